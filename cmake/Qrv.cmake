@@ -1,0 +1,61 @@
+# Shared build settings for every Quorvel target.
+
+add_library(qrv_options INTERFACE)
+target_compile_options(qrv_options INTERFACE -Wall -Wextra)
+target_compile_definitions(qrv_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_USE_QSTRINGBUILDER
+    QRV_SHARE_DIR="${CMAKE_INSTALL_PREFIX}/share/quorvel")
+target_include_directories(qrv_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(QRV_SANITIZE)
+    target_compile_options(qrv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(qrv_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(QRV_TSAN)
+    target_compile_options(qrv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(qrv_options INTERFACE -fsanitize=thread)
+endif()
+
+# qrv_library(<name> [LOGIC] SOURCES ... DEPS ...)
+# Every .cpp of the folder is compiled unless SOURCES lists them.
+# LOGIC marks a library that links Qt Core at most: it is built in QRV_LOGIC_ONLY builds too.
+function(qrv_library name)
+    cmake_parse_arguments(ARG "LOGIC" "" "SOURCES;DEPS" ${ARGN})
+    if(QRV_LOGIC_ONLY AND NOT ARG_LOGIC)
+        return()
+    endif()
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
+             "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    endif()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC qrv_options ${ARG_DEPS})
+endfunction()
+
+# qrv_test(<name> [LOGIC] [GUI] SOURCES ... DEPS ...)
+# One GoogleTest executable registered with CTest. GUI tests run on the offscreen platform.
+function(qrv_test name)
+    cmake_parse_arguments(ARG "LOGIC;GUI" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(QRV_LOGIC_ONLY AND NOT ARG_LOGIC)
+        return()
+    endif()
+    if(NOT ARG_SOURCES)
+        file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        set(main qrv_guitestmain)
+    else()
+        set(main qrv_testmain)
+    endif()
+    target_link_libraries(${name} PRIVATE qrv_options ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        QRV_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+        QRV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    set(env "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+endfunction()

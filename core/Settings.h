@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+
+// The user settings: global values of the program, loaded once at start-up by LoadSettings(),
+// written back by SaveSettings(), followed by the running program through ApplySettings().
+// Stored in the registry store under "\SOFTWARE\Quorvel Professional 5", sections
+// Settings, Viewbar, Webserve and Logging, every value as a string ("1"/"0" for flags).
+struct SettingsValues {
+    // Settings section
+    int infoPanHeight = 251;
+    bool InfoPanelUp = true;
+    bool autoresolve = true;
+    bool useAdvApi = true; // default follows HasAdvApi()
+    bool autorefresh = true;
+    bool showCountDown = true;
+    bool cachedns = true;
+    bool gridlines = true;
+    QString lvFontStr = QStringLiteral(",Tahoma,8,,clWindowText,1,");
+    bool hotTracking = false;
+    bool showlistens = false;
+    bool showUDPs = false;
+    bool useShortNames = false;
+    bool startintray = false;
+    bool runOnWinStart = false;
+    bool showSplash = true;
+    int autorefreshtime = 10;
+    int lastCol = 0;
+    QString smtpServer;
+    QString smtpUsername;
+    QString smtpPassword; // plain text in memory only
+    bool showTips = true;
+    bool TBhighlight = false;
+    bool flashStats = true;
+    bool flatHead = false;
+    bool confirmExit = false;
+    int connEvents = 1;
+    bool checkIPChanges = false;
+    bool stopMemLeaks = false;
+    bool continuousRepaints = false;
+    bool NumbersWithShorts = false;
+    bool DontWarnOnTerminate = false;
+    bool checkUpdates = true;
+    int statsUpdateTime = 5000;
+    int ledUpdateTime = 300;
+    bool wasMAXd = false;
+    bool showFilterBar = false;
+
+    // Viewbar section
+    bool vbShowClock = true;
+    bool vbShowSecs = true;
+    bool vbShowBorder = false;
+    bool vbAutoHide = false;
+    bool vbShowLights = true;
+    bool vbNoSlide = false;
+    bool vbScroll = true;
+    int vbScrollTime = 5;
+    bool vbStartBottom = true;
+    bool vbEnabled = false;
+    bool vbAltStyle = false;
+
+    // Webserve section
+    bool wsEnabled = false;
+    int wsPort = 11131;
+    int wsStyle = 0;
+    bool wsIncludeStats = false;
+    bool wsMetaRefresh = false;
+    int wsMetaTime = 10;
+    bool wsNeedAuth = true;
+    QString wsUsername = QStringLiteral("qrv");
+    // The web password is only ever checked: it is kept as a salted hash (see WebPassword.h).
+    QString wsPasswordHash;
+
+    // Logging section
+    bool lDoLog = true;
+    bool lLogNewConns = true;
+    bool lLogChanges = false;
+    bool lLogCloses = false;
+    bool lLogRules = false;
+    bool lLogServer = false;
+    bool lLogKills = false;
+    bool llTimestamp = true;
+    bool llPorts = true;
+    bool llProcess = true;
+};
+
+extern SettingsValues Settings;

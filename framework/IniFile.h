@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+// An INI file with the behaviour of the classic profile-file functions:
+// sections and keys keep their file order and their case, look-ups ignore case,
+// a value is the trimmed text after the first "=" with one pair of surrounding
+// double quotes removed, and nothing inside a value is split or interpreted.
+// Section names, keys and values holding CR, LF or another control character are
+// refused, so outside text can never plant a section or a key.
+// Changes stay in memory until updateFile() (atomic: temporary file, fsync, rename).
+class IniFile final {
+public:
+    explicit IniFile(QString fileName);
+
+    const QString& fileName() const { return m_fileName; }
+
+    // Reloads the file; a missing file gives an empty INI. False when it exists but cannot be read.
+    bool reload();
+    // Writes the file atomically. False (and the file unchanged) on failure.
+    bool updateFile() const;
+
+    QStringList sections() const;
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    // The keys of a section, in file order.
+    QStringList keys(const QString& section) const;
+    // "key=value" lines of a section, in file order.
+    QStringList sectionValues(const QString& section) const;
+
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    int readInteger(const QString& section, const QString& key, int def) const;
+    bool readBool(const QString& section, const QString& key, bool def) const;
+
+    // False, and nothing changed, when a name or the value holds a control character
+    // or a name is empty, holds "]" (section) or "=" (key), or starts/ends with a blank.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+
+    void eraseSection(const QString& section);
+    void deleteKey(const QString& section, const QString& key);
+    void clear();
+
+    // The text the file would hold (CR LF line ends).
+    QString toText() const;
+    // Replaces the content by parsed text. Malformed lines are skipped.
+    void setText(const QString& text);
+
+    static bool isSafeText(const QString& text);
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+    };
+    struct Section {
+        QString name;
+        std::vector<Entry> entries;
+    };
+
+    Section* findSection(const QString& name);
+    const Section* findSection(const QString& name) const;
+
+    QString m_fileName;
+    std::vector<Section> m_sections;
+};

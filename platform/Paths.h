@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps and finds its files.
+namespace Paths {
+
+// The writable per-user data folder with a trailing "/": $QRV_HOME, else
+// $XDG_DATA_HOME/quorvel/ (default ~/.local/share/quorvel/), created with mode 0700.
+// Base of every data file, log and temporary file.
+QString ExeDir();
+// The settings folder: $QRV_CONFIG, else $XDG_CONFIG_HOME/quorvel (default ~/.config/quorvel), mode 0700.
+QString configDir();
+// A shipped read-only file (portdb.ppd, whoislist.dat, tips): ExeDir first, then <prefix>/share/quorvel,
+// then next to the executable and its data/ folder (build tree). Empty when found nowhere.
+QString findShippedFile(const QString& name);
+// The full path of the running program file.
+QString programFile();
+// Re-reads the environment (tests change QRV_HOME / QRV_CONFIG between cases).
+void resetForTesting();
+
+} // namespace Paths

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The registry store that stands in for the Windows registry.
+// One file per hive under the config folder ($QRV_CONFIG, else $XDG_CONFIG_HOME/quorvel, mode 0700;
+// files 0600). Key paths use "\" separators ("\SOFTWARE\Quorvel Professional 5\Settings");
+// key and value names compare case-insensitively and keep the case they were created with.
+// Values are typed (string, DWORD, binary); the empty value name is the key's default value.
+// All users in the process share one in-memory copy per hive; every change is written at once,
+// atomically (temporary file, fsync, rename). A file that does not parse is renamed to "*.bad",
+// reported once through the message handler, and the hive starts empty.
+namespace Registry {
+
+enum class Hive {
+    CurrentUser,
+    LocalMachine,
+};
+
+enum class ValueType {
+    String,
+    DWord,
+    Binary,
+};
+
+struct Value {
+    ValueType type = ValueType::String;
+    QString text;          // String
+    quint32 dword = 0;     // DWord
+    QByteArray binary;     // Binary
+};
+
+// A key opened on a path of a hive. Cheap to copy; all copies see the same data.
+class Key final {
+public:
+    // Opens the key; with create, missing keys on the path are created.
+    // Returns nullopt when the key does not exist and create is false.
+    static std::optional<Key> open(Hive hive, const QString& path, bool create);
+    static bool exists(Hive hive, const QString& path);
+    // Deletes the key with all its subkeys and values. False when it did not exist.
+    static bool deleteKey(Hive hive, const QString& path);
+
+    const QString& path() const { return m_path; }
+    Hive hive() const { return m_hive; }
+
+    QStringList subKeys() const;
+    QStringList valueNames() const;
+    bool hasValue(const QString& name) const;
+    std::optional<Value> value(const QString& name) const;
+
+    // Typed reads: the default when the value is missing or of another type.
+    QString readString(const QString& name, const QString& def = {}) const;
+    quint32 readDWord(const QString& name, quint32 def = 0) const;
+    QByteArray readBinary(const QString& name) const;
+
+    // Writes return false when the hive file could not be saved (the change is then kept in memory).
+    bool writeString(const QString& name, const QString& value);
+    bool writeDWord(const QString& name, quint32 value);
+    bool writeBinary(const QString& name, const QByteArray& value);
+    bool deleteValue(const QString& name);
+
+private:
+    Key(Hive hive, QString path);
+    Hive m_hive;
+    QString m_path;
+};
+
+// An INI-style view of a key: a section is a subkey, a setting is a string value in it.
+// This is how the program reads and writes its settings.
+class RegIniFile final {
+public:
+    // Opens (creating when missing) the key at path.
+    RegIniFile(Hive hive, QString path);
+
+    QString readString(const QString& section, const QString& name, const QString& def) const;
+    // Reads a string value as a decimal integer; missing or not a number gives def.
+    int readInteger(const QString& section, const QString& name, int def) const;
+    // Reads as an integer: any value other than 0 is true; missing or not a number gives def.
+    bool readBool(const QString& section, const QString& name, bool def) const;
+
+    bool writeString(const QString& section, const QString& name, const QString& value);
+    bool writeInteger(const QString& section, const QString& name, int value);
+    // Stored as "1" or "0".
+    bool writeBool(const QString& section, const QString& name, bool value);
+
+    bool sectionExists(const QString& section) const;
+    QStringList readSection(const QString& section) const; // value names in the section
+    void eraseSection(const QString& section);
+    void deleteKey(const QString& section, const QString& name);
+
+    Hive hive() const { return m_hive; }
+    const QString& path() const { return m_path; }
+
+private:
+    QString sectionPath(const QString& section) const;
+    Hive m_hive;
+    QString m_path;
+};
+
+// Drops the in-memory copies so the next open re-reads the files (tests point QRV_CONFIG elsewhere).
+void resetForTesting();
+// The file that holds a hive.
+QString hiveFileName(Hive hive);
+
+} // namespace Registry

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+
+// Points QRV_HOME and QRV_CONFIG at a fresh temporary folder for the life of the object,
+// so a test never touches the user's files. Restores the environment afterwards.
+class TempHome final {
+public:
+    TempHome()
+        : m_oldHome(qgetenv("QRV_HOME"))
+        , m_oldConfig(qgetenv("QRV_CONFIG"))
+    {
+        qputenv("QRV_HOME", (m_dir.path() + QStringLiteral("/home")).toLocal8Bit());
+        qputenv("QRV_CONFIG", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
+        Paths::resetForTesting();
+        Registry::resetForTesting();
+    }
+    ~TempHome()
+    {
+        restore("QRV_HOME", m_oldHome);
+        restore("QRV_CONFIG", m_oldConfig);
+        Paths::resetForTesting();
+        Registry::resetForTesting();
+    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    QString path() const { return m_dir.path(); }
+    QString home() const { return Paths::ExeDir(); }
+
+private:
+    static void restore(const char* name, const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+    QByteArray m_oldConfig;
+};

@@ -1,0 +1,12 @@
+// GoogleTest entry for logic tests: a QCoreApplication exists for the whole run,
+// so queued calls, timers and QThread hand-offs work.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
