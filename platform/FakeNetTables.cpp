@@ -1,0 +1,49 @@
+#include "platform/NetTables.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace NetTables {
+
+void FakeNetTableSource::readTcp(TcpTable& out, bool withOwners)
+{
+    out = tcp;
+    if (!withOwners)
+        for (TcpRow& r : out.rows)
+            r.pid = 0;
+}
+
+void FakeNetTableSource::readUdp(UdpTable& out, bool withOwners)
+{
+    out = udp;
+    if (!withOwners)
+        for (UdpRow& r : out.rows)
+            r.pid = 0;
+}
+
+CloseResult FakeNetTableSource::closeTcp(const TcpRow& row)
+{
+    closed.push_back(row);
+    if (closeError != 0)
+        return {closeError};
+    const auto same = [&row](const TcpRow& r) {
+        return r.localAddr == row.localAddr && r.localPort == row.localPort && r.remoteAddr == row.remoteAddr
+            && r.remotePort == row.remotePort;
+    };
+    const auto it = std::find_if(tcp.rows.begin(), tcp.rows.end(), same);
+    if (it == tcp.rows.end())
+        return {ENOENT};
+    tcp.rows.erase(it);
+    return {};
+}
+
+QString errorText(int error)
+{
+    char buf[256];
+    // GNU strerror_r returns the text (maybe not in buf).
+    const char* text = strerror_r(error, buf, sizeof buf);
+    return QString::fromLocal8Bit(text);
+}
+
+} // namespace NetTables

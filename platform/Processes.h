@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <QString>
+
+// Processes of this system, read from the /proc tree.
+namespace Processes {
+
+struct ProcessEntry {
+    quint32 pid = 0;
+    QString comm;    // <proc>/<pid>/comm: the kernel's name, at most 15 characters
+    QString exePath; // readlink <proc>/<pid>/exe; empty when it cannot be read (see exeError)
+    int exeError = 0; // errno of that readlink (EACCES: another user's process without privileges)
+
+    // The executable's file name (no folder): the base name of exePath, else comm.
+    QString fileName() const;
+};
+
+// One view of the process list, taken anew on each refresh. Pid 0 stands for the kernel: it is
+// always present with the name "[kernel]" and no path.
+class ProcessSnapshot final {
+public:
+    explicit ProcessSnapshot(QString procRoot = QStringLiteral("/proc"));
+
+    // Reads the process list again. Processes seen in the previous snapshot with the same start time
+    // keep their names without new reads. Returns false (and keeps an empty list) when the /proc root
+    // cannot be read; `error()` then holds the errno.
+    bool take();
+
+    // The entry of `pid`, or nullptr when the snapshot has no such process.
+    const ProcessEntry* find(quint32 pid) const;
+    // The executable file name of `pid`, empty when unknown.
+    QString name(quint32 pid) const;
+    // The full path of the executable of `pid`, empty when unknown or unreadable.
+    QString path(quint32 pid) const;
+
+    const std::vector<ProcessEntry>& entries() const { return m_entries; }
+    int error() const { return m_error; }
+    const QString& procRoot() const { return m_procRoot; }
+
+private:
+    QString m_procRoot;
+    std::vector<ProcessEntry> m_entries;
+    std::unordered_map<quint32, size_t> m_index;       // pid -> entry
+    std::unordered_map<quint32, quint64> m_startTimes; // pid -> start time of the entry
+    int m_error = 0;
+};
+
+// Name shown for the kernel (pid 0).
+QString kernelName();
+// One line about the running kernel from uname: "Linux 6.1.0-18-amd64 #1 SMP ... x86_64".
+QString kernelDetails();
+
+// Asks process `pid` to end (SIGTERM) through a pidfd, so a recycled id is never signalled.
+// Returns 0 or the errno; pids <= 0 are refused with EINVAL.
+int terminateProcess(qint64 pid);
+
+// Privileges this program may hold.
+enum class Privilege {
+    ReadOtherSockets, // CAP_SYS_PTRACE and CAP_DAC_READ_SEARCH: owners of other users' sockets
+    CloseConnections, // CAP_NET_ADMIN: SOCK_DESTROY
+};
+// True when the process holds the capabilities of `privilege` in its effective set.
+bool hasPrivilege(Privilege privilege);
+
+} // namespace Processes
