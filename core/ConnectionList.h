@@ -21,8 +21,10 @@ public:
 
     // Appends an entry and returns its index.
     int Add(std::unique_ptr<TConnection> entry);
-    // Deletes (frees) entry index.
+    // Deletes (frees) entry index. O(n): use DeleteIndexes for many entries.
     void Delete(int index);
+    // Deletes (frees) every entry whose index is listed, in one pass. O(n).
+    void DeleteIndexes(std::vector<int> indexes);
     void Clear();
 
     // The index of the first entry (in list order) whose key equals key, or -1.
@@ -38,6 +40,11 @@ public:
 
     // Number of entries whose RemoteIP equals ip (kept up to date as entries come and go).
     int CountForRemoteIP(const QString& ip) const;
+    // Number of entries whose RemoteHost equals host exactly; 0 for an empty text. O(1).
+    int CountForRemoteHost(const QString& host) const;
+    // Sets the RemoteHost of an entry of this list (cut to its capacity) and keeps the per-host
+    // count right. RemoteHost of a listed entry must only change through here.
+    void SetRemoteHost(TConnection* entry, const QString& host);
 
     auto begin() const { return m_items.begin(); }
     auto end() const { return m_items.end(); }
@@ -50,7 +57,15 @@ private:
     std::unordered_multimap<quint64, TConnection*> m_byKey;
     std::unordered_map<const TConnection*, int> m_position;
     std::unordered_map<QString, int> m_perRemoteIP;
+    std::unordered_map<QString, int> m_perRemoteHost;
 };
 
 // The program's one connection list.
 extern TConnectionList ConnectionList;
+
+// The age of an entry in seconds: the time-of-day part of now - FirstSeen (whole days are not
+// counted, so it runs 0..86399 and starts again every 24 hours).
+int GetConnectionAge(const TConnection& entry);
+// The number of entries of ConnectionList whose RemoteHost equals host exactly; 0 for an empty
+// text. Read from the count the list keeps, not a scan.
+int NumberOfConnections(const QString& host);

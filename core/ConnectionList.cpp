@@ -1,0 +1,189 @@
+#include "core/ConnectionList.h"
+
+#include <algorithm>
+
+#include "framework/Clock.h"
+
+// Implementation notes: the entries live in a vector in display order. Three side tables make the
+// look-ups the refresh and the rules do per row O(1): the entries per key (several entries may share
+// a key, e.g. two UDP endpoints on one port; the first in list order wins), the position of every
+// entry, and the number of entries per remote address and per remote host text. Single deletes
+// renumber the tail; the refresh's sweep uses DeleteIndexes, which compacts once.
+
+TConnectionList ConnectionList;
+
+namespace {
+
+void countUp(std::unordered_map<QString, int>& counts, const QString& text)
+{
+    if (!text.isEmpty())
+        ++counts[text];
+}
+
+void countDown(std::unordered_map<QString, int>& counts, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    auto it = counts.find(text);
+    if (it != counts.end() && --it->second <= 0)
+        counts.erase(it);
+}
+
+int countOf(const std::unordered_map<QString, int>& counts, const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    auto it = counts.find(text);
+    return it == counts.end() ? 0 : it->second;
+}
+
+} // namespace
+
+int TConnectionList::Add(std::unique_ptr<TConnection> entry)
+{
+    TConnection* raw = entry.get();
+    const int index = Count();
+    m_items.push_back(std::move(entry));
+    m_byKey.emplace(raw->Key.packed(), raw);
+    m_position[raw] = index;
+    countUp(m_perRemoteIP, raw->RemoteIP);
+    countUp(m_perRemoteHost, raw->RemoteHost);
+    return index;
+}
+
+void TConnectionList::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    DeleteIndexes({index});
+}
+
+void TConnectionList::DeleteIndexes(std::vector<int> indexes)
+{
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    if (indexes.empty())
+        return;
+    for (int index : indexes) {
+        if (index < 0 || index >= Count())
+            continue;
+        TConnection* raw = m_items[static_cast<size_t>(index)].get();
+        auto [first, last] = m_byKey.equal_range(raw->Key.packed());
+        for (auto it = first; it != last; ++it) {
+            if (it->second == raw) {
+                m_byKey.erase(it);
+                break;
+            }
+        }
+        m_position.erase(raw);
+        countDown(m_perRemoteIP, raw->RemoteIP);
+        countDown(m_perRemoteHost, raw->RemoteHost);
+        m_items[static_cast<size_t>(index)].reset();
+    }
+    const auto firstGone = static_cast<size_t>(std::max(indexes.front(), 0));
+    m_items.erase(std::remove(m_items.begin() + static_cast<std::ptrdiff_t>(firstGone), m_items.end(), nullptr),
+                  m_items.end());
+    rebuildPositions(firstGone);
+}
+
+void TConnectionList::Clear()
+{
+    m_items.clear();
+    m_byKey.clear();
+    m_position.clear();
+    m_perRemoteIP.clear();
+    m_perRemoteHost.clear();
+}
+
+int TConnectionList::FindConnectionByKey(const TConnKey& key) const
+{
+    const TConnection* found = FindByKey(key);
+    return found ? IndexOf(found) : -1;
+}
+
+TConnection* TConnectionList::FindByKey(const TConnKey& key) const
+{
+    auto [first, last] = m_byKey.equal_range(key.packed());
+    if (first == last)
+        return nullptr;
+    TConnection* best = first->second;
+    if (std::next(first) == last)
+        return best; // the usual case: one entry per key
+    int bestPos = IndexOf(best);
+    for (auto it = std::next(first); it != last; ++it) {
+        const int pos = IndexOf(it->second);
+        if (pos < bestPos) {
+            bestPos = pos;
+            best = it->second;
+        }
+    }
+    return best;
+}
+
+int TConnectionList::IndexOf(const TConnection* entry) const
+{
+    auto it = m_position.find(entry);
+    return it == m_position.end() ? -1 : it->second;
+}
+
+void TConnectionList::Reorder(const std::vector<int>& newOrder)
+{
+    if (newOrder.size() != m_items.size())
+        return;
+    std::vector<bool> used(m_items.size(), false);
+    for (int old : newOrder) {
+        if (old < 0 || old >= Count() || used[static_cast<size_t>(old)])
+            return; // not a permutation: keep the order rather than lose entries
+        used[static_cast<size_t>(old)] = true;
+    }
+    std::vector<std::unique_ptr<TConnection>> reordered;
+    reordered.reserve(m_items.size());
+    for (int old : newOrder)
+        reordered.push_back(std::move(m_items[static_cast<size_t>(old)]));
+    m_items = std::move(reordered);
+    rebuildPositions(0);
+}
+
+int TConnectionList::CountForRemoteIP(const QString& ip) const
+{
+    return countOf(m_perRemoteIP, ip);
+}
+
+int TConnectionList::CountForRemoteHost(const QString& host) const
+{
+    return countOf(m_perRemoteHost, host);
+}
+
+void TConnectionList::SetRemoteHost(TConnection* entry, const QString& host)
+{
+    const QString cut = host.left(ConnCap::kHost);
+    if (entry->RemoteHost == cut)
+        return;
+    const bool listed = m_position.count(entry) != 0;
+    if (listed)
+        countDown(m_perRemoteHost, entry->RemoteHost);
+    entry->RemoteHost = cut;
+    if (listed)
+        countUp(m_perRemoteHost, entry->RemoteHost);
+}
+
+void TConnectionList::rebuildPositions(size_t from)
+{
+    for (size_t i = from; i < m_items.size(); ++i)
+        m_position[m_items[i].get()] = static_cast<int>(i);
+}
+
+int GetConnectionAge(const TConnection& entry)
+{
+    if (!entry.FirstSeen.isValid())
+        return 0;
+    const qint64 ms = entry.FirstSeen.msecsTo(Clock::now());
+    if (ms <= 0)
+        return 0; // the clock was set back: no negative ages
+    return static_cast<int>((ms / 1000) % 86400);
+}
+
+int NumberOfConnections(const QString& host)
+{
+    return ConnectionList.CountForRemoteHost(host);
+}
