@@ -12,6 +12,7 @@ std::function<void(const QString&)> AddLogLine;
 std::function<void(const QString&)> SetStatusText;
 std::function<void(const QString&)> SetPendingStatusText;
 std::function<void(bool)> SetAutoRefresh;
+std::function<bool()> CountBulkLookupResolved;
 
 void resetAll()
 {
@@ -25,6 +26,7 @@ void resetAll()
     SetStatusText = [](const QString&) {};
     SetPendingStatusText = [](const QString&) {};
     SetAutoRefresh = [](bool) {};
+    CountBulkLookupResolved = [] { return false; };
 }
 
 namespace {

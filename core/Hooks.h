@@ -31,6 +31,9 @@ extern std::function<void(const QString& text)> SetStatusText;
 extern std::function<void(const QString& text)> SetPendingStatusText;
 // Main window: the refresh countdown on or off.
 extern std::function<void(bool on)> SetAutoRefresh;
+// Bulk lookup window (names/): when it is open and visible, counts one more resolved address and
+// returns true; otherwise returns false and the status bar shows the pending lookups instead.
+extern std::function<bool()> CountBulkLookupResolved;
 
 // Restores every hook to its default (tests).
 void resetAll();
