@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,7 @@
 // Changes stay in memory until updateFile() (atomic: temporary file, fsync, rename).
 class IniFile final {
 public:
+    // Loads the file (see reload()).
     explicit IniFile(QString fileName);
 
     const QString& fileName() const { return m_fileName; }
@@ -33,7 +35,9 @@ public:
     QStringList sectionValues(const QString& section) const;
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
+    // Decimal, or hexadecimal with "0x" or "$"; def when missing or not a number.
     int readInteger(const QString& section, const QString& key, int def) const;
+    // Read as an integer: any number other than 0 is true.
     bool readBool(const QString& section, const QString& key, bool def) const;
 
     // False, and nothing changed, when a name or the value holds a control character
@@ -51,6 +55,7 @@ public:
     // Replaces the content by parsed text. Malformed lines are skipped.
     void setText(const QString& text);
 
+    // True when the text holds no control character (C0, DEL, C1) and no line or paragraph separator.
     static bool isSafeText(const QString& text);
 
 private:
@@ -65,7 +70,10 @@ private:
 
     Section* findSection(const QString& name);
     const Section* findSection(const QString& name) const;
+    Section& sectionForWrite(const QString& name);
+    void rebuildIndex();
 
     QString m_fileName;
     std::vector<Section> m_sections;
+    QHash<QString, qsizetype> m_index; // case-folded section name -> position in m_sections
 };

@@ -102,6 +102,23 @@ private:
     QString m_path;
 };
 
+// Holds back the file writes of a hive while it lives, so a run of changes (saving every setting)
+// costs one atomic write. Writes made meanwhile return true; commit() or the destructor saves.
+// Batches nest; the outermost one saves.
+class Batch final {
+public:
+    explicit Batch(Hive hive);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Saves now if this is the outermost batch and something changed. False when the save failed.
+    bool commit();
+
+private:
+    std::shared_ptr<void> m_data;
+    bool m_open = true;
+};
+
 // Drops the in-memory copies so the next open re-reads the files (tests point QRV_CONFIG elsewhere).
 void resetForTesting();
 // The file that holds a hive.

@@ -1,0 +1,341 @@
+// IMPLEMENTATION NOTES
+// The whole file is held in memory as sections in file order, each with its entries in file order.
+// A value is stored as the caller gave it; when it would not read back the same (blanks at either
+// end, or a pair of surrounding double quotes), the file form wraps it in one pair of double quotes,
+// which the reader removes again. Lines that cannot be represented (no "=", a key before any section,
+// a control character, a broken section header) are skipped when reading. Duplicate sections are
+// merged into the first; for a duplicate key the first one wins, as the classic profile functions do.
+#include "framework/IniFile.h"
+
+#include <limits>
+#include <optional>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "framework/SaveFile.h"
+
+namespace {
+
+QString foldKey(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+bool isBlank(QChar c)
+{
+    return c.isSpace();
+}
+
+bool hasOuterBlank(const QString& text)
+{
+    return !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+}
+
+bool isValidSectionName(const QString& name)
+{
+    return !name.isEmpty() && IniFile::isSafeText(name) && !name.contains(u']') && !hasOuterBlank(name);
+}
+
+// A key must also not look like a comment or a section header, or it would not read back.
+bool isValidKey(const QString& key)
+{
+    return !key.isEmpty() && IniFile::isSafeText(key) && !key.contains(u'=') && !hasOuterBlank(key)
+        && !key.startsWith(u';') && !key.startsWith(u'[');
+}
+
+bool isQuoted(const QString& text)
+{
+    return text.size() >= 2 && text.front() == u'"' && text.back() == u'"';
+}
+
+QString encodeValue(const QString& value)
+{
+    if (hasOuterBlank(value) || isQuoted(value))
+        return u'"' + value + u'"';
+    return value;
+}
+
+QString decodeValue(const QString& raw)
+{
+    const QString text = raw.trimmed();
+    if (isQuoted(text))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+std::optional<int> parseInteger(const QString& raw)
+{
+    QString text = raw.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    if (text.front() == u'-' || text.front() == u'+') {
+        negative = text.front() == u'-';
+        text.remove(0, 1);
+    }
+    int base = 10;
+    if (text.startsWith(u'$')) {
+        base = 16;
+        text.remove(0, 1);
+    } else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        text.remove(0, 2);
+    }
+    if (text.isEmpty() || text.front() == u'-' || text.front() == u'+')
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, base);
+    if (!ok)
+        return std::nullopt;
+    const qlonglong signedValue = negative ? -value : value;
+    if (base == 16 && !negative && value <= 0xFFFFFFFFLL)
+        return static_cast<int>(static_cast<quint32>(value)); // "$FFFFFFFF" is -1, as classic code expects
+    if (signedValue < std::numeric_limits<int>::min() || signedValue > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(signedValue);
+}
+
+} // namespace
+
+IniFile::IniFile(QString fileName)
+    : m_fileName(std::move(fileName))
+{
+    reload();
+}
+
+bool IniFile::isSafeText(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+bool IniFile::reload()
+{
+    QFile file(m_fileName);
+    if (!file.exists()) {
+        clear();
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    setText(QString::fromUtf8(data));
+    return true;
+}
+
+bool IniFile::updateFile() const
+{
+    return SaveFile::writeAtomically(m_fileName, toText().toUtf8());
+}
+
+void IniFile::rebuildIndex()
+{
+    m_index.clear();
+    for (qsizetype i = 0; i < qsizetype(m_sections.size()); ++i)
+        m_index.insert(foldKey(m_sections[size_t(i)].name), i);
+}
+
+IniFile::Section* IniFile::findSection(const QString& name)
+{
+    const auto it = m_index.constFind(foldKey(name));
+    return it == m_index.cend() ? nullptr : &m_sections[size_t(*it)];
+}
+
+const IniFile::Section* IniFile::findSection(const QString& name) const
+{
+    const auto it = m_index.constFind(foldKey(name));
+    return it == m_index.cend() ? nullptr : &m_sections[size_t(*it)];
+}
+
+IniFile::Section& IniFile::sectionForWrite(const QString& name)
+{
+    if (Section* s = findSection(name))
+        return *s;
+    m_sections.push_back(Section{name, {}});
+    m_index.insert(foldKey(name), qsizetype(m_sections.size()) - 1);
+    return m_sections.back();
+}
+
+namespace {
+
+template <typename Entries>
+auto findEntry(Entries& entries, const QString& key) -> decltype(&entries[0])
+{
+    for (auto& e : entries) {
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &e;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QStringList IniFile::sections() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_sections.size()));
+    for (const Section& s : m_sections)
+        names.append(s.name);
+    return names;
+}
+
+bool IniFile::sectionExists(const QString& section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::valueExists(const QString& section, const QString& key) const
+{
+    const Section* s = findSection(section);
+    return s && findEntry(s->entries, key);
+}
+
+QStringList IniFile::keys(const QString& section) const
+{
+    QStringList result;
+    if (const Section* s = findSection(section)) {
+        for (const Entry& e : s->entries)
+            result.append(e.key);
+    }
+    return result;
+}
+
+QStringList IniFile::sectionValues(const QString& section) const
+{
+    QStringList result;
+    if (const Section* s = findSection(section)) {
+        for (const Entry& e : s->entries)
+            result.append(e.key + u'=' + e.value);
+    }
+    return result;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+{
+    const Section* s = findSection(section);
+    if (!s)
+        return def;
+    const Entry* e = findEntry(s->entries, key);
+    return e ? e->value : def;
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int def) const
+{
+    const Section* s = findSection(section);
+    const Entry* e = s ? findEntry(s->entries, key) : nullptr;
+    if (!e)
+        return def;
+    return parseInteger(e->value).value_or(def);
+}
+
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    if (!isValidSectionName(section) || !isValidKey(key) || !isSafeText(value))
+        return false;
+    Section& s = sectionForWrite(section);
+    if (Entry* e = findEntry(s.entries, key))
+        e->value = value;
+    else
+        s.entries.push_back(Entry{key, value});
+    return true;
+}
+
+bool IniFile::writeInteger(const QString& section, const QString& key, int value)
+{
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::writeBool(const QString& section, const QString& key, bool value)
+{
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::eraseSection(const QString& section)
+{
+    const auto it = m_index.constFind(foldKey(section));
+    if (it == m_index.cend())
+        return;
+    m_sections.erase(m_sections.begin() + *it);
+    rebuildIndex();
+}
+
+void IniFile::deleteKey(const QString& section, const QString& key)
+{
+    Section* s = findSection(section);
+    if (!s)
+        return;
+    for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
+        if (it->key.compare(key, Qt::CaseInsensitive) == 0) {
+            s->entries.erase(it);
+            return;
+        }
+    }
+}
+
+void IniFile::clear()
+{
+    m_sections.clear();
+    m_index.clear();
+}
+
+QString IniFile::toText() const
+{
+    QString text;
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        const Section& s = m_sections[i];
+        if (i > 0)
+            text += QStringLiteral("\r\n");
+        text += u'[' + s.name + QStringLiteral("]\r\n");
+        for (const Entry& e : s.entries)
+            text += e.key + u'=' + encodeValue(e.value) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+void IniFile::setText(const QString& text)
+{
+    clear();
+    Section* current = nullptr;
+    qsizetype pos = 0;
+    if (text.startsWith(QChar(0xFEFF)))
+        pos = 1;
+    while (pos <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', pos);
+        if (end < 0)
+            end = text.size();
+        QStringView line = QStringView(text).mid(pos, end - pos);
+        pos = end + 1;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            const QString name = close > 0 ? line.mid(1, close - 1).trimmed().toString() : QString();
+            // Keys after a broken header are skipped rather than put into the section before it.
+            current = isValidSectionName(name) ? &sectionForWrite(name) : nullptr;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!current || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed().toString();
+        const QString value = decodeValue(line.mid(eq + 1).toString());
+        if (!isValidKey(key) || !isSafeText(value) || findEntry(current->entries, key))
+            continue;
+        current->entries.push_back(Entry{key, value});
+    }
+}

@@ -1,0 +1,106 @@
+#include "framework/SaveFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace SaveFile {
+
+namespace {
+
+QString errnoText(const QString& what, int err)
+{
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Makes the rename itself durable.
+void syncFolder(const QByteArray& folder)
+{
+    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+} // namespace
+
+bool writeAtomically(const QString& path, const QByteArray& data, std::optional<mode_t> mode, QString* error)
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("No file name"));
+
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("Cannot create folder ") + folder);
+
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    mode_t finalMode = mode.value_or(0644);
+    if (!mode) {
+        struct stat st {};
+        if (::stat(target.constData(), &st) == 0)
+            finalMode = st.st_mode & 07777;
+    }
+
+    QByteArray tmpl = target + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(errnoText(QStringLiteral("Cannot create a temporary file in ") + folder, errno));
+
+    auto abandon = [&](const QString& what) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmpl.constData());
+        return fail(errnoText(what, err));
+    };
+    if (::fchmod(fd, finalMode) != 0)
+        return abandon(QStringLiteral("Cannot set the permissions of ") + path);
+    if (!writeAll(fd, data))
+        return abandon(QStringLiteral("Cannot write ") + path);
+    if (::fsync(fd) != 0)
+        return abandon(QStringLiteral("Cannot flush ") + path);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.constData());
+        return fail(errnoText(QStringLiteral("Cannot write ") + path, err));
+    }
+    if (::rename(tmpl.constData(), target.constData()) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.constData());
+        return fail(errnoText(QStringLiteral("Cannot replace ") + path, err));
+    }
+    syncFolder(QFile::encodeName(folder));
+    return true;
+}
+
+} // namespace SaveFile

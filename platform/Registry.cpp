@@ -1,0 +1,312 @@
+// IMPLEMENTATION NOTES
+// Each hive is loaded once into a shared tree guarded by its own mutex. Every change rewrites the
+// hive file atomically (unless a Batch holds the save back). A file that does not parse is moved
+// aside as "<file>.bad" and the hive starts empty; the message about it is shown after every lock
+// is released, because the GUI's handler runs an event loop that may reach the registry again.
+#include "platform/Registry.h"
+
+#include <array>
+#include <mutex>
+
+#include <QFile>
+
+#include "framework/MessageBox.h"
+#include "framework/SaveFile.h"
+#include "platform/HiveFile.h"
+#include "platform/Paths.h"
+
+namespace Registry {
+
+namespace {
+
+struct HiveData {
+    std::mutex mutex;
+    HiveFile::Node root; // guarded by mutex
+    QString fileName;
+    int batchDepth = 0;  // guarded by mutex
+    bool dirty = false;  // guarded by mutex
+
+    // Saves the tree, or marks it for the outermost batch. Call with mutex held.
+    bool changed()
+    {
+        dirty = true;
+        if (batchDepth > 0)
+            return true;
+        return saveLocked();
+    }
+    bool saveLocked()
+    {
+        if (SaveFile::writeAtomically(fileName, HiveFile::serialize(root), 0600)) {
+            dirty = false;
+            return true;
+        }
+        return false;
+    }
+};
+
+std::mutex g_hivesMutex;
+std::array<std::shared_ptr<HiveData>, 2> g_hives; // guarded by g_hivesMutex
+
+// Loads a hive file. Returns the text of the message to show when the file had to be set aside.
+QString load(HiveData& data)
+{
+    QFile file(data.fileName);
+    if (!file.exists())
+        return {};
+    QString why;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.readAll();
+        file.close();
+        if (HiveFile::parse(text, data.root, &why))
+            return {};
+    } else {
+        why = file.errorString();
+    }
+    const QString bad = data.fileName + QStringLiteral(".bad");
+    QFile::remove(bad);
+    const bool kept = QFile::rename(data.fileName, bad);
+    QString message = QStringLiteral("The settings file \"%1\" could not be read (%2).").arg(data.fileName, why);
+    if (kept)
+        message += QStringLiteral(" It was kept as \"%1\"; the default settings are used.").arg(bad);
+    else
+        message += QStringLiteral(" The default settings are used.");
+    return message;
+}
+
+std::shared_ptr<HiveData> hiveData(Hive hive)
+{
+    QString message;
+    std::shared_ptr<HiveData> data;
+    {
+        std::lock_guard lock(g_hivesMutex);
+        auto& slot = g_hives[size_t(hive)];
+        if (!slot) {
+            slot = std::make_shared<HiveData>();
+            slot->fileName = hiveFileName(hive);
+            message = load(*slot);
+        }
+        data = slot;
+    }
+    if (!message.isEmpty())
+        MsgBox::show(message, QStringLiteral("Error"), MsgBox::kIconError);
+    return data;
+}
+
+HiveFile::Node* findNode(HiveFile::Node& root, const QString& path, bool create, bool* created = nullptr)
+{
+    HiveFile::Node* node = &root;
+    for (const QString& name : HiveFile::splitPath(path)) {
+        HiveFile::Node* next = node->child(name);
+        if (!next) {
+            if (!create)
+                return nullptr;
+            next = node->addChild(name);
+            if (created)
+                *created = true;
+        }
+        node = next;
+    }
+    return node;
+}
+
+// Runs fn on the key's node under the hive lock; def when the key does not exist.
+template <typename Result, typename Fn>
+Result readKey(Hive hive, const QString& path, Result def, Fn fn)
+{
+    auto data = hiveData(hive);
+    std::lock_guard lock(data->mutex);
+    const HiveFile::Node* node = findNode(data->root, path, false);
+    return node ? fn(*node) : def;
+}
+
+// Runs fn (which returns whether it changed something) on the key's node and saves.
+template <typename Fn>
+bool changeKey(Hive hive, const QString& path, bool create, Fn fn)
+{
+    auto data = hiveData(hive);
+    std::lock_guard lock(data->mutex);
+    bool created = false;
+    HiveFile::Node* node = findNode(data->root, path, create, &created);
+    if (!node)
+        return false;
+    const bool changed = fn(*node);
+    return (changed || created) ? data->changed() : true;
+}
+
+bool setValue(Hive hive, const QString& path, const QString& name, const Value& value)
+{
+    return changeKey(hive, path, false, [&](HiveFile::Node& node) {
+        node.setValue(name, value);
+        return true;
+    });
+}
+
+} // namespace
+
+QString hiveFileName(Hive hive)
+{
+    const QString base = hive == Hive::CurrentUser ? QStringLiteral("current-user.hive")
+                                                    : QStringLiteral("local-machine.hive");
+    return Paths::configDir() + u'/' + base;
+}
+
+void resetForTesting()
+{
+    std::lock_guard lock(g_hivesMutex);
+    for (auto& slot : g_hives)
+        slot.reset();
+}
+
+Key::Key(Hive hive, QString path)
+    : m_hive(hive)
+    , m_path(std::move(path))
+{
+}
+
+std::optional<Key> Key::open(Hive hive, const QString& path, bool create)
+{
+    if (create) {
+        if (!changeKey(hive, path, true, [](HiveFile::Node&) { return false; })) {
+            // The key exists in memory even when the file could not be written.
+            if (!exists(hive, path))
+                return std::nullopt;
+        }
+        return Key(hive, path);
+    }
+    if (!exists(hive, path))
+        return std::nullopt;
+    return Key(hive, path);
+}
+
+bool Key::exists(Hive hive, const QString& path)
+{
+    return readKey(hive, path, false, [](const HiveFile::Node&) { return true; });
+}
+
+bool Key::deleteKey(Hive hive, const QString& path)
+{
+    QStringList parts = HiveFile::splitPath(path);
+    if (parts.isEmpty())
+        return false; // the root of a hive cannot be deleted
+    const QString last = parts.takeLast();
+    bool found = false;
+    const bool saved = changeKey(hive, parts.join(u'\\'), false, [&](HiveFile::Node& parent) {
+        found = parent.removeChild(last);
+        return found;
+    });
+    return found && saved;
+}
+
+QStringList Key::subKeys() const
+{
+    return readKey(m_hive, m_path, QStringList(), [](const HiveFile::Node& node) {
+        QStringList names;
+        for (const auto& child : node.children)
+            names.append(child->name);
+        return names;
+    });
+}
+
+QStringList Key::valueNames() const
+{
+    return readKey(m_hive, m_path, QStringList(), [](const HiveFile::Node& node) {
+        QStringList names;
+        for (const auto& entry : node.values)
+            names.append(entry.first);
+        return names;
+    });
+}
+
+bool Key::hasValue(const QString& name) const
+{
+    return value(name).has_value();
+}
+
+std::optional<Value> Key::value(const QString& name) const
+{
+    return readKey(m_hive, m_path, std::optional<Value>(), [&](const HiveFile::Node& node) {
+        const Value* v = node.value(name);
+        return v ? std::optional<Value>(*v) : std::nullopt;
+    });
+}
+
+QString Key::readString(const QString& name, const QString& def) const
+{
+    const auto v = value(name);
+    return (v && v->type == ValueType::String) ? v->text : def;
+}
+
+quint32 Key::readDWord(const QString& name, quint32 def) const
+{
+    const auto v = value(name);
+    return (v && v->type == ValueType::DWord) ? v->dword : def;
+}
+
+QByteArray Key::readBinary(const QString& name) const
+{
+    const auto v = value(name);
+    return (v && v->type == ValueType::Binary) ? v->binary : QByteArray();
+}
+
+bool Key::writeString(const QString& name, const QString& value)
+{
+    Value v;
+    v.type = ValueType::String;
+    v.text = value;
+    return setValue(m_hive, m_path, name, v);
+}
+
+bool Key::writeDWord(const QString& name, quint32 value)
+{
+    Value v;
+    v.type = ValueType::DWord;
+    v.dword = value;
+    return setValue(m_hive, m_path, name, v);
+}
+
+bool Key::writeBinary(const QString& name, const QByteArray& value)
+{
+    Value v;
+    v.type = ValueType::Binary;
+    v.binary = value;
+    return setValue(m_hive, m_path, name, v);
+}
+
+bool Key::deleteValue(const QString& name)
+{
+    bool found = false;
+    const bool saved = changeKey(m_hive, m_path, false, [&](HiveFile::Node& node) {
+        found = node.removeValue(name);
+        return found;
+    });
+    return found && saved;
+}
+
+Batch::Batch(Hive hive)
+{
+    auto data = hiveData(hive);
+    {
+        std::lock_guard lock(data->mutex);
+        ++data->batchDepth;
+    }
+    m_data = data;
+}
+
+Batch::~Batch()
+{
+    commit();
+}
+
+bool Batch::commit()
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    auto* data = static_cast<HiveData*>(m_data.get());
+    std::lock_guard lock(data->mutex);
+    if (--data->batchDepth > 0 || !data->dirty)
+        return true;
+    return data->saveLocked();
+}
+
+} // namespace Registry
