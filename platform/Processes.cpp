@@ -1,0 +1,239 @@
+#include "platform/Processes.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <QFile>
+
+// Implementation notes.
+// A snapshot lists <proc>, opens each <pid> folder once and reads the files relative to it. The
+// start time (field 22 of <pid>/stat) tells a process seen before from a new one with a recycled
+// id, so a known process costs one small read per snapshot; comm and the exe link are read only for
+// new ones. Processes that end mid-read are left out.
+
+namespace Processes {
+
+namespace {
+
+// Reads a small file relative to `dirFd` whole into `buf` (NUL-terminated). Returns its length or -1.
+ssize_t readSmall(int dirFd, const char* name, char* buf, size_t size)
+{
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ssize_t n;
+    do
+        n = ::read(fd, buf, size - 1);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n < 0)
+        return -1;
+    buf[n] = '\0';
+    return n;
+}
+
+// Field (22) starttime of <pid>/stat (fs/proc/array.c). The name (2) is in parentheses and may hold
+// blanks and ')' itself, so fields are counted from the last ')'.
+bool startTime(const char* stat, size_t len, quint64& out)
+{
+    const char* p = static_cast<const char*>(memrchr(stat, ')', len));
+    if (!p)
+        return false;
+    const char* end = stat + len;
+    ++p;
+    for (int field = 3; field < 22; ++field) { // skip (3) state .. (21) itrealvalue
+        while (p < end && *p == ' ')
+            ++p;
+        while (p < end && *p != ' ')
+            ++p;
+    }
+    while (p < end && *p == ' ')
+        ++p;
+    if (p >= end || *p < '0' || *p > '9')
+        return false;
+    quint64 v = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+        v = v * 10 + quint64(*p++ - '0');
+    out = v;
+    return true;
+}
+
+quint32 pidOf(const char* name)
+{
+    quint32 v = 0;
+    if (*name == '\0')
+        return 0;
+    for (const char* p = name; *p; ++p) {
+        if (*p < '0' || *p > '9' || v > 429496728u)
+            return 0;
+        v = v * 10 + quint32(*p - '0');
+    }
+    return v;
+}
+
+ProcessEntry kernelEntry()
+{
+    ProcessEntry e;
+    e.pid = 0;
+    e.comm = kernelName();
+    return e;
+}
+
+} // namespace
+
+QString ProcessEntry::fileName() const
+{
+    if (exePath.isEmpty())
+        return comm;
+    const qsizetype slash = exePath.lastIndexOf(QLatin1Char('/'));
+    return exePath.mid(slash + 1);
+}
+
+ProcessSnapshot::ProcessSnapshot(QString procRoot)
+    : m_procRoot(std::move(procRoot))
+{
+}
+
+bool ProcessSnapshot::take()
+{
+    const QByteArray root = QFile::encodeName(m_procRoot);
+    const int rootFd = ::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = rootFd >= 0 ? ::fdopendir(::dup(rootFd)) : nullptr;
+    if (!dir) {
+        m_error = errno ? errno : EIO;
+        if (rootFd >= 0)
+            ::close(rootFd);
+        m_entries.clear();
+        m_index.clear();
+        m_startTimes.clear();
+        return false;
+    }
+    m_error = 0;
+    std::vector<ProcessEntry> old;
+    old.swap(m_entries);
+    std::unordered_map<quint32, size_t> oldIndex;
+    oldIndex.swap(m_index);
+    std::unordered_map<quint32, quint64> oldStart;
+    oldStart.swap(m_startTimes);
+
+    m_entries.push_back(kernelEntry());
+    m_index.emplace(0, 0);
+    char buf[1024];
+    char link[4096];
+    while (const dirent* d = ::readdir(dir)) {
+        const quint32 pid = pidOf(d->d_name);
+        if (pid == 0)
+            continue;
+        const int pidFd = ::openat(rootFd, d->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (pidFd < 0)
+            continue; // ended meanwhile
+        quint64 start = 0;
+        const ssize_t n = readSmall(pidFd, "stat", buf, sizeof buf);
+        if (n <= 0 || !startTime(buf, size_t(n), start)) {
+            ::close(pidFd);
+            continue;
+        }
+        const auto known = oldIndex.find(pid);
+        if (known != oldIndex.end() && oldStart[pid] == start) {
+            m_index.emplace(pid, m_entries.size());
+            m_entries.push_back(std::move(old[known->second]));
+            m_startTimes.emplace(pid, start);
+            ::close(pidFd);
+            continue;
+        }
+        ProcessEntry e;
+        e.pid = pid;
+        const ssize_t c = readSmall(pidFd, "comm", buf, sizeof buf);
+        if (c < 0) {
+            ::close(pidFd);
+            continue;
+        }
+        e.comm = QString::fromLocal8Bit(buf, c > 0 && buf[c - 1] == '\n' ? c - 1 : c);
+        const ssize_t l = ::readlinkat(pidFd, "exe", link, sizeof link);
+        if (l > 0 && l < ssize_t(sizeof link))
+            e.exePath = QFile::decodeName(QByteArray(link, int(l)));
+        else
+            e.exeError = l < 0 ? errno : ENAMETOOLONG;
+        ::close(pidFd);
+        m_index.emplace(pid, m_entries.size());
+        m_entries.push_back(std::move(e));
+        m_startTimes.emplace(pid, start);
+    }
+    ::closedir(dir);
+    ::close(rootFd);
+    return true;
+}
+
+const ProcessEntry* ProcessSnapshot::find(quint32 pid) const
+{
+    const auto it = m_index.find(pid);
+    return it == m_index.end() ? nullptr : &m_entries[it->second];
+}
+
+QString ProcessSnapshot::name(quint32 pid) const
+{
+    const ProcessEntry* e = find(pid);
+    return e ? e->fileName() : QString();
+}
+
+QString ProcessSnapshot::path(quint32 pid) const
+{
+    const ProcessEntry* e = find(pid);
+    return e ? e->exePath : QString();
+}
+
+QString kernelName()
+{
+    return QStringLiteral("[kernel]");
+}
+
+QString kernelDetails()
+{
+    utsname u{};
+    if (::uname(&u) != 0)
+        return kernelName();
+    return QString::fromLocal8Bit(u.sysname) + QLatin1Char(' ') + QString::fromLocal8Bit(u.release)
+        + QLatin1Char(' ') + QString::fromLocal8Bit(u.version) + QLatin1Char(' ')
+        + QString::fromLocal8Bit(u.machine);
+}
+
+int terminateProcess(qint64 pid)
+{
+    if (pid <= 0 || pid > 0x7fffffff)
+        return EINVAL;
+    const long fd = ::syscall(SYS_pidfd_open, pid_t(pid), 0);
+    if (fd < 0)
+        return errno;
+    const long r = ::syscall(SYS_pidfd_send_signal, int(fd), SIGTERM, nullptr, 0);
+    const int err = r < 0 ? errno : 0;
+    ::close(int(fd));
+    return err;
+}
+
+bool hasPrivilege(Privilege privilege)
+{
+    __user_cap_header_struct header{};
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    header.pid = 0;
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    const auto has = [&data](int cap) { return (data[cap / 32].effective >> (cap % 32)) & 1u; };
+    switch (privilege) {
+    case Privilege::ReadOtherSockets:
+        return has(CAP_SYS_PTRACE) && has(CAP_DAC_READ_SEARCH);
+    case Privilege::CloseConnections:
+        return has(CAP_NET_ADMIN);
+    }
+    return false;
+}
+
+} // namespace Processes

@@ -1,0 +1,184 @@
+#include "platform/SocketOwners.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+
+namespace {
+
+constexpr size_t kRecentOwners = 16;
+
+// A /proc entry name that is a process id, or 0.
+uint32_t pidOf(const char* name)
+{
+    uint32_t v = 0;
+    if (*name == '\0')
+        return 0;
+    for (const char* p = name; *p; ++p) {
+        if (*p < '0' || *p > '9' || v > 429496728u)
+            return 0;
+        v = v * 10 + uint32_t(*p - '0');
+    }
+    return v;
+}
+
+// The inode of an fd link text "socket:[12345]", or 0.
+uint64_t socketInode(const char* link, ssize_t len)
+{
+    static constexpr char kPrefix[] = "socket:[";
+    constexpr ssize_t kPrefixLen = sizeof kPrefix - 1;
+    if (len < kPrefixLen + 2 || std::memcmp(link, kPrefix, kPrefixLen) != 0 || link[len - 1] != ']')
+        return 0;
+    uint64_t v = 0;
+    for (ssize_t i = kPrefixLen; i < len - 1; ++i) {
+        const char c = link[i];
+        if (c < '0' || c > '9')
+            return 0;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+SocketOwners::SocketOwners(const QString& procRoot)
+    : m_procRoot(QFile::encodeName(procRoot))
+{
+}
+
+bool SocketOwners::readPids()
+{
+    DIR* dir = ::opendir(m_procRoot.constData());
+    if (!dir) {
+        m_readable = false;
+        return false;
+    }
+    m_livePids.clear();
+    m_pidOrder.clear();
+    while (const dirent* e = ::readdir(dir)) {
+        if (const uint32_t pid = pidOf(e->d_name)) {
+            m_livePids.insert(pid);
+            m_pidOrder.push_back(pid);
+        }
+    }
+    ::closedir(dir);
+    m_readable = true;
+    return true;
+}
+
+bool SocketOwners::begin()
+{
+    ++m_epoch;
+    m_lookedUp = 0;
+    m_missing.clear();
+    return readPids();
+}
+
+uint32_t SocketOwners::lookup(uint64_t inode)
+{
+    if (inode == 0)
+        return 0;
+    ++m_lookedUp;
+    auto [it, added] = m_owner.try_emplace(inode);
+    Entry& e = it->second;
+    e.epoch = m_epoch;
+    if (added) {
+        m_missing.insert(inode);
+        return 0;
+    }
+    if (e.pid != 0 && !m_livePids.count(e.pid)) {
+        // Its owner ended; the socket lives on in another process (inherited or passed on).
+        e.pid = 0;
+        m_missing.insert(inode);
+    }
+    return e.pid;
+}
+
+void SocketOwners::scanProcess(int rootFd, uint32_t pid)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "%u/fd", pid);
+    const int fdDir = ::openat(rootFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdDir < 0)
+        return; // ended meanwhile, or another user's process without privileges
+    DIR* dir = ::fdopendir(fdDir);
+    if (!dir) {
+        ::close(fdDir);
+        return;
+    }
+    ++m_stats.foldersRead;
+    char link[64];
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const ssize_t len = ::readlinkat(fdDir, e->d_name, link, sizeof link);
+        if (len <= 0 || len == ssize_t(sizeof link))
+            continue;
+        const uint64_t inode = socketInode(link, len);
+        if (inode == 0)
+            continue;
+        if (m_missing.erase(inode)) {
+            m_owner[inode].pid = pid;
+            m_found = true;
+            if (m_recent.empty() || m_recent.back() != pid) {
+                std::erase(m_recent, pid);
+                m_recent.push_back(pid);
+                if (m_recent.size() > kRecentOwners)
+                    m_recent.erase(m_recent.begin());
+            }
+            if (m_missing.empty())
+                break;
+        }
+    }
+    ::closedir(dir);
+}
+
+void SocketOwners::walk(int rootFd, const std::vector<uint32_t>& pids, std::unordered_set<uint32_t>& done)
+{
+    for (const uint32_t pid : pids) {
+        if (m_missing.empty())
+            return;
+        if (!m_livePids.count(pid) || !done.insert(pid).second)
+            continue;
+        scanProcess(rootFd, pid);
+    }
+}
+
+bool SocketOwners::resolve()
+{
+    if (m_missing.empty() || !m_readable)
+        return false;
+    ++m_stats.walks;
+    m_found = false;
+    const int rootFd = ::open(m_procRoot.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) {
+        m_missing.clear();
+        return false;
+    }
+    std::unordered_set<uint32_t> done;
+    // Processes that opened sockets lately are the likeliest owners of new ones.
+    const std::vector<uint32_t> recent(m_recent.rbegin(), m_recent.rend());
+    walk(rootFd, recent, done);
+    walk(rootFd, m_pidOrder, done);
+    // A process started after the pid list was read may own a socket of the dump.
+    if (!m_missing.empty() && readPids())
+        walk(rootFd, m_pidOrder, done);
+    ::close(rootFd);
+    // What is still missing has no owner we can see: remembered with pid 0.
+    m_missing.clear();
+    return m_found;
+}
+
+void SocketOwners::end()
+{
+    // Sweep only when the map has grown well past what the refreshes use.
+    if (m_owner.size() <= 2 * m_lookedUp + 1024)
+        return;
+    std::erase_if(m_owner, [this](const auto& kv) { return kv.second.epoch + 1 < m_epoch; });
+}

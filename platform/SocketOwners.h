@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+// Finds the process that owns a socket inode by walking <proc>/<pid>/fd.
+//
+// The inode-to-pid map is kept between refreshes. A refresh that meets only known inodes reads no
+// fd folder at all; an unknown inode (or one whose owner has ended) starts a walk that stops as soon
+// as every missing inode is found, trying the processes that recently opened sockets first. Inodes a
+// full walk cannot place (time-wait, other users' sockets without privileges) are remembered as
+// ownerless until they leave the table.
+class SocketOwners final {
+public:
+    explicit SocketOwners(const QString& procRoot);
+    SocketOwners(const SocketOwners&) = delete;
+    SocketOwners& operator=(const SocketOwners&) = delete;
+
+    // Begins a refresh: reads the list of live pids (one directory read).
+    // Returns false when the /proc root cannot be read.
+    bool begin();
+    // The owner of `inode` as far as known; 0 for inode 0, unknown or unplaceable inodes.
+    // Inodes not known yet are collected for resolve().
+    uint32_t lookup(uint64_t inode);
+    // Walks fd folders for the inodes collected by lookup() since begin(). Returns true when it found
+    // any, so the caller looks them up again.
+    bool resolve();
+    // Ends a refresh: forgets inodes not looked up in this refresh or the one before (the TCP and
+    // UDP tables are read one after the other, each as a refresh of its own).
+    void end();
+
+    // Counters for tests and the benchmark.
+    struct Stats {
+        uint64_t walks = 0;       // resolve() calls that read fd folders
+        uint64_t foldersRead = 0; // fd folders read
+    };
+    const Stats& stats() const { return m_stats; }
+    bool readable() const { return m_readable; }
+
+private:
+    struct Entry {
+        uint32_t pid = 0;    // 0: no owner found by a full walk
+        uint32_t epoch = 0;  // the refresh that last looked it up
+    };
+    // Reads the list of live pids; false when the root cannot be read.
+    bool readPids();
+    // Reads the fd folder of `pid` and places the missing inodes it holds.
+    void scanProcess(int rootFd, uint32_t pid);
+    // Walks `pids` (skipping those in `done`) until nothing is missing.
+    void walk(int rootFd, const std::vector<uint32_t>& pids, std::unordered_set<uint32_t>& done);
+
+    QByteArray m_procRoot;
+    bool m_readable = false;
+    uint32_t m_epoch = 0;
+    std::unordered_map<uint64_t, Entry> m_owner;
+    std::unordered_set<uint32_t> m_livePids;
+    std::vector<uint32_t> m_pidOrder;   // live pids in directory order
+    std::vector<uint32_t> m_recent;     // owners of the latest sockets found, newest last
+    std::unordered_set<uint64_t> m_missing;
+    uint64_t m_lookedUp = 0;            // lookups since begin()
+    bool m_found = false;
+    Stats m_stats;
+};
