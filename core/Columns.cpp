@@ -1,0 +1,118 @@
+#include "core/Columns.h"
+
+#include "core/ConnectionTable.h"
+#include "core/Settings.h"
+#include "framework/MessageBox.h"
+#include "platform/Registry.h"
+
+using namespace Qt::StringLiterals;
+
+ColumnValues ColumnSettings = DefaultColumnValues(true);
+
+namespace {
+
+const ColumnInfo kColumns[kColumnCount] = {
+    {u"#", u"indexCol", u"wi", u"li", 36},
+    {u"Remote Addr", u"remoteAddr", u"w0", u"l0", 250},
+    {u"Local Port", u"lport", u"w1", u"l1", 60},
+    {u"Remote Port", u"rport", u"w2", u"l2", 76},
+    {u"Status", u"status", u"w3", u"l3", 66},
+    {u"Time", u"time", u"w4", u"l4", 50},
+    {u"Recognized", u"recog", u"w5", u"l5", -2},
+    {u"Protocol", u"proto", u"w6", u"l6", 50},
+    {u"Local Addr", u"localAddr", u"w7", u"l7", 50},
+    {u"Age", u"age", u"w8", u"l8", 57},
+    {u"Process", u"process", u"w9", u"l9", 75},
+};
+
+const QString kSection = u"Columns"_s;
+
+QString str(const char16_t* text)
+{
+    return QString::fromUtf16(text);
+}
+
+Registry::RegIniFile openStore()
+{
+    return Registry::RegIniFile(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
+}
+
+} // namespace
+
+const ColumnInfo& ColumnInfoOf(int number)
+{
+    return kColumns[number];
+}
+
+ColumnValues DefaultColumnValues(bool processVisible)
+{
+    ColumnValues v;
+    for (int i = 0; i < kColumnCount; ++i) {
+        v.width[size_t(i)] = kColumns[i].defaultWidth;
+        v.position[size_t(i)] = i;
+    }
+    v.visible = {true, true, true, true, true, false, true, false, false, true, processVisible};
+    return v;
+}
+
+void LoadColumns()
+{
+    const Registry::RegIniFile ini = openStore();
+    const ColumnValues def = DefaultColumnValues(HasAdvApi());
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        const ColumnInfo& info = kColumns[i];
+        ColumnSettings.visible[i] = ini.readBool(kSection, str(info.visibleName), def.visible[i]);
+        // Widths and positions are kept as signed 16-bit values.
+        ColumnSettings.width[i] = static_cast<qint16>(ini.readInteger(kSection, str(info.widthName), def.width[i]));
+        ColumnSettings.position[i] =
+            static_cast<qint16>(ini.readInteger(kSection, str(info.positionName), def.position[i]));
+    }
+}
+
+bool SaveColumns(const ColumnSink* view)
+{
+    if (view) {
+        for (size_t i = 0; i < kColumnCount; ++i) {
+            const int index = ColumnIndexOf(*view, str(kColumns[i].caption));
+            if (index < 0)
+                continue;
+            const int width = view->columnWidth(index);
+            if (width > 0)
+                ColumnSettings.width[i] = width;
+            ColumnSettings.position[i] = view->columnPosition(index);
+        }
+    }
+    Registry::RegIniFile ini = openStore();
+    bool ok = true;
+    for (size_t i = 0; i < kColumnCount; ++i)
+        ok &= ini.writeBool(kSection, str(kColumns[i].visibleName), ColumnSettings.visible[i]);
+    for (size_t i = 0; i < kColumnCount; ++i)
+        ok &= ini.writeInteger(kSection, str(kColumns[i].widthName), static_cast<qint16>(ColumnSettings.width[i]));
+    for (size_t i = 0; i < kColumnCount; ++i)
+        ok &= ini.writeInteger(kSection, str(kColumns[i].positionName),
+                               static_cast<qint16>(ColumnSettings.position[i]));
+    return ok;
+}
+
+void ApplyColumns(ColumnSink& view)
+{
+    int index[kColumnCount];
+    for (size_t i = 0; i < kColumnCount; ++i)
+        index[i] = ColumnIndexOf(view, str(kColumns[i].caption));
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        if (index[i] >= 0)
+            view.setColumnWidth(index[i], ColumnSettings.visible[i] ? ColumnSettings.width[i] : 0);
+    }
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        if (index[i] >= 0)
+            view.setColumnPosition(index[i], ColumnSettings.position[i]);
+    }
+}
+
+int ColumnIndexOf(const ColumnSink& view, const QString& caption)
+{
+    const int index = view.findColumn(caption);
+    if (index < 0)
+        MsgBox::show(u"Col "_s + caption + u"not found! This is really bad."_s, u"Error"_s, MsgBox::kIconError);
+    return index;
+}

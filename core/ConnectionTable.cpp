@@ -1,0 +1,454 @@
+#include "core/ConnectionTable.h"
+
+#include <cerrno>
+#include <memory>
+#include <unordered_map>
+
+#include <QtEndian>
+
+#include "core/ConnectionList.h"
+#include "core/Hooks.h"
+#include "core/LogPad.h"
+#include "core/ProcessNames.h"
+#include "core/RowTexts.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "framework/MessageBox.h"
+
+// Implementation notes: a refresh is mark and sweep on the list's key index. Every row costs one hash
+// look-up; a row found again only has its state compared and its remote name asked of the name cache
+// again (the cache answers from memory). New rows, changed states and gone entries are where the
+// events, log lines and text building happen. The tables are read into storage kept between
+// refreshes, so a steady refresh allocates next to nothing.
+
+using namespace Qt::StringLiterals;
+
+QString StatusBaseText;
+int LastConnectionCount = 0;
+int NewConnectionCount = 0;
+
+namespace {
+
+NetTables::NetTableSource* g_source = nullptr;
+std::unique_ptr<NetTables::NetTableSource> g_linuxSource;
+NetTables::TcpTable g_tcp;
+NetTables::UdpTable g_udp;
+
+const QString kCrLf = u"\r\n"_s;
+
+// A text holding "[[" loses its first and last characters; so "[" + "[name]" + "]" is not doubled.
+QString removeBracketPair(const QString& text)
+{
+    if (!text.contains(u"[["_s))
+        return text;
+    return text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
+}
+
+bool logProcesses()
+{
+    return Settings.llProcess && Settings.useAdvApi;
+}
+
+QString portsField(const TConnection& c)
+{
+    return PadTo13(u'<' + QString::number(c.LocalPort) + u'/' + QString::number(c.RemotePort) + u'>');
+}
+
+TConnKey keyOf(const NetTables::TcpRow& row, bool listening)
+{
+    return TConnKey{row.remoteAddr, listening ? quint16(0) : row.remotePort, row.localPort};
+}
+
+TConnKey keyOfUdp(const NetTables::UdpRow& row)
+{
+    return TConnKey{0xFFFFFFFFu, 0xFFFF, row.localPort};
+}
+
+QString cut(const QString& text, int capacity)
+{
+    return text.size() > capacity ? text.left(capacity) : text;
+}
+
+void logChange(const TConnection& c, quint8 newState)
+{
+    QString oldText;
+    QString newText;
+    GetStateText(c.State, oldText);
+    GetStateText(newState, newText);
+    QString line = u"Change: "_s + PadTo30(c.RemoteHost);
+    if (Settings.llPorts)
+        line += portsField(c);
+    line += PadTo27(u'(' + oldText + u"->"_s + newText + u')');
+    if (logProcesses())
+        line += removeBracketPair(u'[' + c.ProcessName + u']');
+    Hooks::AddLogLine(line);
+}
+
+void logNew(const TConnection& c)
+{
+    QString line = u"New   : "_s + PadTo30(c.RemoteHost);
+    if (Settings.llPorts)
+        line += portsField(c);
+    line += PadTo14(u'(' + c.StateText + u')');
+    if (logProcesses())
+        line += removeBracketPair(u'[' + c.ProcessName + u']');
+    Hooks::AddLogLine(line);
+}
+
+void logClose(const TConnection& c)
+{
+    QString line = u"Closed: "_s + PadTo30(c.RemoteHost);
+    if (Settings.llPorts)
+        line += portsField(c);
+    if (logProcesses())
+        line += PadTo13(QString()) + removeBracketPair(u" ["_s + c.ProcessName + u']');
+    Hooks::AddLogLine(line);
+}
+
+// Shared by both TCP pollers: withOwners selects the extended form.
+void pollTcp(bool withOwners)
+{
+    NetTables::NetTableSource& source = ConnectionTableSource();
+    source.readTcp(g_tcp, withOwners);
+    if (withOwners)
+        RetakeProcessSnapshot();
+    if (!g_tcp.ok())
+        return; // an empty poll: every TCP entry goes as closed
+
+    const QDateTime now = Clock::now();
+    const qint64 tick = Clock::tickCount();
+    const bool autoresolve = Settings.autoresolve;
+    const bool logChanges = Settings.lDoLog && Settings.lLogChanges;
+    const bool logNews = Settings.lDoLog && Settings.lLogNewConns;
+
+    for (const NetTables::TcpRow& row : g_tcp.rows) {
+        const bool listening = row.state == NetTables::kTcpListen;
+        if (listening && !Settings.showlistens)
+            continue;
+        const TConnKey key = keyOf(row, listening);
+        const auto state = static_cast<quint8>(row.state);
+
+        if (TConnection* found = ConnectionList.FindByKey(key)) {
+            if (found->State != state) {
+                if (logChanges)
+                    logChange(*found, state);
+                found->State = state;
+                GetStateText(state, found->StateText);
+            }
+            found->Seen = true;
+            // The name cache is asked again whatever autoresolve says, so a row first shown by its
+            // address shows its name once the lookup has ended.
+            ConnectionList.SetRemoteHost(found, listening ? QString() : Hooks::ResolveHostName(found->RemoteIP));
+            found->ResolvedRemoteHost = found->RemoteHost;
+            continue;
+        }
+
+        auto entry = std::make_unique<TConnection>();
+        entry->RuleIndex = -1;
+        entry->InList = true;
+        entry->Key = key;
+        entry->Protocol = u"TCP"_s;
+        entry->RemoteIP = AddrToText(row.remoteAddr);
+        entry->RemotePort = qFromBigEndian(key.remotePort);
+        entry->LocalIP = AddrToText(row.localAddr);
+        entry->LocalPort = qFromBigEndian(row.localPort);
+        entry->State = state;
+        GetStateText(state, entry->StateText);
+        entry->ProcessID = withOwners ? row.pid : 0;
+        entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
+        if (autoresolve) {
+            entry->RemoteHost = listening ? QString() : cut(Hooks::ResolveHostName(entry->RemoteIP), ConnCap::kHost);
+            entry->ResolvedRemoteHost = entry->RemoteHost;
+            entry->LocalHost = cut(Hooks::ResolveHostName(entry->LocalIP), ConnCap::kHost);
+            entry->ResolvedLocalHost = entry->LocalHost;
+        } else {
+            entry->RemoteHost = listening ? QString() : entry->RemoteIP;
+            entry->LocalHost = entry->LocalIP;
+        }
+        if (entry->RemotePort > 0)
+            entry->Recognized = u"???"_s;
+        entry->FirstSeen = now;
+        entry->FirstSeenTick = tick;
+        entry->Seen = true;
+        TConnection* c = entry.get();
+        ConnectionList.Add(std::move(entry));
+
+        if (withOwners && !c->ResolvedRemoteHost.isEmpty())
+            Hooks::AddConnectionEvent(u"New Connection"_s,
+                                      c->ResolvedRemoteHost + u" has connected."_s + kCrLf + u"Process: "_s
+                                          + c->ProcessName);
+        if (logNews)
+            logNew(*c);
+    }
+}
+
+void pollUdp(bool withOwners)
+{
+    NetTables::NetTableSource& source = ConnectionTableSource();
+    source.readUdp(g_udp, withOwners);
+    if (!g_udp.ok()) {
+        if (withOwners)
+            MsgBox::show(u"Error "_s + QString::number(g_udp.error) + u" in GetUdpConnectionsEx"_s, u"Error"_s,
+                         MsgBox::kIconError);
+        return;
+    }
+    const QDateTime now = Clock::now();
+    const qint64 tick = Clock::tickCount();
+    for (const NetTables::UdpRow& row : g_udp.rows) {
+        const TConnKey key = keyOfUdp(row);
+        if (TConnection* found = ConnectionList.FindByKey(key)) {
+            found->Seen = true;
+            continue;
+        }
+        auto entry = std::make_unique<TConnection>();
+        entry->InList = true;
+        entry->Key = key;
+        entry->Protocol = u"UDP"_s;
+        entry->ProcessID = withOwners ? row.pid : 0;
+        entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
+        entry->LocalIP = AddrToText(row.localAddr);
+        entry->LocalPort = qFromBigEndian(row.localPort);
+        entry->State = 19;
+        entry->StateText = u"UDP"_s;
+        if (Settings.autoresolve) {
+            entry->LocalHost = cut(Hooks::ResolveHostName(entry->LocalIP), ConnCap::kHost);
+            entry->ResolvedLocalHost = entry->LocalHost;
+        } else {
+            entry->LocalHost = entry->LocalIP;
+        }
+        entry->RuleIndex = -1;
+        entry->FirstSeen = now;
+        entry->FirstSeenTick = tick;
+        entry->Seen = true;
+        ConnectionList.Add(std::move(entry));
+    }
+}
+
+QString pendingStatusText()
+{
+    const int pending = Hooks::PendingLookups();
+    if (pending > 0)
+        return pending == 1 ? u"1 DNS lookup pending"_s : QString::number(pending) + u" DNS lookups pending"_s;
+    const int count = ConnectionList.Count();
+    NewConnectionCount = count - LastConnectionCount;
+    QString text;
+    if (NewConnectionCount <= 0)
+        text = QString::number(count) + u" total connections"_s;
+    else if (NewConnectionCount == 1)
+        text = u"1 new connection"_s;
+    else
+        text = QString::number(NewConnectionCount) + u" new connections"_s;
+    LastConnectionCount = count;
+    return text;
+}
+
+// The kill's event and log line, once the close was tried.
+void reportKill(const TConnKey& key, bool ok)
+{
+    const QString address = AddrToText(key.remoteAddr);
+    if (ok) {
+        if (const TConnection* c = ConnectionList.FindByKey(key))
+            Hooks::AddConnectionEvent(u"Killed a connection"_s,
+                                      u"Quorvel killed "_s + address + kCrLf + u"Process: "_s + c->ProcessName);
+    }
+    if (Settings.lDoLog && Settings.lLogKills)
+        Hooks::AddLogLine(u"Kill  : "_s + PadTo30(address) + (ok ? QString() : u" (Failed)"_s));
+}
+
+// Closes row (its state set to "delete TCB" as the close request) and reports the errno.
+int closeRow(NetTables::TcpRow row)
+{
+    row.state = NetTables::kTcpDeleteTcb;
+    return ConnectionTableSource().closeTcp(row).error;
+}
+
+} // namespace
+
+NetTables::NetTableSource& ConnectionTableSource()
+{
+    if (g_source)
+        return *g_source;
+    if (!g_linuxSource)
+        g_linuxSource = NetTables::makeLinuxSource();
+    return *g_linuxSource;
+}
+
+void SetConnectionTableSource(NetTables::NetTableSource* source)
+{
+    g_source = source;
+}
+
+bool HasAdvApi()
+{
+    return ConnectionTableSource().hasAdvApi();
+}
+
+void PollTcpTableEx()
+{
+    pollTcp(true);
+}
+
+void PollTcpTable()
+{
+    pollTcp(false);
+}
+
+void PollUdpTableEx()
+{
+    pollUdp(true);
+}
+
+void PollUdpTable()
+{
+    pollUdp(false);
+}
+
+void RefreshConnections()
+{
+    Hooks::SetAutoRefresh(false);
+    for (const auto& entry : ConnectionList)
+        entry->Seen = false;
+
+    Hooks::SetStatusText(u"Checking TCP..."_s);
+    if (Settings.useAdvApi)
+        PollTcpTableEx();
+    else
+        PollTcpTable();
+    if (Settings.showUDPs) {
+        Hooks::SetStatusText(u"Checking UDP..."_s);
+        if (Settings.useAdvApi)
+            PollUdpTableEx();
+        else
+            PollUdpTable();
+    }
+
+    // Sweep from the last entry to the first, then drop the gone ones in one pass.
+    const bool logCloses = Settings.lDoLog && Settings.lLogCloses;
+    std::vector<int> gone;
+    for (int i = ConnectionList.Count() - 1; i >= 0; --i) {
+        const TConnection& c = *ConnectionList.Items(i);
+        if (c.Seen)
+            continue;
+        if (!c.RemoteHost.isEmpty())
+            Hooks::AddConnectionEvent(u"Connection Closed"_s,
+                                      c.ResolvedRemoteHost + u" has disconnected."_s + kCrLf
+                                          + u"Connection Duration: "_s + ConnectionAgeText(c) + kCrLf
+                                          + u"Process: "_s + OwnerProcessName(c.ProcessID));
+        if (logCloses)
+            logClose(c);
+        gone.push_back(i);
+    }
+    ConnectionList.DeleteIndexes(std::move(gone));
+
+    Hooks::SetStatusText(u"Sorting..."_s);
+    StatusBaseText = u"Last Refresh:   "_s + Clock::now().time().toString(u"h:mm:ss AP"_s);
+    Hooks::SetStatusText(StatusBaseText);
+    Hooks::SetPendingStatusText(pendingStatusText());
+
+    Hooks::SetAutoRefresh(true);
+    Hooks::ApplyRecognizedNames();
+}
+
+void UpdatePendingStatus()
+{
+    if (Hooks::CountBulkLookupResolved())
+        return;
+    Hooks::SetPendingStatusText(pendingStatusText());
+}
+
+bool KillConnection(const TConnKey& key, int* error)
+{
+    NetTables::TcpTable table = ConnectionTableSource().tcpTable(false);
+    int result = ENOENT;
+    if (!table.ok()) {
+        result = table.error;
+    } else {
+        for (const NetTables::TcpRow& row : table.rows) {
+            if (keyOf(row, row.state == NetTables::kTcpListen) == key) {
+                result = closeRow(row);
+                break;
+            }
+        }
+    }
+    reportKill(key, result == 0);
+    if (error)
+        *error = result;
+    return result == 0;
+}
+
+std::vector<bool> KillConnections(const std::vector<TConnKey>& keys, const std::function<void(int)>& progress)
+{
+    // One reading of the table for all keys. Each key takes the first of its rows still open, as a
+    // fresh reading per key would: a row that was closed is gone, one that refused stays first.
+    NetTables::TcpTable table = ConnectionTableSource().tcpTable(false);
+    std::unordered_map<TConnKey, std::vector<const NetTables::TcpRow*>, TConnKeyHash> rowsOf;
+    if (table.ok()) {
+        rowsOf.reserve(table.rows.size());
+        for (const NetTables::TcpRow& row : table.rows)
+            rowsOf[keyOf(row, row.state == NetTables::kTcpListen)].push_back(&row);
+    }
+    std::unordered_map<TConnKey, size_t, TConnKeyHash> closedOf;
+    std::vector<bool> results(keys.size(), false);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        bool ok = false;
+        auto it = rowsOf.find(keys[i]);
+        if (it != rowsOf.end()) {
+            size_t& next = closedOf[keys[i]];
+            if (next < it->second.size()) {
+                ok = closeRow(*it->second[next]) == 0;
+                if (ok)
+                    ++next;
+            }
+        }
+        reportKill(keys[i], ok);
+        results[i] = ok;
+        if (progress)
+            progress(static_cast<int>(i));
+    }
+    return results;
+}
+
+void GetStateText(int code, QString& text)
+{
+    static const char16_t* const kTexts[] = {u"Closed",     u"Listening", u"Syn sent",  u"Syn received",
+                                             u"Established", u"Fin wait1", u"Fin wait2", u"Close wait",
+                                             u"Closing",    u"Last ack",  u"Time wait", u"Delete TCB"};
+    if (code >= 1 && code <= 12)
+        text = QString::fromUtf16(kTexts[code - 1]);
+}
+
+void GetStateDescription(int code, QString& text)
+{
+    static const char16_t* const kTexts[] = {
+        u"Closed. The socket is not being used.",
+        u"Listening for incoming connections. This is an open TCP port.",
+        u"Actively trying to establish connection.",
+        u"Initial synchronization of the connection under way.",
+        u"Connection has been established.",
+        u"Socket closed; shutting down connection.",
+        u"Socket closed; waiting for shutdown from remote.",
+        u"Remote shut down; waiting for the socket to close.",
+        u"Closed, then remote shutdown; awaiting acknowledgement.",
+        u"Remote shut down, then closed; awaiting acknowledgement.",
+        u"Wait after close for remote shutdown retransmission.",
+        u"Delete TCB",
+    };
+    if (code >= 1 && code <= 12)
+        text = QString::fromUtf16(kTexts[code - 1]);
+    else if (code == 19)
+        text = u"Listening for UDP broadcast transmissions."_s;
+}
+
+QString AddrToText(quint32 address)
+{
+    uchar b[4];
+    qToUnaligned(address, b); // the bytes as they lie in memory: network order
+    QString text;
+    text.reserve(15);
+    for (int i = 0; i < 4; ++i) {
+        if (i)
+            text += u'.';
+        text += QString::number(b[i]);
+    }
+    return text;
+}

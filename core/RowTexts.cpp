@@ -1,0 +1,125 @@
+#include "core/RowTexts.h"
+
+#include <QLocale>
+
+#include "core/ConnectionList.h"
+#include "core/Hooks.h"
+#include "core/ProcessNames.h"
+#include "core/Settings.h"
+
+using namespace Qt::StringLiterals;
+
+QString AgeText(qint64 seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const qint64 days = seconds / 86400;
+    const qint64 hrs = seconds / 3600 % 24;
+    const qint64 min = seconds / 60 % 60;
+    const qint64 sec = seconds % 60;
+    if (seconds < 60)
+        return u"%1 sec"_s.arg(sec);
+    if (seconds < 3600)
+        return u"%1 min %2 sec"_s.arg(min).arg(sec);
+    if (seconds < 86400)
+        return u"%1 hrs %2 min %3 sec"_s.arg(hrs).arg(min).arg(sec);
+    return u"%1 days %2 hrs %3 min %4 sec"_s.arg(days).arg(hrs).arg(min).arg(sec);
+}
+
+QString ClockText(qint64 seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const qint64 days = seconds / 86400;
+    const qint64 hrs = seconds / 3600 % 24;
+    const qint64 min = seconds / 60 % 60;
+    const qint64 sec = seconds % 60;
+    if (days == 0)
+        return u"%1:%2:%3"_s.arg(hrs, 2, 10, QChar(u'0')).arg(min, 2, 10, QChar(u'0')).arg(sec, 2, 10, QChar(u'0'));
+    return u"%1 %2 %3 hrs %4 min"_s.arg(days).arg(days == 1 ? u"day"_s : u"days"_s).arg(hrs).arg(min);
+}
+
+QString ConnectionAgeText(const TConnection& entry)
+{
+    return AgeText(GetConnectionAge(entry));
+}
+
+QString FirstSeenText(const TConnection& entry)
+{
+    return entry.FirstSeen.time().toString(u"h:mm:ss ap"_s);
+}
+
+QString FirstSeenDateTimeText(const TConnection& entry)
+{
+    return QLocale().toString(entry.FirstSeen.date(), QLocale::ShortFormat) + u' '
+        + entry.FirstSeen.time().toString(u"h:mm:ss AP"_s);
+}
+
+QString PortText(int port, QString& nameField)
+{
+    if (!Settings.useShortNames)
+        return QString::number(port);
+    if (nameField.isEmpty())
+        nameField = Hooks::PortShortName(port).left(ConnCap::kPortName);
+    if (!Settings.NumbersWithShorts)
+        return nameField;
+    const QString named = nameField + u" ("_s;
+    return named.left(27) + QString::number(port) + u')';
+}
+
+QString LocalPortText(TConnection& entry)
+{
+    return PortText(entry.LocalPort, entry.LocalPortName);
+}
+
+QString RemotePortText(TConnection& entry)
+{
+    return PortText(entry.RemotePort, entry.RemotePortName);
+}
+
+bool GetConnectionRowTexts(int row, ConnectionRowTexts& out)
+{
+    if (row < 0 || row >= ConnectionList.Count())
+        return false;
+    TConnection& c = *ConnectionList.Items(row);
+    out.image = c.RuleIcon;
+    out.caption = QString::number(row + 1);
+    out.subItems = QStringList{
+        c.RemoteHost,
+        LocalPortText(c),
+        RemotePortText(c),
+        c.StateText,
+        FirstSeenText(c),
+        c.Recognized,
+        c.Protocol,
+        c.LocalHost,
+        ConnectionAgeText(c),
+        c.ProcessName,
+    };
+    return true;
+}
+
+QString CopyFieldText(const TConnection& entry, CopyField field)
+{
+    switch (field) {
+    case CopyField::LocalPort:
+        return QString::number(entry.LocalPort);
+    case CopyField::RemotePort:
+        return QString::number(entry.RemotePort);
+    case CopyField::Status:
+        return entry.StateText;
+    case CopyField::Timestamp:
+        return FirstSeenDateTimeText(entry);
+    case CopyField::Recognized:
+        return entry.Recognized;
+    case CopyField::Protocol:
+        return entry.Protocol;
+    case CopyField::LocalAddr:
+        return entry.LocalHost;
+    case CopyField::Age:
+        return ClockText(GetConnectionAge(entry));
+    case CopyField::Process:
+        return OwnerProcessName(entry.ProcessID);
+    }
+    return {};
+}
