@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "framework/Clock.h"
+#include "framework/Launcher.h"
+#include "framework/MessageBox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(Clock, RealClockIsMonotonicAndNowIsCurrent)
+{
+    Clock::resetClock();
+    const qint64 a = Clock::tickCount();
+    QThread::msleep(20);
+    const qint64 b = Clock::tickCount();
+    EXPECT_GE(b - a, 19);
+    EXPECT_LT(b - a, 5000);
+    EXPECT_LE(qAbs(Clock::now().secsTo(QDateTime::currentDateTime())), 2);
+}
+
+TEST(Clock, TestsCanMoveEitherHalf)
+{
+    const QDateTime fixed(QDate(2026, 12, 12), QTime(21, 5, 7));
+    qint64 ticks = 1000;
+    Clock::setClockForTesting({[&] { return fixed; }, [&] { return ticks; }});
+    EXPECT_EQ(Clock::now(), fixed);
+    ticks += 10000;
+    EXPECT_EQ(Clock::tickCount(), 11000);
+    // Only the wall clock replaced: ticks stay real.
+    Clock::setClockForTesting({[&] { return fixed; }, {}});
+    EXPECT_GT(Clock::tickCount(), 11000 - 11000);
+    EXPECT_NE(Clock::tickCount(), 11000);
+    Clock::resetClock();
+    EXPECT_NE(Clock::now(), fixed);
+}
+
+TEST(MsgBox, WithoutHandlerAnswersOkOrYes)
+{
+    MsgBox::setHandler({});
+    EXPECT_EQ(MsgBox::show(u"text"_s, u"Error"_s, MsgBox::kIconError), MsgBox::kIdOk);
+    EXPECT_EQ(MsgBox::show(u"text"_s, u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconQuestion), MsgBox::kIdOk);
+    EXPECT_EQ(MsgBox::show(u"text"_s, u"Confirm"_s, MsgBox::kYesNo | MsgBox::kIconQuestion), MsgBox::kIdYes);
+}
+
+TEST(MsgBox, HandlerGetsTheCallAndItsAnswerIsReturned)
+{
+    QString seenText, seenCaption;
+    unsigned seenFlags = 0;
+    MsgBox::setHandler([&](const QString& text, const QString& caption, unsigned flags) {
+        seenText = text;
+        seenCaption = caption;
+        seenFlags = flags;
+        return int(MsgBox::kIdCancel);
+    });
+    EXPECT_EQ(MsgBox::show(u"Delete?"_s, u"Confirm"_s, 33), MsgBox::kIdCancel);
+    EXPECT_EQ(seenText, u"Delete?"_s);
+    EXPECT_EQ(seenCaption, u"Confirm"_s);
+    EXPECT_EQ(seenFlags, 33u);
+    const MsgBox::Handler old = MsgBox::setHandler({});
+    EXPECT_TRUE(bool(old));
+}
+
+// A worker's box is shown on the main thread and the worker gets the answer.
+TEST(MsgBox, WorkerCallRunsOnMainThread)
+{
+    QThread* handlerThread = nullptr;
+    MsgBox::setHandler([&](const QString&, const QString&, unsigned) {
+        handlerThread = QThread::currentThread();
+        return int(MsgBox::kIdNo);
+    });
+    int answer = 0;
+    std::unique_ptr<QThread> worker(QThread::create([&] { answer = MsgBox::show(u"?"_s, u"Confirm"_s, MsgBox::kYesNo); }));
+    worker->start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!worker->isFinished() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker->wait();
+    MsgBox::setHandler({});
+    EXPECT_EQ(answer, MsgBox::kIdNo);
+    EXPECT_EQ(handlerThread, QCoreApplication::instance()->thread());
+}
+
+TEST(Launcher, OpenableSchemes)
+{
+    struct Case {
+        const char* url;
+        bool openable;
+    };
+    const Case cases[] = {{"http://example.org/", true}, {"HTTPS://example.org/", true},
+                          {"ftp://example.org/x", true}, {"mailto:a@example.org", true},
+                          {"file:///tmp/x.txt", true},   {"javascript:alert(1)", false},
+                          {"smb://host/share", false},   {"relative/path.txt", false},
+                          {"data:text/html,x", false},   {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isOpenableScheme(QUrl(QString::fromLatin1(c.url))), c.openable) << c.url;
+}
+
+class RecordingLauncher final : public Launcher {
+public:
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        calls.append(program + u'|' + arguments.join(u'|'));
+        return true;
+    }
+    bool openUrl(const QUrl& url) override
+    {
+        calls.append(url.toString());
+        return true;
+    }
+    QStringList calls;
+};
+
+TEST(Launcher, InstalledLauncherReplacesTheRealOne)
+{
+    Launcher& real = Launcher::instance();
+    RecordingLauncher recorder;
+    Launcher::setInstance(&recorder);
+    EXPECT_EQ(&Launcher::instance(), &recorder);
+    Launcher::instance().startDetached(u"ping"_s, {u"-c"_s, u"4"_s, u"--"_s, u"host"_s});
+    EXPECT_EQ(recorder.calls, QStringList{u"ping|-c|4|--|host"_s});
+    Launcher::setInstance(nullptr);
+    EXPECT_EQ(&Launcher::instance(), &real);
+}
+
+// Arguments reach the program as they are: no shell sees them.
+TEST(Launcher, RealLauncherPassesArgumentsWithoutShell)
+{
+    QTemporaryDir dir;
+    const QString odd = dir.filePath(u"a b;touch x $(id) `id` 'q'"_s);
+    ASSERT_TRUE(Launcher::instance().startDetached(u"touch"_s, {odd}));
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(odd) && timer.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_TRUE(QFileInfo::exists(odd));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(odd).fileName()});
+    EXPECT_FALSE(Launcher::instance().startDetached(QString(), {}));
+    EXPECT_FALSE(Launcher::instance().startDetached(dir.filePath(u"no-such-program"_s), {}));
+}
+
+TEST(Launcher, RealLauncherRefusesUnsafeSchemes)
+{
+    EXPECT_FALSE(Launcher::instance().openUrl(QUrl(u"javascript:alert(1)"_s)));
+    EXPECT_FALSE(Launcher::instance().openUrl(QUrl(u"relative.txt"_s)));
+    EXPECT_FALSE(Launcher::instance().openUrl(QUrl()));
+}
+
+} // namespace
