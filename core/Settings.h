@@ -1,6 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QString>
+
+#include "platform/Registry.h"
 
 // The user settings: global values of the program, loaded once at start-up by LoadSettings(),
 // written back by SaveSettings(), followed by the running program through ApplySettings().
@@ -82,6 +87,37 @@ struct SettingsValues {
     bool llTimestamp = true;
     bool llPorts = true;
     bool llProcess = true;
+
+    bool operator==(const SettingsValues&) const = default;
 };
 
 extern SettingsValues Settings;
+
+// The settings key under HKEY_CURRENT_USER; sections are its subkeys.
+inline constexpr char16_t kSettingsKeyPath[] = u"\\SOFTWARE\\Quorvel Professional 5";
+
+// The settings key, opened (created when missing) on first use and kept for the whole run.
+// The Columns, Panels and DontShowAgain sections live in it too.
+Registry::RegIniFile& SettingsReg();
+
+// Reads every value of Settings, Viewbar, Webserve and Logging into Settings. A missing value or
+// text that is not a number where one is expected gives the default; useAdvApi defaults to
+// advApiDefault (whether the tables with owning processes can be read).
+void LoadSettings(bool advApiDefault = true);
+// Writes every value back in the same order. wasMAXd is taken from MainWindowMaximized when set.
+void SaveSettings();
+// Answers whether the main window is maximised right now (installed by the main window).
+extern std::function<bool()> MainWindowMaximized;
+
+// Where the SMTP password is kept when a desktop keyring is running. Without one (or when it
+// fails) the password is stored scrambled in the settings key, which only the user can read.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    // The stored secret; nullopt when there is none or the keyring could not be asked.
+    virtual std::optional<QString> read(const QString& name) = 0;
+    // False when the keyring did not take it.
+    virtual bool write(const QString& name, const QString& secret) = 0;
+};
+// Installs the keyring store used by LoadSettings/SaveSettings (not owned); nullptr: none.
+void setSecretStore(SecretStore* store);

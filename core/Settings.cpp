@@ -1,0 +1,273 @@
+#include "core/Settings.h"
+
+#include <algorithm>
+#include <variant>
+#include <vector>
+
+#include "core/WebPassword.h"
+#include "core/xcrypt_unit.h"
+
+using namespace Qt::StringLiterals;
+
+SettingsValues Settings;
+std::function<bool()> MainWindowMaximized;
+
+namespace {
+
+SecretStore* g_secretStore = nullptr;
+
+const QString kSettings = u"Settings"_s;
+const QString kViewbar = u"Viewbar"_s;
+const QString kWebserve = u"Webserve"_s;
+const QString kLogging = u"Logging"_s;
+
+const QString kSmtpPassword = u"smtpPassword"_s;
+const QString kWsPassword = u"wsPassword"_s;         // the old scrambled form, migrated on load
+const QString kWsPasswordHash = u"wsPasswordHash"_s;
+
+// A 16-bit integer setting: values outside 0..65535 give the default.
+struct Word {
+    int SettingsValues::*member;
+};
+// The SMTP password: keyring when one runs, else scrambled.
+struct SmtpPassword {};
+// The web password: a salted hash.
+struct WebPasswordHash {};
+
+using Target = std::variant<bool SettingsValues::*, int SettingsValues::*, Word, QString SettingsValues::*,
+                            SmtpPassword, WebPasswordHash>;
+
+struct Field {
+    const QString* section;
+    const char16_t* name;
+    Target target;
+};
+
+#define QRV_FIELD(section, member) Field{&section, u"" #member, &SettingsValues::member}
+
+// Every stored value in load order: Settings up to smtpPassword, Viewbar, Webserve, Logging,
+// then the rest of Settings. Saving walks the same table.
+const Field kFields[] = {
+    QRV_FIELD(kSettings, infoPanHeight),
+    QRV_FIELD(kSettings, InfoPanelUp),
+    QRV_FIELD(kSettings, autoresolve),
+    QRV_FIELD(kSettings, useAdvApi),
+    QRV_FIELD(kSettings, autorefresh),
+    QRV_FIELD(kSettings, showCountDown),
+    QRV_FIELD(kSettings, cachedns),
+    QRV_FIELD(kSettings, gridlines),
+    QRV_FIELD(kSettings, lvFontStr),
+    QRV_FIELD(kSettings, hotTracking),
+    QRV_FIELD(kSettings, showlistens),
+    QRV_FIELD(kSettings, showUDPs),
+    QRV_FIELD(kSettings, useShortNames),
+    QRV_FIELD(kSettings, startintray),
+    QRV_FIELD(kSettings, runOnWinStart),
+    QRV_FIELD(kSettings, showSplash),
+    QRV_FIELD(kSettings, autorefreshtime),
+    QRV_FIELD(kSettings, lastCol),
+    QRV_FIELD(kSettings, smtpServer),
+    QRV_FIELD(kSettings, smtpUsername),
+    Field{&kSettings, u"smtpPassword", SmtpPassword{}},
+
+    QRV_FIELD(kViewbar, vbShowClock),
+    QRV_FIELD(kViewbar, vbShowSecs),
+    QRV_FIELD(kViewbar, vbShowBorder),
+    QRV_FIELD(kViewbar, vbAutoHide),
+    QRV_FIELD(kViewbar, vbShowLights),
+    QRV_FIELD(kViewbar, vbNoSlide),
+    QRV_FIELD(kViewbar, vbScroll),
+    QRV_FIELD(kViewbar, vbScrollTime),
+    QRV_FIELD(kViewbar, vbStartBottom),
+    QRV_FIELD(kViewbar, vbEnabled),
+    QRV_FIELD(kViewbar, vbAltStyle),
+
+    QRV_FIELD(kWebserve, wsEnabled),
+    QRV_FIELD(kWebserve, wsPort),
+    QRV_FIELD(kWebserve, wsStyle),
+    QRV_FIELD(kWebserve, wsIncludeStats),
+    QRV_FIELD(kWebserve, wsMetaRefresh),
+    QRV_FIELD(kWebserve, wsMetaTime),
+    QRV_FIELD(kWebserve, wsNeedAuth),
+    QRV_FIELD(kWebserve, wsUsername),
+    Field{&kWebserve, u"wsPasswordHash", WebPasswordHash{}},
+
+    QRV_FIELD(kLogging, lDoLog),
+    QRV_FIELD(kLogging, lLogNewConns),
+    QRV_FIELD(kLogging, lLogChanges),
+    QRV_FIELD(kLogging, lLogCloses),
+    QRV_FIELD(kLogging, lLogRules),
+    QRV_FIELD(kLogging, lLogServer),
+    QRV_FIELD(kLogging, lLogKills),
+    QRV_FIELD(kLogging, llTimestamp),
+    QRV_FIELD(kLogging, llPorts),
+    QRV_FIELD(kLogging, llProcess),
+
+    QRV_FIELD(kSettings, showTips),
+    QRV_FIELD(kSettings, TBhighlight),
+    QRV_FIELD(kSettings, flashStats),
+    QRV_FIELD(kSettings, flatHead),
+    QRV_FIELD(kSettings, confirmExit),
+    QRV_FIELD(kSettings, connEvents),
+    QRV_FIELD(kSettings, checkIPChanges),
+    QRV_FIELD(kSettings, stopMemLeaks),
+    QRV_FIELD(kSettings, continuousRepaints),
+    QRV_FIELD(kSettings, NumbersWithShorts),
+    QRV_FIELD(kSettings, DontWarnOnTerminate),
+    QRV_FIELD(kSettings, checkUpdates),
+    Field{&kSettings, u"statsUpdateTime", Word{&SettingsValues::statsUpdateTime}},
+    Field{&kSettings, u"ledUpdateTime", Word{&SettingsValues::ledUpdateTime}},
+    QRV_FIELD(kSettings, wasMAXd),
+    QRV_FIELD(kSettings, showFilterBar),
+};
+
+#undef QRV_FIELD
+
+// The stored form of a password: letters and digits substituted, then the end characters exchanged.
+QString scrambled(const QString& plain)
+{
+    return SwapEndChars(ScramblePassword(plain));
+}
+
+QString unscrambled(const QString& stored)
+{
+    return UnscramblePassword(SwapEndChars(stored));
+}
+
+QString loadSmtpPassword(Registry::RegIniFile& reg)
+{
+    if (g_secretStore) {
+        if (const auto secret = g_secretStore->read(kSmtpPassword))
+            return *secret;
+    }
+    return unscrambled(reg.readString(kSettings, kSmtpPassword, QString()));
+}
+
+void saveSmtpPassword(Registry::RegIniFile& reg, const QString& plain)
+{
+    if (g_secretStore && g_secretStore->write(kSmtpPassword, plain)) {
+        // The keyring holds it now: leave no copy in the settings file.
+        reg.deleteKey(kSettings, kSmtpPassword);
+        return;
+    }
+    reg.writeString(kSettings, kSmtpPassword, scrambled(plain));
+}
+
+QString loadWebPasswordHash(Registry::RegIniFile& reg)
+{
+    const QString stored = reg.readString(kWebserve, kWsPasswordHash, QString());
+    if (WebPassword::isWellFormed(stored))
+        return stored;
+    // A password kept in the old scrambled form becomes a hash; SaveSettings drops the old value.
+    const QString old = reg.readString(kWebserve, kWsPassword, QString());
+    if (!old.isNull() && reg.readSection(kWebserve).contains(kWsPassword, Qt::CaseInsensitive))
+        return WebPassword::hash(unscrambled(old));
+    return WebPassword::defaultHash();
+}
+
+} // namespace
+
+Registry::RegIniFile& SettingsReg()
+{
+    static Registry::RegIniFile reg(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
+    return reg;
+}
+
+void setSecretStore(SecretStore* store)
+{
+    g_secretStore = store;
+}
+
+void LoadSettings(bool advApiDefault)
+{
+    Registry::RegIniFile& reg = SettingsReg();
+    SettingsValues defaults;
+    defaults.useAdvApi = advApiDefault;
+    SettingsValues loaded = defaults;
+
+    for (const Field& field : kFields) {
+        const QString name = QString::fromUtf16(field.name);
+        const QString& section = *field.section;
+        std::visit(
+            [&](const auto& target) {
+                using T = std::decay_t<decltype(target)>;
+                if constexpr (std::is_same_v<T, bool SettingsValues::*>) {
+                    loaded.*target = reg.readBool(section, name, defaults.*target);
+                } else if constexpr (std::is_same_v<T, int SettingsValues::*>) {
+                    loaded.*target = reg.readInteger(section, name, defaults.*target);
+                } else if constexpr (std::is_same_v<T, Word>) {
+                    const int v = reg.readInteger(section, name, defaults.*(target.member));
+                    loaded.*(target.member) = (v >= 0 && v <= 0xFFFF) ? v : defaults.*(target.member);
+                } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
+                    loaded.*target = reg.readString(section, name, defaults.*target);
+                } else if constexpr (std::is_same_v<T, SmtpPassword>) {
+                    loaded.smtpPassword = loadSmtpPassword(reg);
+                } else {
+                    loaded.wsPasswordHash = loadWebPasswordHash(reg);
+                }
+            },
+            field.target);
+    }
+    Settings = std::move(loaded);
+}
+
+void SaveSettings()
+{
+    Registry::RegIniFile& reg = SettingsReg();
+    if (MainWindowMaximized)
+        Settings.wasMAXd = MainWindowMaximized();
+    if (!WebPassword::isWellFormed(Settings.wsPasswordHash))
+        Settings.wsPasswordHash = WebPassword::defaultHash();
+
+    const auto viewbarOrder = [](const QString& name) {
+        // Within Viewbar: vbAutoHide first, vbAltStyle just before vbEnabled.
+        if (name == u"vbAutoHide"_s)
+            return 0;
+        if (name == u"vbAltStyle"_s)
+            return 2;
+        if (name == u"vbEnabled"_s)
+            return 3;
+        return 1;
+    };
+    // The table order, with the Viewbar block reordered as one piece.
+    std::vector<const Field*> order;
+    std::vector<const Field*> viewbar;
+    for (const Field& field : kFields) {
+        if (field.section == &kViewbar) {
+            if (viewbar.empty())
+                order.push_back(nullptr); // where the block goes
+            viewbar.push_back(&field);
+        } else {
+            order.push_back(&field);
+        }
+    }
+    std::stable_sort(viewbar.begin(), viewbar.end(), [&](const Field* a, const Field* b) {
+        return viewbarOrder(QString::fromUtf16(a->name)) < viewbarOrder(QString::fromUtf16(b->name));
+    });
+    const auto slot = std::find(order.begin(), order.end(), nullptr);
+    order.insert(order.erase(slot), viewbar.begin(), viewbar.end());
+
+    for (const Field* field : order) {
+        const QString name = QString::fromUtf16(field->name);
+        const QString& section = *field->section;
+        std::visit(
+            [&](const auto& target) {
+                using T = std::decay_t<decltype(target)>;
+                if constexpr (std::is_same_v<T, bool SettingsValues::*>) {
+                    reg.writeBool(section, name, Settings.*target);
+                } else if constexpr (std::is_same_v<T, int SettingsValues::*>) {
+                    reg.writeInteger(section, name, Settings.*target);
+                } else if constexpr (std::is_same_v<T, Word>) {
+                    reg.writeInteger(section, name, Settings.*(target.member));
+                } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
+                    reg.writeString(section, name, Settings.*target);
+                } else if constexpr (std::is_same_v<T, SmtpPassword>) {
+                    saveSmtpPassword(reg, Settings.smtpPassword);
+                } else {
+                    reg.writeString(section, name, Settings.wsPasswordHash);
+                    reg.deleteKey(section, kWsPassword);
+                }
+            },
+            field->target);
+    }
+}

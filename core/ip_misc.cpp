@@ -1,0 +1,69 @@
+#include "core/ip_misc.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Parses exactly four dot-separated decimal numbers 0..255 (no shorthand forms such as "10.1").
+bool parseDotted(const QString& text, quint32& hostOrder)
+{
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    quint32 value = 0;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        for (const QChar c : part) {
+            if (!c.isDigit() || c.unicode() > u'9')
+                return false;
+        }
+        const uint byte = part.toUInt();
+        if (byte > 255)
+            return false;
+        value = (value << 8) | byte;
+    }
+    hostOrder = value;
+    return true;
+}
+
+} // namespace
+
+QString IPToStr(quint32 addressNetworkOrder)
+{
+    const quint32 v = qFromBigEndian(addressNetworkOrder);
+    return u"%1.%2.%3.%4"_s.arg(v >> 24).arg((v >> 16) & 0xFF).arg((v >> 8) & 0xFF).arg(v & 0xFF);
+}
+
+quint32 HostToIP(const QString& host)
+{
+    const QString text = host.trimmed();
+    if (text.isEmpty())
+        return kInvalidAddress;
+    quint32 hostOrder = 0;
+    if (parseDotted(text, hostOrder))
+        return qToBigEndian(hostOrder);
+    const QHostInfo info = QHostInfo::fromName(text);
+    if (info.error() != QHostInfo::NoError)
+        return kInvalidAddress;
+    for (const QHostAddress& address : info.addresses()) {
+        bool ok = false;
+        const quint32 v4 = address.toIPv4Address(&ok);
+        if (ok)
+            return qToBigEndian(v4);
+    }
+    return kInvalidAddress;
+}
+
+QString IPToHost(quint32 addressNetworkOrder)
+{
+    const QString dotted = IPToStr(addressNetworkOrder);
+    const QHostInfo info = QHostInfo::fromName(dotted);
+    if (info.error() != QHostInfo::NoError || info.hostName().isEmpty())
+        return dotted;
+    return info.hostName();
+}
