@@ -1,0 +1,98 @@
+#include "rules/LogLines.h"
+
+#include "core/LogPad.h"
+#include "core/Settings.h"
+#include "rules/RuleText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace LogLines {
+
+namespace {
+
+QString host30(const QString& host) { return PadTo30(RuleText::oneLine(host)); }
+
+QString state(const QString& text) { return RuleText::oneLine(text); }
+
+// NoBrackets("[" + process + "]") when llProcess and useAdvApi are on.
+QString processPart(const QString& process)
+{
+    if (!Settings.llProcess || !Settings.useAdvApi)
+        return {};
+    return RuleText::noBrackets(u'[' + RuleText::oneLine(process) + u']');
+}
+
+QString withTime(const QString& text, const QDateTime& now)
+{
+    if (Settings.llTimestamp)
+        return text;
+    return text % u" ["_s % RuleText::dateTime(now) % u']';
+}
+
+} // namespace
+
+QString ports(int localPort, int remotePort)
+{
+    if (!Settings.llPorts)
+        return {};
+    return PadTo13(u'<' % QString::number(localPort) % u'/' % QString::number(remotePort) % u'>');
+}
+
+QString snapshot(const QString& host, int localPort, int remotePort, const QString& stateText, const QString& process)
+{
+    return u"*   "_s % host30(host) % ports(localPort, remotePort) % PadTo14(u'(' % state(stateText) % u')')
+        % processPart(process);
+}
+
+QString snapshot(const TConnection& row)
+{
+    return snapshot(row.RemoteHost, row.LocalPort, row.RemotePort, row.StateText, row.ProcessName);
+}
+
+QString newConnection(const QString& host, int localPort, int remotePort, const QString& stateText,
+                      const QString& process)
+{
+    return u"New   : "_s % host30(host) % ports(localPort, remotePort) % PadTo14(u'(' % state(stateText) % u')')
+        % processPart(process);
+}
+
+QString change(const QString& host, int localPort, int remotePort, const QString& oldState,
+               const QString& newState, const QString& process)
+{
+    return u"Change: "_s % host30(host) % ports(localPort, remotePort)
+        % PadTo27(u'(' % state(oldState) % u"->"_s % state(newState) % u')') % processPart(process);
+}
+
+QString closed(const QString& host, int localPort, int remotePort, const QString& process)
+{
+    QString line = u"Closed: "_s % host30(host) % ports(localPort, remotePort);
+    if (Settings.llProcess && Settings.useAdvApi)
+        line += QString(13, u' ') + RuleText::noBrackets(u" ["_s + RuleText::oneLine(process) + u']');
+    return line;
+}
+
+QString kill(const QString& address, bool failed)
+{
+    return u"Kill  : "_s % host30(address) % (failed ? u" (Failed)"_s : QString());
+}
+
+QString rule(int ruleNumber, const QString& host, int localPort, int remotePort, const QString& process)
+{
+    QString line = PadTo6(u"Rule"_s + QString::number(ruleNumber)) % u": "_s % host30(host)
+        % ports(localPort, remotePort);
+    if (Settings.llProcess)
+        line += PadTo14(QString()) + RuleText::noBrackets(u'[' + RuleText::oneLine(process) + u']');
+    return line;
+}
+
+QString serverGet(const QString& clientAddress) { return u"Server: GET from "_s + RuleText::oneLine(clientAddress); }
+
+QString serverBadLogin() { return u"Server: BAD LOGIN, ACCESS DENIED"_s; }
+
+QString serverAuthorizedLogin() { return u"Server: Authorized Login"_s; }
+
+QString started(const QDateTime& now) { return withTime(u"Started Recording"_s, now); }
+
+QString shutdown(const QDateTime& now) { return withTime(u"Quorvel shutdown"_s, now); }
+
+} // namespace LogLines

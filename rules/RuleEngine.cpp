@@ -1,0 +1,205 @@
+#include "rules/RuleEngine.h"
+
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QUrl>
+
+#include "core/ConnectionList.h"
+#include "core/Hooks.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "framework/Launcher.h"
+#include "framework/MessageBox.h"
+#include "rules/LogLines.h"
+#include "rules/RuleTargets.h"
+#include "rules/RuleText.h"
+#include "rules/unAlerts.h"
+#include "rules/unRules.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAnyone = u"anyone"_s;
+
+bool addressMatches(const TRule& rule, const TConnection& row)
+{
+    if (rule.ipTrig.isEmpty())
+        return false;
+    if (rule.ipTrig == kAnyone)
+        return true;
+    return row.RemoteIP.contains(rule.ipTrig) || row.RemoteHost.contains(rule.ipTrig)
+        || row.ResolvedRemoteHost.contains(rule.ipTrig);
+}
+
+QUrl urlOf(const QString& text) { return QUrl::fromUserInput(text, QString(), QUrl::AssumeLocalFile); }
+
+// Sends the rule's e-mail unless one was sent in the last 30 minutes or one is under way.
+// The time is taken when the send starts and again when it ends.
+void sendEmail(TRuleList& rules, TRule& rule, const TConnection& row)
+{
+    const qint64 now = Clock::tickCount();
+    if (rule.EmailInFlight || (rule.LastEmail && now - *rule.LastEmail <= kEmailIntervalMs))
+        return;
+    rule.LastEmail = now;
+    rule.EmailInFlight = true;
+    const quint64 id = rule.Id;
+    TRuleList* list = &rules;
+    const bool started = RuleTargets::SendRuleEmail(rule, row, [list, id](bool) {
+        if (TRule* r = list->FindById(id)) {
+            r->LastEmail = Clock::tickCount();
+            r->EmailInFlight = false;
+        }
+    });
+    if (!started) {
+        if (TRule* r = rules.FindById(id))
+            r->EmailInFlight = false;
+    }
+}
+
+} // namespace
+
+bool RuleMatches(const TRule& rule, const TConnection& row, int hostCount, qint64 ageSecs,
+                 const QString& processName)
+{
+    if (!addressMatches(rule, row))
+        return false;
+    if (rule.connectionsTrig > 0 && (row.RemoteHost.isEmpty() || hostCount < rule.connectionsTrig))
+        return false;
+    if (rule.lportTrig > 0 && row.LocalPort != rule.lportTrig)
+        return false;
+    if (rule.rportTrig > 0 && row.RemotePort != rule.rportTrig)
+        return false;
+    if (rule.timeTrig > 0 && ageSecs <= rule.timeTrig)
+        return false;
+    if (!rule.prcTrig.isEmpty() && !processName.toUpper().contains(rule.prcTrig.toUpper()))
+        return false;
+    return true;
+}
+
+bool RunRuleProgram(const QString& commandLine)
+{
+    QStringList args = QProcess::splitCommand(commandLine);
+    if (args.isEmpty())
+        return false;
+    const QString program = args.takeFirst();
+    return Launcher::instance().startDetached(program, args);
+}
+
+void CheckRules(TConnectionList& conns, TRuleList& rules)
+{
+    if (RuleTargets::TrayIconVisible())
+        RuleTargets::StopTrayFlash();
+    for (const auto& row : conns)
+        row->RuleIcon = -1;
+
+    std::vector<int> active;
+    for (int n = 0; n < rules.Count(); ++n) {
+        const TRule* r = rules.Items(n);
+        if (r->enabled && !r->ignored)
+            active.push_back(n);
+    }
+    if (active.empty())
+        return;
+
+    const qint64 nowTick = Clock::tickCount();
+    const bool logRules = Settings.lDoLog && Settings.lLogRules;
+    QHash<quint64, QSet<QString>> programTargets; // per rule id: the "host:port" already started this call
+
+    for (int i = 0; i < conns.Count(); ++i) {
+        TConnection& row = *conns.Items(i);
+        const qint64 ageSecs = (nowTick - row.FirstSeenTick) / 1000;
+        // The list keeps the per-host counts as rows come and go: O(1) here.
+        const int hostCount = conns.CountForRemoteHost(row.RemoteHost);
+        QString processName;
+        bool processKnown = false;
+
+        for (int n : active) {
+            TRule& rule = *rules.Items(n);
+            if (!rule.prcTrig.isEmpty() && !processKnown) {
+                processName = RuleTargets::ProcessNameOf(row);
+                processKnown = true;
+            }
+            if (!RuleMatches(rule, row, hostCount, ageSecs, processName))
+                continue;
+
+            row.RuleIcon = 10;
+            row.RuleIndex = n;
+            row.RuleId = rule.Id;
+            const QString host = row.RemoteHost;
+            if (RuleTargets::TrayIconVisible()) {
+                RuleTargets::SetTrayHint(RuleText::oneLine(host) + u" met rule #"_s + QString::number(n));
+                RuleTargets::StartTrayFlash();
+            }
+            Hooks::AddConnectionEvent(u"Rule #"_s + QString::number(n) + u" triggered"_s, host);
+            if (logRules) {
+                if (!processKnown) {
+                    processName = RuleTargets::ProcessNameOf(row);
+                    processKnown = true;
+                }
+                Hooks::AddLogLine(LogLines::rule(n, host, row.LocalPort, row.RemotePort, processName));
+            }
+            if (!rule.runProg.isEmpty()) {
+                QSet<QString>& started = programTargets[rule.Id];
+                const QString target = host + u':' + QString::number(row.RemotePort);
+                if (started.size() < kMaxProgramStartsPerCheck && !started.contains(target)) {
+                    started.insert(target);
+                    RunRuleProgram(rule.runProg);
+                }
+            }
+            if (!rule.runURL.isEmpty())
+                Launcher::instance().openUrl(urlOf(rule.runURL));
+            if (!rule.playWav.isEmpty()) {
+                if (rule.playWav.toUpper().contains(u".WAV"_s))
+                    RuleTargets::PlaySound(rule.playWav);
+                else
+                    Launcher::instance().openUrl(urlOf(rule.playWav));
+            }
+            if (rule.killConn) {
+                if (RuleTargets::KillConnection(row.Key)) {
+                    Hooks::SetStatusText(u"Succesfully killed "_s + RuleText::oneLine(host));
+                    row.RuleIcon = 0;
+                } else {
+                    Hooks::SetStatusText(u"Couldn't kill "_s + RuleText::oneLine(host));
+                    row.RuleIcon = 1;
+                }
+            }
+            if (!rule.sendEmailTo.isEmpty())
+                sendEmail(rules, rule, row);
+            if (!rule.msgAlertTxt.isEmpty())
+                AddMessageAlert(AlertList, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add);
+            else
+                AddMessageAlert(AlertList, host + u" met rule #"_s + QString::number(n), u"/"_s, &rule, &row, i,
+                                AlertMode::Add);
+            if (rule.lookup)
+                RuleTargets::ShowLookupTools(row.RemoteIP, host);
+        }
+    }
+}
+
+void CheckRules() { CheckRules(ConnectionList, RuleList); }
+
+void AutoKill(const TConnection* selected, bool banish)
+{
+    if (!selected) {
+        MsgBox::show(u"LV sel is nil!"_s, u"Quorvel"_s, MsgBox::kOk);
+        return;
+    }
+    auto rule = std::make_unique<TRule>();
+    rule->ipTrig = RuleText::oneLine(selected->RemoteIP);
+    rule->hostTrig = RuleText::oneLine(selected->RemoteHost);
+    rule->killConn = true;
+    rule->enabled = true;
+    const QString host = rule->hostTrig;
+    RuleList.Add(std::move(rule));
+    SaveRules();
+    RuleTargets::KillSelectedRow();
+    QString text = u"Rule #"_s % QString::number(RuleList.Count() - 1) % u" has been created."_s % u"\r\n\r\n"_s
+        % u"AutoKill: "_s % host;
+    if (banish) {
+        RuleTargets::BanishHost(host);
+        text += u"\r\nBanish: "_s + host;
+    }
+    MsgBox::show(text, u"Rule Added"_s, MsgBox::kIconInformation);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class TConnectionList;
+class TRuleList;
+struct TRule;
+struct TConnection;
+
+// Tests every enabled, not ignored rule against every row (rows in list order, then rules in list
+// order) and runs the actions of each match: mark the row, tray hint and flash, event, log line,
+// program, URL, sound, kill, e-mail (at most once per 30 minutes per rule, never two at once),
+// alert, lookup. Every row's rule icon is reset to -1 first.
+// Cost: linear in rows x rules; the per-host row counts come from the list's own index. A rule starts its program at most kMaxProgramStartsPerCheck times per call, once per
+// remote host and port, so a rule that matches thousands of rows cannot start thousands of programs.
+void CheckRules(TConnectionList& conns, TRuleList& rules);
+// CheckRules on the program's connection list and rules.
+void CheckRules();
+
+constexpr int kMaxProgramStartsPerCheck = 4;
+// Thirty minutes between two e-mails of one rule.
+constexpr qint64 kEmailIntervalMs = 30LL * 60 * 1000;
+
+// Whether the row meets the rule's conditions; hostCount is the number of rows whose remote
+// host name equals this row's. ageSecs: whole seconds since the row was first seen.
+bool RuleMatches(const TRule& rule, const TConnection& row, int hostCount, qint64 ageSecs,
+                 const QString& processName);
+
+// Starts a rule's command line: split into a program and its arguments, never through a shell.
+bool RunRuleProgram(const QString& commandLine);
+
+// The AutoKill commands on the selected row (null: nothing selected). Appends a rule that closes
+// connections from the row's address, saves the rules, runs the Kill command and, with banish,
+// banishes the host name; then tells the user.
+void AutoKill(const TConnection* selected, bool banish);

@@ -1,0 +1,148 @@
+#include "rules/unAlerts.h"
+
+#include "core/ConnectionList.h"
+#include "framework/Clock.h"
+#include "rules/RuleTargets.h"
+#include "rules/RuleText.h"
+#include "rules/unRules.h"
+
+using namespace Qt::StringLiterals;
+
+TMessageAlertList AlertList;
+bool AlertPopupPending = false;
+
+int TMessageAlertList::Add(TMessageAlert alert)
+{
+    m_items.push_back(std::move(alert));
+    return Count() - 1;
+}
+
+QString AlertRuleBody(int connectionIndex, const QString& host, int ruleIndex)
+{
+    return u"Connection has met rule criteria.\r\rConnection: #"_s % QString::number(connectionIndex + 1) % u" ["_s
+        % RuleText::oneLine(host) % u"]\r"_s % u"Rule: #"_s % QString::number(ruleIndex) % u'\r';
+}
+
+QString AlertActionsText(const TRule& rule, int icon)
+{
+    const QString end = u"\r\n"_s;
+    QString out;
+    if (!rule.runProg.isEmpty())
+        out += u"- Ran program "_s % rule.runProg % end;
+    if (!rule.runURL.isEmpty())
+        out += u"- Loaded "_s % rule.runURL % end;
+    if (!rule.playWav.isEmpty())
+        out += u"- Played WAV sound"_s % end;
+    if (!rule.sendEmailTo.isEmpty())
+        out += u"- Sent Email to "_s % rule.sendEmailTo % end;
+    if (rule.killConn) {
+        if (icon == 0)
+            out += u"- Successfully killed connection"_s;
+        else if (icon == 1)
+            out += u"- Couldn't kill connection!"_s;
+        out += end;
+    }
+    if (rule.lookup)
+        out += u"- Started Lookup"_s % end;
+    if (!rule.msgAlertTxt.isEmpty())
+        out += u"- Showed this Alert"_s % end;
+    return out;
+}
+
+AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
+                               const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode)
+{
+    AlertAddResult result;
+    if (kind == u"%"_s)
+        AlertPopupPending = true;
+    if (list.Count() >= TMessageAlertList::kMaxAlerts)
+        list.Clear();
+
+    const QDateTime now = Clock::now();
+    int found = -1;
+    if (row) {
+        for (int i = 0; i < list.Count(); ++i) {
+            const TMessageAlert& a = list.Items(i);
+            if (!a.HasConnection || a.Host != row->RemoteHost || a.RuleId != row->RuleId
+                || a.RemotePort != row->RemotePort)
+                continue;
+            if (mode == AlertMode::View) {
+                found = i;
+                break;
+            }
+            if (a.Time.msecsTo(now) < TMessageAlertList::kDuplicateMs)
+                return result;
+        }
+    }
+
+    TMessageAlert alert;
+    alert.Time = now;
+    alert.Header = header;
+    if (kind == u"%"_s || kind == u"/"_s) {
+        alert.Body = AlertRuleBody(rowIndex, row ? row->RemoteHost : QString(), row ? row->RuleIndex : -1);
+        if (rule)
+            alert.Actions = AlertActionsText(*rule, row ? row->RuleIcon : -1);
+    } else {
+        alert.Body = kind;
+    }
+    if (row) {
+        alert.Host = row->RemoteHost;
+        alert.RemotePort = row->RemotePort;
+        alert.RuleIndex = row->RuleIndex;
+        alert.RuleId = rule ? rule->Id : row->RuleId;
+        alert.ConnectionIndex = rowIndex;
+        alert.Key = row->Key;
+        alert.RemoteIP = row->RemoteIP;
+        alert.HasConnection = true;
+    }
+
+    if (mode == AlertMode::View && found >= 0) {
+        result.position = found;
+    } else {
+        result.position = list.Add(std::move(alert));
+        result.added = true;
+    }
+    if (mode == AlertMode::View && kind != u"/"_s) {
+        result.show = true;
+        RuleTargets::ShowAlertWindow(result.position);
+    }
+    return result;
+}
+
+void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int rowIndex)
+{
+    if (rowIndex < 0 || rowIndex >= conns.Count())
+        return;
+    const TConnection* row = conns.Items(rowIndex);
+    if (row->RuleIcon == 0) {
+        const QString body =
+            u"This connection has been successfully killed because it met a rule's criteria. It will not appear in the next refresh.\r\rConnection: #"_s
+            % QString::number(rowIndex) % u" ["_s % RuleText::oneLine(row->RemoteHost) % u"]\r"_s;
+        AddMessageAlert(AlertList, u"Killed Connection"_s, body, nullptr, nullptr, rowIndex, AlertMode::View);
+        return;
+    }
+    if (row->RuleIcon == -1)
+        return;
+    AddMessageAlert(AlertList, u"A rule has been triggered."_s, u"%"_s, rules.FindById(row->RuleId), row, rowIndex,
+                    AlertMode::View);
+}
+
+void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key)
+{
+    const int n = conns.FindConnectionByKey(key);
+    if (n < 0)
+        return;
+    const TConnection* row = conns.Items(n);
+    const QString body = AlertRuleBody(n, row->RemoteHost, row->RuleIndex);
+    AddMessageAlert(AlertList, u"A rule has been triggered."_s, body, rules.FindById(row->RuleId), row, n,
+                    AlertMode::View);
+}
+
+TRule* AlertRule(const TRuleList& rules, const TMessageAlert& alert) { return rules.FindById(alert.RuleId); }
+
+int AlertRowIndex(const TConnectionList& conns, const TMessageAlert& alert)
+{
+    if (!alert.HasConnection)
+        return -1;
+    return conns.FindConnectionByKey(alert.Key);
+}

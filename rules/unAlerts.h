@@ -1,0 +1,86 @@
+#pragma once
+
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+
+#include "core/Connection.h"
+
+struct TRule;
+class TConnectionList;
+class TRuleList;
+
+// A record of one rule match (or of a killed row): when, which rule and connection, what was done.
+// The alert remembers its connection by key and remote address and its rule by id, never by
+// positions that a refresh or the options dialog can change.
+struct TMessageAlert {
+    QDateTime Time;
+    QString Header;
+    QString Body;
+    QString Actions;
+    int RemotePort = 0;
+    QString Host;
+    int RuleIndex = -1;        // the rule's number when the alert was made (shown in texts)
+    int ConnectionIndex = -1;  // the row's position when the alert was made (shown in texts)
+    quint64 RuleId = 0;        // the rule's in-memory id; 0 = no rule (the killed-row view)
+    TConnKey Key = TConnKey::none();
+    QString RemoteIP;
+    bool HasConnection = false;
+};
+
+// The list of alerts; an add that finds kMaxAlerts or more clears it first.
+class TMessageAlertList final {
+public:
+    static constexpr int kMaxAlerts = 50;
+    // Alerts of the same rule, host and remote port younger than this are not added again.
+    static constexpr qint64 kDuplicateMs = 5 * 60 * 1000;
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    const TMessageAlert& Items(int index) const { return m_items[static_cast<size_t>(index)]; }
+    bool isValidIndex(int index) const { return index >= 0 && index < Count(); }
+    void Clear() { m_items.clear(); }
+    int Add(TMessageAlert alert);
+
+private:
+    std::vector<TMessageAlert> m_items;
+};
+
+extern TMessageAlertList AlertList;
+// Set by every add of kind "%"; the refresh clears it at its start.
+extern bool AlertPopupPending;
+
+enum class AlertMode {
+    Add = 0,
+    View = 1,
+};
+
+struct AlertAddResult {
+    bool added = false;  // a new alert was appended
+    int position = -1;   // the alert to show (-1: none, the add was dropped as a duplicate)
+    bool show = false;   // the window should show position now
+};
+
+// The body of a rule alert for a row at index.
+QString AlertRuleBody(int connectionIndex, const QString& host, int ruleIndex);
+// The actions text of a rule for a row whose rule icon is icon.
+QString AlertActionsText(const TRule& rule, int icon);
+
+// Adds (or in view mode finds) an alert. kind "%" or "/" makes a rule alert whose body and actions
+// come from the rule and row; any other kind is the body itself, with no actions.
+// rule and row may be null (the killed-row view). In view mode, unless kind is "/", the result
+// asks for the window and RuleTargets::ShowAlertWindow is called.
+AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
+                               const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode);
+
+// "View Alert" on a row of the list: icon 10 or 1 shows the rule's alert, icon 0 the killed view,
+// a row without a rule does nothing.
+void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int rowIndex);
+// A "View Alerts" item of the Rules menu: the row is found again by key; a row gone does nothing.
+void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key);
+
+// What the alert window's commands act on, checked at the moment they act.
+// The rule of an alert, or nullptr when it was deleted or the alert has none.
+TRule* AlertRule(const TRuleList& rules, const TMessageAlert& alert);
+// The row of an alert, found by key, or -1 when it is gone.
+int AlertRowIndex(const TConnectionList& conns, const TMessageAlert& alert);

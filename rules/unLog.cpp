@@ -1,0 +1,175 @@
+#include "rules/unLog.h"
+
+#include <array>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/ConnectionList.h"
+#include "core/Hooks.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "platform/Paths.h"
+#include "rules/LogLines.h"
+#include "rules/RuleTargets.h"
+#include "rules/RuleText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCrLf = u"\r\n"_s;
+
+QStringList connectionListSnapshot()
+{
+    QStringList lines;
+    lines.reserve(ConnectionList.Count());
+    for (const auto& row : ConnectionList)
+        lines.append(LogLines::snapshot(*row));
+    return lines;
+}
+
+} // namespace
+
+TDailyLog::TDailyLog(QString dir)
+    : snapshotLines(connectionListSnapshot)
+    , m_dir(std::move(dir))
+{
+    if (!m_dir.endsWith(u'/'))
+        m_dir += u'/';
+}
+
+TDailyLog::~TDailyLog() = default;
+
+QString TDailyLog::fileNameFor(const QDate& date)
+{
+    static const std::array<const char16_t*, 12> kMonths = {
+        u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    return QString::fromUtf16(kMonths[static_cast<size_t>(date.month() - 1)]) % u'-'
+        % QString::number(date.day()).rightJustified(2, u'0') % u'-'
+        % QString::number(date.year() % 100).rightJustified(2, u'0') % u".txt"_s;
+}
+
+QString TDailyLog::pathFor(const QDate& date) const { return m_dir + fileNameFor(date); }
+
+bool TDailyLog::AddLogLine(const QString& text)
+{
+    const QDateTime now = Clock::now();
+    m_logFileName = pathFor(now.date());
+    const bool exists = QFileInfo::exists(m_logFileName);
+    if (!exists) {
+        if (!Settings.lDoLog)
+            return false;
+        CreateLogFile(m_logFileName);
+    }
+    QString line = RuleText::oneLine(text);
+    if (Settings.llTimestamp)
+        line = u'[' % RuleText::longTime(now.time()) % u"] "_s % line;
+    return writeLine(m_logFileName, (line + kCrLf).toUtf8());
+}
+
+bool TDailyLog::CreateLogFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        reportFailure(path);
+        return false;
+    }
+    QString header = u"-- Quorvel log file -- created "_s % RuleText::dateTime(Clock::now()) % kCrLf % kCrLf
+        % u"Existing Connections:"_s % kCrLf;
+    const QStringList rows = snapshotLines ? snapshotLines() : QStringList();
+    for (const QString& row : rows)
+        header += RuleText::oneLine(row) + kCrLf;
+    header += kCrLf;
+
+    if (m_batchFile && m_batchFile->fileName() == path)
+        m_batchFile.reset();
+    QFile file(path);
+    const QByteArray bytes = header.toUtf8();
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+        && file.write(bytes) == bytes.size();
+    file.close();
+    if (!ok) {
+        reportFailure(path);
+        return false;
+    }
+    RuleTargets::RebuildLogsMenu();
+    return true;
+}
+
+bool TDailyLog::writeLine(const QString& path, const QByteArray& bytes)
+{
+    QFile* file = nullptr;
+    QFile single(path);
+    if (m_batchDepth > 0) {
+        if (!m_batchFile || m_batchFile->fileName() != path) {
+            m_batchFile = std::make_unique<QFile>(path);
+            if (!m_batchFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                m_batchFile.reset();
+        }
+        file = m_batchFile.get();
+    } else if (single.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        file = &single;
+    }
+    // Unbuffered and opened for append (O_APPEND): one write() per line.
+    const bool ok = file && file->write(bytes) == bytes.size();
+    if (!ok) {
+        reportFailure(path);
+        return false;
+    }
+    m_failureReported = false;
+    return true;
+}
+
+void TDailyLog::reportFailure(const QString& path)
+{
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    Hooks::SetStatusText(u"Couldn't write the log file "_s + QDir::toNativeSeparators(path));
+}
+
+void TDailyLog::beginBatch() { ++m_batchDepth; }
+
+void TDailyLog::endBatch()
+{
+    if (m_batchDepth > 0 && --m_batchDepth == 0)
+        m_batchFile.reset();
+}
+
+QList<QDate> TDailyLog::existingDays(const QDate& today, int days) const
+{
+    QList<QDate> out;
+    for (int k = 0; k < days; ++k) {
+        const QDate day = today.addDays(-k);
+        if (QFileInfo::exists(pathFor(day)))
+            out.append(day);
+    }
+    return out;
+}
+
+namespace {
+std::unique_ptr<TDailyLog> g_log;
+QString g_testDir;
+} // namespace
+
+TDailyLog& DailyLog()
+{
+    const QString dir = g_testDir.isEmpty() ? Paths::ExeDir() + u"Logs/"_s : g_testDir;
+    if (!g_log || QDir::cleanPath(g_log->dir()) != QDir::cleanPath(dir))
+        g_log = std::make_unique<TDailyLog>(dir);
+    return *g_log;
+}
+
+void setDailyLogDirForTesting(const QString& dir)
+{
+    g_testDir = dir;
+    g_log.reset();
+}
+
+QString FileTitle(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.left(name.size() - 4);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class QFile;
+
+// The daily log: one text file per calendar day, "mmm-dd-yy.txt" (English month), in the Logs
+// folder of the data folder. Lines end in CR LF. A new day's file starts with a header and a
+// snapshot of the connections that exist at that moment.
+// Every line is one write to a file opened for append, so lines are never torn or interleaved.
+// A log that cannot be written is reported once in the status text (again only after a write
+// has succeeded in between).
+class TDailyLog final {
+public:
+    // dir: the Logs folder, with or without a trailing "/".
+    explicit TDailyLog(QString dir);
+    ~TDailyLog();
+    TDailyLog(const TDailyLog&) = delete;
+    TDailyLog& operator=(const TDailyLog&) = delete;
+
+    // "Dec-12-25.txt" for 12 December 2025.
+    static QString fileNameFor(const QDate& date);
+    // The full path of a day's file.
+    QString pathFor(const QDate& date) const;
+    const QString& dir() const { return m_dir; }
+    // The name computed for the last line.
+    const QString& LogFileName() const { return m_logFileName; }
+
+    // Appends one line to today's file, with "[long time] " in front when llTimestamp is on.
+    // With lDoLog on and no file yet, the file is created first (header and snapshot); with lDoLog
+    // off and no file, nothing is written. Control characters in the line become blanks.
+    // False when the line could not be written (or nothing was to be written).
+    bool AddLogLine(const QString& text);
+    // Creates the folder and the file (emptying an old one) and writes the header and the snapshot.
+    bool CreateLogFile(const QString& path);
+
+    // Keeps the day's file open until endBatch(), for a refresh that writes many lines.
+    // The bytes on disk are the same as without the batch.
+    void beginBatch();
+    void endBatch();
+
+    // The snapshot lines ("*   ..."), one per connection; the core's connection list by default.
+    std::function<QStringList()> snapshotLines;
+
+    // The dates (newest first) among today and the days-1 days before it whose file exists.
+    QList<QDate> existingDays(const QDate& today, int days) const;
+
+private:
+    bool writeLine(const QString& path, const QByteArray& bytes);
+    void reportFailure(const QString& path);
+
+    QString m_dir;
+    QString m_logFileName;
+    int m_batchDepth = 0;
+    std::unique_ptr<QFile> m_batchFile;
+    bool m_failureReported = false;
+};
+
+// The program's daily log in ExeDir + "Logs/" (created on first use).
+TDailyLog& DailyLog();
+// Points the program's log at another folder (tests); an empty text goes back to ExeDir + "Logs/".
+void setDailyLogDirForTesting(const QString& dir);
+
+// The file name of a path without its last 4 characters (the extension).
+QString FileTitle(const QString& path);

@@ -1,0 +1,81 @@
+#include "rules/unRecentMessages.h"
+
+#include "core/Hooks.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "rules/RuleTargets.h"
+#include "rules/RuleText.h"
+#include "rules/unLog.h"
+
+using namespace Qt::StringLiterals;
+
+TRecentMessages RecentMessages;
+bool LastEventWasRule = false;
+
+void TRecentMessages::add(const QString& title, const QString& timeText, const QString& text)
+{
+    QString block = title % u" ["_s % timeText % u"]\r\n"_s % text % u"\r\n\r\n"_s;
+    m_length += block.size();
+    m_blocks.push_front(std::move(block));
+    if (m_length > kMaxLength)
+        clear();
+}
+
+QString TRecentMessages::text() const
+{
+    QString out;
+    out.reserve(m_length);
+    for (const QString& block : m_blocks)
+        out += block;
+    return out;
+}
+
+QString TRecentMessages::newest(qsizetype maxChars) const
+{
+    if (m_length <= maxChars)
+        return text();
+    if (m_blocks.empty() || maxChars <= 0)
+        return {};
+    if (m_blocks.front().size() > maxChars)
+        return m_blocks.front().left(maxChars);
+    QString out;
+    for (const QString& block : m_blocks) {
+        if (out.size() + block.size() > maxChars)
+            break;
+        out += block;
+    }
+    return out;
+}
+
+void TRecentMessages::clear()
+{
+    m_blocks.clear();
+    m_length = 0;
+}
+
+QString RecentMessagesText() { return RecentMessages.text(); }
+
+void AddConnectionEvent(const QString& title, const QString& text)
+{
+    const QString safeTitle = RuleText::oneLine(title);
+    const QString safeText = RuleText::keepLineBreaks(text);
+
+    LastEventWasRule = safeTitle.contains(u"Rule"_s);
+    RuleTargets::HideTrayBalloon();
+    RecentMessages.add(safeTitle, RuleText::longTime(Clock::now().time()), safeText);
+
+    const int mode = Settings.connEvents;
+    if ((mode == 1 || mode == 2) && RuleTargets::ViewBarOpen()) {
+        QString line = safeText;
+        line.replace(u"\r\n"_s, u" / "_s);
+        RuleTargets::AddViewBarEvent(safeTitle % u" : "_s % line);
+    } else if ((mode == 0 || mode == 2) && RuleTargets::TrayIconVisible()) {
+        RuleTargets::ShowTrayBalloon(safeTitle, safeText);
+    }
+}
+
+void InstallRulesHooks()
+{
+    Hooks::AddConnectionEvent = [](const QString& title, const QString& text) { AddConnectionEvent(title, text); };
+    Hooks::AddLogLine = [](const QString& line) { DailyLog().AddLogLine(line); };
+}

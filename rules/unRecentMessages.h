@@ -1,0 +1,45 @@
+#pragma once
+
+#include <deque>
+
+#include <QString>
+
+// The session's recent-messages text: connection events, newest first.
+// Events are kept as blocks with a running length and the text is built only when it is read,
+// so a burst of thousands of events costs linear time; the text is the same as prepending each
+// block to one string.
+class TRecentMessages final {
+public:
+    // Beyond this many characters the text is emptied (the newest event with it).
+    static constexpr qsizetype kMaxLength = 200000;
+
+    // Prepends title + " [" + time + "]\r\n" + text + "\r\n\r\n".
+    void add(const QString& title, const QString& timeText, const QString& text);
+    // The whole text, newest block first. O(length).
+    QString text() const;
+    // The newest blocks whose total length fits in maxChars (whole blocks only; when even the
+    // newest block is longer, its first maxChars characters).
+    QString newest(qsizetype maxChars) const;
+    qsizetype length() const { return m_length; }
+    bool isEmpty() const { return m_length == 0; }
+    void clear();
+
+private:
+    std::deque<QString> m_blocks; // newest first
+    qsizetype m_length = 0;
+};
+
+// The program's recent messages and whether the latest event was a rule's.
+extern TRecentMessages RecentMessages;
+extern bool LastEventWasRule;
+
+// The recent-messages text (RecentMessages.text()).
+QString RecentMessagesText();
+
+// Records one event and shows it where connEvents says: the view bar's queue when connEvents is
+// 1 or 2 and the bar is open, else a tray balloon when connEvents is 0 or 2 and the tray icon is
+// visible, else it is only recorded. Control characters other than line breaks are blanked.
+void AddConnectionEvent(const QString& title, const QString& text);
+
+// Installs AddConnectionEvent and the daily log's AddLogLine into the core's hooks.
+void InstallRulesHooks();

@@ -1,0 +1,167 @@
+#include "rules/unRules.h"
+
+#include <atomic>
+
+#include <unistd.h>
+
+#include <QFileInfo>
+
+#include "core/Hooks.h"
+#include "framework/IniFile.h"
+#include "platform/Paths.h"
+#include "rules/RuleText.h"
+
+using namespace Qt::StringLiterals;
+
+TRuleList RuleList;
+
+namespace {
+
+std::atomic<quint64> g_nextRuleId{1};
+
+} // namespace
+
+TRule::TRule()
+    : Id(g_nextRuleId.fetch_add(1))
+{
+}
+
+int TRuleList::Add(std::unique_ptr<TRule> rule)
+{
+    m_items.push_back(std::move(rule));
+    return Count() - 1;
+}
+
+void TRuleList::Delete(int index)
+{
+    if (index >= 0 && index < Count())
+        m_items.erase(m_items.begin() + index);
+}
+
+void TRuleList::Clear() { m_items.clear(); }
+
+void TRuleList::Move(int from, int to)
+{
+    if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to)
+        return;
+    auto rule = std::move(m_items[static_cast<size_t>(from)]);
+    m_items.erase(m_items.begin() + from);
+    m_items.insert(m_items.begin() + to, std::move(rule));
+}
+
+int TRuleList::IndexOfId(quint64 id) const
+{
+    if (id == 0)
+        return -1;
+    for (int i = 0; i < Count(); ++i)
+        if (m_items[static_cast<size_t>(i)]->Id == id)
+            return i;
+    return -1;
+}
+
+TRule* TRuleList::FindById(quint64 id) const
+{
+    const int i = IndexOfId(id);
+    return i < 0 ? nullptr : Items(i);
+}
+
+QString RulesFileName() { return Paths::ExeDir() + u"rules.dat"_s; }
+
+RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName)
+{
+    rules.Clear();
+    const QFileInfo info(fileName);
+    if (info.exists()) {
+        const bool othersWrite = info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
+        if (othersWrite || info.ownerId() != ::geteuid()) {
+            Hooks::SetStatusText(u"Rules not loaded: "_s + fileName
+                                 + u" may be changed by other users (it must be yours and writable only by you)"_s);
+            return RulesLoadResult::Unsafe;
+        }
+    }
+    IniFile ini(fileName);
+    if (!ini.reload()) {
+        Hooks::SetStatusText(u"Rules not loaded: "_s + fileName + u" cannot be read"_s);
+        return RulesLoadResult::Unreadable;
+    }
+    const QStringList sections = ini.sections();
+    for (const QString& s : sections) {
+        auto rule = std::make_unique<TRule>();
+        rule->ipTrig = ini.readString(s, u"ipTrig"_s, u"default"_s);
+        rule->hostTrig = ini.readString(s, u"hostTrig"_s, u"default"_s);
+        rule->prcTrig = ini.readString(s, u"prcTrig"_s, QString());
+        rule->connectionsTrig = ini.readInteger(s, u"connectionsTrig"_s, 1);
+        rule->rportTrig = ini.readInteger(s, u"rportTrig"_s, -1);
+        rule->lportTrig = ini.readInteger(s, u"lportTrig"_s, -1);
+        rule->timeTrig = ini.readInteger(s, u"timeTrig"_s, 10);
+        rule->runProg = ini.readString(s, u"runProg"_s, QString());
+        rule->runURL = ini.readString(s, u"runURL"_s, QString());
+        rule->playWav = ini.readString(s, u"playWav"_s, QString());
+        rule->msgAlertTxt = ini.readString(s, u"msgAlertTxt"_s, u"notFOUND!"_s);
+        rule->sendEmailTo = ini.readString(s, u"sendEmailTo"_s, QString());
+        rule->killConn = ini.readInteger(s, u"killConn"_s, 0) != 0;
+        rule->popupMsg = ini.readInteger(s, u"popupMsg"_s, 0) != 0;
+        rule->lookup = ini.readInteger(s, u"lookup"_s, 0) != 0;
+        rule->ignored = false;
+        rule->enabled = ini.readInteger(s, u"enabled"_s, 1) != 0;
+        rules.Add(std::move(rule));
+    }
+    return RulesLoadResult::Loaded;
+}
+
+void LoadRules() { LoadRules(RuleList, RulesFileName()); }
+
+bool SaveRules(const TRuleList& rules, const QString& fileName)
+{
+    IniFile ini(fileName);
+    ini.reload();
+    ini.clear();
+    bool ok = true;
+    for (int n = 0; n < rules.Count(); ++n) {
+        const TRule& r = *rules.Items(n);
+        const QString s = u"Rule"_s + QString::number(n);
+        auto text = [&](const QString& key, const QString& value) {
+            ok = ini.writeString(s, key, RuleText::oneLine(value)) && ok;
+        };
+        auto number = [&](const QString& key, int value) { ok = ini.writeInteger(s, key, value) && ok; };
+        auto flag = [&](const QString& key, bool value) { ok = ini.writeString(s, key, value ? u"1"_s : u"0"_s) && ok; };
+        text(u"ipTrig"_s, r.ipTrig);
+        text(u"hostTrig"_s, r.hostTrig);
+        text(u"prcTrig"_s, r.prcTrig);
+        number(u"connectionsTrig"_s, r.connectionsTrig);
+        number(u"rportTrig"_s, r.rportTrig);
+        number(u"lportTrig"_s, r.lportTrig);
+        number(u"timeTrig"_s, r.timeTrig);
+        text(u"runProg"_s, r.runProg);
+        text(u"runURL"_s, r.runURL);
+        text(u"playWav"_s, r.playWav);
+        text(u"msgAlertTxt"_s, r.msgAlertTxt);
+        text(u"sendEmailTo"_s, r.sendEmailTo);
+        flag(u"killConn"_s, r.killConn);
+        flag(u"popupMsg"_s, r.popupMsg);
+        flag(u"lookup"_s, r.lookup);
+        flag(u"ignored"_s, r.ignored);
+        flag(u"enabled"_s, r.enabled);
+    }
+    ok = ini.updateFile() && ok;
+    if (!ok)
+        Hooks::SetStatusText(u"Couldn't save the rules to "_s + fileName);
+    return ok;
+}
+
+bool SaveRules() { return SaveRules(RuleList, RulesFileName()); }
+
+QString RuleDescription(const TRule& rule)
+{
+    QString out = rule.connectionsTrig != 0
+        ? QString::number(rule.connectionsTrig) + u" or more connections from "_s
+        : u"Any connection from "_s;
+    out += u'"' % rule.ipTrig % u"\" ["_s;
+    out += u"LP: "_s % (rule.lportTrig > 0 ? QString::number(rule.lportTrig) : u"any"_s) % u", RP: "_s
+        % (rule.rportTrig > 0 ? QString::number(rule.rportTrig) : u"any"_s) % u"] "_s;
+    if (rule.timeTrig != 0)
+        out += u"older than "_s % QString::number(rule.timeTrig) % u" secs"_s;
+    if (!rule.prcTrig.isEmpty())
+        out += u" [PRC: "_s % rule.prcTrig % u']';
+    return out;
+}

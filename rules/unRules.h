@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+// One rule: trigger conditions on a connection and the actions run when a connection meets them.
+// A new rule has every text empty, every number 0 and every flag off; the defaults of rules.dat
+// apply only when loading. Each rule gets an in-memory id, unique for the session and never
+// stored, by which alerts and rows refer to it while the list is edited and reordered.
+struct TRule {
+    TRule();
+
+    QString ipTrig;
+    QString hostTrig;
+    QString prcTrig;
+    qint32 connectionsTrig = 0;
+    qint32 rportTrig = 0;
+    qint32 lportTrig = 0;
+    qint32 timeTrig = 0;
+    QString runProg;
+    QString runURL;
+    QString playWav;
+    QString msgAlertTxt;
+    QString sendEmailTo;
+    bool killConn = false;
+    bool lookup = false;
+    bool popupMsg = false;
+    bool ignored = false;
+    bool enabled = false;
+
+    // Monotonic time (ms) of the last e-mail for this rule; none after loading, never stored.
+    std::optional<qint64> LastEmail;
+    // True while an e-mail for this rule is being sent.
+    bool EmailInFlight = false;
+    // Session-unique id, never 0.
+    quint64 Id = 0;
+};
+
+// The owning list of rules; a rule's number is its index, counted from 0.
+class TRuleList final {
+public:
+    TRuleList() = default;
+    TRuleList(const TRuleList&) = delete;
+    TRuleList& operator=(const TRuleList&) = delete;
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TRule* Items(int index) const { return m_items[static_cast<size_t>(index)].get(); }
+    TRule* operator[](int index) const { return Items(index); }
+    // Appends a rule and returns its number.
+    int Add(std::unique_ptr<TRule> rule);
+    void Delete(int index);
+    void Clear();
+    // Moves the rule at from to position to.
+    void Move(int from, int to);
+
+    // The number of the rule with this id, or -1.
+    int IndexOfId(quint64 id) const;
+    // The rule with this id, or nullptr.
+    TRule* FindById(quint64 id) const;
+
+private:
+    std::vector<std::unique_ptr<TRule>> m_items;
+};
+
+// The program's rules.
+extern TRuleList RuleList;
+
+enum class RulesLoadResult {
+    Loaded,   // the file was read (a missing file gives an empty list)
+    Unsafe,   // refused: writable by others or owned by another user; the list is left empty
+    Unreadable,
+};
+
+// The default rules file: ExeDir + "rules.dat".
+QString RulesFileName();
+
+// Clears the list and loads the file's sections in file order (names are not parsed), each key
+// with its default when absent or not a number. "ignored" always loads as off.
+// Refuses a file that others can write or that another user owns, since it names programs to run.
+RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName);
+void LoadRules();
+
+// Replaces every section of the file by one section per rule, "Rule" + number, in list order.
+// Texts holding control characters are written with those characters blanked. False on failure.
+bool SaveRules(const TRuleList& rules, const QString& fileName);
+bool SaveRules();
+
+// The one-line description of a rule, as the menus show it.
+QString RuleDescription(const TRule& rule);
