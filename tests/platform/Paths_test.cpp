@@ -1,0 +1,101 @@
+#include "platform/Paths.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "tests/support/TempHome.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// Sets environment variables for one test and restores them.
+class EnvGuard final {
+public:
+    explicit EnvGuard(std::initializer_list<std::pair<const char*, QString>> values)
+    {
+        for (const auto& [name, value] : values) {
+            m_saved.push_back({name, qgetenv(name)});
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value.toLocal8Bit());
+        }
+        Paths::resetForTesting();
+    }
+    ~EnvGuard()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+        Paths::resetForTesting();
+    }
+
+private:
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+TEST(Paths, DataAndConfigFoldersFromOurVariables)
+{
+    TempHome home;
+    EXPECT_EQ(Paths::ExeDir(), home.path() + u"/home/"_s);
+    EXPECT_EQ(Paths::configDir(), home.path() + u"/config"_s);
+    EXPECT_TRUE(QFileInfo(Paths::ExeDir()).isDir());
+    EXPECT_EQ(modeOf(Paths::ExeDir()), mode_t(0700));
+    EXPECT_EQ(modeOf(Paths::configDir()), mode_t(0700));
+}
+
+TEST(Paths, XdgFoldersThenHome)
+{
+    QTemporaryDir dir;
+    {
+        EnvGuard env{{"QRV_HOME", QString()}, {"QRV_CONFIG", QString()},
+                     {"XDG_DATA_HOME", dir.filePath(u"data"_s)}, {"XDG_CONFIG_HOME", dir.filePath(u"cfg"_s)}};
+        EXPECT_EQ(Paths::ExeDir(), dir.filePath(u"data/quorvel/"_s));
+        EXPECT_EQ(Paths::configDir(), dir.filePath(u"cfg/quorvel"_s));
+    }
+    {
+        // Relative XDG values are not valid and are ignored.
+        EnvGuard env{{"QRV_HOME", QString()}, {"QRV_CONFIG", QString()}, {"HOME", dir.filePath(u"h"_s)},
+                     {"XDG_DATA_HOME", u"relative"_s}, {"XDG_CONFIG_HOME", QString()}};
+        EXPECT_EQ(Paths::ExeDir(), dir.filePath(u"h/.local/share/quorvel/"_s));
+        EXPECT_EQ(Paths::configDir(), dir.filePath(u"h/.config/quorvel"_s));
+    }
+}
+
+TEST(Paths, ShippedFilesFromDataFolderFirst)
+{
+    TempHome home;
+    EXPECT_EQ(Paths::findShippedFile(u"no-such-file.dat"_s), QString());
+    EXPECT_EQ(Paths::findShippedFile(QString()), QString());
+    const QString local = Paths::ExeDir() + u"portdb.ppd"_s;
+    QFile f(local);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(Paths::findShippedFile(u"portdb.ppd"_s), local);
+}
+
+TEST(Paths, ProgramFileIsThisTest)
+{
+    EXPECT_EQ(QFileInfo(Paths::programFile()).canonicalFilePath(),
+              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+}
+
+} // namespace
