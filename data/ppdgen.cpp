@@ -1,0 +1,66 @@
+// Builds the port database "portdb.ppd" from its text source at build time:
+//   ppdgen <source> <output> [--services <services file>]
+// The services file (e.g. /etc/services) only fills ports the source leaves out.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "names/PortDbFormat.h"
+#include "names/PortDbSource.h"
+
+static bool readAll(const char* path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--services")) {
+        std::fprintf(stderr, "usage: ppdgen <source> <output> [--services <file>]\n");
+        return 2;
+    }
+    std::string text;
+    if (!readAll(argv[1], text)) {
+        std::fprintf(stderr, "ppdgen: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    PortDb::SourceResult src = PortDb::parseSource(text);
+    for (const std::string& e : src.errors)
+        std::fprintf(stderr, "%s: %s\n", argv[1], e.c_str());
+    if (!src.errors.empty())
+        return 1;
+    if (argc == 5) {
+        std::string services;
+        if (readAll(argv[4], services))
+            PortDb::addServices(src.entries, services);
+        else
+            std::fprintf(stderr, "ppdgen: %s not found, using the source alone\n", argv[4]);
+    }
+    std::string bytes;
+    try {
+        bytes = PortDb::build(std::move(src.entries));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ppdgen: %s\n", e.what());
+        return 1;
+    }
+    const std::string tmp = std::string(argv[2]) + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "ppdgen: cannot write %s\n", tmp.c_str());
+            return 1;
+        }
+    }
+    if (std::rename(tmp.c_str(), argv[2]) != 0) {
+        std::fprintf(stderr, "ppdgen: cannot rename to %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,325 @@
+#include "names/LookupCache.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include "framework/Launcher.h"
+#include "framework/MessageBox.h"
+#include "framework/SaveFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMaxValue = 1000;
+const QString kZeroAddress = u"0.0.0.0"_s;
+
+struct Line {
+    QString text;
+    int sep = -1; // position of the first "=", -1 when none
+
+    QString key() const { return sep < 0 ? QString() : text.left(sep); }
+    QString value() const { return sep < 0 ? QString() : text.mid(sep + 1, kMaxValue); }
+};
+
+Line makeLine(const QString& text)
+{
+    return Line{text, static_cast<int>(text.indexOf(u'='))};
+}
+
+} // namespace
+
+struct NameCache::Shared {
+    mutable std::mutex mutex;
+    std::vector<Line> lines;
+    QHash<QString, std::vector<int>> index; // key -> positions, ascending
+    ReverseResolver resolver;
+    std::shared_ptr<std::atomic<int>> pending;
+    QObject* guard = nullptr;                 // lives on the GUI thread, outlives every worker
+    std::function<void()> post;               // posts the pending-changed call to the guard's thread
+
+    int lastIndexLocked(const QString& key) const
+    {
+        const auto it = index.constFind(key);
+        return it == index.constEnd() ? -1 : it->back();
+    }
+    void appendLocked(const QString& text)
+    {
+        lines.push_back(makeLine(text));
+        index[lines.back().key()].push_back(static_cast<int>(lines.size()) - 1);
+    }
+    void rebuildIndexLocked()
+    {
+        index.clear();
+        for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+            index[lines[static_cast<size_t>(i)].key()].push_back(i);
+    }
+};
+
+namespace {
+
+// One lookup: the life of a lookup thread. It counts as pending from its creation until its
+// destruction, which also posts the pending-changed call to the GUI thread.
+class TLookup final : public LookupPool::Job {
+public:
+    TLookup(std::shared_ptr<NameCache::Shared> shared, QString ip)
+        : m_shared(std::move(shared))
+        , IP(std::move(ip))
+    {
+        m_shared->pending->fetch_add(1);
+    }
+    ~TLookup() override
+    {
+        m_shared->pending->fetch_sub(1);
+        if (m_shared->post)
+            m_shared->post();
+    }
+
+    void run() override
+    {
+        {
+            std::lock_guard lock(m_shared->mutex);
+            if (m_shared->lastIndexLocked(IP) < 0)
+                return; // the line was removed meanwhile
+        }
+        // The blocking part, with no lock held. An exception leaves the line pending.
+        QString name = sanitizeHostName(m_shared->resolver(IP));
+        if (name.isEmpty())
+            name = IP; // a name that is all control characters is no name: store a failure
+        std::lock_guard lock(m_shared->mutex);
+        const int idx = m_shared->lastIndexLocked(IP);
+        if (idx < 0)
+            return; // cleared or deleted meanwhile: the result is dropped
+        m_shared->lines[static_cast<size_t>(idx)] = Line{IP + u'=' + name, static_cast<int>(IP.size())};
+    }
+
+private:
+    std::shared_ptr<NameCache::Shared> m_shared;
+    const QString IP;
+};
+
+} // namespace
+
+NameCache::NameCache()
+    : NameCache(Options{})
+{
+}
+
+NameCache::NameCache(Options options)
+    : m_shared(std::make_shared<Shared>())
+    , m_pool(std::make_unique<LookupPool>(options.maxWorkers))
+    , m_guard(std::make_unique<QObject>())
+{
+    m_shared->resolver = options.resolver ? std::move(options.resolver) : ReverseResolver(systemReverseLookup);
+    m_shared->pending = options.pending ? std::move(options.pending) : std::make_shared<std::atomic<int>>(0);
+    m_shared->guard = m_guard.get();
+    // Runs on a worker: only queues a call; the callback is read on the GUI thread.
+    QObject* guard = m_guard.get();
+    m_shared->post = [guard, this] {
+        QMetaObject::invokeMethod(guard, [this] {
+            if (m_onPendingChanged)
+                m_onPendingChanged();
+        }, Qt::QueuedConnection);
+    };
+}
+
+NameCache::~NameCache()
+{
+    // Joins the workers first; only then may the guard (and the calls queued on it) go.
+    m_pool.reset();
+    m_shared->post = nullptr;
+}
+
+void NameCache::setPendingChangedCallback(std::function<void()> callback)
+{
+    m_onPendingChanged = std::move(callback);
+}
+
+QString NameCache::ResolveHostName(const QString& ip)
+{
+    if (ip.isEmpty())
+        return QString();
+    if (ip == kZeroAddress)
+        return ip;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        const int idx = m_shared->lastIndexLocked(ip);
+        if (idx >= 0) {
+            const QString value = m_shared->lines[static_cast<size_t>(idx)].value();
+            return value.isEmpty() ? ip : value;
+        }
+        // Check and append under one lock hold.
+        m_shared->appendLocked(ip + u'=');
+    }
+    if (!m_pool->submit(std::make_unique<TLookup>(m_shared, ip))) {
+        // No thread could be started at all: forget the pending line so a later call retries.
+        std::lock_guard lock(m_shared->mutex);
+        const int idx = m_shared->lastIndexLocked(ip);
+        if (idx >= 0 && m_shared->lines[static_cast<size_t>(idx)].value().isEmpty()) {
+            m_shared->lines.erase(m_shared->lines.begin() + idx);
+            m_shared->rebuildIndexLocked();
+        }
+    }
+    return ip;
+}
+
+int NameCache::CacheIndexOf(const QString& key) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->lastIndexLocked(key);
+}
+
+QString NameCache::CacheValueOf(const QString& key) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    const int idx = m_shared->lastIndexLocked(key);
+    return idx < 0 ? QString() : m_shared->lines[static_cast<size_t>(idx)].value();
+}
+
+int NameCache::deleteKey(const QString& key, Qt::CaseSensitivity cs)
+{
+    std::lock_guard lock(m_shared->mutex);
+    auto& lines = m_shared->lines;
+    const auto before = lines.size();
+    if (cs == Qt::CaseSensitive) {
+        if (m_shared->lastIndexLocked(key) < 0)
+            return 0;
+        std::erase_if(lines, [&](const Line& l) { return l.key() == key; });
+    } else {
+        std::erase_if(lines, [&](const Line& l) { return l.key().compare(key, Qt::CaseInsensitive) == 0; });
+    }
+    const auto removed = static_cast<int>(before - lines.size());
+    if (removed > 0)
+        m_shared->rebuildIndexLocked();
+    return removed;
+}
+
+void NameCache::clear()
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->lines.clear();
+    m_shared->index.clear();
+}
+
+int NameCache::count() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return static_cast<int>(m_shared->lines.size());
+}
+
+int NameCache::pendingLookups() const
+{
+    return m_shared->pending->load();
+}
+
+QStringList NameCache::lines() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(m_shared->lines.size()));
+    for (const Line& l : m_shared->lines)
+        out.append(l.text);
+    return out;
+}
+
+QStringList NameCache::parseFile(const QByteArray& bytes)
+{
+    QByteArrayView data(bytes);
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data = data.sliced(3);
+    QStringList out;
+    qsizetype start = 0;
+    const qsizetype n = data.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const QByteArrayView raw = data.sliced(start, end - start);
+        // CR LF, LF or CR ends a line.
+        start = end + 1;
+        if (end < n && data[end] == '\r' && start < n && data[start] == '\n')
+            ++start;
+        if (raw.isEmpty())
+            continue;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(raw);
+        if (utf8.hasError())
+            text = QString::fromLatin1(raw);
+        bool damaged = false;
+        for (const QChar c : text) {
+            if (c.category() == QChar::Other_Control) {
+                damaged = true;
+                break;
+            }
+        }
+        if (!damaged)
+            out.append(text);
+    }
+    return out;
+}
+
+bool NameCache::load(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QStringList parsed = parseFile(file.readAll());
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->lines.clear();
+    m_shared->lines.reserve(static_cast<size_t>(parsed.size()));
+    for (const QString& text : parsed)
+        m_shared->lines.push_back(makeLine(text));
+    m_shared->rebuildIndexLocked();
+    return true;
+}
+
+bool NameCache::save(const QString& path, QString* error) const
+{
+    const QStringList snapshot = lines();
+    QByteArray data;
+    for (const QString& text : snapshot) {
+        data += text.toUtf8();
+        data += "\r\n";
+    }
+    return SaveFile::writeAtomically(path, data, std::nullopt, error);
+}
+
+QString clearCacheQuestion(int count)
+{
+    return u"The Cache has "_s + QLocale().toString(count)
+        + u" entries.  Do you want to clear them?"_s;
+}
+
+bool NameCache::ClearDNSCache(const QString& path)
+{
+    const int answer = MsgBox::show(clearCacheQuestion(count()), u"Confirm"_s,
+                                    MsgBox::kYesNo | MsgBox::kIconExclamation);
+    if (answer != MsgBox::kIdYes)
+        return true;
+    clear();
+    QString error;
+    if (!save(path, &error)) {
+        MsgBox::show(u"Could not write "_s + path + u": "_s + error, u"Error"_s, MsgBox::kIconError);
+        return false;
+    }
+    return true;
+}
+
+bool NameCache::EditDNSCache(const QString& path, bool cachedns)
+{
+    if (cachedns) {
+        QString error;
+        if (!save(path, &error)) {
+            MsgBox::show(u"Could not write "_s + path + u": "_s + error, u"Error"_s, MsgBox::kIconError);
+            return false;
+        }
+    }
+    return Launcher::instance().openUrl(QUrl::fromLocalFile(path));
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "names/LookupThreadUnit.h"
+
+// The name cache: an ordered list of "address=name" lines, persisted as "cache.dat".
+//
+// Implementation notes
+// - Three kinds of line: pending ("ip="), resolved ("ip=name") and failed ("ip=ip"). The key is
+//   the text before the first "=" (a line without one has the empty key); when several lines
+//   carry a key, the last one counts. Keys compare case-sensitively.
+// - Lines stay in file order; a hash index from key to its line positions makes every look-up
+//   O(1) instead of a scan from the end. Deleting a line rebuilds the index (rare: clear,
+//   and the lookup tools asking an address again).
+// - One mutex serialises every single operation. A lookup job resolves with the mutex released
+//   and then stores its result under the key found again at that moment; when the key is gone
+//   (cleared or deleted meanwhile) the result is dropped.
+// - Lookups run on a bounded LookupPool. Each one raises the pending count when it is queued and
+//   lowers it when it ends, then posts the pending-changed callback to the GUI thread.
+class NameCache final {
+public:
+    struct Options {
+        ReverseResolver resolver = systemReverseLookup;
+        int maxWorkers = 48;
+        // The pending-lookup count this cache raises and lowers; a fresh one when null.
+        std::shared_ptr<std::atomic<int>> pending;
+    };
+
+    // Must be created on the GUI thread: the pending-changed callback runs on this thread.
+    NameCache();
+    explicit NameCache(Options options);
+    // Waits for lookups still running (tests); the program's cache is never destroyed.
+    ~NameCache();
+    NameCache(const NameCache&) = delete;
+    NameCache& operator=(const NameCache&) = delete;
+
+    // Called on the creating thread each time a lookup ends (queued from the worker).
+    void setPendingChangedCallback(std::function<void()> callback);
+
+    // The name to show for an address text; never blocks. "" gives "", "0.0.0.0" gives itself
+    // and adds nothing; an unknown address gets a pending line and a lookup and gives itself, as
+    // does a pending one; otherwise the cached value.
+    QString ResolveHostName(const QString& ip);
+    // Index of the last line whose key equals key, or -1.
+    int CacheIndexOf(const QString& key) const;
+    // Value of the last line with the key; empty when none or the line has no "=".
+    QString CacheValueOf(const QString& key) const;
+    // Removes every line of the key so the address is looked up again on its next use.
+    // With Qt::CaseInsensitive the key is matched without regard to case (a scan).
+    // Returns the number of lines removed.
+    int deleteKey(const QString& key, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+    void clear();
+    int count() const;
+    int pendingLookups() const;
+    // A copy of the lines in order.
+    QStringList lines() const;
+
+    // Replaces the lines with the file's. A missing file leaves the cache as it is and gives
+    // true; an unreadable one gives false with error set. Empty lines and lines holding control
+    // characters (a damaged file) are skipped; the good lines are kept.
+    bool load(const QString& path, QString* error = nullptr);
+    // Writes the lines with CR LF ends, atomically. A snapshot is taken under the lock and
+    // written outside it.
+    bool save(const QString& path, QString* error = nullptr) const;
+
+    // "Clear DNS Cache": asks through the message box, and on Yes empties the cache and writes
+    // the empty file. False only when the answer was Yes and the file could not be written.
+    bool ClearDNSCache(const QString& path);
+    // "Edit DNS Cache": saves first when cachedns is on, then opens the file in the desktop's
+    // editor through the launcher.
+    bool EditDNSCache(const QString& path, bool cachedns);
+
+    // Parses cache file bytes into lines (exposed for the fuzz target and tests).
+    static QStringList parseFile(const QByteArray& bytes);
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<LookupPool> m_pool;
+    std::unique_ptr<QObject> m_guard;
+    std::function<void()> m_onPendingChanged;
+};
+
+// The confirmation text of "Clear DNS Cache" for a count of lines (locale digit grouping).
+QString clearCacheQuestion(int count);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include <QString>
+
+class NameCache;
+class PortShortNameCache;
+class IniFile;
+class FriendlyNames;
+
+// The program-wide objects of name resolution and the routines the rest of the program calls.
+// Every object is created on first use (on the GUI thread, during start-up) and never freed, so
+// lookups still running at exit never touch freed state and exit never waits for them.
+
+// The count of pending lookups: the name cache's lookups and the whois location threads.
+std::atomic<int>& PendingLookupsCounter();
+int PendingLookups();
+
+NameCache& DNSCache();
+QString ResolveHostName(const QString& ip);
+QString CacheValueOf(const QString& key);
+int CacheIndexOf(const QString& key);
+// HostToIP then IPToStr: "255.255.255.255" when the name does not resolve. Blocks.
+QString HostToIPText(const QString& host);
+// ExeDir + "cache.dat".
+QString dnsCacheFile();
+// Start-up: loads "cache.dat" when it exists (whatever cachedns says).
+void LoadDNSCache();
+// Shut-down and before the Options dialog: saves when cachedns is on. Reloads on Options OK.
+void SaveDNSCacheIfEnabled();
+void ReloadDNSCacheIfEnabled();
+void ClearDNSCache();
+void EditDNSCache();
+// The pending-status routine of the connection table, run on the GUI thread each time a lookup
+// ends (UpdatePendingStatus).
+void setPendingChangedCallback(std::function<void()> callback);
+
+// The short names of ports, through the cache in front of the shipped "portdb.ppd".
+PortShortNameCache& PortNameCache();
+QString GetPortShortName(const QString& portText);
+// The port database file found among the shipped files (empty when none).
+QString portDatabaseFile();
+
+// The recognized names and their INI file ExeDir + "qrvfnames.ini".
+IniFile& FriendlyNamesIni();
+FriendlyNames& RecognizedNames();
+// Applies the recognized names to the program's connection list.
+void ApplyFriendlyNames();
+
+// Fills the core's hooks (Hooks::ResolveHostName, CacheValueOf, PendingLookups, PortShortName,
+// ApplyRecognizedNames) with the routines above and loads the name cache. Call once at start-up,
+// on the GUI thread, after the settings are loaded.
+void InstallNameHooks();

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "core/Connection.h"
+#include "framework/IniFile.h"
+
+// Recognized ("friendly") names, kept in "qrvfnames.ini": one section per friendly name with the
+// keys "Hostname", "IP" and "partial". Applied to the whole connection list after every refresh.
+class FriendlyNames final {
+public:
+    // The text written for an empty host name or address; like an empty value, it matches nothing.
+    static const QString kEmptyMarker;
+    // The row marker for an unrecognized connection.
+    static const QString kUnknown;
+    static constexpr int kMaxNameLength = 255;
+
+    struct Entry {
+        QString name;
+        QString host;
+        QString ip;
+        bool partial = false;
+    };
+
+    // ini stays owned by the caller and must outlive this object.
+    explicit FriendlyNames(IniFile& ini);
+
+    // The section names of the file, in file order, as of the last apply.
+    QStringList FriendlyNamesList;
+
+    // Re-reads the file, refills FriendlyNamesList and returns the entries in file order.
+    // Missing keys read as "???", a missing "partial" as false.
+    std::vector<Entry> reloadEntries();
+    // True when the entry names the row (case-sensitive; an empty value or the marker never matches).
+    static bool matches(const Entry& entry, const TConnection& row);
+
+    // Applies every entry to every row; the last matching section wins, rows that match nothing
+    // keep their text. rows: any range of pointers (or smart pointers) to TConnection.
+    template <class Range>
+    void ApplyFriendlyNames(const Range& rows)
+    {
+        const std::vector<Entry> entries = reloadEntries();
+        if (entries.empty())
+            return;
+        for (const auto& row : rows)
+            applyTo(entries, *row);
+    }
+    static void applyTo(const std::vector<Entry>& entries, TConnection& row);
+
+    // The stored entry of a friendly name (empty texts when there is no such section).
+    Entry entryFor(const QString& name) const;
+
+    // Checks a friendly name typed by the user and gives the text to store (blanks trimmed, cut
+    // at 255 characters). Empty names and names holding "]", a line break or another control
+    // character are refused with error set: they would corrupt the file.
+    static std::optional<QString> checkName(const QString& name, QString* error);
+
+    // Writes one section; an empty host name or address is written as the marker. False with
+    // error set when the name is refused or the file cannot be written.
+    bool SaveFriendlyName(const QString& host, const QString& ip, const QString& name, bool partial,
+                          QString* error = nullptr);
+
+    // "Stop recognizing": erases the name's section and sets every row whose Recognized text
+    // contains the name to "???". rows as for ApplyFriendlyNames.
+    template <class Range>
+    bool StopRecognizing(const QString& name, const Range& rows, QString* error = nullptr)
+    {
+        if (!eraseName(name, error))
+            return false;
+        for (const auto& row : rows) {
+            if (row->Recognized.contains(name))
+                row->Recognized = kUnknown;
+        }
+        return true;
+    }
+
+private:
+    bool eraseName(const QString& name, QString* error);
+
+    IniFile& m_ini;
+};
