@@ -1,0 +1,241 @@
+// Refreshes of the real system tables with sockets this test opens on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "ConnFixture.h"
+#include "core/LogPad.h"
+#include "platform/Processes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A socket that closes itself.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept
+    {
+        reset();
+        fd = o.fd;
+        o.fd = -1;
+        return *this;
+    }
+    ~Fd() { reset(); }
+    void reset()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+};
+
+sockaddr_in loopback(quint16 port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    return a;
+}
+
+int localPortOf(int fd)
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+Fd listener()
+{
+    Fd s(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in a = loopback(0);
+    if (::bind(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s.fd, 8) != 0)
+        return Fd();
+    return s;
+}
+
+// A connected pair through listener l: {client, server}.
+std::pair<Fd, Fd> connectedPair(const Fd& l)
+{
+    Fd c(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in a = loopback(quint16(localPortOf(l.fd)));
+    if (::connect(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        return std::pair<Fd, Fd>(Fd(), Fd());
+    Fd s(::accept(l.fd, nullptr, nullptr));
+    return {std::move(c), std::move(s)};
+}
+
+class LiveRefreshTest : public ConnFixture {
+protected:
+    void SetUp() override
+    {
+        ConnFixture::SetUp();
+        SetConnectionTableSource(nullptr); // the real system tables
+        Clock::resetClock();
+        Settings.showlistens = true;
+        Settings.showUDPs = true;
+        Settings.lLogChanges = true;
+        Settings.lLogKills = true;
+        me = quint32(getpid());
+        myName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        lo = u"127.0.0.1"_s;
+    }
+    const TConnection* find(int remotePort, int localPort)
+    {
+        return ConnectionList.FindByKey(key("127.0.0.1", remotePort, localPort));
+    }
+    quint32 me = 0;
+    QString myName;
+    QString lo;
+};
+
+TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
+{
+    Fd l = listener();
+    ASSERT_GE(l.fd, 0);
+    auto [client, server] = connectedPair(l);
+    ASSERT_GE(server.fd, 0);
+    Fd u(::socket(AF_INET, SOCK_DGRAM, 0));
+    sockaddr_in a = loopback(0);
+    ASSERT_EQ(::bind(u.fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int lport = localPortOf(l.fd);
+    const int cport = localPortOf(client.fd);
+    const int uport = localPortOf(u.fd);
+
+    RefreshConnections();
+
+    const TConnection* listening = ConnectionList.FindByKey(key("0.0.0.0", 0, lport));
+    ASSERT_NE(listening, nullptr);
+    EXPECT_EQ(listening->State, 2);
+    EXPECT_EQ(listening->LocalIP, lo);
+    EXPECT_TRUE(listening->RemoteHost.isEmpty());
+    EXPECT_EQ(listening->ProcessID, me);
+    EXPECT_EQ(listening->ProcessName, myName);
+
+    const TConnection* out = find(lport, cport);
+    const TConnection* in = find(cport, lport);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(in, nullptr);
+    for (const TConnection* c : {out, in}) {
+        EXPECT_EQ(c->StateText, u"Established"_s);
+        EXPECT_EQ(c->RemoteIP, lo);
+        EXPECT_EQ(c->RemoteHost, lo); // the test's name cache answers the address itself
+        EXPECT_EQ(c->Recognized, u"???"_s);
+        EXPECT_EQ(c->ProcessID, me);
+        EXPECT_EQ(c->ProcessName, myName);
+    }
+    EXPECT_EQ(out->RemotePort, lport);
+    EXPECT_EQ(out->LocalPort, cport);
+
+    const TConnection* dgram = ConnectionList.FindByKey(TConnKey{0xFFFFFFFFu, 0xFFFF, port(uport)});
+    ASSERT_NE(dgram, nullptr);
+    EXPECT_EQ(dgram->Protocol, u"UDP"_s);
+    EXPECT_EQ(dgram->ProcessID, me);
+
+    // Both ends raised "New Connection" with our process name.
+    const QString text = lo + u" has connected.\r\nProcess: "_s + myName;
+    int ours = 0;
+    for (const auto& e : events)
+        ours += e.first == u"New Connection"_s && e.second == text ? 1 : 0;
+    EXPECT_GE(ours, 2);
+}
+
+TEST_F(LiveRefreshTest, ActiveCloseGoesToTimeWaitAndThePeerEntryGoes)
+{
+    Fd l = listener();
+    ASSERT_GE(l.fd, 0);
+    auto [client, server] = connectedPair(l);
+    ASSERT_GE(server.fd, 0);
+    const int lport = localPortOf(l.fd);
+    const int cport = localPortOf(client.fd);
+    RefreshConnections();
+    ASSERT_NE(find(lport, cport), nullptr);
+    const QDateTime firstSeen = find(lport, cport)->FirstSeen;
+
+    client.reset(); // the client closes first and ends in time-wait
+    server.reset();
+    const TConnection* out = nullptr;
+    for (int i = 0; i < 50; ++i) {
+        events.clear();
+        logLines.clear();
+        RefreshConnections();
+        out = find(lport, cport);
+        if (out && out->State == 11 && !find(cport, lport))
+            break;
+        QThread::msleep(20);
+    }
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->StateText, u"Time wait"_s);
+    EXPECT_EQ(out->FirstSeen, firstSeen);
+    EXPECT_EQ(out->ProcessName, myName); // named when first seen, kept
+    EXPECT_EQ(find(cport, lport), nullptr);
+}
+
+TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
+{
+    if (!Processes::hasPrivilege(Processes::Privilege::CloseConnections))
+        GTEST_SKIP() << "closing connections needs CAP_NET_ADMIN, which this process does not hold";
+    Fd l = listener();
+    ASSERT_GE(l.fd, 0);
+    auto [client, server] = connectedPair(l);
+    ASSERT_GE(server.fd, 0);
+    const int lport = localPortOf(l.fd);
+    const int cport = localPortOf(client.fd);
+    RefreshConnections();
+    events.clear();
+    logLines.clear();
+
+    int error = -1;
+    const bool ok = KillConnection(key("127.0.0.1", lport, cport), &error);
+    if (!ok && error == EOPNOTSUPP)
+        GTEST_SKIP() << "this kernel cannot destroy sockets (SOCK_DESTROY)";
+    ASSERT_TRUE(ok) << NetTables::errorText(error).toStdString();
+    EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo)});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second, u"Quorvel killed 127.0.0.1\r\nProcess: "_s + myName);
+
+    // The peer sees the connection reset.
+    pollfd p{server.fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    char byte;
+    EXPECT_EQ(::recv(server.fd, &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
+    // The killed end is told as well.
+    EXPECT_EQ(::recv(client.fd, &byte, 1, MSG_DONTWAIT), -1);
+    EXPECT_EQ(errno, ECONNABORTED);
+
+    // Killing it again fails: it is gone.
+    logLines.clear();
+    EXPECT_FALSE(KillConnection(key("127.0.0.1", lport, cport), &error));
+    EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s});
+}
+
+TEST_F(LiveRefreshTest, KillingAConnectionThatIsGoneFails)
+{
+    Fd l = listener();
+    ASSERT_GE(l.fd, 0);
+    const int lport = localPortOf(l.fd);
+    int error = 0;
+    // Nothing is connected to the listener: no row has this key.
+    EXPECT_FALSE(KillConnection(key("127.0.0.1", lport, 1), &error));
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s});
+    EXPECT_TRUE(events.empty());
+}
+
+} // namespace
