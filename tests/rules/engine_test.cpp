@@ -1,1 +1,366 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
 #include "RulesFixture.h"
+#include "rules/RuleEngine.h"
+
+namespace {
+
+class EngineTest : public RulesTest {
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        RuleTargets::ProcessNameOf = [](const TConnection& row) {
+            switch (row.ProcessID) {
+            case 11: return u"Firefox-bin"_s;
+            case 12: return u"sshd"_s;
+            default: return QString(); // not in the snapshot
+            }
+        };
+        Hooks::AddConnectionEvent = [this](const QString& t, const QString& x) { log.append(u"event "_s + t + u'|' + x); };
+        Hooks::AddLogLine = [this](const QString& l) { log.append(u"logline "_s + l); };
+        RuleTargets::KillConnection = [this](const TConnKey& k) {
+            killed.push_back(k);
+            log.append(u"kill"_s);
+            return killWorks;
+        };
+        RuleTargets::PlaySound = [this](const QString& f) { log.append(u"sound "_s + f); };
+        RuleTargets::ShowLookupTools = [this](const QString& a, const QString& h) { log.append(u"lookup "_s + a + u' ' + h); };
+        RuleTargets::SetTrayHint = [this](const QString& h) { log.append(u"hint "_s + h); };
+        RuleTargets::StartTrayFlash = [this] { log.append(u"flash"_s); };
+        RuleTargets::StopTrayFlash = [this] { log.append(u"stopflash"_s); };
+        RuleTargets::SendRuleEmail = [this](const TRule& r, const TConnection& row, std::function<void(bool)> done) {
+            log.append(u"email "_s + r.sendEmailTo + u' ' + row.RemoteHost);
+            ++emails;
+            if (completeEmails)
+                done(false);
+            else
+                pendingDone = std::move(done);
+            return true;
+        };
+        Hooks::SetStatusText = [this](const QString& t) { log.append(u"status "_s + t); };
+    }
+
+    // The fixed list: a remote web peer, two rows from one host, a listening row.
+    void fillFixedList()
+    {
+        conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80, 100, 11));
+        conns.Add(makeRow(u"10.0.0.2"_s, u"B.example"_s, 1001, 443, 5, 12));
+        conns.Add(makeRow(u"0.0.0.0"_s, QString(), 22, 0, 100, 99));
+        conns.Add(makeRow(u"10.0.0.3"_s, u"B.example"_s, 1002, 443, 24 * 3600 + 5, 12));
+    }
+    TRule& addRule()
+    {
+        auto r = std::make_unique<TRule>();
+        r->enabled = true;
+        TRule& ref = *r;
+        RuleList.Add(std::move(r));
+        return ref;
+    }
+    QList<int> matchedRows() const
+    {
+        QList<int> out;
+        for (int i = 0; i < conns.Count(); ++i)
+            if (conns[i]->RuleIcon != -1)
+                out.append(i);
+        return out;
+    }
+
+    TConnectionList conns;
+    std::vector<TConnKey> killed;
+    bool killWorks = true;
+    bool completeEmails = true;
+    int emails = 0;
+    std::function<void(bool)> pendingDone;
+};
+
+TEST_F(EngineTest, ConditionTable)
+{
+    fillFixedList();
+    struct Case {
+        const char* name;
+        std::function<void(TRule&)> set;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {"anyone", [](TRule& r) { r.ipTrig = u"anyone"_s; }, {0, 1, 2, 3}},
+        {"empty address never", [](TRule& r) { r.ipTrig = QString(); }, {}},
+        {"substring of address", [](TRule& r) { r.ipTrig = u"10.0.0.1"_s; }, {0}},
+        {"host case-sensitive", [](TRule& r) { r.ipTrig = u"b.example"_s; }, {}},
+        {"host substring", [](TRule& r) { r.ipTrig = u"B.ex"_s; }, {1, 3}},
+        {"one connection skips listening", [](TRule& r) { r.ipTrig = u"anyone"_s; r.connectionsTrig = 1; }, {0, 1, 3}},
+        {"two connections", [](TRule& r) { r.ipTrig = u"anyone"_s; r.connectionsTrig = 2; }, {1, 3}},
+        {"three connections", [](TRule& r) { r.ipTrig = u"anyone"_s; r.connectionsTrig = 3; }, {}},
+        {"local port", [](TRule& r) { r.ipTrig = u"anyone"_s; r.lportTrig = 22; }, {2}},
+        {"local port -1 any", [](TRule& r) { r.ipTrig = u"anyone"_s; r.lportTrig = -1; }, {0, 1, 2, 3}},
+        {"remote port 0 any", [](TRule& r) { r.ipTrig = u"anyone"_s; r.rportTrig = 0; }, {0, 1, 2, 3}},
+        {"remote port", [](TRule& r) { r.ipTrig = u"anyone"_s; r.rportTrig = 443; }, {1, 3}},
+        {"age strictly greater", [](TRule& r) { r.ipTrig = u"anyone"_s; r.timeTrig = 5; }, {0, 2, 3}},
+        {"age past 24 hours", [](TRule& r) { r.ipTrig = u"10.0.0.3"_s; r.timeTrig = 10; }, {3}},
+        {"process case-insensitive", [](TRule& r) { r.ipTrig = u"anyone"_s; r.prcTrig = u"FIRE"_s; }, {0}},
+        {"process of two rows", [](TRule& r) { r.ipTrig = u"anyone"_s; r.prcTrig = u"ssh"_s; }, {1, 3}},
+        {"process missing from snapshot", [](TRule& r) { r.ipTrig = u"0.0.0.0"_s; r.prcTrig = u"x"_s; }, {}},
+        {"all together", [](TRule& r) {
+             r.ipTrig = u"B.example"_s; r.connectionsTrig = 2; r.lportTrig = 1002; r.rportTrig = 443;
+             r.timeTrig = 60; r.prcTrig = u"SSH"_s; }, {3}},
+        {"disabled", [](TRule& r) { r.ipTrig = u"anyone"_s; r.enabled = false; }, {}},
+        {"ignored", [](TRule& r) { r.ipTrig = u"anyone"_s; r.ignored = true; }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuleList.Clear();
+        TRule& r = addRule();
+        r.msgAlertTxt = QString(); // keep the alerts quiet
+        c.set(r);
+        CheckRules(conns, RuleList);
+        EXPECT_EQ(matchedRows(), c.expected);
+    }
+}
+
+TEST_F(EngineTest, EveryRowIconIsResetBeforeTheCheck)
+{
+    fillFixedList();
+    for (const auto& row : conns)
+        row->RuleIcon = 10;
+    addRule().ipTrig = u"a.example"_s;
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(matchedRows(), QList<int>{0});
+}
+
+TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
+{
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80, 100, 11));
+    RuleTargets::TrayIconVisible = [] { return true; };
+    Settings.lLogRules = true;
+    Settings.llPorts = true;
+    Settings.llProcess = true;
+    TRule& r = addRule();
+    r.ipTrig = u"a.example"_s;
+    r.runProg = u"/usr/bin/prog -t \"my tag\" $(touch pwned)"_s;
+    r.runURL = u"https://example.com/x"_s;
+    r.playWav = u"/snd/Ding.Wav"_s;
+    r.killConn = true;
+    r.sendEmailTo = u"a@x; b@y"_s;
+    r.msgAlertTxt = u"Watch out"_s;
+    r.lookup = true;
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(log, (QStringList{
+                       u"stopflash"_s,
+                       u"hint a.example met rule #0"_s,
+                       u"flash"_s,
+                       u"event Rule #0 triggered|a.example"_s,
+                       u"logline Rule0 : a.example                     <1000/80>                  [Firefox-bin]"_s,
+                       u"run /usr/bin/prog"_s,
+                       u"open https://example.com/x"_s,
+                       u"sound /snd/Ding.Wav"_s,
+                       u"kill"_s,
+                       u"status Succesfully killed a.example"_s,
+                       u"email a@x; b@y a.example"_s,
+                       u"lookup 10.0.0.17 a.example"_s,
+                   }));
+    ASSERT_EQ(launcher.starts.size(), 1u);
+    // No shell: the command line is split into words, "$(...)" stays literal text.
+    EXPECT_EQ(launcher.starts[0].arguments, (QStringList{u"-t"_s, u"my tag"_s, u"$(touch"_s, u"pwned)"_s}));
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_EQ(killed[0], conns[0]->Key);
+    EXPECT_EQ(conns[0]->RuleIcon, 0);
+    ASSERT_EQ(AlertList.Count(), 1);
+    EXPECT_EQ(AlertList.Items(0).Header, u"Watch out"_s);
+    EXPECT_EQ(AlertList.Items(0).Actions,
+              u"- Ran program /usr/bin/prog -t \"my tag\" $(touch pwned)\r\n- Loaded https://example.com/x\r\n"
+              u"- Played WAV sound\r\n- Sent Email to a@x; b@y\r\n- Successfully killed connection\r\n"
+              u"- Started Lookup\r\n- Showed this Alert\r\n"_s);
+    EXPECT_TRUE(AlertPopupPending);
+}
+
+TEST_F(EngineTest, SoundOtherThanWavIsOpenedAndAKillCanFail)
+{
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
+    killWorks = false;
+    TRule& r = addRule();
+    r.ipTrig = u"anyone"_s;
+    r.playWav = u"/snd/tune.mp3"_s;
+    r.killConn = true;
+    CheckRules(conns, RuleList);
+    ASSERT_EQ(launcher.urls.size(), 1);
+    EXPECT_EQ(launcher.urls[0], QUrl::fromLocalFile(u"/snd/tune.mp3"_s));
+    EXPECT_FALSE(log.join(u',').contains(u"sound"_s));
+    EXPECT_TRUE(log.contains(u"status Couldn't kill a.example"_s));
+    EXPECT_EQ(conns[0]->RuleIcon, 1);
+    // Without a heading of its own the alert is built and does not ask for the window.
+    ASSERT_EQ(AlertList.Count(), 1);
+    EXPECT_EQ(AlertList.Items(0).Header, u"a.example met rule #0"_s);
+    EXPECT_TRUE(AlertList.Items(0).Actions.contains(u"- Couldn't kill connection!\r\n"_s));
+    EXPECT_FALSE(AlertPopupPending);
+}
+
+TEST_F(EngineTest, TwoRulesOnOneRowBothActAndTheLastOneMarksIt)
+{
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
+    QList<int> icons;
+    Hooks::AddConnectionEvent = [&](const QString&, const QString&) { icons.append(conns[0]->RuleIcon); };
+    TRule& first = addRule();
+    first.ipTrig = u"anyone"_s;
+    first.killConn = true;
+    TRule& second = addRule();
+    second.ipTrig = u"a.example"_s;
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(icons, (QList<int>{10, 10}));
+    EXPECT_EQ(killed.size(), 1u);
+    EXPECT_EQ(conns[0]->RuleIcon, 10); // back to "met" after the first rule's kill
+    EXPECT_EQ(conns[0]->RuleIndex, 1);
+    EXPECT_EQ(conns[0]->RuleId, second.Id);
+    EXPECT_EQ(AlertList.Count(), 2);
+}
+
+TEST_F(EngineTest, EmailAtMostOncePerThirtyMinutesPerRule)
+{
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
+    conns.Add(makeRow(u"10.0.0.18"_s, u"b.example"_s, 1000, 80));
+    TRule& r = addRule();
+    r.ipTrig = u"anyone"_s;
+    r.sendEmailTo = u"ops@example.com"_s;
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(emails, 1); // two rows, one e-mail
+    ASSERT_TRUE(r.LastEmail.has_value());
+    advance(29 * 60 * 1000);
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(emails, 1);
+    advance(60 * 1000); // exactly 30 minutes: not more than 30
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(emails, 1);
+    advance(1000);
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(emails, 2);
+    // The alert lists the e-mail even when the throttle held it back.
+    EXPECT_TRUE(AlertList.Items(AlertList.Count() - 1).Actions.contains(u"- Sent Email to ops@example.com"_s));
+}
+
+TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
+{
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
+    completeEmails = false;
+    TRule& r = addRule();
+    r.ipTrig = u"anyone"_s;
+    r.sendEmailTo = u"ops@example.com"_s;
+    CheckRules(conns, RuleList);
+    ASSERT_EQ(emails, 1);
+    advance(31 * 60 * 1000);
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(emails, 1); // still under way
+    ASSERT_TRUE(pendingDone);
+    pendingDone(false); // the send failed: the time is taken anyway
+    EXPECT_EQ(*r.LastEmail, m_tick);
+    advance(30 * 60 * 1000);
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(emails, 1);
+    advance(1000);
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(emails, 2);
+}
+
+TEST_F(EngineTest, EmailDoneAfterTheRuleWasDeletedIsHarmless)
+{
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
+    completeEmails = false;
+    TRule& r = addRule();
+    r.ipTrig = u"anyone"_s;
+    r.sendEmailTo = u"ops@example.com"_s;
+    CheckRules(conns, RuleList);
+    RuleList.Clear();
+    ASSERT_TRUE(pendingDone);
+    pendingDone(true);
+    SUCCEED();
+}
+
+TEST_F(EngineTest, ProgramStartsAreCappedPerRuleAndTarget)
+{
+    for (int i = 0; i < 10; ++i)
+        conns.Add(makeRow(u"10.0.1."_s + QString::number(i), u"h"_s + QString::number(i), 2000 + i, 80));
+    conns.Add(makeRow(u"10.0.2.1"_s, u"same"_s, 3000, 443));
+    conns.Add(makeRow(u"10.0.2.1"_s, u"same"_s, 3001, 443));
+    TRule& many = addRule();
+    many.ipTrig = u"anyone"_s;
+    many.runProg = u"/usr/bin/true"_s;
+    TRule& same = addRule();
+    same.ipTrig = u"same"_s;
+    same.runProg = u"/usr/bin/false"_s;
+    CheckRules(conns, RuleList);
+    int trues = 0;
+    int falses = 0;
+    for (const auto& s : launcher.starts)
+        (s.program == u"/usr/bin/true"_s ? trues : falses)++;
+    EXPECT_EQ(trues, kMaxProgramStartsPerCheck);
+    EXPECT_EQ(falses, 1); // two rows of one host and port: one start
+    // The next check may start them again.
+    CheckRules(conns, RuleList);
+    EXPECT_EQ(launcher.starts.size(), 2u * (kMaxProgramStartsPerCheck + 1));
+}
+
+TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
+{
+    AutoKill(nullptr, false);
+    EXPECT_EQ(boxes, QStringList{u"Quorvel|LV sel is nil!|0"_s});
+    EXPECT_EQ(RuleList.Count(), 0);
+
+    boxes.clear();
+    int killCommands = 0;
+    QStringList banished;
+    RuleTargets::KillSelectedRow = [&] { ++killCommands; };
+    RuleTargets::BanishHost = [&](const QString& h) { banished.append(h); };
+    addRule().ipTrig = u"old"_s;
+    auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
+    AutoKill(row.get(), true);
+    ASSERT_EQ(RuleList.Count(), 2);
+    const TRule& r = *RuleList[1];
+    EXPECT_EQ(r.ipTrig, u"10.9.8.7"_s);
+    EXPECT_EQ(r.hostTrig, u"bad.example"_s);
+    EXPECT_TRUE(r.killConn);
+    EXPECT_TRUE(r.enabled);
+    EXPECT_EQ(r.connectionsTrig, 0);
+    EXPECT_EQ(r.timeTrig, 0);
+    EXPECT_TRUE(r.msgAlertTxt.isEmpty());
+    EXPECT_EQ(killCommands, 1);
+    EXPECT_EQ(banished, QStringList{u"bad.example"_s});
+    EXPECT_EQ(boxes, QStringList{u"Rule Added|Rule #1 has been created.\r\n\r\nAutoKill: bad.example\r\nBanish: bad.example|64"_s});
+    TRuleList saved;
+    LoadRules(saved, RulesFileName());
+    ASSERT_EQ(saved.Count(), 2);
+    EXPECT_EQ(saved[1]->ipTrig, u"10.9.8.7"_s);
+    EXPECT_TRUE(saved[1]->killConn);
+}
+
+// A real program: proves the command line never reaches a shell.
+TEST_F(EngineTest, RealProgramGetsItsArgumentsLiterally)
+{
+    const QString dir = home.path();
+    const QString script = dir + u"/record.sh"_s;
+    const QString out = dir + u"/args.txt"_s;
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + out.toUtf8() + "\"\n");
+    }
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Launcher::setInstance(nullptr);
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
+    TRule& r = addRule();
+    r.ipTrig = u"anyone"_s;
+    r.runProg = script + u" \"$(touch "_s + dir + u"/pwned)\" ;id `id` a"_s;
+    CheckRules(conns, RuleList);
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(out) && t.elapsed() < 10000)
+        QThread::msleep(20);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the program did not run";
+    EXPECT_EQ(QString::fromUtf8(f.readAll()),
+              u"$(touch "_s + dir + u"/pwned)\n;id\n`id`\na\n"_s);
+    EXPECT_FALSE(QFileInfo::exists(dir + u"/pwned"_s));
+}
+
+} // namespace

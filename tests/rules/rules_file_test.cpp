@@ -1,1 +1,235 @@
+#include <QFile>
+
 #include "RulesFixture.h"
+#include "framework/IniFile.h"
+
+namespace {
+
+class RulesFileTest : public RulesTest {
+protected:
+    QString path() const { return home.home() + u"rules.dat"_s; }
+    void write(const QString& text)
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QString read() const
+    {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+TEST_F(RulesFileTest, LoadTakesDefaultsFileOrderAndValuesWhole)
+{
+    write(u"[Rule5]\r\n"
+          u"ipTrig=10.0.0.1\r\n"
+          u"connectionsTrig=abc\r\n"
+          u"rportTrig=2\r\n"
+          u"killConn=2\r\n"
+          u"lookup=abc\r\n"
+          u"ignored=1\r\n"
+          u"sendEmailTo=a@x; b@y\r\n"
+          u"runProg=/usr/bin/notify-send \"a, b\" c\r\n"
+          u"[Rule2]\r\n"
+          u"enabled=0\r\n"
+          u"timeTrig=0\r\n"_s);
+    ASSERT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Loaded);
+    ASSERT_EQ(RuleList.Count(), 2);
+    const TRule& a = *RuleList[0];
+    EXPECT_EQ(a.ipTrig, u"10.0.0.1"_s);
+    EXPECT_EQ(a.hostTrig, u"default"_s);
+    EXPECT_EQ(a.prcTrig, QString());
+    EXPECT_EQ(a.connectionsTrig, 1); // "abc" takes the default
+    EXPECT_EQ(a.rportTrig, 2);
+    EXPECT_EQ(a.lportTrig, -1);
+    EXPECT_EQ(a.timeTrig, 10);
+    EXPECT_TRUE(a.killConn);  // any number but 0
+    EXPECT_FALSE(a.lookup);   // not a number: default 0
+    EXPECT_FALSE(a.ignored);  // never read back
+    EXPECT_TRUE(a.enabled);
+    EXPECT_EQ(a.msgAlertTxt, u"notFOUND!"_s);
+    EXPECT_EQ(a.sendEmailTo, u"a@x; b@y"_s);
+    EXPECT_EQ(a.runProg, u"/usr/bin/notify-send \"a, b\" c"_s);
+    EXPECT_FALSE(a.LastEmail.has_value());
+    const TRule& b = *RuleList[1];
+    EXPECT_EQ(b.ipTrig, u"default"_s);
+    EXPECT_FALSE(b.enabled);
+    EXPECT_EQ(b.timeTrig, 0);
+    EXPECT_NE(a.Id, b.Id);
+    EXPECT_NE(a.Id, 0u);
+}
+
+TEST_F(RulesFileTest, SaveRenumbersInListOrderWithEveryKeyInOrder)
+{
+    write(u"[Rule5]\r\nipTrig=first\r\n[Rule2]\r\nipTrig=second\r\n"_s);
+    LoadRules(RuleList, path());
+    RuleList[0]->ignored = true;
+    ASSERT_TRUE(SaveRules(RuleList, path()));
+    const QString text = read();
+    EXPECT_TRUE(text.startsWith(u"[Rule0]\r\n"
+                                u"ipTrig=first\r\n"
+                                u"hostTrig=default\r\n"
+                                u"prcTrig=\r\n"
+                                u"connectionsTrig=1\r\n"
+                                u"rportTrig=-1\r\n"
+                                u"lportTrig=-1\r\n"
+                                u"timeTrig=10\r\n"
+                                u"runProg=\r\n"
+                                u"runURL=\r\n"
+                                u"playWav=\r\n"
+                                u"msgAlertTxt=notFOUND!\r\n"
+                                u"sendEmailTo=\r\n"
+                                u"killConn=0\r\n"
+                                u"popupMsg=0\r\n"
+                                u"lookup=0\r\n"
+                                u"ignored=1\r\n"
+                                u"enabled=1\r\n"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"[Rule1]\r\nipTrig=second\r\n"_s));
+    EXPECT_FALSE(text.contains(u"Rule5"_s));
+    EXPECT_FALSE(text.contains(u"Rule2"_s));
+    // Written "ignored" still loads as off.
+    LoadRules(RuleList, path());
+    EXPECT_FALSE(RuleList[0]->ignored);
+}
+
+TEST_F(RulesFileTest, RoundTripKeepsEveryValue)
+{
+    auto r = std::make_unique<TRule>();
+    r->ipTrig = u"192.168."_s;
+    r->hostTrig = u"host.example"_s;
+    r->prcTrig = u"fire"_s;
+    r->connectionsTrig = 3;
+    r->rportTrig = 443;
+    r->lportTrig = 0;
+    r->timeTrig = 25;
+    r->runProg = u"/bin/echo \"$HOME\" ; rm -rf x, y"_s;
+    r->runURL = u"https://example.com/?a=1&b=2"_s;
+    r->playWav = u"/tmp/ding.WAV"_s;
+    r->msgAlertTxt = u""_s;
+    r->sendEmailTo = u"a@x; b@y"_s;
+    r->killConn = true;
+    r->lookup = true;
+    r->popupMsg = true;
+    r->enabled = true;
+    RuleList.Add(std::move(r));
+    RuleList.Add(std::make_unique<TRule>());
+    ASSERT_TRUE(SaveRules(RuleList, path()));
+
+    TRuleList loaded;
+    ASSERT_EQ(LoadRules(loaded, path()), RulesLoadResult::Loaded);
+    ASSERT_EQ(loaded.Count(), 2);
+    const TRule& a = *RuleList[0];
+    const TRule& b = *loaded[0];
+    EXPECT_EQ(b.ipTrig, a.ipTrig);
+    EXPECT_EQ(b.hostTrig, a.hostTrig);
+    EXPECT_EQ(b.prcTrig, a.prcTrig);
+    EXPECT_EQ(b.connectionsTrig, a.connectionsTrig);
+    EXPECT_EQ(b.rportTrig, a.rportTrig);
+    EXPECT_EQ(b.lportTrig, a.lportTrig);
+    EXPECT_EQ(b.timeTrig, a.timeTrig);
+    EXPECT_EQ(b.runProg, a.runProg);
+    EXPECT_EQ(b.runURL, a.runURL);
+    EXPECT_EQ(b.playWav, a.playWav);
+    EXPECT_EQ(b.msgAlertTxt, a.msgAlertTxt);
+    EXPECT_EQ(b.sendEmailTo, a.sendEmailTo);
+    EXPECT_EQ(b.killConn, a.killConn);
+    EXPECT_EQ(b.lookup, a.lookup);
+    EXPECT_EQ(b.popupMsg, a.popupMsg);
+    EXPECT_EQ(b.enabled, a.enabled);
+    // A new rule is all empty and 0, and stays so.
+    const TRule& e = *loaded[1];
+    EXPECT_EQ(e.ipTrig, QString());
+    EXPECT_EQ(e.msgAlertTxt, QString());
+    EXPECT_EQ(e.connectionsTrig, 0);
+    EXPECT_EQ(e.rportTrig, 0);
+    EXPECT_FALSE(e.enabled);
+}
+
+TEST_F(RulesFileTest, HostileTextsCannotPlantARule)
+{
+    auto r = std::make_unique<TRule>();
+    r->ipTrig = u"10.0.0.9"_s;
+    r->hostTrig = u"evil\r\n[Rule9]\r\nrunProg=/bin/sh -c pwned\r\nenabled=1"_s;
+    r->msgAlertTxt = u"<script>alert(1)</script>"_s;
+    r->enabled = true;
+    RuleList.Add(std::move(r));
+    ASSERT_TRUE(SaveRules(RuleList, path()));
+    TRuleList loaded;
+    LoadRules(loaded, path());
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_TRUE(loaded[0]->runProg.isEmpty());
+    EXPECT_EQ(loaded[0]->hostTrig, u"evil  [Rule9]  runProg=/bin/sh -c pwned  enabled=1"_s);
+    EXPECT_EQ(loaded[0]->msgAlertTxt, u"<script>alert(1)</script>"_s);
+    EXPECT_EQ(IniFile(path()).sections(), QStringList{u"Rule0"_s});
+}
+
+TEST_F(RulesFileTest, RefusesAFileOthersCanWrite)
+{
+    write(u"[Rule0]\r\nipTrig=anyone\r\nrunProg=/usr/bin/true\r\n"_s);
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                      | QFileDevice::WriteOther);
+    EXPECT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Unsafe);
+    EXPECT_EQ(RuleList.Count(), 0);
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_TRUE(status.first().startsWith(u"Rules not loaded: "_s));
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Loaded);
+    EXPECT_EQ(RuleList.Count(), 1);
+}
+
+TEST_F(RulesFileTest, MissingFileGivesAnEmptyList)
+{
+    RuleList.Add(std::make_unique<TRule>());
+    EXPECT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Loaded);
+    EXPECT_EQ(RuleList.Count(), 0);
+}
+
+TEST(RuleDescriptionText, Cases)
+{
+    struct Case {
+        int conns, lport, rport, time;
+        const char16_t* ip;
+        const char16_t* prc;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {1, -1, -1, 10, u"anyone", u"", u"1 or more connections from \"anyone\" [LP: any, RP: any] older than 10 secs"},
+        {0, 0, 0, 0, u"10.0.0.1", u"", u"Any connection from \"10.0.0.1\" [LP: any, RP: any] "},
+        {5, 22, 443, -3, u"x", u"ssh", u"5 or more connections from \"x\" [LP: 22, RP: 443] older than -3 secs [PRC: ssh]"},
+        {-2, -1, 80, 0, u"", u"", u"-2 or more connections from \"\" [LP: any, RP: 80] "},
+    };
+    for (const Case& c : cases) {
+        TRule r;
+        r.connectionsTrig = c.conns;
+        r.lportTrig = c.lport;
+        r.rportTrig = c.rport;
+        r.timeTrig = c.time;
+        r.ipTrig = QString::fromUtf16(c.ip);
+        r.prcTrig = QString::fromUtf16(c.prc);
+        EXPECT_EQ(RuleDescription(r), QString::fromUtf16(c.expected));
+    }
+}
+
+TEST(RuleListIds, MoveAndDeleteKeepIds)
+{
+    TRuleList list;
+    list.Add(std::make_unique<TRule>());
+    list.Add(std::make_unique<TRule>());
+    list.Add(std::make_unique<TRule>());
+    const quint64 first = list[0]->Id;
+    const quint64 last = list[2]->Id;
+    list.Move(0, 2);
+    EXPECT_EQ(list.IndexOfId(first), 2);
+    EXPECT_EQ(list.IndexOfId(last), 1);
+    list.Delete(2);
+    EXPECT_EQ(list.IndexOfId(first), -1);
+    EXPECT_EQ(list.FindById(first), nullptr);
+    EXPECT_EQ(list.FindById(0), nullptr);
+}
+
+} // namespace
