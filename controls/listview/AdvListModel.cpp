@@ -1,0 +1,234 @@
+#include "controls/listview/AdvListModel.h"
+
+TAdvListModel::TAdvListModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void TAdvListModel::setOwnerData(bool on)
+{
+    if (on == m_ownerData)
+        return;
+    beginResetModel();
+    m_ownerData = on;
+    m_items.clear();
+    m_count = 0;
+    m_cacheRow = -1;
+    endResetModel();
+}
+
+void TAdvListModel::setItemCount(int count)
+{
+    count = std::max(count, 0);
+    m_cacheRow = -1;
+    if (!m_ownerData || count == m_count)
+        return;
+    if (count > m_count) {
+        beginInsertRows(QModelIndex(), m_count, count - 1);
+        m_count = count;
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), count, m_count - 1);
+        m_count = count;
+        endRemoveRows();
+    }
+}
+
+const TListItem& TAdvListModel::rowData(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return m_empty;
+    if (!m_ownerData)
+        return m_items[static_cast<size_t>(row)];
+    if (m_cacheRow != row) {
+        m_cache = TListItem();
+        m_cache.Index = row;
+        m_cacheRow = row;
+        ++m_onDataCalls;
+        if (OnData)
+            OnData(m_cache);
+        m_cache.Index = row;
+    }
+    return m_cache;
+}
+
+int TAdvListModel::addItem(const TListItem& item)
+{
+    const int row = static_cast<int>(m_items.size());
+    insertItem(row, item);
+    return row;
+}
+
+void TAdvListModel::insertItem(int row, const TListItem& item)
+{
+    if (m_ownerData)
+        return;
+    row = std::clamp(row, 0, static_cast<int>(m_items.size()));
+    beginInsertRows(QModelIndex(), row, row);
+    m_items.insert(m_items.begin() + row, item);
+    endInsertRows();
+    for (size_t i = static_cast<size_t>(row); i < m_items.size(); ++i)
+        m_items[i].Index = static_cast<int>(i);
+}
+
+void TAdvListModel::setItem(int row, const TListItem& item)
+{
+    if (m_ownerData || row < 0 || row >= static_cast<int>(m_items.size()))
+        return;
+    m_items[static_cast<size_t>(row)] = item;
+    m_items[static_cast<size_t>(row)].Index = row;
+    itemChanged(row);
+}
+
+void TAdvListModel::deleteItem(int row)
+{
+    if (m_ownerData || row < 0 || row >= static_cast<int>(m_items.size()))
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_items.erase(m_items.begin() + row);
+    endRemoveRows();
+    for (size_t i = static_cast<size_t>(row); i < m_items.size(); ++i)
+        m_items[i].Index = static_cast<int>(i);
+}
+
+void TAdvListModel::clearItems()
+{
+    beginResetModel();
+    m_items.clear();
+    m_count = 0;
+    m_cacheRow = -1;
+    endResetModel();
+}
+
+TListItem* TAdvListModel::itemAt(int row)
+{
+    if (m_ownerData || row < 0 || row >= static_cast<int>(m_items.size()))
+        return nullptr;
+    return &m_items[static_cast<size_t>(row)];
+}
+
+void TAdvListModel::itemChanged(int row)
+{
+    if (row < 0 || row >= rowCount() || m_columns.empty())
+        return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TAdvListModel::applyOrder(const std::vector<int>& newOrder)
+{
+    if (m_ownerData || newOrder.size() != m_items.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRowOf(newOrder.size());
+    std::vector<TListItem> sorted;
+    sorted.reserve(m_items.size());
+    for (size_t i = 0; i < newOrder.size(); ++i) {
+        const auto old = static_cast<size_t>(newOrder[i]);
+        newRowOf[old] = static_cast<int>(i);
+        sorted.push_back(std::move(m_items[old]));
+        sorted.back().Index = static_cast<int>(i);
+    }
+    m_items = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& idx : before)
+        after.push_back(index(newRowOf[static_cast<size_t>(idx.row())], idx.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TAdvListModel::insertColumn(int at, const Column& column)
+{
+    at = std::clamp(at, 0, columnCountInternal());
+    beginInsertColumns(QModelIndex(), at, at);
+    m_columns.insert(m_columns.begin() + at, column);
+    endInsertColumns();
+}
+
+void TAdvListModel::removeColumnAt(int at)
+{
+    if (at < 0 || at >= columnCountInternal())
+        return;
+    beginRemoveColumns(QModelIndex(), at, at);
+    m_columns.erase(m_columns.begin() + at);
+    endRemoveColumns();
+}
+
+void TAdvListModel::clearColumns()
+{
+    if (m_columns.empty())
+        return;
+    beginRemoveColumns(QModelIndex(), 0, columnCountInternal() - 1);
+    m_columns.clear();
+    endRemoveColumns();
+}
+
+void TAdvListModel::setColumnCaption(int index, const QString& caption)
+{
+    if (index < 0 || index >= columnCountInternal())
+        return;
+    m_columns[static_cast<size_t>(index)].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, index, index);
+}
+
+void TAdvListModel::setColumnAlignment(int index, Qt::Alignment alignment)
+{
+    if (index < 0 || index >= columnCountInternal())
+        return;
+    m_columns[static_cast<size_t>(index)].alignment = alignment;
+    emit headerDataChanged(Qt::Horizontal, index, index);
+}
+
+void TAdvListModel::setColumnImage(int index, int image)
+{
+    if (index < 0 || index >= columnCountInternal())
+        return;
+    m_columns[static_cast<size_t>(index)].imageIndex = image;
+    emit headerDataChanged(Qt::Horizontal, index, index);
+}
+
+int TAdvListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_ownerData ? m_count : static_cast<int>(m_items.size());
+}
+
+int TAdvListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columnCountInternal();
+}
+
+QVariant TAdvListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.column() >= columnCountInternal())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return rowData(index.row()).cellText(index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column(index.column()).alignment | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant TAdvListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCountInternal())
+        return {};
+    if (role == Qt::DisplayRole)
+        return column(section).caption;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(column(section).alignment | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags TAdvListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}

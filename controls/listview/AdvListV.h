@@ -1,0 +1,458 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QBasicTimer>
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeView>
+
+#include "controls/listview/AdvListSettings.h"
+#include "controls/listview/AdvSort.h"
+#include "controls/listview/ListItem.h"
+
+
+class TAdvHeaderView;
+class TAdvListModel;
+class TAdvListDelegate;
+
+enum class TSortDirection { sdAscending, sdDescending };
+enum class TSortIndicator { siLeft, siRight };
+enum class TVAlignment { vtaCenter, vtaTop, vtaBottom };
+
+// Owner-draw state bits handed to the drawing events.
+enum TOwnerDrawStateBit : int {
+    odSelected = 0x01,
+    odGrayed = 0x02,
+    odDisabled = 0x04,
+    odChecked = 0x08,
+    odFocused = 0x10,
+};
+using TOwnerDrawState = int;
+
+// The report-style list view: columns with captions, widths and a display order kept apart
+// from the data column, owner data (rows asked from the program per paint), selection,
+// grid lines, hot tracking, a header with sort glyphs, a filter row, item sorting by typed
+// comparisons, column stretching and width saving, cell selection and editing, check boxes,
+// item rearrangement and hints for clipped cells.
+//
+// Events are std::function members named as the list's users know them; an unassigned event
+// does nothing. Arguments passed by reference are the "var" arguments the handler may change.
+//
+// IMPLEMENTATION NOTES
+// - Rows are painted whole by drawRow from one TListItem (one OnData per visible row per paint).
+//   Texts are always painted as plain text: nothing from outside is read as markup here.
+// - Per-item vertical scrolling: the scroll position is a row index (TopItem).
+// - The header's minimum section size is 0 so that width 0 hides a column; model columns are
+//   logical columns and header visual indexes are the display positions.
+class TAdvListView : public QTreeView {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TAdvListView)
+
+public:
+    explicit TAdvListView(QWidget* parent = nullptr);
+    ~TAdvListView() override;
+
+    // ---- Version ----
+    static constexpr int kVersionNumber = 0x01060001;
+    int GetVersionNumber() const { return kVersionNumber; }
+    QString GetVersionString() const;
+    QString Version() const { return QStringLiteral("1.6.0.1"); }
+    void SetVersion(const QString&) {} // read-only
+
+    // ---- Columns (index = collection index = data field) ----
+    int AddColumn(const QString& caption, int width = 50, Qt::Alignment alignment = Qt::AlignLeft);
+    int ColumnCount() const;
+    QString ColumnCaption(int column) const;
+    void SetColumnCaption(int column, const QString& caption);
+    // Current width; 0 for a hidden column.
+    int ColumnWidth(int column) const;
+    // Width 0 hides; -1 sizes to the contents; -2 sizes to the larger of the caption and the
+    // contents (at most 1000 rows are measured).
+    void SetColumnWidth(int column, int width);
+    Qt::Alignment ColumnAlignment(int column) const;
+    void SetColumnAlignment(int column, Qt::Alignment alignment);
+    int ColumnImageIndex(int column) const;
+    void SetColumnImageIndex(int column, int image);
+    // Display position of a column, and moving it there.
+    int ColumnPosition(int column) const;
+    void SetColumnPosition(int column, int position);
+    // The column collection index shown at each display position (at most 256 columns).
+    QList<int> GetColumnOrder() const;
+    bool SetColumnOrder(const QList<int>& order);
+    // The column with that caption, or -1.
+    int ColumnIndexOfCaption(const QString& caption) const;
+    void ClearColumns();
+    // Clears the items and the columns.
+    void Clear();
+
+    // ---- Items ----
+    bool OwnerData() const;
+    void SetOwnerData(bool on);
+    // Owner data: the number of rows; selection and scroll position are kept by index.
+    void SetItemCount(int count);
+    int ItemCount() const;
+    // The row's item (through OnData in owner-data mode); an empty item out of range.
+    const TListItem& Item(int row) const;
+    int AddItem(const TListItem& item);
+    void InsertItem(int row, const TListItem& item);
+    void SetItem(int row, const TListItem& item);
+    void DeleteItem(int row);
+    void ClearItems();
+    void SetItemChecked(int row, bool checked);
+    bool ItemChecked(int row) const;
+    // Bulk updates: no repaint until the matching EndUpdate.
+    void BeginUpdate();
+    void EndUpdate();
+    // Drops the owner-data row cache and repaints the rows (never a full-model change).
+    void Repaint();
+    void Invalidate() { Repaint(); }
+    TAdvListModel* listModel() const { return m_model; }
+    TAdvHeaderView* advHeader() const { return m_header; }
+
+    // ---- Selection and scrolling ----
+    int ItemIndex() const; // first selected row, -1 none
+    void SetItemIndex(int row);
+    int Selected() const { return ItemIndex(); }
+    bool IsSelected(int row) const;
+    void SetSelected(int row, bool on);
+    int SelCount() const;
+    int ItemFocused() const;
+    void SetItemFocused(int row);
+    int TopItem() const;
+    // Scrolls so the row shows; partialOk accepts a partly visible row.
+    void MakeVisible(int row, bool partialOk = false);
+    // Selects and focuses the row and scrolls it fully into view.
+    void SelectItem(int row);
+    // Number of whole rows that fit in the list.
+    int GetCountPerPage() const;
+    int VisibleRowCount() const { return GetCountPerPage(); }
+    void SetMultiSelect(bool on);
+    bool MultiSelect() const;
+
+    // ---- Cell access ----
+    // Row below 0 gives the column caption; a missing cell gives "".
+    QString GetCellText(int column, int row) const;
+    // Column 0 sets the caption; other columns add empty sub-items up to the one set. Item mode.
+    void SetCellText(int column, int row, const QString& text);
+    QRect GetCellRect(int row, int column) const;
+    bool CellAtPoint(const QPoint& pos, int* column, int* row) const;
+    QString TextAtPoint(const QPoint& pos) const;
+    int GetSubItemImage(int row, int subItem) const;
+    int GetItemIndent(int row) const;
+    // Wraps each occurrence of text in the row's cells in <hi></hi> (item mode only).
+    void HighlightTextInItem(int row, const QString& text, bool caseSensitive);
+    void MoveItem(int from, int to);
+
+    // ---- Look ----
+    bool GridLines() const { return m_gridLines; }
+    void SetGridLines(bool on);
+    bool RowSelect() const { return m_rowSelect; }
+    void SetRowSelect(bool on);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on) { m_readOnly = on; }
+    bool HideSelection() const { return m_hideSelection; }
+    void SetHideSelection(bool on);
+    bool HotTrack() const { return m_hotTrack; }
+    void SetHotTrack(bool on);
+    int HoverTime() const { return m_hoverTime; }
+    void SetHoverTime(int ms); // -1: the default 400 ms
+    bool Checkboxes() const { return m_checkboxes; }
+    void SetCheckboxes(bool on);
+    bool ShowColumnHeaders() const;
+    void SetShowColumnHeaders(bool on);
+    QColor Color() const { return m_color; }
+    void SetColor(const QColor& color);
+    void SetListFont(const QFont& font);
+    bool BorderStyle() const; // true: single border
+    void SetBorderStyle(bool single);
+    QMenu* PopupMenu() const { return m_popupMenu; }
+    void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+    QList<QPixmap> StateImages() const { return m_stateImages; }
+    void SetStateImages(const QList<QPixmap>& images);
+    QList<QPixmap> SmallImages() const { return m_smallImages; }
+    void SetSmallImages(const QList<QPixmap>& images);
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int height);
+    bool OwnerDraw() const { return m_ownerDraw; }
+    void SetOwnerDraw(bool on);
+    bool SubImages() const { return m_subImages; }
+    void SetSubImages(bool on);
+    TVAlignment VAlignment() const { return m_vAlignment; }
+    void SetVAlignment(TVAlignment value);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool on);
+    QColor SelectionColor() const { return m_selectionColor; }
+    void SetSelectionColor(const QColor& color);
+    QColor SelectionTextColor() const { return m_selectionTextColor; }
+    void SetSelectionTextColor(const QColor& color);
+    QColor URLColor() const { return m_urlColor; }
+    void SetURLColor(const QColor& color);
+    bool URLShow() const { return m_urlShow; }
+    void SetURLShow(bool on);
+    bool URLFull() const { return m_urlFull; }
+    void SetURLFull(bool on);
+    QPixmap Wallpaper() const { return m_wallpaper; }
+    void SetWallpaper(const QPixmap& picture);
+    TDetails DetailView() const { return m_details; }
+    void SetDetailView(const TDetails& details);
+    TProgressSettings& ProgressSettings() { return m_progress; }
+    TPrintsettings& PrintSettings() { return m_printSettings; }
+    THTMLSettings& HTMLSettings() { return m_htmlSettings; }
+    QPixmap CheckTrueGlyph, CheckFalseGlyph;
+    bool SelectionRTFKeep = false;
+    bool SizeWithForm = false;
+    bool SaveHeader = false;
+    bool LoadHeader = false;
+    bool HTMLHint = false;
+    bool ClipboardEnable = false;
+    QChar Delimiter; // null: ","
+
+    // ---- Header ----
+    bool HeaderFlatStyle() const { return m_headerFlat; }
+    void SetHeaderFlatStyle(bool on);
+    bool HeaderHotTrack() const { return m_headerHotTrack; }
+    void SetHeaderHotTrack(bool on);
+    bool HeaderDragDrop() const { return m_headerDragDrop; }
+    void SetHeaderDragDrop(bool on);
+    bool HeaderOwnerDraw() const { return m_headerOwnerDraw; }
+    void SetHeaderOwnerDraw(bool on);
+    int HeaderHeight() const { return m_headerHeight; }
+    void SetHeaderHeight(int height);
+    QColor HeaderColor() const { return m_headerColor; }
+    void SetHeaderColor(const QColor& color);
+    QFont HeaderFont() const { return m_headerFont; }
+    void SetHeaderFont(const QFont& font);
+    QList<QPixmap> HeaderImages() const { return m_headerImages; }
+    void SetHeaderImages(const QList<QPixmap>& images);
+
+    // ---- Sorting ----
+    bool SortShow() const { return m_sortShow; }
+    void SetSortShow(bool on);
+    TSortDirection SortDirection() const { return m_sortDirection; }
+    void SetSortDirection(TSortDirection direction);
+    TSortIndicator SortIndicator() const { return m_sortIndicator; }
+    void SetSortIndicator(TSortIndicator indicator);
+    // The column whose glyph shows: -2 none.
+    int SortColumn() const { return m_sortColumn; }
+    // Shows the glyph on a column with a direction without sorting anything (lists whose order
+    // the program keeps); a column below 0 removes the glyph.
+    void SetSortIndicator(int column, TSortDirection direction);
+    QPixmap SortUpGlyph() const { return m_sortUpGlyph; }
+    void SetSortUpGlyph(const QPixmap& glyph);
+    QPixmap SortDownGlyph() const { return m_sortDownGlyph; }
+    void SetSortDownGlyph(const QPixmap& glyph);
+    // A small arrow picture for the sort glyphs (up or down), in the palette's text colour.
+    static QPixmap MakeSortGlyph(bool up, const QColor& color);
+    // Sorts the items by the column (owner data: only the glyph) and redraws the header.
+    void SortByColumn(int column);
+    // The comparison of two item-mode rows by the sort column, style and direction.
+    int CompareItems(int row1, int row2) const;
+
+    // ---- Column stretch and width saving ----
+    TColumnSize& ColumnSize() { return m_columnSize; }
+    void SetColumnStretch(bool on);
+    bool StretchColumn() const { return m_columnSize.Stretch; }
+    void SetStretchColumn(bool on) { SetColumnStretch(on); }
+    // Stretches the last column over the rest of the client width (with Stretch on).
+    void StretchRightColumn(bool afterBoundsChange = false);
+    // Writes col0..colN in logical order when Save, Key and Section are set (also at destruction).
+    bool SaveColumnSizes() const;
+
+    // ---- Filter row ----
+    bool FilterBar() const { return m_filterBar; }
+    void SetFilterBar(bool on);
+    int FilterTimeOut() const;
+    void SetFilterTimeOut(int ms);
+    // The column's filter: text (at most 255 characters) or, numeric, its number as decimal text.
+    bool GetColumnFilter(int column, bool numeric, QString& text) const;
+    // type 1 sets the number, any other type the text (cut to 255 characters). Fires nothing.
+    void SetColumnFilter(int column, int type, const QString& text, int number);
+
+    // ---- Behaviour switches ----
+    bool AutoHint = false;
+    bool ScrollHint() const { return m_scrollHint; }
+    void SetScrollHint(bool on) { m_scrollHint = on; }
+    bool SubItemSelect() const { return m_subItemSelect; }
+    void SetSubItemSelect(bool on);
+    bool SubItemEdit() const { return m_subItemEdit; }
+    void SetSubItemEdit(bool on);
+    bool ReArrangeItems() const { return m_reArrange; }
+    void SetReArrangeItems(bool on) { m_reArrange = on; }
+    int CurrentColumn() const { return m_curColumn; }
+    int CurrentRow() const { return m_curItem; }
+
+    // ---- Events ----
+    std::function<void(TListItem& item)> OnData;
+    std::function<void(int item)> OnChange;
+    std::function<void()> OnClick;
+    std::function<void()> OnDblClick;
+    std::function<void(int column)> OnColumnClick;
+    std::function<void(int item, QString& text)> OnEdited;
+    std::function<void(int column, bool& enable)> OnSortStart;
+    std::function<void(int column)> OnSortDone;
+    std::function<void(int column)> OnColumnSized;
+    std::function<void(int column)> OnColumnRClick;
+    std::function<void(int column, bool& allow)> OnStartColumnTrack;
+    std::function<void(int column)> OnEndColumnTrack;
+    std::function<void(int item, int subItem)> OnLeftClickCell;
+    std::function<void(int item, int subItem)> OnRightClickCell;
+    std::function<void(int item, int subItem, bool& allow)> OnCanEditCell;
+    std::function<void(int column)> OnFilterChange;
+    std::function<void(int column)> OnFilterBtnClick;
+    std::function<void(int item, bool state)> OnCheckboxClick;
+    std::function<void(int item, int subItem, TOwnerDrawState state, QBrush& brush, QFont& font,
+                       const QString& text)>
+        OnDrawItemProp;
+    std::function<void(QPainter* painter, int item, const QRect& rect, TOwnerDrawState state)> OnDrawItem;
+    std::function<void(int column, TSortStyle& style, QString& prefix, QString& suffix)> OnGetFormat;
+    std::function<void(int column, const QString& s1, const QString& s2, int& res)> OnCustomCompare;
+    std::function<void(int column, int row1, int row2, int& res)> OnRawCompare;
+    // Cell painting with HTML, URL and anchors belongs to the owner-drawn painter; these are
+    // fired by it.
+    std::function<void(const QString& anchor)> OnAnchorClick;
+    std::function<void(const QString& anchor)> OnAnchorEnter;
+    std::function<void(const QString& anchor)> OnAnchorExit;
+    std::function<void(int item, const QString& url, bool& handled)> OnURLClick;
+
+    // Painting statistics: rows painted by the last viewport paint (for tests and measurements).
+    struct PaintStats {
+        int firstRow = -1;
+        int lastRow = -1;
+        int rows = 0;
+        QList<int> columns; // logical columns painted, in display order
+    };
+    const PaintStats& lastPaint() const { return m_lastPaint; }
+    quint64 onDataCalls() const;
+
+    void keyboardSearch(const QString& search) override;
+
+protected:
+    // Paints one owner-drawn row; the default paints the plain cells and then fires OnDrawItem.
+    virtual void DrawListItem(QPainter* painter, int row, const QRect& rect, TOwnerDrawState state);
+    // Called when a row becomes selected; does nothing here.
+    virtual void SelectionNotify(int row);
+    virtual void LeftClickCell(int item, int subItem);
+    virtual void RightClickCell(int item, int subItem);
+    virtual void DrawItemProp(int item, int subItem, const QString& text, QFont& font, QBrush& brush,
+                              TOwnerDrawState state);
+
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    friend class TAdvHeaderView;
+    friend class TAdvListDelegate;
+
+    // BEGIN: header callbacks
+    void headerClicked(int column);
+    void startColumnTrack(int column, bool& allow);
+    void endColumnTrack(int column);
+    void columnRClick(int column);
+    void filterChanged(int column);
+    void filterButtonClicked(int column);
+    // END: header callbacks
+
+    void paintCells(QPainter* painter, int row, const QRect& rowRect, TOwnerDrawState state,
+                    const TListItem& item, const QFont& font, bool askCellProps) const;
+    TOwnerDrawState rowState(int row) const;
+    int autoWidth(int column, bool withHeader) const;
+    QRect checkBoxRect(const QRect& cellRect) const;
+    void refreshRowHeight();
+    void applySelectionMode();
+    void reselectForCell();
+    void startCellEdit();
+    void finishCellEdit(int row, int column, QString text);
+    void showAutoHint(QHelpEvent* event);
+    void hoverTimeout();
+    void scrollHintMoved(int value);
+
+    TAdvListModel* m_model;
+    TAdvHeaderView* m_header;
+    TAdvListDelegate* m_delegate;
+
+    bool m_gridLines = false;
+    bool m_rowSelect = false;
+    bool m_readOnly = false;
+    bool m_hideSelection = true;
+    bool m_hotTrack = false;
+    int m_hoverTime = 400;
+    bool m_checkboxes = false;
+    QColor m_color;
+    QPointer<QMenu> m_popupMenu;
+    QList<QPixmap> m_stateImages;
+    QList<QPixmap> m_smallImages;
+    int m_itemHeight = 13;
+    bool m_ownerDraw = false;
+    bool m_subImages = false;
+    TVAlignment m_vAlignment = TVAlignment::vtaCenter;
+    bool m_wordWrap = false;
+    QColor m_selectionColor;
+    QColor m_selectionTextColor;
+    QColor m_urlColor = QColor(0, 0, 255);
+    bool m_urlShow = false;
+    bool m_urlFull = false;
+    QPixmap m_wallpaper;
+    TDetails m_details;
+    TProgressSettings m_progress;
+    TPrintsettings m_printSettings;
+    THTMLSettings m_htmlSettings;
+
+    bool m_headerFlat = false;
+    bool m_headerHotTrack = false;
+    bool m_headerDragDrop = false;
+    bool m_headerOwnerDraw = false;
+    int m_headerHeight = 13;
+    QColor m_headerColor;
+    QFont m_headerFont;
+    QList<QPixmap> m_headerImages;
+
+    bool m_sortShow = false;
+    TSortDirection m_sortDirection = TSortDirection::sdAscending;
+    TSortIndicator m_sortIndicator = TSortIndicator::siLeft;
+    int m_sortColumn = -2;
+    int m_lastSortedColumn = -1;
+    QPixmap m_sortUpGlyph;
+    QPixmap m_sortDownGlyph;
+
+    TColumnSize m_columnSize;
+    bool m_filterBar = false;
+    bool m_scrollHint = false;
+    bool m_subItemSelect = false;
+    bool m_subItemEdit = false;
+    bool m_reArrange = false;
+
+    int m_updateDepth = 0;
+    int m_curColumn = 0;
+    int m_curItem = 0;
+    int m_dragItem = -1;
+    QBasicTimer m_dragScrollTimer;
+    QTimer m_hoverTimer;
+    int m_hoverRow = -1;
+    bool m_editing = false;
+    QString m_editCaption;
+    int m_lastChangedItem = -1;
+    QPoint m_hintCell = QPoint(-1, -1);
+    mutable PaintStats m_paintStats;
+    PaintStats m_lastPaint;
+};

@@ -1,0 +1,358 @@
+// Mouse, keyboard, hints, cell editing, rearrangement and notifications of TAdvListView.
+#include "controls/listview/AdvListV.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
+
+#include "controls/listview/AdvHeader.h"
+#include "controls/listview/AdvListDelegate.h"
+#include "controls/listview/AdvListModel.h"
+
+namespace {
+constexpr int kDragScrollMs = 300;
+constexpr int kOwnerCheckBoxX = 14;
+} // namespace
+
+// ---- Overridable notifications ----
+
+void TAdvListView::SelectionNotify(int) {}
+
+void TAdvListView::LeftClickCell(int item, int subItem)
+{
+    if (OnLeftClickCell)
+        OnLeftClickCell(item, subItem);
+}
+
+void TAdvListView::RightClickCell(int item, int subItem)
+{
+    if (OnRightClickCell)
+        OnRightClickCell(item, subItem);
+}
+
+void TAdvListView::DrawItemProp(int item, int subItem, const QString& text, QFont& font, QBrush& brush,
+                                TOwnerDrawState state)
+{
+    if (OnDrawItemProp)
+        OnDrawItemProp(item, subItem, state, brush, font, text);
+}
+
+void TAdvListView::keyboardSearch(const QString& search)
+{
+    // Type-ahead over an owner-data list would ask the program for every row.
+    if (OwnerData())
+        return;
+    QTreeView::keyboardSearch(search);
+}
+
+// ---- Geometry ----
+
+void TAdvListView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        m_header->layoutFilterEdits();
+}
+
+void TAdvListView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    StretchRightColumn(true);
+    m_header->layoutFilterEdits();
+}
+
+// ---- Selection notifications ----
+
+void TAdvListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (current.isValid())
+        m_curItem = current.row();
+}
+
+void TAdvListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    auto report = [this](const QItemSelection& selection, bool nowSelected) {
+        for (const QItemSelectionRange& range : selection) {
+            if (range.height() != 1) {
+                // A change of many rows at once is one notice for all items, as the platform sent.
+                if (OnChange)
+                    OnChange(-1);
+                continue;
+            }
+            m_lastChangedItem = range.top();
+            if (OnChange)
+                OnChange(range.top());
+            if (nowSelected)
+                SelectionNotify(range.top());
+        }
+    };
+    report(deselected, false);
+    report(selected, true);
+}
+
+// ---- Mouse ----
+
+void TAdvListView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    int column = -1;
+    int row = -1;
+    const bool onCell = CellAtPoint(pos, &column, &row);
+    if (!onCell && !m_editing) {
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    if (onCell) {
+        m_curColumn = (m_subItemEdit || m_subItemSelect) ? column : 0;
+        m_curItem = row;
+        if (m_reArrange && event->button() == Qt::LeftButton && !OwnerData()) {
+            m_dragItem = row;
+            viewport()->setCursor(Qt::DragMoveCursor);
+            m_dragScrollTimer.start(kDragScrollMs, this);
+        }
+        if (m_checkboxes && event->button() == Qt::LeftButton) {
+            const bool onBox = m_ownerDraw ? pos.x() <= kOwnerCheckBoxX
+                                           : (column == 0 && checkBoxRect(GetCellRect(row, 0)).contains(pos));
+            if (onBox) {
+                const bool state = !ItemChecked(row);
+                SetItemChecked(row, state);
+                if (OnCheckboxClick)
+                    OnCheckboxClick(row, state);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTreeView::mousePressEvent(event);
+    if (m_subItemEdit || m_subItemSelect)
+        viewport()->update();
+}
+
+void TAdvListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_dragItem >= 0) {
+        const int from = m_dragItem;
+        m_dragItem = -1;
+        m_dragScrollTimer.stop();
+        viewport()->unsetCursor();
+        const QModelIndex target = indexAt(pos);
+        const int to = target.isValid() ? target.row() : -1;
+        if (to != from)
+            MoveItem(from, to);
+    }
+    QTreeView::mouseReleaseEvent(event);
+    int column = -1;
+    int row = -1;
+    const bool onCell = CellAtPoint(pos, &column, &row);
+    if (event->button() == Qt::LeftButton) {
+        if (onCell)
+            LeftClickCell(row, column);
+        if (OnClick)
+            OnClick();
+    } else if (event->button() == Qt::RightButton && onCell) {
+        RightClickCell(row, column);
+    }
+}
+
+void TAdvListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_hotTrack && event->buttons() == Qt::NoButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        const int row = index.isValid() ? index.row() : -1;
+        if (row != m_hoverRow) {
+            m_hoverRow = row;
+            if (row >= 0)
+                m_hoverTimer.start(m_hoverTime);
+            else
+                m_hoverTimer.stop();
+        }
+    }
+    if (m_dragItem >= 0)
+        return; // a rearrangement drag selects nothing on its way
+    QTreeView::mouseMoveEvent(event);
+}
+
+void TAdvListView::leaveEvent(QEvent* event)
+{
+    m_hoverRow = -1;
+    m_hoverTimer.stop();
+    QTreeView::leaveEvent(event);
+}
+
+void TAdvListView::hoverTimeout()
+{
+    // Hot tracking selects the row that stayed under the pointer for the hover time.
+    const QModelIndex index = indexAt(viewport()->mapFromGlobal(QCursor::pos()));
+    const int row = index.isValid() ? index.row() : m_hoverRow;
+    if (row >= 0 && row == m_hoverRow && row < ItemCount() && ItemIndex() != row)
+        SetItemIndex(row);
+}
+
+void TAdvListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && OnDblClick)
+        OnDblClick();
+}
+
+void TAdvListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_popupMenu) {
+        m_popupMenu->popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    QTreeView::contextMenuEvent(event);
+}
+
+void TAdvListView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_dragScrollTimer.timerId()) {
+        QTreeView::timerEvent(event);
+        return;
+    }
+    // While an item is dragged, scroll one line when the pointer is near the top or bottom.
+    const QPoint pos = viewport()->mapFromGlobal(QCursor::pos());
+    const int h = m_delegate->rowHeight();
+    QScrollBar* bar = verticalScrollBar();
+    if (pos.y() < h)
+        bar->setValue(bar->value() - 1);
+    else if (pos.y() > viewport()->height() - h)
+        bar->setValue(bar->value() + 1);
+}
+
+// ---- Keyboard ----
+
+void TAdvListView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool cellMode = m_subItemEdit || m_subItemSelect;
+    if (cellMode && event->modifiers() == Qt::NoModifier) {
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            if (key == Qt::Key_Left && m_curColumn > 0)
+                --m_curColumn;
+            else if (key == Qt::Key_Right && m_curColumn < ColumnCount() - 1)
+                ++m_curColumn;
+            viewport()->update();
+            event->accept();
+            return;
+        }
+        if ((key == Qt::Key_Space || key == Qt::Key_F2) && m_subItemEdit) {
+            viewport()->update();
+            startCellEdit();
+            event->accept();
+            return;
+        }
+    }
+    if (key == Qt::Key_F2 && !m_readOnly && !m_subItemEdit) {
+        startCellEdit();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Space && m_checkboxes && !m_subItemEdit) {
+        const int row = ItemIndex();
+        if (row >= 0) {
+            const bool state = !ItemChecked(row);
+            SetItemChecked(row, state);
+            if (OnCheckboxClick)
+                OnCheckboxClick(row, state);
+        }
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+// ---- Cell editing ----
+
+bool TAdvListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // Editing starts only through startCellEdit (F2, Space), never by Qt's own triggers.
+    if (trigger != QAbstractItemView::AllEditTriggers)
+        return false;
+    return QTreeView::edit(index, trigger, event);
+}
+
+void TAdvListView::startCellEdit()
+{
+    const int row = m_lastChangedItem >= 0 && IsSelected(m_lastChangedItem) ? m_lastChangedItem : ItemIndex();
+    if (row < 0)
+        return;
+    const int column = m_subItemEdit ? m_curColumn : 0;
+    if (m_subItemEdit) {
+        bool allow = true;
+        if (OnCanEditCell)
+            OnCanEditCell(row, column, allow);
+        if (!allow)
+            return;
+    }
+    m_editCaption = Item(row).Caption;
+    m_editing = true;
+    if (!QTreeView::edit(m_model->index(row, column), QAbstractItemView::AllEditTriggers, nullptr))
+        m_editing = false;
+}
+
+void TAdvListView::finishCellEdit(int row, int column, QString text)
+{
+    m_editing = false;
+    if (OnEdited)
+        OnEdited(row, text);
+    SetCellText(column, row, text);
+    if (m_subItemEdit && column != 0)
+        SetCellText(0, row, m_editCaption);
+}
+
+// ---- Hints ----
+
+bool TAdvListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && AutoHint) {
+        showAutoHint(static_cast<QHelpEvent*>(event));
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+void TAdvListView::showAutoHint(QHelpEvent* event)
+{
+    int column = -1;
+    int row = -1;
+    if (!CellAtPoint(event->pos(), &column, &row)) {
+        m_hintCell = QPoint(-1, -1);
+        QToolTip::hideText();
+        return;
+    }
+    const QString text = GetCellText(column, row);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    const QRect cell = GetCellRect(row, column);
+    m_hintCell = QPoint(column, row);
+    QFont hintFont = font();
+    QBrush brush;
+    DrawItemProp(row, column, text, hintFont, brush, rowState(row));
+    const int textWidth = QFontMetrics(hintFont).horizontalAdvance(text);
+    if (m_header->sectionSize(column) < textWidth + 4) {
+        const QPoint at(m_header->visualIndex(column) == 0 ? 0 : cell.left(), cell.top());
+        QToolTip::showText(viewport()->mapToGlobal(at), text, viewport(), cell);
+    } else {
+        QToolTip::hideText();
+    }
+}
+
+void TAdvListView::scrollHintMoved(int value)
+{
+    if (!m_scrollHint || value < 0 || value >= ItemCount())
+        return;
+    const QString caption = QFontMetrics(font()).elidedText(Item(value).Caption, Qt::ElideRight, 100);
+    QToolTip::showText(QCursor::pos() + QPoint(10, 0), caption, this);
+}

@@ -1,0 +1,247 @@
+// Row painting of TAdvListView in the common control look, and column auto-sizing.
+#include "controls/listview/AdvListV.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include "controls/listview/AdvHeader.h"
+#include "controls/listview/AdvListDelegate.h"
+#include "controls/listview/AdvListModel.h"
+
+namespace {
+
+constexpr int kImageSize = 16;
+constexpr int kCellMargin = 4;
+
+} // namespace
+
+void TAdvListView::paintEvent(QPaintEvent* event)
+{
+    m_paintStats = PaintStats();
+    QTreeView::paintEvent(event);
+    m_lastPaint = m_paintStats;
+}
+
+TOwnerDrawState TAdvListView::rowState(int row) const
+{
+    TOwnerDrawState state = 0;
+    if (IsSelected(row))
+        state |= odSelected;
+    if (ItemFocused() == row && hasFocus())
+        state |= odFocused;
+    if (!isEnabled())
+        state |= odDisabled;
+    return state;
+}
+
+void TAdvListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int row = index.row();
+    const QRect rowRect(0, option.rect.y(), viewport()->width(), option.rect.height());
+    if (m_paintStats.firstRow < 0 || row < m_paintStats.firstRow)
+        m_paintStats.firstRow = row;
+    m_paintStats.lastRow = std::max(m_paintStats.lastRow, row);
+    ++m_paintStats.rows;
+    const TOwnerDrawState state = rowState(row);
+    if (m_ownerDraw) {
+        const_cast<TAdvListView*>(this)->DrawListItem(painter, row, rowRect, state);
+        return;
+    }
+    paintCells(painter, row, rowRect, state, m_model->rowData(row), font(), false);
+}
+
+void TAdvListView::DrawListItem(QPainter* painter, int row, const QRect& rect, TOwnerDrawState state)
+{
+    // The plain cells; each cell's font and brush may be set by OnDrawItemProp.
+    paintCells(painter, row, rect, state, m_model->rowData(row), font(), true);
+    if (OnDrawItem) {
+        painter->save();
+        OnDrawItem(painter, row, rect, state);
+        painter->restore();
+    }
+}
+
+void TAdvListView::paintCells(QPainter* painter, int row, const QRect& rowRect, TOwnerDrawState state,
+                              const TListItem& item, const QFont& baseFont, bool askCellProps) const
+{
+    const bool selected = state & odSelected;
+    const bool active = hasFocus() || (m_editing && isActiveWindow());
+    const QPalette& pal = palette();
+    // Selection stays visible without focus when HideSelection is off.
+    const bool showSelection = selected && (active || !m_hideSelection);
+    QColor highlight = m_selectionColor.isValid()
+        ? m_selectionColor
+        : pal.color(active ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    QColor highlightText = m_selectionTextColor.isValid()
+        ? m_selectionTextColor
+        : pal.color(active ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
+    if (!active && !m_selectionColor.isValid()) {
+        highlight = pal.color(QPalette::Button);
+        highlightText = pal.color(QPalette::ButtonText);
+    }
+    const QColor textColor = pal.color(QPalette::Text);
+
+    if (!m_wallpaper.isNull())
+        painter->drawTiledPixmap(rowRect, m_wallpaper, QPoint(0, rowRect.top() % m_wallpaper.height()));
+
+    const int visualCount = m_header->count();
+    const bool recordColumns = m_paintStats.columns.isEmpty();
+    for (int v = 0; v < visualCount; ++v) {
+        const int column = m_header->logicalIndex(v);
+        const int width = m_header->sectionSize(column);
+        if (m_header->isSectionHidden(column) || width <= 0)
+            continue;
+        const QRect cell(m_header->sectionViewportPosition(column), rowRect.top(), width, rowRect.height());
+        if (cell.right() < 0 || cell.left() > rowRect.right())
+            continue;
+        if (recordColumns)
+            m_paintStats.columns.push_back(column);
+        const QString text = item.cellText(column);
+
+        QFont cellFont = baseFont;
+        QBrush cellBrush;
+        if (askCellProps)
+            const_cast<TAdvListView*>(this)->DrawItemProp(row, column, text, cellFont, cellBrush, state);
+
+        bool highlighted = showSelection;
+        if (m_subItemSelect || m_subItemEdit)
+            highlighted = showSelection && column == m_curColumn;
+        else if (!m_rowSelect)
+            highlighted = showSelection && column == 0;
+        if (highlighted)
+            painter->fillRect(cell, highlight);
+        else if (cellBrush.style() != Qt::NoBrush)
+            painter->fillRect(cell, cellBrush);
+
+        QRect r = cell.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
+        auto drawImage = [&](const QList<QPixmap>& images, int index) {
+            if (index >= 0 && index < images.size() && r.width() > 0) {
+                const QPixmap& pm = images.at(index);
+                const QRect target(r.left(), r.top() + (r.height() - kImageSize) / 2, kImageSize, kImageSize);
+                painter->drawPixmap(target.topLeft(), pm.scaled(kImageSize, kImageSize, Qt::KeepAspectRatio));
+            }
+        };
+        if (column == 0) {
+            if (m_checkboxes) {
+                QStyleOptionButton box;
+                box.rect = checkBoxRect(cell);
+                box.state = QStyle::State_Enabled | (item.Checked ? QStyle::State_On : QStyle::State_Off);
+                style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
+                r.setLeft(r.left() + kImageSize + 2);
+            }
+            if (!m_stateImages.isEmpty()) {
+                drawImage(m_stateImages, item.StateIndex);
+                r.setLeft(r.left() + kImageSize);
+            }
+            r.setLeft(r.left() + item.Indent * kImageSize);
+            if (!m_smallImages.isEmpty()) {
+                drawImage(m_smallImages, item.ImageIndex);
+                r.setLeft(r.left() + kImageSize + 2);
+            }
+        } else if (m_subImages && column - 1 < item.SubItemImages.size() && item.SubItemImages.at(column - 1) >= 0) {
+            drawImage(m_smallImages, item.SubItemImages.at(column - 1));
+            r.setLeft(r.left() + kImageSize + 2);
+        }
+        r.adjust(kCellMargin / 2, 0, -kCellMargin / 2, 0);
+
+        if (!text.isEmpty() && r.width() > 0) {
+            painter->save();
+            painter->setClipRect(cell);
+            painter->setFont(cellFont);
+            painter->setPen(highlighted ? highlightText : textColor);
+            int flags = static_cast<int>(ColumnAlignment(column));
+            flags |= m_vAlignment == TVAlignment::vtaTop
+                ? Qt::AlignTop
+                : (m_vAlignment == TVAlignment::vtaBottom ? Qt::AlignBottom : Qt::AlignVCenter);
+            // Plain text only: no mnemonic, no markup.
+            if (m_wordWrap) {
+                painter->drawText(r, flags | Qt::TextWordWrap, text);
+            } else {
+                const QFontMetrics fm(cellFont);
+                QString line = text;
+                line.replace(u'\n', u' ').replace(u'\r', u' ');
+                painter->drawText(r, flags | Qt::TextSingleLine, fm.elidedText(line, Qt::ElideRight, r.width()));
+            }
+            painter->restore();
+        }
+        if (m_gridLines) {
+            painter->save();
+            painter->setPen(pal.color(QPalette::Midlight).darker(110));
+            painter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+            painter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+            painter->restore();
+        }
+    }
+
+    if ((state & odFocused) && !m_subItemSelect) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rowRect.adjusted(0, 0, -1, -1);
+        if (!m_rowSelect && ColumnCount() > 0)
+            focus.rect = QRect(m_header->sectionViewportPosition(0), rowRect.top(), m_header->sectionSize(0),
+                               rowRect.height());
+        focus.backgroundColor = showSelection ? highlight : pal.color(QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
+    }
+}
+
+QRect TAdvListView::checkBoxRect(const QRect& cellRect) const
+{
+    return QRect(cellRect.left() + 2, cellRect.top() + (cellRect.height() - 13) / 2, 13, 13);
+}
+
+QRect TAdvListView::GetCellRect(int row, int column) const
+{
+    if (row < 0 || row >= ItemCount() || column < 0 || column >= ColumnCount())
+        return {};
+    const QRect r = visualRect(m_model->index(row, 0));
+    return QRect(m_header->sectionViewportPosition(column), r.top(), m_header->sectionSize(column), r.height());
+}
+
+bool TAdvListView::CellAtPoint(const QPoint& pos, int* column, int* row) const
+{
+    const QModelIndex index = indexAt(pos);
+    const int c = m_header->logicalIndexAt(pos.x());
+    if (!index.isValid() || c < 0)
+        return false;
+    if (column)
+        *column = c;
+    if (row)
+        *row = index.row();
+    return true;
+}
+
+QString TAdvListView::TextAtPoint(const QPoint& pos) const
+{
+    int column = 0;
+    int row = 0;
+    if (!CellAtPoint(pos, &column, &row))
+        return {};
+    return GetCellText(column, row);
+}
+
+int TAdvListView::autoWidth(int column, bool withHeader) const
+{
+    // Measure at most 1000 rows from the top row, as the cost must not grow with the list.
+    const QFontMetrics fm(font());
+    int width = 0;
+    const int first = std::max(TopItem(), 0);
+    const int last = std::min(ItemCount(), first + 1000);
+    for (int row = first; row < last; ++row)
+        width = std::max(width, fm.horizontalAdvance(Item(row).cellText(column)));
+    width += 2 * kCellMargin + 4;
+    if (column == 0) {
+        if (!m_stateImages.isEmpty())
+            width += kImageSize;
+        if (!m_smallImages.isEmpty())
+            width += kImageSize + 2;
+        if (m_checkboxes)
+            width += kImageSize + 2;
+    }
+    if (withHeader) {
+        const QFontMetrics hfm(m_header->font());
+        width = std::max(width, hfm.horizontalAdvance(ColumnCaption(column)) + 2 * kCellMargin + 8);
+    }
+    return width;
+}
