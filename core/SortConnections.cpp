@@ -58,7 +58,7 @@ std::vector<int> byLocaleText(const TConnectionList& list, bool descending)
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(list.Count()));
     for (const auto& c : list)
-        keys.push_back(collator.sortKey(c->RemoteHost));
+        keys.push_back(collator.sortKey(c->RemoteHost.toCaseFolded())); // not every backend folds case
     return sortedOrder(keys, descending,
                        [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
 }
