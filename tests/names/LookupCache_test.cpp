@@ -1,0 +1,407 @@
+#include "names/LookupCache.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+#include <QFile>
+#include <QLocale>
+
+#include "framework/Launcher.h"
+#include "framework/MessageBox.h"
+#include "tests/names/FakeResolver.h"
+#include "tests/support/TempHome.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class NameCacheTest : public ::testing::Test {
+protected:
+    NameCacheTest()
+        : cache(options())
+    {
+        cache.setPendingChangedCallback([this] { ++posted; });
+    }
+    NameCache::Options options()
+    {
+        NameCache::Options o;
+        o.resolver = fake.resolver();
+        o.maxWorkers = 4;
+        return o;
+    }
+    ~NameCacheTest() override
+    {
+        fake.releaseAll();
+    }
+    bool settle() { return pumpUntil([this] { return cache.pendingLookups() == 0; }); }
+    QString file() const { return home.home() + u"cache.dat"_s; }
+
+    TempHome home;
+    FakeResolver fake;
+    NameCache cache;
+    int posted = 0;
+};
+
+TEST_F(NameCacheTest, EmptyAndZeroAddressAddNoLine)
+{
+    EXPECT_EQ(cache.ResolveHostName(QString()), QString());
+    EXPECT_EQ(cache.ResolveHostName(u"0.0.0.0"_s), u"0.0.0.0"_s);
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_EQ(cache.pendingLookups(), 0);
+}
+
+TEST_F(NameCacheTest, NewAddressIsPendingThenResolvedWithOnePost)
+{
+    fake.hold();
+    fake.setAnswer(u"10.0.0.1"_s, u"host.example"_s);
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.1"_s), u"10.0.0.1"_s);
+    EXPECT_EQ(cache.lines(), QStringList{u"10.0.0.1="_s});
+    EXPECT_EQ(cache.pendingLookups(), 1);
+    ASSERT_TRUE(fake.waitForRunning(1));
+    // Asked again while pending: the address itself, and no second lookup.
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.1"_s), u"10.0.0.1"_s);
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_EQ(cache.pendingLookups(), 1);
+    fake.releaseAll();
+    ASSERT_TRUE(settle());
+    pumpUntil([this] { return posted > 0; });
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.1"_s), u"host.example"_s);
+    EXPECT_EQ(cache.CacheValueOf(u"10.0.0.1"_s), u"host.example"_s);
+    EXPECT_EQ(fake.calls(u"10.0.0.1"_s), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted, 1);
+}
+
+TEST_F(NameCacheTest, FailedLookupStoresTheAddressAndIsNotRetried)
+{
+    cache.ResolveHostName(u"10.0.0.2"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(cache.lines(), QStringList{u"10.0.0.2=10.0.0.2"_s});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(cache.ResolveHostName(u"10.0.0.2"_s), u"10.0.0.2"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fake.calls(u"10.0.0.2"_s), 1);
+}
+
+TEST_F(NameCacheTest, ResultReplacesTheLastLineOfItsKey)
+{
+    fake.hold();
+    fake.setAnswer(u"10.0.0.3"_s, u"new.example"_s);
+    cache.ResolveHostName(u"10.0.0.3"_s);
+    ASSERT_TRUE(fake.waitForRunning(1));
+    // The file is reloaded while the lookup runs: the key now has two lines.
+    writeBytes(file(), "10.0.0.3=old.example\r\n10.0.0.9=nine\r\n10.0.0.3=\r\n");
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.CacheIndexOf(u"10.0.0.3"_s), 2);
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.3"_s), u"10.0.0.3"_s); // the later line is pending
+    fake.releaseAll();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(cache.save(file()));
+    EXPECT_EQ(readBytes(file()), "10.0.0.3=old.example\r\n10.0.0.9=nine\r\n10.0.0.3=new.example\r\n");
+}
+
+TEST_F(NameCacheTest, ReadsUseTheLaterOfTwoLines)
+{
+    writeBytes(file(), "10.0.0.4=first\n10.0.0.4=second\n");
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.4"_s), u"second"_s);
+    EXPECT_EQ(cache.CacheIndexOf(u"10.0.0.4"_s), 1);
+}
+
+TEST_F(NameCacheTest, LoadedPendingLineStartsNoLookup)
+{
+    writeBytes(file(), "10.0.0.5=\r\n");
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.5"_s), u"10.0.0.5"_s);
+    EXPECT_EQ(cache.pendingLookups(), 0);
+    QThread::msleep(20);
+    EXPECT_EQ(fake.totalCalls(), 0);
+}
+
+TEST_F(NameCacheTest, ClearWhileLookupsRunDropsTheirResults)
+{
+    fake.hold();
+    for (int i = 1; i <= 3; ++i)
+        cache.ResolveHostName(u"10.1.0.%1"_s.arg(i));
+    ASSERT_TRUE(fake.waitForRunning(3));
+    EXPECT_EQ(cache.pendingLookups(), 3);
+    cache.clear();
+    fake.releaseAll();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(cache.count(), 0);
+    ASSERT_TRUE(pumpUntil([this] { return posted == 3; }));
+}
+
+TEST_F(NameCacheTest, DeletedAddressIsLookedUpAgain)
+{
+    fake.setAnswer(u"10.0.0.6"_s, u"six.example"_s);
+    cache.ResolveHostName(u"10.0.0.6"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(cache.deleteKey(u"10.0.0.6"_s), 1);
+    EXPECT_EQ(cache.deleteKey(u"10.0.0.6"_s), 0);
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.6"_s), u"10.0.0.6"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fake.calls(u"10.0.0.6"_s), 2);
+    EXPECT_EQ(cache.lines(), QStringList{u"10.0.0.6=six.example"_s});
+}
+
+TEST_F(NameCacheTest, DeleteKeyWithoutRegardToCaseRemovesEveryLineOfTheKey)
+{
+    writeBytes(file(), "Host=a\nother=b\nhost=c\nHOST=d\n");
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.deleteKey(u"host"_s, Qt::CaseInsensitive), 3);
+    EXPECT_EQ(cache.lines(), QStringList{u"other=b"_s});
+    EXPECT_EQ(cache.CacheIndexOf(u"other"_s), 0);
+}
+
+TEST_F(NameCacheTest, ThrowingLookupLeavesTheLinePending)
+{
+    fake.setThrows(u"10.0.0.7"_s);
+    cache.ResolveHostName(u"10.0.0.7"_s);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(pumpUntil([this] { return posted == 1; }));
+    EXPECT_EQ(cache.lines(), QStringList{u"10.0.0.7="_s});
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.7"_s), u"10.0.0.7"_s);
+}
+
+TEST_F(NameCacheTest, NamesFromTheNetworkCannotBreakTheFile)
+{
+    struct Case {
+        QString ip;
+        QString answer;
+        QString stored;
+    };
+    const QString longName = QString(300, u'a');
+    const Case cases[] = {
+        {u"10.2.0.1"_s, u"evil\r\n10.9.9.9=planted"_s, u"evil10.9.9.9=planted"_s},
+        {u"10.2.0.2"_s, u"tab\there\x01\x7f"_s, u"tabhere"_s},
+        {u"10.2.0.3"_s, u"line\u2028sep"_s, u"linesep"_s},
+        {u"10.2.0.4"_s, longName, QString(255, u'a')},
+        {u"10.2.0.5"_s, u"\r\n"_s, u"10.2.0.5"_s}, // nothing left: a failed lookup
+    };
+    for (const Case& c : cases) {
+        fake.setAnswer(c.ip, c.answer);
+        cache.ResolveHostName(c.ip);
+    }
+    ASSERT_TRUE(settle());
+    for (const Case& c : cases)
+        EXPECT_EQ(cache.CacheValueOf(c.ip), c.stored) << qPrintable(c.ip);
+    ASSERT_TRUE(cache.save(file()));
+    EXPECT_EQ(readBytes(file()).count("\r\n"), 5);
+    NameCache reloaded(options());
+    ASSERT_TRUE(reloaded.load(file()));
+    EXPECT_EQ(reloaded.lines(), cache.lines());
+}
+
+TEST_F(NameCacheTest, FileReadingTable)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const QByteArray longValue(1200, 'x');
+    const Case cases[] = {
+        {"CR LF", "a=1\r\nb=2\r\n", {u"a=1"_s, u"b=2"_s}},
+        {"LF only", "a=1\nb=2", {u"a=1"_s, u"b=2"_s}},
+        {"CR only", "a=1\rb=2\r", {u"a=1"_s, u"b=2"_s}},
+        {"BOM and empty lines", "\xEF\xBB\xBF" "a=1\r\n\r\n\nb=2\r\n", {u"a=1"_s, u"b=2"_s}},
+        {"binary junk between good lines", QByteArray("a=1\n\x01\x02garbage") + QByteArray(1, '\0') + "zz\nb=2\n",
+         {u"a=1"_s, u"b=2"_s}},
+        {"UTF-8", "1.2.3.4=b\xC3\xBC" "cher.example\n", {u"1.2.3.4=b\u00fccher.example"_s}},
+        {"Latin-1 fallback", "1.2.3.4=b\xFC" "cher.example\n", {u"1.2.3.4=b\u00fccher.example"_s}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NameCache::parseFile(c.bytes), c.lines) << c.what;
+}
+
+TEST_F(NameCacheTest, KeysAndValuesOfUnusualLines)
+{
+    const QByteArray longValue(1200, 'x');
+    writeBytes(file(), "1.1.1.1=a=b.example\nno separator\n2.2.2.2=" + longValue + "\n");
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.CacheValueOf(u"1.1.1.1"_s), u"a=b.example"_s);
+    EXPECT_EQ(cache.CacheIndexOf(QString()), 1); // a line without "=" has the empty key
+    EXPECT_EQ(cache.CacheValueOf(QString()), QString());
+    EXPECT_EQ(cache.CacheValueOf(u"2.2.2.2"_s).size(), 1000);
+    EXPECT_EQ(cache.CacheIndexOf(u"1.1.1"_s), -1);
+    EXPECT_EQ(cache.CacheIndexOf(u"1.1.1.1=a"_s), -1);
+    // Saving writes the lines as they are, with CR LF.
+    ASSERT_TRUE(cache.save(file()));
+    EXPECT_EQ(readBytes(file()), "1.1.1.1=a=b.example\r\nno separator\r\n2.2.2.2=" + longValue + "\r\n");
+}
+
+TEST_F(NameCacheTest, KeysCompareCaseSensitively)
+{
+    writeBytes(file(), "Host=upper\n");
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.CacheIndexOf(u"host"_s), -1);
+    EXPECT_EQ(cache.CacheValueOf(u"Host"_s), u"upper"_s);
+}
+
+TEST_F(NameCacheTest, MissingFileLeavesTheCacheAndUnreadableFileIsAnError)
+{
+    cache.ResolveHostName(u"10.0.0.8"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(cache.load(home.home() + u"nothing.dat"_s));
+    EXPECT_EQ(cache.count(), 1);
+    QString error;
+    EXPECT_FALSE(cache.load(home.home(), &error)); // a folder cannot be read as a file
+    EXPECT_FALSE(error.isEmpty());
+    writeBytes(file(), "plain file");
+    error.clear();
+    EXPECT_FALSE(cache.save(file() + u"/cache.dat"_s, &error)); // a file is in the way
+    EXPECT_FALSE(error.isEmpty());
+}
+
+struct ScriptedBox {
+    ScriptedBox(int answer)
+    {
+        old = MsgBox::setHandler([this, answer](const QString& t, const QString& c, unsigned f) {
+            text = t;
+            caption = c;
+            flags = f;
+            ++shown;
+            return answer;
+        });
+    }
+    ~ScriptedBox() { MsgBox::setHandler(old); }
+    MsgBox::Handler old;
+    QString text;
+    QString caption;
+    unsigned flags = 0;
+    int shown = 0;
+};
+
+TEST_F(NameCacheTest, ClearAsksWithTheGroupedCount)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(u"en_US"_s));
+    EXPECT_EQ(clearCacheQuestion(1234), u"The Cache has 1,234 entries.  Do you want to clear them?"_s);
+    EXPECT_EQ(clearCacheQuestion(999), u"The Cache has 999 entries.  Do you want to clear them?"_s);
+    QLocale::setDefault(saved);
+}
+
+TEST_F(NameCacheTest, ClearAnsweredNoChangesNothing)
+{
+    writeBytes(file(), "a=1\r\nb=2\r\n");
+    ASSERT_TRUE(cache.load(file()));
+    ScriptedBox box(MsgBox::kIdNo);
+    EXPECT_TRUE(cache.ClearDNSCache(file()));
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(box.caption, u"Confirm"_s);
+    EXPECT_EQ(box.flags, unsigned(MsgBox::kYesNo | MsgBox::kIconExclamation));
+    EXPECT_TRUE(box.text.startsWith(u"The Cache has 2 entries."_s));
+    EXPECT_EQ(cache.count(), 2);
+    EXPECT_EQ(readBytes(file()), "a=1\r\nb=2\r\n");
+}
+
+TEST_F(NameCacheTest, ClearAnsweredYesLeavesAnEmptyFile)
+{
+    writeBytes(file(), "a=1\r\n");
+    ASSERT_TRUE(cache.load(file()));
+    ScriptedBox box(MsgBox::kIdYes);
+    EXPECT_TRUE(cache.ClearDNSCache(file()));
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_TRUE(QFile::exists(file()));
+    EXPECT_EQ(readBytes(file()), QByteArray());
+}
+
+class RecordingLauncher final : public Launcher {
+public:
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        started << program + u' ' + arguments.join(u' ');
+        return true;
+    }
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url;
+        return true;
+    }
+    QStringList started;
+    QList<QUrl> opened;
+};
+
+TEST_F(NameCacheTest, EditSavesOnlyWithCacheOnAndOpensTheFile)
+{
+    RecordingLauncher launcher;
+    Launcher::setInstance(&launcher);
+    const QString spaced = home.home() + u"my cache.dat"_s;
+    writeBytes(file(), "x=1\r\n");
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_TRUE(cache.EditDNSCache(spaced, false));
+    EXPECT_FALSE(QFile::exists(spaced));
+    EXPECT_TRUE(cache.EditDNSCache(spaced, true));
+    EXPECT_EQ(readBytes(spaced), "x=1\r\n");
+    Launcher::setInstance(nullptr);
+    ASSERT_EQ(launcher.opened.size(), 2);
+    EXPECT_EQ(launcher.opened[1], QUrl::fromLocalFile(spaced));
+    EXPECT_TRUE(launcher.started.isEmpty());
+}
+
+TEST_F(NameCacheTest, ManyNewAddressesUseABoundedNumberOfWorkers)
+{
+    fake.hold();
+    for (int i = 0; i < 200; ++i)
+        cache.ResolveHostName(u"10.3.%1.%2"_s.arg(i / 250).arg(i % 250));
+    EXPECT_EQ(cache.pendingLookups(), 200);
+    ASSERT_TRUE(fake.waitForRunning(4));
+    fake.releaseAll();
+    ASSERT_TRUE(settle());
+    EXPECT_LE(fake.maxConcurrent(), 4);
+    EXPECT_EQ(fake.totalCalls(), 200);
+    ASSERT_TRUE(pumpUntil([this] { return posted == 200; }));
+}
+
+TEST(NameCacheLife, DestroyingTheCacheDropsQueuedLookupsAndEndsTheirCount)
+{
+    FakeResolver fake;
+    auto pending = std::make_shared<std::atomic<int>>(0);
+    NameCache::Options o;
+    o.resolver = fake.resolver();
+    o.maxWorkers = 1;
+    o.pending = pending;
+    std::optional<NameCache> cache;
+    cache.emplace(o);
+    fake.hold();
+    for (int i = 0; i < 10; ++i)
+        cache->ResolveHostName(u"10.4.0.%1"_s.arg(i));
+    ASSERT_TRUE(fake.waitForRunning(1));
+    EXPECT_EQ(pending->load(), 10);
+    std::thread releaser([&] {
+        QThread::msleep(30);
+        fake.releaseAll();
+    });
+    // Waits for the one running lookup only; the nine queued ones are dropped.
+    cache.reset();
+    releaser.join();
+    EXPECT_EQ(pending->load(), 0);
+    EXPECT_EQ(fake.totalCalls(), 1);
+}
+
+TEST(HostNames, SanitizeKeepsOrdinaryNames)
+{
+    EXPECT_EQ(sanitizeHostName(u"mail.example.org"_s), u"mail.example.org"_s);
+    EXPECT_EQ(sanitizeHostName(u"b\u00fccher.example"_s), u"b\u00fccher.example"_s);
+    // A cut never splits a surrogate pair.
+    const QString emoji = QString(254, u'a') + QString::fromUcs4(U"\U0001F600");
+    EXPECT_EQ(sanitizeHostName(emoji), QString(254, u'a'));
+}
+
+} // namespace
