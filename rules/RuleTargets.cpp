@@ -1,5 +1,8 @@
 #include "rules/RuleTargets.h"
 
+#include "core/ConnectionTable.h"
+#include "core/ProcessNames.h"
+
 namespace RuleTargets {
 
 std::function<bool()> ViewBarOpen;
@@ -30,9 +33,9 @@ void resetAll()
     SetTrayHint = [](const QString&) {};
     StartTrayFlash = [] {};
     StopTrayFlash = [] {};
-    KillConnection = [](const TConnKey&) { return false; };
+    KillConnection = [](const TConnKey& key) { return ::KillConnection(key); };
     KillSelectedRow = [] {};
-    ProcessNameOf = [](const TConnection& row) { return row.ProcessName; };
+    ProcessNameOf = [](const TConnection& row) { return GetProcessName(row.ProcessID); };
     SendRuleEmail = [](const TRule&, const TConnection&, std::function<void(bool)>) { return false; };
     ShowLookupTools = [](const QString&, const QString&) {};
     PlaySound = [](const QString&) {};

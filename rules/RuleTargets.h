@@ -9,9 +9,10 @@
 struct TRule;
 
 // The places that events, rule actions and alerts reach outside this folder. Each routine has a
-// harmless default so the rules run and test on their own; the issue that builds the target fills it
-// at start-up (the view bar, the tray, the e-mail sender, the lookup tools, the hosts-file banish,
-// the connection table's kill, the alert window).
+// harmless default (for the kill and the process names, the connection table's own routines) so the
+// rules run and test on their own; the window or service that is the real target installs its routine
+// at start-up: the view bar, the tray, the e-mail sender, the lookup tools, the hosts-file banish,
+// the alert window and the Logs menus.
 namespace RuleTargets {
 
 // View bar: whether it is open, and one entry appended to its scrolling event queue.
