@@ -2,6 +2,7 @@
 #include "platform/ProcNet.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <arpa/inet.h>
 #include <sys/stat.h>
@@ -79,10 +80,14 @@ TEST(ProcNetFile, LongTableAcrossReadChunks)
     f.write("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n");
     // About 3000 lines of 100-odd bytes: several 64 KiB reads, lines cut at every boundary.
     const int count = 3000;
-    for (int i = 0; i < count; ++i)
-        f.write(QByteArray::asprintf("%4d: 0100007F:%04X 0100007F:0050 01 00000000:00000000 00:00000000 "
-                                     "00000000     0        0 %d 1 0000000000000000 20 4 30 10 -1\n",
-                                     i, 1000 + i, 5000 + i));
+    char line[200];
+    for (int i = 0; i < count; ++i) {
+        const int n = std::snprintf(line, sizeof line,
+                                    "%4d: 0100007F:%04X 0100007F:0050 01 00000000:00000000 00:00000000 "
+                                    "00000000     0        0 %d 1 0000000000000000 20 4 30 10 -1\n",
+                                    i, 1000 + i, 5000 + i);
+        f.write(line, n);
+    }
     f.write("9999: 0100007F:FFFF 0100007F:0050 01 0:0 0:0 0 0 0 7"); // no final line break
     f.close();
     std::vector<TcpRow> rows;
