@@ -1,0 +1,70 @@
+// Ending processes through a pidfd, the kernel entry and privilege checks.
+#include "platform/Processes.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+TEST(Terminate, RefusesIdsThatAreNotAProcess)
+{
+    for (const qint64 pid : {qint64(0), qint64(-1), qint64(-4242), qint64(1) << 40})
+        EXPECT_EQ(Processes::terminateProcess(pid), EINVAL) << pid;
+}
+
+TEST(Terminate, SendsSigtermToTheProcess)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(Processes::terminateProcess(child), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    // Gone and reaped: nothing left to signal.
+    EXPECT_EQ(Processes::terminateProcess(child), ESRCH);
+}
+
+TEST(Kernel, NameAndDetails)
+{
+    EXPECT_EQ(Processes::kernelName(), QStringLiteral("[kernel]"));
+    QFile release(QStringLiteral("/proc/sys/kernel/osrelease"));
+    ASSERT_TRUE(release.open(QIODevice::ReadOnly));
+    const QString rel = QString::fromLatin1(release.readAll().trimmed());
+    const QString details = Processes::kernelDetails();
+    EXPECT_TRUE(details.startsWith(QStringLiteral("Linux ") + rel)) << details.toStdString();
+}
+
+// The effective capability set as /proc/self/status shows it.
+quint64 effectiveCaps()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("CapEff:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
+TEST(Privileges, MatchTheEffectiveCapabilities)
+{
+    const quint64 caps = effectiveCaps();
+    const auto has = [caps](int cap) { return (caps >> cap) & 1u; };
+    EXPECT_EQ(Processes::hasPrivilege(Processes::Privilege::CloseConnections), bool(has(12))); // CAP_NET_ADMIN
+    EXPECT_EQ(Processes::hasPrivilege(Processes::Privilege::ReadOtherSockets),
+              has(19) && has(2)); // CAP_SYS_PTRACE, CAP_DAC_READ_SEARCH
+}
+
+} // namespace
