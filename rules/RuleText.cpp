@@ -1,6 +1,6 @@
 #include "rules/RuleText.h"
 
-#include <QLocale>
+#include "framework/DateTimeText.h"
 
 namespace RuleText {
 
@@ -37,21 +37,10 @@ QString noBrackets(const QString& text)
     return text.mid(1, text.size() - 2);
 }
 
-QString shortDate(const QDate& date)
-{
-    const QLocale locale;
-    return locale.toString(date, locale.dateFormat(QLocale::ShortFormat));
-}
+QString shortDate(const QDate& date) { return DateTimeText::shortDate(date); }
 
-QString longTime(const QTime& time)
-{
-    const QLocale locale;
-    // The long format of Qt's locales ends in a time-zone name ("t"); the program's long time has none.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(u't');
-    return locale.toString(time, format.trimmed());
-}
+QString longTime(const QTime& time) { return DateTimeText::longTime(time); }
 
-QString dateTime(const QDateTime& dt) { return shortDate(dt.date()) + u' ' + longTime(dt.time()); }
+QString dateTime(const QDateTime& dt) { return DateTimeText::dateTime(dt); }
 
 } // namespace RuleText

@@ -18,7 +18,7 @@ QString keepLineBreaks(const QString& text);
 QString noBrackets(const QString& text);
 
 // The date in the locale's short date format and the time in its long time format
-// (without a time-zone name), as the program shows them.
+// (without a time-zone name), as the program shows them (framework/DateTimeText).
 QString shortDate(const QDate& date);
 QString longTime(const QTime& time);
 // Short date, a blank, long time.

@@ -1,7 +1,5 @@
 #include "rules/unLog.h"
 
-#include <array>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +8,7 @@
 #include "core/Hooks.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
+#include "framework/DateTimeText.h"
 #include "platform/Paths.h"
 #include "rules/LogLines.h"
 #include "rules/RuleTargets.h"
@@ -42,14 +41,7 @@ TDailyLog::TDailyLog(QString dir)
 
 TDailyLog::~TDailyLog() = default;
 
-QString TDailyLog::fileNameFor(const QDate& date)
-{
-    static const std::array<const char16_t*, 12> kMonths = {
-        u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-    return QString::fromUtf16(kMonths[static_cast<size_t>(date.month() - 1)]) % u'-'
-        % QString::number(date.day()).rightJustified(2, u'0') % u'-'
-        % QString::number(date.year() % 100).rightJustified(2, u'0') % u".txt"_s;
-}
+QString TDailyLog::fileNameFor(const QDate& date) { return DateTimeText::monthDayYear(date) + u".txt"_s; }
 
 QString TDailyLog::pathFor(const QDate& date) const { return m_dir + fileNameFor(date); }
 
