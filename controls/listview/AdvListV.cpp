@@ -18,6 +18,8 @@ TAdvListView::TAdvListView(QWidget* parent)
     setHeader(m_header);
     setModel(m_model);
     setItemDelegate(m_delegate);
+    // The tree view makes its header unclickable while its own sorting is off; clicks are ours.
+    m_header->setSectionsClickable(true);
     m_model->OnData = [this](TListItem& item) {
         if (OnData)
             OnData(item);
@@ -219,6 +221,10 @@ void TAdvListView::SetOwnerData(bool on)
 
 void TAdvListView::SetItemCount(int count)
 {
+    // A focused row that goes away takes the focus with it; the view would otherwise move the
+    // focus (and, in single selection, the selection) to a neighbouring row.
+    if (OwnerData() && ItemFocused() >= std::max(count, 0))
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     m_model->setItemCount(count);
     if (m_updateDepth == 0)
         viewport()->update();

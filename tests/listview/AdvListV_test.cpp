@@ -1,0 +1,208 @@
+// Owner data, painting, columns, selection and cell access of the list view.
+#include <QScrollBar>
+
+#include "controls/listview/AdvListModel.h"
+#include "tests/listview/ListViewFixture.h"
+
+using OwnerData = OwnerListFixture;
+
+TEST_F(OwnerData, OnePaintAsksEachVisibleRowOnce)
+{
+    setRows(100000);
+    onData = 0;
+    paint();
+    const auto& stats = list->lastPaint();
+    ASSERT_GT(stats.rows, 5);
+    EXPECT_EQ(stats.firstRow, 0);
+    // One OnData per painted row, not per cell or per role.
+    EXPECT_EQ(onData, stats.rows);
+    EXPECT_LE(stats.rows, list->GetCountPerPage() + 1);
+}
+
+TEST_F(OwnerData, PaintReportsVisibleColumnsInDisplayOrder)
+{
+    setRows(50);
+    list->SetColumnWidth(3, 0);
+    list->SetColumnPosition(5, 0);
+    paint();
+    const QList<int> cols = list->lastPaint().columns;
+    ASSERT_FALSE(cols.isEmpty());
+    EXPECT_EQ(cols.front(), 5);
+    EXPECT_FALSE(cols.contains(3));
+    EXPECT_EQ(cols.at(1), 0);
+}
+
+TEST_F(OwnerData, RepaintDropsTheCachedRow)
+{
+    setRows(3);
+    EXPECT_EQ(list->GetCellText(1, 0), QStringLiteral("r0c1"));
+    list->OnData = [](TListItem& item) { item.Caption = QStringLiteral("new%1").arg(item.Index); };
+    EXPECT_EQ(list->GetCellText(0, 0), QStringLiteral("r0c0")); // still the cached row
+    list->Repaint();
+    EXPECT_EQ(list->GetCellText(0, 0), QStringLiteral("new0"));
+}
+
+TEST_F(OwnerData, CellTextEdges)
+{
+    setRows(2);
+    EXPECT_EQ(list->GetCellText(4, -1), QStringLiteral("Col4")); // row < 0: the caption
+    EXPECT_EQ(list->GetCellText(20, 0), QString());              // no such sub-item
+    EXPECT_EQ(list->GetCellText(1, 5), QString());               // no such row
+}
+
+TEST_F(OwnerData, RowsBeyondTheProgramListPaintEmpty)
+{
+    setRows(40);
+    programRows = 3; // the program dropped rows before telling the list
+    paint();
+    EXPECT_EQ(list->Item(10).Caption, QString());
+    EXPECT_EQ(list->Item(10).Index, 10);
+}
+
+TEST_F(OwnerData, ItemCountKeepsSelectionAndScrollByIndex)
+{
+    setRows(1000);
+    list->SelectItem(500);
+    const int top = list->TopItem();
+    ASSERT_GT(top, 0);
+    setRows(1200);
+    QApplication::processEvents();
+    EXPECT_EQ(list->ItemIndex(), 500);
+    EXPECT_EQ(list->TopItem(), top);
+    setRows(400); // the selected row is gone
+    EXPECT_EQ(list->ItemIndex(), -1);
+}
+
+TEST_F(OwnerData, JumpToLastRowPaintsTheTail)
+{
+    setRows(100000);
+    list->SelectItem(99999);
+    paint();
+    EXPECT_EQ(list->lastPaint().lastRow, 99999);
+    EXPECT_EQ(list->ItemIndex(), 99999);
+    EXPECT_EQ(list->ItemFocused(), 99999);
+}
+
+TEST_F(OwnerData, KeyboardSearchAsksNothing)
+{
+    setRows(100000);
+    onData = 0;
+    list->keyboardSearch(QStringLiteral("r9"));
+    EXPECT_EQ(onData, 0);
+}
+
+TEST_F(OwnerData, ScrollPositionIsARowIndex)
+{
+    setRows(1000);
+    const int perPage = list->GetCountPerPage();
+    ASSERT_GT(perPage, 3);
+    // The refresh brings the list back to a top row by making (perPage + top - 1) visible.
+    list->MakeVisible(perPage + 120 - 1);
+    EXPECT_EQ(list->TopItem(), 120);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 120);
+}
+
+TEST_F(OwnerData, CountPerPageIsWholeRows)
+{
+    setRows(1000);
+    const int rowH = list->visualRect(list->listModel()->index(0, 0)).height();
+    ASSERT_GT(rowH, 0);
+    EXPECT_EQ(list->GetCountPerPage(), list->viewport()->height() / rowH);
+}
+
+TEST_F(OwnerData, SelectItemScrollsFullyIntoView)
+{
+    setRows(1000);
+    list->SelectItem(700);
+    const QRect r = list->visualRect(list->listModel()->index(700, 0));
+    EXPECT_TRUE(list->viewport()->rect().contains(r));
+    EXPECT_TRUE(list->IsSelected(700));
+    EXPECT_EQ(list->ItemFocused(), 700);
+}
+
+TEST_F(OwnerData, OnChangeReportsSelectedRow)
+{
+    setRows(10);
+    QList<int> changes;
+    list->OnChange = [&](int item) { changes << item; };
+    list->SetItemIndex(4);
+    list->SetItemIndex(6);
+    EXPECT_EQ(changes, (QList<int>{ 4, 4, 6 }));
+}
+
+TEST_F(OwnerData, HighlightIsANoOpWithoutItems)
+{
+    setRows(5);
+    list->HighlightTextInItem(1, QStringLiteral("c1"), false);
+    EXPECT_EQ(list->GetCellText(1, 1), QStringLiteral("r1c1"));
+}
+
+// ---- Columns ----
+
+TEST_F(OwnerData, WidthZeroHidesAndPositiveRestores)
+{
+    setRows(5);
+    list->SetFilterBar(true);
+    list->SetColumnWidth(2, 0);
+    EXPECT_EQ(list->ColumnWidth(2), 0);
+    EXPECT_FALSE(header()->filterEdit(2)->isVisible());
+    paint();
+    EXPECT_FALSE(list->lastPaint().columns.contains(2));
+    list->SetColumnWidth(2, 77);
+    EXPECT_EQ(list->ColumnWidth(2), 77);
+    EXPECT_TRUE(header()->filterEdit(2)->isVisible());
+}
+
+TEST_F(OwnerData, AutoWidthCoversCaptionAndContents)
+{
+    setRows(5);
+    list->SetColumnCaption(6, QStringLiteral("A rather long column caption"));
+    list->SetColumnWidth(6, -2);
+    const int captionWidth = header()->fontMetrics().horizontalAdvance(list->ColumnCaption(6));
+    EXPECT_GE(list->ColumnWidth(6), captionWidth);
+    list->SetColumnWidth(1, -1);
+    EXPECT_GE(list->ColumnWidth(1), list->fontMetrics().horizontalAdvance(QStringLiteral("r4c1")));
+}
+
+TEST_F(OwnerData, ColumnOrderRoundTrip)
+{
+    QList<int> order{ 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    ASSERT_TRUE(list->SetColumnOrder(order));
+    EXPECT_EQ(list->GetColumnOrder(), order);
+    EXPECT_EQ(list->ColumnPosition(10), 0);
+    EXPECT_FALSE(list->SetColumnOrder({ 1, 1, 2 }));
+    EXPECT_EQ(list->GetColumnOrder(), order);
+}
+
+TEST(ListViewSetters, IgnoredValues)
+{
+    TAdvListView list;
+    list.SetItemHeight(20);
+    list.SetItemHeight(0);
+    list.SetItemHeight(-3);
+    EXPECT_EQ(list.ItemHeight(), 20);
+    list.SetVersion(QStringLiteral("9.9"));
+    EXPECT_EQ(list.Version(), QStringLiteral("1.6.0.1"));
+    EXPECT_EQ(list.GetVersionNumber(), 0x01060001);
+    EXPECT_EQ(list.GetVersionString(), QStringLiteral("1.6.0.1 Dec, 2004"));
+    EXPECT_EQ(list.SortColumn(), -2);
+    EXPECT_EQ(list.FilterTimeOut(), 500);
+    TDetails d;
+    d.Column = -1;
+    d.Height = -5;
+    list.SetDetailView(d);
+    EXPECT_EQ(list.DetailView().Column, 0);
+    EXPECT_EQ(list.DetailView().Height, 16);
+}
+
+TEST(ListViewSetters, OwnerDrawnRowsTakeItemHeight)
+{
+    TAdvListView list;
+    list.AddColumn(QStringLiteral("A"));
+    list.AddItem(TListItem{});
+    list.SetOwnerDraw(true);
+    list.SetItemHeight(31);
+    list.show();
+    QApplication::processEvents();
+    EXPECT_EQ(list.visualRect(list.listModel()->index(0, 0)).height(), 31);
+}
