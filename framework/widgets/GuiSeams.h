@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QMessageBox>
+
+// The GUI side of the message-box and launcher seams, installed once at start-up.
+namespace GuiSeams {
+
+// Installs the QMessageBox handler for MsgBox::show and the desktop launcher.
+void install();
+
+// Builds the box MsgBox::show displays: plain text (outside data is never rendered as markup),
+// the caption, the icon and buttons of the flags, the first button as default.
+QMessageBox* createMessageBox(const QString& text, const QString& caption, unsigned flags, QWidget* parent);
+// Maps the button pressed in such a box to the classic answer.
+int answerOf(QMessageBox::StandardButton button);
+// Shows the box modally and returns the classic answer (Escape gives Cancel or No).
+int showMessageBox(const QString& text, const QString& caption, unsigned flags);
+
+} // namespace GuiSeams
