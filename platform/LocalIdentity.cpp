@@ -1,0 +1,95 @@
+#include "platform/LocalIdentity.h"
+
+#include <climits>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QList>
+
+namespace LocalIdentity {
+
+namespace {
+
+constexpr unsigned kRouteUp = 0x0001; // RTF_UP
+
+std::optional<quint32> hexField(const QByteArray& field)
+{
+    bool ok = false;
+    const uint value = field.toUInt(&ok, 16);
+    return ok ? std::optional<quint32>(value) : std::nullopt;
+}
+
+} // namespace
+
+QString hostName()
+{
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0)
+        return {};
+    return QString::fromLocal8Bit(buffer);
+}
+
+std::optional<QString> defaultRouteInterface(const QByteArray& routeText)
+{
+    // /proc/net/route, one route a line after the header, fields separated by tabs:
+    // (1) Iface (2) Destination (3) Gateway (4) Flags (5) RefCnt (6) Use (7) Metric (8) Mask ...
+    // Addresses are hexadecimal in host byte order.
+    std::optional<QString> best;
+    quint32 bestMetric = 0;
+    const QList<QByteArray> lines = routeText.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].simplified().split(' ');
+        if (fields.size() < 8)
+            continue;
+        const auto destination = hexField(fields[1]);
+        const auto flags = hexField(fields[3]);
+        const auto mask = hexField(fields[7]);
+        bool metricOk = false;
+        const uint metric = fields[6].toUInt(&metricOk, 10);
+        if (!destination || !flags || !mask || !metricOk || fields[0].isEmpty())
+            continue;
+        if (*destination != 0 || *mask != 0 || !(*flags & kRouteUp))
+            continue;
+        if (!best || metric < bestMetric) {
+            best = QString::fromLocal8Bit(fields[0]);
+            bestMetric = metric;
+        }
+    }
+    return best;
+}
+
+QString interfaceAddress(const QString& interfaceName)
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return {};
+    const QByteArray wanted = interfaceName.toLocal8Bit();
+    QString result;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || wanted != entry->ifa_name)
+            continue;
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) {
+            result = QString::fromLatin1(text);
+            break;
+        }
+    }
+    ::freeifaddrs(list);
+    return result;
+}
+
+QString localAddress(const QString& procRoot)
+{
+    QFile file(procRoot + QStringLiteral("/net/route"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const auto interfaceName = defaultRouteInterface(file.readAll());
+    return interfaceName ? interfaceAddress(*interfaceName) : QString();
+}
+
+} // namespace LocalIdentity

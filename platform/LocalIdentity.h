@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+// The local machine's name and address as the program shows them.
+namespace LocalIdentity {
+
+// The host name from gethostname; empty on failure.
+QString hostName();
+
+// The dotted IPv4 address of the interface that carries the default route: the route from
+// <procRoot>/net/route, the address from getifaddrs. Empty when there is no default route or
+// the interface has no IPv4 address.
+QString localAddress(const QString& procRoot = QStringLiteral("/proc"));
+
+// The interface of the IPv4 default route in the text of /proc/net/route: among the lines that
+// are up with destination and mask 0, the one with the lowest metric (the first on a tie).
+std::optional<QString> defaultRouteInterface(const QByteArray& routeText);
+
+// The first IPv4 address of a network interface, dotted; empty when it has none.
+QString interfaceAddress(const QString& interfaceName);
+
+} // namespace LocalIdentity
