@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "controls/listview/AdvHeader.h"
@@ -17,6 +18,15 @@
 namespace {
 constexpr int kDragScrollMs = 300;
 constexpr int kOwnerCheckBoxX = 14;
+
+// Tool tips read text that looks like markup as rich text; cell texts (host and process names
+// from outside) must show as they are.
+QString plainTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return u"<p style='white-space:pre'>" + text.toHtmlEscaped() + u"</p>";
+}
 } // namespace
 
 // ---- Overridable notifications ----
@@ -343,7 +353,7 @@ void TAdvListView::showAutoHint(QHelpEvent* event)
     const int textWidth = QFontMetrics(hintFont).horizontalAdvance(text);
     if (m_header->sectionSize(column) < textWidth + 4) {
         const QPoint at(m_header->visualIndex(column) == 0 ? 0 : cell.left(), cell.top());
-        QToolTip::showText(viewport()->mapToGlobal(at), text, viewport(), cell);
+        QToolTip::showText(viewport()->mapToGlobal(at), plainTip(text), viewport(), cell);
     } else {
         QToolTip::hideText();
     }
@@ -354,5 +364,5 @@ void TAdvListView::scrollHintMoved(int value)
     if (!m_scrollHint || value < 0 || value >= ItemCount())
         return;
     const QString caption = QFontMetrics(font()).elidedText(Item(value).Caption, Qt::ElideRight, 100);
-    QToolTip::showText(QCursor::pos() + QPoint(10, 0), caption, this);
+    QToolTip::showText(QCursor::pos() + QPoint(10, 0), plainTip(caption), this);
 }

@@ -1,0 +1,166 @@
+// The filter row: debounce, immediate report on leaving, buttons, types, layout.
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include "tests/listview/ListViewFixture.h"
+
+class Filter : public OwnerListFixture {
+protected:
+    void SetUp() override
+    {
+        OwnerListFixture::SetUp();
+        setRows(20);
+        list->SetFilterBar(true);
+        QApplication::processEvents();
+        list->OnFilterChange = [this](int col) { changes << col; };
+        list->OnFilterBtnClick = [this](int col) { buttons << col; };
+    }
+    QList<int> changes;
+    QList<int> buttons;
+};
+
+TEST_F(Filter, TypingReportsOnceAfterTheTimeOut)
+{
+    list->SetFilterTimeOut(50);
+    QLineEdit* edit = header()->filterEdit(2);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("1000-2000"));
+    EXPECT_TRUE(changes.isEmpty()); // nothing before the time-out
+    QElapsedTimer t;
+    t.start();
+    while (changes.isEmpty() && t.elapsed() < 2000)
+        QTest::qWait(5);
+    EXPECT_GE(t.elapsed(), 30);
+    QTest::qWait(120);
+    EXPECT_EQ(changes, QList<int>{ 2 });
+    QString text;
+    ASSERT_TRUE(list->GetColumnFilter(2, false, text));
+    EXPECT_EQ(text, QStringLiteral("1000-2000"));
+}
+
+TEST_F(Filter, TypingKeepsRestartingTheTimer)
+{
+    list->SetFilterTimeOut(150);
+    QLineEdit* edit = header()->filterEdit(1);
+    edit->setFocus();
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(edit, Qt::Key_A);
+        QTest::qWait(60); // each pause shorter than the time-out
+    }
+    EXPECT_TRUE(changes.isEmpty());
+    QTest::qWait(250);
+    EXPECT_EQ(changes, QList<int>{ 1 });
+}
+
+TEST_F(Filter, EnterReportsAtOnce)
+{
+    list->SetFilterTimeOut(10000);
+    QLineEdit* edit = header()->filterEdit(4);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(changes, QList<int>{ 4 });
+    QTest::keyClick(edit, Qt::Key_Return); // nothing new typed: no second report
+    EXPECT_EQ(changes, QList<int>{ 4 });
+}
+
+TEST_F(Filter, LeavingTheEditReportsAtOnce)
+{
+    list->SetFilterTimeOut(10000);
+    list->activateWindow();
+    QLineEdit* edit = header()->filterEdit(3);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    header()->filterEdit(5)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(changes, QList<int>{ 3 });
+}
+
+TEST_F(Filter, ButtonReportsLogicalColumnAfterMove)
+{
+    header()->moveSection(header()->visualIndex(6), 0);
+    QTest::mouseClick(header()->filterButton(6), Qt::LeftButton);
+    EXPECT_EQ(buttons, QList<int>{ 6 });
+    // The moved edit sits at the front.
+    EXPECT_LT(header()->filterEdit(6)->x(), header()->sectionSize(6));
+}
+
+TEST_F(Filter, SettingAFilterFiresNothingAndRoundTrips)
+{
+    QString text;
+    list->SetColumnFilter(1, 1, QString(), 42);
+    ASSERT_TRUE(list->GetColumnFilter(1, true, text));
+    EXPECT_EQ(text, QStringLiteral("42"));
+    list->SetColumnFilter(2, 0, QString(300, u'x'), 0);
+    list->GetColumnFilter(2, false, text);
+    EXPECT_EQ(text.size(), 255);
+    list->SetColumnFilter(2, 0, QString(), 0);
+    list->GetColumnFilter(2, false, text);
+    EXPECT_EQ(text, QString());
+    EXPECT_FALSE(list->GetColumnFilter(99, false, text));
+    QTest::qWait(20);
+    EXPECT_TRUE(changes.isEmpty());
+}
+
+TEST_F(Filter, NumberFilterTakesOnlyDigits)
+{
+    list->SetColumnFilter(2, 1, QString(), 7);
+    QLineEdit* edit = header()->filterEdit(2);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12ab3"));
+    EXPECT_EQ(edit->text(), QStringLiteral("123"));
+}
+
+TEST_F(Filter, SameValueDoesNotRelayout)
+{
+    QSignalSpy spy(header(), &QHeaderView::geometriesChanged);
+    const int height = header()->height();
+    list->SetFilterBar(true);
+    QApplication::processEvents();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(header()->height(), height);
+}
+
+TEST_F(Filter, TogglingMovesTheRows)
+{
+    const int withBar = list->viewport()->y();
+    list->SetFilterBar(false);
+    QApplication::processEvents();
+    const int without = list->viewport()->y();
+    EXPECT_LT(without, withBar);
+    EXPECT_EQ(withBar - without, header()->filterBandHeight());
+    EXPECT_FALSE(header()->filterEdit(0)->isVisible());
+}
+
+TEST_F(Filter, EditsFollowScrollResizeAndMove)
+{
+    for (int c = 0; c < 11; ++c)
+        list->SetColumnWidth(c, 150); // wider than the list: a horizontal scroll bar appears
+    QApplication::processEvents();
+    QLineEdit* edit = header()->filterEdit(3);
+    const int before = edit->x();
+    list->horizontalScrollBar()->setValue(100);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->x(), before - 100);
+    EXPECT_EQ(edit->x(), header()->sectionViewportPosition(3) + 1);
+    list->SetColumnWidth(2, 50);
+    EXPECT_EQ(edit->x(), header()->sectionViewportPosition(3) + 1);
+    header()->moveSection(header()->visualIndex(3), 0);
+    EXPECT_EQ(edit->x(), header()->sectionViewportPosition(3) + 1);
+}
+
+TEST_F(Filter, OnlyTheCaptionBandSorts)
+{
+    list->SetSortShow(true);
+    QList<int> clicks;
+    list->OnColumnClick = [&](int col) { clicks << col; };
+    const int x = header()->sectionViewportPosition(1) + 20;
+    const int filterY = header()->captionHeight() + header()->filterBandHeight() - 2;
+    QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, QPoint(x, filterY));
+    EXPECT_TRUE(clicks.isEmpty());
+    QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, QPoint(x, 3));
+    EXPECT_EQ(clicks, QList<int>{ 1 });
+    EXPECT_EQ(list->SortColumn(), 1);
+}

@@ -1,0 +1,228 @@
+// Hints, cell selection and editing, check boxes, rearrangement and hot tracking.
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QToolTip>
+
+#include "tests/listview/ListViewFixture.h"
+
+namespace {
+
+// An item-mode list of three columns and a few rows, shown offscreen.
+class ItemList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        list.AddColumn(QStringLiteral("Name"), 80);
+        list.AddColumn(QStringLiteral("Host"), 60);
+        list.AddColumn(QStringLiteral("Port"), 60);
+        for (int i = 0; i < 5; ++i) {
+            TListItem item;
+            item.Caption = QStringLiteral("item%1").arg(i);
+            item.SubItems << QStringLiteral("h%1").arg(i) << QString::number(i);
+            list.AddItem(item);
+        }
+        list.resize(400, 300);
+        list.show();
+        list.activateWindow();
+        list.setFocus();
+        QApplication::processEvents();
+    }
+    QPoint cellCenter(int row, int column) const { return list.GetCellRect(row, column).center(); }
+    bool hintAt(const QPoint& pos)
+    {
+        // A hidden tip lingers a moment; wait until it is gone so the answer is this event's.
+        QToolTip::hideText();
+        for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
+            QTest::qWait(10);
+        QHelpEvent event(QEvent::ToolTip, pos, list.viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(list.viewport(), &event);
+        return QToolTip::isVisible();
+    }
+    TAdvListView list;
+};
+
+} // namespace
+
+TEST_F(ItemList, AutoHintOnlyForClippedCells)
+{
+    list.AutoHint = true;
+    list.SetCellText(1, 0, QStringLiteral("a-very-long-host-name.example.org"));
+    EXPECT_TRUE(hintAt(cellCenter(0, 1)));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("a-very-long-host-name.example.org"));
+    EXPECT_FALSE(hintAt(cellCenter(1, 1))); // "h1" fits
+}
+
+TEST_F(ItemList, AutoHintMeasuresWithTheDrawItemPropFont)
+{
+    list.AutoHint = true;
+    QFont base = list.font();
+    base.setPixelSize(12);
+    list.SetListFont(base);
+    // A text that just fits in the plain font.
+    QString text = QStringLiteral("W");
+    while (QFontMetrics(base).horizontalAdvance(text + u'W') + 4 <= list.ColumnWidth(1))
+        text += u'W';
+    list.SetCellText(1, 2, text);
+    EXPECT_FALSE(hintAt(cellCenter(2, 1)));
+    list.OnDrawItemProp = [](int, int, TOwnerDrawState, QBrush&, QFont& font, const QString&) {
+        font.setPixelSize(24);
+    };
+    EXPECT_TRUE(hintAt(cellCenter(2, 1)));
+}
+
+TEST_F(ItemList, HintShowsMarkupAsText)
+{
+    list.AutoHint = true;
+    const QString host = QStringLiteral("<b>evil</b>.example.org.long.enough.to.clip");
+    list.SetCellText(1, 3, host);
+    ASSERT_TRUE(hintAt(cellCenter(3, 1)));
+    EXPECT_TRUE(QToolTip::text().contains(host.toHtmlEscaped()));
+}
+
+TEST_F(ItemList, CellSelectionMovesWithinBounds)
+{
+    list.SetSubItemSelect(true);
+    list.SelectItem(1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    EXPECT_EQ(list.CurrentColumn(), 1);
+    QTest::keyClick(&list, Qt::Key_Right);
+    QTest::keyClick(&list, Qt::Key_Right);
+    QTest::keyClick(&list, Qt::Key_Right);
+    EXPECT_EQ(list.CurrentColumn(), 2);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&list, Qt::Key_Left);
+    EXPECT_EQ(list.CurrentColumn(), 0);
+}
+
+TEST_F(ItemList, EditGoesToTheCellAndKeepsTheCaption)
+{
+    list.SetSubItemEdit(true);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(2, 2));
+    ASSERT_EQ(list.ItemIndex(), 2);
+    QList<std::pair<int, int>> asked;
+    list.OnCanEditCell = [&](int item, int sub, bool&) { asked << std::pair{ item, sub }; };
+    list.OnEdited = [](int, QString& text) { text += QStringLiteral("!"); };
+    QTest::keyClick(&list, Qt::Key_F2);
+    ASSERT_EQ(asked, (QList<std::pair<int, int>>{ { 2, 2 } }));
+    auto* editor = list.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("2"));
+    editor->setText(QStringLiteral("8080"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetCellText(2, 2), QStringLiteral("8080!"));
+    EXPECT_EQ(list.GetCellText(0, 2), QStringLiteral("item2"));
+}
+
+TEST_F(ItemList, RefusedEditOpensNoEditor)
+{
+    list.SetSubItemEdit(true);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
+    list.OnCanEditCell = [](int, int, bool& allow) { allow = false; };
+    QTest::keyClick(&list, Qt::Key_F2);
+    EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(list.GetCellText(1, 1), QStringLiteral("h1"));
+}
+
+TEST_F(ItemList, OwnerDrawnCheckBoxClickAndSpace)
+{
+    list.SetOwnerDraw(true);
+    list.SetCheckboxes(true);
+    QList<std::pair<int, bool>> clicks;
+    list.OnCheckboxClick = [&](int item, bool state) { clicks << std::pair{ item, state }; };
+    const QPoint box(8, cellCenter(1, 0).y());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box);
+    EXPECT_TRUE(list.ItemChecked(1));
+    EXPECT_EQ(list.ItemIndex(), -1); // the click was taken by the box
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(40, box.y()));
+    EXPECT_TRUE(list.ItemChecked(1)); // x beyond 14: an ordinary click
+    EXPECT_EQ(list.ItemIndex(), 1);
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_FALSE(list.ItemChecked(1));
+    EXPECT_EQ(clicks, (QList<std::pair<int, bool>>{ { 1, true }, { 1, false } }));
+}
+
+TEST_F(ItemList, MoveItemKeepsTextSelectionFocusAndHeight)
+{
+    list.SetItemHeight(22);
+    list.SelectItem(1);
+    list.MoveItem(1, 3);
+    EXPECT_EQ(list.GetCellText(0, 3), QStringLiteral("item1"));
+    EXPECT_EQ(list.GetCellText(1, 3), QStringLiteral("h1"));
+    EXPECT_TRUE(list.IsSelected(3));
+    EXPECT_EQ(list.ItemFocused(), 3);
+    EXPECT_EQ(list.ItemHeight(), 22);
+    list.MoveItem(2, 2); // same place: nothing
+    EXPECT_EQ(list.GetCellText(0, 2), QStringLiteral("item3"));
+    list.MoveItem(0, -1); // no target: the end
+    EXPECT_EQ(list.GetCellText(0, 4), QStringLiteral("item0"));
+}
+
+TEST_F(ItemList, DragRearrangesItems)
+{
+    list.SetReArrangeItems(true);
+    QWidget* vp = list.viewport();
+    sendMouse(vp, QEvent::MouseButtonPress, cellCenter(0, 0), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseMove, cellCenter(2, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseButtonRelease, cellCenter(2, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(list.GetCellText(0, 2), QStringLiteral("item0"));
+    EXPECT_EQ(list.GetCellText(0, 0), QStringLiteral("item1"));
+}
+
+TEST_F(ItemList, HighlightWrapsEveryMatch)
+{
+    list.SetCellText(1, 1, QStringLiteral("Abc-abc"));
+    list.HighlightTextInItem(1, QStringLiteral("abc"), false);
+    EXPECT_EQ(list.GetCellText(1, 1), QStringLiteral("<hi>Abc</hi>-<hi>abc</hi>"));
+    list.HighlightTextInItem(1, QStringLiteral("item"), true);
+    EXPECT_EQ(list.GetCellText(0, 1), QStringLiteral("<hi>item</hi>1"));
+    list.HighlightTextInItem(99, QStringLiteral("x"), true); // out of range: nothing
+}
+
+TEST_F(ItemList, SetCellTextAddsSubItems)
+{
+    TListItem bare;
+    bare.Caption = QStringLiteral("bare");
+    const int row = list.AddItem(bare);
+    list.SetCellText(2, row, QStringLiteral("p"));
+    EXPECT_EQ(list.Item(row).SubItems, (QStringList{ QString(), QStringLiteral("p") }));
+    list.SetCellText(7, row, QStringLiteral("x")); // beyond the columns: ignored
+    EXPECT_EQ(list.Item(row).SubItems.size(), 2);
+}
+
+TEST_F(ItemList, CellAtPointAndTextAtPoint)
+{
+    int column = -1;
+    int row = -1;
+    ASSERT_TRUE(list.CellAtPoint(cellCenter(3, 2), &column, &row));
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(list.TextAtPoint(cellCenter(3, 1)), QStringLiteral("h3"));
+    EXPECT_FALSE(list.CellAtPoint(QPoint(5, list.viewport()->height() - 2), &column, &row));
+    EXPECT_EQ(list.TextAtPoint(QPoint(5, list.viewport()->height() - 2)), QString());
+}
+
+TEST_F(ItemList, HotTrackSelectsAfterHoverTime)
+{
+    list.SetHotTrack(true);
+    list.SetHoverTime(30);
+    QCursor::setPos(list.viewport()->mapToGlobal(cellCenter(3, 0)));
+    sendMouse(list.viewport(), QEvent::MouseMove, cellCenter(3, 0), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(list.ItemIndex(), -1);
+    QTest::qWait(100);
+    EXPECT_EQ(list.ItemIndex(), 3);
+}
+
+TEST_F(ItemList, ClickEventsReportItemAndColumn)
+{
+    QList<QString> trace;
+    list.OnLeftClickCell = [&](int item, int sub) { trace << QStringLiteral("L%1.%2").arg(item).arg(sub); };
+    list.OnRightClickCell = [&](int item, int sub) { trace << QStringLiteral("R%1.%2").arg(item).arg(sub); };
+    list.OnClick = [&] { trace << QStringLiteral("click"); };
+    list.OnDblClick = [&] { trace << QStringLiteral("dbl"); };
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(1, 2));
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, cellCenter(2, 1));
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cellCenter(4, 0));
+    EXPECT_EQ(trace.mid(0, 3), (QList<QString>{ QStringLiteral("L1.2"), QStringLiteral("click"), QStringLiteral("R2.1") }));
+    EXPECT_TRUE(trace.contains(QStringLiteral("dbl")));
+}
