@@ -20,6 +20,9 @@ std::function<bool(const TRule&, const TConnection&, std::function<void(bool)>)>
 std::function<void(const QString&, const QString&)> ShowLookupTools;
 std::function<void(const QString&)> PlaySound;
 std::function<void(const QString&)> BanishHost;
+std::function<void(int, const QString&)> RunLookupTool;
+std::function<bool(TRule&, const QString&)> EditRule;
+std::function<void()> EditRules;
 std::function<void(int)> ShowAlertWindow;
 std::function<void()> RebuildLogsMenu;
 
@@ -40,6 +43,9 @@ void resetAll()
     ShowLookupTools = [](const QString&, const QString&) {};
     PlaySound = [](const QString&) {};
     BanishHost = [](const QString&) {};
+    RunLookupTool = [](int, const QString&) {};
+    EditRule = [](TRule&, const QString&) { return false; };
+    EditRules = [] {};
     ShowAlertWindow = [](int) {};
     RebuildLogsMenu = [] {};
 }

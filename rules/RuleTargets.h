@@ -45,6 +45,18 @@ extern std::function<void(const QString& address, const QString& hostName)> Show
 extern std::function<void(const QString& fileName)> PlaySound;
 // Adds a host name to the hosts-file banish list.
 extern std::function<void(const QString& hostName)> BanishHost;
+// The lookup tools window on one of its pages for an address, started at once
+// (kLookupTraceroute, kLookupWhois with the regional registry's server, kLookupNetBios).
+enum LookupPage {
+    kLookupTraceroute = 1,
+    kLookupWhois = 2,
+    kLookupNetBios = 7,
+};
+extern std::function<void(int page, const QString& address)> RunLookupTool;
+// The rule editor on one rule, headed caption; true when the user pressed OK (the rule then changed).
+extern std::function<bool(TRule& rule, const QString& caption)> EditRule;
+// The options dialog on its rules page.
+extern std::function<void()> EditRules;
 // Shows the alert window at a position of the alert list.
 extern std::function<void(int position)> ShowAlertWindow;
 // Rebuilds the Logs menus after a new day's log file was created.

@@ -60,10 +60,11 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
 
     const QDateTime now = Clock::now();
     int found = -1;
+    const quint64 ruleId = rule ? rule->Id : (row ? row->RuleId : 0);
     if (row) {
         for (int i = 0; i < list.Count(); ++i) {
             const TMessageAlert& a = list.Items(i);
-            if (!a.HasConnection || a.Host != row->RemoteHost || a.RuleId != row->RuleId
+            if (!a.HasConnection || a.Host != row->RemoteHost || a.RuleId != ruleId
                 || a.RemotePort != row->RemotePort)
                 continue;
             if (mode == AlertMode::View) {
@@ -89,7 +90,7 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
         alert.Host = row->RemoteHost;
         alert.RemotePort = row->RemotePort;
         alert.RuleIndex = row->RuleIndex;
-        alert.RuleId = rule ? rule->Id : row->RuleId;
+        alert.RuleId = ruleId;
         alert.ConnectionIndex = rowIndex;
         alert.Key = row->Key;
         alert.RemoteIP = row->RemoteIP;
@@ -137,6 +138,14 @@ void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const
     AddMessageAlert(AlertList, u"A rule has been triggered."_s, body, rules.FindById(row->RuleId), row, n,
                     AlertMode::View);
 }
+
+int BeginAlertRefresh()
+{
+    AlertPopupPending = false;
+    return AlertList.Count();
+}
+
+bool AlertWindowWanted(int countBefore) { return AlertList.Count() > countBefore && AlertPopupPending; }
 
 TRule* AlertRule(const TRuleList& rules, const TMessageAlert& alert) { return rules.FindById(alert.RuleId); }
 

@@ -79,6 +79,11 @@ void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int r
 // A "View Alerts" item of the Rules menu: the row is found again by key; a row gone does nothing.
 void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key);
 
+// The refresh's use of the alerts: at its start the pop-up flag is cleared and the count taken;
+// at its end the window is wanted when the count grew and an alert of kind "%" was added.
+int BeginAlertRefresh();
+bool AlertWindowWanted(int countBefore);
+
 // What the alert window's commands act on, checked at the moment they act.
 // The rule of an alert, or nullptr when it was deleted or the alert has none.
 TRule* AlertRule(const TRuleList& rules, const TMessageAlert& alert);

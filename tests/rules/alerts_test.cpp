@@ -223,3 +223,26 @@ TEST_F(AlertsTest, HostileHostStaysOnItsLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AlertsTest, RefreshWantsTheWindowOnlyWhenAHeadedAlertWasAdded)
+{
+    AlertPopupPending = true;
+    int before = BeginAlertRefresh();
+    EXPECT_FALSE(AlertPopupPending);
+    add(*row, u"/"_s);
+    EXPECT_FALSE(AlertWindowWanted(before)); // grew, but no "%" alert
+
+    before = BeginAlertRefresh();
+    auto r2 = makeRow(u"10.0.0.9"_s, u"n"_s, 1, 2);
+    add(*r2, u"%"_s);
+    EXPECT_TRUE(AlertWindowWanted(before));
+
+    before = BeginAlertRefresh();
+    add(*r2, u"%"_s); // a duplicate: dropped, though it sets the flag
+    EXPECT_TRUE(AlertPopupPending);
+    EXPECT_FALSE(AlertWindowWanted(before));
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include "rules/forms/RulesMenus.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QUrl>
+
+#include "core/ConnectionList.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "framework/Launcher.h"
+#include "rules/RuleTargets.h"
+#include "rules/RuleText.h"
+#include "rules/forms/frmLogs.h"
+#include "rules/unAlerts.h"
+#include "rules/unLog.h"
+#include "rules/unRules.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMenuDays = 11;
+
+QPointer<QMenu> g_logsPop;
+QPointer<QMenu> g_mnuLogs;
+
+void fillLogsMenu(QMenu* menu, const QString& suffix)
+{
+    menu->clear();
+    TDailyLog& log = DailyLog();
+    const QList<QDate> days = log.existingDays(Clock::now().date(), kMenuDays);
+    for (int k = 0; k < days.size(); ++k) {
+        const QString path = log.pathFor(days[k]);
+        QAction* item = menu->addAction(FileTitle(path));
+        item->setObjectName(u"logsMenu"_s + QString::number(k) + suffix);
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        QObject::connect(item, &QAction::triggered, item,
+                         [path] { Launcher::instance().openUrl(QUrl::fromLocalFile(path)); });
+    }
+    const bool any = !days.isEmpty();
+    if (any)
+        menu->addSeparator();
+    QAction* enable = menu->addAction(u"&Enable Logging"_s);
+    enable->setObjectName(u"enLogsdItem1"_s + suffix);
+    enable->setCheckable(true);
+    enable->setChecked(Settings.lDoLog);
+    QObject::connect(enable, &QAction::triggered, enable, [] { enLogs1Click(); }, Qt::QueuedConnection);
+    if (any)
+        menu->addSeparator();
+    QAction* showAll = menu->addAction(u"&Show all Logs..."_s);
+    showAll->setObjectName(u"showLogsdItem1"_s + suffix);
+    QObject::connect(showAll, &QAction::triggered, showAll, [] { showLogsClick(); });
+    if (any)
+        menu->addSeparator();
+    QAction* viewer = menu->addAction(u"Log &Viewer"_s);
+    viewer->setObjectName(u"lvLogsdItem1"_s + suffix);
+    QObject::connect(viewer, &QAction::triggered, viewer, [menu] { ShowLogViewer(menu->window()); });
+}
+
+} // namespace
+
+void SetLogsMenus(QMenu* logsPop, QMenu* mnuLogs)
+{
+    g_logsPop = logsPop;
+    g_mnuLogs = mnuLogs;
+    RuleTargets::RebuildLogsMenu = [] { BuildLogsMenu(); };
+    BuildLogsMenu();
+}
+
+void BuildLogsMenu()
+{
+    if (g_logsPop)
+        fillLogsMenu(g_logsPop, QString());
+    if (g_mnuLogs)
+        fillLogsMenu(g_mnuLogs, u"mm"_s);
+}
+
+void enLogs1Click()
+{
+    Settings.lDoLog = !Settings.lDoLog;
+    TDailyLog& log = DailyLog();
+    const QString today = log.pathFor(Clock::now().date());
+    if (Settings.lDoLog && !QFileInfo::exists(today))
+        log.CreateLogFile(today);
+    BuildLogsMenu();
+}
+
+void showLogsClick() { Launcher::instance().openUrl(QUrl::fromLocalFile(DailyLog().dir())); }
+
+void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled)
+{
+    viewAlerts->clear();
+    ignored->clear();
+    enabled->clear();
+    // View Alerts: rows met by a rule. Items carry the row's key, not its position: a refresh can
+    // re-sort the list while the menu is open.
+    for (int i = 0; i < ConnectionList.Count(); ++i) {
+        const TConnection* row = ConnectionList.Items(i);
+        if (row->RuleIcon != 10)
+            continue;
+        QAction* item = viewAlerts->addAction(RuleText::oneLine(row->RemoteHost));
+        item->setObjectName(u"vaDum"_s + QString::number(i));
+        const TConnKey key = row->Key;
+        QObject::connect(item, &QAction::triggered, item,
+                         [key] { ViewAlertForKey(ConnectionList, RuleList, key); });
+    }
+    viewAlerts->setEnabled(!viewAlerts->isEmpty());
+    // Ignored this Session and Enabled carry the rule's id.
+    for (int n = 0; n < RuleList.Count(); ++n) {
+        const TRule* rule = RuleList.Items(n);
+        const QString text = RuleText::oneLine(RuleDescription(*rule));
+        const quint64 id = rule->Id;
+        QAction* its = ignored->addAction(text);
+        its->setObjectName(u"itsDum"_s + QString::number(n));
+        its->setCheckable(true);
+        its->setChecked(rule->ignored);
+        QObject::connect(its, &QAction::toggled, its, [id](bool on) {
+            if (TRule* r = RuleList.FindById(id))
+                r->ignored = on;
+        });
+        QAction* dis = enabled->addAction(text);
+        dis->setObjectName(u"disDum"_s + QString::number(n));
+        dis->setCheckable(true);
+        dis->setChecked(rule->enabled);
+        QObject::connect(dis, &QAction::toggled, dis, [id](bool on) {
+            if (TRule* r = RuleList.FindById(id)) {
+                r->enabled = on;
+                SaveRules();
+            }
+        });
+    }
+}
+
+void InstallRulesMenu(QMenu* rulesMenu)
+{
+    QMenu* viewAlerts = rulesMenu->addMenu(u"View Alerts"_s);
+    QMenu* ignored = rulesMenu->addMenu(u"Ignored this Session"_s);
+    QMenu* enabled = rulesMenu->addMenu(u"Enabled"_s);
+    rulesMenu->addSeparator();
+    QAction* edit = rulesMenu->addAction(u"Edit Rules..."_s);
+    QObject::connect(edit, &QAction::triggered, edit, [] { RuleTargets::EditRules(); });
+    QObject::connect(rulesMenu, &QMenu::aboutToShow, rulesMenu,
+                     [viewAlerts, ignored, enabled] { Rules1Click(viewAlerts, ignored, enabled); });
+}

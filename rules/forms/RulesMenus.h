@@ -1,0 +1,22 @@
+#pragma once
+
+class QMenu;
+class QWidget;
+
+// The Logs menus: the popup of the Logs toolbar button and the main menu's Logs item. Rebuilt
+// whenever a day's log is created, logging is switched, or the caller asks.
+// Remembers both menus and rebuilds them now.
+void SetLogsMenus(QMenu* logsPop, QMenu* mnuLogs);
+// Rebuilds the remembered Logs menus: the files of today and the 10 days before (today first),
+// then Enable Logging, Show all Logs and Log Viewer.
+void BuildLogsMenu();
+// The Enable Logging command: switches lDoLog; switching on writes today's file at once.
+void enLogs1Click();
+// Opens the Logs folder.
+void showLogsClick();
+
+// Fills the Rules menu: View Alerts, Ignored this Session and Enabled (rebuilt each time the menu
+// opens), and Edit Rules....
+void InstallRulesMenu(QMenu* rulesMenu);
+// Rebuilds the three submenus of InstallRulesMenu.
+void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled);

@@ -1,0 +1,209 @@
+#include "rules/forms/frmAlert.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/ConnectionList.h"
+#include "core/Hooks.h"
+#include "rules/RuleTargets.h"
+#include "rules/RuleText.h"
+#include "rules/unRules.h"
+
+using namespace Qt::StringLiterals;
+
+TfrmAlert* frmAlert = nullptr;
+
+namespace {
+
+QLabel* plainLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // outside text is never markup
+    label->setWordWrap(true);
+    return label;
+}
+
+// The stored texts use CR (and CR LF) line ends.
+QString shownText(const QString& text)
+{
+    QString out = text;
+    out.replace(u"\r\n"_s, u"\n"_s);
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
+} // namespace
+
+TfrmAlert::TfrmAlert(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle(u"Message Alert"_s);
+    setObjectName(u"frmAlert"_s);
+
+    auto* heading = new QLabel(u"Quorvel Alert"_s, this);
+    heading->setAutoFillBackground(true);
+    QPalette pal = heading->palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 128));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    heading->setPalette(pal);
+    heading->setMargin(8);
+
+    lblHeader = plainLabel(this);
+    QFont bold = lblHeader->font();
+    bold.setBold(true);
+    lblHeader->setFont(bold);
+    lblDate = plainLabel(this);
+    lblMsg = plainLabel(this);
+    lblActionsTaken = plainLabel(this);
+    chkIgnore = new QCheckBox(u"&Ignore rule this session"_s, this);
+    chkDisable = new QCheckBox(u"&Disable this rule completely"_s, this);
+    btnOK = new QPushButton(u"&OK"_s, this);
+    btnOK->setDefault(true);
+    btnEdit = new QPushButton(u"&Edit Rule"_s, this);
+    btnActions = new QPushButton(u"&Actions"_s, this);
+    btnPrev = new QToolButton(this);
+    btnPrev->setArrowType(Qt::LeftArrow);
+    btnNext = new QToolButton(this);
+    btnNext->setArrowType(Qt::RightArrow);
+
+    popActions = new QMenu(this);
+    actTraceroute = popActions->addAction(u"Traceroute"_s);
+    actWhois = popActions->addAction(u"ARIN WHOIS lookup"_s);
+    actNBlookup = popActions->addAction(u"NBlookup"_s);
+    actKill = popActions->addAction(u"Kill connection"_s);
+    btnActions->setMenu(popActions);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(lblHeader);
+    layout->addWidget(lblDate);
+    layout->addWidget(new QLabel(u"Message:"_s, this));
+    layout->addWidget(lblMsg);
+    layout->addWidget(new QLabel(u"Actions Taken:"_s, this));
+    layout->addWidget(lblActionsTaken);
+    layout->addWidget(chkIgnore);
+    layout->addWidget(chkDisable);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnPrev);
+    buttons->addWidget(btnNext);
+    buttons->addStretch();
+    buttons->addWidget(btnActions);
+    buttons->addWidget(btnEdit);
+    buttons->addWidget(btnOK);
+    layout->addLayout(buttons);
+
+    connect(btnOK, &QPushButton::clicked, this, &TfrmAlert::btnOKClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TfrmAlert::btnEditClick);
+    connect(btnPrev, &QToolButton::clicked, this, [this] { pageBy(-1); });
+    connect(btnNext, &QToolButton::clicked, this, [this] { pageBy(1); });
+    connect(popActions, &QMenu::aboutToShow, this, &TfrmAlert::updateActions);
+    connect(actTraceroute, &QAction::triggered, this, [this] { lookupClick(RuleTargets::kLookupTraceroute); });
+    connect(actWhois, &QAction::triggered, this, [this] { lookupClick(RuleTargets::kLookupWhois); });
+    connect(actNBlookup, &QAction::triggered, this, [this] { lookupClick(RuleTargets::kLookupNetBios); });
+    connect(actKill, &QAction::triggered, this, &TfrmAlert::killConnectionClick);
+}
+
+void TfrmAlert::LeftRight1Click()
+{
+    if (m_position < 0)
+        m_position = 0;
+    if (!AlertList.isValidIndex(m_position))
+        m_position = AlertList.Count() - 1;
+    if (m_position >= 0)
+        DisplayAlert(m_position);
+}
+
+void TfrmAlert::DisplayAlert(int index)
+{
+    if (!AlertList.isValidIndex(index))
+        return;
+    m_position = index;
+    m_shown = AlertList.Items(index);
+    m_hasShown = true;
+    setWindowTitle(u"Message Alert "_s + QString::number(index + 1) + u" of "_s + QString::number(AlertList.Count()));
+    lblDate->setText(RuleText::dateTime(m_shown.Time));
+    lblHeader->setText(RuleText::oneLine(m_shown.Header));
+    lblMsg->setText(shownText(m_shown.Body));
+    lblActionsTaken->setText(shownText(m_shown.Actions));
+    setToolTip(m_shown.Host);
+    updateActions();
+}
+
+void TfrmAlert::pageBy(int step)
+{
+    const int count = AlertList.Count();
+    if (count == 0)
+        return;
+    m_position = ((m_position + step) % count + count) % count;
+    DisplayAlert(m_position);
+}
+
+void TfrmAlert::updateActions() { actKill->setEnabled(m_shown.Header != u"Killed Connection"_s); }
+
+void TfrmAlert::btnOKClick()
+{
+    // The rule is looked up by id now: it may have been moved or deleted since the alert was made.
+    if (m_hasShown) {
+        if (TRule* rule = AlertRule(RuleList, m_shown)) {
+            if (chkIgnore->isChecked())
+                rule->ignored = true;
+            if (chkDisable->isChecked())
+                rule->enabled = false;
+        }
+    }
+    hide();
+}
+
+void TfrmAlert::btnEditClick()
+{
+    TRule* rule = m_hasShown ? AlertRule(RuleList, m_shown) : nullptr;
+    if (!rule) {
+        Hooks::SetStatusText(u"The rule of this alert no longer exists"_s);
+        return;
+    }
+    const int number = RuleList.IndexOfId(rule->Id);
+    if (RuleTargets::EditRule(*rule, u"Edit Rule #"_s + QString::number(number)))
+        SaveRules();
+}
+
+void TfrmAlert::killConnectionClick()
+{
+    const int index = m_hasShown ? AlertRowIndex(ConnectionList, m_shown) : -1;
+    if (index < 0) {
+        Hooks::SetStatusText(u"Connection no longer exists"_s);
+        return;
+    }
+    TConnection* row = ConnectionList.Items(index);
+    const QString text = RuleText::oneLine(row->RemoteHost);
+    if (RuleTargets::KillConnection(row->Key)) {
+        Hooks::SetStatusText(u"Succesfully killed "_s + text);
+        row->RuleIcon = 0;
+    } else {
+        Hooks::SetStatusText(u"Couldn't kill "_s + text);
+        row->RuleIcon = 1;
+    }
+    btnOKClick();
+}
+
+void TfrmAlert::lookupClick(int page)
+{
+    if (m_hasShown && !m_shown.RemoteIP.isEmpty())
+        RuleTargets::RunLookupTool(page, m_shown.RemoteIP);
+}
+
+void ShowNewAlerts(int alertsBefore)
+{
+    if (!frmAlert || !AlertWindowWanted(alertsBefore))
+        return;
+    frmAlert->setPosition(AlertList.Count() - 1);
+    frmAlert->LeftRight1Click();
+    frmAlert->show();
+    frmAlert->raise();
+}

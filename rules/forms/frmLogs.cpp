@@ -1,0 +1,90 @@
+#include "rules/forms/frmLogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "framework/Clock.h"
+#include "framework/DateTimeText.h"
+#include "rules/unLog.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kViewerDays = 151;
+}
+
+TfrmLogs::TfrmLogs(QWidget* parent)
+    : QDialog(parent, Qt::Window)
+{
+    setObjectName(u"frmLogs"_s);
+    setWindowTitle(u"Logs"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    lstLogs = new QListWidget(this);
+    lstLogs->setFrameShape(QFrame::NoFrame);
+    lstLogs->setMaximumWidth(lstLogs->fontMetrics().horizontalAdvance(u"MMM-00-00"_s) * 2);
+    memLog = new QPlainTextEdit(this);
+    memLog->setReadOnly(true);
+    memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lstLogs);
+    layout->addWidget(memLog, 1);
+    resize(720, 480);
+    connect(lstLogs, &QListWidget::currentRowChanged, this, [this](int) { lstLogsClick(); });
+    fillList();
+}
+
+void TfrmLogs::fillList()
+{
+    const QSignalBlocker block(lstLogs);
+    lstLogs->clear();
+    const QList<QDate> days = DailyLog().existingDays(Clock::now().date(), kViewerDays);
+    for (const QDate& day : days)
+        lstLogs->addItem(DateTimeText::monthDayYear(day));
+    if (lstLogs->count() > 0) {
+        lstLogs->setCurrentRow(0);
+        lstLogsClick();
+    } else {
+        memLog->clear();
+    }
+}
+
+void TfrmLogs::lstLogsClick()
+{
+    const QListWidgetItem* item = lstLogs->currentItem();
+    if (!item)
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const QString path = DailyLog().dir() + item->text() + u".txt"_s;
+    QString text = ReadLogTail(path, kMaxShownBytes);
+    text.replace(u"\r\n"_s, u"\n"_s);
+    memLog->setPlainText(text);
+    QApplication::restoreOverrideCursor();
+}
+
+void ShowLogViewer(QWidget* parent)
+{
+    auto* viewer = new TfrmLogs(parent);
+    viewer->show();
+}
+
+QString ReadLogTail(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    if (size <= maxBytes)
+        return QString::fromUtf8(file.readAll());
+    // One byte more, so a cut that falls right after a line end keeps the whole next line.
+    file.seek(size - maxBytes - 1);
+    QByteArray bytes = file.read(maxBytes + 1);
+    const qsizetype lineStart = bytes.indexOf('\n');
+    if (lineStart >= 0)
+        bytes.remove(0, lineStart + 1);
+    return QString::fromUtf8(bytes);
+}
