@@ -84,6 +84,13 @@ RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName)
         Hooks::SetStatusText(u"Rules not loaded: "_s + fileName + u" cannot be read"_s);
         return RulesLoadResult::Unreadable;
     }
+    LoadRulesFromIni(rules, ini);
+    return RulesLoadResult::Loaded;
+}
+
+void LoadRulesFromIni(TRuleList& rules, const IniFile& ini)
+{
+    rules.Clear();
     const QStringList sections = ini.sections();
     for (const QString& s : sections) {
         auto rule = std::make_unique<TRule>();
@@ -106,7 +113,6 @@ RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName)
         rule->enabled = ini.readInteger(s, u"enabled"_s, 1) != 0;
         rules.Add(std::move(rule));
     }
-    return RulesLoadResult::Loaded;
 }
 
 void LoadRules() { LoadRules(RuleList, RulesFileName()); }
@@ -114,7 +120,14 @@ void LoadRules() { LoadRules(RuleList, RulesFileName()); }
 bool SaveRules(const TRuleList& rules, const QString& fileName)
 {
     IniFile ini(fileName);
-    ini.reload();
+    const bool ok = SaveRulesToIni(rules, ini) && ini.updateFile();
+    if (!ok)
+        Hooks::SetStatusText(u"Couldn't save the rules to "_s + fileName);
+    return ok;
+}
+
+bool SaveRulesToIni(const TRuleList& rules, IniFile& ini)
+{
     ini.clear();
     bool ok = true;
     for (int n = 0; n < rules.Count(); ++n) {
@@ -143,9 +156,6 @@ bool SaveRules(const TRuleList& rules, const QString& fileName)
         flag(u"ignored"_s, r.ignored);
         flag(u"enabled"_s, r.enabled);
     }
-    ok = ini.updateFile() && ok;
-    if (!ok)
-        Hooks::SetStatusText(u"Couldn't save the rules to "_s + fileName);
     return ok;
 }
 

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class IniFile;
+
 // One rule: trigger conditions on a connection and the actions run when a connection meets them.
 // A new rule has every text empty, every number 0 and every flag off; the defaults of rules.dat
 // apply only when loading. Each rule gets an in-memory id, unique for the session and never
@@ -82,11 +84,15 @@ QString RulesFileName();
 // Refuses a file that others can write or that another user owns, since it names programs to run.
 RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName);
 void LoadRules();
+// The same from a parsed rules file.
+void LoadRulesFromIni(TRuleList& rules, const IniFile& ini);
 
 // Replaces every section of the file by one section per rule, "Rule" + number, in list order.
 // Texts holding control characters are written with those characters blanked. False on failure.
 bool SaveRules(const TRuleList& rules, const QString& fileName);
 bool SaveRules();
+// The same into an INI in memory (replacing its content). False when a value was refused.
+bool SaveRulesToIni(const TRuleList& rules, IniFile& ini);
 
 // The one-line description of a rule, as the menus show it.
 QString RuleDescription(const TRule& rule);

@@ -102,13 +102,14 @@ TEST_F(RulesFileTest, RoundTripKeepsEveryValue)
     auto r = std::make_unique<TRule>();
     r->ipTrig = u"192.168."_s;
     r->hostTrig = u"host.example"_s;
-    r->prcTrig = u"fire"_s;
+    r->prcTrig = u" fire "_s;
     r->connectionsTrig = 3;
     r->rportTrig = 443;
     r->lportTrig = 0;
     r->timeTrig = 25;
     r->runProg = u"/bin/echo \"$HOME\" ; rm -rf x, y"_s;
-    r->runURL = u"https://example.com/?a=1&b=2"_s;
+    r->runURL = u"\"/opt/my app/run\" \"x\""_s; // quoted at both ends
+
     r->playWav = u"/tmp/ding.WAV"_s;
     r->msgAlertTxt = u""_s;
     r->sendEmailTo = u"a@x; b@y"_s;
