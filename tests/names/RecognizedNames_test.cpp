@@ -1,0 +1,215 @@
+#include "names/RecognizedNames.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "tests/support/TempHome.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecognizedNamesTest : public ::testing::Test {
+protected:
+    QString file() const { return home.home() + u"qrvfnames.ini"_s; }
+    void writeIni(const QByteArray& text)
+    {
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    QByteArray readIni() const
+    {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    TConnection* row(const QString& ip, const QString& host, const QString& recognized = u"???"_s)
+    {
+        auto c = std::make_unique<TConnection>();
+        c->RemoteIP = ip;
+        c->ResolvedRemoteHost = host;
+        c->Recognized = recognized;
+        rows.push_back(std::move(c));
+        return rows.back().get();
+    }
+    void apply() { names().ApplyFriendlyNames(rows); }
+    FriendlyNames& names()
+    {
+        if (!m_names) {
+            m_ini = std::make_unique<IniFile>(file());
+            m_names = std::make_unique<FriendlyNames>(*m_ini);
+        }
+        return *m_names;
+    }
+
+    TempHome home;
+    std::vector<std::unique_ptr<TConnection>> rows;
+
+private:
+    std::unique_ptr<IniFile> m_ini;
+    std::unique_ptr<FriendlyNames> m_names;
+};
+
+TEST_F(RecognizedNamesTest, LaterSectionWinsAndUnmatchedRowsKeepTheirText)
+{
+    writeIni("[First]\r\nHostname=www.example.org\r\nIP=quorvelEmptyString\r\npartial=0\r\n"
+             "[Second]\r\nHostname=quorvelEmptyString\r\nIP=192.0.2.7\r\npartial=0\r\n");
+    TConnection* both = row(u"192.0.2.7"_s, u"www.example.org"_s);
+    TConnection* first = row(u"192.0.2.8"_s, u"www.example.org"_s);
+    TConnection* none = row(u"192.0.2.9"_s, u"other.example"_s, u"Old Name"_s);
+    apply();
+    EXPECT_EQ(both->Recognized, u"Second"_s);
+    EXPECT_EQ(first->Recognized, u"First"_s);
+    EXPECT_EQ(none->Recognized, u"Old Name"_s);
+    EXPECT_EQ(names().FriendlyNamesList, (QStringList{u"First"_s, u"Second"_s}));
+}
+
+TEST_F(RecognizedNamesTest, MatchingRulesTable)
+{
+    struct Case {
+        const char* what;
+        FriendlyNames::Entry entry;
+        QString ip;
+        QString host;
+        bool match;
+    };
+    const QString marker = FriendlyNames::kEmptyMarker;
+    const Case cases[] = {
+        {"exact host", {u"N"_s, u"Mail.example"_s, marker, false}, u"1.2.3.4"_s, u"Mail.example"_s, true},
+        {"exact host differs in case", {u"N"_s, u"mail.example"_s, marker, false}, u"1.2.3.4"_s, u"Mail.example"_s, false},
+        {"exact ip", {u"N"_s, marker, u"1.2.3.4"_s, false}, u"1.2.3.4"_s, u"x"_s, true},
+        {"exact ip is not a prefix test", {u"N"_s, marker, u"1.2.3.4"_s, false}, u"1.2.3.45"_s, u"x"_s, false},
+        {"partial ip network", {u"N"_s, marker, u"10.1."_s, true}, u"10.1.200.3"_s, u"x"_s, true},
+        {"partial ip elsewhere", {u"N"_s, marker, u"10.1."_s, true}, u"110.1.2.3"_s, u"x"_s, true},
+        {"partial ip no", {u"N"_s, marker, u"10.1."_s, true}, u"10.2.1.3"_s, u"x"_s, false},
+        {"partial host", {u"N"_s, u"example"_s, marker, true}, u"1.1.1.1"_s, u"a.example.org"_s, true},
+        {"partial host case", {u"N"_s, u"EXAMPLE"_s, marker, true}, u"1.1.1.1"_s, u"a.example.org"_s, false},
+        {"empty values match nothing", {u"N"_s, QString(), QString(), false}, QString(), QString(), false},
+        {"empty values match nothing partially", {u"N"_s, QString(), QString(), true}, u"1.1.1.1"_s, u"h"_s, false},
+        {"marker matches nothing", {u"N"_s, marker, marker, true}, marker, marker, false},
+    };
+    for (const Case& c : cases) {
+        TConnection r;
+        r.RemoteIP = c.ip;
+        r.ResolvedRemoteHost = c.host;
+        EXPECT_EQ(FriendlyNames::matches(c.entry, r), c.match) << c.what;
+    }
+}
+
+TEST_F(RecognizedNamesTest, HandEditedEmptyValueDoesNotNameEveryUdpRow)
+{
+    writeIni("[Everything]\r\nHostname=\r\nIP=\r\npartial=0\r\n");
+    TConnection* udp = row(QString(), QString(), QString());
+    apply();
+    EXPECT_EQ(udp->Recognized, QString());
+}
+
+TEST_F(RecognizedNamesTest, MissingKeysReadAsUnknownMarker)
+{
+    writeIni("[OnlyIP]\r\nIP=198.51.100.1\r\n");
+    TConnection* r = row(u"198.51.100.1"_s, u"h"_s);
+    const auto entries = names().reloadEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].host, u"???"_s);
+    EXPECT_FALSE(entries[0].partial);
+    apply();
+    EXPECT_EQ(r->Recognized, u"OnlyIP"_s);
+}
+
+TEST_F(RecognizedNamesTest, MissingFileHasNoEntriesAndTheFirstSaveCreatesIt)
+{
+    TConnection* r = row(u"203.0.113.5"_s, QString(), u"keep"_s);
+    apply();
+    EXPECT_TRUE(names().FriendlyNamesList.isEmpty());
+    EXPECT_EQ(r->Recognized, u"keep"_s);
+    EXPECT_FALSE(QFile::exists(file()));
+    ASSERT_TRUE(names().SaveFriendlyName(QString(), u"203.0.113.5"_s, u"Router"_s, false));
+    const QByteArray text = readIni();
+    EXPECT_TRUE(text.contains("[Router]")) << text.constData();
+    EXPECT_TRUE(text.contains("Hostname=quorvelEmptyString")) << text.constData();
+    EXPECT_TRUE(text.contains("IP=203.0.113.5")) << text.constData();
+    EXPECT_TRUE(text.contains("partial=0")) << text.constData();
+    // Empty host: matches by address only, never a row without a host.
+    TConnection* nameless = row(u"203.0.113.6"_s, QString());
+    apply();
+    EXPECT_EQ(r->Recognized, u"Router"_s);
+    EXPECT_EQ(nameless->Recognized, u"???"_s);
+}
+
+TEST_F(RecognizedNamesTest, SavingAgainReplacesTheSectionsKeys)
+{
+    ASSERT_TRUE(names().SaveFriendlyName(u"a.example"_s, u"1.1.1.1"_s, u"Box"_s, false));
+    ASSERT_TRUE(names().SaveFriendlyName(u"b.example"_s, QString(), u"box"_s, true));
+    IniFile reread(file());
+    EXPECT_EQ(reread.sections(), QStringList{u"Box"_s});
+    EXPECT_EQ(reread.readString(u"Box"_s, u"Hostname"_s, QString()), u"b.example"_s);
+    EXPECT_EQ(reread.readString(u"Box"_s, u"IP"_s, QString()), FriendlyNames::kEmptyMarker);
+    EXPECT_TRUE(reread.readBool(u"Box"_s, u"partial"_s, false));
+    const FriendlyNames::Entry e = names().entryFor(u"Box"_s);
+    EXPECT_EQ(e.host, u"b.example"_s);
+    EXPECT_TRUE(e.partial);
+    EXPECT_EQ(names().entryFor(u"Nothing"_s).host, QString());
+}
+
+TEST_F(RecognizedNamesTest, StoppingAShortNameResetsLongerNamesUntilTheNextApply)
+{
+    ASSERT_TRUE(names().SaveFriendlyName(u"web.example"_s, QString(), u"Web"_s, false));
+    ASSERT_TRUE(names().SaveFriendlyName(u"srv.example"_s, QString(), u"Web Server"_s, false));
+    TConnection* web = row(u"1.1.1.1"_s, u"web.example"_s);
+    TConnection* server = row(u"2.2.2.2"_s, u"srv.example"_s);
+    TConnection* other = row(u"3.3.3.3"_s, u"x.example"_s, u"Other"_s);
+    apply();
+    ASSERT_EQ(web->Recognized, u"Web"_s);
+    ASSERT_EQ(server->Recognized, u"Web Server"_s);
+    ASSERT_TRUE(names().StopRecognizing(u"Web"_s, rows));
+    EXPECT_EQ(web->Recognized, u"???"_s);
+    EXPECT_EQ(server->Recognized, u"???"_s);
+    EXPECT_EQ(other->Recognized, u"Other"_s);
+    EXPECT_EQ(names().FriendlyNamesList, QStringList{u"Web Server"_s});
+    apply();
+    EXPECT_EQ(web->Recognized, u"???"_s);
+    EXPECT_EQ(server->Recognized, u"Web Server"_s);
+    EXPECT_FALSE(readIni().contains("[Web]"));
+}
+
+TEST_F(RecognizedNamesTest, StoppingAnEmptyNameIsRefused)
+{
+    TConnection* r = row(u"1.1.1.1"_s, u"h"_s, u"Kept"_s);
+    QString error;
+    EXPECT_FALSE(names().StopRecognizing(QString(), rows, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(r->Recognized, u"Kept"_s);
+}
+
+TEST_F(RecognizedNamesTest, UnsafeNamesAreRefusedAndTheFileStaysIntact)
+{
+    struct Case {
+        QString name;
+        std::optional<QString> stored;
+    };
+    const Case cases[] = {
+        {QString(), std::nullopt},
+        {u"   "_s, std::nullopt},
+        {u"a]b"_s, std::nullopt},
+        {u"Evil\r\n[Injected]"_s, std::nullopt},
+        {u"tab\there"_s, std::nullopt},
+        {u"  Padded  "_s, u"Padded"_s},
+        {QString(300, u'n'), QString(255, u'n')},
+        {u"Caf\u00e9 [home"_s, u"Caf\u00e9 [home"_s},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        const auto got = FriendlyNames::checkName(c.name, &error);
+        EXPECT_EQ(got, c.stored) << qPrintable(c.name);
+        EXPECT_EQ(error.isEmpty(), c.stored.has_value()) << qPrintable(c.name);
+    }
+    EXPECT_FALSE(names().SaveFriendlyName(u"h"_s, u"1.1.1.1"_s, u"Evil\n[Injected]"_s, false));
+    EXPECT_FALSE(names().SaveFriendlyName(u"h\nIP=9.9.9.9"_s, u"1.1.1.1"_s, u"Name"_s, false));
+    EXPECT_FALSE(QFile::exists(file()));
+}
+
+} // namespace
