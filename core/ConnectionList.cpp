@@ -44,8 +44,12 @@ int TConnectionList::Add(std::unique_ptr<TConnection> entry)
     TConnection* raw = entry.get();
     const int index = Count();
     m_items.push_back(std::move(entry));
-    m_byKey.emplace(raw->Key.packed(), raw);
-    m_position[raw] = index;
+    const quint64 key = raw->Key.packed();
+    if (m_byKey.find(key))
+        m_extraByKey.emplace(key, raw);
+    else
+        m_byKey.set(key, raw);
+    m_position.set(slotOf(raw), index);
     countUp(m_perRemoteIP, raw->RemoteIP);
     countUp(m_perRemoteHost, raw->RemoteHost);
     return index;
@@ -68,14 +72,25 @@ void TConnectionList::DeleteIndexes(std::vector<int> indexes)
         if (index < 0 || index >= Count())
             continue;
         TConnection* raw = m_items[static_cast<size_t>(index)].get();
-        auto [first, last] = m_byKey.equal_range(raw->Key.packed());
-        for (auto it = first; it != last; ++it) {
-            if (it->second == raw) {
-                m_byKey.erase(it);
-                break;
+        const quint64 key = raw->Key.packed();
+        if (m_byKey.find(key) == raw) {
+            auto extra = m_extraByKey.find(key);
+            if (extra == m_extraByKey.end()) {
+                m_byKey.erase(key);
+            } else {
+                m_byKey.set(key, extra->second);
+                m_extraByKey.erase(extra);
+            }
+        } else {
+            auto [first, last] = m_extraByKey.equal_range(key);
+            for (auto it = first; it != last; ++it) {
+                if (it->second == raw) {
+                    m_extraByKey.erase(it);
+                    break;
+                }
             }
         }
-        m_position.erase(raw);
+        m_position.erase(slotOf(raw));
         countDown(m_perRemoteIP, raw->RemoteIP);
         countDown(m_perRemoteHost, raw->RemoteHost);
         m_items[static_cast<size_t>(index)].reset();
@@ -90,6 +105,7 @@ void TConnectionList::Clear()
 {
     m_items.clear();
     m_byKey.clear();
+    m_extraByKey.clear();
     m_position.clear();
     m_perRemoteIP.clear();
     m_perRemoteHost.clear();
@@ -103,14 +119,13 @@ int TConnectionList::FindConnectionByKey(const TConnKey& key) const
 
 TConnection* TConnectionList::FindByKey(const TConnKey& key) const
 {
-    auto [first, last] = m_byKey.equal_range(key.packed());
-    if (first == last)
-        return nullptr;
-    TConnection* best = first->second;
-    if (std::next(first) == last)
+    const quint64 packed = key.packed();
+    TConnection* best = m_byKey.find(packed);
+    if (!best || m_extraByKey.empty())
         return best; // the usual case: one entry per key
+    auto [first, last] = m_extraByKey.equal_range(packed);
     int bestPos = IndexOf(best);
-    for (auto it = std::next(first); it != last; ++it) {
+    for (auto it = first; it != last; ++it) {
         const int pos = IndexOf(it->second);
         if (pos < bestPos) {
             bestPos = pos;
@@ -122,8 +137,7 @@ TConnection* TConnectionList::FindByKey(const TConnKey& key) const
 
 int TConnectionList::IndexOf(const TConnection* entry) const
 {
-    auto it = m_position.find(entry);
-    return it == m_position.end() ? -1 : it->second;
+    return m_position.find(slotOf(entry));
 }
 
 void TConnectionList::Reorder(const std::vector<int>& newOrder)
@@ -159,7 +173,7 @@ void TConnectionList::SetRemoteHost(TConnection* entry, const QString& host)
     const QString cut = host.left(ConnCap::kHost);
     if (entry->RemoteHost == cut)
         return;
-    const bool listed = m_position.count(entry) != 0;
+    const bool listed = IndexOf(entry) >= 0;
     if (listed)
         countDown(m_perRemoteHost, entry->RemoteHost);
     entry->RemoteHost = cut;
@@ -170,7 +184,7 @@ void TConnectionList::SetRemoteHost(TConnection* entry, const QString& host)
 void TConnectionList::rebuildPositions(size_t from)
 {
     for (size_t i = from; i < m_items.size(); ++i)
-        m_position[m_items[i].get()] = static_cast<int>(i);
+        m_position.set(slotOf(m_items[i].get()), static_cast<int>(i));
 }
 
 int GetConnectionAge(const TConnection& entry)

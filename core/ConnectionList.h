@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Connection.h"
+#include "core/FlatIndex.h"
 
 // The owning list of connection rows, in display order (row N of the list view is entry N).
 // Deleting or clearing an entry frees it. Entries are also indexed by key, so finding the first
@@ -51,11 +52,14 @@ public:
 
 private:
     void rebuildPositions(size_t from);
+    static quint64 slotOf(const TConnection* entry) { return reinterpret_cast<quintptr>(entry); }
 
     std::vector<std::unique_ptr<TConnection>> m_items;
-    // Per key, the entries that carry it; the first in list order is found through m_position.
-    std::unordered_multimap<quint64, TConnection*> m_byKey;
-    std::unordered_map<const TConnection*, int> m_position;
+    // One entry per key; the further entries of a key held more than once (rare) wait in
+    // m_extraByKey, and the first in list order is found through the positions.
+    FlatIndex<TConnection*, nullptr> m_byKey;
+    std::unordered_multimap<quint64, TConnection*> m_extraByKey;
+    FlatIndex<int, -1> m_position;
     std::unordered_map<QString, int> m_perRemoteIP;
     std::unordered_map<QString, int> m_perRemoteHost;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include "ConnFixture.h"
+#include "core/FlatIndex.h"
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +115,44 @@ TEST_F(ConnectionListTest, AgeCountsOnlyTheTimeOfDayPart)
     }
     c.FirstSeen = now.addMSecs(-59999);
     EXPECT_EQ(GetConnectionAge(c), 59);
+}
+
+} // namespace
+
+namespace {
+
+// The flat index against a reference map, through growth, deletes that shift probe runs back,
+// and clears followed by new growth.
+TEST(FlatIndexTest, AgreesWithAReferenceMap)
+{
+    FlatIndex<int, -1> index;
+    std::unordered_map<quint64, int> reference;
+    quint64 state = 12345;
+    const auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 33;
+    };
+    // Enough rounds that a hash shift not reset by clear() would run out of bits.
+    for (int round = 0; round < 8; ++round) {
+        for (int i = 0; i < 20000; ++i) {
+            const quint64 key = next() % 5000; // few keys: many replaces and deletes in long runs
+            if (next() % 3 == 0) {
+                EXPECT_EQ(index.erase(key), reference.erase(key) == 1);
+            } else {
+                const int value = int(next() % 1000);
+                index.set(key, value);
+                reference[key] = value;
+            }
+        }
+        ASSERT_EQ(index.size(), int(reference.size()));
+        for (quint64 key = 0; key < 5000; ++key) {
+            auto it = reference.find(key);
+            ASSERT_EQ(index.find(key), it == reference.end() ? -1 : it->second) << key;
+        }
+        index.clear();
+        reference.clear();
+        EXPECT_EQ(index.find(1), -1);
+    }
 }
 
 } // namespace

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// An open-addressing hash map from a 64-bit key to a value, for the connection list's indexes.
+// One flat array of slots with linear probing and backward-shift deletion (no tombstones), so a
+// look-up usually costs a single cache miss. A value equal to Empty marks a free slot and cannot be
+// stored. Not thread-safe.
+template <class Value, Value Empty>
+class FlatIndex final {
+public:
+    FlatIndex() { m_slots.resize(kMinCapacity); }
+
+    int size() const { return m_count; }
+
+    // The value of key, or Empty.
+    Value find(std::uint64_t key) const
+    {
+        for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+            const Slot& s = m_slots[i];
+            if (s.value == Empty)
+                return Empty;
+            if (s.key == key)
+                return s.value;
+        }
+    }
+
+    // Sets the value of key (inserting or replacing).
+    void set(std::uint64_t key, Value value)
+    {
+        if (std::size_t(m_count + 1) * 4 > m_slots.size() * 3)
+            grow();
+        for (std::size_t i = home(key);; i = (i + 1) & mask()) {
+            Slot& s = m_slots[i];
+            if (s.value == Empty) {
+                s = Slot{key, value};
+                ++m_count;
+                return;
+            }
+            if (s.key == key) {
+                s.value = value;
+                return;
+            }
+        }
+    }
+
+    // Removes key; false when it was not there.
+    bool erase(std::uint64_t key)
+    {
+        std::size_t i = home(key);
+        for (;; i = (i + 1) & mask()) {
+            if (m_slots[i].value == Empty)
+                return false;
+            if (m_slots[i].key == key)
+                break;
+        }
+        // Backward shift: move later members of the probe run into the hole when their home allows.
+        std::size_t hole = i;
+        for (std::size_t j = (hole + 1) & mask(); m_slots[j].value != Empty; j = (j + 1) & mask()) {
+            const std::size_t h = home(m_slots[j].key);
+            const bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
+            if (movable) {
+                m_slots[hole] = m_slots[j];
+                hole = j;
+            }
+        }
+        m_slots[hole] = Slot{0, Empty};
+        --m_count;
+        return true;
+    }
+
+    void clear()
+    {
+        m_slots.assign(kMinCapacity, Slot{0, Empty});
+        m_shift = kMinShift;
+        m_count = 0;
+    }
+
+    void reserve(int count)
+    {
+        while (std::size_t(count) * 4 > m_slots.size() * 3)
+            grow();
+    }
+
+private:
+    struct Slot {
+        std::uint64_t key = 0;
+        Value value = Empty;
+    };
+    static constexpr std::size_t kMinCapacity = 16;
+    static constexpr int kMinShift = 64 - 4; // 64 - log2(kMinCapacity): the top bits pick the slot
+
+    std::size_t mask() const { return m_slots.size() - 1; }
+    // Fibonacci hashing: the high bits of key * 2^64/phi pick the slot.
+    std::size_t home(std::uint64_t key) const
+    {
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift) & mask();
+    }
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        --m_shift;
+        m_count = 0;
+        for (const Slot& s : old)
+            if (s.value != Empty)
+                set(s.key, s.value);
+    }
+
+    std::vector<Slot> m_slots;
+    int m_count = 0;
+    int m_shift = kMinShift;
+};
