@@ -1,0 +1,292 @@
+// The main window's refresh loop: the countdown, the Pause button, the timer pair and the daily
+// restart, on a scripted table source and a moved clock.
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/Hooks.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "platform/NetTables.h"
+#include "tests/support/TempHome.h"
+#include "ui/main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MainRefreshTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Shut-down writes or deletes the autostart entry: keep it in the temporary folder.
+        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
+        Hooks::resetAll();
+        Settings = SettingsValues();
+        Settings.lDoLog = false;
+        ShuttingDown = false;
+        Refreshing = false;
+        StartTick = 0;
+        lifeSteps = LifeSteps();
+        applySteps = ApplySteps();
+        lifeSteps.terminate = [this] { ++terminated; };
+        SetConnectionTableSource(&source);
+        Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
+        window = std::make_unique<TfrmMain>();
+        frmMain = window.get();
+        Hooks::SetStatusText = [](const QString& text) { SetStatusText(text); };
+        StatusBaseText = u"Last Refresh:   9:00:00 AM"_s;
+    }
+    void TearDown() override
+    {
+        frmMain = nullptr;
+        window.reset();
+        ConnectionList.Clear();
+        SetConnectionTableSource(nullptr);
+        Clock::resetClock();
+        lifeSteps = LifeSteps();
+        applySteps = ApplySteps();
+        Hooks::resetAll();
+        Settings = SettingsValues();
+        ShuttingDown = false;
+        Refreshing = false;
+        if (m_oldXdgConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
+    }
+
+    TempHome home;
+    QByteArray m_oldXdgConfig;
+    NetTables::FakeNetTableSource source;
+    QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(10, 15, 30));
+    qint64 tick = 1000;
+    std::unique_ptr<TfrmMain> window;
+    int terminated = 0;
+};
+
+} // namespace
+
+TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
+{
+    Settings.autorefreshtime = 10;
+    Settings.showCountDown = true;
+    ApplySettings();
+    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_EQ(window->refresher->interval(), 1000);
+    EXPECT_EQ(window->refresherTag, 10);
+
+    const QString before = window->panelText(0);
+    QStringList seen;
+    for (int i = 1; i <= 9; ++i) {
+        window->refresherTimer();
+        EXPECT_EQ(window->refreshCount(), 0) << "tick " << i;
+        seen << window->panelText(0);
+    }
+    // The first four ticks leave the text alone; the next five count 5..1.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(seen[i], before) << i;
+    for (int i = 4; i < 9; ++i)
+        EXPECT_EQ(seen[i], u"       Last Refresh:   9:00:00 AM     [Refresh in "_s + QString::number(9 - i) + u" sec]"_s);
+
+    window->refresherTimer(); // the tenth tick: "0 sec", then the refresh
+    EXPECT_EQ(window->refreshCount(), 1);
+    EXPECT_EQ(window->refresherTag, 10);
+    EXPECT_TRUE(StatusBaseText.startsWith(u"Last Refresh:   "_s)) << StatusBaseText.toStdString();
+    EXPECT_TRUE(window->refresher->isActive()); // running again after the refresh
+    EXPECT_TRUE(window->tb1->isEnabled());
+}
+
+TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
+{
+    Settings.autorefreshtime = 3;
+    Settings.showCountDown = false;
+    ApplySettings();
+    const QString before = window->panelText(0);
+    window->refresherTimer();
+    window->refresherTimer();
+    EXPECT_EQ(window->panelText(0), before);
+    window->refresherTimer();
+    EXPECT_EQ(window->refreshCount(), 1);
+}
+
+TEST_F(MainRefreshTest, IntervalOfZeroOrLessStillRefreshes)
+{
+    for (const int stored : {0, -5}) {
+        Settings.autorefreshtime = stored;
+        ApplySettings();
+        EXPECT_EQ(window->refresherTag, 1);
+        const int before = window->refreshCount();
+        window->refresherTimer();
+        EXPECT_EQ(window->refreshCount(), before + 1) << stored;
+    }
+}
+
+TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
+{
+    Settings.autorefresh = false;
+    ApplySettings();
+    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_FALSE(window->pauseVisible());
+    window->tb1->click(); // the Refresh button still refreshes
+    EXPECT_EQ(window->refreshCount(), 1);
+    EXPECT_FALSE(window->refresher->isActive());
+    StartTimers();
+    EXPECT_FALSE(window->refresher->isActive());
+
+    Settings.autorefresh = true;
+    ApplySettings();
+    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_TRUE(window->pauseVisible());
+}
+
+TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
+{
+    ApplySettings();
+    window->tbPause->setChecked(true);
+    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
+    window->tb1Click();
+    EXPECT_FALSE(window->refresher->isActive()); // a refresh does not undo the pause
+    StartTimers();
+    EXPECT_FALSE(window->refresher->isActive());
+    SetAutoRefresh(true); // does not look at the Pause button
+    EXPECT_TRUE(window->refresher->isActive());
+
+    window->tbPause->setChecked(false);
+    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_FALSE(window->panelText(0).endsWith(u" (Paused)"_s));
+}
+
+TEST_F(MainRefreshTest, StopAndStartTimers)
+{
+    bool lights = true;
+    int viewBarStops = 0;
+    int viewBarStarts = 0;
+    window->timerSteps.lightsWanted = [&] { return lights; };
+    window->timerSteps.stopViewBar = [&] { ++viewBarStops; };
+    window->timerSteps.startViewBar = [&] { ++viewBarStarts; };
+    ApplySettings();
+    StartTimers();
+    EXPECT_TRUE(window->lightsTimer->isActive());
+    EXPECT_TRUE(window->refresher->isActive());
+    StopTimers();
+    EXPECT_FALSE(window->lightsTimer->isActive());
+    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_EQ(viewBarStops, 1);
+    lights = false;
+    StartTimers();
+    EXPECT_FALSE(window->lightsTimer->isActive());
+    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_EQ(viewBarStarts, 2);
+}
+
+TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
+{
+    struct Case {
+        int stored;
+        int applied;
+    };
+    const Case cases[] = {{300, 300}, {0, 300}, {-1, 300}, {1, 1}, {65535, 65535}, {70000, 65535}};
+    for (const Case& c : cases) {
+        Settings.ledUpdateTime = c.stored;
+        ApplySettings();
+        EXPECT_EQ(window->lightsTimer->interval(), c.applied) << c.stored;
+    }
+    EXPECT_EQ(ClampPort(0, 11131), 11131);
+    EXPECT_EQ(ClampPort(65536, 11131), 11131);
+    EXPECT_EQ(ClampPort(-80, 11131), 11131);
+    EXPECT_EQ(ClampPort(1, 11131), 1);
+    EXPECT_EQ(ClampPort(65535, 11131), 65535);
+}
+
+TEST_F(MainRefreshTest, RefreshStepsRunInOrder)
+{
+    QStringList order;
+    auto& s = window->refreshSteps;
+    const TConnKey key{0x0100007F, 0x5000, 0x1234};
+    s.startRadar = [&] { order << u"radar"_s; };
+    s.beginAlerts = [&] { order << u"alerts"_s; return 2; };
+    s.selectedKey = [&](TConnKey& k) { order << u"selected"_s; k = key; return true; };
+    s.scrollPosition = [&] { return 7; };
+    s.beginListUpdate = [&] { order << u"begin"_s; EXPECT_TRUE(Refreshing); };
+    s.endListUpdate = [&](int) { order << u"end"_s; };
+    s.applyFilters = [&] { order << u"filters"_s; };
+    s.checkRules = [&] { order << u"rules"_s; };
+    s.restoreScroll = [&](int position) { order << u"scroll "_s + QString::number(position); };
+    s.repaintList = [&] { order << u"repaint"_s; };
+    s.selectKey = [&](const TConnKey& k) { order << u"select"_s; EXPECT_EQ(k, key); EXPECT_FALSE(Refreshing); };
+    s.infoPanelShown = [] { return true; };
+    s.updateInfoPanel = [&] { order << u"info"_s; };
+    s.showNewAlerts = [&](int before) { order << u"popup "_s + QString::number(before); };
+    Settings.showFilterBar = true;
+    window->tb1Click();
+    EXPECT_EQ(order, (QStringList{u"radar"_s, u"alerts"_s, u"selected"_s, u"begin"_s, u"end"_s, u"filters"_s,
+                                  u"rules"_s, u"scroll 7"_s, u"repaint"_s, u"select"_s, u"info"_s, u"popup 2"_s}));
+}
+
+TEST_F(MainRefreshTest, NoSelectionMeansNothingIsReselected)
+{
+    int selects = 0;
+    window->refreshSteps.selectedKey = [](TConnKey&) { return false; };
+    window->refreshSteps.selectKey = [&](const TConnKey&) { ++selects; };
+    window->tb1Click();
+    EXPECT_EQ(selects, 0);
+}
+
+TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
+{
+    QStringList hints;
+    int repaints = 0;
+    window->refreshSteps.trayVisible = [] { return true; };
+    window->refreshSteps.setTrayHint = [&](const QString& hint) { hints << hint; };
+    window->refreshSteps.repaintList = [&] { ++repaints; };
+    window->tb1Click();
+    EXPECT_EQ(repaints, 0);
+    ASSERT_EQ(hints.size(), 2);
+    EXPECT_EQ(hints[0], u"Checking connections..."_s);
+    EXPECT_TRUE(hints[1].startsWith(u"Quorvel Professional 5.2 - "_s)) << hints[1].toStdString();
+}
+
+TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
+{
+    int restarts = 0;
+    window->refreshSteps.restartProgram = [&] { ++restarts; };
+    Settings.stopMemLeaks = true;
+    StartTick = 5000;
+
+    tick = StartTick + 1439 * 60000 + 59999; // 1439 whole minutes
+    window->tb1Click();
+    EXPECT_EQ(window->refreshCount(), 1);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_FALSE(ShuttingDown);
+
+    Settings.stopMemLeaks = false;
+    tick = StartTick + 1440 * 60000;
+    window->tb1Click();
+    EXPECT_EQ(window->refreshCount(), 2);
+    EXPECT_EQ(restarts, 0);
+
+    Settings.stopMemLeaks = true;
+    window->tb1Click();
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(window->refreshCount(), 2); // no poll: the program restarts instead
+    EXPECT_TRUE(ShuttingDown);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(window->refresher->isActive());
+    window->tb1Click(); // nothing refreshes after shut-down began
+    EXPECT_EQ(window->refreshCount(), 2);
+}
+
+TEST_F(MainRefreshTest, SetStatusTextPutsSevenBlanksInPanelZero)
+{
+    SetStatusText(u"Hello <b>x</b>"_s);
+    EXPECT_EQ(window->panelText(0), u"       Hello <b>x</b>"_s);
+    EXPECT_EQ(window->panel(0)->textFormat(), Qt::PlainText);
+}

@@ -1,0 +1,184 @@
+// Starts the real qrv5 program in a temporary data and settings folder (offscreen): one instance
+// only, and an orderly shut-down on SIGTERM and SIGHUP that saves the settings, writes or deletes
+// the autostart entry and logs the end.
+#include <csignal>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "core/Settings.h"
+#include "platform/Registry.h"
+#include "tests/support/TempHome.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kBinary = QStringLiteral(QRV_BINARY_DIR "/ui/qrv5");
+
+class Qrv5Process : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::exists(kBinary)) << kBinary.toStdString();
+        QDir().mkpath(runtimeDir());
+        QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override
+    {
+        for (QProcess* p : m_started) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+            delete p;
+        }
+    }
+
+    QString runtimeDir() const { return home.path() + u"/run"_s; }
+    QString xdgConfig() const { return home.path() + u"/xdg"_s; }
+    QString autostartFile() const { return xdgConfig() + u"/autostart/qrv5.desktop"_s; }
+
+    QProcess* start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QRV_HOME"_s, home.path() + u"/home"_s);
+        env.insert(u"QRV_CONFIG"_s, home.path() + u"/config"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir());
+        env.insert(u"XDG_CONFIG_HOME"_s, xdgConfig());
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+        auto* p = new QProcess;
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(kBinary, {});
+        m_started.push_back(p);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+
+    // The daily log of the run (the program writes "Started Recording" once it is up).
+    QString logText() const
+    {
+        const QDir logs(home.path() + u"/home/Logs"_s);
+        QString text;
+        for (const QString& name : logs.entryList({u"*.txt"_s}, QDir::Files)) {
+            QFile file(logs.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+
+    bool waitForLog(const QString& needle, int ms) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            if (logText().contains(needle))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Values the next run of the program reads.
+    void presetSettings(bool runOnWinStart)
+    {
+        auto key = Registry::Key::open(Registry::Hive::CurrentUser,
+                                       QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, true);
+        ASSERT_TRUE(key);
+        key->writeString(u"runOnWinStart"_s, runOnWinStart ? u"1"_s : u"0"_s);
+        key->writeString(u"cachedns"_s, u"0"_s);
+        key->writeString(u"autorefreshtime"_s, u"not a number"_s);
+        key->writeString(u"showSplash"_s, u"0"_s);
+        key->writeString(u"showTips"_s, u"0"_s);
+        key->writeString(u"checkUpdates"_s, u"0"_s);
+        Registry::resetForTesting();
+    }
+
+    TempHome home;
+    std::vector<QProcess*> m_started;
+};
+
+} // namespace
+
+TEST_F(Qrv5Process, SecondStartEndsAtOnceAndFirstShutsDownInOrder)
+{
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        presetSettings(true);
+        QDir().mkpath(home.path() + u"/home"_s);
+        QFile cache(home.path() + u"/home/cache.dat"_s);
+        ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+        cache.write("kept as it was\r\n");
+        cache.close();
+        QFile::remove(autostartFile());
+
+        QProcess* first = start();
+        ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000)) << "the first instance did not come up";
+
+        QElapsedTimer timer;
+        timer.start();
+        QProcess* second = start();
+        ASSERT_TRUE(second->waitForFinished(10000));
+        EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second->exitCode(), 0);
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(first->state(), QProcess::Running);
+
+        ::kill(static_cast<pid_t>(first->processId()), signalNumber);
+        ASSERT_TRUE(first->waitForFinished(30000));
+        EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first->exitCode(), 0);
+
+        // The settings were written back: the unreadable interval as its default.
+        Registry::resetForTesting();
+        auto key = Registry::Key::open(Registry::Hive::CurrentUser,
+                                       QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, false);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->readString(u"autorefreshtime"_s), u"10"_s);
+        EXPECT_EQ(key->readString(u"runOnWinStart"_s), u"1"_s);
+        auto web = Registry::Key::open(Registry::Hive::CurrentUser,
+                                       QString::fromUtf16(kSettingsKeyPath) + u"\\Webserve"_s, false);
+        ASSERT_TRUE(web);
+        EXPECT_TRUE(web->readString(u"wsPasswordHash"_s).startsWith(u"pbkdf2-sha256$"_s));
+
+        // The autostart entry starts this program.
+        QFile entry(autostartFile());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(entry.readAll()).contains(u"qrv5"_s));
+
+        // The end was logged after the start; the name cache was not saved (cachedns off).
+        const QString log = logText();
+        const qsizetype started = log.lastIndexOf(u"Started Recording"_s);
+        const qsizetype ended = log.lastIndexOf(u"Quorvel shutdown"_s);
+        EXPECT_GE(ended, 0);
+        EXPECT_GT(ended, started);
+        ASSERT_TRUE(cache.open(QIODevice::ReadOnly));
+        EXPECT_EQ(cache.readAll(), QByteArray("kept as it was\r\n"));
+        cache.close();
+    }
+}
+
+TEST_F(Qrv5Process, AutostartEntryIsDeletedWhenTheSettingIsOff)
+{
+    presetSettings(false);
+    QDir().mkpath(xdgConfig() + u"/autostart"_s);
+    QFile entry(autostartFile());
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\n");
+    entry.close();
+
+    QProcess* p = start();
+    ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000));
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(autostartFile()));
+}

@@ -1,0 +1,134 @@
+#include "ui/main.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/ConnectionTable.h"
+#include "core/Hooks.h"
+#include "core/Settings.h"
+
+using namespace Qt::StringLiterals;
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+const QString kTitle = u"Quorvel Professional 5.2"_s;
+constexpr char16_t kInitialStatus[] = u"       Starting...";
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName(u"frmMain"_s);
+    setWindowTitle(kTitle);
+    setMinimumSize(300, 250);
+
+    // ----- Toolbar -----
+    mainToolbar = new QToolBar(u"Toolbar"_s, this);
+    mainToolbar->setObjectName(u"toolbar"_s);
+    mainToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addToolBar(Qt::TopToolBarArea, mainToolbar);
+
+    tb1 = new QToolButton(this);
+    tb1->setObjectName(u"tb1"_s);
+    tb1->setText(u"&Refresh"_s);
+    tb1->setToolTip(u"Refresh Connections"_s);
+    mainToolbar->addWidget(tb1);
+    connect(tb1, &QToolButton::clicked, this, [this] { tb1Click(); });
+
+    tbPause = new QToolButton(this);
+    tbPause->setObjectName(u"tbPause"_s);
+    tbPause->setText(u"Pause"_s);
+    tbPause->setToolTip(u"Pause the automatic refresh"_s);
+    tbPause->setCheckable(true);
+    m_pauseAction = mainToolbar->addWidget(tbPause);
+    m_pauseAction->setVisible(false); // shown only with autorefresh (ApplySettings)
+    connect(tbPause, &QToolButton::toggled, this, [this](bool down) {
+        if (Settings.autorefresh && !down)
+            refresher->start();
+        else
+            refresher->stop();
+        SetStatusText(down ? StatusBaseText + u" (Paused)"_s : StatusBaseText);
+    });
+
+    // ----- Central area -----
+    auto* central = new QWidget(this);
+    centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    setCentralWidget(central);
+    setupListView();
+
+    // ----- Status bar -----
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(u"stat"_s);
+    StatusBar1->setSizeGripEnabled(true);
+    setStatusBar(StatusBar1);
+    for (int i = 0; i < kPanelCount; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(u"statPanel"_s + QString::number(i));
+        label->setTextFormat(Qt::PlainText); // host names and process names come from outside
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        m_panels[static_cast<size_t>(i)] = label;
+        StatusBar1->addWidget(label, i == 0 ? 1 : 0);
+    }
+    m_panels[0]->setText(QString::fromUtf16(kInitialStatus));
+
+    // ----- Timers -----
+    refresher = new QTimer(this);
+    refresher->setObjectName(u"refresher"_s);
+    refresher->setInterval(1000);
+    connect(refresher, &QTimer::timeout, this, [this] { refresherTimer(); });
+
+    lightsTimer = new QTimer(this);
+    lightsTimer->setObjectName(u"lightsTimer"_s);
+    lightsTimer->setInterval(500);
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+QString TfrmMain::panelText(int index) const
+{
+    if (index < 0 || index >= kPanelCount)
+        return {};
+    return m_panels[static_cast<size_t>(index)]->text();
+}
+
+void TfrmMain::setPanelText(int index, const QString& text)
+{
+    if (index < 0 || index >= kPanelCount)
+        return;
+    m_panels[static_cast<size_t>(index)]->setText(text);
+}
+
+bool TfrmMain::pauseUp() const
+{
+    return !tbPause->isChecked();
+}
+
+void TfrmMain::setPauseVisible(bool visible)
+{
+    m_pauseAction->setVisible(visible);
+}
+
+bool TfrmMain::pauseVisible() const
+{
+    return m_pauseAction->isVisible();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program in order.
+    event->accept();
+    ShutDownProgram();
+}

@@ -1,0 +1,165 @@
+// The connection list of the main window: an owner-data TAdvListView over ConnectionList.
+// Rows are filled on request by lvData; a header click sorts the connection list through
+// lvColumnClick; the refresh keeps the selection (by key) and the scroll position (by row).
+#include "ui/main.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "controls/listview/AdvListV.h"
+#include "core/Columns.h"
+#include "core/ConnectionList.h"
+#include "core/RowTexts.h"
+#include "core/Settings.h"
+#include "core/SortConnections.h"
+#include "core/fontSaver1.h"
+#include "framework/widgets/FontQt.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The list view as the column settings see it.
+class ListColumnSink final : public ColumnSink {
+public:
+    explicit ListColumnSink(TAdvListView* lv)
+        : m_lv(lv)
+    {
+    }
+    int findColumn(const QString& caption) const override { return m_lv ? m_lv->ColumnIndexOfCaption(caption) : -1; }
+    int columnWidth(int index) const override { return m_lv ? m_lv->ColumnWidth(index) : 0; }
+    void setColumnWidth(int index, int width) override
+    {
+        if (m_lv)
+            m_lv->SetColumnWidth(index, width);
+    }
+    int columnPosition(int index) const override { return m_lv ? m_lv->ColumnPosition(index) : index; }
+    void setColumnPosition(int index, int position) override
+    {
+        if (m_lv)
+            m_lv->SetColumnPosition(index, position);
+    }
+
+private:
+    QPointer<TAdvListView> m_lv;
+};
+
+// The column number (its place in the column table) of a list column, by its caption.
+int columnNumberOf(const TAdvListView& lv, int index)
+{
+    const QString caption = lv.ColumnCaption(index);
+    for (int n = 0; n < kColumnCount; ++n) {
+        if (caption == QString::fromUtf16(ColumnInfoOf(n).caption))
+            return n;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TfrmMain::setupListView()
+{
+    lv = new TAdvListView(this);
+    lv->setObjectName(u"lv"_s);
+    lv->SetOwnerData(true);
+    lv->SetReadOnly(true);
+    lv->SetRowSelect(true);
+    lv->SetGridLines(true);
+    lv->SetHideSelection(false);
+    lv->SetItemHeight(16);
+    lv->SetHeaderHeight(14);
+    lv->SetHeaderDragDrop(true);
+    lv->SetFilterTimeOut(500);
+    lv->SetSortShow(true);
+    lv->SetSortDirection(TSortDirection::sdDescending);
+    lv->SetSortIndicator(TSortIndicator::siRight);
+    const QColor glyphColor = lv->palette().color(QPalette::ButtonText);
+    lv->SetSortUpGlyph(TAdvListView::MakeSortGlyph(true, glyphColor));
+    lv->SetSortDownGlyph(TAdvListView::MakeSortGlyph(false, glyphColor));
+    for (int n = 0; n < kColumnCount; ++n) {
+        const ColumnInfo& info = ColumnInfoOf(n);
+        lv->AddColumn(QString::fromUtf16(info.caption), info.defaultWidth);
+    }
+    // Start-up switches automatic hints on for the connection list.
+    lv->AutoHint = true;
+    lv->OnData = [this](TListItem& item) { lvData(item); };
+    lv->OnColumnClick = [this](int column) { lvColumnClick(column); };
+    centralLayout->insertWidget(0, lv, 1);
+
+    auto sink = std::make_shared<ListColumnSink>(lv);
+    lifeSteps.applyColumns = [this, sink] {
+        ApplyColumns(*sink);
+        syncSortGlyph();
+    };
+    lifeSteps.saveColumns = [sink] { SaveColumns(sink.get()); };
+    auto firstRow = lifeSteps.afterFirstRefresh;
+    lifeSteps.afterFirstRefresh = [this, firstRow] {
+        if (lv->ItemCount() > 0)
+            lv->SelectItem(0);
+        if (firstRow)
+            firstRow();
+    };
+    applySteps.listView = [this] {
+        lv->SetGridLines(Settings.gridlines);
+        lv->SetHotTrack(Settings.hotTracking);
+        TFontDesc desc;
+        if (FontFromText(desc, Settings.lvFontStr)) {
+            lv->SetListFont(FontQt::toQFont(desc, lv->font()));
+            lv->SetFontColor(FontQt::colorOf(desc));
+        }
+        lv->SetHeaderFlatStyle(Settings.flatHead);
+    };
+
+    RefreshSteps& s = refreshSteps;
+    s.selectedKey = [this](TConnKey& key) {
+        const int row = lv->ItemIndex();
+        if (row < 0 || row >= ConnectionList.Count())
+            return false;
+        key = ConnectionList[row]->Key;
+        return true;
+    };
+    s.scrollPosition = [this] { return std::max(lv->TopItem(), 0); };
+    s.beginListUpdate = [this] { lv->BeginUpdate(); };
+    s.endListUpdate = [this](int count) {
+        lv->EndUpdate();
+        lv->SetItemCount(count);
+    };
+    // Making row (rows per page + top - 1) visible brings the old top row back to the top.
+    s.restoreScroll = [this](int position) { lv->MakeVisible(lv->GetCountPerPage() + position - 1); };
+    s.repaintList = [this] { lv->Repaint(); };
+    s.selectKey = [this](const TConnKey& key) { lv->SetItemIndex(ConnectionList.FindConnectionByKey(key)); };
+}
+
+void TfrmMain::lvData(TListItem& item)
+{
+    // Rows the connection list no longer has stay empty (a paint may come before the new count).
+    ConnectionRowTexts texts;
+    if (!GetConnectionRowTexts(item.Index, texts))
+        return;
+    item.StateIndex = texts.image;
+    item.Caption = texts.caption;
+    item.SubItems = texts.subItems;
+}
+
+void TfrmMain::lvColumnClick(int column)
+{
+    const int number = columnNumberOf(*lv, column);
+    if (number <= 0) {
+        syncSortGlyph(); // "#" never sorts; the glyph stays where the order is
+        return;
+    }
+    Settings.lastCol = SortColumnAfterClick(Settings.lastCol, number);
+    SortConnectionList();
+    syncSortGlyph();
+    lv->Repaint();
+}
+
+void TfrmMain::syncSortGlyph()
+{
+    // The glyph shows the order the list really has: the column and direction of lastCol.
+    const int number = std::abs(Settings.lastCol);
+    int index = -1;
+    if (number > 0 && number < kColumnCount)
+        index = lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(number).caption));
+    lv->SetSortIndicator(index, Settings.lastCol < 0 ? TSortDirection::sdDescending : TSortDirection::sdAscending);
+}

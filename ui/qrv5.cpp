@@ -1,0 +1,67 @@
+// The monitor program: one instance per user session, the main window, the start-up routine and
+// the event loop. SIGTERM, SIGHUP and the session manager's end-of-session request run the orderly
+// shut-down.
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
+#include <QSessionManager>
+
+#include "core/ProgramState.h"
+#include "platform/SingleInstance.h"
+#include "ui/SignalBridge.h"
+#include "ui/main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Takes the instance lock. After a daily restart the new instance waits for the old one to end.
+bool takeInstanceLock(SingleInstance& guard, bool wait)
+{
+    if (guard.acquire())
+        return true;
+    if (!wait)
+        return false;
+    for (int i = 0; i < 300; ++i) { // 30 seconds
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (guard.acquire())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool waitForOld = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], kWaitForInstanceArg) == 0)
+            waitForOld = true;
+    }
+
+    // A second start ends here: silently, with status 0, before any window exists.
+    SingleInstance guard;
+    if (!takeInstanceLock(guard, waitForOld))
+        return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Quorvel Professional 5.2"_s);
+    QApplication::setApplicationDisplayName(u"Quorvel Professional 5.2"_s);
+    QApplication::setQuitOnLastWindowClosed(false); // the shut-down routine ends the program
+
+    TfrmMain mainWindow;
+    frmMain = &mainWindow;
+
+    SignalBridge bridge;
+    QObject::connect(&bridge, &SignalBridge::received, &app, [](int) { ShutDownProgram(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) { ShutDownProgram(); });
+
+    StartUp();
+    if (!ShuttingDown)
+        mainWindow.show();
+    const int status = app.exec();
+    frmMain = nullptr;
+    return status;
+}
