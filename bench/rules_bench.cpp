@@ -1,0 +1,71 @@
+// CheckRules with 20 rules over 10,000 to 40,000 connections: the time must grow linearly
+// (the report's complexity line should read O(N)).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/ConnectionList.h"
+#include "core/Hooks.h"
+#include "framework/Clock.h"
+#include "rules/RuleEngine.h"
+#include "rules/RuleTargets.h"
+#include "rules/unAlerts.h"
+#include "rules/unRules.h"
+
+namespace {
+
+void fillConnections(TConnectionList& list, int count)
+{
+    const qint64 now = Clock::tickCount();
+    for (int i = 0; i < count; ++i) {
+        auto row = std::make_unique<TConnection>();
+        const int host = i % 5000; // up to 5,000 hosts with several rows each
+        row->RemoteIP = QStringLiteral("10.%1.%2.%3").arg(host / 65536).arg((host / 256) % 256).arg(host % 256);
+        row->RemoteHost = QStringLiteral("host%1.example.net").arg(host);
+        row->LocalPort = 30000 + i % 20000;
+        row->RemotePort = (i % 7 == 0) ? 443 : 80;
+        row->Key = TConnKey{static_cast<quint32>(i), static_cast<quint16>(row->RemotePort),
+                            static_cast<quint16>(row->LocalPort)};
+        row->ProcessID = static_cast<quint32>(1000 + i % 300);
+        row->ProcessName = QStringLiteral("proc%1").arg(i % 300);
+        row->FirstSeenTick = now - (i % 600) * 1000;
+        list.Add(std::move(row));
+    }
+}
+
+void fillRules(TRuleList& rules)
+{
+    for (int n = 0; n < 20; ++n) {
+        auto r = std::make_unique<TRule>();
+        r->enabled = true;
+        switch (n % 5) {
+        case 0: r->ipTrig = QStringLiteral("anyone"); r->connectionsTrig = 9; break;   // per-host counts
+        case 1: r->ipTrig = QStringLiteral("host1234."); r->rportTrig = 443; break;   // substring of names
+        case 2: r->ipTrig = QStringLiteral("anyone"); r->prcTrig = QStringLiteral("PROC29"); r->timeTrig = 500; break;
+        case 3: r->ipTrig = QStringLiteral("10.0.9."); r->lportTrig = 31000; break;
+        default: r->ipTrig = QStringLiteral("nomatch.invalid"); break;
+        }
+        r->msgAlertTxt = QStringLiteral("Alert %1").arg(n);
+        rules.Add(std::move(r));
+    }
+}
+
+void BM_CheckRules(benchmark::State& state)
+{
+    RuleTargets::ProcessNameOf = [](const TConnection& row) { return row.ProcessName; };
+    TConnectionList list;
+    fillConnections(list, static_cast<int>(state.range(0)));
+    TRuleList rules;
+    fillRules(rules);
+    for (auto _ : state) {
+        CheckRules(list, rules);
+        AlertList.Clear();
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_CheckRules)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK_MAIN();
