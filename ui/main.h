@@ -60,6 +60,23 @@ public:
     // Puts the sort glyph on the column and direction of lastCol (none for 0).
     void syncSortGlyph();
 
+    // ===== Connection commands (mainConnCommands.cpp) =====
+    // The entry of the selected row, or nullptr without a selection.
+    TConnection* selectedConnection() const;
+    void tb7Click();               // Kill: closes the selected connection, refreshes, reports
+    void Killconnection1Click();   // clicks tb7
+    void Nukeconnections1Click();  // after confirmation, tries to close every connection
+    // Copy menu items: one field of the selected row to the clipboard.
+    void Localport3Click();
+    void Remoteport3Click();
+    void Status3Click();
+    void Connectiontimestamp3Click();
+    void Recognized3Click();
+    void Protocol3Click();
+    void LocalAddr3Click();
+    void Age3Click();
+    void Process3Click();
+
     // ===== Timers =====
     QTimer* refresher = nullptr;   // the 1-second countdown; refresherTag holds the seconds left
     int refresherTag = 10;
