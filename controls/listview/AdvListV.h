@@ -170,6 +170,9 @@ public:
     QColor Color() const { return m_color; }
     void SetColor(const QColor& color);
     void SetListFont(const QFont& font);
+    // Colour of the cell text; invalid: the palette's text colour.
+    QColor FontColor() const { return m_fontColor; }
+    void SetFontColor(const QColor& color);
     bool BorderStyle() const; // true: single border
     void SetBorderStyle(bool single);
     QMenu* PopupMenu() const { return m_popupMenu; }
@@ -399,6 +402,7 @@ private:
     int m_hoverTime = 400;
     bool m_checkboxes = false;
     QColor m_color;
+    QColor m_fontColor;
     QPointer<QMenu> m_popupMenu;
     QList<QPixmap> m_stateImages;
     QList<QPixmap> m_smallImages;

@@ -80,7 +80,7 @@ void TAdvListView::paintCells(QPainter* painter, int row, const QRect& rowRect, 
         highlight = pal.color(QPalette::Button);
         highlightText = pal.color(QPalette::ButtonText);
     }
-    const QColor textColor = pal.color(QPalette::Text);
+    const QColor textColor = m_fontColor.isValid() ? m_fontColor : pal.color(QPalette::Text);
 
     if (!m_wallpaper.isNull())
         painter->drawTiledPixmap(rowRect, m_wallpaper, QPoint(0, rowRect.top() % m_wallpaper.height()));

@@ -84,6 +84,12 @@ void TAdvListView::SetListFont(const QFont& font)
     refreshRowHeight();
 }
 
+void TAdvListView::SetFontColor(const QColor& color)
+{
+    m_fontColor = color;
+    viewport()->update();
+}
+
 bool TAdvListView::BorderStyle() const
 {
     return frameShape() != QFrame::NoFrame;

@@ -1,0 +1,186 @@
+// The main window's connection list: rows from the connection list, header sorting by each
+// column's own field, the sort glyph, and selection and scroll kept across refreshes.
+#include <QtEndian>
+
+#include "core/Columns.h"
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/Hooks.h"
+#include "core/ProgramState.h"
+#include "core/RowTexts.h"
+#include "core/Settings.h"
+#include "platform/NetTables.h"
+#include "tests/support/TempHome.h"
+#include "tests/listview/ListViewFixture.h"
+#include "ui/main.h"
+
+namespace {
+
+class MainList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
+        Hooks::resetAll();
+        Settings = SettingsValues();
+        Settings.lDoLog = false;
+        Settings.autorefresh = false;
+        ShuttingDown = false;
+        lifeSteps = LifeSteps();
+        applySteps = ApplySteps();
+        lifeSteps.terminate = [] {};
+        for (int i = 0; i < 300; ++i)
+            addRow(i, static_cast<quint16>(1000 + (i * 37) % 900));
+        SetConnectionTableSource(&source);
+        window = std::make_unique<TfrmMain>();
+        frmMain = window.get();
+        window->resize(770, 510);
+        window->show();
+        ColumnSettings = DefaultColumnValues(true);
+        lifeSteps.applyColumns();
+        window->tb1Click();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        frmMain = nullptr;
+        window.reset();
+        ConnectionList.Clear();
+        SetConnectionTableSource(nullptr);
+        lifeSteps = LifeSteps();
+        applySteps = ApplySteps();
+        Hooks::resetAll();
+        Settings = SettingsValues();
+        if (m_oldXdgConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
+    }
+    void addRow(int i, quint16 remotePort)
+    {
+        NetTables::TcpRow row;
+        row.state = 5;
+        row.localAddr = qToBigEndian<quint32>(0x7F000001);
+        row.remoteAddr = qToBigEndian<quint32>(0x0A000000 + static_cast<quint32>(i / 200 + 1));
+        row.localPort = qToBigEndian<quint16>(static_cast<quint16>(40000 + i));
+        row.remotePort = qToBigEndian(remotePort);
+        source.tcp.rows.push_back(row);
+    }
+    TAdvListView* lv() const { return window->lv; }
+    int remotePortOf(int row) const { return ConnectionList[row]->RemotePort; }
+    void clickHeader(int visual)
+    {
+        TAdvHeaderView* h = lv()->advHeader();
+        const int logical = h->logicalIndex(visual);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, 4));
+        QTest::qWait(QApplication::doubleClickInterval() + 20);
+    }
+
+    TempHome home;
+    QByteArray m_oldXdgConfig;
+    NetTables::FakeNetTableSource source;
+    std::unique_ptr<TfrmMain> window;
+};
+
+} // namespace
+
+TEST_F(MainList, RowsComeFromTheConnectionList)
+{
+    ASSERT_EQ(ConnectionList.Count(), 300);
+    EXPECT_EQ(lv()->ItemCount(), 300);
+    for (int row : { 0, 150, 299 }) {
+        ConnectionRowTexts texts;
+        ASSERT_TRUE(GetConnectionRowTexts(row, texts));
+        EXPECT_EQ(lv()->GetCellText(0, row), texts.caption);
+        for (int c = 1; c < kColumnCount; ++c)
+            EXPECT_EQ(lv()->GetCellText(c, row), texts.subItems.value(c - 1)) << row << ' ' << c;
+    }
+    EXPECT_EQ(lv()->GetCellText(0, 0), QStringLiteral("1"));
+    // Hidden by default: Time, Protocol, Local Addr.
+    for (const char16_t* caption : { u"Time", u"Protocol", u"Local Addr" })
+        EXPECT_EQ(lv()->ColumnWidth(lv()->ColumnIndexOfCaption(QString::fromUtf16(caption))), 0);
+    EXPECT_GT(lv()->ColumnWidth(lv()->ColumnIndexOfCaption(QStringLiteral("Recognized"))), 0);
+}
+
+TEST_F(MainList, HeaderClicksSortAndTheGlyphFollowsTheOrder)
+{
+    const int remotePort = lv()->ColumnIndexOfCaption(QStringLiteral("Remote Port"));
+    clickHeader(lv()->ColumnPosition(remotePort));
+    EXPECT_EQ(Settings.lastCol, 3);
+    for (int i = 1; i < ConnectionList.Count(); ++i)
+        ASSERT_LE(remotePortOf(i - 1), remotePortOf(i));
+    EXPECT_EQ(lv()->SortColumn(), remotePort);
+    EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdAscending);
+
+    clickHeader(lv()->ColumnPosition(remotePort));
+    EXPECT_EQ(Settings.lastCol, -3);
+    for (int i = 1; i < ConnectionList.Count(); ++i)
+        ASSERT_GE(remotePortOf(i - 1), remotePortOf(i));
+    EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
+    EXPECT_EQ(lv()->GetCellText(3, 0), QString::number(remotePortOf(0)));
+
+    // "#" never sorts and never takes the glyph.
+    clickHeader(lv()->ColumnPosition(0));
+    EXPECT_EQ(Settings.lastCol, -3);
+    EXPECT_EQ(lv()->SortColumn(), remotePort);
+    EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
+}
+
+TEST_F(MainList, MovedColumnSortsByItsOwnField)
+{
+    const int localPort = lv()->ColumnIndexOfCaption(QStringLiteral("Local Port"));
+    lv()->SetColumnPosition(localPort, 0);
+    clickHeader(0);
+    EXPECT_EQ(Settings.lastCol, 2);
+    for (int i = 1; i < ConnectionList.Count(); ++i)
+        ASSERT_LE(ConnectionList[i - 1]->LocalPort, ConnectionList[i]->LocalPort);
+}
+
+TEST_F(MainList, SelectionFollowsItsConnectionAcrossRefresh)
+{
+    Settings.lastCol = 3;
+    window->tb1Click();
+    lv()->SelectItem(10);
+    const TConnKey key = ConnectionList[10]->Key;
+    // New rows sort in front of it.
+    for (int i = 0; i < 20; ++i)
+        addRow(300 + i, 1);
+    window->tb1Click();
+    const int row = lv()->ItemIndex();
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(ConnectionList[row]->Key == key);
+    EXPECT_EQ(row, ConnectionList.FindConnectionByKey(key));
+
+    // The selected connection goes away: nothing is selected.
+    auto& rows = source.tcp.rows;
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const NetTables::TcpRow& r) {
+                                  return r.remotePort == key.remotePort && r.localPort == key.localPort;
+                              }),
+               rows.end());
+    window->tb1Click();
+    EXPECT_EQ(lv()->ItemIndex(), -1);
+}
+
+TEST_F(MainList, ScrollPositionKeptAcrossRefresh)
+{
+    lv()->MakeVisible(lv()->GetCountPerPage() + 100 - 1);
+    ASSERT_EQ(lv()->TopItem(), 100);
+    addRow(400, 5);
+    window->tb1Click();
+    EXPECT_EQ(lv()->TopItem(), 100);
+    EXPECT_EQ(lv()->ItemCount(), 301);
+}
+
+TEST_F(MainList, StoredGlyphAppliedAtStart)
+{
+    Settings.lastCol = -4;
+    lifeSteps.applyColumns();
+    EXPECT_EQ(lv()->SortColumn(), lv()->ColumnIndexOfCaption(QStringLiteral("Status")));
+    EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
+    Settings.lastCol = 0;
+    lifeSteps.applyColumns();
+    EXPECT_EQ(lv()->SortColumn(), -2);
+}
