@@ -1,5 +1,7 @@
 #include "names/LookupCache.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
@@ -37,8 +39,7 @@ struct NameCache::Shared {
     QHash<QString, std::vector<int>> index; // key -> positions, ascending
     ReverseResolver resolver;
     std::shared_ptr<std::atomic<int>> pending;
-    QObject* guard = nullptr;                 // lives on the GUI thread, outlives every worker
-    std::function<void()> post;               // posts the pending-changed call to the guard's thread
+    std::function<void()> post;               // tells the GUI thread that a lookup ended
 
     int lastIndexLocked(const QString& key) const
     {
@@ -110,31 +111,48 @@ NameCache::NameCache()
 NameCache::NameCache(Options options)
     : m_shared(std::make_shared<Shared>())
     , m_pool(std::make_unique<LookupPool>(options.maxWorkers))
-    , m_guard(std::make_unique<QObject>())
+    , m_notifier(std::make_unique<EndNotifier>())
 {
     m_shared->resolver = options.resolver ? std::move(options.resolver) : ReverseResolver(systemReverseLookup);
     m_shared->pending = options.pending ? std::move(options.pending) : std::make_shared<std::atomic<int>>(0);
-    m_shared->guard = m_guard.get();
-    // Runs on a worker: only queues a call; the callback is read on the GUI thread.
-    QObject* guard = m_guard.get();
-    m_shared->post = [guard, this] {
-        QMetaObject::invokeMethod(guard, [this] {
-            if (m_onPendingChanged)
-                m_onPendingChanged();
-        }, Qt::QueuedConnection);
-    };
+    EndNotifier* notifier = m_notifier.get();
+    m_shared->post = [notifier] { notifier->notifyFromWorker(); };
 }
 
 NameCache::~NameCache()
 {
-    // Joins the workers first; only then may the guard (and the calls queued on it) go.
+    // Joins the workers first; only then may the notifier (and the events queued for it) go.
     m_pool.reset();
     m_shared->post = nullptr;
 }
 
 void NameCache::setPendingChangedCallback(std::function<void()> callback)
 {
-    m_onPendingChanged = std::move(callback);
+    m_notifier->setCallback(std::move(callback));
+}
+
+void EndNotifier::notifyFromWorker()
+{
+    // The event is made and posted under the lock the GUI thread takes before it looks at the
+    // count, so everything the worker did happens-before the handling, also for tools that
+    // cannot see inside Qt's own locking.
+    std::lock_guard lock(m_mutex);
+    ++m_unreported;
+    QCoreApplication::postEvent(this, new QEvent(kEndEvent));
+}
+
+void EndNotifier::customEvent(QEvent*)
+{
+    int ended = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        ended = std::exchange(m_unreported, 0);
+    }
+    // One call per ended lookup; later events of a burst find nothing left to report.
+    for (int i = 0; i < ended; ++i) {
+        if (m_callback)
+            m_callback();
+    }
 }
 
 QString NameCache::ResolveHostName(const QString& ip)

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include <QEvent>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -27,6 +28,25 @@
 //   (cleared or deleted meanwhile) the result is dropped.
 // - Lookups run on a bounded LookupPool. Each one raises the pending count when it is queued and
 //   lowers it when it ends, then posts the pending-changed callback to the GUI thread.
+// Lives on the GUI thread and runs the pending-changed callback there, once per ended lookup.
+class EndNotifier final : public QObject {
+public:
+    static constexpr QEvent::Type kEndEvent = static_cast<QEvent::Type>(QEvent::User + 101);
+
+    // Any thread.
+    void notifyFromWorker();
+    // GUI thread.
+    void setCallback(std::function<void()> callback) { m_callback = std::move(callback); }
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    std::mutex m_mutex;
+    int m_unreported = 0;
+    std::function<void()> m_callback;
+};
+
 class NameCache final {
 public:
     struct Options {
@@ -88,8 +108,7 @@ public:
 private:
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<LookupPool> m_pool;
-    std::unique_ptr<QObject> m_guard;
-    std::function<void()> m_onPendingChanged;
+    std::unique_ptr<EndNotifier> m_notifier;
 };
 
 // The confirmation text of "Clear DNS Cache" for a count of lines (locale digit grouping).
