@@ -158,24 +158,42 @@ IniFile::Section& IniFile::sectionForWrite(const QString& name)
 {
     if (Section* s = findSection(name))
         return *s;
-    m_sections.push_back(Section{name, {}});
+    Section section;
+    section.name = name;
+    m_sections.push_back(std::move(section));
     m_index.insert(foldKey(name), qsizetype(m_sections.size()) - 1);
     return m_sections.back();
 }
 
-namespace {
-
-template <typename Entries>
-auto findEntry(Entries& entries, const QString& key) -> decltype(&entries[0])
+IniFile::Entry* IniFile::Section::find(const QString& key)
 {
-    for (auto& e : entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-            return &e;
-    }
-    return nullptr;
+    const auto it = index.constFind(foldKey(key));
+    return it == index.cend() ? nullptr : &entries[size_t(*it)];
 }
 
-} // namespace
+const IniFile::Entry* IniFile::Section::find(const QString& key) const
+{
+    const auto it = index.constFind(foldKey(key));
+    return it == index.cend() ? nullptr : &entries[size_t(*it)];
+}
+
+void IniFile::Section::add(const QString& key, const QString& value)
+{
+    entries.push_back(Entry{key, value});
+    index.insert(foldKey(key), qsizetype(entries.size()) - 1);
+}
+
+bool IniFile::Section::remove(const QString& key)
+{
+    const auto it = index.constFind(foldKey(key));
+    if (it == index.cend())
+        return false;
+    entries.erase(entries.begin() + *it);
+    index.clear();
+    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i)
+        index.insert(foldKey(entries[size_t(i)].key), i);
+    return true;
+}
 
 QStringList IniFile::sections() const
 {
@@ -194,7 +212,7 @@ bool IniFile::sectionExists(const QString& section) const
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
     const Section* s = findSection(section);
-    return s && findEntry(s->entries, key);
+    return s && s->find(key);
 }
 
 QStringList IniFile::keys(const QString& section) const
@@ -222,14 +240,14 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     const Section* s = findSection(section);
     if (!s)
         return def;
-    const Entry* e = findEntry(s->entries, key);
+    const Entry* e = s->find(key);
     return e ? e->value : def;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
 {
     const Section* s = findSection(section);
-    const Entry* e = s ? findEntry(s->entries, key) : nullptr;
+    const Entry* e = s ? s->find(key) : nullptr;
     if (!e)
         return def;
     return parseInteger(e->value).value_or(def);
@@ -245,10 +263,10 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     if (!isValidSectionName(section) || !isValidKey(key) || !isSafeText(value))
         return false;
     Section& s = sectionForWrite(section);
-    if (Entry* e = findEntry(s.entries, key))
+    if (Entry* e = s.find(key))
         e->value = value;
     else
-        s.entries.push_back(Entry{key, value});
+        s.add(key, value);
     return true;
 }
 
@@ -273,15 +291,8 @@ void IniFile::eraseSection(const QString& section)
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    Section* s = findSection(section);
-    if (!s)
-        return;
-    for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
-        if (it->key.compare(key, Qt::CaseInsensitive) == 0) {
-            s->entries.erase(it);
-            return;
-        }
-    }
+    if (Section* s = findSection(section))
+        s->remove(key);
 }
 
 void IniFile::clear()
@@ -334,8 +345,8 @@ void IniFile::setText(const QString& text)
             continue;
         const QString key = line.left(eq).trimmed().toString();
         const QString value = decodeValue(line.mid(eq + 1).toString());
-        if (!isValidKey(key) || !isSafeText(value) || findEntry(current->entries, key))
+        if (!isValidKey(key) || !isSafeText(value) || current->find(key))
             continue;
-        current->entries.push_back(Entry{key, value});
+        current->add(key, value);
     }
 }

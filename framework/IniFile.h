@@ -66,6 +66,12 @@ private:
     struct Section {
         QString name;
         std::vector<Entry> entries;
+        QHash<QString, qsizetype> index; // case-folded key -> position in entries
+
+        Entry* find(const QString& key);
+        const Entry* find(const QString& key) const;
+        void add(const QString& key, const QString& value);
+        bool remove(const QString& key);
     };
 
     Section* findSection(const QString& name);
