@@ -27,6 +27,8 @@ using Handler = std::function<int(const QString& text, const QString& caption, u
 
 // Shows the box through the installed handler and returns its answer.
 // Without a handler (logic tests, headless runs) the answer is OK / Yes and the text goes to stderr.
+// Called on a worker thread, the box is shown on the GUI thread and the worker waits for the answer,
+// so the GUI thread must not be waiting for that worker at the time.
 int show(const QString& text, const QString& caption, unsigned flags);
 // Installs the handler (the GUI installs a QMessageBox one; tests script answers). Returns the old one.
 Handler setHandler(Handler handler);

@@ -236,14 +236,21 @@ TEST_F(IniFileTest, FailedSaveLeavesFileAndReportsFalse)
     EXPECT_EQ(readAll(blocked), QByteArray("not a folder"));
 }
 
-TEST_F(IniFileTest, UnreadableFileReportsFalse)
+TEST_F(IniFileTest, UnreadableFileReportsFalseAndKeepsContent)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    writeAll(path("locked.ini"), "[A]\nb=c\n");
-    QFile::setPermissions(path("locked.ini"), QFileDevice::WriteOwner);
-    IniFile ini(path("locked.ini"));
+    // A folder where the file should be cannot be read, even by root.
+    ASSERT_TRUE(QDir().mkpath(path("folder.ini")));
+    IniFile ini(path("folder.ini"));
+    ini.writeString(u"A"_s, u"b"_s, u"c"_s);
     EXPECT_FALSE(ini.reload());
+    EXPECT_EQ(ini.readString(u"A"_s, u"b"_s, {}), u"c"_s);
+
+    if (::geteuid() != 0) {
+        writeAll(path("locked.ini"), "[A]\nb=c\n");
+        QFile::setPermissions(path("locked.ini"), QFileDevice::WriteOwner);
+        IniFile locked(path("locked.ini"));
+        EXPECT_FALSE(locked.reload());
+    }
 }
 
 } // namespace
