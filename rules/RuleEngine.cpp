@@ -15,6 +15,7 @@
 #include "rules/RuleTargets.h"
 #include "rules/RuleText.h"
 #include "rules/unAlerts.h"
+#include "rules/unLog.h"
 #include "rules/unRules.h"
 
 using namespace Qt::StringLiterals;
@@ -178,7 +179,11 @@ void CheckRules(TConnectionList& conns, TRuleList& rules)
     }
 }
 
-void CheckRules() { CheckRules(ConnectionList, RuleList); }
+void CheckRules()
+{
+    const TLogBatch batch; // a rule storm writes many log lines: one open file for all of them
+    CheckRules(ConnectionList, RuleList);
+}
 
 void AutoKill(const TConnection* selected, bool banish)
 {

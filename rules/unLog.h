@@ -66,5 +66,14 @@ TDailyLog& DailyLog();
 // Points the program's log at another folder (tests); an empty text goes back to ExeDir + "Logs/".
 void setDailyLogDirForTesting(const QString& dir);
 
+// Keeps the program's log file open for the life of the object (one refresh's lines).
+class TLogBatch final {
+public:
+    TLogBatch() { DailyLog().beginBatch(); }
+    ~TLogBatch() { DailyLog().endBatch(); }
+    TLogBatch(const TLogBatch&) = delete;
+    TLogBatch& operator=(const TLogBatch&) = delete;
+};
+
 // The file name of a path without its last 4 characters (the extension).
 QString FileTitle(const QString& path);

@@ -364,3 +364,37 @@ TEST_F(EngineTest, RealProgramGetsItsArgumentsLiterally)
 }
 
 } // namespace
+
+namespace {
+
+// The program's own path: rule lines through the installed hook into today's file, in one batch.
+TEST_F(RulesTest, RuleLinesReachTheDailyLog)
+{
+    InstallRulesHooks();
+    Settings.lLogRules = true;
+    Settings.llTimestamp = false;
+    Settings.llPorts = false;
+    Settings.llProcess = false;
+    RuleTargets::KillConnection = [](const TConnKey&) { return false; };
+    ConnectionList.Add(makeRow(u"10.0.0.1"_s, u"one.example"_s, 1, 2));
+    ConnectionList.Add(makeRow(u"10.0.0.2"_s, u"two.example"_s, 3, 4));
+    auto r = std::make_unique<TRule>();
+    r->ipTrig = u".example"_s;
+    r->enabled = true;
+    RuleList.Add(std::move(r));
+    CheckRules();
+    CheckRules();
+    QFile f(DailyLog().pathFor(m_now.date()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const QString lines = u"Rule0 : one.example                   \r\nRule0 : two.example                   \r\n"_s;
+    // The new day's file lists the connections that exist when it is made.
+    const QString snapshot = u"*   one.example                   (ESTABLISHED) \r\n"
+                             u"*   two.example                   (ESTABLISHED) \r\n"_s;
+    EXPECT_TRUE(text.endsWith(u"Existing Connections:\r\n"_s + snapshot + u"\r\n"_s + lines + lines))
+        << text.toStdString();
+    // The events were recorded too.
+    EXPECT_TRUE(RecentMessagesText().startsWith(u"Rule #0 triggered [1:05:09 PM]\r\ntwo.example\r\n\r\n"_s));
+}
+
+} // namespace
