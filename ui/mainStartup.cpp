@@ -23,6 +23,7 @@
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "ui/KeyringStore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +91,9 @@ void StartUp()
     EnablePrivilege(u"SeDebugPrivilege"_s, true, &privilegeError);
 
     runStep(lifeSteps.formStorage);
+    // The SMTP password goes to the desktop keyring when one is running.
+    static KeyringStore keyring;
+    setSecretStore(KeyringStore::available() ? &keyring : nullptr);
     SettingsReg();
     LoadSettings(HasAdvApi());
     runStep(lifeSteps.showSplash);

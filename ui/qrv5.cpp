@@ -8,6 +8,8 @@
 #include <QSessionManager>
 
 #include "core/ProgramState.h"
+#include "framework/widgets/Application.h"
+#include "framework/widgets/GuiSeams.h"
 #include "platform/SingleInstance.h"
 #include "ui/SignalBridge.h"
 #include "ui/main.h"
@@ -46,10 +48,12 @@ int main(int argc, char** argv)
     if (!takeInstanceLock(guard, waitForOld))
         return 0;
 
-    QApplication app(argc, argv);
+    // An exception that escapes an event handler is dropped, never the end of the program.
+    TApplication app(argc, argv);
     QApplication::setApplicationName(u"Quorvel Professional 5.2"_s);
     QApplication::setApplicationDisplayName(u"Quorvel Professional 5.2"_s);
     QApplication::setQuitOnLastWindowClosed(false); // the shut-down routine ends the program
+    GuiSeams::install();
 
     TfrmMain mainWindow;
     frmMain = &mainWindow;

@@ -75,12 +75,13 @@ protected:
         return text;
     }
 
-    bool waitForLog(const QString& needle, int ms) const
+    // Waits until the log holds needle more often than `before` times.
+    bool waitForLog(const QString& needle, int ms, qsizetype before = 0) const
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms) {
-            if (logText().contains(needle))
+            if (logText().count(needle) > before)
                 return true;
             QThread::msleep(50);
         }
@@ -120,8 +121,9 @@ TEST_F(Qrv5Process, SecondStartEndsAtOnceAndFirstShutsDownInOrder)
         cache.close();
         QFile::remove(autostartFile());
 
+        const qsizetype runsBefore = logText().count(u"Started Recording"_s);
         QProcess* first = start();
-        ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000)) << "the first instance did not come up";
+        ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000, runsBefore)) << "the first instance did not come up";
 
         QElapsedTimer timer;
         timer.start();
