@@ -193,6 +193,8 @@ bool parse(const QByteArray& text, Node& root, QString* error)
         const QByteArrayList fields = line.split(' ');
         const QByteArray& kind = fields.first();
         if (kind == "K") {
+            if (fields.size() - 1 > kMaxDepth)
+                return fail(n + 1, "key too deep");
             current = &root;
             for (qsizetype i = 1; i < fields.size(); ++i) {
                 const auto name = unescape(fields[i]);

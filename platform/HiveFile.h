@@ -24,6 +24,10 @@
 // Keys are written parent first, in creation order, each followed by its values in creation order.
 namespace HiveFile {
 
+// The deepest key path allowed (as in the Windows registry); deeper files are refused,
+// which also bounds the recursion that writes and frees the tree.
+constexpr int kMaxDepth = 512;
+
 struct Node {
     QString name;
     std::vector<std::unique_ptr<Node>> children;

@@ -94,8 +94,11 @@ std::shared_ptr<HiveData> hiveData(Hive hive)
 
 HiveFile::Node* findNode(HiveFile::Node& root, const QString& path, bool create, bool* created = nullptr)
 {
+    const QStringList names = HiveFile::splitPath(path);
+    if (names.size() > HiveFile::kMaxDepth)
+        return nullptr;
     HiveFile::Node* node = &root;
-    for (const QString& name : HiveFile::splitPath(path)) {
+    for (const QString& name : names) {
         HiveFile::Node* next = node->child(name);
         if (!next) {
             if (!create)

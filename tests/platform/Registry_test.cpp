@@ -274,6 +274,24 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"other_version", "QRV-HIVE 2\nK\n"}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
 
+TEST(HiveFile, KeyDepthIsBounded)
+{
+    QByteArray deep = "QRV-HIVE 1\nK";
+    for (int i = 0; i < HiveFile::kMaxDepth; ++i)
+        deep += " k";
+    HiveFile::Node root;
+    ASSERT_TRUE(HiveFile::parse(deep + '\n', root));
+    HiveFile::Node tooDeep;
+    EXPECT_FALSE(HiveFile::parse(deep + " k\n", tooDeep));
+
+    TempHome home;
+    QString path;
+    for (int i = 0; i < HiveFile::kMaxDepth; ++i)
+        path += u"\\k"_s;
+    EXPECT_TRUE(Key::open(Hive::CurrentUser, path, true));
+    EXPECT_FALSE(Key::open(Hive::CurrentUser, path + u"\\k"_s, true));
+}
+
 TEST(HiveFile, EscapeIsReversibleForEveryByte)
 {
     QByteArray all;
