@@ -1,6 +1,7 @@
 #include "names/NameHooks.h"
 
 #include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
 #include "core/Hooks.h"
 #include "core/Settings.h"
 #include "core/ip_misc.h"
@@ -143,6 +144,7 @@ void InstallNameHooks()
 {
     DNSCache();
     LoadDNSCache();
+    setPendingChangedCallback([] { UpdatePendingStatus(); });
     Hooks::ResolveHostName = [](const QString& ip) { return ResolveHostName(ip); };
     Hooks::CacheValueOf = [](const QString& ip) { return CacheValueOf(ip); };
     Hooks::PendingLookups = [] { return PendingLookups(); };
