@@ -20,6 +20,9 @@
 #include "platform/Paths.h"
 #include "rules/LogLines.h"
 #include "rules/RuleEngine.h"
+#include "rules/forms/RulesWindows.h"
+#include "rules/forms/frmAlert.h"
+#include "rules/unAlerts.h"
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
@@ -56,6 +59,10 @@ void installRefreshSteps()
     TfrmMain::RefreshSteps& s = frmMain->refreshSteps;
     if (!s.checkRules)
         s.checkRules = [] { CheckRules(); };
+    if (!s.beginAlerts)
+        s.beginAlerts = [] { return BeginAlertRefresh(); };
+    if (!s.showNewAlerts)
+        s.showNewAlerts = [](int alertsBefore) { ShowNewAlerts(alertsBefore); };
     if (!s.restartProgram)
         s.restartProgram = [] { StartDailyRestart(); };
 }
@@ -109,6 +116,7 @@ void StartUp()
 
     // Name cache, recognized names, programs, rules.
     InstallRulesHooks();
+    InstallRulesWindows(frmMain);
     InstallNameHooks();
     LoadRules();
     runStep(lifeSteps.afterSettingsLoaded);
