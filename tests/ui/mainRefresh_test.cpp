@@ -1,5 +1,9 @@
 // The main window's refresh loop: the countdown, the Pause button, the timer pair and the daily
 // restart, on a scripted table source and a moved clock.
+#include <thread>
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -12,6 +16,8 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
+#include "framework/Launcher.h"
+#include "platform/Paths.h"
 #include "platform/NetTables.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
@@ -289,4 +295,56 @@ TEST_F(MainRefreshTest, SetStatusTextPutsSevenBlanksInPanelZero)
     SetStatusText(u"Hello <b>x</b>"_s);
     EXPECT_EQ(window->panelText(0), u"       Hello <b>x</b>"_s);
     EXPECT_EQ(window->panel(0)->textFormat(), Qt::PlainText);
+}
+
+namespace {
+class RecordingLauncher final : public Launcher {
+public:
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        calls << (QStringList{program} + arguments);
+        return true;
+    }
+    bool openUrl(const QUrl&) override { return false; }
+    QList<QStringList> calls;
+};
+} // namespace
+
+TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
+{
+    RecordingLauncher launcher;
+    Launcher::setInstance(&launcher);
+    ExeDir = Paths::ExeDir();
+
+    StartDailyRestart();
+    ASSERT_EQ(launcher.calls.size(), 1);
+    EXPECT_EQ(launcher.calls[0], (QStringList{Paths::programFile(), QString::fromLatin1(kWaitForInstanceArg)}));
+
+    // A "restart" that is not executable is not started; an executable one is, with no arguments.
+    const QString restart = ExeDir + u"restart"_s;
+    QFile file(restart);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    StartDailyRestart();
+    EXPECT_EQ(launcher.calls.last().first(), Paths::programFile());
+    QFile::setPermissions(restart, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    StartDailyRestart();
+    EXPECT_EQ(launcher.calls.last(), QStringList{restart});
+    Launcher::setInstance(nullptr);
+}
+
+TEST_F(MainRefreshTest, TimerPairCalledFromAnotherThreadActsOnTheGuiThread)
+{
+    ApplySettings();
+    ASSERT_TRUE(window->refresher->isActive());
+    std::thread worker([] { StopTimers(); });
+    worker.join();
+    EXPECT_TRUE(window->refresher->isActive()); // not touched from the worker
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->refresher->isActive());
+    std::thread again([] { StartTimers(); });
+    again.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->refresher->isActive());
 }
