@@ -18,17 +18,23 @@ namespace {
 constexpr int kMaxValue = 1000;
 const QString kZeroAddress = u"0.0.0.0"_s;
 
+// A line is kept split, so reading a key or a value costs no copy of text.
 struct Line {
-    QString text;
-    int sep = -1; // position of the first "=", -1 when none
+    QString k;          // text before the first "="; empty for a line without one
+    QString rest;       // text after the first "=", or the whole line when it has none
+    bool sep = false;   // the line has a "="
 
-    QString key() const { return sep < 0 ? QString() : text.left(sep); }
-    QString value() const { return sep < 0 ? QString() : text.mid(sep + 1, kMaxValue); }
+    const QString& key() const { return k; }
+    QString value() const { return sep ? rest.left(kMaxValue) : QString(); }
+    QString text() const { return sep ? k + u'=' + rest : rest; }
 };
 
 Line makeLine(const QString& text)
 {
-    return Line{text, static_cast<int>(text.indexOf(u'='))};
+    const qsizetype at = text.indexOf(u'=');
+    if (at < 0)
+        return Line{QString(), text, false};
+    return Line{text.left(at), text.mid(at + 1), true};
 }
 
 } // namespace
@@ -93,7 +99,7 @@ public:
         const int idx = m_shared->lastIndexLocked(IP);
         if (idx < 0)
             return; // cleared or deleted meanwhile: the result is dropped
-        m_shared->lines[static_cast<size_t>(idx)] = Line{IP + u'=' + name, static_cast<int>(IP.size())};
+        m_shared->lines[static_cast<size_t>(idx)].rest = name;
     }
 
 private:
@@ -238,7 +244,7 @@ QStringList NameCache::lines() const
     QStringList out;
     out.reserve(static_cast<qsizetype>(m_shared->lines.size()));
     for (const Line& l : m_shared->lines)
-        out.append(l.text);
+        out.append(l.text());
     return out;
 }
 
