@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
@@ -18,7 +20,8 @@
 #include "platform/SocketOwners.h"
 
 // Implementation notes.
-// Each table is the AF_INET dump followed by the IPv4-mapped sockets of the AF_INET6 dump. The rows
+// Each table is the AF_INET dump plus the IPv4-mapped sockets of the AF_INET6 dump (for TCP both come
+// from one dump of all families where the kernel offers it, saving a second walk of its table). The rows
 // are then sorted by local address, local port, remote address and remote port (as numbers), the
 // order the code above expects of a sorted table. Netlink refused (EPERM in a locked-down sandbox,
 // EPROTONOSUPPORT without the diag modules) switches this source to the /proc/net files for good.
@@ -34,17 +37,42 @@ bool netlinkRefused(int error)
         || error == ENOENT || error == EOPNOTSUPP;
 }
 
-bool tcpLess(const TcpRow& a, const TcpRow& b)
+// Sort keys: address and port in host order packed into 48 bits each, so rows compare as two numbers.
+struct SortKey {
+    uint64_t local;
+    uint64_t remote;
+    uint32_t index;
+    bool operator<(const SortKey& o) const { return local != o.local ? local < o.local : remote < o.remote; }
+};
+
+uint64_t endpointKey(uint32_t addr, uint16_t port)
 {
-    const auto key = [](const TcpRow& r) {
-        return std::tuple(ntohl(r.localAddr), ntohs(r.localPort), ntohl(r.remoteAddr), ntohs(r.remotePort));
-    };
-    return key(a) < key(b);
+    return (uint64_t(ntohl(addr)) << 16) | ntohs(port);
 }
 
-bool udpLess(const UdpRow& a, const UdpRow& b)
+SortKey keyOf(const TcpRow& r, uint32_t i)
 {
-    return std::pair(ntohl(a.localAddr), ntohs(a.localPort)) < std::pair(ntohl(b.localAddr), ntohs(b.localPort));
+    return {endpointKey(r.localAddr, r.localPort), endpointKey(r.remoteAddr, r.remotePort), i};
+}
+
+SortKey keyOf(const UdpRow& r, uint32_t i)
+{
+    return {endpointKey(r.localAddr, r.localPort), 0, i};
+}
+
+// Sorts rows by local address, local port, remote address, remote port (as numbers). Sorting small
+// keys and moving each row once is about twice as fast as sorting the rows themselves.
+template <class Row>
+void sortRows(std::vector<Row>& rows, std::vector<SortKey>& keys, std::vector<Row>& scratch)
+{
+    keys.clear();
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.push_back(keyOf(rows[i], uint32_t(i)));
+    std::sort(keys.begin(), keys.end());
+    scratch.clear();
+    for (const SortKey& k : keys)
+        scratch.push_back(rows[k.index]);
+    rows.swap(scratch);
 }
 
 class LinuxSource final : public NetTableSource {
@@ -53,19 +81,20 @@ public:
         : m_options(options)
         , m_owners(options.procRoot)
         , m_useNetlink(options.useNetlink)
+        , m_allFamilies(options.oneTcpDump)
     {
     }
 
     void readTcp(TcpTable& out, bool withOwners) override
     {
         read(out, IPPROTO_TCP, withOwners, SockDiag::parseTcp, ProcNet::readTcpFile, "tcp", "tcp6");
-        std::sort(out.rows.begin(), out.rows.end(), tcpLess);
+        sortRows(out.rows, m_sortKeys, m_tcpScratch);
     }
 
     void readUdp(UdpTable& out, bool withOwners) override
     {
         read(out, IPPROTO_UDP, withOwners, SockDiag::parseUdp, ProcNet::readUdpFile, "udp", "udp6");
-        std::sort(out.rows.begin(), out.rows.end(), udpLess);
+        sortRows(out.rows, m_sortKeys, m_udpScratch);
     }
 
     CloseResult closeTcp(const TcpRow& row) override;
@@ -81,14 +110,21 @@ private:
     void read(TableT& out, int protocol, bool withOwners, Parse parse, ReadFile readFile, const char* name4,
               const char* name6);
     template <class TableT, class Parse>
-    int dumpFamily(TableT& out, int family, int protocol, Parse parse);
+    int dumpRequest(TableT& out, SockDiag::Request& req, Parse parse);
+    template <class TableT, class Parse>
+    int dumpNetlink(TableT& out, int protocol, Parse parse, const char* label6);
+    bool ipv6InUse(const char* label);
     int ensureSocket();
 
     LinuxOptions m_options;
     SocketOwners m_owners;
     Netlink::Socket m_socket;
     bool m_useNetlink;
+    bool m_allFamilies; // the one-walk TCP dump is wanted and works here
     std::vector<char> m_fileBuffer;
+    std::vector<SortKey> m_sortKeys;
+    std::vector<TcpRow> m_tcpScratch;
+    std::vector<UdpRow> m_udpScratch;
 };
 
 int LinuxSource::ensureSocket()
@@ -99,10 +135,8 @@ int LinuxSource::ensureSocket()
 }
 
 template <class TableT, class Parse>
-int LinuxSource::dumpFamily(TableT& out, int family, int protocol, Parse parse)
+int LinuxSource::dumpRequest(TableT& out, SockDiag::Request& req, Parse parse)
 {
-    SockDiag::Request req;
-    SockDiag::buildDump(req, family, protocol);
     typename decltype(out.rows)::value_type row;
     const Netlink::DumpStatus st = m_socket.dump(req.header(), [&](const nlmsghdr& m) {
         if (parse(m, row) == SockDiag::Parsed::Row)
@@ -111,6 +145,58 @@ int LinuxSource::dumpFamily(TableT& out, int family, int protocol, Parse parse)
     if (st.interrupted)
         out.interrupted = true;
     return st.error;
+}
+
+// True unless <proc>/net/sockstat6 says no IPv6 socket of `label` ("UDP6") exists. The kernel walks
+// its whole table for an IPv6 dump even when it holds no IPv6 socket, so an empty family is skipped.
+bool LinuxSource::ipv6InUse(const char* label)
+{
+    char buf[1024];
+    const QByteArray path = QFile::encodeName(m_options.procRoot) + "/net/sockstat6";
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return true;
+    buf[n] = '\0';
+    // Lines such as "UDP6: inuse 0".
+    const size_t labelLen = std::strlen(label);
+    for (const char* line = buf; line && *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
+        if (std::strncmp(line, label, labelLen) == 0 && std::strncmp(line + labelLen, ": inuse ", 8) == 0)
+            return line[labelLen + 8] != '0' || (line[labelLen + 9] >= '0' && line[labelLen + 9] <= '9');
+    }
+    return true;
+}
+
+template <class TableT, class Parse>
+int LinuxSource::dumpNetlink(TableT& out, int protocol, Parse parse, const char* label6)
+{
+    if (const int err = ensureSocket(); err != 0)
+        return err;
+    if (protocol == IPPROTO_TCP && m_allFamilies) {
+        // One walk of the kernel's table for both families.
+        SockDiag::Request req;
+        SockDiag::buildTcpDumpAllFamilies(req);
+        const int err = dumpRequest(out, req, parse);
+        if (err == 0 || !(err == EINVAL || err == ENOENT || err == EOPNOTSUPP))
+            return err;
+        m_allFamilies = false; // not offered by this kernel: two dumps from now on
+        out.rows.clear();
+        out.interrupted = false;
+    }
+    SockDiag::Request req;
+    SockDiag::buildDump(req, AF_INET, protocol);
+    int err = dumpRequest(out, req, parse);
+    // A kernel without IPv6 refuses the second dump: the IPv4 rows still stand.
+    if (err == 0 && ipv6InUse(label6)) {
+        SockDiag::buildDump(req, AF_INET6, protocol);
+        const int err6 = dumpRequest(out, req, parse);
+        if (err6 != 0 && err6 != ENOENT && err6 != EAFNOSUPPORT && err6 != EOPNOTSUPP)
+            err = err6;
+    }
+    return err;
 }
 
 template <class TableT, class Parse, class ReadFile>
@@ -123,16 +209,7 @@ void LinuxSource::read(TableT& out, int protocol, bool withOwners, Parse parse, 
     out.origin = Origin::None;
     int err = 0;
     if (m_useNetlink) {
-        err = ensureSocket();
-        if (err == 0) {
-            err = dumpFamily(out, AF_INET, protocol, parse);
-            // A kernel without IPv6 refuses the second dump: the IPv4 rows still stand.
-            if (err == 0) {
-                const int err6 = dumpFamily(out, AF_INET6, protocol, parse);
-                if (err6 != 0 && err6 != ENOENT && err6 != EAFNOSUPPORT && err6 != EOPNOTSUPP)
-                    err = err6;
-            }
-        }
+        err = dumpNetlink(out, protocol, parse, protocol == IPPROTO_TCP ? "TCP6" : "UDP6");
         if (err == 0)
             out.origin = Origin::Netlink;
         else if (netlinkRefused(err)) {

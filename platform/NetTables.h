@@ -109,6 +109,7 @@ public:
 struct LinuxOptions {
     QString procRoot = QStringLiteral("/proc"); // root of the /proc tree (tests point it at a fixture)
     bool useNetlink = true;                      // false: parse <procRoot>/net/* only
+    bool oneTcpDump = true;                      // TCP of both families in one dump where offered
 };
 
 // The real source of this system.

@@ -18,6 +18,12 @@ struct RequestBlock {
 };
 static_assert(sizeof(RequestBlock) <= sizeof(Request::bytes));
 
+struct CompatBlock {
+    nlmsghdr header;
+    inet_diag_req req;
+};
+static_assert(sizeof(CompatBlock) <= sizeof(Request::bytes));
+
 RequestBlock& block(Request& r)
 {
     static_assert(alignof(RequestBlock) <= 8);
@@ -62,9 +68,10 @@ bool isZero(const uint32_t a[4])
 }
 
 // The fixed part of a reply, or nullptr when the message is not a whole inet_diag_msg.
-const inet_diag_msg* diagMessage(const nlmsghdr& h)
+const inet_diag_msg* diagMessage(const nlmsghdr& h, bool tcp)
 {
-    if (h.nlmsg_type != SOCK_DIAG_BY_FAMILY || h.nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+    const bool type = h.nlmsg_type == SOCK_DIAG_BY_FAMILY || (tcp && h.nlmsg_type == TCPDIAG_GETSOCK);
+    if (!type || h.nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
         return nullptr;
     return static_cast<const inet_diag_msg*>(NLMSG_DATA(&h));
 }
@@ -97,6 +104,18 @@ nlmsghdr& Request::header()
 void buildDump(Request& out, int family, int protocol)
 {
     fill(out, SOCK_DIAG_BY_FAMILY, NLM_F_DUMP, family, protocol);
+}
+
+void buildTcpDumpAllFamilies(Request& out)
+{
+    std::memset(out.bytes, 0, sizeof out.bytes);
+    auto& b = *reinterpret_cast<CompatBlock*>(out.bytes);
+    b.header.nlmsg_len = NLMSG_LENGTH(sizeof(inet_diag_req));
+    b.header.nlmsg_type = TCPDIAG_GETSOCK;
+    b.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    b.req.idiag_states = ~0u;
+    b.req.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    b.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
 }
 
 void buildFind(Request& out, const NetTables::TcpRow& row)
@@ -135,7 +154,7 @@ quint32 mapTcpState(unsigned linuxState)
 
 Parsed parseTcp(const nlmsghdr& message, NetTables::TcpRow& row)
 {
-    const inet_diag_msg* m = diagMessage(message);
+    const inet_diag_msg* m = diagMessage(message, true);
     if (!m)
         return Parsed::Invalid;
     uint32_t local = 0;
@@ -159,7 +178,7 @@ Parsed parseTcp(const nlmsghdr& message, NetTables::TcpRow& row)
 
 Parsed parseUdp(const nlmsghdr& message, NetTables::UdpRow& row)
 {
-    const inet_diag_msg* m = diagMessage(message);
+    const inet_diag_msg* m = diagMessage(message, false);
     if (!m)
         return Parsed::Invalid;
     uint32_t local = 0;

@@ -20,6 +20,9 @@ struct Request {
 // A dump of every socket of `family` (AF_INET, AF_INET6) and `protocol` (IPPROTO_TCP, IPPROTO_UDP)
 // in any state.
 void buildDump(Request& out, int family, int protocol);
+// A dump of every TCP socket of both families in one walk of the kernel's tables (the older
+// TCPDIAG_GETSOCK request, whose family is "any"). Its replies parse with parseTcp.
+void buildTcpDumpAllFamilies(Request& out);
 // A look-up of the one TCP socket with these addresses and ports (network order), as IPv4.
 // `cookie` 0 means any socket with that tuple.
 void buildFind(Request& out, const NetTables::TcpRow& row);
@@ -36,7 +39,7 @@ enum class Parsed {
     Invalid,  // too short or of another type
 };
 
-// Parses one SOCK_DIAG_BY_FAMILY reply into a TCP row. IPv4-mapped IPv6 sockets become IPv4 rows.
+// Parses one SOCK_DIAG_BY_FAMILY (or TCPDIAG_GETSOCK) reply into a TCP row. IPv4-mapped IPv6 sockets become IPv4 rows.
 Parsed parseTcp(const nlmsghdr& message, NetTables::TcpRow& row);
 // The same for a UDP reply.
 Parsed parseUdp(const nlmsghdr& message, NetTables::UdpRow& row);

@@ -35,10 +35,19 @@ bool sortedLikeTheSystemTable(const TcpTable& t)
     });
 }
 
-// Both table readers must give the same rows for the test's own sockets.
-class LiveTables : public ::testing::TestWithParam<bool> {
+enum class Reader {
+    Netlink,           // TCP of both families in one dump
+    NetlinkPerFamily,  // one dump per family
+    ProcFiles,
+};
+
+// Every table reader must give the same rows for the test's own sockets.
+class LiveTables : public ::testing::TestWithParam<Reader> {
 protected:
-    std::unique_ptr<NetTableSource> makeSource() { return makeLinuxSource({QStringLiteral("/proc"), GetParam()}); }
+    std::unique_ptr<NetTableSource> makeSource()
+    {
+        return makeLinuxSource({QStringLiteral("/proc"), GetParam() != Reader::ProcFiles, GetParam() == Reader::Netlink});
+    }
 };
 
 TEST_P(LiveTables, ListenerConnectionsAndTimeWait)
@@ -64,7 +73,7 @@ TEST_P(LiveTables, ListenerConnectionsAndTimeWait)
         return tw && tw->state == kTcpTimeWait;
     }));
     EXPECT_TRUE(t.ok());
-    EXPECT_EQ(t.origin, GetParam() ? Origin::Netlink : Origin::Proc);
+    EXPECT_EQ(t.origin, GetParam() == Reader::ProcFiles ? Origin::Proc : Origin::Netlink);
     EXPECT_TRUE(sortedLikeTheSystemTable(t));
 
     const auto listen = findTcp(t, lport, 0);
@@ -160,8 +169,14 @@ TEST_P(LiveTables, UdpEndpointWithOwner)
     EXPECT_EQ(row->pid, quint32(getpid()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, LiveTables, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Netlink" : "ProcFiles"; });
+std::string readerName(const ::testing::TestParamInfo<Reader>& info)
+{
+    static const char* const kNames[] = {"Netlink", "NetlinkPerFamily", "ProcFiles"};
+    return kNames[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, LiveTables,
+                         ::testing::Values(Reader::Netlink, Reader::NetlinkPerFamily, Reader::ProcFiles), readerName);
 
 TEST(LiveOwners, SocketOfAnotherProcessNamesThatProcess)
 {

@@ -325,6 +325,14 @@ TEST(SockDiagRequests, DumpAndDestroy)
     EXPECT_EQ(r->id.idiag_cookie[0], 0x55667788u);
     EXPECT_EQ(r->id.idiag_cookie[1], 0x11223344u);
 
+    SockDiag::buildTcpDumpAllFamilies(req);
+    EXPECT_EQ(req.header().nlmsg_type, TCPDIAG_GETSOCK);
+    EXPECT_EQ(req.header().nlmsg_flags, NLM_F_REQUEST | NLM_F_DUMP);
+    EXPECT_EQ(req.header().nlmsg_len, NLMSG_LENGTH(sizeof(inet_diag_req)));
+    const auto* compat = static_cast<const inet_diag_req*>(NLMSG_DATA(&req.header()));
+    EXPECT_EQ(compat->idiag_family, 0) << "any family";
+    EXPECT_EQ(compat->idiag_states, ~0u);
+
     row.cookie = 0;
     SockDiag::buildFind(req, row);
     EXPECT_EQ(req.header().nlmsg_type, SOCK_DIAG_BY_FAMILY);
