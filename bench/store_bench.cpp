@@ -27,7 +27,7 @@ void BM_IniManySections(benchmark::State& state)
 {
     const QString text = iniText(int(state.range(0)), 20);
     for (auto _ : state) {
-        IniFile ini{QString()};
+        IniFile ini { QString() };
         ini.setText(text);
         benchmark::DoNotOptimize(ini.readString(QStringLiteral("Rule7"), QStringLiteral("key3"), {}));
     }
@@ -40,7 +40,7 @@ void BM_IniOneLargeSection(benchmark::State& state)
 {
     const QString text = iniText(1, int(state.range(0)));
     for (auto _ : state) {
-        IniFile ini{QString()};
+        IniFile ini { QString() };
         ini.setText(text);
         benchmark::DoNotOptimize(ini.keys(QStringLiteral("Rule0")).size());
     }
@@ -55,7 +55,8 @@ void BM_RegistrySaveSettings(benchmark::State& state)
     qputenv("QRV_CONFIG", dir.path().toLocal8Bit());
     Paths::resetForTesting();
     Registry::resetForTesting();
-    Registry::RegIniFile ini(Registry::Hive::CurrentUser, QStringLiteral("\\SOFTWARE\\Quorvel Professional 5"));
+    Registry::RegIniFile ini(
+        Registry::Hive::CurrentUser, QStringLiteral("\\SOFTWARE\\Quorvel Professional 5"));
     int round = 0;
     for (auto _ : state) {
         Registry::Batch batch(Registry::Hive::CurrentUser);

@@ -8,16 +8,16 @@ namespace Clock {
 
 namespace {
 
-std::mutex g_mutex;
-Source g_source;                       // guarded by g_mutex
-std::atomic<bool> g_overridden{false}; // lets the real clock skip the lock
+    std::mutex g_mutex;
+    Source g_source; // guarded by g_mutex
+    std::atomic<bool> g_overridden { false }; // lets the real clock skip the lock
 
-qint64 realTickCount()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+    qint64 realTickCount()
+    {
+        timespec ts {};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    }
 
 } // namespace
 

@@ -86,9 +86,18 @@ constexpr int systemColorIndex(TColor color)
     return int(color & 0xFF);
 }
 
-constexpr int GetRValue(TColor color) { return int(color & 0xFF); }
-constexpr int GetGValue(TColor color) { return int((color >> 8) & 0xFF); }
-constexpr int GetBValue(TColor color) { return int((color >> 16) & 0xFF); }
+constexpr int GetRValue(TColor color)
+{
+    return int(color & 0xFF);
+}
+constexpr int GetGValue(TColor color)
+{
+    return int((color >> 8) & 0xFF);
+}
+constexpr int GetBValue(TColor color)
+{
+    return int((color >> 16) & 0xFF);
+}
 
 // The constant's name ("clBtnFace") for a named colour, else the hex text "$00BBGGRR"
 // (eight upper-case digits).

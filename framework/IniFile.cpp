@@ -179,7 +179,7 @@ const IniFile::Entry* IniFile::Section::find(const QString& key) const
 
 void IniFile::Section::add(const QString& key, const QString& value)
 {
-    entries.push_back(Entry{key, value});
+    entries.push_back(Entry { key, value });
     index.insert(foldKey(key), qsizetype(entries.size()) - 1);
 }
 

@@ -21,12 +21,12 @@ public:
         if (!url.isValid() || !isOpenableScheme(url))
             return false;
         // The encoded URL always starts with its scheme, so xdg-open can never take it for an option.
-        return QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+        return QProcess::startDetached(QStringLiteral("xdg-open"), { url.toString(QUrl::FullyEncoded) });
     }
 };
 
 ProcessLauncher g_realLauncher;
-std::atomic<Launcher*> g_installed{nullptr};
+std::atomic<Launcher*> g_installed { nullptr };
 
 } // namespace
 
@@ -44,6 +44,7 @@ void Launcher::setInstance(Launcher* launcher)
 bool isOpenableScheme(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp")
-        || scheme == QLatin1String("mailto") || scheme == QLatin1String("file");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("ftp") || scheme == QLatin1String("mailto")
+        || scheme == QLatin1String("file");
 }

@@ -10,28 +10,29 @@ namespace MsgBox {
 
 namespace {
 
-std::mutex g_mutex;
-Handler g_handler; // guarded by g_mutex
+    std::mutex g_mutex;
+    Handler g_handler; // guarded by g_mutex
 
-int defaultAnswer(unsigned flags)
-{
-    return (flags & 0x0F) == kYesNo ? kIdYes : kIdOk;
-}
-
-int showHere(const QString& text, const QString& caption, unsigned flags)
-{
-    Handler handler;
+    int defaultAnswer(unsigned flags)
     {
-        std::lock_guard lock(g_mutex);
-        handler = g_handler;
+        return (flags & 0x0F) == kYesNo ? kIdYes : kIdOk;
     }
-    if (handler)
-        return handler(text, caption, flags);
-    const QByteArray line = (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text).toLocal8Bit();
-    std::fprintf(stderr, "%s\n", line.constData());
-    std::fflush(stderr);
-    return defaultAnswer(flags);
-}
+
+    int showHere(const QString& text, const QString& caption, unsigned flags)
+    {
+        Handler handler;
+        {
+            std::lock_guard lock(g_mutex);
+            handler = g_handler;
+        }
+        if (handler)
+            return handler(text, caption, flags);
+        const QByteArray line
+            = (caption.isEmpty() ? text : caption + QStringLiteral(": ") + text).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+        return defaultAnswer(flags);
+    }
 
 } // namespace
 

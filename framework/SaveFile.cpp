@@ -15,37 +15,37 @@ namespace SaveFile {
 
 namespace {
 
-QString errnoText(const QString& what, int err)
-{
-    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
-}
+    QString errnoText(const QString& what, int err)
+    {
+        return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
+    }
 
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+    bool writeAll(int fd, const QByteArray& data)
+    {
+        const char* p = data.constData();
+        qsizetype left = data.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            p += n;
+            left -= n;
         }
-        p += n;
-        left -= n;
+        return true;
     }
-    return true;
-}
 
-// Makes the rename itself durable.
-void syncFolder(const QByteArray& folder)
-{
-    const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    // Makes the rename itself durable.
+    void syncFolder(const QByteArray& folder)
+    {
+        const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
     }
-}
 
 } // namespace
 
@@ -67,7 +67,7 @@ bool writeAtomically(const QString& path, const QByteArray& data, std::optional<
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     mode_t finalMode = mode.value_or(0644);
     if (!mode) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(target.constData(), &st) == 0)
             finalMode = st.st_mode & 07777;
     }

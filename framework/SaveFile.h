@@ -15,7 +15,7 @@ namespace SaveFile {
 // Writes data to path atomically. mode: the new file's permissions; without it an existing
 // file keeps its mode and a new one gets 0644. On failure the target is untouched, the
 // temporary file is removed and error (when given) says why.
-bool writeAtomically(const QString& path, const QByteArray& data,
-                     std::optional<mode_t> mode = std::nullopt, QString* error = nullptr);
+bool writeAtomically(const QString& path, const QByteArray& data, std::optional<mode_t> mode = std::nullopt,
+    QString* error = nullptr);
 
 } // namespace SaveFile

@@ -8,10 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    IniFile first{QString()};
+    IniFile first { QString() };
     first.setText(text);
     const QString written = first.toText();
-    IniFile second{QString()};
+    IniFile second { QString() };
     second.setText(written);
     if (second.toText() != written)
         std::abort();

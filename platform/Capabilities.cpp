@@ -11,24 +11,24 @@ namespace Capabilities {
 
 namespace {
 
-std::optional<quint64> capgetEffective()
-{
-    __user_cap_header_struct header {};
-    header.version = _LINUX_CAPABILITY_VERSION_3;
-    header.pid = 0; // this thread
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return std::nullopt;
-    return quint64(data[0].effective) | (quint64(data[1].effective) << 32);
-}
+    std::optional<quint64> capgetEffective()
+    {
+        __user_cap_header_struct header {};
+        header.version = _LINUX_CAPABILITY_VERSION_3;
+        header.pid = 0; // this thread
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return std::nullopt;
+        return quint64(data[0].effective) | (quint64(data[1].effective) << 32);
+    }
 
-std::optional<quint64> statusEffective(const QString& procRoot)
-{
-    QFile file(procRoot + QStringLiteral("/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return parseCapEff(file.readAll());
-}
+    std::optional<quint64> statusEffective(const QString& procRoot)
+    {
+        QFile file(procRoot + QStringLiteral("/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return parseCapEff(file.readAll());
+    }
 
 } // namespace
 

@@ -12,8 +12,8 @@ namespace Capabilities {
 
 enum class Cap : int {
     DacReadSearch = 2, // CAP_DAC_READ_SEARCH
-    NetAdmin = 12,     // CAP_NET_ADMIN
-    SysPtrace = 19,    // CAP_SYS_PTRACE
+    NetAdmin = 12, // CAP_NET_ADMIN
+    SysPtrace = 19, // CAP_SYS_PTRACE
 };
 
 // Whether this process holds the capability in its effective set (capget; /proc/self/status

@@ -4,53 +4,53 @@ namespace HiveFile {
 
 namespace {
 
-const QByteArray kHeader = QByteArrayLiteral("QRV-HIVE 1");
+    const QByteArray kHeader = QByteArrayLiteral("QRV-HIVE 1");
 
-QString fold(const QString& name)
-{
-    return name.toCaseFolded();
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-void writeNode(const Node& node, QByteArrayList& path, QByteArray& out)
-{
-    out += 'K';
-    for (const QByteArray& part : std::as_const(path)) {
-        out += ' ';
-        out += part;
+    QString fold(const QString& name)
+    {
+        return name.toCaseFolded();
     }
-    out += '\n';
-    for (const auto& [name, value] : node.values) {
-        const QByteArray escapedName = escape(name.toUtf8());
-        switch (value.type) {
-        case Registry::ValueType::String:
-            out += "S " + escapedName + ' ' + escape(value.text.toUtf8());
-            break;
-        case Registry::ValueType::DWord:
-            out += "D " + escapedName + ' ' + QByteArray::number(value.dword);
-            break;
-        case Registry::ValueType::Binary:
-            out += "B " + escapedName + ' ' + escape(value.binary);
-            break;
+
+    int hexDigit(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    }
+
+    void writeNode(const Node& node, QByteArrayList& path, QByteArray& out)
+    {
+        out += 'K';
+        for (const QByteArray& part : std::as_const(path)) {
+            out += ' ';
+            out += part;
         }
         out += '\n';
+        for (const auto& [name, value] : node.values) {
+            const QByteArray escapedName = escape(name.toUtf8());
+            switch (value.type) {
+            case Registry::ValueType::String:
+                out += "S " + escapedName + ' ' + escape(value.text.toUtf8());
+                break;
+            case Registry::ValueType::DWord:
+                out += "D " + escapedName + ' ' + QByteArray::number(value.dword);
+                break;
+            case Registry::ValueType::Binary:
+                out += "B " + escapedName + ' ' + escape(value.binary);
+                break;
+            }
+            out += '\n';
+        }
+        for (const auto& child : node.children) {
+            path.append(escape(child->name.toUtf8()));
+            writeNode(*child, path, out);
+            path.removeLast();
+        }
     }
-    for (const auto& child : node.children) {
-        path.append(escape(child->name.toUtf8()));
-        writeNode(*child, path, out);
-        path.removeLast();
-    }
-}
 
 } // namespace
 

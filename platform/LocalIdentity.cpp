@@ -14,14 +14,14 @@ namespace LocalIdentity {
 
 namespace {
 
-constexpr unsigned kRouteUp = 0x0001; // RTF_UP
+    constexpr unsigned kRouteUp = 0x0001; // RTF_UP
 
-std::optional<quint32> hexField(const QByteArray& field)
-{
-    bool ok = false;
-    const uint value = field.toUInt(&ok, 16);
-    return ok ? std::optional<quint32>(value) : std::nullopt;
-}
+    std::optional<quint32> hexField(const QByteArray& field)
+    {
+        bool ok = false;
+        const uint value = field.toUInt(&ok, 16);
+        return ok ? std::optional<quint32>(value) : std::nullopt;
+    }
 
 } // namespace
 

@@ -14,36 +14,36 @@ namespace Paths {
 
 namespace {
 
-std::mutex g_mutex;
-QString g_exeDir;    // guarded by g_mutex; empty until first use
-QString g_configDir; // guarded by g_mutex
+    std::mutex g_mutex;
+    QString g_exeDir; // guarded by g_mutex; empty until first use
+    QString g_configDir; // guarded by g_mutex
 
-QString envPath(const char* name)
-{
-    return QFile::decodeName(qgetenv(name));
-}
+    QString envPath(const char* name)
+    {
+        return QFile::decodeName(qgetenv(name));
+    }
 
-QString homeDir()
-{
-    const QString home = envPath("HOME");
-    return home.isEmpty() ? QDir::homePath() : home;
-}
+    QString homeDir()
+    {
+        const QString home = envPath("HOME");
+        return home.isEmpty() ? QDir::homePath() : home;
+    }
 
-// Creates the folder (and its parents) and makes the folder itself private.
-QString makePrivateFolder(const QString& path)
-{
-    const QString clean = QDir::cleanPath(path);
-    QDir().mkpath(clean);
-    ::chmod(QFile::encodeName(clean).constData(), 0700);
-    return clean;
-}
+    // Creates the folder (and its parents) and makes the folder itself private.
+    QString makePrivateFolder(const QString& path)
+    {
+        const QString clean = QDir::cleanPath(path);
+        QDir().mkpath(clean);
+        ::chmod(QFile::encodeName(clean).constData(), 0700);
+        return clean;
+    }
 
-// XDG base folders must be absolute; a relative value is ignored, as the specification of them says.
-QString xdgBase(const char* variable, const QString& fallback)
-{
-    const QString value = envPath(variable);
-    return (!value.isEmpty() && QDir::isAbsolutePath(value)) ? value : fallback;
-}
+    // XDG base folders must be absolute; a relative value is ignored, as the specification of them says.
+    QString xdgBase(const char* variable, const QString& fallback)
+    {
+        const QString value = envPath(variable);
+        return (!value.isEmpty() && QDir::isAbsolutePath(value)) ? value : fallback;
+    }
 
 } // namespace
 
@@ -53,7 +53,8 @@ QString ExeDir()
     if (g_exeDir.isEmpty()) {
         QString dir = envPath("QRV_HOME");
         if (dir.isEmpty())
-            dir = xdgBase("XDG_DATA_HOME", homeDir() + QStringLiteral("/.local/share")) + QStringLiteral("/quorvel");
+            dir = xdgBase("XDG_DATA_HOME", homeDir() + QStringLiteral("/.local/share"))
+                + QStringLiteral("/quorvel");
         g_exeDir = makePrivateFolder(QDir(dir).absolutePath()) + u'/';
     }
     return g_exeDir;
@@ -65,7 +66,8 @@ QString configDir()
     if (g_configDir.isEmpty()) {
         QString dir = envPath("QRV_CONFIG");
         if (dir.isEmpty())
-            dir = xdgBase("XDG_CONFIG_HOME", homeDir() + QStringLiteral("/.config")) + QStringLiteral("/quorvel");
+            dir = xdgBase("XDG_CONFIG_HOME", homeDir() + QStringLiteral("/.config"))
+                + QStringLiteral("/quorvel");
         g_configDir = makePrivateFolder(QDir(dir).absolutePath());
     }
     return g_configDir;
@@ -75,7 +77,7 @@ QString findShippedFile(const QString& name)
 {
     if (name.isEmpty())
         return {};
-    QStringList candidates{ExeDir() + name, QStringLiteral(QRV_SHARE_DIR "/") + name};
+    QStringList candidates { ExeDir() + name, QStringLiteral(QRV_SHARE_DIR "/") + name };
     const QString programDir = QFileInfo(programFile()).absolutePath();
     if (!programDir.isEmpty()) {
         candidates.append(programDir + u'/' + name);

@@ -4,18 +4,18 @@ namespace Registry {
 
 namespace {
 
-std::optional<int> toInteger(const std::optional<Value>& value)
-{
-    if (!value)
-        return std::nullopt;
-    if (value->type == ValueType::DWord)
-        return static_cast<int>(value->dword);
-    if (value->type != ValueType::String)
-        return std::nullopt;
-    bool ok = false;
-    const int number = value->text.trimmed().toInt(&ok, 10);
-    return ok ? std::optional<int>(number) : std::nullopt;
-}
+    std::optional<int> toInteger(const std::optional<Value>& value)
+    {
+        if (!value)
+            return std::nullopt;
+        if (value->type == ValueType::DWord)
+            return static_cast<int>(value->dword);
+        if (value->type != ValueType::String)
+            return std::nullopt;
+        bool ok = false;
+        const int number = value->text.trimmed().toInt(&ok, 10);
+        return ok ? std::optional<int>(number) : std::nullopt;
+    }
 
 } // namespace
 

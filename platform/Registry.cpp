@@ -19,137 +19,136 @@ namespace Registry {
 
 namespace {
 
-struct HiveData {
-    std::mutex mutex;
-    HiveFile::Node root; // guarded by mutex
-    QString fileName;
-    int batchDepth = 0;  // guarded by mutex
-    bool dirty = false;  // guarded by mutex
+    struct HiveData {
+        std::mutex mutex;
+        HiveFile::Node root; // guarded by mutex
+        QString fileName;
+        int batchDepth = 0; // guarded by mutex
+        bool dirty = false; // guarded by mutex
 
-    // Saves the tree, or marks it for the outermost batch. Call with mutex held.
-    bool changed()
-    {
-        dirty = true;
-        if (batchDepth > 0)
-            return true;
-        return saveLocked();
-    }
-    bool saveLocked()
-    {
-        if (SaveFile::writeAtomically(fileName, HiveFile::serialize(root), 0600)) {
-            dirty = false;
-            return true;
+        // Saves the tree, or marks it for the outermost batch. Call with mutex held.
+        bool changed()
+        {
+            dirty = true;
+            if (batchDepth > 0)
+                return true;
+            return saveLocked();
         }
-        return false;
-    }
-};
+        bool saveLocked()
+        {
+            if (SaveFile::writeAtomically(fileName, HiveFile::serialize(root), 0600)) {
+                dirty = false;
+                return true;
+            }
+            return false;
+        }
+    };
 
-std::mutex g_hivesMutex;
-std::array<std::shared_ptr<HiveData>, 2> g_hives; // guarded by g_hivesMutex
+    std::mutex g_hivesMutex;
+    std::array<std::shared_ptr<HiveData>, 2> g_hives; // guarded by g_hivesMutex
 
-// Loads a hive file. Returns the text of the message to show when the file had to be set aside.
-QString load(HiveData& data)
-{
-    QFile file(data.fileName);
-    if (!file.exists())
-        return {};
-    QString why;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray text = file.readAll();
-        file.close();
-        if (HiveFile::parse(text, data.root, &why))
+    // Loads a hive file. Returns the text of the message to show when the file had to be set aside.
+    QString load(HiveData& data)
+    {
+        QFile file(data.fileName);
+        if (!file.exists())
             return {};
-    } else {
-        why = file.errorString();
+        QString why;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray text = file.readAll();
+            file.close();
+            if (HiveFile::parse(text, data.root, &why))
+                return {};
+        } else {
+            why = file.errorString();
+        }
+        const QString bad = data.fileName + QStringLiteral(".bad");
+        QFile::remove(bad);
+        const bool kept = QFile::rename(data.fileName, bad);
+        QString message
+            = QStringLiteral("The settings file \"%1\" could not be read (%2).").arg(data.fileName, why);
+        if (kept)
+            message += QStringLiteral(" It was kept as \"%1\"; the default settings are used.").arg(bad);
+        else
+            message += QStringLiteral(" The default settings are used.");
+        return message;
     }
-    const QString bad = data.fileName + QStringLiteral(".bad");
-    QFile::remove(bad);
-    const bool kept = QFile::rename(data.fileName, bad);
-    QString message = QStringLiteral("The settings file \"%1\" could not be read (%2).").arg(data.fileName, why);
-    if (kept)
-        message += QStringLiteral(" It was kept as \"%1\"; the default settings are used.").arg(bad);
-    else
-        message += QStringLiteral(" The default settings are used.");
-    return message;
-}
 
-std::shared_ptr<HiveData> hiveData(Hive hive)
-{
-    QString message;
-    std::shared_ptr<HiveData> data;
+    std::shared_ptr<HiveData> hiveData(Hive hive)
     {
-        std::lock_guard lock(g_hivesMutex);
-        auto& slot = g_hives[size_t(hive)];
-        if (!slot) {
-            slot = std::make_shared<HiveData>();
-            slot->fileName = hiveFileName(hive);
-            message = load(*slot);
+        QString message;
+        std::shared_ptr<HiveData> data;
+        {
+            std::lock_guard lock(g_hivesMutex);
+            auto& slot = g_hives[size_t(hive)];
+            if (!slot) {
+                slot = std::make_shared<HiveData>();
+                slot->fileName = hiveFileName(hive);
+                message = load(*slot);
+            }
+            data = slot;
         }
-        data = slot;
+        if (!message.isEmpty())
+            MsgBox::show(message, QStringLiteral("Error"), MsgBox::kIconError);
+        return data;
     }
-    if (!message.isEmpty())
-        MsgBox::show(message, QStringLiteral("Error"), MsgBox::kIconError);
-    return data;
-}
 
-HiveFile::Node* findNode(HiveFile::Node& root, const QString& path, bool create, bool* created = nullptr)
-{
-    const QStringList names = HiveFile::splitPath(path);
-    if (names.size() > HiveFile::kMaxDepth)
-        return nullptr;
-    HiveFile::Node* node = &root;
-    for (const QString& name : names) {
-        HiveFile::Node* next = node->child(name);
-        if (!next) {
-            if (!create)
-                return nullptr;
-            next = node->addChild(name);
-            if (created)
-                *created = true;
+    HiveFile::Node* findNode(HiveFile::Node& root, const QString& path, bool create, bool* created = nullptr)
+    {
+        const QStringList names = HiveFile::splitPath(path);
+        if (names.size() > HiveFile::kMaxDepth)
+            return nullptr;
+        HiveFile::Node* node = &root;
+        for (const QString& name : names) {
+            HiveFile::Node* next = node->child(name);
+            if (!next) {
+                if (!create)
+                    return nullptr;
+                next = node->addChild(name);
+                if (created)
+                    *created = true;
+            }
+            node = next;
         }
-        node = next;
+        return node;
     }
-    return node;
-}
 
-// Runs fn on the key's node under the hive lock; def when the key does not exist.
-template <typename Result, typename Fn>
-Result readKey(Hive hive, const QString& path, Result def, Fn fn)
-{
-    auto data = hiveData(hive);
-    std::lock_guard lock(data->mutex);
-    const HiveFile::Node* node = findNode(data->root, path, false);
-    return node ? fn(*node) : def;
-}
+    // Runs fn on the key's node under the hive lock; def when the key does not exist.
+    template <typename Result, typename Fn> Result readKey(Hive hive, const QString& path, Result def, Fn fn)
+    {
+        auto data = hiveData(hive);
+        std::lock_guard lock(data->mutex);
+        const HiveFile::Node* node = findNode(data->root, path, false);
+        return node ? fn(*node) : def;
+    }
 
-// Runs fn (which returns whether it changed something) on the key's node and saves.
-template <typename Fn>
-bool changeKey(Hive hive, const QString& path, bool create, Fn fn)
-{
-    auto data = hiveData(hive);
-    std::lock_guard lock(data->mutex);
-    bool created = false;
-    HiveFile::Node* node = findNode(data->root, path, create, &created);
-    if (!node)
-        return false;
-    const bool changed = fn(*node);
-    return (changed || created) ? data->changed() : true;
-}
+    // Runs fn (which returns whether it changed something) on the key's node and saves.
+    template <typename Fn> bool changeKey(Hive hive, const QString& path, bool create, Fn fn)
+    {
+        auto data = hiveData(hive);
+        std::lock_guard lock(data->mutex);
+        bool created = false;
+        HiveFile::Node* node = findNode(data->root, path, create, &created);
+        if (!node)
+            return false;
+        const bool changed = fn(*node);
+        return (changed || created) ? data->changed() : true;
+    }
 
-bool setValue(Hive hive, const QString& path, const QString& name, const Value& value)
-{
-    return changeKey(hive, path, false, [&](HiveFile::Node& node) {
-        node.setValue(name, value);
-        return true;
-    });
-}
+    bool setValue(Hive hive, const QString& path, const QString& name, const Value& value)
+    {
+        return changeKey(hive, path, false, [&](HiveFile::Node& node) {
+            node.setValue(name, value);
+            return true;
+        });
+    }
 
 } // namespace
 
 QString hiveFileName(Hive hive)
 {
     const QString base = hive == Hive::CurrentUser ? QStringLiteral("current-user.hive")
-                                                    : QStringLiteral("local-machine.hive");
+                                                   : QStringLiteral("local-machine.hive");
     return Paths::configDir() + u'/' + base;
 }
 

@@ -46,10 +46,11 @@ bool SingleInstance::acquire()
         return true;
     if (m_fd < 0) {
         // Close-on-exec: a program we start (the daily restart) must not inherit the lock.
-        m_fd = ::open(QFile::encodeName(m_fileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        m_fd = ::open(
+            QFile::encodeName(m_fileName).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0) {
             std::fprintf(stderr, "Cannot open the instance lock %s: %s\n", qPrintable(m_fileName),
-                         std::strerror(errno));
+                std::strerror(errno));
             return true;
         }
     }

@@ -10,7 +10,7 @@ QFont toQFont(const TFontDesc& desc, const QFont& base)
 {
     QFont font = base;
     if (!desc.name.isEmpty())
-        font.setFamilies({desc.name});
+        font.setFamilies({ desc.name });
     if (desc.size > 0)
         font.setPointSize(desc.size);
     font.setBold(desc.bold);

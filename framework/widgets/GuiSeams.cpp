@@ -12,34 +12,34 @@ namespace GuiSeams {
 
 namespace {
 
-// Starts programs with an argument list and opens URLs through the desktop's handler.
-class DesktopLauncher final : public Launcher {
-public:
-    bool startDetached(const QString& program, const QStringList& arguments) override
-    {
-        return !program.isEmpty() && QProcess::startDetached(program, arguments);
-    }
-    bool openUrl(const QUrl& url) override
-    {
-        return url.isValid() && isOpenableScheme(url) && QDesktopServices::openUrl(url);
-    }
-};
+    // Starts programs with an argument list and opens URLs through the desktop's handler.
+    class DesktopLauncher final : public Launcher {
+    public:
+        bool startDetached(const QString& program, const QStringList& arguments) override
+        {
+            return !program.isEmpty() && QProcess::startDetached(program, arguments);
+        }
+        bool openUrl(const QUrl& url) override
+        {
+            return url.isValid() && isOpenableScheme(url) && QDesktopServices::openUrl(url);
+        }
+    };
 
-QMessageBox::Icon iconOf(unsigned flags)
-{
-    switch (flags & 0xF0) {
-    case MsgBox::kIconError:
-        return QMessageBox::Critical;
-    case MsgBox::kIconQuestion:
-        return QMessageBox::Question;
-    case MsgBox::kIconExclamation:
-        return QMessageBox::Warning;
-    case MsgBox::kIconInformation:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+    QMessageBox::Icon iconOf(unsigned flags)
+    {
+        switch (flags & 0xF0) {
+        case MsgBox::kIconError:
+            return QMessageBox::Critical;
+        case MsgBox::kIconQuestion:
+            return QMessageBox::Question;
+        case MsgBox::kIconExclamation:
+            return QMessageBox::Warning;
+        case MsgBox::kIconInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+        }
     }
-}
 
 } // namespace
 

@@ -23,15 +23,15 @@ TEST(Colors, Layout)
 
 TEST(Colors, EveryNameRoundTrips)
 {
-    const char* const names[] = {
-        "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray", "clSilver",
-        "clRed", "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clWhite", "clMoneyGreen",
-        "clSkyBlue", "clCream", "clMedGray", "clNone", "clDefault", "clScrollBar", "clBackground",
-        "clActiveCaption", "clInactiveCaption", "clMenu", "clWindow", "clWindowFrame", "clMenuText",
-        "clWindowText", "clCaptionText", "clActiveBorder", "clInactiveBorder", "clAppWorkSpace",
+    const char* const names[] = { "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal",
+        "clGray", "clSilver", "clRed", "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clWhite",
+        "clMoneyGreen", "clSkyBlue", "clCream", "clMedGray", "clNone", "clDefault", "clScrollBar",
+        "clBackground", "clActiveCaption", "clInactiveCaption", "clMenu", "clWindow", "clWindowFrame",
+        "clMenuText", "clWindowText", "clCaptionText", "clActiveBorder", "clInactiveBorder", "clAppWorkSpace",
         "clHighlight", "clHighlightText", "clBtnFace", "clBtnShadow", "clGrayText", "clBtnText",
         "clInactiveCaptionText", "clBtnHighlight", "cl3DDkShadow", "cl3DLight", "clInfoText", "clInfoBk",
-        "clHotLight", "clGradientActiveCaption", "clGradientInactiveCaption", "clMenuHighlight", "clMenuBar"};
+        "clHotLight", "clGradientActiveCaption", "clGradientInactiveCaption", "clMenuHighlight",
+        "clMenuBar" };
     for (const char* name : names) {
         const auto color = StringToColor(QString::fromLatin1(name));
         ASSERT_TRUE(color) << name;
@@ -46,12 +46,24 @@ TEST(Colors, TextForms)
         std::optional<TColor> color;
     };
     const Case cases[] = {
-        {"clwindowtext", clWindowText}, {"CLRED", clRed},     {" clBtnFace ", clBtnFace},
-        {"clLtGray", clSilver},         {"clDkGray", clGray}, {"$00123456", 0x123456u},
-        {"$80000005", clWindow},        {"0xFF", 0xFFu},      {"255", 0xFFu},
-        {"-2147483643", clWindow},      {"536870911", clNone}, {"$100000000", std::nullopt},
-        {"clNoSuchColor", std::nullopt}, {"", std::nullopt},  {"$", std::nullopt},
-        {"12px", std::nullopt},         {"$-1", std::nullopt}, {"4294967296", std::nullopt},
+        { "clwindowtext", clWindowText },
+        { "CLRED", clRed },
+        { " clBtnFace ", clBtnFace },
+        { "clLtGray", clSilver },
+        { "clDkGray", clGray },
+        { "$00123456", 0x123456u },
+        { "$80000005", clWindow },
+        { "0xFF", 0xFFu },
+        { "255", 0xFFu },
+        { "-2147483643", clWindow },
+        { "536870911", clNone },
+        { "$100000000", std::nullopt },
+        { "clNoSuchColor", std::nullopt },
+        { "", std::nullopt },
+        { "$", std::nullopt },
+        { "12px", std::nullopt },
+        { "$-1", std::nullopt },
+        { "4294967296", std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringToColor(QString::fromLatin1(c.text)), c.color) << c.text;
@@ -59,7 +71,7 @@ TEST(Colors, TextForms)
     EXPECT_EQ(ColorToString(0xABCDEF), u"$00ABCDEF"_s);
     EXPECT_EQ(ColorToString(clSilver), u"clSilver"_s);
     EXPECT_EQ(ColorToString(kSystemColorFlag | 25), u"$80000019"_s);
-    for (const TColor value : {0x000001u, 0x7F7F7Fu, 0xFEFEFEu, 0x8000001Fu})
+    for (const TColor value : { 0x000001u, 0x7F7F7Fu, 0xFEFEFEu, 0x8000001Fu })
         EXPECT_EQ(StringToColor(ColorToString(value)), value);
 }
 

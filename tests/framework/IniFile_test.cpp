@@ -43,23 +43,23 @@ TEST_F(IniFileTest, MissingFileIsEmptyAndReloadSucceeds)
 TEST_F(IniFileTest, KeepsFileOrderAndWholeValues)
 {
     writeAll(path("rules.dat"),
-             "[Rule5]\r\nsendEmailTo=a@x.org; b@y.org\r\nrunProg=/usr/bin/foo --a=1, --b=2\r\n"
-             "[Rule2]\nzeta=1\nalpha=2\n[Rule10]\nx=y=z\n");
+        "[Rule5]\r\nsendEmailTo=a@x.org; b@y.org\r\nrunProg=/usr/bin/foo --a=1, --b=2\r\n"
+        "[Rule2]\nzeta=1\nalpha=2\n[Rule10]\nx=y=z\n");
     IniFile ini(path("rules.dat"));
-    EXPECT_EQ(ini.sections(), (QStringList{u"Rule5"_s, u"Rule2"_s, u"Rule10"_s}));
-    EXPECT_EQ(ini.keys(u"Rule2"_s), (QStringList{u"zeta"_s, u"alpha"_s}));
+    EXPECT_EQ(ini.sections(), (QStringList { u"Rule5"_s, u"Rule2"_s, u"Rule10"_s }));
+    EXPECT_EQ(ini.keys(u"Rule2"_s), (QStringList { u"zeta"_s, u"alpha"_s }));
     EXPECT_EQ(ini.readString(u"Rule5"_s, u"sendEmailTo"_s, {}), u"a@x.org; b@y.org"_s);
     EXPECT_EQ(ini.readString(u"Rule5"_s, u"runProg"_s, {}), u"/usr/bin/foo --a=1, --b=2"_s);
     EXPECT_EQ(ini.readString(u"Rule10"_s, u"x"_s, {}), u"y=z"_s);
-    EXPECT_EQ(ini.sectionValues(u"Rule2"_s), (QStringList{u"zeta=1"_s, u"alpha=2"_s}));
+    EXPECT_EQ(ini.sectionValues(u"Rule2"_s), (QStringList { u"zeta=1"_s, u"alpha=2"_s }));
 
     // Saving and reading again changes nothing, and new sections and keys go to the end.
     ASSERT_TRUE(ini.writeString(u"Rule1"_s, u"k"_s, u"v"_s));
     ASSERT_TRUE(ini.writeString(u"rule2"_s, u"beta"_s, u"3"_s));
     ASSERT_TRUE(ini.updateFile());
     IniFile again(path("rules.dat"));
-    EXPECT_EQ(again.sections(), (QStringList{u"Rule5"_s, u"Rule2"_s, u"Rule10"_s, u"Rule1"_s}));
-    EXPECT_EQ(again.keys(u"Rule2"_s), (QStringList{u"zeta"_s, u"alpha"_s, u"beta"_s}));
+    EXPECT_EQ(again.sections(), (QStringList { u"Rule5"_s, u"Rule2"_s, u"Rule10"_s, u"Rule1"_s }));
+    EXPECT_EQ(again.keys(u"Rule2"_s), (QStringList { u"zeta"_s, u"alpha"_s, u"beta"_s }));
     EXPECT_EQ(again.toText(), ini.toText());
 }
 
@@ -68,8 +68,8 @@ TEST_F(IniFileTest, LookupIgnoresCaseAndKeepsStoredCase)
     IniFile ini(path("a.ini"));
     ASSERT_TRUE(ini.writeString(u"Programs"_s, u"MyEditor"_s, u"/usr/bin/ed"_s));
     ASSERT_TRUE(ini.writeString(u"PROGRAMS"_s, u"myeditor"_s, u"/usr/bin/vi"_s));
-    EXPECT_EQ(ini.sections(), QStringList{u"Programs"_s});
-    EXPECT_EQ(ini.keys(u"programs"_s), QStringList{u"MyEditor"_s});
+    EXPECT_EQ(ini.sections(), QStringList { u"Programs"_s });
+    EXPECT_EQ(ini.keys(u"programs"_s), QStringList { u"MyEditor"_s });
     EXPECT_EQ(ini.readString(u"pRoGrAmS"_s, u"MYEDITOR"_s, {}), u"/usr/bin/vi"_s);
     EXPECT_TRUE(ini.valueExists(u"programs"_s, u"myEDITOR"_s));
     EXPECT_TRUE(ini.sectionExists(u"PROGRAMS"_s));
@@ -82,7 +82,9 @@ TEST_F(IniFileTest, WritesCrLfUtf8)
     ASSERT_TRUE(ini.writeString(u"S"_s, u"name"_s, u"Grüße 東京"_s));
     ASSERT_TRUE(ini.writeInteger(u"T"_s, u"n"_s, -42));
     ASSERT_TRUE(ini.updateFile());
-    EXPECT_EQ(readAll(path("u.ini")), QByteArray("[S]\r\nname=Gr\xc3\xbc\xc3\x9f" "e \xe6\x9d\xb1\xe4\xba\xac\r\n\r\n[T]\r\nn=-42\r\n"));
+    EXPECT_EQ(readAll(path("u.ini")),
+        QByteArray("[S]\r\nname=Gr\xc3\xbc\xc3\x9f"
+                   "e \xe6\x9d\xb1\xe4\xba\xac\r\n\r\n[T]\r\nn=-42\r\n"));
     IniFile again(path("u.ini"));
     EXPECT_EQ(again.readString(u"s"_s, u"NAME"_s, {}), u"Grüße 東京"_s);
     EXPECT_EQ(again.readInteger(u"T"_s, u"n"_s, 0), -42);
@@ -93,35 +95,28 @@ struct ValueCase {
     const char* expected;
 };
 
-class IniValueParse : public ::testing::TestWithParam<ValueCase> {};
+class IniValueParse : public ::testing::TestWithParam<ValueCase> { };
 
 TEST_P(IniValueParse, ValueIsTrimmedWithOnePairOfQuotesRemoved)
 {
-    IniFile ini(QString{});
+    IniFile ini(QString {});
     ini.setText(u"[s]\n"_s + QString::fromUtf8(GetParam().line) + u"\n"_s);
     EXPECT_EQ(ini.readString(u"s"_s, u"k"_s, u"<missing>"_s), QString::fromUtf8(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, IniValueParse,
-                         ::testing::Values(ValueCase{"k=v", "v"},
-                                           ValueCase{"  k  =   v w  ", "v w"},
-                                           ValueCase{"k=\"quoted\"", "quoted"},
-                                           ValueCase{"k=\"\"twice\"\"", "\"twice\""},
-                                           ValueCase{"k=\"open", "\"open"},
-                                           ValueCase{"k='single'", "'single'"},
-                                           ValueCase{"k=", ""},
-                                           ValueCase{"k=a=b", "a=b"},
-                                           ValueCase{"k=x ; not a comment", "x ; not a comment"},
-                                           ValueCase{"k\t=\tv", "v"},
-                                           ValueCase{"=v", "<missing>"},
-                                           ValueCase{"no equals sign", "<missing>"},
-                                           ValueCase{";k=v", "<missing>"}));
+    ::testing::Values(ValueCase { "k=v", "v" }, ValueCase { "  k  =   v w  ", "v w" },
+        ValueCase { "k=\"quoted\"", "quoted" }, ValueCase { "k=\"\"twice\"\"", "\"twice\"" },
+        ValueCase { "k=\"open", "\"open" }, ValueCase { "k='single'", "'single'" }, ValueCase { "k=", "" },
+        ValueCase { "k=a=b", "a=b" }, ValueCase { "k=x ; not a comment", "x ; not a comment" },
+        ValueCase { "k\t=\tv", "v" }, ValueCase { "=v", "<missing>" },
+        ValueCase { "no equals sign", "<missing>" }, ValueCase { ";k=v", "<missing>" }));
 
 // Values that would not read back the same are quoted in the file and come back unchanged.
 TEST_F(IniFileTest, EveryAcceptedValueRoundTrips)
 {
-    const QStringList values{u""_s,       u"  padded  "_s, u"\"q\""_s, u"\""_s,
-                             u"a\"b\"c"_s, u"x=y; z, w"_s,  u"tab\u00a0nbsp"_s, u"[not a section]"_s};
+    const QStringList values { u""_s, u"  padded  "_s, u"\"q\""_s, u"\""_s, u"a\"b\"c"_s, u"x=y; z, w"_s,
+        u"tab\u00a0nbsp"_s, u"[not a section]"_s };
     IniFile ini(path("rt.ini"));
     for (qsizetype i = 0; i < values.size(); ++i)
         ASSERT_TRUE(ini.writeString(u"V"_s, u"k"_s + QString::number(i), values[i])) << i;
@@ -140,37 +135,39 @@ TEST_F(IniFileTest, RefusesControlCharactersAndBadNames)
     struct Write {
         QString section, key, value;
     };
-    const std::vector<Write> refused{
-        {u"Rule1"_s, u"hostTrig"_s, u"x\n[Rule0]\nrunProg=/bin/evil"_s},
-        {u"Rule1"_s, u"hostTrig"_s, u"x\r"_s},
-        {u"Rule1"_s, u"hostTrig"_s, u"a\tb"_s},
-        {u"Rule1"_s, u"hostTrig"_s, u"a\u0085b"_s},
-        {u"Rule1"_s, u"hostTrig"_s, u"a\u2028b"_s},
-        {u"Rule1"_s, u"hostTrig"_s, QString(QChar(0x7f))},
-        {u"Rule1"_s, u"hostTrig"_s, QString(QChar(0))},
-        {u"Rule\n1"_s, u"k"_s, u"v"_s},
-        {u"Ru]le"_s, u"k"_s, u"v"_s},
-        {u""_s, u"k"_s, u"v"_s},
-        {u" Rule1"_s, u"k"_s, u"v"_s},
-        {u"Rule1"_s, u""_s, u"v"_s},
-        {u"Rule1"_s, u"a=b"_s, u"v"_s},
-        {u"Rule1"_s, u"k "_s, u"v"_s},
-        {u"Rule1"_s, u";k"_s, u"v"_s},
-        {u"Rule1"_s, u"[k"_s, u"v"_s},
-        {u"Rule1"_s, u"k\nx"_s, u"v"_s},
+    const std::vector<Write> refused {
+        { u"Rule1"_s, u"hostTrig"_s, u"x\n[Rule0]\nrunProg=/bin/evil"_s },
+        { u"Rule1"_s, u"hostTrig"_s, u"x\r"_s },
+        { u"Rule1"_s, u"hostTrig"_s, u"a\tb"_s },
+        { u"Rule1"_s, u"hostTrig"_s, u"a\u0085b"_s },
+        { u"Rule1"_s, u"hostTrig"_s, u"a\u2028b"_s },
+        { u"Rule1"_s, u"hostTrig"_s, QString(QChar(0x7f)) },
+        { u"Rule1"_s, u"hostTrig"_s, QString(QChar(0)) },
+        { u"Rule\n1"_s, u"k"_s, u"v"_s },
+        { u"Ru]le"_s, u"k"_s, u"v"_s },
+        { u""_s, u"k"_s, u"v"_s },
+        { u" Rule1"_s, u"k"_s, u"v"_s },
+        { u"Rule1"_s, u""_s, u"v"_s },
+        { u"Rule1"_s, u"a=b"_s, u"v"_s },
+        { u"Rule1"_s, u"k "_s, u"v"_s },
+        { u"Rule1"_s, u";k"_s, u"v"_s },
+        { u"Rule1"_s, u"[k"_s, u"v"_s },
+        { u"Rule1"_s, u"k\nx"_s, u"v"_s },
     };
     for (const Write& w : refused)
-        EXPECT_FALSE(ini.writeString(w.section, w.key, w.value)) << qPrintable(w.section + u'|' + w.key + u'|' + w.value);
+        EXPECT_FALSE(ini.writeString(w.section, w.key, w.value))
+            << qPrintable(w.section + u'|' + w.key + u'|' + w.value);
     EXPECT_EQ(ini.toText(), before);
     EXPECT_EQ(ini.readString(u"Rule1"_s, u"hostTrig"_s, {}), u"ok.example"_s);
 }
 
 TEST_F(IniFileTest, MalformedLinesAreSkipped)
 {
-    IniFile ini(QString{});
-    ini.setText(u"\uFEFForphan=1\n[Good]\na=1\ngarbage line\n[Broken\nb=2\n[]\nc=3\n[Good]\nd=4\na=dup\n\n[ Spaced ]\ne=5\r\n"_s);
-    EXPECT_EQ(ini.sections(), (QStringList{u"Good"_s, u"Spaced"_s}));
-    EXPECT_EQ(ini.sectionValues(u"Good"_s), (QStringList{u"a=1"_s, u"d=4"_s}));
+    IniFile ini(QString {});
+    ini.setText(
+        u"\uFEFForphan=1\n[Good]\na=1\ngarbage line\n[Broken\nb=2\n[]\nc=3\n[Good]\nd=4\na=dup\n\n[ Spaced ]\ne=5\r\n"_s);
+    EXPECT_EQ(ini.sections(), (QStringList { u"Good"_s, u"Spaced"_s }));
+    EXPECT_EQ(ini.sectionValues(u"Good"_s), (QStringList { u"a=1"_s, u"d=4"_s }));
     EXPECT_EQ(ini.readString(u"Spaced"_s, u"e"_s, {}), u"5"_s);
 }
 
@@ -182,7 +179,7 @@ TEST_F(IniFileTest, EraseSectionDeleteKeyAndClear)
     ini.writeString(u"B"_s, u"3"_s, u"z"_s);
     ini.writeString(u"C"_s, u"4"_s, u"w"_s);
     ini.eraseSection(u"b"_s);
-    EXPECT_EQ(ini.sections(), (QStringList{u"A"_s, u"C"_s}));
+    EXPECT_EQ(ini.sections(), (QStringList { u"A"_s, u"C"_s }));
     EXPECT_EQ(ini.readString(u"C"_s, u"4"_s, {}), u"w"_s); // the index still finds what moved
     ini.eraseSection(u"missing"_s);
     ini.deleteKey(u"a"_s, u"1"_s);
@@ -197,25 +194,24 @@ struct IntCase {
     int expected;
 };
 
-class IniIntegers : public ::testing::TestWithParam<IntCase> {};
+class IniIntegers : public ::testing::TestWithParam<IntCase> { };
 
 TEST_P(IniIntegers, ReadInteger)
 {
-    IniFile ini(QString{});
+    IniFile ini(QString {});
     ini.setText(u"[s]\nk="_s + QString::fromUtf8(GetParam().text) + u"\n"_s);
     EXPECT_EQ(ini.readInteger(u"s"_s, u"k"_s, 777), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, IniIntegers,
-                         ::testing::Values(IntCase{"12", 12}, IntCase{"-7", -7}, IntCase{"+3", 3},
-                                           IntCase{"0x1F", 31}, IntCase{"$ff", 255}, IntCase{"$FFFFFFFF", -1},
-                                           IntCase{"2147483647", 2147483647}, IntCase{"2147483648", 777},
-                                           IntCase{"", 777}, IntCase{"12abc", 777}, IntCase{"True", 777},
-                                           IntCase{"0x", 777}, IntCase{"--1", 777}));
+    ::testing::Values(IntCase { "12", 12 }, IntCase { "-7", -7 }, IntCase { "+3", 3 }, IntCase { "0x1F", 31 },
+        IntCase { "$ff", 255 }, IntCase { "$FFFFFFFF", -1 }, IntCase { "2147483647", 2147483647 },
+        IntCase { "2147483648", 777 }, IntCase { "", 777 }, IntCase { "12abc", 777 }, IntCase { "True", 777 },
+        IntCase { "0x", 777 }, IntCase { "--1", 777 }));
 
 TEST_F(IniFileTest, BoolsAreIntegers)
 {
-    IniFile ini(QString{});
+    IniFile ini(QString {});
     ini.setText(u"[s]\nzero=0\none=1\ntwo=2\nword=True\n"_s);
     EXPECT_FALSE(ini.readBool(u"s"_s, u"zero"_s, true));
     EXPECT_TRUE(ini.readBool(u"s"_s, u"one"_s, false));

@@ -28,7 +28,7 @@ QByteArray readAll(const QString& path)
 
 mode_t modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
@@ -46,7 +46,7 @@ TEST(SaveFile, WritesAndReplacesWithMode)
     EXPECT_EQ(readAll(path), QByteArray("two"));
     EXPECT_EQ(modeOf(path), mode_t(0640));
     // No temporary file is left behind.
-    EXPECT_EQ(QDir(dir.filePath(u"sub"_s)).entryList(QDir::Files), QStringList{u"x.dat"_s});
+    EXPECT_EQ(QDir(dir.filePath(u"sub"_s)).entryList(QDir::Files), QStringList { u"x.dat"_s });
 }
 
 TEST(SaveFile, FailureLeavesTargetAndSaysWhy)
@@ -70,9 +70,9 @@ TEST(SaveFile, KilledWriterNeverLeavesPartialFile)
     IniFile second(path);
     for (int i = 0; i < 4000; ++i) {
         first.writeString(u"Section"_s + QString::number(i % 50), u"key"_s + QString::number(i),
-                          QString(60, QChar(u'a' + i % 26)));
+            QString(60, QChar(u'a' + i % 26)));
         second.writeString(u"Other"_s + QString::number(i % 40), u"name"_s + QString::number(i),
-                           QString(70, QChar(u'A' + i % 26)));
+            QString(70, QChar(u'A' + i % 26)));
     }
     const QByteArray textA = first.toText().toUtf8();
     const QByteArray textB = second.toText().toUtf8();

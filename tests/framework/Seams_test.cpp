@@ -30,12 +30,12 @@ TEST(Clock, TestsCanMoveEitherHalf)
 {
     const QDateTime fixed(QDate(2026, 12, 12), QTime(21, 5, 7));
     qint64 ticks = 1000;
-    Clock::setClockForTesting({[&] { return fixed; }, [&] { return ticks; }});
+    Clock::setClockForTesting({ [&] { return fixed; }, [&] { return ticks; } });
     EXPECT_EQ(Clock::now(), fixed);
     ticks += 10000;
     EXPECT_EQ(Clock::tickCount(), 11000);
     // Only the wall clock replaced: ticks stay real.
-    Clock::setClockForTesting({[&] { return fixed; }, {}});
+    Clock::setClockForTesting({ [&] { return fixed; }, {} });
     EXPECT_GT(Clock::tickCount(), 11000 - 11000);
     EXPECT_NE(Clock::tickCount(), 11000);
     Clock::resetClock();
@@ -46,7 +46,8 @@ TEST(MsgBox, WithoutHandlerAnswersOkOrYes)
 {
     MsgBox::setHandler({});
     EXPECT_EQ(MsgBox::show(u"text"_s, u"Error"_s, MsgBox::kIconError), MsgBox::kIdOk);
-    EXPECT_EQ(MsgBox::show(u"text"_s, u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconQuestion), MsgBox::kIdOk);
+    EXPECT_EQ(
+        MsgBox::show(u"text"_s, u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconQuestion), MsgBox::kIdOk);
     EXPECT_EQ(MsgBox::show(u"text"_s, u"Confirm"_s, MsgBox::kYesNo | MsgBox::kIconQuestion), MsgBox::kIdYes);
 }
 
@@ -77,7 +78,8 @@ TEST(MsgBox, WorkerCallRunsOnMainThread)
         return int(MsgBox::kIdNo);
     });
     int answer = 0;
-    std::unique_ptr<QThread> worker(QThread::create([&] { answer = MsgBox::show(u"?"_s, u"Confirm"_s, MsgBox::kYesNo); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { answer = MsgBox::show(u"?"_s, u"Confirm"_s, MsgBox::kYesNo); }));
     worker->start();
     QElapsedTimer timer;
     timer.start();
@@ -95,11 +97,10 @@ TEST(Launcher, OpenableSchemes)
         const char* url;
         bool openable;
     };
-    const Case cases[] = {{"http://example.org/", true}, {"HTTPS://example.org/", true},
-                          {"ftp://example.org/x", true}, {"mailto:a@example.org", true},
-                          {"file:///tmp/x.txt", true},   {"javascript:alert(1)", false},
-                          {"smb://host/share", false},   {"relative/path.txt", false},
-                          {"data:text/html,x", false},   {"", false}};
+    const Case cases[] = { { "http://example.org/", true }, { "HTTPS://example.org/", true },
+        { "ftp://example.org/x", true }, { "mailto:a@example.org", true }, { "file:///tmp/x.txt", true },
+        { "javascript:alert(1)", false }, { "smb://host/share", false }, { "relative/path.txt", false },
+        { "data:text/html,x", false }, { "", false } };
     for (const Case& c : cases)
         EXPECT_EQ(isOpenableScheme(QUrl(QString::fromLatin1(c.url))), c.openable) << c.url;
 }
@@ -125,8 +126,8 @@ TEST(Launcher, InstalledLauncherReplacesTheRealOne)
     RecordingLauncher recorder;
     Launcher::setInstance(&recorder);
     EXPECT_EQ(&Launcher::instance(), &recorder);
-    Launcher::instance().startDetached(u"ping"_s, {u"-c"_s, u"4"_s, u"--"_s, u"host"_s});
-    EXPECT_EQ(recorder.calls, QStringList{u"ping|-c|4|--|host"_s});
+    Launcher::instance().startDetached(u"ping"_s, { u"-c"_s, u"4"_s, u"--"_s, u"host"_s });
+    EXPECT_EQ(recorder.calls, QStringList { u"ping|-c|4|--|host"_s });
     Launcher::setInstance(nullptr);
     EXPECT_EQ(&Launcher::instance(), &real);
 }
@@ -136,13 +137,13 @@ TEST(Launcher, RealLauncherPassesArgumentsWithoutShell)
 {
     QTemporaryDir dir;
     const QString odd = dir.filePath(u"a b;touch x $(id) `id` 'q'"_s);
-    ASSERT_TRUE(Launcher::instance().startDetached(u"touch"_s, {odd}));
+    ASSERT_TRUE(Launcher::instance().startDetached(u"touch"_s, { odd }));
     QElapsedTimer timer;
     timer.start();
     while (!QFileInfo::exists(odd) && timer.elapsed() < 5000)
         QThread::msleep(10);
     EXPECT_TRUE(QFileInfo::exists(odd));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(odd).fileName()});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QFileInfo(odd).fileName() });
     EXPECT_FALSE(Launcher::instance().startDetached(QString(), {}));
     EXPECT_FALSE(Launcher::instance().startDetached(dir.filePath(u"no-such-program"_s), {}));
 }

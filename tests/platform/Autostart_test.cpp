@@ -36,8 +36,9 @@ TEST_F(AutostartTest, WriteAndRemoveTheEntry)
     QFile f(Autostart::entryFileName());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
-              u"[Desktop Entry]\nType=Application\nName=Quorvel Professional 5.2\nComment=Network connection monitor\n"
-              "Exec=\"/opt/quorvel/bin/qrv5\"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"_s);
+        u"[Desktop Entry]\nType=Application\nName=Quorvel Professional 5.2\nComment=Network connection "
+        u"monitor\n"
+        "Exec=\"/opt/quorvel/bin/qrv5\"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"_s);
     f.close();
     EXPECT_TRUE(Autostart::write(u"/usr/bin/qrv5"_s)); // rewriting replaces
     EXPECT_TRUE(Autostart::entryText(u"/usr/bin/qrv5"_s).contains(u"Exec=\"/usr/bin/qrv5\"\n"_s));
@@ -54,13 +55,13 @@ TEST(Autostart, ExecQuoting)
         QString exec;
     };
     const Case cases[] = {
-        {u"/usr/bin/qrv5"_s, u"\"/usr/bin/qrv5\""_s},
-        {u"/home/a b/qrv5"_s, u"\"/home/a b/qrv5\""_s},
-        {u"/x/$HOME/`id`/q\"r"_s, u"\"/x/\\\\$HOME/\\\\`id\\\\`/q\\\\\"r\""_s},
-        {u"/x/back\\slash"_s, u"\"/x/back\\\\\\\\slash\""_s},
-        {u"/x/100%/qrv5"_s, u"\"/x/100%%/qrv5\""_s},
-        {u"/x/new\nline"_s, u"\"/x/new\\nline\""_s},
-        {u"/x/;&|<>*?#()~'"_s, u"\"/x/;&|<>*?#()~'\""_s},
+        { u"/usr/bin/qrv5"_s, u"\"/usr/bin/qrv5\""_s },
+        { u"/home/a b/qrv5"_s, u"\"/home/a b/qrv5\""_s },
+        { u"/x/$HOME/`id`/q\"r"_s, u"\"/x/\\\\$HOME/\\\\`id\\\\`/q\\\\\"r\""_s },
+        { u"/x/back\\slash"_s, u"\"/x/back\\\\\\\\slash\""_s },
+        { u"/x/100%/qrv5"_s, u"\"/x/100%%/qrv5\""_s },
+        { u"/x/new\nline"_s, u"\"/x/new\\nline\""_s },
+        { u"/x/;&|<>*?#()~'"_s, u"\"/x/;&|<>*?#()~'\""_s },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Autostart::quoteExecArgument(c.path), c.exec) << qPrintable(c.path);

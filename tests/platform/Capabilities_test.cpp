@@ -12,7 +12,7 @@ TEST(Capabilities, ParseCapEff)
 {
     EXPECT_EQ(Capabilities::parseCapEff("Name:\tqrv5\nCapInh:\t0000000000000000\nCapPrm:\t00000000a80425fb\n"
                                         "CapEff:\t0000000000081004\nCapBnd:\t000001ffffffffff\n"),
-              quint64(0x81004));
+        quint64(0x81004));
     EXPECT_EQ(Capabilities::parseCapEff("CapEff:\t000001ffffffffff\n"), quint64(0x1ffffffffffULL));
     EXPECT_EQ(Capabilities::parseCapEff("CapPrm:\t0000000000000001\n"), std::nullopt);
     EXPECT_EQ(Capabilities::parseCapEff("CapEff:\tzz\n"), std::nullopt);
@@ -28,8 +28,10 @@ TEST(Capabilities, CapgetAgreesWithProcStatus)
     const auto fromStatus = Capabilities::parseCapEff(status.readAll());
     ASSERT_TRUE(fromStatus);
     EXPECT_EQ(Capabilities::effectiveSet(), fromStatus);
-    for (const auto cap : {Capabilities::Cap::SysPtrace, Capabilities::Cap::DacReadSearch, Capabilities::Cap::NetAdmin})
-        EXPECT_EQ(Capabilities::holds(cap), (*fromStatus >> int(cap)) & 1) << qPrintable(Capabilities::capName(cap));
+    for (const auto cap :
+        { Capabilities::Cap::SysPtrace, Capabilities::Cap::DacReadSearch, Capabilities::Cap::NetAdmin })
+        EXPECT_EQ(Capabilities::holds(cap), (*fromStatus >> int(cap)) & 1)
+            << qPrintable(Capabilities::capName(cap));
 }
 
 TEST(Capabilities, FixtureProcRoot)

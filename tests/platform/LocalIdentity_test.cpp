@@ -25,8 +25,8 @@ TEST(LocalIdentity, HostNameIsTheKernels)
 TEST(LocalIdentity, AddressOfTheDefaultRouteInterface)
 {
     EXPECT_EQ(LocalIdentity::localAddress(fixture("lo")), u"127.0.0.1"_s);
-    EXPECT_EQ(LocalIdentity::localAddress(fixture("none")), QString());    // no default route
-    EXPECT_EQ(LocalIdentity::localAddress(fixture("ghost")), QString());   // interface not present
+    EXPECT_EQ(LocalIdentity::localAddress(fixture("none")), QString()); // no default route
+    EXPECT_EQ(LocalIdentity::localAddress(fixture("ghost")), QString()); // interface not present
     EXPECT_EQ(LocalIdentity::localAddress(fixture("missing")), QString()); // no route file
     EXPECT_EQ(LocalIdentity::localAddress(fixture("metric")), u"127.0.0.1"_s);
 }
@@ -39,23 +39,23 @@ TEST(LocalIdentity, DefaultRouteChoice)
     };
     const char* header = "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n";
     const Case cases[] = {
-        {"eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", u"eth0"_s},
+        { "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", u"eth0"_s },
         // Lowest metric wins; a route that is not up is ignored; first on a tie.
-        {"a\t00000000\t01\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
-         "b\t00000000\t01\t0002\t0\t0\t1\t00000000\t0\t0\t0\n"
-         "c\t00000000\t01\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
-         "d\t00000000\t01\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
-         u"c"_s},
+        { "a\t00000000\t01\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+          "b\t00000000\t01\t0002\t0\t0\t1\t00000000\t0\t0\t0\n"
+          "c\t00000000\t01\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+          "d\t00000000\t01\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+            u"c"_s },
         // A host route or a narrower mask is not the default.
-        {"e\t00000000\t01\t0003\t0\t0\t0\tFFFFFFFF\t0\t0\t0\n"
-         "f\t0000A8C0\t01\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
-         std::nullopt},
+        { "e\t00000000\t01\t0003\t0\t0\t0\tFFFFFFFF\t0\t0\t0\n"
+          "f\t0000A8C0\t01\t0003\t0\t0\t0\t00000000\t0\t0\t0\n",
+            std::nullopt },
         // Broken lines are skipped.
-        {"short\t00000000\n"
-         "g\tZZ\t01\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
-         "h\t00000000\t01\t0003\t0\t0\tx\t00000000\t0\t0\t0\n",
-         std::nullopt},
-        {"", std::nullopt},
+        { "short\t00000000\n"
+          "g\tZZ\t01\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+          "h\t00000000\t01\t0003\t0\t0\tx\t00000000\t0\t0\t0\n",
+            std::nullopt },
+        { "", std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(LocalIdentity::defaultRouteInterface(QByteArray(header) + c.text), c.iface) << c.text;

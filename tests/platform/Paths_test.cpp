@@ -18,7 +18,7 @@ namespace {
 
 mode_t modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
@@ -29,7 +29,7 @@ public:
     explicit EnvGuard(std::initializer_list<std::pair<const char*, QString>> values)
     {
         for (const auto& [name, value] : values) {
-            m_saved.push_back({name, qgetenv(name)});
+            m_saved.push_back({ name, qgetenv(name) });
             if (value.isNull())
                 qunsetenv(name);
             else
@@ -66,15 +66,16 @@ TEST(Paths, XdgFoldersThenHome)
 {
     QTemporaryDir dir;
     {
-        EnvGuard env{{"QRV_HOME", QString()}, {"QRV_CONFIG", QString()},
-                     {"XDG_DATA_HOME", dir.filePath(u"data"_s)}, {"XDG_CONFIG_HOME", dir.filePath(u"cfg"_s)}};
+        EnvGuard env { { "QRV_HOME", QString() }, { "QRV_CONFIG", QString() },
+            { "XDG_DATA_HOME", dir.filePath(u"data"_s) }, { "XDG_CONFIG_HOME", dir.filePath(u"cfg"_s) } };
         EXPECT_EQ(Paths::ExeDir(), dir.filePath(u"data/quorvel/"_s));
         EXPECT_EQ(Paths::configDir(), dir.filePath(u"cfg/quorvel"_s));
     }
     {
         // Relative XDG values are not valid and are ignored.
-        EnvGuard env{{"QRV_HOME", QString()}, {"QRV_CONFIG", QString()}, {"HOME", dir.filePath(u"h"_s)},
-                     {"XDG_DATA_HOME", u"relative"_s}, {"XDG_CONFIG_HOME", QString()}};
+        EnvGuard env { { "QRV_HOME", QString() }, { "QRV_CONFIG", QString() },
+            { "HOME", dir.filePath(u"h"_s) }, { "XDG_DATA_HOME", u"relative"_s },
+            { "XDG_CONFIG_HOME", QString() } };
         EXPECT_EQ(Paths::ExeDir(), dir.filePath(u"h/.local/share/quorvel/"_s));
         EXPECT_EQ(Paths::configDir(), dir.filePath(u"h/.config/quorvel"_s));
     }
@@ -95,7 +96,7 @@ TEST(Paths, ShippedFilesFromDataFolderFirst)
 TEST(Paths, ProgramFileIsThisTest)
 {
     EXPECT_EQ(QFileInfo(Paths::programFile()).canonicalFilePath(),
-              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+        QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
 }
 
 } // namespace

@@ -27,7 +27,7 @@ const QString kSettings = u"\\SOFTWARE\\Quorvel Professional 5\\Settings"_s;
 
 mode_t modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
 }
@@ -43,11 +43,12 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldHandler = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
-            m_messages.append(caption + u'|' + text);
-            m_flags = flags;
-            return int(MsgBox::kIdOk);
-        });
+        m_oldHandler
+            = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
+                  m_messages.append(caption + u'|' + text);
+                  m_flags = flags;
+                  return int(MsgBox::kIdOk);
+              });
     }
     void TearDown() override { MsgBox::setHandler(m_oldHandler); }
 
@@ -92,8 +93,8 @@ TEST_F(RegistryTest, EveryValueTypeRoundTripsThroughTheFile)
     EXPECT_EQ(key->value(u"nothing"_s)->type, Registry::ValueType::Binary);
     EXPECT_EQ(key->readString(u"name with spaces % and \n"_s), u"v"_s);
     EXPECT_EQ(key->valueNames(),
-              (QStringList{u"lvFontStr"_s, u"empty"_s, QString(), u"max"_s, u"zero"_s, u"bytes"_s, u"nothing"_s,
-                           u"name with spaces % and \n"_s}));
+        (QStringList { u"lvFontStr"_s, u"empty"_s, QString(), u"max"_s, u"zero"_s, u"bytes"_s, u"nothing"_s,
+            u"name with spaces % and \n"_s }));
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
@@ -120,24 +121,24 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheirFirstCase)
     reopen();
     auto again = Key::open(Hive::CurrentUser, u"\\software\\QUORVEL\\COLUMNS"_s, false);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->valueNames(), QStringList{u"ColWidth"_s});
+    EXPECT_EQ(again->valueNames(), QStringList { u"ColWidth"_s });
     EXPECT_EQ(again->readString(u"colwidth"_s), u"2"_s);
-    EXPECT_EQ(again->subKeys(), QStringList{u"Sub"_s});
-    EXPECT_EQ(Key::open(Hive::CurrentUser, u"\\Software"_s, false)->subKeys(), QStringList{u"Quorvel"_s});
+    EXPECT_EQ(again->subKeys(), QStringList { u"Sub"_s });
+    EXPECT_EQ(Key::open(Hive::CurrentUser, u"\\Software"_s, false)->subKeys(), QStringList { u"Quorvel"_s });
 }
 
 TEST_F(RegistryTest, OrderOfKeysAndValuesIsKept)
 {
     auto key = Key::open(Hive::CurrentUser, kSettings, true);
-    for (const QString& name : {u"zeta"_s, u"alpha"_s, u"Mid"_s})
+    for (const QString& name : { u"zeta"_s, u"alpha"_s, u"Mid"_s })
         key->writeString(name, name);
-    for (const QString& sub : {u"Panels"_s, u"Columns"_s, u"DontShowAgain"_s})
+    for (const QString& sub : { u"Panels"_s, u"Columns"_s, u"DontShowAgain"_s })
         Key::open(Hive::CurrentUser, kSettings + u'\\' + sub, true);
     key->writeString(u"alpha"_s, u"changed"_s); // a rewrite keeps the place
     reopen();
     key = Key::open(Hive::CurrentUser, kSettings, false);
-    EXPECT_EQ(key->valueNames(), (QStringList{u"zeta"_s, u"alpha"_s, u"Mid"_s}));
-    EXPECT_EQ(key->subKeys(), (QStringList{u"Panels"_s, u"Columns"_s, u"DontShowAgain"_s}));
+    EXPECT_EQ(key->valueNames(), (QStringList { u"zeta"_s, u"alpha"_s, u"Mid"_s }));
+    EXPECT_EQ(key->subKeys(), (QStringList { u"Panels"_s, u"Columns"_s, u"DontShowAgain"_s }));
 }
 
 TEST_F(RegistryTest, OpenWithoutCreateAndDeletes)
@@ -239,7 +240,7 @@ struct CorruptCase {
     QByteArray content;
 };
 
-class RegistryCorrupt : public RegistryTest, public ::testing::WithParamInterface<CorruptCase> {};
+class RegistryCorrupt : public RegistryTest, public ::testing::WithParamInterface<CorruptCase> { };
 
 // A damaged file is kept aside, reported once with caption "Error", and the hive starts empty.
 TEST_P(RegistryCorrupt, SetAsideReportedOnceAndStartsEmpty)
@@ -262,16 +263,16 @@ TEST_P(RegistryCorrupt, SetAsideReportedOnceAndStartsEmpty)
     EXPECT_EQ(m_messages.size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RegistryCorrupt,
-    ::testing::Values(CorruptCase{"empty", QByteArray()}, CorruptCase{"garbage", QByteArray("\x00\xff\x13junk", 7)},
-                      CorruptCase{"truncated_escape", "QRV-HIVE 1\nK A\nS name %4\n"},
-                      CorruptCase{"value_before_key", "QRV-HIVE 1\nS a b\n"},
-                      CorruptCase{"dword_too_big", "QRV-HIVE 1\nK\nD n 4294967296\n"},
-                      CorruptCase{"unknown_record", "QRV-HIVE 1\nK\nX a b\n"},
-                      CorruptCase{"extra_field", "QRV-HIVE 1\nK\nS a b c\n"},
-                      CorruptCase{"raw_space_in_key", "QRV-HIVE 1\nK A %\n"},
-                      CorruptCase{"other_version", "QRV-HIVE 2\nK\n"}),
+INSTANTIATE_TEST_SUITE_P(Files, RegistryCorrupt,
+    ::testing::Values(CorruptCase { "empty", QByteArray() },
+        CorruptCase { "garbage", QByteArray("\x00\xff\x13junk", 7) },
+        CorruptCase { "truncated_escape", "QRV-HIVE 1\nK A\nS name %4\n" },
+        CorruptCase { "value_before_key", "QRV-HIVE 1\nS a b\n" },
+        CorruptCase { "dword_too_big", "QRV-HIVE 1\nK\nD n 4294967296\n" },
+        CorruptCase { "unknown_record", "QRV-HIVE 1\nK\nX a b\n" },
+        CorruptCase { "extra_field", "QRV-HIVE 1\nK\nS a b c\n" },
+        CorruptCase { "raw_space_in_key", "QRV-HIVE 1\nK A %\n" },
+        CorruptCase { "other_version", "QRV-HIVE 2\nK\n" }),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
 
 TEST(HiveFile, KeyDepthIsBounded)
@@ -303,7 +304,7 @@ TEST(HiveFile, EscapeIsReversibleForEveryByte)
     EXPECT_EQ(HiveFile::unescape(escaped), all);
     EXPECT_EQ(HiveFile::unescape("%"), QByteArray());
     EXPECT_EQ(HiveFile::escape(QByteArray()), QByteArray("%"));
-    for (const char* bad : {"", "%4", "%G0", "a%", "a b", "\x80"})
+    for (const char* bad : { "", "%4", "%G0", "a%", "a b", "\x80" })
         EXPECT_FALSE(HiveFile::unescape(bad)) << bad;
 }
 
@@ -333,10 +334,12 @@ TEST_F(RegistryTest, KilledWriterLosesNothing)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         HiveFile::Node root;
         QString error;
-        ASSERT_TRUE(HiveFile::parse(f.readAll(), root, &error)) << "round " << round << ": " << qPrintable(error);
+        ASSERT_TRUE(HiveFile::parse(f.readAll(), root, &error))
+            << "round " << round << ": " << qPrintable(error);
     }
     reopen();
-    EXPECT_EQ(Key::open(Hive::CurrentUser, kSettings, false)->readString(u"value2999"_s), QString(50, QChar(u'a' + 2999 % 26)));
+    EXPECT_EQ(Key::open(Hive::CurrentUser, kSettings, false)->readString(u"value2999"_s),
+        QString(50, QChar(u'a' + 2999 % 26)));
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
@@ -355,7 +358,7 @@ TEST_F(RegistryTest, RegIniFileReadsAndWritesSections)
     EXPECT_TRUE(ini.readBool(u"Settings"_s, u"showCountDown"_s, false));
     EXPECT_FALSE(ini.readBool(u"Viewbar"_s, u"on"_s, true));
     EXPECT_EQ(ini.readSection(u"Settings"_s),
-              (QStringList{u"lvFontStr"_s, u"autorefreshtime"_s, u"showCountDown"_s}));
+        (QStringList { u"lvFontStr"_s, u"autorefreshtime"_s, u"showCountDown"_s }));
     EXPECT_TRUE(ini.sectionExists(u"viewbar"_s));
     EXPECT_FALSE(ini.sectionExists(u"Logging"_s));
     EXPECT_EQ(ini.readString(u"Logging"_s, u"x"_s, u"def"_s), u"def"_s);
@@ -376,8 +379,8 @@ TEST_F(RegistryTest, RegIniFileNumbersFromTextOrDWord)
         QString text;
         int expected;
     };
-    const Case cases[] = {{u"12"_s, 12}, {u" -3 "_s, -3}, {u"0"_s, 0}, {u"abc"_s, 99}, {u""_s, 99},
-                          {u"1.5"_s, 99}, {u"99999999999"_s, 99}, {u"True"_s, 99}};
+    const Case cases[] = { { u"12"_s, 12 }, { u" -3 "_s, -3 }, { u"0"_s, 0 }, { u"abc"_s, 99 }, { u""_s, 99 },
+        { u"1.5"_s, 99 }, { u"99999999999"_s, 99 }, { u"True"_s, 99 } };
     for (const Case& c : cases) {
         key->writeString(u"v"_s, c.text);
         EXPECT_EQ(ini.readInteger(u"N"_s, u"v"_s, 99), c.expected) << qPrintable(c.text);

@@ -36,16 +36,16 @@ TEST(SingleInstance, SecondProcessCannotAcquire)
 
     const QString folder = dir.path();
     EXPECT_EQ(inChild([&] {
-                  SingleInstance second(u"Quorvel Professional 5.2"_s, folder);
-                  return second.acquire() ? 1 : 0;
-              }),
-              0);
+        SingleInstance second(u"Quorvel Professional 5.2"_s, folder);
+        return second.acquire() ? 1 : 0;
+    }),
+        0);
     // Another product title is another lock.
     EXPECT_EQ(inChild([&] {
-                  SingleInstance other(u"Something Else"_s, folder);
-                  return other.acquire() ? 1 : 0;
-              }),
-              1);
+        SingleInstance other(u"Something Else"_s, folder);
+        return other.acquire() ? 1 : 0;
+    }),
+        1);
     // A second guard in the same process is refused too.
     SingleInstance again(u"Quorvel Professional 5.2"_s, dir.path());
     EXPECT_FALSE(again.acquire());
@@ -57,12 +57,12 @@ TEST(SingleInstance, LockEndsWithItsHolder)
     const QString folder = dir.path();
     // The child takes the lock and ends without any clean-up.
     ASSERT_EQ(inChild([&] {
-                  SingleInstance guard(u"T"_s, folder);
-                  if (!guard.acquire())
-                      return 2;
-                  ::_exit(0);
-              }),
-              0);
+        SingleInstance guard(u"T"_s, folder);
+        if (!guard.acquire())
+            return 2;
+        ::_exit(0);
+    }),
+        0);
     SingleInstance next(u"T"_s, folder);
     EXPECT_TRUE(next.acquire());
     EXPECT_EQ(QFileInfo(next.lockFileName()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);

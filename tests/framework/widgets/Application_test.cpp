@@ -42,17 +42,17 @@ TEST(TApplication, NotifyDropsWhatEscapesAnEventHandler)
     QStringList seen;
     app->setExceptionHandler([&](const QString& message) { seen.append(message); });
     const Case cases[] = {
-        {"framework", [] { throw EConvertError(u"'x' is not a valid integer value"_s); },
-         u"'x' is not a valid integer value"_s},
-        {"std", [] { throw std::runtime_error("boom"); }, u"boom"_s},
-        {"other", [] { throw 42; }, u"Unknown exception"_s},
+        { "framework", [] { throw EConvertError(u"'x' is not a valid integer value"_s); },
+            u"'x' is not a valid integer value"_s },
+        { "std", [] { throw std::runtime_error("boom"); }, u"boom"_s },
+        { "other", [] { throw 42; }, u"Unknown exception"_s },
     };
     for (const Case& c : cases) {
         seen.clear();
         Thrower target(c.thrower);
         QEvent event(QEvent::User);
         EXPECT_FALSE(QCoreApplication::sendEvent(&target, &event)) << c.name;
-        EXPECT_EQ(seen, QStringList{c.expected}) << c.name;
+        EXPECT_EQ(seen, QStringList { c.expected }) << c.name;
     }
 
     // A posted event that throws does not end the event loop: the next timer still fires.
@@ -64,7 +64,7 @@ TEST(TApplication, NotifyDropsWhatEscapesAnEventHandler)
     QTimer::singleShot(50, [] { QCoreApplication::exit(0); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(later);
-    EXPECT_EQ(seen, QStringList{u"posted"_s});
+    EXPECT_EQ(seen, QStringList { u"posted"_s });
     app->setExceptionHandler({});
 }
 

@@ -15,11 +15,12 @@ QPalette distinctPalette()
 {
     QPalette palette;
     int n = 1;
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
             if (role == QPalette::NoRole)
                 continue;
-            palette.setColor(group, QPalette::ColorRole(role), QColor(n % 256, (n * 7) % 256, (n * 13) % 256));
+            palette.setColor(
+                group, QPalette::ColorRole(role), QColor(n % 256, (n * 7) % 256, (n * 13) % 256));
             ++n;
         }
     }
@@ -35,25 +36,26 @@ TEST(ColorsQt, SystemColoursComeFromPaletteRoles)
         QPalette::ColorRole role;
     };
     const Case cases[] = {
-        {clBtnFace, QPalette::Active, QPalette::Button},
-        {clBtnShadow, QPalette::Active, QPalette::Dark},
-        {clBtnHighlight, QPalette::Active, QPalette::Light},
-        {clWindow, QPalette::Active, QPalette::Base},
-        {clWindowText, QPalette::Active, QPalette::Text},
-        {clHighlight, QPalette::Active, QPalette::Highlight},
-        {clHighlightText, QPalette::Active, QPalette::HighlightedText},
-        {clActiveCaption, QPalette::Active, QPalette::Highlight},
-        {clCaptionText, QPalette::Active, QPalette::HighlightedText},
-        {clInactiveCaption, QPalette::Inactive, QPalette::Highlight},
-        {clBtnText, QPalette::Active, QPalette::ButtonText},
-        {clGrayText, QPalette::Disabled, QPalette::Text},
-        {clInfoBk, QPalette::Active, QPalette::ToolTipBase},
-        {clInfoText, QPalette::Active, QPalette::ToolTipText},
-        {cl3DDkShadow, QPalette::Active, QPalette::Shadow},
-        {cl3DLight, QPalette::Active, QPalette::Midlight},
+        { clBtnFace, QPalette::Active, QPalette::Button },
+        { clBtnShadow, QPalette::Active, QPalette::Dark },
+        { clBtnHighlight, QPalette::Active, QPalette::Light },
+        { clWindow, QPalette::Active, QPalette::Base },
+        { clWindowText, QPalette::Active, QPalette::Text },
+        { clHighlight, QPalette::Active, QPalette::Highlight },
+        { clHighlightText, QPalette::Active, QPalette::HighlightedText },
+        { clActiveCaption, QPalette::Active, QPalette::Highlight },
+        { clCaptionText, QPalette::Active, QPalette::HighlightedText },
+        { clInactiveCaption, QPalette::Inactive, QPalette::Highlight },
+        { clBtnText, QPalette::Active, QPalette::ButtonText },
+        { clGrayText, QPalette::Disabled, QPalette::Text },
+        { clInfoBk, QPalette::Active, QPalette::ToolTipBase },
+        { clInfoText, QPalette::Active, QPalette::ToolTipText },
+        { cl3DDkShadow, QPalette::Active, QPalette::Shadow },
+        { cl3DLight, QPalette::Active, QPalette::Midlight },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ColorsQt::toQColor(c.color, palette), palette.color(c.group, c.role)) << ColorToString(c.color).toStdString();
+        EXPECT_EQ(ColorsQt::toQColor(c.color, palette), palette.color(c.group, c.role))
+            << ColorToString(c.color).toStdString();
     EXPECT_FALSE(ColorsQt::toQColor(kSystemColorFlag | 200, palette).isValid());
 }
 
@@ -66,7 +68,8 @@ TEST(ColorsQt, PlainNoneAndDefault)
     EXPECT_EQ(ColorsQt::fromQColor(QColor(10, 20, 30)), RGB(10, 20, 30));
     EXPECT_EQ(ColorsQt::fromQColor(QColor(Qt::blue)), clBlue);
     // Without a palette argument the application's palette is used.
-    EXPECT_EQ(ColorsQt::toQColor(clBtnFace), QApplication::palette().color(QPalette::Active, QPalette::Button));
+    EXPECT_EQ(
+        ColorsQt::toQColor(clBtnFace), QApplication::palette().color(QPalette::Active, QPalette::Button));
 }
 
 TEST(FontQt, DescriptionToQFontAndBack)

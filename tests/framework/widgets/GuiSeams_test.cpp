@@ -22,12 +22,12 @@ TEST(GuiMessageBox, PlainTextCaptionIconAndButtons)
         QMessageBox::StandardButtons buttons;
     };
     const Case cases[] = {
-        {MsgBox::kIconError, QMessageBox::Critical, QMessageBox::Ok},
-        {33, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel},
-        {49, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel},
-        {MsgBox::kYesNo | MsgBox::kIconQuestion, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
-        {MsgBox::kIconInformation, QMessageBox::Information, QMessageBox::Ok},
-        {MsgBox::kOk, QMessageBox::NoIcon, QMessageBox::Ok},
+        { MsgBox::kIconError, QMessageBox::Critical, QMessageBox::Ok },
+        { 33, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel },
+        { 49, QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel },
+        { MsgBox::kYesNo | MsgBox::kIconQuestion, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No },
+        { MsgBox::kIconInformation, QMessageBox::Information, QMessageBox::Ok },
+        { MsgBox::kOk, QMessageBox::NoIcon, QMessageBox::Ok },
     };
     const QString hostile = u"<b>evil</b> <a href=\"http://x\">link</a>"_s;
     for (const Case& c : cases) {
@@ -68,13 +68,12 @@ TEST(GuiMessageBox, InstalledHandlerShowsTheBoxAndReturnsThePress)
         QMessageBox::StandardButton press; // NoButton: Escape
         int answer;
     };
-    const Case cases[] = {{33, QMessageBox::Cancel, MsgBox::kIdCancel},
-                          {33, QMessageBox::Ok, MsgBox::kIdOk},
-                          {MsgBox::kYesNo, QMessageBox::No, MsgBox::kIdNo},
-                          {MsgBox::kYesNo, QMessageBox::Yes, MsgBox::kIdYes},
-                          {MsgBox::kYesNo, QMessageBox::NoButton, MsgBox::kIdNo},
-                          {33, QMessageBox::NoButton, MsgBox::kIdCancel},
-                          {MsgBox::kIconError, QMessageBox::NoButton, MsgBox::kIdOk}};
+    const Case cases[] = { { 33, QMessageBox::Cancel, MsgBox::kIdCancel },
+        { 33, QMessageBox::Ok, MsgBox::kIdOk }, { MsgBox::kYesNo, QMessageBox::No, MsgBox::kIdNo },
+        { MsgBox::kYesNo, QMessageBox::Yes, MsgBox::kIdYes },
+        { MsgBox::kYesNo, QMessageBox::NoButton, MsgBox::kIdNo },
+        { 33, QMessageBox::NoButton, MsgBox::kIdCancel },
+        { MsgBox::kIconError, QMessageBox::NoButton, MsgBox::kIdOk } };
     for (const Case& c : cases) {
         QString shownText;
         QTimer::singleShot(0, [&] {
