@@ -59,6 +59,7 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
         list.Clear();
 
     const QDateTime now = Clock::now();
+    const qint64 nowTick = Clock::tickCount();
     int found = -1;
     const quint64 ruleId = rule ? rule->Id : (row ? row->RuleId : 0);
     if (row) {
@@ -71,13 +72,14 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
                 found = i;
                 break;
             }
-            if (a.Time.msecsTo(now) < TMessageAlertList::kDuplicateMs)
+            if (nowTick - a.TimeTick < TMessageAlertList::kDuplicateMs)
                 return result;
         }
     }
 
     TMessageAlert alert;
     alert.Time = now;
+    alert.TimeTick = nowTick;
     alert.Header = header;
     if (kind == u"%"_s || kind == u"/"_s) {
         alert.Body = AlertRuleBody(rowIndex, row ? row->RemoteHost : QString(), row ? row->RuleIndex : -1);

@@ -16,6 +16,7 @@ class TRuleList;
 // positions that a refresh or the options dialog can change.
 struct TMessageAlert {
     QDateTime Time;
+    qint64 TimeTick = 0;       // monotonic ms when made: the duplicate window ignores clock changes
     QString Header;
     QString Body;
     QString Actions;

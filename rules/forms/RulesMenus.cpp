@@ -23,6 +23,14 @@ namespace {
 
 constexpr int kMenuDays = 11;
 
+// Outside text as a menu caption: one line, and "&" shown as itself rather than as a mnemonic.
+QString menuText(const QString& text)
+{
+    QString out = RuleText::oneLine(text);
+    out.replace(u'&', u"&&"_s);
+    return out;
+}
+
 QPointer<QMenu> g_logsPop;
 QPointer<QMenu> g_mnuLogs;
 
@@ -101,7 +109,7 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled)
         const TConnection* row = ConnectionList.Items(i);
         if (row->RuleIcon != 10)
             continue;
-        QAction* item = viewAlerts->addAction(RuleText::oneLine(row->RemoteHost));
+        QAction* item = viewAlerts->addAction(menuText(row->RemoteHost));
         item->setObjectName(u"vaDum"_s + QString::number(i));
         const TConnKey key = row->Key;
         QObject::connect(item, &QAction::triggered, item,
@@ -111,7 +119,7 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled)
     // Ignored this Session and Enabled carry the rule's id.
     for (int n = 0; n < RuleList.Count(); ++n) {
         const TRule* rule = RuleList.Items(n);
-        const QString text = RuleText::oneLine(RuleDescription(*rule));
+        const QString text = menuText(RuleDescription(*rule));
         const quint64 id = rule->Id;
         QAction* its = ignored->addAction(text);
         its->setObjectName(u"itsDum"_s + QString::number(n));

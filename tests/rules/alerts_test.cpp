@@ -40,6 +40,10 @@ TEST_F(AlertsTest, DuplicatesWithinFiveMinutesAreDropped)
     // Within 5 minutes of the second: dropped again (the old one is passed over, the new one found).
     advance(60 * 1000);
     EXPECT_FALSE(add(*row).added);
+    // The wall clock is set back an hour: the window still runs on elapsed time.
+    m_now = m_now.addSecs(-3600);
+    advance(5 * 60 * 1000);
+    EXPECT_TRUE(add(*row).added);
 }
 
 TEST_F(AlertsTest, AnotherPortOrRuleIsANewAlert)

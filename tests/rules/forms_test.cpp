@@ -292,7 +292,7 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     r->ipTrig = u"anyone"_s;
     r->enabled = true;
     RuleList.Add(std::move(r));
-    ConnectionList.Add(makeRow(u"10.0.0.1"_s, u"met.example"_s, 1, 2));
+    ConnectionList.Add(makeRow(u"10.0.0.1"_s, u"met&co.example"_s, 1, 2));
     ConnectionList.Add(makeRow(u"10.0.0.2"_s, u"other.example"_s, 3, 4));
     ConnectionList[0]->RuleIcon = 10;
     ConnectionList[0]->RuleId = RuleList[0]->Id;
@@ -301,7 +301,7 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     Rules1Click(&view, &ignored, &enabled);
     ASSERT_EQ(view.actions().size(), 1);
     EXPECT_EQ(view.actions()[0]->objectName(), u"vaDum0"_s);
-    EXPECT_EQ(view.actions()[0]->text(), u"met.example"_s);
+    EXPECT_EQ(view.actions()[0]->text(), u"met&&co.example"_s); // no mnemonic from outside text
     ASSERT_EQ(enabled.actions().size(), 1);
     EXPECT_EQ(enabled.actions()[0]->objectName(), u"disDum0"_s);
     EXPECT_EQ(enabled.actions()[0]->text(), RuleDescription(*RuleList[0]));
@@ -311,7 +311,7 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     ConnectionList.Reorder({1, 0});
     view.actions()[0]->trigger();
     ASSERT_EQ(AlertList.Count(), 1);
-    EXPECT_EQ(AlertList.Items(0).Host, u"met.example"_s);
+    EXPECT_EQ(AlertList.Items(0).Host, u"met&co.example"_s);
     EXPECT_TRUE(frmAlert->isVisible());
 
     ignored.actions()[0]->trigger();
