@@ -345,5 +345,9 @@ bool NameCache::EditDNSCache(const QString& path, bool cachedns)
             return false;
         }
     }
-    return Launcher::instance().openUrl(QUrl::fromLocalFile(path));
+    if (!Launcher::instance().openUrl(QUrl::fromLocalFile(path))) {
+        MsgBox::show(u"Could not open "_s + path + u" in a text editor."_s, u"Error"_s, MsgBox::kIconError);
+        return false;
+    }
+    return true;
 }
