@@ -18,8 +18,7 @@ double medianMs(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-template <class F>
-double timeMs(F f)
+template <class F> double timeMs(F f)
 {
     const auto t0 = std::chrono::steady_clock::now();
     f();

@@ -48,7 +48,7 @@ QByteArray readCapped(const QString& path, qint64 cap)
 
 qint64 mtimeNs(const QString& path)
 {
-    struct stat st{};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -64,8 +64,8 @@ DpkgDatabase::DpkgDatabase(QString adminDir, QString docRoot)
 
 std::vector<QString> DpkgDatabase::aliases(const QString& path)
 {
-    std::vector<QString> out{path};
-    static const char* const kMerged[] = {"/bin/", "/sbin/", "/lib/", "/lib32/", "/lib64/", "/libx32/"};
+    std::vector<QString> out { path };
+    static const char* const kMerged[] = { "/bin/", "/sbin/", "/lib/", "/lib32/", "/lib64/", "/libx32/" };
     for (const char* dir : kMerged) {
         const QString plain = QLatin1String(dir);
         const QString usr = QStringLiteral("/usr") + plain;
@@ -153,7 +153,8 @@ void DpkgDatabase::indexLists()
         const qsizetype colon = rec.listName.indexOf(QLatin1Char(':'));
         rec.name = colon < 0 ? rec.listName : rec.listName.left(colon);
         rec.arch = colon < 0 ? QString() : rec.listName.mid(colon + 1);
-        const QByteArray list = readCapped(infoDir + QLatin1Char('/') + QFile::decodeName(e->d_name), kMaxListBytes);
+        const QByteArray list
+            = readCapped(infoDir + QLatin1Char('/') + QFile::decodeName(e->d_name), kMaxListBytes);
         const auto index = uint32_t(m_packages.size());
         m_packages.push_back(std::move(rec));
         const char* p = list.constData();
@@ -173,8 +174,8 @@ QString DpkgDatabase::copyrightOf(const QString& package) const
 {
     // A machine-readable file: the first Copyright line of the "Files: *" paragraph. Otherwise the
     // first line that starts with "Copyright".
-    const QByteArray text = readCapped(m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"),
-                                       kMaxCopyrightBytes);
+    const QByteArray text = readCapped(
+        m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"), kMaxCopyrightBytes);
     bool inFilesStar = false;
     QByteArray firstPlain;
     for (const QByteArray& raw : text.split('\n')) {

@@ -12,17 +12,17 @@
 class DpkgDatabase final {
 public:
     struct Package {
-        QString name;        // Package
-        QString version;     // Version
-        QString maintainer;  // Maintainer
-        QString summary;     // the first line of Description
-        QString homepage;    // Homepage
-        QString copyright;   // first Copyright line of <docRoot>/<name>/copyright
-        QString listedPath;  // the path as the package lists it (before the /usr merge maybe)
+        QString name; // Package
+        QString version; // Version
+        QString maintainer; // Maintainer
+        QString summary; // the first line of Description
+        QString homepage; // Homepage
+        QString copyright; // first Copyright line of <docRoot>/<name>/copyright
+        QString listedPath; // the path as the package lists it (before the /usr merge maybe)
     };
 
     explicit DpkgDatabase(QString adminDir = QStringLiteral("/var/lib/dpkg"),
-                          QString docRoot = QStringLiteral("/usr/share/doc"));
+        QString docRoot = QStringLiteral("/usr/share/doc"));
 
     // The package that installed `path`. The /usr-merge aliases are tried too (/usr/bin <-> /bin,
     // /usr/sbin <-> /sbin, /usr/lib* <-> /lib*). Cost: the first call (and the first after
@@ -36,7 +36,7 @@ public:
 
 private:
     struct PackageRecord {
-        QString listName;   // "name" or "name:arch", as in info/<listName>.list
+        QString listName; // "name" or "name:arch", as in info/<listName>.list
         QString name;
         QString arch;
     };
@@ -48,7 +48,7 @@ private:
 
     QString m_adminDir;
     QString m_docRoot;
-    qint64 m_statusStamp = -1;  // mtime of <admin>/status in ns when indexed
+    qint64 m_statusStamp = -1; // mtime of <admin>/status in ns when indexed
     // Paths are kept as 64-bit hashes: with about 100,000 files a collision is not to be expected,
     // and it saves storing every path.
     std::unordered_map<uint64_t, uint32_t> m_pathToPackage;

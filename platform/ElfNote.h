@@ -15,16 +15,16 @@
 namespace ElfNote {
 
 constexpr uint32_t kPackageNoteType = 0xcafe1a7e;
-constexpr size_t kMaxNoteBytes = 64 * 1024;     // one note section or segment
-constexpr size_t kMaxTableBytes = 1024 * 1024;  // section headers, string tables, dynamic section
+constexpr size_t kMaxNoteBytes = 64 * 1024; // one note section or segment
+constexpr size_t kMaxTableBytes = 1024 * 1024; // section headers, string tables, dynamic section
 constexpr unsigned kMaxSections = 4096;
 
 struct ElfInfo {
-    bool isElf = false;          // a well-formed ELF header was read
-    QByteArray packageNote;      // the note's JSON text, empty when there is none
-    bool hasDebugInfo = false;   // a .debug_info section is present
-    bool sharedObject = false;   // ET_DYN with a DT_SONAME
-    QByteArray soname;           // DT_SONAME, empty when none
+    bool isElf = false; // a well-formed ELF header was read
+    QByteArray packageNote; // the note's JSON text, empty when there is none
+    bool hasDebugInfo = false; // a .debug_info section is present
+    bool sharedObject = false; // ET_DYN with a DT_SONAME
+    QByteArray soname; // DT_SONAME, empty when none
 };
 
 // Reads `size` bytes at `offset` into `buffer`; false when the range cannot be read whole.

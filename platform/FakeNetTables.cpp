@@ -26,14 +26,14 @@ CloseResult FakeNetTableSource::closeTcp(const TcpRow& row)
 {
     closed.push_back(row);
     if (closeError != 0)
-        return {closeError};
+        return { closeError };
     const auto same = [&row](const TcpRow& r) {
         return r.localAddr == row.localAddr && r.localPort == row.localPort && r.remoteAddr == row.remoteAddr
             && r.remotePort == row.remotePort;
     };
     const auto it = std::find_if(tcp.rows.begin(), tcp.rows.end(), same);
     if (it == tcp.rows.end())
-        return {ENOENT};
+        return { ENOENT };
     tcp.rows.erase(it);
     return {};
 }

@@ -31,259 +31,264 @@ namespace NetTables {
 
 namespace {
 
-bool netlinkRefused(int error)
-{
-    return error == EPERM || error == EACCES || error == EPROTONOSUPPORT || error == EAFNOSUPPORT
-        || error == ENOENT || error == EOPNOTSUPP;
-}
-
-// Sort keys: address and port in host order packed into 48 bits each, so rows compare as two numbers.
-struct SortKey {
-    uint64_t local;
-    uint64_t remote;
-    uint32_t index;
-    bool operator<(const SortKey& o) const { return local != o.local ? local < o.local : remote < o.remote; }
-};
-
-uint64_t endpointKey(uint32_t addr, uint16_t port)
-{
-    return (uint64_t(ntohl(addr)) << 16) | ntohs(port);
-}
-
-SortKey keyOf(const TcpRow& r, uint32_t i)
-{
-    return {endpointKey(r.localAddr, r.localPort), endpointKey(r.remoteAddr, r.remotePort), i};
-}
-
-SortKey keyOf(const UdpRow& r, uint32_t i)
-{
-    return {endpointKey(r.localAddr, r.localPort), 0, i};
-}
-
-// Sorts rows by local address, local port, remote address, remote port (as numbers). Sorting small
-// keys and moving each row once is about twice as fast as sorting the rows themselves.
-template <class Row>
-void sortRows(std::vector<Row>& rows, std::vector<SortKey>& keys, std::vector<Row>& scratch)
-{
-    keys.clear();
-    for (size_t i = 0; i < rows.size(); ++i)
-        keys.push_back(keyOf(rows[i], uint32_t(i)));
-    std::sort(keys.begin(), keys.end());
-    scratch.clear();
-    for (const SortKey& k : keys)
-        scratch.push_back(rows[k.index]);
-    rows.swap(scratch);
-}
-
-class LinuxSource final : public NetTableSource {
-public:
-    explicit LinuxSource(const LinuxOptions& options)
-        : m_options(options)
-        , m_owners(options.procRoot)
-        , m_useNetlink(options.useNetlink)
-        , m_allFamilies(options.oneTcpDump)
+    bool netlinkRefused(int error)
     {
+        return error == EPERM || error == EACCES || error == EPROTONOSUPPORT || error == EAFNOSUPPORT
+            || error == ENOENT || error == EOPNOTSUPP;
     }
 
-    void readTcp(TcpTable& out, bool withOwners) override
+    // Sort keys: address and port in host order packed into 48 bits each, so rows compare as two numbers.
+    struct SortKey {
+        uint64_t local;
+        uint64_t remote;
+        uint32_t index;
+        bool operator<(const SortKey& o) const
+        {
+            return local != o.local ? local < o.local : remote < o.remote;
+        }
+    };
+
+    uint64_t endpointKey(uint32_t addr, uint16_t port)
     {
-        read(out, IPPROTO_TCP, withOwners, SockDiag::parseTcp, ProcNet::readTcpFile, "tcp", "tcp6");
-        sortRows(out.rows, m_sortKeys, m_tcpScratch);
+        return (uint64_t(ntohl(addr)) << 16) | ntohs(port);
     }
 
-    void readUdp(UdpTable& out, bool withOwners) override
+    SortKey keyOf(const TcpRow& r, uint32_t i)
     {
-        read(out, IPPROTO_UDP, withOwners, SockDiag::parseUdp, ProcNet::readUdpFile, "udp", "udp6");
-        sortRows(out.rows, m_sortKeys, m_udpScratch);
+        return { endpointKey(r.localAddr, r.localPort), endpointKey(r.remoteAddr, r.remotePort), i };
     }
 
-    CloseResult closeTcp(const TcpRow& row) override;
-
-    bool hasAdvApi() const override
+    SortKey keyOf(const UdpRow& r, uint32_t i)
     {
-        // Owners are found when the /proc root can be listed.
-        return ::access(QFile::encodeName(m_options.procRoot).constData(), R_OK | X_OK) == 0;
+        return { endpointKey(r.localAddr, r.localPort), 0, i };
     }
 
-private:
-    template <class TableT, class Parse, class ReadFile>
-    void read(TableT& out, int protocol, bool withOwners, Parse parse, ReadFile readFile, const char* name4,
-              const char* name6);
+    // Sorts rows by local address, local port, remote address, remote port (as numbers). Sorting small
+    // keys and moving each row once is about twice as fast as sorting the rows themselves.
+    template <class Row>
+    void sortRows(std::vector<Row>& rows, std::vector<SortKey>& keys, std::vector<Row>& scratch)
+    {
+        keys.clear();
+        for (size_t i = 0; i < rows.size(); ++i)
+            keys.push_back(keyOf(rows[i], uint32_t(i)));
+        std::sort(keys.begin(), keys.end());
+        scratch.clear();
+        for (const SortKey& k : keys)
+            scratch.push_back(rows[k.index]);
+        rows.swap(scratch);
+    }
+
+    class LinuxSource final : public NetTableSource {
+    public:
+        explicit LinuxSource(const LinuxOptions& options)
+            : m_options(options)
+            , m_owners(options.procRoot)
+            , m_useNetlink(options.useNetlink)
+            , m_allFamilies(options.oneTcpDump)
+        {
+        }
+
+        void readTcp(TcpTable& out, bool withOwners) override
+        {
+            read(out, IPPROTO_TCP, withOwners, SockDiag::parseTcp, ProcNet::readTcpFile, "tcp", "tcp6");
+            sortRows(out.rows, m_sortKeys, m_tcpScratch);
+        }
+
+        void readUdp(UdpTable& out, bool withOwners) override
+        {
+            read(out, IPPROTO_UDP, withOwners, SockDiag::parseUdp, ProcNet::readUdpFile, "udp", "udp6");
+            sortRows(out.rows, m_sortKeys, m_udpScratch);
+        }
+
+        CloseResult closeTcp(const TcpRow& row) override;
+
+        bool hasAdvApi() const override
+        {
+            // Owners are found when the /proc root can be listed.
+            return ::access(QFile::encodeName(m_options.procRoot).constData(), R_OK | X_OK) == 0;
+        }
+
+    private:
+        template <class TableT, class Parse, class ReadFile>
+        void read(TableT& out, int protocol, bool withOwners, Parse parse, ReadFile readFile,
+            const char* name4, const char* name6);
+        template <class TableT, class Parse>
+        int dumpRequest(TableT& out, SockDiag::Request& req, Parse parse);
+        template <class TableT, class Parse>
+        int dumpNetlink(TableT& out, int protocol, Parse parse, const char* label6);
+        bool ipv6InUse(const char* label);
+        int ensureSocket();
+
+        LinuxOptions m_options;
+        SocketOwners m_owners;
+        Netlink::Socket m_socket;
+        bool m_useNetlink;
+        bool m_allFamilies; // the one-walk TCP dump is wanted and works here
+        std::vector<char> m_fileBuffer;
+        std::vector<SortKey> m_sortKeys;
+        std::vector<TcpRow> m_tcpScratch;
+        std::vector<UdpRow> m_udpScratch;
+    };
+
+    int LinuxSource::ensureSocket()
+    {
+        if (m_socket.isOpen())
+            return 0;
+        return m_socket.open(NETLINK_SOCK_DIAG);
+    }
+
     template <class TableT, class Parse>
-    int dumpRequest(TableT& out, SockDiag::Request& req, Parse parse);
-    template <class TableT, class Parse>
-    int dumpNetlink(TableT& out, int protocol, Parse parse, const char* label6);
-    bool ipv6InUse(const char* label);
-    int ensureSocket();
-
-    LinuxOptions m_options;
-    SocketOwners m_owners;
-    Netlink::Socket m_socket;
-    bool m_useNetlink;
-    bool m_allFamilies; // the one-walk TCP dump is wanted and works here
-    std::vector<char> m_fileBuffer;
-    std::vector<SortKey> m_sortKeys;
-    std::vector<TcpRow> m_tcpScratch;
-    std::vector<UdpRow> m_udpScratch;
-};
-
-int LinuxSource::ensureSocket()
-{
-    if (m_socket.isOpen())
-        return 0;
-    return m_socket.open(NETLINK_SOCK_DIAG);
-}
-
-template <class TableT, class Parse>
-int LinuxSource::dumpRequest(TableT& out, SockDiag::Request& req, Parse parse)
-{
-    typename decltype(out.rows)::value_type row;
-    const Netlink::DumpStatus st = m_socket.dump(req.header(), [&](const nlmsghdr& m) {
-        if (parse(m, row) == SockDiag::Parsed::Row)
-            out.rows.push_back(row);
-    });
-    if (st.interrupted)
-        out.interrupted = true;
-    return st.error;
-}
-
-// True unless <proc>/net/sockstat6 says no IPv6 socket of `label` ("UDP6") exists. The kernel walks
-// its whole table for an IPv6 dump even when it holds no IPv6 socket, so an empty family is skipped.
-bool LinuxSource::ipv6InUse(const char* label)
-{
-    char buf[1024];
-    const QByteArray path = QFile::encodeName(m_options.procRoot) + "/net/sockstat6";
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0)
-        return true;
-    buf[n] = '\0';
-    // Lines such as "UDP6: inuse 0".
-    const size_t labelLen = std::strlen(label);
-    for (const char* line = buf; line && *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
-        if (std::strncmp(line, label, labelLen) == 0 && std::strncmp(line + labelLen, ": inuse ", 8) == 0)
-            return line[labelLen + 8] != '0' || (line[labelLen + 9] >= '0' && line[labelLen + 9] <= '9');
+    int LinuxSource::dumpRequest(TableT& out, SockDiag::Request& req, Parse parse)
+    {
+        typename decltype(out.rows)::value_type row;
+        const Netlink::DumpStatus st = m_socket.dump(req.header(), [&](const nlmsghdr& m) {
+            if (parse(m, row) == SockDiag::Parsed::Row)
+                out.rows.push_back(row);
+        });
+        if (st.interrupted)
+            out.interrupted = true;
+        return st.error;
     }
-    return true;
-}
 
-template <class TableT, class Parse>
-int LinuxSource::dumpNetlink(TableT& out, int protocol, Parse parse, const char* label6)
-{
-    if (const int err = ensureSocket(); err != 0)
-        return err;
-    if (protocol == IPPROTO_TCP && m_allFamilies) {
-        // One walk of the kernel's table for both families.
-        SockDiag::Request req;
-        SockDiag::buildTcpDumpAllFamilies(req);
-        const int err = dumpRequest(out, req, parse);
-        if (err == 0 || !(err == EINVAL || err == ENOENT || err == EOPNOTSUPP))
+    // True unless <proc>/net/sockstat6 says no IPv6 socket of `label` ("UDP6") exists. The kernel walks
+    // its whole table for an IPv6 dump even when it holds no IPv6 socket, so an empty family is skipped.
+    bool LinuxSource::ipv6InUse(const char* label)
+    {
+        char buf[1024];
+        const QByteArray path = QFile::encodeName(m_options.procRoot) + "/net/sockstat6";
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return true;
+        const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+        ::close(fd);
+        if (n <= 0)
+            return true;
+        buf[n] = '\0';
+        // Lines such as "UDP6: inuse 0".
+        const size_t labelLen = std::strlen(label);
+        for (const char* line = buf; line && *line;
+             line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
+            if (std::strncmp(line, label, labelLen) == 0 && std::strncmp(line + labelLen, ": inuse ", 8) == 0)
+                return line[labelLen + 8] != '0' || (line[labelLen + 9] >= '0' && line[labelLen + 9] <= '9');
+        }
+        return true;
+    }
+
+    template <class TableT, class Parse>
+    int LinuxSource::dumpNetlink(TableT& out, int protocol, Parse parse, const char* label6)
+    {
+        if (const int err = ensureSocket(); err != 0)
             return err;
-        m_allFamilies = false; // not offered by this kernel: two dumps from now on
-        out.rows.clear();
-        out.interrupted = false;
-    }
-    SockDiag::Request req;
-    SockDiag::buildDump(req, AF_INET, protocol);
-    int err = dumpRequest(out, req, parse);
-    // A kernel without IPv6 refuses the second dump: the IPv4 rows still stand.
-    if (err == 0 && ipv6InUse(label6)) {
-        SockDiag::buildDump(req, AF_INET6, protocol);
-        const int err6 = dumpRequest(out, req, parse);
-        if (err6 != 0 && err6 != ENOENT && err6 != EAFNOSUPPORT && err6 != EOPNOTSUPP)
-            err = err6;
-    }
-    return err;
-}
-
-template <class TableT, class Parse, class ReadFile>
-void LinuxSource::read(TableT& out, int protocol, bool withOwners, Parse parse, ReadFile readFile,
-                       const char* name4, const char* name6)
-{
-    out.rows.clear();
-    out.error = 0;
-    out.interrupted = false;
-    out.origin = Origin::None;
-    int err = 0;
-    if (m_useNetlink) {
-        err = dumpNetlink(out, protocol, parse, protocol == IPPROTO_TCP ? "TCP6" : "UDP6");
-        if (err == 0)
-            out.origin = Origin::Netlink;
-        else if (netlinkRefused(err)) {
-            m_useNetlink = false;
-            m_socket.close();
+        if (protocol == IPPROTO_TCP && m_allFamilies) {
+            // One walk of the kernel's table for both families.
+            SockDiag::Request req;
+            SockDiag::buildTcpDumpAllFamilies(req);
+            const int err = dumpRequest(out, req, parse);
+            if (err == 0 || !(err == EINVAL || err == ENOENT || err == EOPNOTSUPP))
+                return err;
+            m_allFamilies = false; // not offered by this kernel: two dumps from now on
             out.rows.clear();
             out.interrupted = false;
-        } else {
-            // A transport failure (ENOBUFS, EBADMSG...): the socket may hold stale replies.
-            m_socket.close();
         }
-    }
-    if (!m_useNetlink) {
-        err = readFile(m_options.procRoot, name4, out.rows, m_fileBuffer);
-        if (err == 0) {
-            const int err6 = readFile(m_options.procRoot, name6, out.rows, m_fileBuffer);
-            if (err6 != 0 && err6 != ENOENT)
+        SockDiag::Request req;
+        SockDiag::buildDump(req, AF_INET, protocol);
+        int err = dumpRequest(out, req, parse);
+        // A kernel without IPv6 refuses the second dump: the IPv4 rows still stand.
+        if (err == 0 && ipv6InUse(label6)) {
+            SockDiag::buildDump(req, AF_INET6, protocol);
+            const int err6 = dumpRequest(out, req, parse);
+            if (err6 != 0 && err6 != ENOENT && err6 != EAFNOSUPPORT && err6 != EOPNOTSUPP)
                 err = err6;
         }
-        if (err == 0)
-            out.origin = Origin::Proc;
+        return err;
     }
-    if (err != 0) {
-        out.rows.clear();
-        out.error = err;
-        return;
-    }
-    if (!withOwners)
-        return;
-    m_owners.begin();
-    bool unknown = false;
-    for (auto& r : out.rows) {
-        r.pid = m_owners.lookup(r.inode);
-        unknown |= r.pid == 0 && r.inode != 0;
-    }
-    if (unknown && m_owners.resolve())
-        for (auto& r : out.rows)
-            if (r.pid == 0 && r.inode != 0)
-                r.pid = m_owners.lookup(r.inode);
-    m_owners.end();
-}
 
-CloseResult LinuxSource::closeTcp(const TcpRow& row)
-{
-    // A listening socket is not a connection: closing one would stop a service.
-    if (row.remoteAddr == 0 && row.remotePort == 0)
-        return {EOPNOTSUPP};
-    if (!m_useNetlink)
-        return {EOPNOTSUPP};
-    if (const int err = ensureSocket(); err != 0)
-        return {err};
-    TcpRow target = row;
-    if (target.cookie == 0) {
-        // The kernel's look-up by tuple falls back to a listener on the local port; fetch the exact
-        // socket's cookie first so that only the connection itself can be destroyed.
-        SockDiag::Request find;
-        SockDiag::buildFind(find, row);
-        TcpRow found;
-        bool matched = false;
-        const int err = m_socket.request(find.header(), [&](const nlmsghdr& m) {
-            matched = SockDiag::parseTcp(m, found) == SockDiag::Parsed::Row && found.localAddr == row.localAddr
-                && found.localPort == row.localPort && found.remoteAddr == row.remoteAddr
-                && found.remotePort == row.remotePort && found.state != kTcpListen;
-        });
-        if (err != 0)
-            return {err};
-        if (!matched || found.cookie == 0)
-            return {ENOENT};
-        target.cookie = found.cookie;
+    template <class TableT, class Parse, class ReadFile>
+    void LinuxSource::read(TableT& out, int protocol, bool withOwners, Parse parse, ReadFile readFile,
+        const char* name4, const char* name6)
+    {
+        out.rows.clear();
+        out.error = 0;
+        out.interrupted = false;
+        out.origin = Origin::None;
+        int err = 0;
+        if (m_useNetlink) {
+            err = dumpNetlink(out, protocol, parse, protocol == IPPROTO_TCP ? "TCP6" : "UDP6");
+            if (err == 0)
+                out.origin = Origin::Netlink;
+            else if (netlinkRefused(err)) {
+                m_useNetlink = false;
+                m_socket.close();
+                out.rows.clear();
+                out.interrupted = false;
+            } else {
+                // A transport failure (ENOBUFS, EBADMSG...): the socket may hold stale replies.
+                m_socket.close();
+            }
+        }
+        if (!m_useNetlink) {
+            err = readFile(m_options.procRoot, name4, out.rows, m_fileBuffer);
+            if (err == 0) {
+                const int err6 = readFile(m_options.procRoot, name6, out.rows, m_fileBuffer);
+                if (err6 != 0 && err6 != ENOENT)
+                    err = err6;
+            }
+            if (err == 0)
+                out.origin = Origin::Proc;
+        }
+        if (err != 0) {
+            out.rows.clear();
+            out.error = err;
+            return;
+        }
+        if (!withOwners)
+            return;
+        m_owners.begin();
+        bool unknown = false;
+        for (auto& r : out.rows) {
+            r.pid = m_owners.lookup(r.inode);
+            unknown |= r.pid == 0 && r.inode != 0;
+        }
+        if (unknown && m_owners.resolve())
+            for (auto& r : out.rows)
+                if (r.pid == 0 && r.inode != 0)
+                    r.pid = m_owners.lookup(r.inode);
+        m_owners.end();
     }
-    SockDiag::Request destroy;
-    SockDiag::buildDestroy(destroy, target);
-    return {m_socket.request(destroy.header())};
-}
+
+    CloseResult LinuxSource::closeTcp(const TcpRow& row)
+    {
+        // A listening socket is not a connection: closing one would stop a service.
+        if (row.remoteAddr == 0 && row.remotePort == 0)
+            return { EOPNOTSUPP };
+        if (!m_useNetlink)
+            return { EOPNOTSUPP };
+        if (const int err = ensureSocket(); err != 0)
+            return { err };
+        TcpRow target = row;
+        if (target.cookie == 0) {
+            // The kernel's look-up by tuple falls back to a listener on the local port; fetch the exact
+            // socket's cookie first so that only the connection itself can be destroyed.
+            SockDiag::Request find;
+            SockDiag::buildFind(find, row);
+            TcpRow found;
+            bool matched = false;
+            const int err = m_socket.request(find.header(), [&](const nlmsghdr& m) {
+                matched = SockDiag::parseTcp(m, found) == SockDiag::Parsed::Row
+                    && found.localAddr == row.localAddr && found.localPort == row.localPort
+                    && found.remoteAddr == row.remoteAddr && found.remotePort == row.remotePort
+                    && found.state != kTcpListen;
+            });
+            if (err != 0)
+                return { err };
+            if (!matched || found.cookie == 0)
+                return { ENOENT };
+            target.cookie = found.cookie;
+        }
+        SockDiag::Request destroy;
+        SockDiag::buildDestroy(destroy, target);
+        return { m_socket.request(destroy.header()) };
+    }
 
 } // namespace
 

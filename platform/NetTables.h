@@ -31,21 +31,21 @@ enum TcpState : quint32 {
 };
 
 struct TcpRow {
-    quint32 state = 0;      // 1..12 (TcpState)
-    quint32 localAddr = 0;  // network order
+    quint32 state = 0; // 1..12 (TcpState)
+    quint32 localAddr = 0; // network order
     quint32 remoteAddr = 0; // network order
-    quint16 localPort = 0;  // network order
+    quint16 localPort = 0; // network order
     quint16 remotePort = 0; // network order
-    quint32 pid = 0;        // owning process, 0 when none, unknown or not asked for
-    quint64 inode = 0;      // socket inode, 0 for time-wait and orphaned sockets
-    quint64 cookie = 0;     // kernel socket cookie (netlink only), 0 when unknown
-    bool mapped = false;    // an IPv4-mapped socket of the IPv6 table
+    quint32 pid = 0; // owning process, 0 when none, unknown or not asked for
+    quint64 inode = 0; // socket inode, 0 for time-wait and orphaned sockets
+    quint64 cookie = 0; // kernel socket cookie (netlink only), 0 when unknown
+    bool mapped = false; // an IPv4-mapped socket of the IPv6 table
 };
 
 struct UdpRow {
     quint32 localAddr = 0; // network order
     quint16 localPort = 0; // network order
-    quint32 pid = 0;       // owning process, 0 when none, unknown or not asked for
+    quint32 pid = 0; // owning process, 0 when none, unknown or not asked for
     quint64 inode = 0;
     bool mapped = false;
 };
@@ -59,8 +59,7 @@ enum class Origin {
 
 // A table read into reusable storage. `error` is 0 or the errno of the failure (the rows are then
 // empty); `interrupted` says the kernel changed the table during the dump (rows may be inconsistent).
-template <class Row>
-struct Table {
+template <class Row> struct Table {
     std::vector<Row> rows;
     int error = 0;
     bool interrupted = false;
@@ -108,8 +107,8 @@ public:
 
 struct LinuxOptions {
     QString procRoot = QStringLiteral("/proc"); // root of the /proc tree (tests point it at a fixture)
-    bool useNetlink = true;                      // false: parse <procRoot>/net/* only
-    bool oneTcpDump = true;                      // TCP of both families in one dump where offered
+    bool useNetlink = true; // false: parse <procRoot>/net/* only
+    bool oneTcpDump = true; // TCP of both families in one dump where offered
 };
 
 // The real source of this system.
@@ -123,10 +122,10 @@ public:
     CloseResult closeTcp(const TcpRow& row) override;
     bool hasAdvApi() const override { return advApi; }
 
-    TcpTable tcp;            // returned by readTcp (pids cleared when owners are not asked for)
-    UdpTable udp;            // returned by readUdp
+    TcpTable tcp; // returned by readTcp (pids cleared when owners are not asked for)
+    UdpTable udp; // returned by readUdp
     bool advApi = true;
-    int closeError = 0;      // errno closeTcp reports (0: success, the row leaves `tcp`)
+    int closeError = 0; // errno closeTcp reports (0: success, the row leaves `tcp`)
     std::vector<TcpRow> closed; // every row closeTcp was asked to close
 };
 

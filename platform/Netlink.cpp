@@ -17,17 +17,17 @@
 namespace Netlink {
 
 namespace {
-constexpr size_t kMinBuffer = 32 * 1024;
+    constexpr size_t kMinBuffer = 32 * 1024;
 
-// The negative errno stored after a message header (NLMSG_ERROR, NLMSG_DONE), or 0 when absent.
-int payloadError(const nlmsghdr& h)
-{
-    if (h.nlmsg_len < NLMSG_LENGTH(sizeof(int)))
-        return 0;
-    int err = 0;
-    std::memcpy(&err, NLMSG_DATA(&h), sizeof err);
-    return err < 0 ? -err : err;
-}
+    // The negative errno stored after a message header (NLMSG_ERROR, NLMSG_DONE), or 0 when absent.
+    int payloadError(const nlmsghdr& h)
+    {
+        if (h.nlmsg_len < NLMSG_LENGTH(sizeof(int)))
+            return 0;
+        int err = 0;
+        std::memcpy(&err, NLMSG_DATA(&h), sizeof err);
+        return err < 0 ? -err : err;
+    }
 } // namespace
 
 DumpWalker::DumpWalker(uint32_t seq, uint32_t portId, Callback callback)
@@ -95,7 +95,7 @@ int Socket::open(int protocol)
     const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, protocol);
     if (fd < 0)
         return errno;
-    sockaddr_nl local{};
+    sockaddr_nl local {};
     local.nl_family = AF_NETLINK;
     socklen_t len = sizeof local;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0
@@ -117,11 +117,11 @@ int Socket::sendRequest(nlmsghdr& request)
         return EBADF;
     request.nlmsg_seq = ++m_seq;
     request.nlmsg_pid = 0;
-    sockaddr_nl kernel{};
+    sockaddr_nl kernel {};
     kernel.nl_family = AF_NETLINK;
     for (;;) {
-        const ssize_t n = ::sendto(m_fd, &request, request.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
-                                   sizeof kernel);
+        const ssize_t n = ::sendto(
+            m_fd, &request, request.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel);
         if (n >= 0)
             return n == ssize_t(request.nlmsg_len) ? 0 : EMSGSIZE;
         if (errno != EINTR)
@@ -131,9 +131,9 @@ int Socket::sendRequest(nlmsghdr& request)
 
 long Socket::receive()
 {
-    sockaddr_nl from{};
-    iovec iov{m_buffer.data(), 0};
-    msghdr msg{};
+    sockaddr_nl from {};
+    iovec iov { m_buffer.data(), 0 };
+    msghdr msg {};
     msg.msg_name = &from;
     msg.msg_namelen = sizeof from;
     msg.msg_iov = &iov;
@@ -168,14 +168,14 @@ long Socket::receive()
 DumpStatus Socket::dump(nlmsghdr& request, const DumpWalker::Callback& callback)
 {
     if (const int err = sendRequest(request); err != 0)
-        return {err, false};
+        return { err, false };
     DumpWalker walker(m_seq, m_portId, callback);
     for (;;) {
         const long n = receive();
         if (n < 0)
-            return {int(-n), walker.status().interrupted};
+            return { int(-n), walker.status().interrupted };
         if (n == 0)
-            return {ENODATA, walker.status().interrupted};
+            return { ENODATA, walker.status().interrupted };
         if (!walker.feed(m_buffer.data(), size_t(n)))
             return walker.status();
     }

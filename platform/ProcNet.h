@@ -18,8 +18,8 @@ bool parseUdpLine(std::string_view line, NetTables::UdpRow& row);
 // Appends the rows of <procRoot>/net/<name> ("tcp", "tcp6", "udp", "udp6") to `out`, reading the
 // file in chunks through `buffer` (reused). Returns 0 or the errno of opening or reading the file.
 int readTcpFile(const QString& procRoot, const char* name, std::vector<NetTables::TcpRow>& out,
-                std::vector<char>& buffer);
+    std::vector<char>& buffer);
 int readUdpFile(const QString& procRoot, const char* name, std::vector<NetTables::UdpRow>& out,
-                std::vector<char>& buffer);
+    std::vector<char>& buffer);
 
 } // namespace ProcNet

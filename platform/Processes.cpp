@@ -6,12 +6,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <QFile>
+
+#include "platform/Capabilities.h"
 
 // Implementation notes.
 // A snapshot lists <proc>, opens each <pid> folder once and reads the files relative to it. The
@@ -23,69 +24,69 @@ namespace Processes {
 
 namespace {
 
-// Reads a small file relative to `dirFd` whole into `buf` (NUL-terminated). Returns its length or -1.
-ssize_t readSmall(int dirFd, const char* name, char* buf, size_t size)
-{
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    ssize_t n;
-    do
-        n = ::read(fd, buf, size - 1);
-    while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n < 0)
-        return -1;
-    buf[n] = '\0';
-    return n;
-}
+    // Reads a small file relative to `dirFd` whole into `buf` (NUL-terminated). Returns its length or -1.
+    ssize_t readSmall(int dirFd, const char* name, char* buf, size_t size)
+    {
+        const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        ssize_t n;
+        do
+            n = ::read(fd, buf, size - 1);
+        while (n < 0 && errno == EINTR);
+        ::close(fd);
+        if (n < 0)
+            return -1;
+        buf[n] = '\0';
+        return n;
+    }
 
-// Field (22) starttime of <pid>/stat (fs/proc/array.c). The name (2) is in parentheses and may hold
-// blanks and ')' itself, so fields are counted from the last ')'.
-bool startTime(const char* stat, size_t len, quint64& out)
-{
-    const char* p = static_cast<const char*>(memrchr(stat, ')', len));
-    if (!p)
-        return false;
-    const char* end = stat + len;
-    ++p;
-    for (int field = 3; field < 22; ++field) { // skip (3) state .. (21) itrealvalue
+    // Field (22) starttime of <pid>/stat (fs/proc/array.c). The name (2) is in parentheses and may hold
+    // blanks and ')' itself, so fields are counted from the last ')'.
+    bool startTime(const char* stat, size_t len, quint64& out)
+    {
+        const char* p = static_cast<const char*>(memrchr(stat, ')', len));
+        if (!p)
+            return false;
+        const char* end = stat + len;
+        ++p;
+        for (int field = 3; field < 22; ++field) { // skip (3) state .. (21) itrealvalue
+            while (p < end && *p == ' ')
+                ++p;
+            while (p < end && *p != ' ')
+                ++p;
+        }
         while (p < end && *p == ' ')
             ++p;
-        while (p < end && *p != ' ')
-            ++p;
+        if (p >= end || *p < '0' || *p > '9')
+            return false;
+        quint64 v = 0;
+        while (p < end && *p >= '0' && *p <= '9')
+            v = v * 10 + quint64(*p++ - '0');
+        out = v;
+        return true;
     }
-    while (p < end && *p == ' ')
-        ++p;
-    if (p >= end || *p < '0' || *p > '9')
-        return false;
-    quint64 v = 0;
-    while (p < end && *p >= '0' && *p <= '9')
-        v = v * 10 + quint64(*p++ - '0');
-    out = v;
-    return true;
-}
 
-quint32 pidOf(const char* name)
-{
-    quint32 v = 0;
-    if (*name == '\0')
-        return 0;
-    for (const char* p = name; *p; ++p) {
-        if (*p < '0' || *p > '9' || v > 429496728u)
+    quint32 pidOf(const char* name)
+    {
+        quint32 v = 0;
+        if (*name == '\0')
             return 0;
-        v = v * 10 + quint32(*p - '0');
+        for (const char* p = name; *p; ++p) {
+            if (*p < '0' || *p > '9' || v > 429496728u)
+                return 0;
+            v = v * 10 + quint32(*p - '0');
+        }
+        return v;
     }
-    return v;
-}
 
-ProcessEntry kernelEntry()
-{
-    ProcessEntry e;
-    e.pid = 0;
-    e.comm = kernelName();
-    return e;
-}
+    ProcessEntry kernelEntry()
+    {
+        ProcessEntry e;
+        e.pid = 0;
+        e.comm = kernelName();
+        return e;
+    }
 
 } // namespace
 
@@ -197,7 +198,7 @@ QString kernelName()
 
 QString kernelDetails()
 {
-    utsname u{};
+    utsname u {};
     if (::uname(&u) != 0)
         return kernelName();
     return QString::fromLocal8Bit(u.sysname) + QLatin1Char(' ') + QString::fromLocal8Bit(u.release)
@@ -220,18 +221,12 @@ int terminateProcess(qint64 pid)
 
 bool hasPrivilege(Privilege privilege)
 {
-    __user_cap_header_struct header{};
-    header.version = _LINUX_CAPABILITY_VERSION_3;
-    header.pid = 0;
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    const auto has = [&data](int cap) { return (data[cap / 32].effective >> (cap % 32)) & 1u; };
+    using Capabilities::Cap;
     switch (privilege) {
     case Privilege::ReadOtherSockets:
-        return has(CAP_SYS_PTRACE) && has(CAP_DAC_READ_SEARCH);
+        return Capabilities::holds(Cap::SysPtrace) && Capabilities::holds(Cap::DacReadSearch);
     case Privilege::CloseConnections:
-        return has(CAP_NET_ADMIN);
+        return Capabilities::holds(Cap::NetAdmin);
     }
     return false;
 }

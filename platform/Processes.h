@@ -11,7 +11,7 @@ namespace Processes {
 
 struct ProcessEntry {
     quint32 pid = 0;
-    QString comm;    // <proc>/<pid>/comm: the kernel's name, at most 15 characters
+    QString comm; // <proc>/<pid>/comm: the kernel's name, at most 15 characters
     QString exePath; // readlink <proc>/<pid>/exe; empty when it cannot be read (see exeError)
     int exeError = 0; // errno of that readlink (EACCES: another user's process without privileges)
 
@@ -44,7 +44,7 @@ public:
 private:
     QString m_procRoot;
     std::vector<ProcessEntry> m_entries;
-    std::unordered_map<quint32, size_t> m_index;       // pid -> entry
+    std::unordered_map<quint32, size_t> m_index; // pid -> entry
     std::unordered_map<quint32, quint64> m_startTimes; // pid -> start time of the entry
     int m_error = 0;
 };

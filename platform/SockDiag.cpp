@@ -12,87 +12,87 @@ namespace SockDiag {
 
 namespace {
 
-struct RequestBlock {
-    nlmsghdr header;
-    inet_diag_req_v2 req;
-};
-static_assert(sizeof(RequestBlock) <= sizeof(Request::bytes));
+    struct RequestBlock {
+        nlmsghdr header;
+        inet_diag_req_v2 req;
+    };
+    static_assert(sizeof(RequestBlock) <= sizeof(Request::bytes));
 
-struct CompatBlock {
-    nlmsghdr header;
-    inet_diag_req req;
-};
-static_assert(sizeof(CompatBlock) <= sizeof(Request::bytes));
+    struct CompatBlock {
+        nlmsghdr header;
+        inet_diag_req req;
+    };
+    static_assert(sizeof(CompatBlock) <= sizeof(Request::bytes));
 
-RequestBlock& block(Request& r)
-{
-    static_assert(alignof(RequestBlock) <= 8);
-    return *reinterpret_cast<RequestBlock*>(r.bytes);
-}
-
-void fill(Request& out, uint16_t type, uint16_t flags, int family, int protocol)
-{
-    std::memset(out.bytes, 0, sizeof out.bytes);
-    RequestBlock& b = block(out);
-    b.header.nlmsg_len = NLMSG_LENGTH(sizeof(inet_diag_req_v2));
-    b.header.nlmsg_type = type;
-    b.header.nlmsg_flags = NLM_F_REQUEST | flags;
-    b.req.sdiag_family = uint8_t(family);
-    b.req.sdiag_protocol = uint8_t(protocol);
-    b.req.idiag_states = ~0u; // every state
-    b.req.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
-    b.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-}
-
-void fillTuple(inet_diag_sockid& id, const NetTables::TcpRow& row)
-{
-    // The id holds addresses and ports in network order, as the row does.
-    id.idiag_src[0] = row.localAddr;
-    id.idiag_dst[0] = row.remoteAddr;
-    id.idiag_sport = row.localPort;
-    id.idiag_dport = row.remotePort;
-    if (row.cookie != 0) {
-        id.idiag_cookie[0] = uint32_t(row.cookie);
-        id.idiag_cookie[1] = uint32_t(row.cookie >> 32);
+    RequestBlock& block(Request& r)
+    {
+        static_assert(alignof(RequestBlock) <= 8);
+        return *reinterpret_cast<RequestBlock*>(r.bytes);
     }
-}
 
-bool isV4Mapped(const uint32_t a[4])
-{
-    return a[0] == 0 && a[1] == 0 && a[2] == htonl(0xffff);
-}
-
-bool isZero(const uint32_t a[4])
-{
-    return (a[0] | a[1] | a[2] | a[3]) == 0;
-}
-
-// The fixed part of a reply, or nullptr when the message is not a whole inet_diag_msg.
-const inet_diag_msg* diagMessage(const nlmsghdr& h, bool tcp)
-{
-    const bool type = h.nlmsg_type == SOCK_DIAG_BY_FAMILY || (tcp && h.nlmsg_type == TCPDIAG_GETSOCK);
-    if (!type || h.nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
-        return nullptr;
-    return static_cast<const inet_diag_msg*>(NLMSG_DATA(&h));
-}
-
-// Takes the IPv4 addresses of a reply: the first word of each for AF_INET, the last word of an
-// IPv4-mapped address for AF_INET6 (a listener's unspecified remote address stays 0).
-bool ipv4Addresses(const inet_diag_msg& m, uint32_t& local, uint32_t& remote)
-{
-    if (m.idiag_family == AF_INET) {
-        local = m.id.idiag_src[0];
-        remote = m.id.idiag_dst[0];
-        return true;
+    void fill(Request& out, uint16_t type, uint16_t flags, int family, int protocol)
+    {
+        std::memset(out.bytes, 0, sizeof out.bytes);
+        RequestBlock& b = block(out);
+        b.header.nlmsg_len = NLMSG_LENGTH(sizeof(inet_diag_req_v2));
+        b.header.nlmsg_type = type;
+        b.header.nlmsg_flags = NLM_F_REQUEST | flags;
+        b.req.sdiag_family = uint8_t(family);
+        b.req.sdiag_protocol = uint8_t(protocol);
+        b.req.idiag_states = ~0u; // every state
+        b.req.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+        b.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
     }
-    if (m.idiag_family == AF_INET6 && isV4Mapped(m.id.idiag_src)
-        && (isV4Mapped(m.id.idiag_dst) || isZero(m.id.idiag_dst))) {
-        local = m.id.idiag_src[3];
-        remote = m.id.idiag_dst[3];
-        return true;
+
+    void fillTuple(inet_diag_sockid& id, const NetTables::TcpRow& row)
+    {
+        // The id holds addresses and ports in network order, as the row does.
+        id.idiag_src[0] = row.localAddr;
+        id.idiag_dst[0] = row.remoteAddr;
+        id.idiag_sport = row.localPort;
+        id.idiag_dport = row.remotePort;
+        if (row.cookie != 0) {
+            id.idiag_cookie[0] = uint32_t(row.cookie);
+            id.idiag_cookie[1] = uint32_t(row.cookie >> 32);
+        }
     }
-    return false;
-}
+
+    bool isV4Mapped(const uint32_t a[4])
+    {
+        return a[0] == 0 && a[1] == 0 && a[2] == htonl(0xffff);
+    }
+
+    bool isZero(const uint32_t a[4])
+    {
+        return (a[0] | a[1] | a[2] | a[3]) == 0;
+    }
+
+    // The fixed part of a reply, or nullptr when the message is not a whole inet_diag_msg.
+    const inet_diag_msg* diagMessage(const nlmsghdr& h, bool tcp)
+    {
+        const bool type = h.nlmsg_type == SOCK_DIAG_BY_FAMILY || (tcp && h.nlmsg_type == TCPDIAG_GETSOCK);
+        if (!type || h.nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+            return nullptr;
+        return static_cast<const inet_diag_msg*>(NLMSG_DATA(&h));
+    }
+
+    // Takes the IPv4 addresses of a reply: the first word of each for AF_INET, the last word of an
+    // IPv4-mapped address for AF_INET6 (a listener's unspecified remote address stays 0).
+    bool ipv4Addresses(const inet_diag_msg& m, uint32_t& local, uint32_t& remote)
+    {
+        if (m.idiag_family == AF_INET) {
+            local = m.id.idiag_src[0];
+            remote = m.id.idiag_dst[0];
+            return true;
+        }
+        if (m.idiag_family == AF_INET6 && isV4Mapped(m.id.idiag_src)
+            && (isV4Mapped(m.id.idiag_dst) || isZero(m.id.idiag_dst))) {
+            local = m.id.idiag_src[3];
+            remote = m.id.idiag_dst[3];
+            return true;
+        }
+        return false;
+    }
 
 } // namespace
 

@@ -34,12 +34,13 @@ quint32 mapTcpState(unsigned linuxState);
 
 // What the parser made of one reply message.
 enum class Parsed {
-    Row,      // `row` was filled
-    Skipped,  // a valid message that is not an IPv4 socket (pure IPv6)
-    Invalid,  // too short or of another type
+    Row, // `row` was filled
+    Skipped, // a valid message that is not an IPv4 socket (pure IPv6)
+    Invalid, // too short or of another type
 };
 
-// Parses one SOCK_DIAG_BY_FAMILY (or TCPDIAG_GETSOCK) reply into a TCP row. IPv4-mapped IPv6 sockets become IPv4 rows.
+// Parses one SOCK_DIAG_BY_FAMILY (or TCPDIAG_GETSOCK) reply into a TCP row. IPv4-mapped IPv6 sockets become
+// IPv4 rows.
 Parsed parseTcp(const nlmsghdr& message, NetTables::TcpRow& row);
 // The same for a UDP reply.
 Parsed parseUdp(const nlmsghdr& message, NetTables::UdpRow& row);

@@ -36,7 +36,7 @@ public:
 
     // Counters for tests and the benchmark.
     struct Stats {
-        uint64_t walks = 0;       // resolve() calls that read fd folders
+        uint64_t walks = 0; // resolve() calls that read fd folders
         uint64_t foldersRead = 0; // fd folders read
     };
     const Stats& stats() const { return m_stats; }
@@ -44,8 +44,8 @@ public:
 
 private:
     struct Entry {
-        uint32_t pid = 0;    // 0: no owner found by a full walk
-        uint32_t epoch = 0;  // the refresh that last looked it up
+        uint32_t pid = 0; // 0: no owner found by a full walk
+        uint32_t epoch = 0; // the refresh that last looked it up
     };
     // Reads the list of live pids; false when the root cannot be read.
     bool readPids();
@@ -59,10 +59,10 @@ private:
     uint32_t m_epoch = 0;
     std::unordered_map<uint64_t, Entry> m_owner;
     std::unordered_set<uint32_t> m_livePids;
-    std::vector<uint32_t> m_pidOrder;   // live pids in directory order
-    std::vector<uint32_t> m_recent;     // owners of the latest sockets found, newest last
+    std::vector<uint32_t> m_pidOrder; // live pids in directory order
+    std::vector<uint32_t> m_recent; // owners of the latest sockets found, newest last
     std::unordered_set<uint64_t> m_missing;
-    uint64_t m_lookedUp = 0;            // lookups since begin()
+    uint64_t m_lookedUp = 0; // lookups since begin()
     bool m_found = false;
     Stats m_stats;
 };

@@ -12,18 +12,18 @@ namespace Version {
 
 namespace {
 
-constexpr qsizetype kMaxCache = 512;
+    constexpr qsizetype kMaxCache = 512;
 
-QString baseName(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
+    QString baseName(const QString& path)
+    {
+        return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
 
 } // namespace
 
 std::array<uint16_t, 4> parseNumbers(const QString& version)
 {
-    std::array<uint16_t, 4> out{};
+    std::array<uint16_t, 4> out {};
     QStringView v(version);
     const qsizetype colon = v.indexOf(QLatin1Char(':'));
     if (colon >= 0)
@@ -52,7 +52,7 @@ LinuxVersionSource::LinuxVersionSource(QString dpkgAdminDir, QString docRoot)
 
 VersionData LinuxVersionSource::read(const QString& path)
 {
-    struct stat st{};
+    struct stat st { };
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     const int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -63,7 +63,7 @@ VersionData LinuxVersionSource::read(const QString& path)
         return it->data;
     if (m_cache.size() >= kMaxCache)
         m_cache.clear();
-    Cached c{st.st_dev, st.st_ino, st.st_size, mtime, readUncached(path)};
+    Cached c { st.st_dev, st.st_ino, st.st_size, mtime, readUncached(path) };
     m_cache.insert(path, c);
     return c.data;
 }
@@ -97,7 +97,7 @@ VersionData LinuxVersionSource::readUncached(const QString& path)
     const auto pick = [](const QString& fromNote, const QString& fromDpkg) {
         return fromNote.isEmpty() ? fromDpkg : fromNote;
     };
-    const DpkgDatabase::Package p = pkg.value_or(DpkgDatabase::Package{});
+    const DpkgDatabase::Package p = pkg.value_or(DpkgDatabase::Package {});
     const QString version = pick(noteText("version"), p.version);
     d.found = true;
     d.items[kCompanyName] = pick(noteText("vendor"), p.maintainer);
@@ -105,8 +105,8 @@ VersionData LinuxVersionSource::readUncached(const QString& path)
     d.items[kFileVersion] = version;
     d.items[kInternalName] = elf.sharedObject ? QString::fromUtf8(elf.soname) : baseName(path);
     d.items[kLegalCopyright] = pick(noteText("copyright"), p.copyright);
-    d.items[kOriginalFilename] = pick(noteText("originalFilename"),
-                                      p.listedPath.isEmpty() ? QString() : baseName(p.listedPath));
+    d.items[kOriginalFilename]
+        = pick(noteText("originalFilename"), p.listedPath.isEmpty() ? QString() : baseName(p.listedPath));
     d.items[kProductName] = pick(noteText("name"), p.name);
     d.items[kProductVersion] = version;
     d.items[kComments] = pick(noteText("comments"), p.homepage);

@@ -40,11 +40,11 @@ enum Flag : uint32_t {
 };
 
 struct VersionData {
-    bool found = false;                     // false: no version information (all else empty)
-    std::array<QString, kItemCount> items;  // texts by Item
-    std::array<uint16_t, 4> fileVersion{};  // a.b.c.d
-    std::array<uint16_t, 4> productVersion{};
-    uint32_t flags = 0;                     // Flag bits
+    bool found = false; // false: no version information (all else empty)
+    std::array<QString, kItemCount> items; // texts by Item
+    std::array<uint16_t, 4> fileVersion {}; // a.b.c.d
+    std::array<uint16_t, 4> productVersion {};
+    uint32_t flags = 0; // Flag bits
 };
 
 // The leading "a.b.c.d" of a version text after its epoch ("1:2.3-4" -> 2.3.0.0); each part
@@ -64,7 +64,7 @@ public:
 class LinuxVersionSource final : public VersionSource {
 public:
     explicit LinuxVersionSource(QString dpkgAdminDir = QStringLiteral("/var/lib/dpkg"),
-                                QString docRoot = QStringLiteral("/usr/share/doc"));
+        QString docRoot = QStringLiteral("/usr/share/doc"));
     VersionData read(const QString& path) override;
     // Builds the dpkg index now (about 0.2 s for 900 packages), e.g. on a worker thread at start-up,
     // so the first look-up from the GUI does not wait for it.

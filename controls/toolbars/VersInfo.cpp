@@ -6,17 +6,35 @@
 namespace {
 
 const char* const kItemNames[TVersionInfoResource::vrCount] = {
-    "CompanyName",     "FileDescription", "FileVersion", "InternalName",   "LegalCopyright", "LegalTrademarks",
-    "OriginalFilename", "ProductName",    "ProductVersion", "Comments",    "BuildFlags",
+    "CompanyName",
+    "FileDescription",
+    "FileVersion",
+    "InternalName",
+    "LegalCopyright",
+    "LegalTrademarks",
+    "OriginalFilename",
+    "ProductName",
+    "ProductVersion",
+    "Comments",
+    "BuildFlags",
 };
 
 const char* const kItemCaptions[TVersionInfoResource::vrCount] = {
-    "Company Name",      "File Description", "File Version",    "Internal Name", "Legal Copyright", "Legal Trademarks",
-    "Original Filename", "Product Name",     "Product Version", "Comments",      "Build Flags",
+    "Company Name",
+    "File Description",
+    "File Version",
+    "Internal Name",
+    "Legal Copyright",
+    "Legal Trademarks",
+    "Original Filename",
+    "Product Name",
+    "Product Version",
+    "Comments",
+    "Build Flags",
 };
 
 // Build flag names in bit order.
-const char* const kFlagNames[] = {"Debug", "Info Inferred", "Patched", "Pre-Release", "Private", "Special"};
+const char* const kFlagNames[] = { "Debug", "Info Inferred", "Patched", "Pre-Release", "Private", "Special" };
 
 quint32 high(quint16 hi, quint16 lo)
 {
@@ -101,7 +119,7 @@ void TVersionInfoResource::ReadVersionInfo()
     m_fixed = {};
     m_fileVersion = {};
     m_productVersion = {};
-    const Version::VersionData d = m_source ? m_source->read(GetResourceFilename()) : Version::VersionData{};
+    const Version::VersionData d = m_source ? m_source->read(GetResourceFilename()) : Version::VersionData {};
     if (d.found) {
         // No language list exists for these sources: the items live under the default key, which
         // is the key a look-up uses when the list is empty.
@@ -115,9 +133,9 @@ void TVersionInfoResource::ReadVersionInfo()
         m_fixed.FileFlags = d.flags;
         if (m_translationIndex >= m_translations.size())
             m_translationIndex = 0;
-        m_fileVersion = {true, m_fixed.FileVersionMS, m_fixed.FileVersionLS, GetVersionItem(vrFileVersion)};
-        m_productVersion = {true, m_fixed.ProductVersionMS, m_fixed.ProductVersionLS,
-                            GetVersionItem(vrProductVersion)};
+        m_fileVersion = { true, m_fixed.FileVersionMS, m_fixed.FileVersionLS, GetVersionItem(vrFileVersion) };
+        m_productVersion
+            = { true, m_fixed.ProductVersionMS, m_fixed.ProductVersionLS, GetVersionItem(vrProductVersion) };
     }
     UpdateLabels();
 }
@@ -158,23 +176,23 @@ void TVersionInfoResource::FillListView()
     auto* view = qobject_cast<TVersionListTarget*>(m_listView.data());
     if (!view)
         return;
-    view->versionListReset({QStringLiteral("Resource"), QStringLiteral("Value")});
+    view->versionListReset({ QStringLiteral("Resource"), QStringLiteral("Value") });
     struct Row {
         int item;
         QString value;
     };
     const Row rows[] = {
-        {vrProductName, GetVersionItem(vrProductName)},
-        {vrProductVersion, m_productVersion.GetAsString()},
-        {vrCompanyName, GetVersionItem(vrCompanyName)},
-        {vrLegalCopyright, GetVersionItem(vrLegalCopyright)},
-        {vrLegalTrademarks, GetVersionItem(vrLegalTrademarks)},
-        {vrFileDescription, GetVersionItem(vrFileDescription)},
-        {vrFileVersion, m_fileVersion.GetAsString()},
-        {vrInternalName, GetVersionItem(vrInternalName)},
-        {vrOriginalFilename, GetVersionItem(vrOriginalFilename)},
-        {vrBuildFlags, GetBuildFlags()},
-        {vrComments, GetVersionItem(vrComments)},
+        { vrProductName, GetVersionItem(vrProductName) },
+        { vrProductVersion, m_productVersion.GetAsString() },
+        { vrCompanyName, GetVersionItem(vrCompanyName) },
+        { vrLegalCopyright, GetVersionItem(vrLegalCopyright) },
+        { vrLegalTrademarks, GetVersionItem(vrLegalTrademarks) },
+        { vrFileDescription, GetVersionItem(vrFileDescription) },
+        { vrFileVersion, m_fileVersion.GetAsString() },
+        { vrInternalName, GetVersionItem(vrInternalName) },
+        { vrOriginalFilename, GetVersionItem(vrOriginalFilename) },
+        { vrBuildFlags, GetBuildFlags() },
+        { vrComments, GetVersionItem(vrComments) },
     };
     for (const Row& r : rows)
         if ((m_showResource & (1u << r.item)) && !r.value.isEmpty())

@@ -15,11 +15,11 @@
 
 // The fixed version block of the loaded details.
 struct TFixedFileVersionInfo {
-    quint32 FileVersionMS = 0;    // high word: major, low word: minor
-    quint32 FileVersionLS = 0;    // high word: release, low word: build
+    quint32 FileVersionMS = 0; // high word: major, low word: minor
+    quint32 FileVersionLS = 0; // high word: release, low word: build
     quint32 ProductVersionMS = 0;
     quint32 ProductVersionLS = 0;
-    quint32 FileFlags = 0;        // bit 0 Debug .. bit 5 Special (Version::Flag)
+    quint32 FileFlags = 0; // bit 0 Debug .. bit 5 Special (Version::Flag)
 };
 
 // A four-part version number and the text that stands for it when not empty.
@@ -69,8 +69,8 @@ public:
     static constexpr quint32 kAllResources = (1u << vrCount) - 1; // 2047
     static constexpr auto kDefaultTranslation = "040904E4";
 
-    explicit TVersionInfoResource(QObject* parent = nullptr,
-                                  std::shared_ptr<Version::VersionSource> source = Version::defaultSource());
+    explicit TVersionInfoResource(
+        QObject* parent = nullptr, std::shared_ptr<Version::VersionSource> source = Version::defaultSource());
 
     QString Filename() const { return m_filename; }
     // Stores the name and reloads.
@@ -102,7 +102,7 @@ public:
     void SetDescriptionLabel(QObject* label);
     void SetVersionListView(QObject* view);
 
-    static QString ItemName(int index);    // "CompanyName"
+    static QString ItemName(int index); // "CompanyName"
     static QString ItemCaption(int index); // "Company Name"
 
     virtual QString GetResourceFilename() const;

@@ -10,18 +10,18 @@ TVersionListView::TVersionListView(QWidget* parent)
 void TVersionListView::versionListReset(const QStringList& columns)
 {
     clear();
-    setRootIsDecorated(false);                          // a flat report list
+    setRootIsDecorated(false); // a flat report list
     setEditTriggers(QAbstractItemView::NoEditTriggers); // read-only
     setSelectionMode(QAbstractItemView::SingleSelection);
     setColumnCount(int(columns.size()));
     setHeaderLabels(columns);
-    header()->setSectionsClickable(false);              // no column clicks
+    header()->setSectionsClickable(false); // no column clicks
     setSortingEnabled(false);
 }
 
 void TVersionListView::versionListAdd(const QString& caption, const QString& value)
 {
-    addTopLevelItem(new QTreeWidgetItem(QStringList{caption, value}));
+    addTopLevelItem(new QTreeWidgetItem(QStringList { caption, value }));
 }
 
 void TVersionListView::versionListDone()

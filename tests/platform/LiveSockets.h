@@ -54,7 +54,7 @@ private:
 
 inline sockaddr_in loopback(uint16_t port = 0)
 {
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -64,7 +64,7 @@ inline sockaddr_in loopback(uint16_t port = 0)
 // The local port of a socket, in host order.
 inline uint16_t localPort(int fd)
 {
-    sockaddr_storage a{};
+    sockaddr_storage a {};
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     if (a.ss_family == AF_INET6)
@@ -95,13 +95,13 @@ inline std::pair<Fd, Fd> tcpPair(int listener)
 {
     Fd client = tcpConnect(localPort(listener));
     Fd server(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-    return {std::move(client), std::move(server)};
+    return { std::move(client), std::move(server) };
 }
 
 // Closes with a reset, so no time-wait remains.
 inline void abortiveClose(Fd& fd)
 {
-    const linger l{1, 0};
+    const linger l { 1, 0 };
     ::setsockopt(fd.get(), SOL_SOCKET, SO_LINGER, &l, sizeof l);
     fd.reset();
 }
@@ -124,8 +124,7 @@ inline std::optional<NetTables::UdpRow> findUdp(const NetTables::UdpTable& t, ui
 }
 
 // Polls `predicate` for up to two seconds.
-template <class Predicate>
-bool waitFor(Predicate predicate)
+template <class Predicate> bool waitFor(Predicate predicate)
 {
     for (int i = 0; i < 200; ++i) {
         if (predicate())

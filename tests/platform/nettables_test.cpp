@@ -36,8 +36,8 @@ bool sortedLikeTheSystemTable(const TcpTable& t)
 }
 
 enum class Reader {
-    Netlink,           // TCP of both families in one dump
-    NetlinkPerFamily,  // one dump per family
+    Netlink, // TCP of both families in one dump
+    NetlinkPerFamily, // one dump per family
     ProcFiles,
 };
 
@@ -46,7 +46,8 @@ class LiveTables : public ::testing::TestWithParam<Reader> {
 protected:
     std::unique_ptr<NetTableSource> makeSource()
     {
-        return makeLinuxSource({QStringLiteral("/proc"), GetParam() != Reader::ProcFiles, GetParam() == Reader::Netlink});
+        return makeLinuxSource(
+            { QStringLiteral("/proc"), GetParam() != Reader::ProcFiles, GetParam() == Reader::Netlink });
     }
 };
 
@@ -111,7 +112,7 @@ TEST_P(LiveTables, MappedSocketsBecomeIpv4RowsAndPureIpv6StaysOut)
     Fd dual(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int zero = 0;
     ::setsockopt(dual.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-    sockaddr_in6 any{};
+    sockaddr_in6 any {};
     any.sin6_family = AF_INET6;
     ASSERT_EQ(::bind(dual.get(), reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
     ASSERT_EQ(::listen(dual.get(), 4), 0);
@@ -122,12 +123,12 @@ TEST_P(LiveTables, MappedSocketsBecomeIpv4RowsAndPureIpv6StaysOut)
     const uint16_t cport = localPort(client.get());
 
     Fd udp6(::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in6 mapped{};
+    sockaddr_in6 mapped {};
     mapped.sin6_family = AF_INET6;
     inet_pton(AF_INET6, "::ffff:127.0.0.1", &mapped.sin6_addr);
     ASSERT_EQ(::bind(udp6.get(), reinterpret_cast<sockaddr*>(&mapped), sizeof mapped), 0);
     Fd udpPure(::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in6 one{};
+    sockaddr_in6 one {};
     one.sin6_family = AF_INET6;
     one.sin6_addr = in6addr_loopback;
     ASSERT_EQ(::bind(udpPure.get(), reinterpret_cast<sockaddr*>(&one), sizeof one), 0);
@@ -171,12 +172,12 @@ TEST_P(LiveTables, UdpEndpointWithOwner)
 
 std::string readerName(const ::testing::TestParamInfo<Reader>& info)
 {
-    static const char* const kNames[] = {"Netlink", "NetlinkPerFamily", "ProcFiles"};
+    static const char* const kNames[] = { "Netlink", "NetlinkPerFamily", "ProcFiles" };
     return kNames[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, LiveTables,
-                         ::testing::Values(Reader::Netlink, Reader::NetlinkPerFamily, Reader::ProcFiles), readerName);
+    ::testing::Values(Reader::Netlink, Reader::NetlinkPerFamily, Reader::ProcFiles), readerName);
 
 TEST(LiveOwners, SocketOfAnotherProcessNamesThatProcess)
 {
@@ -198,7 +199,7 @@ TEST(LiveOwners, SocketOfAnotherProcessNamesThatProcess)
     char c;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     Fd accepted(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    sockaddr_in peer{};
+    sockaddr_in peer {};
     socklen_t len = sizeof peer;
     ::getpeername(accepted.get(), reinterpret_cast<sockaddr*>(&peer), &len);
 
@@ -213,7 +214,8 @@ TEST(LiveOwners, SocketOfAnotherProcessNamesThatProcess)
 
     Processes::ProcessSnapshot snapshot;
     ASSERT_TRUE(snapshot.take());
-    EXPECT_EQ(snapshot.name(quint32(getpid())), QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(QLatin1Char('/'), -1));
+    EXPECT_EQ(snapshot.name(quint32(getpid())),
+        QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(QLatin1Char('/'), -1));
 }
 
 class LiveClose : public ::testing::Test {
@@ -292,7 +294,7 @@ TEST_F(LiveClose, ConnectionThatIsGoneFailsAndSparesTheListener)
 
 TEST(ProcFixture, TablesAndOwnersFromAFakeProcTree)
 {
-    auto source = makeLinuxSource({QStringLiteral(QRV_FIXTURES "/proc"), false});
+    auto source = makeLinuxSource({ QStringLiteral(QRV_FIXTURES "/proc"), false });
     EXPECT_TRUE(source->hasAdvApi());
     const TcpTable t = readTcp(*source);
     ASSERT_TRUE(t.ok());
@@ -306,12 +308,12 @@ TEST(ProcFixture, TablesAndOwnersFromAFakeProcTree)
         bool mapped;
     };
     const Want want[] = {
-        {40001, 0, kTcpListen, 4242, false},
-        {40001, 40101, kTcpEstablished, 4242, false},
-        {40002, 40102, kTcpEstablished, 4444, true},
-        {40101, 40001, kTcpEstablished, 4343, false},
-        {40102, 40002, kTcpEstablished, 4343, false},
-        {40104, 40001, kTcpTimeWait, 0, false},
+        { 40001, 0, kTcpListen, 4242, false },
+        { 40001, 40101, kTcpEstablished, 4242, false },
+        { 40002, 40102, kTcpEstablished, 4444, true },
+        { 40101, 40001, kTcpEstablished, 4343, false },
+        { 40102, 40002, kTcpEstablished, 4343, false },
+        { 40104, 40001, kTcpTimeWait, 0, false },
     };
     for (size_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(i);
@@ -333,7 +335,7 @@ TEST(ProcFixture, TablesAndOwnersFromAFakeProcTree)
 
 TEST(ProcFixture, MissingTreeIsAnErrorNotAnEmptyTable)
 {
-    auto source = makeLinuxSource({QStringLiteral("/nonexistent-proc-root"), false});
+    auto source = makeLinuxSource({ QStringLiteral("/nonexistent-proc-root"), false });
     EXPECT_FALSE(source->hasAdvApi());
     const TcpTable t = readTcp(*source);
     EXPECT_EQ(t.error, ENOENT);
@@ -351,7 +353,7 @@ TEST(FakeSource, ReturnsItsTablesAndRecordsCloses)
     a.pid = 77;
     TcpRow b = a;
     b.localPort = htons(1001);
-    fake.tcp.rows = {a, b};
+    fake.tcp.rows = { a, b };
 
     EXPECT_EQ(fake.tcpTable(true).rows[0].pid, 77u);
     EXPECT_EQ(fake.tcpTable(false).rows[0].pid, 0u);

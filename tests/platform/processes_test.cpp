@@ -15,7 +15,7 @@ namespace {
 
 TEST(Terminate, RefusesIdsThatAreNotAProcess)
 {
-    for (const qint64 pid : {qint64(0), qint64(-1), qint64(-4242), qint64(1) << 40})
+    for (const qint64 pid : { qint64(0), qint64(-1), qint64(-4242), qint64(1) << 40 })
         EXPECT_EQ(Processes::terminateProcess(pid), EINVAL) << pid;
 }
 
@@ -62,9 +62,10 @@ TEST(Privileges, MatchTheEffectiveCapabilities)
 {
     const quint64 caps = effectiveCaps();
     const auto has = [caps](int cap) { return (caps >> cap) & 1u; };
-    EXPECT_EQ(Processes::hasPrivilege(Processes::Privilege::CloseConnections), bool(has(12))); // CAP_NET_ADMIN
+    EXPECT_EQ(
+        Processes::hasPrivilege(Processes::Privilege::CloseConnections), bool(has(12))); // CAP_NET_ADMIN
     EXPECT_EQ(Processes::hasPrivilege(Processes::Privilege::ReadOtherSockets),
-              has(19) && has(2)); // CAP_SYS_PTRACE, CAP_DAC_READ_SEARCH
+        has(19) && has(2)); // CAP_SYS_PTRACE, CAP_DAC_READ_SEARCH
 }
 
 } // namespace

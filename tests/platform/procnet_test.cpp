@@ -35,25 +35,29 @@ TEST(ProcNetLine, TcpLines)
         bool mapped = false;
     };
     const Case cases[] = {
-        {"   0: 0100007F:9C41 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 31106 1 0000",
-         true, 0x7f000001, 40001, 0, 0, kTcpListen, 31106, false},
-        {"   2: 0100007F:9CA8 0100007F:9C41 06 00000000:00000000 03:0000175B 00000000     0        0 0 3 0000",
-         true, 0x7f000001, 40104, 0x7f000001, 40001, kTcpTimeWait, 0, false},
-        {"  12: 0201A8C0:0016 6401A8C0:D431 01 00000000:00000000 02:00000A2B 00000000  1000        0 99 1",
-         true, 0xc0a80102, 22, 0xc0a80164, 54321, kTcpEstablished, 99, false},
-        {"   3: 0000000000000000FFFF00000100007F:9C42 0000000000000000FFFF00000100007F:9CA6 01 00000000:00000000 "
-         "00:00000000 00000000     0        0 31111 1",
-         true, 0x7f000001, 40002, 0x7f000001, 40102, kTcpEstablished, 31111, true},
+        { "   0: 0100007F:9C41 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 31106 "
+          "1 0000",
+            true, 0x7f000001, 40001, 0, 0, kTcpListen, 31106, false },
+        { "   2: 0100007F:9CA8 0100007F:9C41 06 00000000:00000000 03:0000175B 00000000     0        0 0 3 "
+          "0000",
+            true, 0x7f000001, 40104, 0x7f000001, 40001, kTcpTimeWait, 0, false },
+        { "  12: 0201A8C0:0016 6401A8C0:D431 01 00000000:00000000 02:00000A2B 00000000  1000        0 99 1",
+            true, 0xc0a80102, 22, 0xc0a80164, 54321, kTcpEstablished, 99, false },
+        { "   3: 0000000000000000FFFF00000100007F:9C42 0000000000000000FFFF00000100007F:9CA6 01 "
+          "00000000:00000000 "
+          "00:00000000 00000000     0        0 31111 1",
+            true, 0x7f000001, 40002, 0x7f000001, 40102, kTcpEstablished, 31111, true },
         // Pure IPv6 sockets are not rows of the IPv4 table.
-        {"   0: 00000000000000000000000001000000:9C43 00000000000000000000000000000000:0000 0A 00000000:00000000 "
-         "00:00000000 00000000     0        0 31112 1",
-         false},
-        {"   0: 0100007F:9C41 00000000:0000 0Z 0 0 0 0 0 1", false},  // bad state
-        {"   0: 0100007F:9C41 00000000:0000 0A 0 0 0 0 0", false},    // no inode
-        {"   0: 0100007G:9C41 00000000:0000 0A 0 0 0 0 0 1", false},  // bad hex
-        {"   0: 0100007F 00000000:0000 0A 0 0 0 0 0 1", false},       // no port
-        {"", false},
-        {"   0: 0100007F:9C41 00000000:0000 0A 0 0 0 0 0 99999999999999999999", false}, // overflow
+        { "   0: 00000000000000000000000001000000:9C43 00000000000000000000000000000000:0000 0A "
+          "00000000:00000000 "
+          "00:00000000 00000000     0        0 31112 1",
+            false },
+        { "   0: 0100007F:9C41 00000000:0000 0Z 0 0 0 0 0 1", false }, // bad state
+        { "   0: 0100007F:9C41 00000000:0000 0A 0 0 0 0 0", false }, // no inode
+        { "   0: 0100007G:9C41 00000000:0000 0A 0 0 0 0 0 1", false }, // bad hex
+        { "   0: 0100007F 00000000:0000 0A 0 0 0 0 0 1", false }, // no port
+        { "", false },
+        { "   0: 0100007F:9C41 00000000:0000 0A 0 0 0 0 0 99999999999999999999", false }, // overflow
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -77,15 +81,16 @@ TEST(ProcNetFile, LongTableAcrossReadChunks)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("net")));
     QFile f(dir.path() + QStringLiteral("/net/tcp"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n");
+    f.write(
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n");
     // About 3000 lines of 100-odd bytes: several 64 KiB reads, lines cut at every boundary.
     const int count = 3000;
     char line[200];
     for (int i = 0; i < count; ++i) {
         const int n = std::snprintf(line, sizeof line,
-                                    "%4d: 0100007F:%04X 0100007F:0050 01 00000000:00000000 00:00000000 "
-                                    "00000000     0        0 %d 1 0000000000000000 20 4 30 10 -1\n",
-                                    i, 1000 + i, 5000 + i);
+            "%4d: 0100007F:%04X 0100007F:0050 01 00000000:00000000 00:00000000 "
+            "00000000     0        0 %d 1 0000000000000000 20 4 30 10 -1\n",
+            i, 1000 + i, 5000 + i);
         f.write(line, n);
     }
     f.write("9999: 0100007F:FFFF 0100007F:0050 01 0:0 0:0 0 0 0 7"); // no final line break
@@ -113,7 +118,8 @@ protected:
     {
         QDir().mkpath(to);
         const QDir src(from);
-        for (const QFileInfo& fi : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        for (const QFileInfo& fi :
+            src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
             const QString target = to + QLatin1Char('/') + fi.fileName();
             if (fi.isSymLink())
                 linkRaw(fi.filePath(), target);
@@ -143,7 +149,8 @@ protected:
     void addSocket(int pid, int fd, uint64_t inode)
     {
         const QByteArray link = "socket:[" + QByteArray::number(quint64(inode)) + "]";
-        const QByteArray path = QFile::encodeName(root) + '/' + QByteArray::number(pid) + "/fd/" + QByteArray::number(fd);
+        const QByteArray path
+            = QFile::encodeName(root) + '/' + QByteArray::number(pid) + "/fd/" + QByteArray::number(fd);
         ASSERT_EQ(::symlink(link.constData(), path.constData()), 0);
     }
 

@@ -40,7 +40,7 @@ namespace {
 void bringUpLoopback()
 {
     const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq ifr{};
+    ifreq ifr {};
     std::strcpy(ifr.ifr_name, "lo");
     if (s < 0 || ioctl(s, SIOCGIFFLAGS, &ifr) != 0)
         fail("lo flags");
@@ -52,7 +52,7 @@ void bringUpLoopback()
 
 sockaddr_in v4(uint16_t port)
 {
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -61,15 +61,14 @@ sockaddr_in v4(uint16_t port)
 
 sockaddr_in6 v6(const char* addr, uint16_t port)
 {
-    sockaddr_in6 a{};
+    sockaddr_in6 a {};
     a.sin6_family = AF_INET6;
     a.sin6_port = htons(port);
     inet_pton(AF_INET6, addr, &a.sin6_addr);
     return a;
 }
 
-template <class Addr>
-int boundSocket(int family, int type, const Addr& a)
+template <class Addr> int boundSocket(int family, int type, const Addr& a)
 {
     const int s = socket(family, type, 0);
     const int one = 1;
@@ -79,8 +78,7 @@ int boundSocket(int family, int type, const Addr& a)
     return s;
 }
 
-template <class Addr>
-void connectTo(int s, const Addr& a)
+template <class Addr> void connectTo(int s, const Addr& a)
 {
     if (connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
         fail("connect");
@@ -94,7 +92,7 @@ void record(const std::string& file, int family, int protocol)
     struct {
         nlmsghdr h;
         inet_diag_req_v2 r;
-    } req{};
+    } req {};
     req.h.nlmsg_len = sizeof req;
     req.h.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     req.h.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
@@ -190,9 +188,9 @@ int main(int argc, char** argv)
     record(dir + "/udp4.bin", AF_INET, IPPROTO_UDP);
     record(dir + "/udp6.bin", AF_INET6, IPPROTO_UDP);
     mkdir((dir + "/net").c_str(), 0755);
-    for (const char* name : {"tcp", "tcp6", "udp", "udp6"})
+    for (const char* name : { "tcp", "tcp6", "udp", "udp6" })
         copyProcTable(dir, name);
-    for (const int fd : {l1, c1, a1, l2, c2, a2, l3, c3, a3, u1, u2, u3})
+    for (const int fd : { l1, c1, a1, l2, c2, a2, l3, c3, a3, u1, u2, u3 })
         close(fd);
     return 0;
 }

@@ -50,7 +50,7 @@ Netlink::DumpStatus replay(const char* name, Parse parse, std::vector<Row>& rows
     const auto datagrams = loadDump(name);
     EXPECT_FALSE(datagrams.empty()) << name;
     if (datagrams.empty())
-        return {EIO, false};
+        return { EIO, false };
     nlmsghdr first;
     std::memcpy(&first, datagrams[0].data(), sizeof first);
     Netlink::DumpWalker walker(first.nlmsg_seq, first.nlmsg_pid, [&](const nlmsghdr& m) {
@@ -80,11 +80,11 @@ TEST(RecordedDump, Ipv4TcpRows)
     };
     // In the kernel's order (listeners first, then the established hash).
     const Want want[] = {
-        {40001, 0, kTcpListen, true},
-        {40101, 40001, kTcpEstablished, true},
-        {40102, 40002, kTcpEstablished, true},
-        {40104, 40001, kTcpTimeWait, false},
-        {40001, 40101, kTcpEstablished, true},
+        { 40001, 0, kTcpListen, true },
+        { 40101, 40001, kTcpEstablished, true },
+        { 40102, 40002, kTcpEstablished, true },
+        { 40104, 40001, kTcpTimeWait, false },
+        { 40001, 40101, kTcpEstablished, true },
     };
     ASSERT_EQ(rows.size(), std::size(want));
     for (const Want& w : want) {
@@ -149,7 +149,7 @@ public:
     }
     void addRow(uint32_t seq, uint32_t pid, uint16_t port)
     {
-        inet_diag_msg m{};
+        inet_diag_msg m {};
         m.idiag_family = AF_INET;
         m.idiag_state = 1; // TCP_ESTABLISHED
         m.id.idiag_sport = htons(port);
@@ -162,7 +162,7 @@ public:
     }
     void addError(uint32_t seq, uint32_t pid, int error)
     {
-        nlmsgerr e{};
+        nlmsgerr e {};
         e.error = -error;
         add(NLMSG_ERROR, seq, pid, &e, sizeof e);
     }
@@ -195,13 +195,13 @@ TEST(DumpWalker, RowsUntilDone)
 {
     Buffer b;
     b.addRow(5, 99, 1);
-    b.addRow(4, 99, 2);  // an older request's reply
+    b.addRow(4, 99, 2); // an older request's reply
     b.addRow(5, 123, 3); // another socket's reply
     b.addRow(5, 99, 4);
     b.addDone(5, 99);
     b.addRow(5, 99, 5); // after the end
     const WalkResult r = walk(b.bytes(), b.bytes().size());
-    EXPECT_EQ(r.ports, (std::vector<uint16_t>{1, 4}));
+    EXPECT_EQ(r.ports, (std::vector<uint16_t> { 1, 4 }));
     EXPECT_FALSE(r.wantsMore);
     EXPECT_EQ(r.status.error, 0);
 }
@@ -216,16 +216,16 @@ TEST(DumpWalker, EndsAndFailures)
         bool more;
     };
     const Case cases[] = {
-        {"no end yet", [](Buffer& b) { b.addRow(5, 99, 1); }, 0, false, true},
-        {"done carries an error", [](Buffer& b) { b.addDone(5, 99, ENOBUFS); }, ENOBUFS, false, false},
-        {"error message", [](Buffer& b) { b.addError(5, 99, EPERM); }, EPERM, false, false},
-        {"short error message", [](Buffer& b) { b.add(NLMSG_ERROR, 5, 99); }, EBADMSG, false, false},
-        {"dump interrupted",
-         [](Buffer& b) {
-             b.addRow(5, 99, 1);
-             b.add(NLMSG_DONE, 5, 99).nlmsg_flags |= NLM_F_DUMP_INTR;
-         },
-         0, true, false},
+        { "no end yet", [](Buffer& b) { b.addRow(5, 99, 1); }, 0, false, true },
+        { "done carries an error", [](Buffer& b) { b.addDone(5, 99, ENOBUFS); }, ENOBUFS, false, false },
+        { "error message", [](Buffer& b) { b.addError(5, 99, EPERM); }, EPERM, false, false },
+        { "short error message", [](Buffer& b) { b.add(NLMSG_ERROR, 5, 99); }, EBADMSG, false, false },
+        { "dump interrupted",
+            [](Buffer& b) {
+                b.addRow(5, 99, 1);
+                b.add(NLMSG_DONE, 5, 99).nlmsg_flags |= NLM_F_DUMP_INTR;
+            },
+            0, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,7 +245,7 @@ TEST(DumpWalker, CutBufferIsAnErrorNotARow)
     b.addRow(5, 99, 2);
     // The second message's header claims more bytes than arrived.
     const WalkResult r = walk(b.bytes(), b.bytes().size() - 8);
-    EXPECT_EQ(r.ports, (std::vector<uint16_t>{1}));
+    EXPECT_EQ(r.ports, (std::vector<uint16_t> { 1 }));
     EXPECT_EQ(r.status.error, EBADMSG);
     EXPECT_FALSE(r.wantsMore);
 }
@@ -257,21 +257,21 @@ TEST(SockDiagParser, RefusesWhatIsNotAWholeIpv4Socket)
     const char tiny[8] = {};
     shortMsg.add(SOCK_DIAG_BY_FAMILY, 1, 1, tiny, sizeof tiny);
     EXPECT_EQ(SockDiag::parseTcp(*reinterpret_cast<nlmsghdr*>(shortMsg.bytes().data()), row),
-              SockDiag::Parsed::Invalid);
+        SockDiag::Parsed::Invalid);
 
-    inet_diag_msg m{};
+    inet_diag_msg m {};
     m.idiag_family = AF_INET;
     m.idiag_state = 99;
     Buffer badState;
     badState.add(SOCK_DIAG_BY_FAMILY, 1, 1, &m, sizeof m);
     EXPECT_EQ(SockDiag::parseTcp(*reinterpret_cast<nlmsghdr*>(badState.bytes().data()), row),
-              SockDiag::Parsed::Invalid);
+        SockDiag::Parsed::Invalid);
 
     Buffer otherType;
     m.idiag_state = 1;
     otherType.add(NLMSG_MIN_TYPE + 50, 1, 1, &m, sizeof m);
     EXPECT_EQ(SockDiag::parseTcp(*reinterpret_cast<nlmsghdr*>(otherType.bytes().data()), row),
-              SockDiag::Parsed::Invalid);
+        SockDiag::Parsed::Invalid);
 
     // An IPv6 socket whose local side is mapped but whose peer is a real IPv6 address.
     m.idiag_family = AF_INET6;
@@ -280,16 +280,26 @@ TEST(SockDiagParser, RefusesWhatIsNotAWholeIpv4Socket)
     Buffer mixed;
     mixed.add(SOCK_DIAG_BY_FAMILY, 1, 1, &m, sizeof m);
     EXPECT_EQ(SockDiag::parseTcp(*reinterpret_cast<nlmsghdr*>(mixed.bytes().data()), row),
-              SockDiag::Parsed::Skipped);
+        SockDiag::Parsed::Skipped);
 }
 
 TEST(SockDiagParser, StateCodes)
 {
     const std::pair<unsigned, quint32> map[] = {
-        {1, kTcpEstablished}, {2, kTcpSynSent},   {3, kTcpSynReceived}, {4, kTcpFinWait1},
-        {5, kTcpFinWait2},    {6, kTcpTimeWait},  {7, kTcpClosed},      {8, kTcpCloseWait},
-        {9, kTcpLastAck},     {10, kTcpListen},   {11, kTcpClosing},    {12, kTcpSynReceived},
-        {0, 0},               {13, 0},
+        { 1, kTcpEstablished },
+        { 2, kTcpSynSent },
+        { 3, kTcpSynReceived },
+        { 4, kTcpFinWait1 },
+        { 5, kTcpFinWait2 },
+        { 6, kTcpTimeWait },
+        { 7, kTcpClosed },
+        { 8, kTcpCloseWait },
+        { 9, kTcpLastAck },
+        { 10, kTcpListen },
+        { 11, kTcpClosing },
+        { 12, kTcpSynReceived },
+        { 0, 0 },
+        { 13, 0 },
     };
     for (const auto& [kernelState, ours] : map)
         EXPECT_EQ(SockDiag::mapTcpState(kernelState), ours) << kernelState;

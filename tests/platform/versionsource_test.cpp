@@ -66,7 +66,10 @@ public:
         const int ehsize = m_is64 ? 64 : 52;
         const int phsize = m_is64 ? 56 : 32;
         QByteArray out(ehsize, '\0');
-        std::memcpy(out.data(), "\x7f" "ELF", 4);
+        std::memcpy(out.data(),
+            "\x7f"
+            "ELF",
+            4);
         out[4] = char(m_is64 ? 2 : 1);
         out[5] = char(m_big ? 2 : 1);
         out[6] = 1;
@@ -149,8 +152,8 @@ TEST(ElfNoteReader, BuiltFixtures)
 
 TEST(ElfNoteReader, ClassesAndByteOrdersThroughSegments)
 {
-    for (const bool is64 : {false, true})
-        for (const bool big : {false, true}) {
+    for (const bool is64 : { false, true })
+        for (const bool big : { false, true }) {
             SCOPED_TRACE(testing::Message() << "64-bit " << is64 << " big-endian " << big);
             ElfImage img(is64, big);
             img.addNote("GNU", 3, QByteArray(20, 'b'));
@@ -219,16 +222,16 @@ TEST(ElfNoteReader, TruncatedAndForeignFiles)
 TEST(VersionNumbers, LeadingFourParts)
 {
     const std::pair<const char*, std::array<uint16_t, 4>> cases[] = {
-        {"252.38-1~deb12u1", {252, 38, 0, 0}},
-        {"1:2.4.1-3~deb12u1", {2, 4, 1, 0}},
-        {"1.2.3.4.5", {1, 2, 3, 4}},
-        {"70000.1", {65535, 1, 0, 0}},
-        {"99999999999999999999.2", {65535, 2, 0, 0}},
-        {"9.1-1", {9, 1, 0, 0}},
-        {"2.0~rc1", {2, 0, 0, 0}},
-        {"", {0, 0, 0, 0}},
-        {"abc", {0, 0, 0, 0}},
-        {"5.", {5, 0, 0, 0}},
+        { "252.38-1~deb12u1", { 252, 38, 0, 0 } },
+        { "1:2.4.1-3~deb12u1", { 2, 4, 1, 0 } },
+        { "1.2.3.4.5", { 1, 2, 3, 4 } },
+        { "70000.1", { 65535, 1, 0, 0 } },
+        { "99999999999999999999.2", { 65535, 2, 0, 0 } },
+        { "9.1-1", { 9, 1, 0, 0 } },
+        { "2.0~rc1", { 2, 0, 0, 0 } },
+        { "", { 0, 0, 0, 0 } },
+        { "abc", { 0, 0, 0, 0 } },
+        { "5.", { 5, 0, 0, 0 } },
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(Version::parseNumbers(QString::fromLatin1(text)), want) << text;
@@ -237,7 +240,7 @@ TEST(VersionNumbers, LeadingFourParts)
 TEST(Dpkg, LookUpThroughTheUsrMerge)
 {
     DpkgDatabase db(kDpkg, kDpkg + QStringLiteral("/doc"));
-    for (const char* path : {"/usr/bin/foo", "/bin/foo"}) {
+    for (const char* path : { "/usr/bin/foo", "/bin/foo" }) {
         SCOPED_TRACE(path);
         const auto pkg = db.lookup(QString::fromLatin1(path));
         ASSERT_TRUE(pkg);
@@ -260,10 +263,12 @@ TEST(Dpkg, LookUpThroughTheUsrMerge)
 TEST(Dpkg, AliasesOfAPath)
 {
     using V = std::vector<QString>;
-    EXPECT_EQ(DpkgDatabase::aliases(QStringLiteral("/usr/sbin/x")), (V{QStringLiteral("/usr/sbin/x"), QStringLiteral("/sbin/x")}));
-    EXPECT_EQ(DpkgDatabase::aliases(QStringLiteral("/lib64/ld.so")), (V{QStringLiteral("/lib64/ld.so"), QStringLiteral("/usr/lib64/ld.so")}));
-    EXPECT_EQ(DpkgDatabase::aliases(QStringLiteral("/opt/x")), (V{QStringLiteral("/opt/x")}));
-    EXPECT_EQ(DpkgDatabase::aliases(QStringLiteral("/usr/binary")), (V{QStringLiteral("/usr/binary")}));
+    EXPECT_EQ(DpkgDatabase::aliases(QStringLiteral("/usr/sbin/x")),
+        (V { QStringLiteral("/usr/sbin/x"), QStringLiteral("/sbin/x") }));
+    EXPECT_EQ(DpkgDatabase::aliases(QStringLiteral("/lib64/ld.so")),
+        (V { QStringLiteral("/lib64/ld.so"), QStringLiteral("/usr/lib64/ld.so") }));
+    EXPECT_EQ(DpkgDatabase::aliases(QStringLiteral("/opt/x")), (V { QStringLiteral("/opt/x") }));
+    EXPECT_EQ(DpkgDatabase::aliases(QStringLiteral("/usr/binary")), (V { QStringLiteral("/usr/binary") }));
 }
 
 // A copy of the fixture admin folder that lists the built plain fixture as a file of "foo".
@@ -280,7 +285,7 @@ protected:
     {
         writeFile(admin + QStringLiteral("/status"), text);
         // Make sure the modification time differs even on coarse clocks.
-        struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) + 5, 0}};
+        struct timespec times[2] = { { 0, UTIME_OMIT }, { time(nullptr) + 5, 0 } };
         ::utimensat(AT_FDCWD, QFile::encodeName(admin + QStringLiteral("/status")).constData(), times, 0);
     }
     QTemporaryDir m_dir;
@@ -300,7 +305,7 @@ TEST_F(DpkgCopy, SourceFallsBackToThePackage)
     EXPECT_EQ(d.items[Version::kOriginalFilename], QStringLiteral("qrv_fixture_plain"));
     EXPECT_EQ(d.items[Version::kProductName], QStringLiteral("foo"));
     EXPECT_EQ(d.items[Version::kComments], QStringLiteral("https://foo.example.org"));
-    EXPECT_EQ(d.fileVersion, (std::array<uint16_t, 4>{2, 4, 1, 0}));
+    EXPECT_EQ(d.fileVersion, (std::array<uint16_t, 4> { 2, 4, 1, 0 }));
     EXPECT_EQ(d.flags, uint32_t(Version::kFlagDebug)) << "debug info; no pre-release from the ~";
 
     // The database is read again once its status file changes.

@@ -39,7 +39,10 @@ public:
         rows.clear();
         done = false;
     }
-    void versionListAdd(const QString& caption, const QString& value) override { rows << caption + u'=' + value; }
+    void versionListAdd(const QString& caption, const QString& value) override
+    {
+        rows << caption + u'=' + value;
+    }
     void versionListDone() override { done = true; }
     QStringList columns;
     QStringList rows;
@@ -50,18 +53,19 @@ Version::VersionData fullData()
 {
     Version::VersionData d;
     d.found = true;
-    const char* texts[] = {"Maker", "Tool", "7.1-2", "tool", "(C) Maker", "", "tool.bin", "ToolSuite", "7.1-2", "https://x"};
+    const char* texts[] = { "Maker", "Tool", "7.1-2", "tool", "(C) Maker", "", "tool.bin", "ToolSuite",
+        "7.1-2", "https://x" };
     for (int i = 0; i < Version::kItemCount; ++i)
         d.items[size_t(i)] = QString::fromLatin1(texts[i]);
-    d.fileVersion = {7, 1, 0, 0};
-    d.productVersion = {7, 1, 0, 0};
+    d.fileVersion = { 7, 1, 0, 0 };
+    d.productVersion = { 7, 1, 0, 0 };
     return d;
 }
 
 class VersInfo : public ::testing::Test {
 protected:
     std::shared_ptr<ScriptedSource> source = std::make_shared<ScriptedSource>();
-    TVersionInfoResource res{nullptr, source};
+    TVersionInfoResource res { nullptr, source };
 };
 
 TEST_F(VersInfo, ItemsAndTextOverNumbers)
@@ -81,7 +85,7 @@ TEST_F(VersInfo, ItemsAndTextOverNumbers)
 
     // Without a version text the numbers are shown.
     source->data.items[Version::kFileVersion].clear();
-    source->data.fileVersion = {65535, 2, 3, 4};
+    source->data.fileVersion = { 65535, 2, 3, 4 };
     res.SetFilename(QStringLiteral("/opt/tool"));
     EXPECT_EQ(res.FileVersion().GetAsString(), QStringLiteral("65535.2.3.4"));
 }
@@ -101,10 +105,10 @@ TEST_F(VersInfo, NothingFoundLeavesEverythingEmpty)
 TEST_F(VersInfo, BuildFlagNames)
 {
     const std::pair<uint32_t, const char*> cases[] = {
-        {0, ""},
-        {Version::kFlagDebug | Version::kFlagPreRelease, "Debug, Pre-Release"},
-        {0x3f, "Debug, Info Inferred, Patched, Pre-Release, Private, Special"},
-        {Version::kFlagSpecial, "Special"},
+        { 0, "" },
+        { Version::kFlagDebug | Version::kFlagPreRelease, "Debug, Pre-Release" },
+        { 0x3f, "Debug, Info Inferred, Patched, Pre-Release, Private, Special" },
+        { Version::kFlagSpecial, "Special" },
     };
     for (const auto& [flags, text] : cases) {
         source->data = fullData();
@@ -133,21 +137,22 @@ TEST_F(VersInfo, LabelsListViewAndUnbinding)
     res.SetFilename(QStringLiteral("/opt/tool"));
     ListTarget list;
     res.SetVersionListView(&list);
-    EXPECT_EQ(list.columns, (QStringList{QStringLiteral("Resource"), QStringLiteral("Value")}));
+    EXPECT_EQ(list.columns, (QStringList { QStringLiteral("Resource"), QStringLiteral("Value") }));
     EXPECT_TRUE(list.done);
     // Fixed order; the empty trademarks row is left out.
-    EXPECT_EQ(list.rows, (QStringList{
-                             QStringLiteral("Product Name=ToolSuite"),
-                             QStringLiteral("Product Version=7.1-2"),
-                             QStringLiteral("Company Name=Maker"),
-                             QStringLiteral("Legal Copyright=(C) Maker"),
-                             QStringLiteral("File Description=Tool"),
-                             QStringLiteral("File Version=7.1-2"),
-                             QStringLiteral("Internal Name=tool"),
-                             QStringLiteral("Original Filename=tool.bin"),
-                             QStringLiteral("Build Flags=Debug"),
-                             QStringLiteral("Comments=https://x"),
-                         }));
+    EXPECT_EQ(list.rows,
+        (QStringList {
+            QStringLiteral("Product Name=ToolSuite"),
+            QStringLiteral("Product Version=7.1-2"),
+            QStringLiteral("Company Name=Maker"),
+            QStringLiteral("Legal Copyright=(C) Maker"),
+            QStringLiteral("File Description=Tool"),
+            QStringLiteral("File Version=7.1-2"),
+            QStringLiteral("Internal Name=tool"),
+            QStringLiteral("Original Filename=tool.bin"),
+            QStringLiteral("Build Flags=Debug"),
+            QStringLiteral("Comments=https://x"),
+        }));
 
     // Binding a label shows its item there and takes it out of the list.
     Label product;
@@ -174,8 +179,9 @@ TEST_F(VersInfo, LabelsListViewAndUnbinding)
 
 TEST(VersInfoReal, ReadsAFileWithoutDetailsAsEmpty)
 {
-    TVersionInfoResource res(nullptr, std::make_shared<Version::LinuxVersionSource>(
-                                          QStringLiteral(QRV_FIXTURES "/dpkg"), QStringLiteral(QRV_FIXTURES "/dpkg/doc")));
+    TVersionInfoResource res(nullptr,
+        std::make_shared<Version::LinuxVersionSource>(
+            QStringLiteral(QRV_FIXTURES "/dpkg"), QStringLiteral(QRV_FIXTURES "/dpkg/doc")));
     res.SetFilename(QStringLiteral(QRV_FIXTURES "/dpkg/status"));
     EXPECT_EQ(res.GetVersionItem(TVersionInfoResource::vrProductName), QString());
     EXPECT_FALSE(res.FileVersion().Valid);
