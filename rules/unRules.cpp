@@ -115,7 +115,13 @@ void LoadRulesFromIni(TRuleList& rules, const IniFile& ini)
     }
 }
 
-void LoadRules() { LoadRules(RuleList, RulesFileName()); }
+namespace {
+// Set when the program's rules file was refused or unreadable at load: saving then would replace
+// the user's rules by the empty list, so the file is left alone for the session.
+bool g_rulesFileLocked = false;
+} // namespace
+
+void LoadRules() { g_rulesFileLocked = LoadRules(RuleList, RulesFileName()) != RulesLoadResult::Loaded; }
 
 bool SaveRules(const TRuleList& rules, const QString& fileName)
 {
@@ -159,7 +165,14 @@ bool SaveRulesToIni(const TRuleList& rules, IniFile& ini)
     return ok;
 }
 
-bool SaveRules() { return SaveRules(RuleList, RulesFileName()); }
+bool SaveRules()
+{
+    if (g_rulesFileLocked) {
+        Hooks::SetStatusText(u"Rules not saved: "_s + RulesFileName() + u" was not loaded"_s);
+        return false;
+    }
+    return SaveRules(RuleList, RulesFileName());
+}
 
 QString RuleDescription(const TRule& rule)
 {

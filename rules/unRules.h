@@ -83,6 +83,8 @@ QString RulesFileName();
 // with its default when absent or not a number. "ignored" always loads as off.
 // Refuses a file that others can write or that another user owns, since it names programs to run.
 RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName);
+// Loads the program's rules. When the file is refused or unreadable, SaveRules() leaves it
+// untouched for the rest of the session instead of replacing it by an empty list.
 void LoadRules();
 // The same from a parsed rules file.
 void LoadRulesFromIni(TRuleList& rules, const IniFile& ini);

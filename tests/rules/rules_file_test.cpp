@@ -183,6 +183,25 @@ TEST_F(RulesFileTest, RefusesAFileOthersCanWrite)
     EXPECT_EQ(RuleList.Count(), 1);
 }
 
+TEST_F(RulesFileTest, ARefusedFileIsNeverOverwritten)
+{
+    const QString original = u"[Rule0]\r\nipTrig=anyone\r\n"_s;
+    write(original);
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup);
+    LoadRules();
+    EXPECT_EQ(RuleList.Count(), 0);
+    RuleList.Add(std::make_unique<TRule>());
+    EXPECT_FALSE(SaveRules());
+    EXPECT_EQ(read(), original);
+    // Once the file is safe and loads, saving works again.
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    LoadRules();
+    EXPECT_EQ(RuleList.Count(), 1);
+    RuleList[0]->ipTrig = u"changed"_s;
+    EXPECT_TRUE(SaveRules());
+    EXPECT_TRUE(read().contains(u"ipTrig=changed"_s));
+}
+
 TEST_F(RulesFileTest, MissingFileGivesAnEmptyList)
 {
     RuleList.Add(std::make_unique<TRule>());
