@@ -49,11 +49,18 @@ TAdvHeaderView::TAdvHeaderView(TAdvListView* list)
 
 TAdvHeaderView::~TAdvHeaderView() = default;
 
+void TAdvHeaderView::detachList()
+{
+    // The list's members are going away while its base classes still emit header signals.
+    blockSignals(true);
+    m_list = nullptr;
+}
+
 // ---- Sizes ----
 
 int TAdvHeaderView::captionHeight() const
 {
-    if (m_list->HeaderOwnerDraw()) {
+    if (m_list && m_list->HeaderOwnerDraw()) {
         QFont f = m_list->HeaderFont();
         f.setPixelSize(std::max(m_list->HeaderHeight(), 1));
         return QFontMetrics(f).height() + 4;
@@ -122,6 +129,8 @@ void TAdvHeaderView::setFilterTimeOut(int ms)
 
 void TAdvHeaderView::syncFilterCells()
 {
+    if (!m_list)
+        return;
     const auto n = static_cast<size_t>(count());
     while (m_cells.size() > n) {
         FilterCell& cell = m_cells.back();
@@ -162,7 +171,10 @@ void TAdvHeaderView::makeFilterCell(int column)
             fireFilterChange(column);
     });
     connect(cell.timer, &QTimer::timeout, this, [this, column] { fireFilterChange(column); });
-    connect(cell.button, &QToolButton::clicked, this, [this, column] { m_list->filterButtonClicked(column); });
+    connect(cell.button, &QToolButton::clicked, this, [this, column] {
+        if (m_list)
+            m_list->filterButtonClicked(column);
+    });
 }
 
 void TAdvHeaderView::fireFilterChange(int column)
@@ -170,11 +182,14 @@ void TAdvHeaderView::fireFilterChange(int column)
     FilterCell& cell = m_cells[static_cast<size_t>(column)];
     cell.timer->stop();
     cell.pending = false;
-    m_list->filterChanged(column);
+    if (m_list)
+        m_list->filterChanged(column);
 }
 
 void TAdvHeaderView::layoutFilterEdits()
 {
+    if (!m_list)
+        return;
     const int top = captionHeight();
     const int h = filterBandHeight();
     for (size_t i = 0; i < m_cells.size(); ++i) {
@@ -328,6 +343,8 @@ void TAdvHeaderView::contextMenuEvent(QContextMenuEvent* event)
 
 void TAdvHeaderView::paintEvent(QPaintEvent* event)
 {
+    if (!m_list)
+        return;
     QHeaderView::paintEvent(event);
     if (m_list->HeaderOwnerDraw() && m_list->HeaderColor().isValid() && count() > 0) {
         // The owner-drawn header also fills the space right of the last column.

@@ -38,6 +38,8 @@ public:
     QLineEdit* filterEdit(int column) const;
     QToolButton* filterButton(int column) const;
     void layoutFilterEdits();
+    // Called by the list as it is destroyed: the header asks it nothing from then on.
+    void detachList();
 
     // Height of the caption band (the whole header without the filter band).
     int captionHeight() const;

@@ -59,6 +59,8 @@ TAdvListView::~TAdvListView()
     // Widths are saved before anything is freed.
     SaveColumnSizes();
     m_model->OnData = nullptr;
+    m_header->detachList();
+    m_hoverTimer.stop();
 }
 
 QString TAdvListView::GetVersionString() const
