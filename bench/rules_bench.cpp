@@ -1,5 +1,5 @@
-// CheckRules with 20 rules over 10,000 to 40,000 connections: the time must grow linearly
-// (the report's complexity line should read O(N)).
+// CheckRules with 20 rules over 10,000 to 40,000 connections, and a burst of as many connection
+// events: the times must grow linearly (the report's complexity lines should read O(N)).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "rules/RuleEngine.h"
 #include "rules/RuleTargets.h"
 #include "rules/unAlerts.h"
+#include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 
 namespace {
@@ -65,7 +66,21 @@ void BM_CheckRules(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A first refresh's burst of connection events: recording must stay linear in the number of events.
+void BM_EventBurst(benchmark::State& state)
+{
+    const QString text = QStringLiteral("host.example.net\r\nProcess: firefox");
+    for (auto _ : state) {
+        RecentMessages.clear();
+        for (int i = 0; i < state.range(0); ++i)
+            AddConnectionEvent(QStringLiteral("New Connection"), text);
+        benchmark::DoNotOptimize(RecentMessages.length());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_EventBurst)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_CheckRules)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK_MAIN();
