@@ -1,6 +1,7 @@
 // Hints, cell selection and editing, check boxes, rearrangement and hot tracking.
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include "tests/listview/ListViewFixture.h"
@@ -225,4 +226,46 @@ TEST_F(ItemList, ClickEventsReportItemAndColumn)
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cellCenter(4, 0));
     EXPECT_EQ(trace.mid(0, 3), (QList<QString>{ QStringLiteral("L1.2"), QStringLiteral("click"), QStringLiteral("R2.1") }));
     EXPECT_TRUE(trace.contains(QStringLiteral("dbl")));
+}
+
+TEST(ScrollHint, ShowsTheCaptionAtTheThumb)
+{
+    TAdvListView list;
+    list.AddColumn(QStringLiteral("A"));
+    for (int i = 0; i < 200; ++i) {
+        TListItem item;
+        item.Caption = QStringLiteral("row%1").arg(i);
+        list.AddItem(item);
+    }
+    list.SetScrollHint(true);
+    list.resize(200, 150);
+    list.show();
+    QApplication::processEvents();
+    QScrollBar* bar = list.verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(50); // dragging the thumb
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("row50"));
+    bar->setSliderDown(false);
+    list.SetScrollHint(false);
+    QToolTip::hideText();
+    for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
+        QTest::qWait(10);
+    bar->setSliderDown(true);
+    bar->setSliderPosition(80);
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+TEST(OwnerDrawnHeader, HeightFollowsHeaderHeight)
+{
+    TAdvListView list;
+    list.AddColumn(QStringLiteral("A"));
+    list.show();
+    list.SetHeaderOwnerDraw(true);
+    list.SetHeaderHeight(10);
+    const int small = list.advHeader()->sizeHint().height();
+    list.SetHeaderHeight(30);
+    QApplication::processEvents();
+    EXPECT_GT(list.advHeader()->sizeHint().height(), small + 15);
+    EXPECT_EQ(list.viewport()->y() - list.frameWidth(), list.advHeader()->sizeHint().height());
 }
