@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include "framework/IniFile.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/SaveFile.h"
@@ -166,6 +167,10 @@ QString NameCache::ResolveHostName(const QString& ip)
     if (ip.isEmpty())
         return QString();
     if (ip == kZeroAddress)
+        return ip;
+    // A text that could not be its own key ("=" inside) or would break the line-based file
+    // (a line break) gets no line: it would add a new line and lookup on every call.
+    if (ip.contains(u'=') || !IniFile::isSafeText(ip))
         return ip;
     {
         std::lock_guard lock(m_shared->mutex);

@@ -69,7 +69,8 @@ public:
 
     // The name to show for an address text; never blocks. "" gives "", "0.0.0.0" gives itself
     // and adds nothing; an unknown address gets a pending line and a lookup and gives itself, as
-    // does a pending one; otherwise the cached value.
+    // does a pending one; otherwise the cached value. A text holding "=" or a control character
+    // (outside input of the lookup tools) is given back as it is, with no line and no lookup.
     QString ResolveHostName(const QString& ip);
     // Index of the last line whose key equals key, or -1.
     int CacheIndexOf(const QString& key) const;

@@ -65,6 +65,16 @@ TEST_F(NameCacheTest, EmptyAndZeroAddressAddNoLine)
     EXPECT_EQ(cache.pendingLookups(), 0);
 }
 
+TEST_F(NameCacheTest, TextsThatCannotBeKeysAddNoLine)
+{
+    for (const QString& text : {u"a=b"_s, u"10.0.0.1\r\n10.0.0.2="_s, u"bad\x01"_s}) {
+        EXPECT_EQ(cache.ResolveHostName(text), text);
+        EXPECT_EQ(cache.ResolveHostName(text), text);
+    }
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_EQ(cache.pendingLookups(), 0);
+}
+
 TEST_F(NameCacheTest, NewAddressIsPendingThenResolvedWithOnePost)
 {
     fake.hold();
