@@ -16,9 +16,9 @@
 
 // Implementation notes.
 // A snapshot lists <proc>, opens each <pid> folder once and reads the files relative to it. The
-// start time (field 22 of <pid>/stat) tells a process seen before from a new one with a recycled
-// id, so a known process costs one small read per snapshot; comm and the exe link are read only for
-// new ones. Processes that end mid-read are left out.
+// start time and name in <pid>/stat tell a process seen before from a new one with a recycled id
+// (or one that ran exec since), so a known process costs one small read per snapshot; the exe link
+// is read only for new ones. Processes that end mid-read are left out.
 
 namespace Processes {
 
@@ -41,13 +41,15 @@ namespace {
         return n;
     }
 
-    // Field (22) starttime of <pid>/stat (fs/proc/array.c). The name (2) is in parentheses and may hold
-    // blanks and ')' itself, so fields are counted from the last ')'.
-    bool startTime(const char* stat, size_t len, quint64& out)
+    // Fields (2) comm and (22) starttime of <pid>/stat (fs/proc/array.c). The name is in parentheses
+    // and may hold blanks and ')' itself, so it ends at the last ')' and fields are counted from there.
+    bool parseStat(const char* stat, size_t len, quint64& start, QByteArray& comm)
     {
+        const char* open = static_cast<const char*>(std::memchr(stat, '(', len));
         const char* p = static_cast<const char*>(memrchr(stat, ')', len));
-        if (!p)
+        if (!open || !p || p < open)
             return false;
+        comm = QByteArray(open + 1, qsizetype(p - open - 1));
         const char* end = stat + len;
         ++p;
         for (int field = 3; field < 22; ++field) { // skip (3) state .. (21) itrealvalue
@@ -63,7 +65,7 @@ namespace {
         quint64 v = 0;
         while (p < end && *p >= '0' && *p <= '9')
             v = v * 10 + quint64(*p++ - '0');
-        out = v;
+        start = v;
         return true;
     }
 
@@ -114,7 +116,7 @@ bool ProcessSnapshot::take()
             ::close(rootFd);
         m_entries.clear();
         m_index.clear();
-        m_startTimes.clear();
+        m_identity.clear();
         return false;
     }
     m_error = 0;
@@ -122,8 +124,8 @@ bool ProcessSnapshot::take()
     old.swap(m_entries);
     std::unordered_map<quint32, size_t> oldIndex;
     oldIndex.swap(m_index);
-    std::unordered_map<quint32, quint64> oldStart;
-    oldStart.swap(m_startTimes);
+    std::unordered_map<quint32, Identity> oldIdentity;
+    oldIdentity.swap(m_identity);
 
     m_entries.push_back(kernelEntry());
     m_index.emplace(0, 0);
@@ -136,28 +138,24 @@ bool ProcessSnapshot::take()
         const int pidFd = ::openat(rootFd, d->d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (pidFd < 0)
             continue; // ended meanwhile
-        quint64 start = 0;
+        Identity id;
         const ssize_t n = readSmall(pidFd, "stat", buf, sizeof buf);
-        if (n <= 0 || !startTime(buf, size_t(n), start)) {
+        if (n <= 0 || !parseStat(buf, size_t(n), id.startTime, id.comm)) {
             ::close(pidFd);
             continue;
         }
+        // The same start time is the same process; the same name also rules out an exec since.
         const auto known = oldIndex.find(pid);
-        if (known != oldIndex.end() && oldStart[pid] == start) {
+        if (known != oldIndex.end() && oldIdentity[pid] == id) {
             m_index.emplace(pid, m_entries.size());
             m_entries.push_back(std::move(old[known->second]));
-            m_startTimes.emplace(pid, start);
+            m_identity.emplace(pid, std::move(id));
             ::close(pidFd);
             continue;
         }
         ProcessEntry e;
         e.pid = pid;
-        const ssize_t c = readSmall(pidFd, "comm", buf, sizeof buf);
-        if (c < 0) {
-            ::close(pidFd);
-            continue;
-        }
-        e.comm = QString::fromLocal8Bit(buf, c > 0 && buf[c - 1] == '\n' ? c - 1 : c);
+        e.comm = QString::fromLocal8Bit(id.comm);
         const ssize_t l = ::readlinkat(pidFd, "exe", link, sizeof link);
         if (l > 0 && l < ssize_t(sizeof link))
             e.exePath = QFile::decodeName(QByteArray(link, int(l)));
@@ -166,7 +164,7 @@ bool ProcessSnapshot::take()
         ::close(pidFd);
         m_index.emplace(pid, m_entries.size());
         m_entries.push_back(std::move(e));
-        m_startTimes.emplace(pid, start);
+        m_identity.emplace(pid, std::move(id));
     }
     ::closedir(dir);
     ::close(rootFd);

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 // Processes of this system, read from the /proc tree.
@@ -26,8 +27,8 @@ public:
     explicit ProcessSnapshot(QString procRoot = QStringLiteral("/proc"));
 
     // Reads the process list again. Processes seen in the previous snapshot with the same start time
-    // keep their names without new reads. Returns false (and keeps an empty list) when the /proc root
-    // cannot be read; `error()` then holds the errno.
+    // and name keep their entries without further reads. Returns false (and keeps an empty list) when the
+    // /proc root cannot be read; `error()` then holds the errno.
     bool take();
 
     // The entry of `pid`, or nullptr when the snapshot has no such process.
@@ -45,7 +46,12 @@ private:
     QString m_procRoot;
     std::vector<ProcessEntry> m_entries;
     std::unordered_map<quint32, size_t> m_index; // pid -> entry
-    std::unordered_map<quint32, quint64> m_startTimes; // pid -> start time of the entry
+    struct Identity {
+        quint64 startTime = 0;
+        QByteArray comm;
+        bool operator==(const Identity&) const = default;
+    };
+    std::unordered_map<quint32, Identity> m_identity; // pid -> what identified the entry
     int m_error = 0;
 };
 

@@ -264,6 +264,30 @@ TEST_F(LiveClose, RowWithoutCookieClosesByItsAddresses)
     EXPECT_EQ(errno, ECONNRESET);
 }
 
+TEST_F(LiveClose, Ipv4ConnectionOfADualStackSocket)
+{
+    Fd dual(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int zero = 0;
+    ::setsockopt(dual.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+    sockaddr_in6 any {};
+    any.sin6_family = AF_INET6;
+    ASSERT_EQ(::bind(dual.get(), reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    ASSERT_EQ(::listen(dual.get(), 4), 0);
+    const uint16_t dport = localPort(dual.get());
+    Fd client = tcpConnect(dport);
+    Fd accepted(::accept4(dual.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    auto source = makeLinuxSource();
+    const auto row = findTcp(readTcp(*source), dport, localPort(client.get()));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->mapped);
+    TcpRow byAddress = *row;
+    byAddress.cookie = 0; // as a row rebuilt from the connection list would be
+    ASSERT_TRUE(source->closeTcp(byAddress).ok());
+    char buf[8];
+    EXPECT_EQ(::recv(client.get(), buf, sizeof buf, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
+}
+
 // Regression: the kernel's look-up by addresses falls back to a listener on the local port, so
 // closing a connection that had already gone must not abort the listening socket.
 TEST_F(LiveClose, ConnectionThatIsGoneFailsAndSparesTheListener)

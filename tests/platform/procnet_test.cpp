@@ -240,21 +240,36 @@ TEST_F(ProcTree, SnapshotRereadsOnlyNewProcesses)
 {
     Processes::ProcessSnapshot snap(root);
     ASSERT_TRUE(snap.take());
-    // Same start time: the same process, its name is not read again.
-    write(QStringLiteral("4242/comm"), "renamed\n");
-    ::unlink(QFile::encodeName(root + QStringLiteral("/4242/exe")).constData());
+    const auto statOf = [this](const char* pid) {
+        QFile f(root + QLatin1Char('/') + QLatin1String(pid) + QStringLiteral("/stat"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto relink = [this](const char* pid, const char* target) {
+        const QByteArray exe = QFile::encodeName(root) + '/' + pid + "/exe";
+        ::unlink(exe.constData());
+        ASSERT_EQ(::symlink(target, exe.constData()), 0);
+    };
+
+    // Same start time and name: the same process, its exe link is not read again.
+    relink("4242", "/usr/bin/other");
     ASSERT_TRUE(snap.take());
-    EXPECT_EQ(snap.name(4242), QStringLiteral("fixture-srv"));
+    EXPECT_EQ(snap.path(4242), QStringLiteral("/usr/bin/fixture-srv"));
+
+    // Same start time, another name: the process ran exec since.
+    QByteArray stat = statOf("4242");
+    stat.replace("(fixture-srv)", "(curl)");
+    write(QStringLiteral("4242/stat"), stat);
+    relink("4242", "/usr/bin/curl");
+    ASSERT_TRUE(snap.take());
+    EXPECT_EQ(snap.name(4242), QStringLiteral("curl"));
 
     // Another start time: the id was recycled by a new process.
-    QFile stat(root + QStringLiteral("/4242/stat"));
-    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
-    QByteArray text = stat.readAll();
-    stat.close();
-    text.replace(" 5000 ", " 6000 ");
-    write(QStringLiteral("4242/stat"), text);
+    stat = statOf("4343");
+    stat.replace(" 5100 ", " 6000 ");
+    write(QStringLiteral("4343/stat"), stat);
+    relink("4343", "/usr/bin/newer");
     ASSERT_TRUE(snap.take());
-    EXPECT_EQ(snap.name(4242), QStringLiteral("renamed"));
+    EXPECT_EQ(snap.path(4343), QStringLiteral("/usr/bin/newer"));
 
     // A process that ended is gone from the next snapshot.
     ASSERT_TRUE(QDir(root + QStringLiteral("/4343")).removeRecursively());
