@@ -184,3 +184,23 @@ TEST_F(MainList, StoredGlyphAppliedAtStart)
     lifeSteps.applyColumns();
     EXPECT_EQ(lv()->SortColumn(), -2);
 }
+
+TEST_F(MainList, SettingsApplyToTheList)
+{
+    Settings.gridlines = false;
+    Settings.hotTracking = true;
+    Settings.flatHead = true;
+    Settings.lvFontStr = QStringLiteral(",DejaVu Sans,14,b,clRed,1,");
+    applySteps.listView();
+    EXPECT_FALSE(lv()->GridLines());
+    EXPECT_TRUE(lv()->HotTrack());
+    EXPECT_TRUE(lv()->HeaderFlatStyle());
+    EXPECT_FALSE(lv()->advHeader()->sectionsClickable());
+    EXPECT_EQ(lv()->font().pointSize(), 14);
+    EXPECT_TRUE(lv()->font().bold());
+    EXPECT_EQ(lv()->FontColor(), QColor(255, 0, 0));
+    // A damaged font text leaves the font as it was.
+    Settings.lvFontStr = QStringLiteral(",DejaVu Sans,huge,,clRed,1,");
+    applySteps.listView();
+    EXPECT_EQ(lv()->font().pointSize(), 14);
+}
