@@ -1,0 +1,68 @@
+// The routines start-up installs into the core's hooks, over the program's own objects.
+#include "names/NameHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "core/ConnectionList.h"
+#include "core/Hooks.h"
+#include "core/Settings.h"
+#include "names/LookupCache.h"
+#include "names/readport.h"
+#include "tests/support/TempHome.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The program-wide objects live for the whole process, so one test covers them all.
+TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase)
+{
+    TempHome home;
+    writeFile(home.home() + u"cache.dat"_s, "192.0.2.1=one.example\r\n192.0.2.2=\r\n");
+    writeFile(home.home() + u"qrvfnames.ini"_s, "[Lab]\r\nHostname=quorvelEmptyString\r\nIP=192.0.2.\r\npartial=1\r\n");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QRV_BINARY_DIR "/data/portdb.ppd"), home.home() + u"portdb.ppd"_s));
+
+    InstallNameHooks();
+    EXPECT_EQ(Hooks::ResolveHostName(u"192.0.2.1"_s), u"one.example"_s);
+    EXPECT_EQ(Hooks::ResolveHostName(u"192.0.2.2"_s), u"192.0.2.2"_s); // pending in the file: no lookup
+    EXPECT_EQ(Hooks::CacheValueOf(u"192.0.2.1"_s), u"one.example"_s);
+    EXPECT_EQ(Hooks::PendingLookups(), 0);
+    EXPECT_EQ(Hooks::PortShortName(22), u"ssh"_s);
+    EXPECT_EQ(Hooks::PortShortName(12345), u"netbus"_s);
+    EXPECT_EQ(PortNameCache().dbPath(), home.home() + u"portdb.ppd"_s);
+
+    auto row = std::make_unique<TConnection>();
+    row->RemoteIP = u"192.0.2.77"_s;
+    row->Recognized = u"???"_s;
+    TConnection* r = row.get();
+    ConnectionList.Add(std::move(row));
+    Hooks::ApplyRecognizedNames();
+    EXPECT_EQ(r->Recognized, u"Lab"_s);
+    ConnectionList.Clear();
+
+    // Saved at shut-down only with cachedns on.
+    DNSCache().deleteKey(u"192.0.2.2"_s);
+    Settings.cachedns = false;
+    SaveDNSCacheIfEnabled();
+    QFile saved(dnsCacheFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "192.0.2.1=one.example\r\n192.0.2.2=\r\n");
+    saved.close();
+    Settings.cachedns = true;
+    SaveDNSCacheIfEnabled();
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "192.0.2.1=one.example\r\n");
+    EXPECT_EQ(HostToIPText(u"192.0.2.9"_s), u"192.0.2.9"_s);
+    Hooks::resetAll();
+}
+
+} // namespace
