@@ -100,7 +100,12 @@ bool FriendlyNames::SaveFriendlyName(const QString& host, const QString& ip, con
             *error = u"A host name or address cannot contain line breaks."_s;
         return false;
     }
-    m_ini.reload();
+    // Start from the file as it is now; never write over a file that could not be read.
+    if (!m_ini.reload()) {
+        if (error)
+            *error = u"Could not read "_s + m_ini.fileName() + u"."_s;
+        return false;
+    }
     if (!m_ini.writeString(*section, kHostKey, hostValue) || !m_ini.writeString(*section, kIpKey, ipValue)
         || !m_ini.writeBool(*section, kPartialKey, partial)) {
         m_ini.reload();
@@ -125,7 +130,11 @@ bool FriendlyNames::eraseName(const QString& name, QString* error)
         return false;
     }
     FriendlyNamesList.removeAll(name);
-    m_ini.reload();
+    if (!m_ini.reload()) {
+        if (error)
+            *error = u"Could not read "_s + m_ini.fileName() + u"."_s;
+        return false;
+    }
     if (!m_ini.sectionExists(name))
         return true;
     m_ini.eraseSection(name);
