@@ -190,7 +190,22 @@ TEST_F(ProcTree, OwnerCacheWalksOnlyForUnknownInodes)
     owners.end();
     EXPECT_EQ(owners.stats().walks, walks + 1);
 
-    // A new socket in a known process is found by a walk that stops at its owner.
+    // A new socket of the process that opened the latest one is found in the first folder read.
+    addSocket(4444, 10, 999998);
+    owners.begin();
+    owners.lookup(999998);
+    EXPECT_TRUE(owners.resolve());
+    owners.end();
+    addSocket(4444, 11, 999999);
+    const auto before = owners.stats().foldersRead;
+    owners.begin();
+    EXPECT_EQ(owners.lookup(999999), 0u);
+    EXPECT_TRUE(owners.resolve());
+    EXPECT_EQ(owners.lookup(999999), 4444u);
+    owners.end();
+    EXPECT_EQ(owners.stats().foldersRead, before + 1);
+
+    // A new socket in another process is found by a walk that stops at its owner.
     addSocket(4343, 9, 888888);
     owners.begin();
     EXPECT_EQ(owners.lookup(888888), 0u);
