@@ -91,7 +91,7 @@ BENCHMARK(BM_QueueAndDrain)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_PortShortNameHits(benchmark::State& state)
 {
-    PortShortNameCache cache{QString()};
+    PortShortNameCache cache { QString() };
     std::vector<QString> ports;
     for (int p = 0; p < 1000; ++p)
         ports.push_back(QString::number(p));

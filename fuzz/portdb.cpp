@@ -27,9 +27,10 @@ void exercise(QByteArrayView file, qint64 port)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto* bytes = reinterpret_cast<const char*>(data);
-    if (size >= PortDb::kSignatureSize && std::memcmp(bytes, PortDb::kSignature, PortDb::kSignatureSize) == 0) {
+    if (size >= PortDb::kSignatureSize
+        && std::memcmp(bytes, PortDb::kSignature, PortDb::kSignatureSize) == 0) {
         const QByteArrayView file(bytes, static_cast<qsizetype>(size));
-        for (const qint64 port : {0, 1, 80, 65535, 65536, -1})
+        for (const qint64 port : { 0, 1, 80, 65535, 65536, -1 })
             exercise(file, port);
         return 0;
     }

@@ -21,9 +21,9 @@ const QString kZeroAddress = u"0.0.0.0"_s;
 
 // A line is kept split, so reading a key or a value costs no copy of text.
 struct Line {
-    QString k;          // text before the first "="; empty for a line without one
-    QString rest;       // text after the first "=", or the whole line when it has none
-    bool sep = false;   // the line has a "="
+    QString k; // text before the first "="; empty for a line without one
+    QString rest; // text after the first "=", or the whole line when it has none
+    bool sep = false; // the line has a "="
 
     const QString& key() const { return k; }
     QString value() const { return sep ? rest.left(kMaxValue) : QString(); }
@@ -34,8 +34,8 @@ Line makeLine(const QString& text)
 {
     const qsizetype at = text.indexOf(u'=');
     if (at < 0)
-        return Line{QString(), text, false};
-    return Line{text.left(at), text.mid(at + 1), true};
+        return Line { QString(), text, false };
+    return Line { text.left(at), text.mid(at + 1), true };
 }
 
 } // namespace
@@ -46,7 +46,7 @@ struct NameCache::Shared {
     QHash<QString, std::vector<int>> index; // key -> positions, ascending
     ReverseResolver resolver;
     std::shared_ptr<std::atomic<int>> pending;
-    std::function<void()> post;               // tells the GUI thread that a lookup ended
+    std::function<void()> post; // tells the GUI thread that a lookup ended
 
     int lastIndexLocked(const QString& key) const
     {
@@ -111,7 +111,7 @@ private:
 } // namespace
 
 NameCache::NameCache()
-    : NameCache(Options{})
+    : NameCache(Options {})
 {
 }
 
@@ -120,7 +120,8 @@ NameCache::NameCache(Options options)
     , m_pool(std::make_unique<LookupPool>(options.maxWorkers))
     , m_notifier(std::make_unique<EndNotifier>())
 {
-    m_shared->resolver = options.resolver ? std::move(options.resolver) : ReverseResolver(systemReverseLookup);
+    m_shared->resolver
+        = options.resolver ? std::move(options.resolver) : ReverseResolver(systemReverseLookup);
     m_shared->pending = options.pending ? std::move(options.pending) : std::make_shared<std::atomic<int>>(0);
     EndNotifier* notifier = m_notifier.get();
     m_shared->post = [notifier] { notifier->notifyFromWorker(); };
@@ -322,14 +323,13 @@ bool NameCache::save(const QString& path, QString* error) const
 
 QString clearCacheQuestion(int count)
 {
-    return u"The Cache has "_s + QLocale().toString(count)
-        + u" entries.  Do you want to clear them?"_s;
+    return u"The Cache has "_s + QLocale().toString(count) + u" entries.  Do you want to clear them?"_s;
 }
 
 bool NameCache::ClearDNSCache(const QString& path)
 {
-    const int answer = MsgBox::show(clearCacheQuestion(count()), u"Confirm"_s,
-                                    MsgBox::kYesNo | MsgBox::kIconExclamation);
+    const int answer
+        = MsgBox::show(clearCacheQuestion(count()), u"Confirm"_s, MsgBox::kYesNo | MsgBox::kIconExclamation);
     if (answer != MsgBox::kIdYes)
         return true;
     clear();

@@ -16,8 +16,7 @@ QString sanitizeHostName(const QString& name)
     out.reserve(name.size());
     for (const QChar c : name) {
         const auto cat = c.category();
-        if (cat == QChar::Other_Control || cat == QChar::Separator_Line
-            || cat == QChar::Separator_Paragraph)
+        if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
             continue;
         out.append(c);
     }
@@ -62,8 +61,8 @@ bool LookupPool::submit(std::unique_ptr<Job> job)
     if (m_stopping)
         return false;
     m_queue.push_back(std::move(job));
-    const bool needWorker = static_cast<int>(m_queue.size()) > m_idle
-        && static_cast<int>(m_threads.size()) < m_maxWorkers;
+    const bool needWorker
+        = static_cast<int>(m_queue.size()) > m_idle && static_cast<int>(m_threads.size()) < m_maxWorkers;
     if (needWorker) {
         try {
             m_threads.emplace_back([this] { workerLoop(); });

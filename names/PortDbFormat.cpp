@@ -19,8 +19,7 @@ static void setU32(std::string& out, size_t at, uint32_t v)
 
 std::string build(std::vector<Entry> entries)
 {
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return a.port < b.port; });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.port < b.port; });
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].port >= kPortCount)
             throw std::invalid_argument("port out of range: " + std::to_string(entries[i].port));

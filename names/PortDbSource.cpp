@@ -7,34 +7,33 @@ namespace PortDb {
 
 namespace {
 
-std::string_view trim(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!s.empty() && blank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && blank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool parsePort(std::string_view s, uint32_t& port)
-{
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), port);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size() && port < kPortCount;
-}
-
-// Splits text into lines (LF or CR LF).
-template <class F>
-void forEachLine(std::string_view text, F f)
-{
-    size_t lineNo = 0;
-    while (!text.empty()) {
-        const size_t nl = text.find('\n');
-        const std::string_view line = nl == std::string_view::npos ? text : text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
-        f(++lineNo, line);
+    std::string_view trim(std::string_view s)
+    {
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+        while (!s.empty() && blank(s.front()))
+            s.remove_prefix(1);
+        while (!s.empty() && blank(s.back()))
+            s.remove_suffix(1);
+        return s;
     }
-}
+
+    bool parsePort(std::string_view s, uint32_t& port)
+    {
+        const auto res = std::from_chars(s.data(), s.data() + s.size(), port);
+        return res.ec == std::errc() && res.ptr == s.data() + s.size() && port < kPortCount;
+    }
+
+    // Splits text into lines (LF or CR LF).
+    template <class F> void forEachLine(std::string_view text, F f)
+    {
+        size_t lineNo = 0;
+        while (!text.empty()) {
+            const size_t nl = text.find('\n');
+            const std::string_view line = nl == std::string_view::npos ? text : text.substr(0, nl);
+            text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+            f(++lineNo, line);
+        }
+    }
 
 } // namespace
 
@@ -57,7 +56,7 @@ SourceResult parseSource(std::string_view text)
                 return error("bad port header");
             if (!seen.insert(port).second)
                 return error("port " + std::to_string(port) + " given twice");
-            r.entries.push_back(Entry{port, {}});
+            r.entries.push_back(Entry { port, {} });
             current = &r.entries.back();
             return;
         }
@@ -110,7 +109,7 @@ void addServices(std::vector<Entry>& entries, std::string_view servicesText)
             return;
         if (!have.insert(port).second)
             return;
-        Entry e{port, {}};
+        Entry e { port, {} };
         e.strings[kShortName] = std::string(name);
         e.strings[kDescription] = std::string(comment.empty() ? name : comment);
         entries.push_back(std::move(e));

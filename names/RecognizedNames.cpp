@@ -30,10 +30,8 @@ std::vector<FriendlyNames::Entry> FriendlyNames::reloadEntries()
     std::vector<Entry> entries;
     entries.reserve(static_cast<size_t>(FriendlyNamesList.size()));
     for (const QString& section : std::as_const(FriendlyNamesList)) {
-        entries.push_back(Entry{section,
-                                m_ini.readString(section, kHostKey, kUnknown),
-                                m_ini.readString(section, kIpKey, kUnknown),
-                                m_ini.readBool(section, kPartialKey, false)});
+        entries.push_back(Entry { section, m_ini.readString(section, kHostKey, kUnknown),
+            m_ini.readString(section, kIpKey, kUnknown), m_ini.readBool(section, kPartialKey, false) });
     }
     return entries;
 }
@@ -87,8 +85,8 @@ std::optional<QString> FriendlyNames::checkName(const QString& name, QString* er
     return text;
 }
 
-bool FriendlyNames::SaveFriendlyName(const QString& host, const QString& ip, const QString& name,
-                                     bool partial, QString* error)
+bool FriendlyNames::SaveFriendlyName(
+    const QString& host, const QString& ip, const QString& name, bool partial, QString* error)
 {
     const auto section = checkName(name, error);
     if (!section)

@@ -40,8 +40,7 @@ public:
 
     // Applies every entry to every row; the last matching section wins, rows that match nothing
     // keep their text. rows: any range of pointers (or smart pointers) to TConnection.
-    template <class Range>
-    void ApplyFriendlyNames(const Range& rows)
+    template <class Range> void ApplyFriendlyNames(const Range& rows)
     {
         const std::vector<Entry> entries = reloadEntries();
         if (entries.empty())
@@ -61,8 +60,8 @@ public:
 
     // Writes one section; an empty host name or address is written as the marker. False with
     // error set when the name is refused or the file cannot be written.
-    bool SaveFriendlyName(const QString& host, const QString& ip, const QString& name, bool partial,
-                          QString* error = nullptr);
+    bool SaveFriendlyName(
+        const QString& host, const QString& ip, const QString& name, bool partial, QString* error = nullptr);
 
     // "Stop recognizing": erases the name's section and sets every row whose Recognized text
     // contains the name to "???". rows as for ApplyFriendlyNames.

@@ -160,7 +160,7 @@ bool ReadPortRecord(const QString& path, qint64 port, PortRecord& rec)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        rec = PortRecord{};
+        rec = PortRecord {};
         rec.Port = static_cast<int>(port);
         return false;
     }
@@ -269,7 +269,7 @@ QString PortShortNameCache::GetPortShortName(const QString& portText)
     } else {
         if (!m_reportedMissing) {
             std::fprintf(stderr, "quorvel: cannot open the port database \"%s\"\n",
-                         qPrintable(m_dbPath.isEmpty() ? u"portdb.ppd"_s : m_dbPath));
+                qPrintable(m_dbPath.isEmpty() ? u"portdb.ppd"_s : m_dbPath));
             m_reportedMissing = true;
         }
         result = portText;

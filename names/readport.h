@@ -56,10 +56,10 @@ QString trojanUrlToOpen(const QString& raw);
 
 // The texts of the port information window for a port, from its record.
 struct PortInfoTexts {
-    QString heading;      // "Port Info: " + port
-    QStringList memo;     // "[short]", the description lines, "", the note without quotes
+    QString heading; // "Port Info: " + port
+    QStringList memo; // "[short]", the description lines, "", the note without quotes
     QList<TrojanLink> trojans;
-    QString trojanLabel;  // "These trojans are associated with port " + port + "."
+    QString trojanLabel; // "These trojans are associated with port " + port + "."
     bool found = false;
 };
 PortInfoTexts portInfoTexts(const PortRecord& rec, qint64 port);

@@ -47,7 +47,7 @@ TfrmRecog::TfrmRecog(FriendlyNames& names, Context context, QWidget* parent)
     optPartial = new QRadioButton(u"Recognize &partial matches"_s, this);
     optStop = new QRadioButton(u"&Stop recognizing this friendly name"_s, this);
     auto* group = new QButtonGroup(this);
-    for (QRadioButton* b : {optExact, optPartial, optStop}) {
+    for (QRadioButton* b : { optExact, optPartial, optStop }) {
         group->addButton(b);
         connect(b, &QRadioButton::clicked, this, &TfrmRecog::optExactClick);
     }
@@ -116,7 +116,9 @@ void TfrmRecog::Button1Click()
         label = FriendlyNames::kUnknown;
     } else {
         const auto name = FriendlyNames::checkName(Edit3->text(), &error);
-        if (!name || !m_names.SaveFriendlyName(Edit1->text(), Edit2->text(), *name, optPartial->isChecked(), &error)) {
+        if (!name
+            || !m_names.SaveFriendlyName(
+                Edit1->text(), Edit2->text(), *name, optPartial->isChecked(), &error)) {
             MsgBox::show(error, u"Error"_s, MsgBox::kIconError);
             return;
         }

@@ -33,16 +33,16 @@ public:
     // Fills the edits from the row and its friendly name's stored entry.
     void prefill(const TConnection& row);
 
-    QLineEdit* Edit1;         // host name
-    QLineEdit* Edit2;         // address
-    QLineEdit* Edit3;         // friendly name
+    QLineEdit* Edit1; // host name
+    QLineEdit* Edit2; // address
+    QLineEdit* Edit3; // friendly name
     QRadioButton* optExact;
     QRadioButton* optPartial;
     QRadioButton* optStop;
-    QLabel* lblMatch;         // above the host and address edits
-    QLabel* lblName;          // above the friendly-name edit
-    QPushButton* Button1;     // OK
-    QPushButton* Button2;     // Cancel
+    QLabel* lblMatch; // above the host and address edits
+    QLabel* lblName; // above the friendly-name edit
+    QPushButton* Button1; // OK
+    QPushButton* Button2; // Cancel
 
 public slots:
     void optExactClick();

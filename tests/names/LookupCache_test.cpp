@@ -44,11 +44,11 @@ protected:
         o.maxWorkers = 4;
         return o;
     }
-    ~NameCacheTest() override
+    ~NameCacheTest() override { fake.releaseAll(); }
+    bool settle()
     {
-        fake.releaseAll();
+        return pumpUntil([this] { return cache.pendingLookups() == 0; });
     }
-    bool settle() { return pumpUntil([this] { return cache.pendingLookups() == 0; }); }
     QString file() const { return home.home() + u"cache.dat"_s; }
 
     TempHome home;
@@ -67,7 +67,7 @@ TEST_F(NameCacheTest, EmptyAndZeroAddressAddNoLine)
 
 TEST_F(NameCacheTest, TextsThatCannotBeKeysAddNoLine)
 {
-    for (const QString& text : {u"a=b"_s, u"10.0.0.1\r\n10.0.0.2="_s, u"bad\x01"_s}) {
+    for (const QString& text : { u"a=b"_s, u"10.0.0.1\r\n10.0.0.2="_s, u"bad\x01"_s }) {
         EXPECT_EQ(cache.ResolveHostName(text), text);
         EXPECT_EQ(cache.ResolveHostName(text), text);
     }
@@ -80,7 +80,7 @@ TEST_F(NameCacheTest, NewAddressIsPendingThenResolvedWithOnePost)
     fake.hold();
     fake.setAnswer(u"10.0.0.1"_s, u"host.example"_s);
     EXPECT_EQ(cache.ResolveHostName(u"10.0.0.1"_s), u"10.0.0.1"_s);
-    EXPECT_EQ(cache.lines(), QStringList{u"10.0.0.1="_s});
+    EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.1="_s });
     EXPECT_EQ(cache.pendingLookups(), 1);
     ASSERT_TRUE(fake.waitForRunning(1));
     // Asked again while pending: the address itself, and no second lookup.
@@ -101,7 +101,7 @@ TEST_F(NameCacheTest, FailedLookupStoresTheAddressAndIsNotRetried)
 {
     cache.ResolveHostName(u"10.0.0.2"_s);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(cache.lines(), QStringList{u"10.0.0.2=10.0.0.2"_s});
+    EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.2=10.0.0.2"_s });
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(cache.ResolveHostName(u"10.0.0.2"_s), u"10.0.0.2"_s);
     ASSERT_TRUE(settle());
@@ -167,7 +167,7 @@ TEST_F(NameCacheTest, DeletedAddressIsLookedUpAgain)
     EXPECT_EQ(cache.ResolveHostName(u"10.0.0.6"_s), u"10.0.0.6"_s);
     ASSERT_TRUE(settle());
     EXPECT_EQ(fake.calls(u"10.0.0.6"_s), 2);
-    EXPECT_EQ(cache.lines(), QStringList{u"10.0.0.6=six.example"_s});
+    EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.6=six.example"_s });
 }
 
 TEST_F(NameCacheTest, DeleteKeyWithoutRegardToCaseRemovesEveryLineOfTheKey)
@@ -175,7 +175,7 @@ TEST_F(NameCacheTest, DeleteKeyWithoutRegardToCaseRemovesEveryLineOfTheKey)
     writeBytes(file(), "Host=a\nother=b\nhost=c\nHOST=d\n");
     ASSERT_TRUE(cache.load(file()));
     EXPECT_EQ(cache.deleteKey(u"host"_s, Qt::CaseInsensitive), 3);
-    EXPECT_EQ(cache.lines(), QStringList{u"other=b"_s});
+    EXPECT_EQ(cache.lines(), QStringList { u"other=b"_s });
     EXPECT_EQ(cache.CacheIndexOf(u"other"_s), 0);
 }
 
@@ -185,7 +185,7 @@ TEST_F(NameCacheTest, ThrowingLookupLeavesTheLinePending)
     cache.ResolveHostName(u"10.0.0.7"_s);
     ASSERT_TRUE(settle());
     ASSERT_TRUE(pumpUntil([this] { return posted == 1; }));
-    EXPECT_EQ(cache.lines(), QStringList{u"10.0.0.7="_s});
+    EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.7="_s });
     EXPECT_EQ(cache.ResolveHostName(u"10.0.0.7"_s), u"10.0.0.7"_s);
 }
 
@@ -198,11 +198,10 @@ TEST_F(NameCacheTest, NamesFromTheNetworkCannotBreakTheFile)
     };
     const QString longName = QString(300, u'a');
     const Case cases[] = {
-        {u"10.2.0.1"_s, u"evil\r\n10.9.9.9=planted"_s, u"evil10.9.9.9=planted"_s},
-        {u"10.2.0.2"_s, u"tab\there\x01\x7f"_s, u"tabhere"_s},
-        {u"10.2.0.3"_s, u"line\u2028sep"_s, u"linesep"_s},
-        {u"10.2.0.4"_s, longName, QString(255, u'a')},
-        {u"10.2.0.5"_s, u"\r\n"_s, u"10.2.0.5"_s}, // nothing left: a failed lookup
+        { u"10.2.0.1"_s, u"evil\r\n10.9.9.9=planted"_s, u"evil10.9.9.9=planted"_s },
+        { u"10.2.0.2"_s, u"tab\there\x01\x7f"_s, u"tabhere"_s },
+        { u"10.2.0.3"_s, u"line\u2028sep"_s, u"linesep"_s }, { u"10.2.0.4"_s, longName, QString(255, u'a') },
+        { u"10.2.0.5"_s, u"\r\n"_s, u"10.2.0.5"_s }, // nothing left: a failed lookup
     };
     for (const Case& c : cases) {
         fake.setAnswer(c.ip, c.answer);
@@ -227,14 +226,23 @@ TEST_F(NameCacheTest, FileReadingTable)
     };
     const QByteArray longValue(1200, 'x');
     const Case cases[] = {
-        {"CR LF", "a=1\r\nb=2\r\n", {u"a=1"_s, u"b=2"_s}},
-        {"LF only", "a=1\nb=2", {u"a=1"_s, u"b=2"_s}},
-        {"CR only", "a=1\rb=2\r", {u"a=1"_s, u"b=2"_s}},
-        {"BOM and empty lines", "\xEF\xBB\xBF" "a=1\r\n\r\n\nb=2\r\n", {u"a=1"_s, u"b=2"_s}},
-        {"binary junk between good lines", QByteArray("a=1\n\x01\x02garbage") + QByteArray(1, '\0') + "zz\nb=2\n",
-         {u"a=1"_s, u"b=2"_s}},
-        {"UTF-8", "1.2.3.4=b\xC3\xBC" "cher.example\n", {u"1.2.3.4=b\u00fccher.example"_s}},
-        {"Latin-1 fallback", "1.2.3.4=b\xFC" "cher.example\n", {u"1.2.3.4=b\u00fccher.example"_s}},
+        { "CR LF", "a=1\r\nb=2\r\n", { u"a=1"_s, u"b=2"_s } },
+        { "LF only", "a=1\nb=2", { u"a=1"_s, u"b=2"_s } },
+        { "CR only", "a=1\rb=2\r", { u"a=1"_s, u"b=2"_s } },
+        { "BOM and empty lines",
+            "\xEF\xBB\xBF"
+            "a=1\r\n\r\n\nb=2\r\n",
+            { u"a=1"_s, u"b=2"_s } },
+        { "binary junk between good lines",
+            QByteArray("a=1\n\x01\x02garbage") + QByteArray(1, '\0') + "zz\nb=2\n", { u"a=1"_s, u"b=2"_s } },
+        { "UTF-8",
+            "1.2.3.4=b\xC3\xBC"
+            "cher.example\n",
+            { u"1.2.3.4=b\u00fccher.example"_s } },
+        { "Latin-1 fallback",
+            "1.2.3.4=b\xFC"
+            "cher.example\n",
+            { u"1.2.3.4=b\u00fccher.example"_s } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(NameCache::parseFile(c.bytes), c.lines) << c.what;

@@ -68,7 +68,7 @@ TEST(NameCacheRace, StoresRacingWithReadsDeletesClearsAndSaves)
         EXPECT_EQ(line, key + u"=h-"_s + key);
     }
     // The last save wrote whole lines only.
-    NameCache reloaded(NameCache::Options{o.resolver, 1, nullptr});
+    NameCache reloaded(NameCache::Options { o.resolver, 1, nullptr });
     ASSERT_TRUE(reloaded.load(file));
     for (const QString& line : reloaded.lines()) {
         const QString key = line.section(u'=', 0, 0);

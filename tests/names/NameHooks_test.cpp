@@ -28,8 +28,10 @@ TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase
 {
     TempHome home;
     writeFile(home.home() + u"cache.dat"_s, "192.0.2.1=one.example\r\n192.0.2.2=\r\n");
-    writeFile(home.home() + u"qrvfnames.ini"_s, "[Lab]\r\nHostname=quorvelEmptyString\r\nIP=192.0.2.\r\npartial=1\r\n");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QRV_BINARY_DIR "/data/portdb.ppd"), home.home() + u"portdb.ppd"_s));
+    writeFile(home.home() + u"qrvfnames.ini"_s,
+        "[Lab]\r\nHostname=quorvelEmptyString\r\nIP=192.0.2.\r\npartial=1\r\n");
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(QRV_BINARY_DIR "/data/portdb.ppd"), home.home() + u"portdb.ppd"_s));
 
     InstallNameHooks();
     EXPECT_EQ(Hooks::ResolveHostName(u"192.0.2.1"_s), u"one.example"_s);

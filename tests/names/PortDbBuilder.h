@@ -15,7 +15,7 @@ class PortDbBuilder final {
 public:
     PortDbBuilder& add(uint32_t port, std::array<std::string, 7> strings)
     {
-        m_entries.push_back(PortDb::Entry{port, std::move(strings)});
+        m_entries.push_back(PortDb::Entry { port, std::move(strings) });
         return *this;
     }
     std::string bytes() const { return PortDb::build(m_entries); }

@@ -37,7 +37,7 @@ exec "$1" --gtest_filter='RealResolverInNamespace.*'
 QString findTool(const QString& name)
 {
     const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, {u"/usr/sbin"_s, u"/sbin"_s}) : found;
+    return found.isEmpty() ? QStandardPaths::findExecutable(name, { u"/usr/sbin"_s, u"/sbin"_s }) : found;
 }
 
 TEST(RealResolver, LoopbackNameComesFromTheHostsFile)
@@ -53,8 +53,8 @@ TEST(RealResolver, ReverseLookupsThroughADnsServerInAPrivateNamespace)
     const QString dnsmasq = findTool(u"dnsmasq"_s);
     if (unshare.isEmpty() || dnsmasq.isEmpty() || findTool(u"ip"_s).isEmpty())
         GTEST_SKIP() << "needs unshare, ip and dnsmasq (Debian util-linux, iproute2, dnsmasq-base)";
-    const QStringList nsArgs{u"--net"_s, u"--mount"_s, u"--map-root-user"_s, u"--pid"_s, u"--fork"_s};
-    if (QProcess::execute(unshare, nsArgs + QStringList{u"true"_s}) != 0)
+    const QStringList nsArgs { u"--net"_s, u"--mount"_s, u"--map-root-user"_s, u"--pid"_s, u"--fork"_s };
+    if (QProcess::execute(unshare, nsArgs + QStringList { u"true"_s }) != 0)
         GTEST_SKIP() << "private namespaces are not permitted here (unshare refused)";
 
     QTemporaryDir dir;
@@ -71,8 +71,10 @@ TEST(RealResolver, ReverseLookupsThroughADnsServerInAPrivateNamespace)
     env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, nsArgs + QStringList{u"sh"_s, u"-c"_s, kScript, u"sh"_s,
-                                              QCoreApplication::applicationFilePath(), resolv, dnsmasq});
+    child.start(unshare,
+        nsArgs
+            + QStringList { u"sh"_s, u"-c"_s, kScript, u"sh"_s, QCoreApplication::applicationFilePath(),
+                resolv, dnsmasq });
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     if (child.exitCode() == kSetupRefused)
@@ -101,7 +103,7 @@ TEST(RealResolverInNamespace, CacheResolvesThroughTheServer)
     EXPECT_EQ(cache.ResolveHostName(u"10.66.0.8"_s), u"10.66.0.8"_s);
     ASSERT_TRUE(pumpUntil([&] { return cache.pendingLookups() == 0; }, 30000));
     EXPECT_EQ(cache.ResolveHostName(u"10.66.0.7"_s), u"beta.test.example"_s);
-    EXPECT_EQ(cache.lines(), (QStringList{u"10.66.0.7=beta.test.example"_s, u"10.66.0.8=10.66.0.8"_s}));
+    EXPECT_EQ(cache.lines(), (QStringList { u"10.66.0.7=beta.test.example"_s, u"10.66.0.8=10.66.0.8"_s }));
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(RecognizedNamesTest, LaterSectionWinsAndUnmatchedRowsKeepTheirText)
     EXPECT_EQ(both->Recognized, u"Second"_s);
     EXPECT_EQ(first->Recognized, u"First"_s);
     EXPECT_EQ(none->Recognized, u"Old Name"_s);
-    EXPECT_EQ(names().FriendlyNamesList, (QStringList{u"First"_s, u"Second"_s}));
+    EXPECT_EQ(names().FriendlyNamesList, (QStringList { u"First"_s, u"Second"_s }));
 }
 
 TEST_F(RecognizedNamesTest, MatchingRulesTable)
@@ -79,18 +79,23 @@ TEST_F(RecognizedNamesTest, MatchingRulesTable)
     };
     const QString marker = FriendlyNames::kEmptyMarker;
     const Case cases[] = {
-        {"exact host", {u"N"_s, u"Mail.example"_s, marker, false}, u"1.2.3.4"_s, u"Mail.example"_s, true},
-        {"exact host differs in case", {u"N"_s, u"mail.example"_s, marker, false}, u"1.2.3.4"_s, u"Mail.example"_s, false},
-        {"exact ip", {u"N"_s, marker, u"1.2.3.4"_s, false}, u"1.2.3.4"_s, u"x"_s, true},
-        {"exact ip is not a prefix test", {u"N"_s, marker, u"1.2.3.4"_s, false}, u"1.2.3.45"_s, u"x"_s, false},
-        {"partial ip network", {u"N"_s, marker, u"10.1."_s, true}, u"10.1.200.3"_s, u"x"_s, true},
-        {"partial ip elsewhere", {u"N"_s, marker, u"10.1."_s, true}, u"110.1.2.3"_s, u"x"_s, true},
-        {"partial ip no", {u"N"_s, marker, u"10.1."_s, true}, u"10.2.1.3"_s, u"x"_s, false},
-        {"partial host", {u"N"_s, u"example"_s, marker, true}, u"1.1.1.1"_s, u"a.example.org"_s, true},
-        {"partial host case", {u"N"_s, u"EXAMPLE"_s, marker, true}, u"1.1.1.1"_s, u"a.example.org"_s, false},
-        {"empty values match nothing", {u"N"_s, QString(), QString(), false}, QString(), QString(), false},
-        {"empty values match nothing partially", {u"N"_s, QString(), QString(), true}, u"1.1.1.1"_s, u"h"_s, false},
-        {"marker matches nothing", {u"N"_s, marker, marker, true}, marker, marker, false},
+        { "exact host", { u"N"_s, u"Mail.example"_s, marker, false }, u"1.2.3.4"_s, u"Mail.example"_s, true },
+        { "exact host differs in case", { u"N"_s, u"mail.example"_s, marker, false }, u"1.2.3.4"_s,
+            u"Mail.example"_s, false },
+        { "exact ip", { u"N"_s, marker, u"1.2.3.4"_s, false }, u"1.2.3.4"_s, u"x"_s, true },
+        { "exact ip is not a prefix test", { u"N"_s, marker, u"1.2.3.4"_s, false }, u"1.2.3.45"_s, u"x"_s,
+            false },
+        { "partial ip network", { u"N"_s, marker, u"10.1."_s, true }, u"10.1.200.3"_s, u"x"_s, true },
+        { "partial ip elsewhere", { u"N"_s, marker, u"10.1."_s, true }, u"110.1.2.3"_s, u"x"_s, true },
+        { "partial ip no", { u"N"_s, marker, u"10.1."_s, true }, u"10.2.1.3"_s, u"x"_s, false },
+        { "partial host", { u"N"_s, u"example"_s, marker, true }, u"1.1.1.1"_s, u"a.example.org"_s, true },
+        { "partial host case", { u"N"_s, u"EXAMPLE"_s, marker, true }, u"1.1.1.1"_s, u"a.example.org"_s,
+            false },
+        { "empty values match nothing", { u"N"_s, QString(), QString(), false }, QString(), QString(),
+            false },
+        { "empty values match nothing partially", { u"N"_s, QString(), QString(), true }, u"1.1.1.1"_s,
+            u"h"_s, false },
+        { "marker matches nothing", { u"N"_s, marker, marker, true }, marker, marker, false },
     };
     for (const Case& c : cases) {
         TConnection r;
@@ -145,7 +150,7 @@ TEST_F(RecognizedNamesTest, SavingAgainReplacesTheSectionsKeys)
     ASSERT_TRUE(names().SaveFriendlyName(u"a.example"_s, u"1.1.1.1"_s, u"Box"_s, false));
     ASSERT_TRUE(names().SaveFriendlyName(u"b.example"_s, QString(), u"box"_s, true));
     IniFile reread(file());
-    EXPECT_EQ(reread.sections(), QStringList{u"Box"_s});
+    EXPECT_EQ(reread.sections(), QStringList { u"Box"_s });
     EXPECT_EQ(reread.readString(u"Box"_s, u"Hostname"_s, QString()), u"b.example"_s);
     EXPECT_EQ(reread.readString(u"Box"_s, u"IP"_s, QString()), FriendlyNames::kEmptyMarker);
     EXPECT_TRUE(reread.readBool(u"Box"_s, u"partial"_s, false));
@@ -169,7 +174,7 @@ TEST_F(RecognizedNamesTest, StoppingAShortNameResetsLongerNamesUntilTheNextApply
     EXPECT_EQ(web->Recognized, u"???"_s);
     EXPECT_EQ(server->Recognized, u"???"_s);
     EXPECT_EQ(other->Recognized, u"Other"_s);
-    EXPECT_EQ(names().FriendlyNamesList, QStringList{u"Web Server"_s});
+    EXPECT_EQ(names().FriendlyNamesList, QStringList { u"Web Server"_s });
     apply();
     EXPECT_EQ(web->Recognized, u"???"_s);
     EXPECT_EQ(server->Recognized, u"Web Server"_s);
@@ -192,14 +197,14 @@ TEST_F(RecognizedNamesTest, UnsafeNamesAreRefusedAndTheFileStaysIntact)
         std::optional<QString> stored;
     };
     const Case cases[] = {
-        {QString(), std::nullopt},
-        {u"   "_s, std::nullopt},
-        {u"a]b"_s, std::nullopt},
-        {u"Evil\r\n[Injected]"_s, std::nullopt},
-        {u"tab\there"_s, std::nullopt},
-        {u"  Padded  "_s, u"Padded"_s},
-        {QString(300, u'n'), QString(255, u'n')},
-        {u"Caf\u00e9 [home"_s, u"Caf\u00e9 [home"_s},
+        { QString(), std::nullopt },
+        { u"   "_s, std::nullopt },
+        { u"a]b"_s, std::nullopt },
+        { u"Evil\r\n[Injected]"_s, std::nullopt },
+        { u"tab\there"_s, std::nullopt },
+        { u"  Padded  "_s, u"Padded"_s },
+        { QString(300, u'n'), QString(255, u'n') },
+        { u"Caf\u00e9 [home"_s, u"Caf\u00e9 [home"_s },
     };
     for (const Case& c : cases) {
         QString error;

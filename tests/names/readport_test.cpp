@@ -22,10 +22,11 @@ QByteArrayView view(const std::string& s)
 PortDbBuilder sample()
 {
     PortDbBuilder b;
-    b.add(80, {"http", "", "World Wide Web|second line", "**A%%http://a.example/u1**B%%https://b.example/u2",
-               "", "", "\"Quoted note\""});
-    b.add(12345, {"netbus", "", "Trojan port", "**NetBus%%https://n.example/", "", "", "plain note"});
-    b.add(65535, {"last", "", "", "", "", "", ""});
+    b.add(80,
+        { "http", "", "World Wide Web|second line", "**A%%http://a.example/u1**B%%https://b.example/u2", "",
+            "", "\"Quoted note\"" });
+    b.add(12345, { "netbus", "", "Trojan port", "**NetBus%%https://n.example/", "", "", "plain note" });
+    b.add(65535, { "last", "", "", "", "", "", "" });
     return b;
 }
 
@@ -42,9 +43,9 @@ TEST(PortDbLayout, BytesAreWhereTheFormatSaysAndRecordsFollowTheWholeTable)
     EXPECT_EQ(PortDbBuilder::getU32(b, r80), 80u);
     const uint32_t len = PortDbBuilder::getU32(b, r80 + 4);
     EXPECT_EQ(std::string(b.data() + r80 + 8, len),
-              std::string("http\0\0World Wide Web|second line\0**A%%http://a.example/u1**B%%https://b.example/u2"
-                          "\0\0\0\"Quoted note\"\0",
-                          len));
+        std::string("http\0\0World Wide Web|second line\0**A%%http://a.example/u1**B%%https://b.example/u2"
+                    "\0\0\0\"Quoted note\"\0",
+            len));
     EXPECT_EQ(PortDbBuilder::recordOf(b, 12345), r80 + 8 + len);
     EXPECT_GT(PortDbBuilder::recordOf(b, 65535), PortDbBuilder::recordOf(b, 12345));
     // Little-endian offsets: the low byte comes first.
@@ -55,7 +56,7 @@ TEST(PortDbLayout, BuildRefusesWhatTheFormatCannotHold)
 {
     EXPECT_THROW(PortDbBuilder().add(65536, {}).bytes(), std::invalid_argument);
     EXPECT_THROW(PortDbBuilder().add(7, {}).add(7, {}).bytes(), std::invalid_argument);
-    EXPECT_THROW(PortDbBuilder().add(7, {std::string("a\0b", 3)}).bytes(), std::invalid_argument);
+    EXPECT_THROW(PortDbBuilder().add(7, { std::string("a\0b", 3) }).bytes(), std::invalid_argument);
 }
 
 TEST(PortDbReader, ReadsAValidRecord)
@@ -88,27 +89,34 @@ TEST(PortDbReader, DamagedFilesReadAsNotFound)
     const uint32_t r80 = PortDbBuilder::recordOf(sample().bytes(), 80);
     const auto setLen = [r80](std::string& b, uint32_t len) { PortDbBuilder::setU32(b, r80 + 4, len); };
     const Case cases[] = {
-        {"bad signature", [](std::string& b) { b[0] = 'p'; }},
-        {"record of another port", [r80](std::string& b) { PortDbBuilder::setU32(b, r80, 81); }},
-        {"offset past the end", [](std::string& b) { PortDbBuilder::setU32(b, PortDbBuilder::slotOf(80), uint32_t(b.size() + 10)); }},
-        {"offset with no room for the header",
-         [](std::string& b) { PortDbBuilder::setU32(b, PortDbBuilder::slotOf(80), uint32_t(b.size() - 4)); }},
-        {"offset inside the table", [](std::string& b) { PortDbBuilder::setU32(b, PortDbBuilder::slotOf(80), 100); }},
-        {"offset into the signature", [](std::string& b) { PortDbBuilder::setU32(b, PortDbBuilder::slotOf(80), 1); }},
-        {"length past the end", [&](std::string& b) { setLen(b, uint32_t(b.size())); }},
-        {"huge length", [&](std::string& b) { setLen(b, 0xFFFFFFFFu); }},
-        {"zero length", [&](std::string& b) { setLen(b, 0); }},
-        {"no NUL in the block",
-         [r80](std::string& b) {
-             const uint32_t len = PortDbBuilder::getU32(b, r80 + 4);
-             std::replace(b.begin() + r80 + 8, b.begin() + r80 + 8 + len, '\0', 'x');
-         }},
-        {"last string unterminated",
-         [r80](std::string& b) { b[r80 + 8 + PortDbBuilder::getU32(b, r80 + 4) - 1] = 'x'; }},
-        {"truncated inside the table", [](std::string& b) { b.resize(PortDbBuilder::slotOf(80) + 2); }},
-        {"truncated inside the record", [r80](std::string& b) { b.resize(r80 + 12); }},
-        {"shorter than the signature", [](std::string& b) { b.resize(10); }},
-        {"empty", [](std::string& b) { b.clear(); }},
+        { "bad signature", [](std::string& b) { b[0] = 'p'; } },
+        { "record of another port", [r80](std::string& b) { PortDbBuilder::setU32(b, r80, 81); } },
+        { "offset past the end",
+            [](std::string& b) {
+                PortDbBuilder::setU32(b, PortDbBuilder::slotOf(80), uint32_t(b.size() + 10));
+            } },
+        { "offset with no room for the header",
+            [](std::string& b) {
+                PortDbBuilder::setU32(b, PortDbBuilder::slotOf(80), uint32_t(b.size() - 4));
+            } },
+        { "offset inside the table",
+            [](std::string& b) { PortDbBuilder::setU32(b, PortDbBuilder::slotOf(80), 100); } },
+        { "offset into the signature",
+            [](std::string& b) { PortDbBuilder::setU32(b, PortDbBuilder::slotOf(80), 1); } },
+        { "length past the end", [&](std::string& b) { setLen(b, uint32_t(b.size())); } },
+        { "huge length", [&](std::string& b) { setLen(b, 0xFFFFFFFFu); } },
+        { "zero length", [&](std::string& b) { setLen(b, 0); } },
+        { "no NUL in the block",
+            [r80](std::string& b) {
+                const uint32_t len = PortDbBuilder::getU32(b, r80 + 4);
+                std::replace(b.begin() + r80 + 8, b.begin() + r80 + 8 + len, '\0', 'x');
+            } },
+        { "last string unterminated",
+            [r80](std::string& b) { b[r80 + 8 + PortDbBuilder::getU32(b, r80 + 4) - 1] = 'x'; } },
+        { "truncated inside the table", [](std::string& b) { b.resize(PortDbBuilder::slotOf(80) + 2); } },
+        { "truncated inside the record", [r80](std::string& b) { b.resize(r80 + 12); } },
+        { "shorter than the signature", [](std::string& b) { b.resize(10); } },
+        { "empty", [](std::string& b) { b.clear(); } },
     };
     for (const Case& c : cases) {
         std::string b = sample().bytes();
@@ -125,7 +133,7 @@ TEST(PortDbReader, DamagedFilesReadAsNotFound)
 TEST(PortDbReader, PortsOutsideTheTableAreNotFound)
 {
     const std::string b = sample().bytes();
-    for (const qint64 port : {qint64(-1), qint64(65536), qint64(1) << 40}) {
+    for (const qint64 port : { qint64(-1), qint64(65536), qint64(1) << 40 }) {
         EXPECT_FALSE(readPortRecordFrom(view(b), port).Found) << port;
         EXPECT_EQ(readPortShortNameFrom(view(b), port), QString()) << port;
     }
@@ -134,8 +142,8 @@ TEST(PortDbReader, PortsOutsideTheTableAreNotFound)
 TEST(PortDbReader, StringCountAndEncoding)
 {
     PortDbBuilder b;
-    b.add(1, {"one", "", "caf\xC3\xA9", "", "", "", ""});
-    b.add(2, {"latin\xE9", "", "", "", "", "", ""});
+    b.add(1, { "one", "", "caf\xC3\xA9", "", "", "", "" });
+    b.add(2, { "latin\xE9", "", "", "", "", "", "" });
     std::string bytes = b.bytes();
     // Port 3: only three strings. Port 4: nine strings, of which seven count.
     const auto appendRecord = [&bytes](uint32_t port, const std::string& block) {
@@ -185,7 +193,7 @@ TEST(PortShortNames, CacheCountsHitsAndLookups)
     PortShortNameCache cache(path);
     EXPECT_EQ(cache.GetPortShortName(u"80"_s), u"http"_s);
     EXPECT_EQ(cache.GetPortShortName(u"80"_s), u"http"_s);
-    EXPECT_EQ(cache.GetPortShortName(u"81"_s), u"81"_s);  // no record: its number, cached
+    EXPECT_EQ(cache.GetPortShortName(u"81"_s), u"81"_s); // no record: its number, cached
     EXPECT_EQ(cache.GetPortShortName(u"81"_s), u"81"_s);
     EXPECT_EQ(cache.GetPortShortName(u"abc"_s), u"abc"_s); // not a number: the text, cached
     EXPECT_EQ(cache.GetPortShortName(u"abc"_s), u"abc"_s);
@@ -215,7 +223,7 @@ TEST(PortShortNames, InvalidDatabaseIsReadAgainEveryTime)
 
 TEST(PortShortNames, MissingDatabaseGivesThePortTextCached)
 {
-    PortShortNameCache cache{QString()};
+    PortShortNameCache cache { QString() };
     EXPECT_EQ(cache.GetPortShortName(u"443"_s), u"443"_s);
     EXPECT_EQ(cache.GetPortShortName(u"443"_s), u"443"_s);
     EXPECT_EQ(cache.hits(), 1);
@@ -229,14 +237,14 @@ TEST(Trojans, ParseTable)
         QList<TrojanLink> links;
     };
     const Case cases[] = {
-        {u"**A%%u1**B%%u2"_s, {{u"A"_s, u"u1"_s}, {u"B"_s, u"u2"_s}}},
-        {u"**A%%http://x/y?q=1"_s, {{u"A"_s, u"http://x/y?q=1"_s}}},
-        {u"**A%%u1**A%%u2"_s, {{u"A"_s, u"u1"_s}}}, // a name given twice keeps its first URL
-        {u"**Foo"_s, {{u"Foo"_s, QString()}}},       // no "%%": ends instead of looping
-        {u"****"_s, {{u"**"_s, QString()}}},
-        {u"**%%"_s, {{QString(), QString()}}},
-        {u"no trojans"_s, {}},
-        {QString(), {}},
+        { u"**A%%u1**B%%u2"_s, { { u"A"_s, u"u1"_s }, { u"B"_s, u"u2"_s } } },
+        { u"**A%%http://x/y?q=1"_s, { { u"A"_s, u"http://x/y?q=1"_s } } },
+        { u"**A%%u1**A%%u2"_s, { { u"A"_s, u"u1"_s } } }, // a name given twice keeps its first URL
+        { u"**Foo"_s, { { u"Foo"_s, QString() } } }, // no "%%": ends instead of looping
+        { u"****"_s, { { u"**"_s, QString() } } },
+        { u"**%%"_s, { { QString(), QString() } } },
+        { u"no trojans"_s, {} },
+        { QString(), {} },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseTrojans(c.text), c.links) << qPrintable(c.text);
@@ -246,8 +254,8 @@ TEST(Trojans, OnlyWebAddressesAreOpened)
 {
     EXPECT_EQ(trojanUrlToOpen(u"\"https://a.example/x\""_s), u"https://a.example/x"_s);
     EXPECT_EQ(trojanUrlToOpen(u"http://a.example/\"x\""_s), u"http://a.example/x"_s);
-    for (const QString& bad : {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"ftp://a.example/"_s,
-                               u"/usr/bin/xterm"_s, u"--help"_s, QString()})
+    for (const QString& bad : { u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"ftp://a.example/"_s,
+             u"/usr/bin/xterm"_s, u"--help"_s, QString() })
         EXPECT_EQ(trojanUrlToOpen(bad), QString()) << qPrintable(bad);
 }
 
@@ -256,7 +264,8 @@ TEST(PortInfo, TextsOfAFoundAndAMissingPort)
     const std::string b = sample().bytes();
     const PortInfoTexts found = portInfoTexts(readPortRecordFrom(view(b), 80), 80);
     EXPECT_EQ(found.heading, u"Port Info: 80"_s);
-    EXPECT_EQ(found.memo, (QStringList{u"[http]"_s, u"World Wide Web"_s, u"second line"_s, QString(), u"Quoted note"_s}));
+    EXPECT_EQ(found.memo,
+        (QStringList { u"[http]"_s, u"World Wide Web"_s, u"second line"_s, QString(), u"Quoted note"_s }));
     EXPECT_EQ(found.trojans.size(), 2);
     EXPECT_EQ(found.trojanLabel, u"These trojans are associated with port 80."_s);
     const PortInfoTexts plain = portInfoTexts(readPortRecordFrom(view(b), 12345), 12345);
@@ -264,13 +273,14 @@ TEST(PortInfo, TextsOfAFoundAndAMissingPort)
     const PortInfoTexts missing = portInfoTexts(readPortRecordFrom(view(b), 81), 81);
     EXPECT_FALSE(missing.found);
     EXPECT_EQ(missing.heading, u"Port Info: 81"_s);
-    EXPECT_EQ(missing.memo, QStringList{u"Port 81 not found."_s});
+    EXPECT_EQ(missing.memo, QStringList { u"Port 81 not found."_s });
     EXPECT_TRUE(missing.trojans.isEmpty());
 }
 
 TEST(PortDbSource, ParsesBlocksAndReportsErrorsByLine)
 {
-    const auto ok = PortDb::parseSource("# c\n[22]\nshort=ssh\ndesc=Secure Shell\r\n\n[7]\nshort = echo \nnote=\"n\"\n");
+    const auto ok = PortDb::parseSource(
+        "# c\n[22]\nshort=ssh\ndesc=Secure Shell\r\n\n[7]\nshort = echo \nnote=\"n\"\n");
     EXPECT_TRUE(ok.errors.empty());
     ASSERT_EQ(ok.entries.size(), 2u);
     EXPECT_EQ(ok.entries[0].port, 22u);
@@ -278,15 +288,17 @@ TEST(PortDbSource, ParsesBlocksAndReportsErrorsByLine)
     EXPECT_EQ(ok.entries[1].strings[PortDb::kShortName], "echo");
     EXPECT_EQ(ok.entries[1].strings[PortDb::kNote], "\"n\"");
     const auto bad = PortDb::parseSource("short=x\n[70000]\n[5]\n[5]\nwhat=1\n[6]\nnovalue\n");
-    EXPECT_EQ(bad.errors, (std::vector<std::string>{"line 1: value outside a port block", "line 2: bad port header",
-                                                    "line 4: port 5 given twice", "line 5: value outside a port block",
-                                                    "line 7: expected key=value"}));
+    EXPECT_EQ(bad.errors,
+        (std::vector<std::string> { "line 1: value outside a port block", "line 2: bad port header",
+            "line 4: port 5 given twice", "line 5: value outside a port block",
+            "line 7: expected key=value" }));
 }
 
 TEST(PortDbSource, ServicesFillOnlyTheGaps)
 {
     auto src = PortDb::parseSource("[22]\nshort=ours\n");
-    PortDb::addServices(src.entries, "# comment\nssh 22/tcp\ntelnet\t23/tcp # Telnet\ntelnet 23/udp\nbad x/tcp\nfoo 99999/tcp\n");
+    PortDb::addServices(src.entries,
+        "# comment\nssh 22/tcp\ntelnet\t23/tcp # Telnet\ntelnet 23/udp\nbad x/tcp\nfoo 99999/tcp\n");
     ASSERT_EQ(src.entries.size(), 2u);
     EXPECT_EQ(src.entries[0].strings[PortDb::kShortName], "ours");
     EXPECT_EQ(src.entries[1].port, 23u);
@@ -308,7 +320,8 @@ TEST(PortDbShipped, GeneratedDatabaseHoldsEverySourceEntry)
         ASSERT_TRUE(ReadPortRecord(shipped, e.port, rec));
         ASSERT_TRUE(rec.Found) << e.port;
         for (int i = 0; i < PortDb::kStringCount; ++i)
-            EXPECT_EQ(rec.Strings[size_t(i)], QString::fromStdString(e.strings[size_t(i)])) << e.port << " string " << i;
+            EXPECT_EQ(rec.Strings[size_t(i)], QString::fromStdString(e.strings[size_t(i)]))
+                << e.port << " string " << i;
         for (const TrojanLink& t : ParseTrojans(rec.Trojans()))
             EXPECT_FALSE(trojanUrlToOpen(t.url).isEmpty()) << e.port << " " << qPrintable(t.url);
     }

@@ -30,7 +30,7 @@ protected:
     std::unique_ptr<TfrmRecog> open()
     {
         TfrmRecog::Context ctx;
-        ctx.rows = [this] { return std::vector<TConnection*>{&row, &other}; };
+        ctx.rows = [this] { return std::vector<TConnection*> { &row, &other }; };
         ctx.setRecognizedLabel = [this](const QString& t) { label = t; };
         ctx.repaintList = [this] { ++repaints; };
         auto dlg = std::make_unique<TfrmRecog>(names, ctx);
@@ -120,10 +120,11 @@ TEST_F(RecognizeDialogTest, EnterSavesAppliesAndRepaints)
 TEST_F(RecognizeDialogTest, RefusedNameShowsAnErrorAndKeepsTheDialogOpen)
 {
     QString shown;
-    const MsgBox::Handler old = MsgBox::setHandler([&](const QString& text, const QString& caption, unsigned) {
-        shown = caption + u": "_s + text;
-        return int(MsgBox::kIdOk);
-    });
+    const MsgBox::Handler old
+        = MsgBox::setHandler([&](const QString& text, const QString& caption, unsigned) {
+              shown = caption + u": "_s + text;
+              return int(MsgBox::kIdOk);
+          });
     auto dlg = open();
     dlg->Edit3->setText(u"Bad]Name"_s);
     QTest::mouseClick(dlg->Button1, Qt::LeftButton);
