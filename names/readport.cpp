@@ -183,11 +183,13 @@ PortRecord readPortRecordFrom(QByteArrayView file, qint64 port)
 
 QList<TrojanLink> ParseTrojans(const QString& text)
 {
+    // Each round scans the whole text, so a damaged record with a huge list is cut short.
+    constexpr qsizetype kMaxTrojans = 256;
     const QString stars = u"**"_s;
     const QString percents = u"%%"_s;
     QList<TrojanLink> out;
     QString rest = text;
-    while (rest.contains(stars)) {
+    while (rest.contains(stars) && out.size() < kMaxTrojans) {
         const qsizetype nameStart = rest.indexOf(stars) + 2;
         const qsizetype nameEnd = rest.indexOf(percents, nameStart);
         TrojanLink link;

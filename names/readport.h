@@ -47,7 +47,7 @@ struct TrojanLink {
 // Parses "**name%%url**name%%url...". Each round takes the name after the first "**" up to the
 // next "%%" and the URL up to the next "**" (or the end), then removes "**" + name + "%%"
 // everywhere, so a name given twice keeps its first URL. A round that removes nothing ends the
-// parse: malformed text such as "**Foo" can never loop forever.
+// parse: malformed text such as "**Foo" can never loop forever. At most 256 entries are taken.
 QList<TrojanLink> ParseTrojans(const QString& text);
 
 // The URL to open for a trojan: every double quote removed, and only an http or https address;

@@ -250,6 +250,17 @@ TEST(Trojans, ParseTable)
         EXPECT_EQ(ParseTrojans(c.text), c.links) << qPrintable(c.text);
 }
 
+TEST(Trojans, AHugeDamagedListIsCutShort)
+{
+    QString text;
+    for (int i = 0; i < 100000; ++i)
+        text += u"**T%1%%u"_s.arg(i);
+    const QList<TrojanLink> links = ParseTrojans(text);
+    ASSERT_EQ(links.size(), 256);
+    EXPECT_EQ(links.front(), (TrojanLink { u"T0"_s, u"u"_s }));
+    EXPECT_EQ(links.back().name, u"T255"_s);
+}
+
 TEST(Trojans, OnlyWebAddressesAreOpened)
 {
     EXPECT_EQ(trojanUrlToOpen(u"\"https://a.example/x\""_s), u"https://a.example/x"_s);
