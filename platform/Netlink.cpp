@@ -1,5 +1,6 @@
 #include "platform/Netlink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +19,20 @@ namespace Netlink {
 
 namespace {
     constexpr size_t kMinBuffer = 32 * 1024;
+
+    // Whether a whole message starts at `h` within `left` bytes (NLMSG_OK without its int length).
+    bool messageFits(const nlmsghdr* h, size_t left)
+    {
+        return left >= sizeof(nlmsghdr) && h->nlmsg_len >= sizeof(nlmsghdr) && h->nlmsg_len <= left;
+    }
+
+    // The message after `h` (NLMSG_NEXT): the aligned length is taken off `left`.
+    const nlmsghdr* nextMessage(const nlmsghdr* h, size_t& left)
+    {
+        const size_t step = std::min<size_t>(NLMSG_ALIGN(h->nlmsg_len), left);
+        left -= step;
+        return reinterpret_cast<const nlmsghdr*>(reinterpret_cast<const char*>(h) + step);
+    }
 
     // The negative errno stored after a message header (NLMSG_ERROR, NLMSG_DONE), or 0 when absent.
     int payloadError(const nlmsghdr& h)
@@ -39,15 +54,10 @@ DumpWalker::DumpWalker(uint32_t seq, uint32_t portId, Callback callback)
 
 bool DumpWalker::feed(const void* data, size_t length)
 {
-    // NLMSG_OK takes an int length; datagrams never come near that, but recorded files might.
-    if (length > size_t(1) << 30) {
-        m_status.error = EMSGSIZE;
-        return false;
-    }
     auto* h = static_cast<const nlmsghdr*>(data);
-    int left = int(length);
-    // The header must be aligned for the macros; buffers from the socket and std::vector are.
-    for (; NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+    size_t left = length;
+    // Messages must be 4-byte aligned; buffers from the socket and std::vector are.
+    for (; messageFits(h, left); h = nextMessage(h, left)) {
         if (h->nlmsg_seq != m_seq || (m_portId != 0 && h->nlmsg_pid != m_portId))
             continue;
         if (h->nlmsg_flags & NLM_F_DUMP_INTR)
@@ -192,8 +202,8 @@ int Socket::request(nlmsghdr& request, const DumpWalker::Callback& reply)
         if (n < 0)
             return int(-n);
         auto* h = reinterpret_cast<const nlmsghdr*>(m_buffer.data());
-        int left = int(n);
-        for (; NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        size_t left = size_t(n);
+        for (; messageFits(h, left); h = nextMessage(h, left)) {
             if (h->nlmsg_seq != m_seq || h->nlmsg_pid != m_portId)
                 continue;
             if (h->nlmsg_type == NLMSG_ERROR) {

@@ -113,9 +113,13 @@ void record(const std::string& file, int family, int protocol)
         const uint32_t len = uint32_t(n);
         std::fwrite(&len, sizeof len, 1, out);
         std::fwrite(buf.data(), 1, size_t(n), out);
-        int left = int(n);
-        for (auto* h = reinterpret_cast<nlmsghdr*>(buf.data()); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left))
+        for (size_t at = 0; at + sizeof(nlmsghdr) <= size_t(n);) {
+            const auto* h = reinterpret_cast<const nlmsghdr*>(buf.data() + at);
+            if (h->nlmsg_len < sizeof(nlmsghdr))
+                break;
             done |= h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR;
+            at += NLMSG_ALIGN(h->nlmsg_len);
+        }
     }
     std::fclose(out);
     close(nl);
