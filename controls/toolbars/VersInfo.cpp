@@ -119,6 +119,8 @@ void TVersionInfoResource::ReadVersionInfo()
     m_fixed = {};
     m_fileVersion = {};
     m_productVersion = {};
+    if (m_translationIndex >= m_translations.size())
+        m_translationIndex = 0;
     const Version::VersionData d = m_source ? m_source->read(GetResourceFilename()) : Version::VersionData {};
     if (d.found) {
         // No language list exists for these sources: the items live under the default key, which
@@ -131,8 +133,6 @@ void TVersionInfoResource::ReadVersionInfo()
         m_fixed.ProductVersionMS = high(d.productVersion[0], d.productVersion[1]);
         m_fixed.ProductVersionLS = high(d.productVersion[2], d.productVersion[3]);
         m_fixed.FileFlags = d.flags;
-        if (m_translationIndex >= m_translations.size())
-            m_translationIndex = 0;
         m_fileVersion = { true, m_fixed.FileVersionMS, m_fixed.FileVersionLS, GetVersionItem(vrFileVersion) };
         m_productVersion
             = { true, m_fixed.ProductVersionMS, m_fixed.ProductVersionLS, GetVersionItem(vrProductVersion) };
