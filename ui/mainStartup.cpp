@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/Columns.h"
+#include "core/Endpoints.h"
 #include "core/ConnectionTable.h"
 #include "core/Hooks.h"
 #include "core/ProgramState.h"
@@ -103,6 +104,7 @@ void StartUp()
     setSecretStore(KeyringStore::available() ? &keyring : nullptr);
     SettingsReg();
     LoadSettings(HasAdvApi());
+    LoadEndpoints();
     runStep(lifeSteps.showSplash);
     runStep(lifeSteps.createStatsWindow);
 
