@@ -13,6 +13,12 @@ if(QRV_SANITIZE)
     target_compile_options(qrv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(qrv_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(QRV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Instrument every library for coverage, so libFuzzer sees into the code under test,
+    # not only into the fuzz target's own file.
+    target_compile_options(qrv_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(qrv_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(QRV_TSAN)
     target_compile_options(qrv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(qrv_options INTERFACE -fsanitize=thread)
