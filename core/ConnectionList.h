@@ -32,6 +32,25 @@ public:
     int FindConnectionByKey(const TConnKey& key) const;
     // The first entry with key, or nullptr.
     TConnection* FindByKey(const TConnKey& key) const;
+    // Hints for a loop of look-ups (no effect on results): PrefetchKey some rows ahead brings the
+    // key's index slot near, PrefetchEntry a few rows later the fields of the entry a refresh reads,
+    // PrefetchEntryTexts then the texts those fields hold.
+    void PrefetchKey(const TConnKey& key) const { m_byKey.prefetch(key.packed()); }
+    void PrefetchEntry(const TConnKey& key) const
+    {
+        if (const TConnection* entry = m_byKey.find(key.packed())) {
+            __builtin_prefetch(&entry->Key);
+            __builtin_prefetch(&entry->RemoteIP);
+            __builtin_prefetch(&entry->State);
+        }
+    }
+    void PrefetchEntryTexts(const TConnKey& key) const
+    {
+        if (const TConnection* entry = m_byKey.find(key.packed())) {
+            __builtin_prefetch(entry->RemoteIP.constData());
+            __builtin_prefetch(entry->RemoteHost.constData());
+        }
+    }
     // The index of an entry, or -1.
     int IndexOf(const TConnection* entry) const;
 

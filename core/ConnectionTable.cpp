@@ -35,6 +35,10 @@ NetTables::TcpTable g_tcp;
 NetTables::UdpTable g_udp;
 
 const QString kCrLf = u"\r\n"_s;
+// How many rows ahead the poll fetches index slots, entries and their texts.
+constexpr size_t kPrefetchSlot = 24;
+constexpr size_t kPrefetchEntry = 12;
+constexpr size_t kPrefetchTexts = 4;
 
 // A text holding "[[" loses its first and last characters; so "[" + "[name]" + "]" is not doubled.
 QString removeBracketPair(const QString& text)
@@ -121,7 +125,18 @@ void pollTcp(bool withOwners)
     const bool logChanges = Settings.lDoLog && Settings.lLogChanges;
     const bool logNews = Settings.lDoLog && Settings.lLogNewConns;
 
-    for (const NetTables::TcpRow& row : g_tcp.rows) {
+    const size_t count = g_tcp.rows.size();
+    const auto keyAt = [](const NetTables::TcpRow& r) { return keyOf(r, r.state == NetTables::kTcpListen); };
+    for (size_t i = 0; i < count; ++i) {
+        // A found row misses the cache on its index slot, its entry and the entry's texts, one after
+        // the other: fetch each stage ahead of time.
+        if (i + kPrefetchSlot < count)
+            ConnectionList.PrefetchKey(keyAt(g_tcp.rows[i + kPrefetchSlot]));
+        if (i + kPrefetchEntry < count)
+            ConnectionList.PrefetchEntry(keyAt(g_tcp.rows[i + kPrefetchEntry]));
+        if (i + kPrefetchTexts < count)
+            ConnectionList.PrefetchEntryTexts(keyAt(g_tcp.rows[i + kPrefetchTexts]));
+        const NetTables::TcpRow& row = g_tcp.rows[i];
         const bool listening = row.state == NetTables::kTcpListen;
         if (listening && !Settings.showlistens)
             continue;

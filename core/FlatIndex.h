@@ -26,6 +26,9 @@ public:
         }
     }
 
+    // Hints that key will be looked up soon: brings its home slot towards the cache.
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(&m_slots[home(key)]); }
+
     // Sets the value of key (inserting or replacing).
     void set(std::uint64_t key, Value value)
     {
