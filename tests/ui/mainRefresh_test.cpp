@@ -348,3 +348,53 @@ TEST_F(MainRefreshTest, TimerPairCalledFromAnotherThreadActsOnTheGuiThread)
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->refresher->isActive());
 }
+
+TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
+{
+    for (const bool timestamps : {true, false}) {
+        SCOPED_TRACE(timestamps);
+        ShuttingDown = false;
+        terminated = 0;
+        Settings.runOnWinStart = true;
+        Settings.cachedns = false;
+        Settings.lDoLog = true;
+        Settings.llTimestamp = timestamps;
+        Settings.autorefreshtime = 21;
+        ApplySettings();
+        window->lightsTimer->start();
+        QFile::remove(Paths::ExeDir() + u"cache.dat"_s);
+
+        QStringList order;
+        lifeSteps.saveColumns = [&] {
+            order << u"columns"_s;
+            // Timers are off, the autostart entry and the settings are written already.
+            EXPECT_FALSE(window->refresher->isActive());
+            EXPECT_FALSE(window->lightsTimer->isActive());
+            EXPECT_TRUE(QFile::exists(home.path() + u"/xdg-config/autostart/qrv5.desktop"_s));
+            Registry::resetForTesting();
+            EXPECT_EQ(SettingsReg().readString(u"Settings"_s, u"autorefreshtime"_s, QString()), u"21"_s);
+        };
+        Hooks::AddLogLine = [&](const QString& line) { order << line; };
+        lifeSteps.terminate = [&] {
+            order << u"terminate"_s;
+            ++terminated;
+        };
+
+        window->show();
+        window->close();
+        ASSERT_EQ(order.size(), 3) << order.join(u" | "_s).toStdString();
+        EXPECT_EQ(order[0], u"columns"_s);
+        if (timestamps)
+            EXPECT_EQ(order[1], u"Quorvel shutdown"_s);
+        else
+            EXPECT_TRUE(order[1].startsWith(u"Quorvel shutdown ["_s) && order[1].endsWith(u"]"_s))
+                << order[1].toStdString();
+        EXPECT_EQ(order[2], u"terminate"_s);
+        EXPECT_TRUE(ShuttingDown);
+        EXPECT_FALSE(QFile::exists(Paths::ExeDir() + u"cache.dat"_s)); // cachedns off
+
+        // A second request (a signal during shut-down) does nothing.
+        ShutDownProgram();
+        EXPECT_EQ(terminated, 1);
+    }
+}
