@@ -360,8 +360,6 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
         Settings.lDoLog = true;
         Settings.llTimestamp = timestamps;
         Settings.autorefreshtime = 21;
-        ApplySettings();
-        window->lightsTimer->start();
         QFile::remove(Paths::ExeDir() + u"cache.dat"_s);
 
         QStringList order;
@@ -379,6 +377,9 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
             order << u"terminate"_s;
             ++terminated;
         };
+        ApplySettings();
+        window->lightsTimer->start();
+        order.clear(); // "Started Recording"
 
         window->show();
         window->close();
@@ -396,5 +397,8 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
         // A second request (a signal during shut-down) does nothing.
         ShutDownProgram();
         EXPECT_EQ(terminated, 1);
+        // The hooks must not outlive this round's list.
+        Hooks::AddLogLine = [](const QString&) {};
+        lifeSteps = LifeSteps();
     }
 }
