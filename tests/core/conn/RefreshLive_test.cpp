@@ -170,9 +170,9 @@ TEST_F(LiveRefreshTest, ActiveCloseGoesToTimeWaitAndThePeerEntryGoes)
     client.reset(); // the client closes first and ends in time-wait
     server.reset();
     const TConnection* out = nullptr;
+    events.clear();
+    logLines.clear();
     for (int i = 0; i < 50; ++i) {
-        events.clear();
-        logLines.clear();
         RefreshConnections();
         out = find(lport, cport);
         if (out && out->State == 11 && !find(cport, lport))
@@ -184,6 +184,18 @@ TEST_F(LiveRefreshTest, ActiveCloseGoesToTimeWaitAndThePeerEntryGoes)
     EXPECT_EQ(out->FirstSeen, firstSeen);
     EXPECT_EQ(out->ProcessName, myName); // named when first seen, kept
     EXPECT_EQ(find(cport, lport), nullptr);
+    // The move was logged as a change into time-wait (maybe through the fin-wait states).
+    const QString ports = PadTo13(u'<' + QString::number(cport) + u'/' + QString::number(lport) + u'>');
+    const QString head = u"Change: "_s + PadTo30(lo) + ports + u'(';
+    bool logged = false;
+    for (const QString& line : logLines)
+        logged |= line.startsWith(head) && line.contains(u"->Time wait)"_s);
+    EXPECT_TRUE(logged) << logLines.join(u'\n').toStdString();
+    // The server end's entry went as closed, with its event.
+    bool closedEvent = false;
+    for (const auto& e : events)
+        closedEvent |= e.first == u"Connection Closed"_s && e.second.startsWith(lo + u" has disconnected."_s);
+    EXPECT_TRUE(closedEvent);
 }
 
 TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
