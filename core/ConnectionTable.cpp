@@ -109,6 +109,54 @@ void logClose(const TConnection& c)
     Hooks::AddLogLine(line);
 }
 
+// A row found again: its state (logged when it changed) and its remote name through the cache.
+void updateFound(TConnection& found, quint8 state, bool listening, bool logChanges)
+{
+    if (found.State != state) {
+        if (logChanges)
+            logChange(found, state);
+        found.State = state;
+        GetStateText(state, found.StateText);
+    }
+    found.Seen = true;
+    // The name cache is asked again whatever autoresolve says, so a row first shown by its
+    // address shows its name once the lookup has ended.
+    ConnectionList.SetRemoteHost(&found, listening ? QString() : Hooks::ResolveHostName(found.RemoteIP));
+    found.ResolvedRemoteHost = found.RemoteHost;
+}
+
+// A new row's entry, before it is added.
+std::unique_ptr<TConnection> newTcpEntry(const NetTables::TcpRow& row, const TConnKey& key, bool listening,
+                                         bool withOwners)
+{
+    auto entry = std::make_unique<TConnection>();
+    entry->RuleIndex = -1;
+    entry->InList = true;
+    entry->Key = key;
+    entry->Protocol = u"TCP"_s;
+    entry->RemoteIP = AddrToText(row.remoteAddr);
+    entry->RemotePort = qFromBigEndian(key.remotePort);
+    entry->LocalIP = AddrToText(row.localAddr);
+    entry->LocalPort = qFromBigEndian(row.localPort);
+    entry->State = static_cast<quint8>(row.state);
+    GetStateText(entry->State, entry->StateText);
+    entry->ProcessID = withOwners ? row.pid : 0;
+    entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
+    if (Settings.autoresolve) {
+        entry->RemoteHost = listening ? QString() : cut(Hooks::ResolveHostName(entry->RemoteIP), ConnCap::kHost);
+        entry->ResolvedRemoteHost = entry->RemoteHost;
+        entry->LocalHost = cut(Hooks::ResolveHostName(entry->LocalIP), ConnCap::kHost);
+        entry->ResolvedLocalHost = entry->LocalHost;
+    } else {
+        entry->RemoteHost = listening ? QString() : entry->RemoteIP;
+        entry->LocalHost = entry->LocalIP;
+    }
+    if (entry->RemotePort > 0)
+        entry->Recognized = u"???"_s;
+    entry->Seen = true;
+    return entry;
+}
+
 // Shared by both TCP pollers: withOwners selects the extended form.
 void pollTcp(bool withOwners)
 {
@@ -121,7 +169,6 @@ void pollTcp(bool withOwners)
 
     const QDateTime now = Clock::now();
     const qint64 tick = Clock::tickCount();
-    const bool autoresolve = Settings.autoresolve;
     const bool logChanges = Settings.lDoLog && Settings.lLogChanges;
     const bool logNews = Settings.lDoLog && Settings.lLogNewConns;
 
@@ -141,59 +188,21 @@ void pollTcp(bool withOwners)
         if (listening && !Settings.showlistens)
             continue;
         const TConnKey key = keyOf(row, listening);
-        const auto state = static_cast<quint8>(row.state);
-
         if (TConnection* found = ConnectionList.FindByKey(key)) {
-            if (found->State != state) {
-                if (logChanges)
-                    logChange(*found, state);
-                found->State = state;
-                GetStateText(state, found->StateText);
-            }
-            found->Seen = true;
-            // The name cache is asked again whatever autoresolve says, so a row first shown by its
-            // address shows its name once the lookup has ended.
-            ConnectionList.SetRemoteHost(found, listening ? QString() : Hooks::ResolveHostName(found->RemoteIP));
-            found->ResolvedRemoteHost = found->RemoteHost;
+            updateFound(*found, static_cast<quint8>(row.state), listening, logChanges);
             continue;
         }
 
-        auto entry = std::make_unique<TConnection>();
-        entry->RuleIndex = -1;
-        entry->InList = true;
-        entry->Key = key;
-        entry->Protocol = u"TCP"_s;
-        entry->RemoteIP = AddrToText(row.remoteAddr);
-        entry->RemotePort = qFromBigEndian(key.remotePort);
-        entry->LocalIP = AddrToText(row.localAddr);
-        entry->LocalPort = qFromBigEndian(row.localPort);
-        entry->State = state;
-        GetStateText(state, entry->StateText);
-        entry->ProcessID = withOwners ? row.pid : 0;
-        entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
-        if (autoresolve) {
-            entry->RemoteHost = listening ? QString() : cut(Hooks::ResolveHostName(entry->RemoteIP), ConnCap::kHost);
-            entry->ResolvedRemoteHost = entry->RemoteHost;
-            entry->LocalHost = cut(Hooks::ResolveHostName(entry->LocalIP), ConnCap::kHost);
-            entry->ResolvedLocalHost = entry->LocalHost;
-        } else {
-            entry->RemoteHost = listening ? QString() : entry->RemoteIP;
-            entry->LocalHost = entry->LocalIP;
-        }
-        if (entry->RemotePort > 0)
-            entry->Recognized = u"???"_s;
+        auto entry = newTcpEntry(row, key, listening, withOwners);
         entry->FirstSeen = now;
         entry->FirstSeenTick = tick;
-        entry->Seen = true;
-        TConnection* c = entry.get();
+        const TConnection& c = *entry;
         ConnectionList.Add(std::move(entry));
-
-        if (withOwners && !c->ResolvedRemoteHost.isEmpty())
-            Hooks::AddConnectionEvent(u"New Connection"_s,
-                                      c->ResolvedRemoteHost + u" has connected."_s + kCrLf + u"Process: "_s
-                                          + c->ProcessName);
+        if (withOwners && !c.ResolvedRemoteHost.isEmpty())
+            Hooks::AddConnectionEvent(u"New Connection"_s, c.ResolvedRemoteHost + u" has connected."_s + kCrLf
+                                                               + u"Process: "_s + c.ProcessName);
         if (logNews)
-            logNew(*c);
+            logNew(c);
     }
 }
 
