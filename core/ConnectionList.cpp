@@ -170,7 +170,7 @@ int TConnectionList::CountForRemoteHost(const QString& host) const
 
 void TConnectionList::SetRemoteHost(TConnection* entry, const QString& host)
 {
-    if (host.size() <= ConnCap::kHost && entry->RemoteHost == host)
+    if (entry->RemoteHost.isSharedWith(host) || (host.size() <= ConnCap::kHost && entry->RemoteHost == host))
         return; // the usual case on a steady refresh: the name did not change
     const QString cut = host.left(ConnCap::kHost);
     if (entry->RemoteHost == cut)

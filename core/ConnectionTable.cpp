@@ -122,7 +122,8 @@ void updateFound(TConnection& found, quint8 state, bool listening, bool logChang
     // The name cache is asked again whatever autoresolve says, so a row first shown by its
     // address shows its name once the lookup has ended.
     ConnectionList.SetRemoteHost(&found, listening ? QString() : Hooks::ResolveHostName(found.RemoteIP));
-    found.ResolvedRemoteHost = found.RemoteHost;
+    if (!found.ResolvedRemoteHost.isSharedWith(found.RemoteHost))
+        found.ResolvedRemoteHost = found.RemoteHost;
 }
 
 // A new row's entry, before it is added.
