@@ -402,3 +402,33 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
         lifeSteps = LifeSteps();
     }
 }
+
+TEST_F(MainRefreshTest, ApplySettingsLogsTheStartOfRecording)
+{
+    struct Case {
+        bool doLog;
+        bool timestamps;
+        QString expected; // empty: no line; ends with "[": the date and time follow
+    };
+    const Case cases[] = {
+        {false, true, QString()},
+        {true, true, u"Started Recording"_s},
+        {true, false, u"Started Recording ["_s},
+    };
+    for (const Case& c : cases) {
+        QStringList lines;
+        Hooks::AddLogLine = [&](const QString& line) { lines << line; };
+        Settings.lDoLog = c.doLog;
+        Settings.llTimestamp = c.timestamps;
+        ApplySettings();
+        Hooks::AddLogLine = [](const QString&) {};
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(lines.isEmpty());
+        } else if (c.expected.endsWith(u'[')) {
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines[0].startsWith(c.expected) && lines[0].endsWith(u']')) << lines[0].toStdString();
+        } else {
+            EXPECT_EQ(lines, QStringList{c.expected});
+        }
+    }
+}
