@@ -8,7 +8,7 @@
 
 #include "core/ConnectionList.h"
 #include "core/Hooks.h"
-#include "core/LogPad.h"
+#include "core/LogLines.h"
 #include "core/ProcessNames.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
@@ -40,24 +40,6 @@ constexpr size_t kPrefetchSlot = 24;
 constexpr size_t kPrefetchEntry = 12;
 constexpr size_t kPrefetchTexts = 4;
 
-// A text holding "[[" loses its first and last characters; so "[" + "[name]" + "]" is not doubled.
-QString removeBracketPair(const QString& text)
-{
-    if (!text.contains(u"[["_s))
-        return text;
-    return text.size() >= 2 ? text.mid(1, text.size() - 2) : QString();
-}
-
-bool logProcesses()
-{
-    return Settings.llProcess && Settings.useAdvApi;
-}
-
-QString portsField(const TConnection& c)
-{
-    return PadTo13(u'<' + QString::number(c.LocalPort) + u'/' + QString::number(c.RemotePort) + u'>');
-}
-
 TConnKey keyOf(const NetTables::TcpRow& row, bool listening)
 {
     return TConnKey{row.remoteAddr, listening ? quint16(0) : row.remotePort, row.localPort};
@@ -79,34 +61,17 @@ void logChange(const TConnection& c, quint8 newState)
     QString newText;
     GetStateText(c.State, oldText);
     GetStateText(newState, newText);
-    QString line = u"Change: "_s + PadTo30(c.RemoteHost);
-    if (Settings.llPorts)
-        line += portsField(c);
-    line += PadTo27(u'(' + oldText + u"->"_s + newText + u')');
-    if (logProcesses())
-        line += removeBracketPair(u'[' + c.ProcessName + u']');
-    Hooks::AddLogLine(line);
+    Hooks::AddLogLine(LogLines::change(c.RemoteHost, c.LocalPort, c.RemotePort, oldText, newText, c.ProcessName));
 }
 
 void logNew(const TConnection& c)
 {
-    QString line = u"New   : "_s + PadTo30(c.RemoteHost);
-    if (Settings.llPorts)
-        line += portsField(c);
-    line += PadTo14(u'(' + c.StateText + u')');
-    if (logProcesses())
-        line += removeBracketPair(u'[' + c.ProcessName + u']');
-    Hooks::AddLogLine(line);
+    Hooks::AddLogLine(LogLines::newConnection(c.RemoteHost, c.LocalPort, c.RemotePort, c.StateText, c.ProcessName));
 }
 
 void logClose(const TConnection& c)
 {
-    QString line = u"Closed: "_s + PadTo30(c.RemoteHost);
-    if (Settings.llPorts)
-        line += portsField(c);
-    if (logProcesses())
-        line += PadTo13(QString()) + removeBracketPair(u" ["_s + c.ProcessName + u']');
-    Hooks::AddLogLine(line);
+    Hooks::AddLogLine(LogLines::closed(c.RemoteHost, c.LocalPort, c.RemotePort, c.ProcessName));
 }
 
 // A row found again: its state (logged when it changed) and its remote name through the cache.
@@ -277,7 +242,7 @@ void reportKill(const TConnKey& key, bool ok)
                                       u"Quorvel killed "_s + address + kCrLf + u"Process: "_s + c->ProcessName);
     }
     if (Settings.lDoLog && Settings.lLogKills)
-        Hooks::AddLogLine(u"Kill  : "_s + PadTo30(address) + (ok ? QString() : u" (Failed)"_s));
+        Hooks::AddLogLine(LogLines::kill(address, !ok));
 }
 
 // Closes row (its state set to "delete TCB" as the close request) and reports the errno.

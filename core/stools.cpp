@@ -86,11 +86,36 @@ QString TextBetween(const QString& text, const QString& start, const QString& en
 
 QString NoBrackets(const QString& text)
 {
-    QString result = text;
-    result.replace(u"[["_s, u"["_s);
-    result.replace(u"]]"_s, u"]"_s);
-    return result;
+    if (!text.contains(u"[["_s))
+        return text;
+    return text.mid(1, text.size() - 2);
 }
+
+namespace {
+
+bool isBreakingChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029;
+}
+
+QString replaceControls(const QString& text, bool keepBreaks)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (keepBreaks && (c == u'\r' || c == u'\n'))
+            continue;
+        if (isBreakingChar(c))
+            c = u' ';
+    }
+    return out;
+}
+
+} // namespace
+
+QString OneLineText(const QString& text) { return replaceControls(text, false); }
+
+QString KeepLineBreaksText(const QString& text) { return replaceControls(text, true); }
 
 QString GetLocalHostName()
 {

@@ -23,9 +23,15 @@ QString ReplaceAllText(const QString& search, const QString& replacement, const 
 // then everything from the first occurrence of end on (the rest stays when end does not occur).
 // When start is not empty and does not occur, text comes back unchanged.
 QString TextBetween(const QString& text, const QString& start, const QString& end);
-// Strips the doubled brackets the process snapshot gives kernel entries: "[[System Process]]"
-// becomes "[System Process]". Other texts come back unchanged.
+// A text holding "[[" loses its first and last characters; any other text comes back unchanged.
+// A process field is built as "[" + name + "]", so a name that itself comes in brackets
+// ("[kernel]") is not doubled.
 QString NoBrackets(const QString& text);
+// Outside text (host, process and state names) made safe for one line: every control character,
+// CR and LF included, and the Unicode line and paragraph separators become a blank.
+QString OneLineText(const QString& text);
+// The same, but CR and LF are kept (multi-line event texts).
+QString KeepLineBreaksText(const QString& text);
 
 // The host name (at most 128 characters); empty on failure.
 QString GetLocalHostName();

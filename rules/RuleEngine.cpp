@@ -11,7 +11,7 @@
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
-#include "rules/LogLines.h"
+#include "core/LogLines.h"
 #include "rules/RuleTargets.h"
 #include "rules/RuleText.h"
 #include "rules/unAlerts.h"

@@ -10,7 +10,7 @@
 #include "framework/Clock.h"
 #include "framework/DateTimeText.h"
 #include "platform/Paths.h"
-#include "rules/LogLines.h"
+#include "core/LogLines.h"
 #include "rules/RuleTargets.h"
 #include "rules/RuleText.h"
 

@@ -7,7 +7,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
-#include "rules/LogLines.h"
+#include "core/LogLines.h"
 
 ApplySteps applySteps;
 

@@ -19,7 +19,7 @@
 #include "names/NameHooks.h"
 #include "platform/Autostart.h"
 #include "platform/Paths.h"
-#include "rules/LogLines.h"
+#include "core/LogLines.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmAlert.h"

@@ -108,6 +108,9 @@ TEST(Stools, NoBrackets)
         {u"[[kernel]]"_s, u"[kernel]"_s},
         {u"[firefox]"_s, u"[firefox]"_s},
         {u"[]"_s, u"[]"_s},
+        // Only the outer characters go, wherever the "[[" stands.
+        {u" [[kernel]]"_s, u"[[kernel]"_s},
+        {u"a[[b"_s, u"[["_s},
         {u""_s, u""_s},
     };
     for (const TextCase& c : cases)

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "RulesFixture.h"
-#include "rules/LogLines.h"
+#include "core/LogLines.h"
 
 namespace {
 
@@ -110,6 +110,9 @@ TEST_F(LogTest, LineKindsAgainstGoldenTexts)
          u"Change: host.example                  <1/2>        (SYN_SENT->ESTABLISHED)    [System Process]"_s},
         {{true, true, true, true}, [&] { return LogLines::closed(h, 5, 6, u"sshd"_s); },
          u"Closed: host.example                  <5/6>                      [sshd]"_s},
+        // A name in brackets is not doubled on one side by the blank before it.
+        {{true, true, true, true}, [&] { return LogLines::closed(h, 5, 6, u"[kernel]"_s); },
+         u"Closed: host.example                  <5/6>                      [kernel]"_s},
         {{true, false, true, true}, [&] { return LogLines::closed(h, 5, 6, u"sshd"_s); },
          u"Closed: host.example                  <5/6>        "_s},
         {{false, false, false, true}, [&] { return LogLines::kill(u"10.0.0.1"_s, true); },

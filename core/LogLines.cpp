@@ -1,8 +1,9 @@
-#include "rules/LogLines.h"
+#include "core/LogLines.h"
 
 #include "core/LogPad.h"
 #include "core/Settings.h"
-#include "rules/RuleText.h"
+#include "core/stools.h"
+#include "framework/DateTimeText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,23 +11,23 @@ namespace LogLines {
 
 namespace {
 
-QString host30(const QString& host) { return PadTo30(RuleText::oneLine(host)); }
+QString host30(const QString& host) { return PadTo30(OneLineText(host)); }
 
-QString state(const QString& text) { return RuleText::oneLine(text); }
+QString state(const QString& text) { return OneLineText(text); }
 
 // NoBrackets("[" + process + "]") when llProcess and useAdvApi are on.
 QString processPart(const QString& process)
 {
     if (!Settings.llProcess || !Settings.useAdvApi)
         return {};
-    return RuleText::noBrackets(u'[' + RuleText::oneLine(process) + u']');
+    return NoBrackets(u'[' + OneLineText(process) + u']');
 }
 
 QString withTime(const QString& text, const QDateTime& now)
 {
     if (Settings.llTimestamp)
         return text;
-    return text % u" ["_s % RuleText::dateTime(now) % u']';
+    return text % u" ["_s % DateTimeText::dateTime(now) % u']';
 }
 
 } // namespace
@@ -67,7 +68,9 @@ QString closed(const QString& host, int localPort, int remotePort, const QString
 {
     QString line = u"Closed: "_s % host30(host) % ports(localPort, remotePort);
     if (Settings.llProcess && Settings.useAdvApi)
-        line += QString(13, u' ') + RuleText::noBrackets(u" ["_s + RuleText::oneLine(process) + u']');
+        // 13 blanks, then the bracketed name with one blank before it. The blank stays outside the
+        // bracket removal, so a name that comes in brackets ("[kernel]") is not doubled on one side.
+        line += QString(14, u' ') + NoBrackets(u'[' + OneLineText(process) + u']');
     return line;
 }
 
@@ -81,11 +84,11 @@ QString rule(int ruleNumber, const QString& host, int localPort, int remotePort,
     QString line = PadTo6(u"Rule"_s + QString::number(ruleNumber)) % u": "_s % host30(host)
         % ports(localPort, remotePort);
     if (Settings.llProcess)
-        line += PadTo14(QString()) + RuleText::noBrackets(u'[' + RuleText::oneLine(process) + u']');
+        line += PadTo14(QString()) + NoBrackets(u'[' + OneLineText(process) + u']');
     return line;
 }
 
-QString serverGet(const QString& clientAddress) { return u"Server: GET from "_s + RuleText::oneLine(clientAddress); }
+QString serverGet(const QString& clientAddress) { return u"Server: GET from "_s + OneLineText(clientAddress); }
 
 QString serverBadLogin() { return u"Server: BAD LOGIN, ACCESS DENIED"_s; }
 
