@@ -63,17 +63,34 @@ namespace {
         return { endpointKey(r.localAddr, r.localPort), 0, i };
     }
 
+    // The sorted order of one table, kept between reads.
+    struct SortState {
+        std::vector<SortKey> keys; // sorted; index = the row's position in the read
+        std::vector<SortKey> lastRead; // the keys in the order the last read gave them
+        std::vector<SortKey> thisRead;
+    };
+
     // Sorts rows by local address, local port, remote address, remote port (as numbers). Sorting small
     // keys and moving each row once is about twice as fast as sorting the rows themselves.
+    // The kernel walks its socket tables in the same order while no socket comes or goes, so when a
+    // read gives the same endpoints in the same order as the last one, the last sorted order still
+    // holds and the sort is skipped: the steady refresh of a large table pays only for the copy.
     template <class Row>
-    void sortRows(std::vector<Row>& rows, std::vector<SortKey>& keys, std::vector<Row>& scratch)
+    void sortRows(std::vector<Row>& rows, SortState& state, std::vector<Row>& scratch)
     {
-        keys.clear();
+        state.thisRead.clear();
         for (size_t i = 0; i < rows.size(); ++i)
-            keys.push_back(keyOf(rows[i], uint32_t(i)));
-        std::sort(keys.begin(), keys.end());
+            state.thisRead.push_back(keyOf(rows[i], uint32_t(i)));
+        const bool sameOrder = state.keys.size() == rows.size()
+            && std::equal(state.thisRead.begin(), state.thisRead.end(), state.lastRead.begin(), state.lastRead.end(),
+                [](const SortKey& a, const SortKey& b) { return a.local == b.local && a.remote == b.remote; });
+        if (!sameOrder) {
+            state.keys = state.thisRead;
+            std::sort(state.keys.begin(), state.keys.end());
+        }
+        state.lastRead.swap(state.thisRead);
         scratch.clear();
-        for (const SortKey& k : keys)
+        for (const SortKey& k : state.keys)
             scratch.push_back(rows[k.index]);
         rows.swap(scratch);
     }
@@ -91,13 +108,13 @@ namespace {
         void readTcp(TcpTable& out, bool withOwners) override
         {
             read(out, IPPROTO_TCP, withOwners, SockDiag::parseTcp, ProcNet::readTcpFile, "tcp", "tcp6");
-            sortRows(out.rows, m_sortKeys, m_tcpScratch);
+            sortRows(out.rows, m_tcpSort, m_tcpScratch);
         }
 
         void readUdp(UdpTable& out, bool withOwners) override
         {
             read(out, IPPROTO_UDP, withOwners, SockDiag::parseUdp, ProcNet::readUdpFile, "udp", "udp6");
-            sortRows(out.rows, m_sortKeys, m_udpScratch);
+            sortRows(out.rows, m_udpSort, m_udpScratch);
         }
 
         CloseResult closeTcp(const TcpRow& row) override;
@@ -125,7 +142,8 @@ namespace {
         bool m_useNetlink;
         bool m_allFamilies; // the one-walk TCP dump is wanted and works here
         std::vector<char> m_fileBuffer;
-        std::vector<SortKey> m_sortKeys;
+        SortState m_tcpSort;
+        SortState m_udpSort;
         std::vector<TcpRow> m_tcpScratch;
         std::vector<UdpRow> m_udpScratch;
     };

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include "platform/Processes.h"
 #include "tests/platform/LiveSockets.h"
@@ -355,6 +358,81 @@ TEST(ProcFixture, TablesAndOwnersFromAFakeProcTree)
     EXPECT_EQ(u.rows[0].pid, 4242u);
     EXPECT_EQ(ntohs(u.rows[1].localPort), 40012);
     EXPECT_EQ(u.rows[1].pid, 4444u);
+}
+
+// A copy of the fixture tree whose tcp file a test may rewrite between reads.
+class ProcCopy {
+public:
+    ProcCopy()
+    {
+        const QString from = QStringLiteral(QRV_FIXTURES "/proc");
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), { QStringLiteral("-a"), from + QStringLiteral("/."), m_dir.path() });
+        cp.waitForFinished();
+    }
+    QString root() const { return m_dir.path(); }
+    QByteArray tcp() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("net/tcp")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void setTcp(const QByteArray& text) const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("net/tcp")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The sorted order is reused while a read gives the same endpoints in the same order; a state
+// change is still seen, and any other change sorts afresh.
+TEST(ProcFixture, RepeatedReadsStaySortedAndCurrent)
+{
+    ProcCopy proc;
+    auto source = makeLinuxSource({ proc.root(), false });
+    const TcpTable first = readTcp(*source);
+    ASSERT_EQ(first.rows.size(), 6u);
+    const TcpTable again = readTcp(*source);
+    ASSERT_EQ(again.rows.size(), first.rows.size());
+    for (size_t i = 0; i < first.rows.size(); ++i) {
+        EXPECT_EQ(again.rows[i].localPort, first.rows[i].localPort);
+        EXPECT_EQ(again.rows[i].remotePort, first.rows[i].remotePort);
+        EXPECT_EQ(again.rows[i].state, first.rows[i].state);
+    }
+
+    // Same endpoints in the same order, one state changed (01 established -> 08 close wait).
+    QByteArray text = proc.tcp();
+    const QByteArray established = "0100007F:9CA5 0100007F:9C41 01";
+    ASSERT_TRUE(text.contains(established));
+    text.replace(established, "0100007F:9CA5 0100007F:9C41 08");
+    proc.setTcp(text);
+    const TcpTable changed = readTcp(*source);
+    ASSERT_EQ(changed.rows.size(), 6u);
+    EXPECT_TRUE(sortedLikeTheSystemTable(changed));
+    const auto row40101 = std::find_if(changed.rows.begin(), changed.rows.end(),
+        [](const TcpRow& r) { return ntohs(r.localPort) == 40101; });
+    ASSERT_NE(row40101, changed.rows.end());
+    EXPECT_EQ(row40101->state, kTcpCloseWait);
+
+    // The same rows in another order: sorted afresh, not by the order kept from the last read.
+    QList<QByteArray> lines = text.split('\n');
+    ASSERT_GE(lines.size(), 4);
+    std::swap(lines[1], lines[3]);
+    proc.setTcp(lines.join('\n'));
+    const TcpTable reordered = readTcp(*source);
+    EXPECT_EQ(reordered.rows.size(), 6u);
+    EXPECT_TRUE(sortedLikeTheSystemTable(reordered));
+
+    // One more connection.
+    lines.insert(2, "   9: 0100007F:9C3F 0100007F:0016 01 00000000:00000000 00:00000000 00000000     0        0 0 1 0");
+    proc.setTcp(lines.join('\n'));
+    const TcpTable moved = readTcp(*source);
+    EXPECT_EQ(moved.rows.size(), 7u);
+    EXPECT_TRUE(sortedLikeTheSystemTable(moved));
+    EXPECT_EQ(ntohs(moved.rows[0].localPort), 39999);
 }
 
 TEST(ProcFixture, MissingTreeIsAnErrorNotAnEmptyTable)
