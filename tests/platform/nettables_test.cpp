@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Processes.h"
-#include "tests/platform/LiveSockets.h"
+#include "tests/support/LiveSockets.h"
 
 using namespace LiveSockets;
 using namespace NetTables;

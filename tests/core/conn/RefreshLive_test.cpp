@@ -16,69 +16,18 @@
 #include "ConnFixture.h"
 #include "core/LogPad.h"
 #include "platform/Processes.h"
+#include "tests/support/LiveSockets.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A socket that closes itself.
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-    Fd& operator=(Fd&& o) noexcept
-    {
-        reset();
-        fd = o.fd;
-        o.fd = -1;
-        return *this;
-    }
-    ~Fd() { reset(); }
-    void reset()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-};
+using namespace LiveSockets;
 
-sockaddr_in loopback(quint16 port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    return a;
-}
-
-int localPortOf(int fd)
-{
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(a.sin_port);
-}
-
-Fd listener()
-{
-    Fd s(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in a = loopback(0);
-    if (::bind(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s.fd, 8) != 0)
-        return Fd();
-    return s;
-}
+Fd listener() { return tcpListener(); }
 
 // A connected pair through listener l: {client, server}.
-std::pair<Fd, Fd> connectedPair(const Fd& l)
-{
-    Fd c(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in a = loopback(quint16(localPortOf(l.fd)));
-    if (::connect(c.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-        return std::pair<Fd, Fd>(Fd(), Fd());
-    Fd s(::accept(l.fd, nullptr, nullptr));
-    return {std::move(c), std::move(s)};
-}
+std::pair<Fd, Fd> connectedPair(const Fd& l) { return tcpPair(l.get()); }
 
 class LiveRefreshTest : public ConnFixture {
 protected:
@@ -107,15 +56,15 @@ protected:
 TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
 {
     Fd l = listener();
-    ASSERT_GE(l.fd, 0);
+    ASSERT_GE(l.get(), 0);
     auto [client, server] = connectedPair(l);
-    ASSERT_GE(server.fd, 0);
+    ASSERT_GE(server.get(), 0);
     Fd u(::socket(AF_INET, SOCK_DGRAM, 0));
     sockaddr_in a = loopback(0);
-    ASSERT_EQ(::bind(u.fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    const int lport = localPortOf(l.fd);
-    const int cport = localPortOf(client.fd);
-    const int uport = localPortOf(u.fd);
+    ASSERT_EQ(::bind(u.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    const int lport = localPort(l.get());
+    const int cport = localPort(client.get());
+    const int uport = localPort(u.get());
 
     RefreshConnections();
 
@@ -158,11 +107,11 @@ TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
 TEST_F(LiveRefreshTest, ActiveCloseGoesToTimeWaitAndThePeerEntryGoes)
 {
     Fd l = listener();
-    ASSERT_GE(l.fd, 0);
+    ASSERT_GE(l.get(), 0);
     auto [client, server] = connectedPair(l);
-    ASSERT_GE(server.fd, 0);
-    const int lport = localPortOf(l.fd);
-    const int cport = localPortOf(client.fd);
+    ASSERT_GE(server.get(), 0);
+    const int lport = localPort(l.get());
+    const int cport = localPort(client.get());
     RefreshConnections();
     ASSERT_NE(find(lport, cport), nullptr);
     const QDateTime firstSeen = find(lport, cport)->FirstSeen;
@@ -203,11 +152,11 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
     if (!Processes::hasPrivilege(Processes::Privilege::CloseConnections))
         GTEST_SKIP() << "closing connections needs CAP_NET_ADMIN, which this process does not hold";
     Fd l = listener();
-    ASSERT_GE(l.fd, 0);
+    ASSERT_GE(l.get(), 0);
     auto [client, server] = connectedPair(l);
-    ASSERT_GE(server.fd, 0);
-    const int lport = localPortOf(l.fd);
-    const int cport = localPortOf(client.fd);
+    ASSERT_GE(server.get(), 0);
+    const int lport = localPort(l.get());
+    const int cport = localPort(client.get());
     RefreshConnections();
     events.clear();
     logLines.clear();
@@ -222,13 +171,13 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
     EXPECT_EQ(events[0].second, u"Quorvel killed 127.0.0.1\r\nProcess: "_s + myName);
 
     // The peer sees the connection reset.
-    pollfd p{server.fd, POLLIN, 0};
+    pollfd p{server.get(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 2000), 1);
     char byte;
-    EXPECT_EQ(::recv(server.fd, &byte, 1, 0), -1);
+    EXPECT_EQ(::recv(server.get(), &byte, 1, 0), -1);
     EXPECT_EQ(errno, ECONNRESET);
     // The killed end is told as well.
-    EXPECT_EQ(::recv(client.fd, &byte, 1, MSG_DONTWAIT), -1);
+    EXPECT_EQ(::recv(client.get(), &byte, 1, MSG_DONTWAIT), -1);
     EXPECT_EQ(errno, ECONNABORTED);
 
     // Killing it again fails: it is gone.
@@ -240,8 +189,8 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
 TEST_F(LiveRefreshTest, KillingAConnectionThatIsGoneFails)
 {
     Fd l = listener();
-    ASSERT_GE(l.fd, 0);
-    const int lport = localPortOf(l.fd);
+    ASSERT_GE(l.get(), 0);
+    const int lport = localPort(l.get());
     int error = 0;
     // Nothing is connected to the listener: no row has this key.
     EXPECT_FALSE(KillConnection(key("127.0.0.1", lport, 1), &error));
