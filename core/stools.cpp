@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "framework/MessageBox.h"
+#include "framework/TextChars.h"
 #include "platform/LocalIdentity.h"
 #include "platform/Paths.h"
 
@@ -92,12 +93,6 @@ QString NoBrackets(const QString& text)
 }
 
 namespace {
-
-bool isBreakingChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029;
-}
 
 QString replaceControls(const QString& text, bool keepBreaks)
 {

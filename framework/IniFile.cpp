@@ -7,6 +7,10 @@
 // merged into the first; for a duplicate key the first one wins, as the classic profile functions do.
 #include "framework/IniFile.h"
 
+#include <algorithm>
+
+#include "framework/TextChars.h"
+
 #include <limits>
 #include <optional>
 
@@ -106,12 +110,7 @@ IniFile::IniFile(QString fileName)
 
 bool IniFile::isSafeText(const QString& text)
 {
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
-            return false;
-    }
-    return true;
+    return std::none_of(text.begin(), text.end(), isBreakingChar);
 }
 
 bool IniFile::reload()

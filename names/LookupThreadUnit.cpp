@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/ip_misc.h"
+#include "framework/TextChars.h"
 
 QString systemReverseLookup(const QString& ip)
 {
@@ -15,8 +16,7 @@ QString sanitizeHostName(const QString& name)
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
-        const auto cat = c.category();
-        if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
+        if (isBreakingChar(c))
             continue;
         out.append(c);
     }
