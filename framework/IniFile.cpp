@@ -8,9 +8,6 @@
 #include "framework/IniFile.h"
 
 #include <algorithm>
-
-#include "framework/TextChars.h"
-
 #include <limits>
 #include <optional>
 
@@ -18,6 +15,7 @@
 #include <QFileInfo>
 
 #include "framework/SaveFile.h"
+#include "framework/TextChars.h"
 
 namespace {
 
