@@ -112,13 +112,8 @@ TEST_P(LiveTables, ListenerConnectionsAndTimeWait)
 
 TEST_P(LiveTables, MappedSocketsBecomeIpv4RowsAndPureIpv6StaysOut)
 {
-    Fd dual(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int zero = 0;
-    ::setsockopt(dual.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-    sockaddr_in6 any {};
-    any.sin6_family = AF_INET6;
-    ASSERT_EQ(::bind(dual.get(), reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-    ASSERT_EQ(::listen(dual.get(), 4), 0);
+    Fd dual = dualStackListener();
+    ASSERT_GE(dual.get(), 0);
     const uint16_t dport = localPort(dual.get());
     Fd client = tcpConnect(dport);
     ASSERT_GE(client.get(), 0);
@@ -269,13 +264,8 @@ TEST_F(LiveClose, RowWithoutCookieClosesByItsAddresses)
 
 TEST_F(LiveClose, Ipv4ConnectionOfADualStackSocket)
 {
-    Fd dual(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int zero = 0;
-    ::setsockopt(dual.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
-    sockaddr_in6 any {};
-    any.sin6_family = AF_INET6;
-    ASSERT_EQ(::bind(dual.get(), reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
-    ASSERT_EQ(::listen(dual.get(), 4), 0);
+    Fd dual = dualStackListener();
+    ASSERT_GE(dual.get(), 0);
     const uint16_t dport = localPort(dual.get());
     Fd client = tcpConnect(dport);
     Fd accepted(::accept4(dual.get(), nullptr, nullptr, SOCK_CLOEXEC));

@@ -90,6 +90,19 @@ inline Fd tcpConnect(uint16_t port)
     return s;
 }
 
+// A listener on the IPv6 any address that also takes IPv4 connections (IPV6_V6ONLY off).
+inline Fd dualStackListener()
+{
+    Fd s(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int zero = 0;
+    ::setsockopt(s.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
+    sockaddr_in6 any {};
+    any.sin6_family = AF_INET6;
+    if (::bind(s.get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 || ::listen(s.get(), 4) != 0)
+        return Fd();
+    return s;
+}
+
 // A connected pair through `listener`: {client, accepted}.
 inline std::pair<Fd, Fd> tcpPair(int listener)
 {
