@@ -42,3 +42,13 @@ class EInvalidOperation final : public Exception {
 public:
     using Exception::Exception;
 };
+
+// The silent abort: ends the current operation; the application's event handler drops it without
+// a message.
+class EAbort final : public Exception {
+public:
+    EAbort()
+        : Exception(QStringLiteral("Operation aborted"))
+    {
+    }
+};

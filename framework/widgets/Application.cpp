@@ -13,6 +13,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+        // The silent abort: the operation ends, nothing is reported.
     } catch (const Exception& e) {
         handleException(e.message());
     } catch (const std::exception& e) {

@@ -1,0 +1,62 @@
+#include "controls/extended/FileUtil.h"
+#include "controls/extended/DateUtil.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace FileUtil;
+
+namespace {
+
+TEST(FileUtil, ValidFileNameTable)
+{
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        { "", false },
+        { "log.txt", true },
+        { "/home/u/logs/log.txt", true },
+        { "a<b", false },
+        { "a>b", false },
+        { "a\"b", false },
+        { "a[1].txt", false },
+        { "a]", false },
+        { "a|b", false },
+        { "dir\\name", false },
+        { "dir\\x/name", true },   // a "\" only counts in the name part
+        { "name with space", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValidFileName(QString::fromUtf8(c.name)), c.valid) << c.name;
+}
+
+TEST(FileUtil, FilesAndDirectories)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/f.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(DirExists(dir.path()));
+    EXPECT_FALSE(DirExists(file));
+    EXPECT_FALSE(DirExists(dir.path() + QStringLiteral("/none")));
+    EXPECT_FALSE(DirExists(QString()));
+    EXPECT_EQ(ShortToLongFileName(file), file);
+    EXPECT_EQ(LongToShortFileName(file), file);
+    EXPECT_EQ(LongToShortFileName(file + QStringLiteral(".missing")), QString());
+    EXPECT_TRUE(HasAnyChar(QStringLiteral("xyz"), QStringLiteral("abcz")));
+    EXPECT_FALSE(HasAnyChar(QStringLiteral("xyz"), QStringLiteral("abc")));
+    EXPECT_FALSE(HasAnyChar(QString(), QStringLiteral("abc")));
+}
+
+TEST(DateUtil, FourDigitYearFollowsTheLocale)
+{
+    EXPECT_EQ(DateUtil::FourDigitYear(),
+              QLocale().dateFormat(QLocale::ShortFormat).toUpper().contains(QStringLiteral("YYYY")));
+}
+
+} // namespace
