@@ -1,21 +1,33 @@
-// Fuzz target for the stored string-holder form: any text decodes without reading out of bounds,
-// to exactly floor(n / 2) bytes, with and without a key; a decoded text encodes back to the
-// lower-case form of every valid pair.
+// Fuzz target for the stored string-holder form: any StrData list (the input's lines) is read in
+// both the hex and the older form without a crash; every hex item decodes to exactly floor(n / 2)
+// bytes; what is read is written and read back to the same key and lines.
 #include <cstdint>
 #include <cstdlib>
 
+#include "controls/extended/StrHlder.h"
 #include "controls/extended/exStrUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString key = size > 0 ? text.left(qsizetype(data[0] % 8)) : QString();
-    const QByteArray plain = exStrUtils::XorDecodeBytes(QString(), text);
-    const QByteArray keyed = exStrUtils::XorDecodeBytes(key, text);
-    if (plain.size() != text.size() / 2 || keyed.size() != text.size() / 2)
+    if (size == 0)
+        return 0;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    TStrHolderData stored;
+    stored.InternalVer = data[0] & 1;
+    stored.StrData = text.split(QLatin1Char('\n'));
+    const QString& key = stored.StrData->first();
+    for (qsizetype i = 1; i < stored.StrData->size(); ++i) {
+        const QString& item = stored.StrData->at(i);
+        if (exStrUtils::XorDecodeBytes(key, item).size() != item.size() / 2)
+            std::abort();
+    }
+    TStrHolder holder;
+    holder.ReadData(stored);
+    if (holder.KeyString() != key || holder.Count() != stored.StrData->size() - 1)
         std::abort();
-    const QString again = exStrUtils::XorEncode(key, exStrUtils::XorEncode(key, text));
-    if (exStrUtils::XorDecode(key, again) != exStrUtils::XorEncode(key, text))
+    TStrHolder copy;
+    copy.ReadData(holder.WriteData());
+    if (copy.KeyString() != holder.KeyString() || copy.Strings() != holder.Strings())
         std::abort();
     return 0;
 }
