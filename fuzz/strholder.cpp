@@ -27,7 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     TStrHolder copy;
     copy.ReadData(holder.WriteData());
-    if (copy.KeyString() != holder.KeyString() || copy.Strings() != holder.Strings())
+    // The codec works on UTF-8 bytes, so a lone surrogate (possible after the older per-character
+    // XOR) comes back as U+FFFD; everything else comes back as it was.
+    QStringList expected;
+    for (const QString& line : holder.Strings())
+        expected.append(QString::fromUtf8(line.toUtf8()));
+    if (copy.KeyString() != holder.KeyString() || copy.Strings() != expected)
         std::abort();
     return 0;
 }
