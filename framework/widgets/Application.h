@@ -21,7 +21,10 @@ public:
     // Replaces the exception handler; an empty one restores logging.
     void setExceptionHandler(ExceptionHandler handler) { m_onException = std::move(handler); }
 
-private:
+    // Hands a caught exception's message to the exception handler (for code that catches on its
+    // own so that a walk can go on, such as the window hook).
     void handleException(const QString& message);
+
+private:
     ExceptionHandler m_onException;
 };
