@@ -1,157 +1,8 @@
-#include "controls/extended/Placemnt.h"
+#include "tests/extended/PlacemntFixture.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QScreen>
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
-#include "controls/extended/ExHook.h"
-#include "controls/extended/StrHlder.h"
-#include "framework/IniFile.h"
-#include "controls/extended/exStrUtils.h"
-#include "framework/widgets/Form.h"
-#include "platform/Registry.h"
-#include "tests/support/TempHome.h"
+using namespace PlacemntFixture;
 
 namespace {
-
-const QString kMainKey = QStringLiteral("\\SOFTWARE\\Quorvel Professional 5");
-const QString kCombosKey = QStringLiteral("\\SOFTWARE\\Quorvel Professional 5\\Combos\\");
-
-// A toolbar with a dock reference, as the toolbar units give it.
-class TestToolbar final : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QWidget* DockedTo READ dockedTo WRITE setDockedTo)
-
-public:
-    using QWidget::QWidget;
-    QWidget* dockedTo() const { return m_dock; }
-    void setDockedTo(QWidget* dock) { m_dock = dock; }
-
-private:
-    QPointer<QWidget> m_dock;
-};
-
-// The main window's layout of stored components.
-struct MainForm {
-    QWidget form;
-    TFormStorage* storage = nullptr;
-    TestToolbar* toolbar = nullptr;
-    QWidget* dock1 = nullptr;
-    QWidget* dock2 = nullptr;
-    QList<QWidget*> buttons;
-
-    MainForm()
-    {
-        form.setObjectName(QStringLiteral("frmMain"));
-        form.resize(400, 300);
-        form.move(30, 40);
-        dock1 = new QWidget(&form);
-        dock1->setObjectName(QStringLiteral("Dock1"));
-        dock2 = new QWidget(&form);
-        dock2->setObjectName(QStringLiteral("Dock2"));
-        toolbar = new TestToolbar(&form);
-        toolbar->setObjectName(QStringLiteral("toolbar"));
-        toolbar->setDockedTo(dock1);
-        QStringList props;
-        for (int i = 1; i <= 11; ++i) {
-            auto* b = new QWidget(toolbar);
-            b->setObjectName(QStringLiteral("tb%1").arg(i));
-            buttons.append(b);
-            props << QStringLiteral("tb%1.Visible").arg(i);
-        }
-        for (const char* name : { "tbOnTop", "tbPause" }) {
-            auto* w = new QWidget(&form);
-            w->setObjectName(QString::fromLatin1(name));
-        }
-        props << QStringLiteral("toolbar.Visible") << QStringLiteral("toolbar.DockedTo")
-              << QStringLiteral("tbOnTop.Visible") << QStringLiteral("tbPause.Visible");
-        storage = new TFormStorage(&form);
-        storage->SetUseRegistry(true);
-        storage->SetIniFileName(kMainKey);
-        storage->SetIniSection(QStringLiteral("FormSettings2"));
-        storage->SetOptions(AppUtils::fpPosition);
-        storage->SetStoredProps(props);
-        storage->StoredValues().Add(QString());
-        storage->Loaded();
-    }
-};
-
-// The lookup window's layout: combos with histories.
-struct LookupForm {
-    TForm form;
-    TFormStorage* storage = nullptr;
-    QComboBox* dnsQuery = nullptr;
-    QComboBox* dnsType = nullptr;
-    QComboBox* whoisServer = nullptr;
-
-    LookupForm()
-    {
-        form.setObjectName(QStringLiteral("frmLookup"));
-        auto makeCombo = [this](const char* name, bool editable) {
-            auto* c = new QComboBox(&form);
-            c->setObjectName(QString::fromLatin1(name));
-            c->setEditable(editable);
-            return c;
-        };
-        dnsQuery = makeCombo("cboDnsQuery", true);
-        dnsType = makeCombo("cboDnsType", false);
-        dnsType->addItems({ QStringLiteral("A"), QStringLiteral("MX"), QStringLiteral("NS") });
-        whoisServer = makeCombo("cboWhoisServer", true);
-        whoisServer->addItems({ QStringLiteral("whois.arin.net"), QStringLiteral("whois.ripe.net") });
-        for (const char* name : { "cboFingerQuery", "cboNbLookup", "cboNetspyAddr", "cboTraceAddr", "cboWhoisQuery" })
-            makeCombo(name, true);
-        storage = new TFormStorage(&form);
-        storage->SetUseRegistry(true);
-        storage->SetIniFileName(kCombosKey);
-        storage->SetIniSection(QStringLiteral("FormSettings2"));
-        storage->SetOptions(0);
-        storage->SetStoredProps({ QStringLiteral("cboDnsQuery.Items"), QStringLiteral("cboDnsType.ItemIndex"),
-                                  QStringLiteral("cboFingerQuery.Items"), QStringLiteral("cboNbLookup.Items"),
-                                  QStringLiteral("cboNetspyAddr.Items"), QStringLiteral("cboTraceAddr.Items"),
-                                  QStringLiteral("cboWhoisQuery.Items"), QStringLiteral("cboWhoisServer.Text") });
-        storage->Loaded();
-    }
-};
-
-using Dump = QList<QPair<QString, QString>>;
-
-Dump dumpKey(const QString& path)
-{
-    Dump dump;
-    const auto key = Registry::Key::open(Registry::Hive::CurrentUser, path, false);
-    if (!key)
-        return dump;
-    for (const QString& name : key->valueNames())
-        dump.append({ name, key->readString(name, QStringLiteral("<not a string>")) });
-    return dump;
-}
-
-void writeValue(const QString& path, const QString& name, const QString& value)
-{
-    auto key = Registry::Key::open(Registry::Hive::CurrentUser, path, true);
-    ASSERT_TRUE(key.has_value());
-    key->writeString(name, value);
-}
-
-QString mainSection()
-{
-    return kMainKey + QStringLiteral("\\FormSettings2");
-}
-
-int screenPpi()
-{
-    return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
-}
-
-QString screenSuffix()
-{
-    const QSize s = QGuiApplication::primaryScreen()->geometry().size();
-    return QStringLiteral("(%1x%2)").arg(s.width()).arg(s.height());
-}
 
 TEST(Placemnt, FirstRunKeepsTheDesignAndCloseWritesTheWholeTable)
 {
@@ -314,177 +165,6 @@ TEST(Placemnt, ACloseThatIsRefusedSavesNothing)
     EXPECT_FALSE(Registry::Key::exists(Registry::Hive::CurrentUser, kMainKey + QStringLiteral("\\Refusing")));
 }
 
-TEST(Placemnt, StoredPropertiesRestore)
-{
-    TempHome home;
-    writeValue(mainSection(), QStringLiteral("tb1_Visible"), QStringLiteral("False"));
-    writeValue(mainSection(), QStringLiteral("tb2_Visible"), QStringLiteral("1"));      // no boolean name
-    writeValue(mainSection(), QStringLiteral("TB3_VISIBLE"), QStringLiteral("false")); // names without case
-    writeValue(mainSection(), QStringLiteral("toolbar_DockedTo"), QStringLiteral("Dock2"));
-    {
-        MainForm main;
-        main.buttons[1]->hide();
-        main.form.show();
-        EXPECT_TRUE(main.buttons[0]->isHidden());
-        EXPECT_TRUE(main.buttons[1]->isHidden()); // "1" leaves it as it was
-        EXPECT_TRUE(main.buttons[2]->isHidden());
-        EXPECT_FALSE(main.buttons[3]->isHidden());
-        EXPECT_EQ(main.toolbar->dockedTo(), main.dock2);
-
-        // Floating (no dock): nothing is written, the stored dock stays.
-        main.toolbar->setDockedTo(nullptr);
-        ASSERT_TRUE(main.form.close());
-    }
-    EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false)->readString(QStringLiteral("toolbar_DockedTo")),
-              QStringLiteral("Dock2"));
-    writeValue(mainSection(), QStringLiteral("toolbar_DockedTo"), QStringLiteral("(null)"));
-    {
-        MainForm main;
-        main.form.show();
-        EXPECT_EQ(main.toolbar->dockedTo(), nullptr);
-    }
-    // A reference to a component of another class is not assigned.
-    writeValue(mainSection(), QStringLiteral("toolbar_DockedTo"), QStringLiteral("storage"));
-    {
-        MainForm main;
-        main.storage->setObjectName(QStringLiteral("storage"));
-        main.form.show();
-        EXPECT_EQ(main.toolbar->dockedTo(), main.dock1);
-    }
-}
-
-TEST(Placemnt, ComboHistoriesInSiblingKeys)
-{
-    TempHome home;
-    const QString section = kCombosKey + QStringLiteral("FormSettings2");
-    {
-        LookupForm lookup;
-        lookup.dnsQuery->addItems({ QStringLiteral("example.org"), QStringLiteral("example.net") });
-        lookup.dnsType->setCurrentIndex(2);
-        lookup.form.show();
-        lookup.whoisServer->setEditText(QStringLiteral("  whois.apnic.net  "));
-        lookup.dnsType->setCurrentIndex(1);
-        ASSERT_TRUE(lookup.form.close());
-    }
-    EXPECT_EQ(dumpKey(section), (Dump { { QStringLiteral("FormVersion"), QStringLiteral("0") },
-                                       { QStringLiteral("cboDnsType_ItemIndex"), QStringLiteral("1") },
-                                       { QStringLiteral("cboWhoisServer_Text"), QStringLiteral("whois.apnic.net") } }));
-    EXPECT_EQ(dumpKey(section + QStringLiteral(".cboDnsQuery_Items")),
-              (Dump { { QStringLiteral("Count"), QStringLiteral("2") },
-                      { QStringLiteral("Item0"), QStringLiteral("example.org") },
-                      { QStringLiteral("Item1"), QStringLiteral("example.net") } }));
-    // An empty history writes no Count.
-    EXPECT_TRUE(dumpKey(section + QStringLiteral(".cboFingerQuery_Items")).isEmpty());
-
-    LookupForm again;
-    again.dnsQuery->setEditText(QStringLiteral("typed"));
-    again.form.show();
-    EXPECT_EQ(again.dnsQuery->count(), 2);
-    EXPECT_EQ(again.dnsQuery->itemText(1), QStringLiteral("example.net"));
-    EXPECT_EQ(again.dnsQuery->currentText(), QStringLiteral("typed")); // the edit text is kept
-    EXPECT_EQ(again.dnsType->currentIndex(), 1);
-    EXPECT_EQ(again.whoisServer->currentText(), QStringLiteral("whois.apnic.net"));
-}
-
-TEST(Placemnt, EmptyStoredListKeepsTheDesignedItemsAndCorruptCountsAreBounded)
-{
-    TempHome home;
-    const QString section = kCombosKey + QStringLiteral("FormSettings2");
-    writeValue(section + QStringLiteral(".cboDnsQuery_Items"), QStringLiteral("Count"), QStringLiteral("-5"));
-    writeValue(section + QStringLiteral(".cboTraceAddr_Items"), QStringLiteral("Count"), QStringLiteral("2147483647"));
-    writeValue(section + QStringLiteral(".cboTraceAddr_Items"), QStringLiteral("Item0"), QStringLiteral("first"));
-    writeValue(section, QStringLiteral("cboDnsType_ItemIndex"), QStringLiteral("bogus"));
-    writeValue(section, QStringLiteral("cboWhoisServer_Text"), QStringLiteral("whois.lacnic.net"));
-    LookupForm lookup;
-    lookup.dnsQuery->addItems({ QStringLiteral("designed") });
-    lookup.form.show();
-    EXPECT_EQ(lookup.dnsQuery->count(), 1);
-    auto* trace = lookup.form.findChild<QComboBox*>(QStringLiteral("cboTraceAddr"));
-    EXPECT_EQ(trace->count(), 10000);
-    EXPECT_EQ(trace->itemText(0), QStringLiteral("first"));
-    EXPECT_EQ(lookup.dnsType->currentIndex(), 0); // not a number: 0
-    EXPECT_EQ(lookup.whoisServer->currentText(), QStringLiteral("whois.lacnic.net")); // the others still restored
-}
-
-TEST(Placemnt, LookupWindowRestoresOnEveryShowAndSavesOnEveryClose)
-{
-    TempHome home;
-    LookupForm lookup;
-    for (int round = 0; round < 3; ++round) {
-        lookup.form.show();
-        if (round > 0) {
-            EXPECT_EQ(lookup.whoisServer->currentText(), QStringLiteral("server%1").arg(round - 1));
-        }
-        lookup.whoisServer->setEditText(QStringLiteral("server%1").arg(round));
-        ASSERT_TRUE(lookup.form.close());
-        lookup.whoisServer->setEditText(QStringLiteral("changed while hidden"));
-    }
-}
-
-TEST(Placemnt, StoredValues)
-{
-    TempHome home;
-    {
-        MainForm main;
-        TStoredValue& secret = main.storage->StoredValues().Add(QStringLiteral("Hint"));
-        secret.KeyString = QStringLiteral("k");
-        secret.Value = QStringLiteral("a");
-        TStoredValue& plain = main.storage->StoredValues().Add(QStringLiteral("Count"));
-        plain.Value = 7;
-        plain.OnSave = [](TStoredValue&, QVariant& v) { v = v.toInt() * 2; };
-        EXPECT_THROW(main.storage->StoredValues().Add(QStringLiteral("HINT")), EDuplicateName);
-        main.form.show();
-        ASSERT_TRUE(main.form.close());
-    }
-    const auto key = Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false);
-    EXPECT_EQ(key->readString(QStringLiteral("Hint")), QStringLiteral("0a"));
-    EXPECT_EQ(key->readString(QStringLiteral("Count")), QStringLiteral("14"));
-    EXPECT_TRUE(key->hasValue(QString()));
-    MainForm main;
-    TStoredValue& secret = main.storage->StoredValues().Add(QStringLiteral("hint"));
-    secret.KeyString = QStringLiteral("k");
-    TStoredValue& plain = main.storage->StoredValues().Add(QStringLiteral("count"));
-    main.form.show();
-    EXPECT_EQ(secret.Value.toString(), QStringLiteral("a"));
-    EXPECT_EQ(plain.Value.toString(), QStringLiteral("14"));
-    try {
-        main.storage->StoredValues().SetName(2, QStringLiteral("HINT")); // "count" renamed to a taken name
-        FAIL();
-    } catch (const EDuplicateName& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("String list does not allow duplicates"));
-    }
-}
-
-TEST(Placemnt, StoredPropsLinesAreRewritten)
-{
-    QWidget form;
-    auto* a = new QWidget(&form);
-    a->setObjectName(QStringLiteral("alpha"));
-    auto* b = new QWidget(&form);
-    b->setObjectName(QStringLiteral("beta"));
-    auto* storage = new TFormStorage(&form);
-    storage->SetStoredProps({ QStringLiteral("alpha.Visible"), QStringLiteral("noDot"), QStringLiteral(".Visible"),
-                              QStringLiteral("alpha. "), QStringLiteral("missing.Visible"),
-                              QStringLiteral(" beta . Visible "), QStringLiteral("beta.Enabled") });
-    storage->Loaded();
-    EXPECT_EQ(storage->StoredProps(), (QStringList { QStringLiteral("alpha.Visible"), QStringLiteral(" beta . Visible "),
-                                                     QStringLiteral("beta.Enabled") }));
-    delete b;
-    EXPECT_EQ(storage->StoredProps(), QStringList { QStringLiteral("alpha.Visible") });
-    // A renamed component is written under its new name.
-    a->setObjectName(QStringLiteral("gamma"));
-    TempHome home;
-    storage->SetUseRegistry(true);
-    storage->SetIniFileName(kMainKey);
-    storage->SetIniSection(QStringLiteral("Rewrite"));
-    storage->SetOptions(0);
-    form.show();
-    ASSERT_TRUE(form.close());
-    EXPECT_EQ(storage->StoredProps(), QStringList { QStringLiteral("gamma.Visible") });
-    EXPECT_EQ(dumpKey(kMainKey + QStringLiteral("\\Rewrite")),
-              (Dump { { QStringLiteral("FormVersion"), QStringLiteral("0") }, { QStringLiteral("gamma_Visible"), QStringLiteral("True") } }));
-}
-
 TEST(Placemnt, FreeOnCloseFormSavesOnce)
 {
     TempHome home;
@@ -540,6 +220,30 @@ TEST(Placemnt, SizeLimitsAndPreventResize)
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
-} // namespace
 
-#include "Placemnt_test.moc"
+TEST(Placemnt, StateIsRestoredOnlyWithTheStateOption)
+{
+    TempHome home;
+    writeValue(mainSection(), QStringLiteral("ShowCmd"), QStringLiteral("3"));
+    {
+        MainForm main; // fpPosition only, as the main window: the state is its own setting
+        main.form.show();
+        EXPECT_FALSE(main.form.windowState() & Qt::WindowMaximized);
+    }
+    {
+        MainForm main;
+        main.storage->SetOptions(AppUtils::fpPosition | AppUtils::fpState);
+        main.form.show();
+        EXPECT_TRUE(main.form.windowState() & Qt::WindowMaximized);
+    }
+    writeValue(mainSection(), QStringLiteral("ShowCmd"), QStringLiteral("4")); // no state: the default (normal)
+    {
+        MainForm main;
+        main.storage->SetOptions(AppUtils::fpPosition | AppUtils::fpState);
+        main.form.setWindowState(Qt::WindowMaximized);
+        main.form.show();
+        EXPECT_FALSE(main.form.windowState() & Qt::WindowMaximized);
+    }
+}
+
+} // namespace

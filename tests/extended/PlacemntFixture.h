@@ -1,0 +1,159 @@
+#pragma once
+
+// Forms laid out as the main window and the lookup window store them, for the placement tests.
+#include "controls/extended/Placemnt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "controls/extended/ExHook.h"
+#include "controls/extended/StrHlder.h"
+#include "framework/IniFile.h"
+#include "controls/extended/exStrUtils.h"
+#include "framework/widgets/Form.h"
+#include "platform/Registry.h"
+#include "tests/support/TempHome.h"
+
+namespace PlacemntFixture {
+
+inline const QString kMainKey = QStringLiteral("\\SOFTWARE\\Quorvel Professional 5");
+inline const QString kCombosKey = QStringLiteral("\\SOFTWARE\\Quorvel Professional 5\\Combos\\");
+
+// A toolbar with a dock reference, as the toolbar units give it.
+class TestToolbar final : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QWidget* DockedTo READ dockedTo WRITE setDockedTo)
+
+public:
+    using QWidget::QWidget;
+    QWidget* dockedTo() const { return m_dock; }
+    void setDockedTo(QWidget* dock) { m_dock = dock; }
+
+private:
+    QPointer<QWidget> m_dock;
+};
+
+// The main window's layout of stored components.
+struct MainForm {
+    QWidget form;
+    TFormStorage* storage = nullptr;
+    TestToolbar* toolbar = nullptr;
+    QWidget* dock1 = nullptr;
+    QWidget* dock2 = nullptr;
+    QList<QWidget*> buttons;
+
+    MainForm()
+    {
+        form.setObjectName(QStringLiteral("frmMain"));
+        form.resize(400, 300);
+        form.move(30, 40);
+        dock1 = new QWidget(&form);
+        dock1->setObjectName(QStringLiteral("Dock1"));
+        dock2 = new QWidget(&form);
+        dock2->setObjectName(QStringLiteral("Dock2"));
+        toolbar = new TestToolbar(&form);
+        toolbar->setObjectName(QStringLiteral("toolbar"));
+        toolbar->setDockedTo(dock1);
+        QStringList props;
+        for (int i = 1; i <= 11; ++i) {
+            auto* b = new QWidget(toolbar);
+            b->setObjectName(QStringLiteral("tb%1").arg(i));
+            buttons.append(b);
+            props << QStringLiteral("tb%1.Visible").arg(i);
+        }
+        for (const char* name : { "tbOnTop", "tbPause" }) {
+            auto* w = new QWidget(&form);
+            w->setObjectName(QString::fromLatin1(name));
+        }
+        props << QStringLiteral("toolbar.Visible") << QStringLiteral("toolbar.DockedTo")
+              << QStringLiteral("tbOnTop.Visible") << QStringLiteral("tbPause.Visible");
+        storage = new TFormStorage(&form);
+        storage->SetUseRegistry(true);
+        storage->SetIniFileName(kMainKey);
+        storage->SetIniSection(QStringLiteral("FormSettings2"));
+        storage->SetOptions(AppUtils::fpPosition);
+        storage->SetStoredProps(props);
+        storage->StoredValues().Add(QString());
+        storage->Loaded();
+    }
+};
+
+// The lookup window's layout: combos with histories.
+struct LookupForm {
+    TForm form;
+    TFormStorage* storage = nullptr;
+    QComboBox* dnsQuery = nullptr;
+    QComboBox* dnsType = nullptr;
+    QComboBox* whoisServer = nullptr;
+
+    LookupForm()
+    {
+        form.setObjectName(QStringLiteral("frmLookup"));
+        auto makeCombo = [this](const char* name, bool editable) {
+            auto* c = new QComboBox(&form);
+            c->setObjectName(QString::fromLatin1(name));
+            c->setEditable(editable);
+            return c;
+        };
+        dnsQuery = makeCombo("cboDnsQuery", true);
+        dnsType = makeCombo("cboDnsType", false);
+        dnsType->addItems({ QStringLiteral("A"), QStringLiteral("MX"), QStringLiteral("NS") });
+        whoisServer = makeCombo("cboWhoisServer", true);
+        whoisServer->addItems({ QStringLiteral("whois.arin.net"), QStringLiteral("whois.ripe.net") });
+        for (const char* name : { "cboFingerQuery", "cboNbLookup", "cboNetspyAddr", "cboTraceAddr", "cboWhoisQuery" })
+            makeCombo(name, true);
+        storage = new TFormStorage(&form);
+        storage->SetUseRegistry(true);
+        storage->SetIniFileName(kCombosKey);
+        storage->SetIniSection(QStringLiteral("FormSettings2"));
+        storage->SetOptions(0);
+        storage->SetStoredProps({ QStringLiteral("cboDnsQuery.Items"), QStringLiteral("cboDnsType.ItemIndex"),
+                                  QStringLiteral("cboFingerQuery.Items"), QStringLiteral("cboNbLookup.Items"),
+                                  QStringLiteral("cboNetspyAddr.Items"), QStringLiteral("cboTraceAddr.Items"),
+                                  QStringLiteral("cboWhoisQuery.Items"), QStringLiteral("cboWhoisServer.Text") });
+        storage->Loaded();
+    }
+};
+
+using Dump = QList<QPair<QString, QString>>;
+
+inline Dump dumpKey(const QString& path)
+{
+    Dump dump;
+    const auto key = Registry::Key::open(Registry::Hive::CurrentUser, path, false);
+    if (!key)
+        return dump;
+    for (const QString& name : key->valueNames())
+        dump.append({ name, key->readString(name, QStringLiteral("<not a string>")) });
+    return dump;
+}
+
+inline void writeValue(const QString& path, const QString& name, const QString& value)
+{
+    auto key = Registry::Key::open(Registry::Hive::CurrentUser, path, true);
+    ASSERT_TRUE(key.has_value());
+    key->writeString(name, value);
+}
+
+inline QString mainSection()
+{
+    return kMainKey + QStringLiteral("\\FormSettings2");
+}
+
+inline int screenPpi()
+{
+    return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+}
+
+inline QString screenSuffix()
+{
+    const QSize s = QGuiApplication::primaryScreen()->geometry().size();
+    return QStringLiteral("(%1x%2)").arg(s.width()).arg(s.height());
+}
+
+} // namespace PlacemntFixture
