@@ -418,6 +418,8 @@ void TFormPlacement::writePlacementValues()
         recordNormal();
     const Qt::WindowStates state = m_form->windowState();
     m_placement.showCmd = (state & Qt::WindowMinimized) ? 2 : (state & Qt::WindowMaximized) ? 3 : 1;
+    if (ApplicationIconic && ApplicationIconic())
+        m_placement.showCmd = 2;
     const TWindowPlacement& p = m_placement;
     const QString suffix = resolution();
     const QString minMax = FormatPosition(p.minPos.x(), p.minPos.y(), p.maxPos.x(), p.maxPos.y());

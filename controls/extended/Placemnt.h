@@ -27,6 +27,10 @@ class TExWindowHook;
 // PixelsPerInch, MinMaxPos, MinMaxPos(WxH), NormPos, NormPos(WxH) and Visible ("1" only when
 // saved from FormDestroy); then "<component>_<property>" per stored property and the stored
 // values. Lists go to the sibling key "<section>.<component>_<property>" (Count, Item0...).
+//
+// The component watches its form with an event filter. The close save must follow the form's own
+// decision, so the filter hands a Close event to the form itself and saves when it was accepted;
+// event filters installed on the form before the component do not see Close events.
 
 class TWinMinMaxInfo final {
 public:
@@ -122,6 +126,9 @@ public:
 
     NotifyEvent OnSavePlacement;
     NotifyEvent OnRestorePlacement;
+    // Set on the main window's storage: true while the application counts as iconic (the main
+    // window minimised or kept in the tray); the saved ShowCmd is then 2.
+    std::function<bool()> ApplicationIconic;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

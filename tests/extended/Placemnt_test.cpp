@@ -135,6 +135,21 @@ TEST(Placemnt, DestroySaveOfAHiddenFormKeepsTheButtonsVisible)
     EXPECT_EQ(value(QStringLiteral("tb1_Visible")), QStringLiteral("True"));
     EXPECT_EQ(value(QStringLiteral("tb5_Visible")), QStringLiteral("False"));
     EXPECT_EQ(value(QStringLiteral("toolbar_Visible")), QStringLiteral("True"));
+    EXPECT_EQ(value(QStringLiteral("ShowCmd")), QStringLiteral("1"));
+}
+
+TEST(Placemnt, MainWindowInTheTraySavesIconic)
+{
+    TempHome home;
+    MainForm main;
+    bool inTray = false;
+    main.storage->ApplicationIconic = [&] { return inTray; };
+    main.form.show();
+    main.form.hide();
+    inTray = true;
+    main.storage->FormDestroy();
+    EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false)->readString(QStringLiteral("ShowCmd")),
+              QStringLiteral("2"));
 }
 
 TEST(Placemnt, DestroySaveOnlyWhenNoCloseSaveSinceTheRestore)
