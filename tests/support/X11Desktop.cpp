@@ -360,14 +360,12 @@ bool X11Desktop::start(const Options& options)
         ::close(fds[0]);
         if (d->bus.isEmpty())
             return fail(u"dbus-daemon did not start"_s, &d->dbus);
-        const QString config = d->dir.path() + u"/dunstrc"_s;
         // dunst's defaults, but reading markup in the body, as most desktops' servers do.
-        QFile rc(config);
+        QFile rc(d->dir.path() + u"/dunstrc"_s);
         if (!rc.open(QIODevice::WriteOnly) || rc.write("[global]\nmarkup = full\n") < 0)
             return fail(u"cannot write the dunst configuration"_s, nullptr);
         rc.close();
-        d->spawn(d->dunst, { u"dunst"_s, u"-config"_s, config });
-        if (!d->waitReady(d->dunst, [this] { return d->runQuiet({ u"dunstctl"_s, u"is-paused"_s }) == 0; }))
+        if (!startNotifications())
             return fail(u"dunst did not start"_s, &d->dunst);
     }
     if (options.tray && !startTray())
@@ -414,6 +412,25 @@ bool X11Desktop::startTray()
     d->spawn(d->tray, { u"trayer"_s, u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s,
                         u"request"_s, u"--height"_s, u"32"_s, u"--SetDockType"_s, u"true"_s });
     return d->waitReady(d->tray, [this] { return d->trayOwned(); });
+}
+
+bool X11Desktop::stopNotifications()
+{
+    d->stop(d->dunst);
+    // Gone when the bus no longer knows the service (dunstctl then fails).
+    QElapsedTimer t;
+    t.start();
+    while (d->runQuiet({ u"dunstctl"_s, u"is-paused"_s }) == 0 && t.elapsed() < kStartTimeoutMs)
+        pause20ms();
+    return d->runQuiet({ u"dunstctl"_s, u"is-paused"_s }) != 0;
+}
+
+bool X11Desktop::startNotifications()
+{
+    if (d->bus.isEmpty())
+        return false;
+    d->spawn(d->dunst, { u"dunst"_s, u"-config"_s, d->dir.path() + u"/dunstrc"_s });
+    return d->waitReady(d->dunst, [this] { return d->runQuiet({ u"dunstctl"_s, u"is-paused"_s }) == 0; });
 }
 
 bool X11Desktop::trayReady() const

@@ -78,6 +78,8 @@ public:
     bool stopTray();
     bool startTray();
     bool restartTray() { return stopTray() && startTray(); }
+    bool stopNotifications();
+    bool startNotifications();
     bool trayReady() const;
     bool windowManagerReady() const;
     bool notificationsReady() const;

@@ -228,3 +228,37 @@ TEST_F(TrayIconDesktop, MarkupInABalloonIsShownAsText)
     EXPECT_TRUE(history.contains(u"\"<i>T</i> &amp; x\""_s)) << history.toStdString();
     EXPECT_TRUE(history.contains(u"<b>&lt;i&gt;T&lt;/i&gt; &amp;amp; x</b>"_s)) << history.toStdString();
 }
+
+// The toolkit's balloon window, when one is on screen.
+static QWidget* visibleBalloon()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qstrcmp(w->metaObject()->className(), "QBalloonTip") == 0 && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+TEST_F(TrayIconDesktop, WithoutNotificationServiceTheTraysOwnBalloonIsUsed)
+{
+    dock();
+    ASSERT_TRUE(desktop->stopNotifications());
+    int shown = 0, hidden = 0, clicked = 0;
+    icon->OnBalloonHintShow = [&] { ++shown; };
+    icon->OnBalloonHintHide = [&] { ++hidden; };
+    icon->OnBalloonHintClick = [&] { ++clicked; };
+
+    icon->showBalloonHint(u"Quorvel"_s, u"No daemon"_s, 1, 30);
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 1 && visibleBalloon(); }));
+    icon->hideBalloonHint(); // an empty balloon takes it down
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return !visibleBalloon(); }));
+    EXPECT_EQ(hidden, 1);
+
+    icon->showBalloonHint(u"Quorvel"_s, u"Click me"_s, 1, 30);
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 2 && visibleBalloon(); }));
+    QWidget* balloon = visibleBalloon();
+    ASSERT_TRUE(desktop->click(balloon->mapToGlobal(balloon->rect().center())));
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return clicked == 1; }));
+    EXPECT_TRUE(desktop->startNotifications());
+}
+
