@@ -60,6 +60,10 @@ void TTrayBalloon::show(const Request& request)
         emit unavailable(request);
         return;
     }
+    // While a Notify is on its way its id is not known yet: this balloon follows it and replaces it,
+    // so two balloons are never on screen at once.
+    if (m_notifyInFlight)
+        return;
     if (m_caps == Caps::Unknown)
         askCapabilities();
     else if (m_caps != Caps::Asking)
@@ -68,11 +72,7 @@ void TTrayBalloon::show(const Request& request)
 
 void TTrayBalloon::hide()
 {
-    if (m_hasPending && (m_caps == Caps::Asking || m_caps == Caps::Unknown)) {
-        // Not sent yet: it never will be.
-        m_hasPending = false;
-        return;
-    }
+    m_hasPending = false; // a balloon not sent yet never will be
     if (m_notifyInFlight) {
         m_hidePending = true;
         return;
@@ -125,14 +125,16 @@ void TTrayBalloon::sendNotify()
             m_id = 0;
             m_hidePending = false;
             emit unavailable(request);
-            return;
+        } else {
+            m_id = reply.value();
+            emit shown();
+            if (m_hidePending) {
+                m_hidePending = false;
+                sendClose(m_id);
+            }
         }
-        m_id = reply.value();
-        emit shown();
-        if (m_hidePending) {
-            m_hidePending = false;
-            sendClose(m_id);
-        }
+        if (m_hasPending)
+            sendNotify(); // the balloon that came meanwhile replaces this one
     });
 }
 

@@ -179,6 +179,24 @@ TEST_F(TrayIconDesktop, HideRightAfterShowTakesTheBalloonDown)
     EXPECT_TRUE(X11Desktop::waitFor([&] { return displayedCount() == 0; }));
 }
 
+TEST_F(TrayIconDesktop, ABalloonShownBeforeTheLastIsTakenReplacesIt)
+{
+    dock();
+    int shown = 0;
+    icon->OnBalloonHintShow = [&] { ++shown; };
+    icon->showBalloonHint(u"Quorvel"_s, u"zero"_s, 1, 30);
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 1; })); // the server's capabilities are known now
+    icon->showBalloonHint(u"Quorvel"_s, u"first"_s, 1, 30);
+    icon->showBalloonHint(u"Quorvel"_s, u"second"_s, 1, 30); // the first Notify is still on its way
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 3; }));
+    EXPECT_EQ(displayedCount(), 1);
+    icon->hideBalloonHint();
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return displayedCount() == 0; }));
+    const QString history = desktop->run(u"dunstctl"_s, { u"history"_s });
+    EXPECT_TRUE(history.contains(u"second"_s));
+    EXPECT_FALSE(history.contains(u"first"_s));
+}
+
 TEST_F(TrayIconDesktop, BalloonClickIsReported)
 {
     dock();
