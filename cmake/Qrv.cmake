@@ -40,10 +40,11 @@ function(qrv_library name)
     target_link_libraries(${name} PUBLIC qrv_options ${ARG_DEPS})
 endfunction()
 
-# qrv_test(<name> [LOGIC] [GUI] SOURCES ... DEPS ...)
+# qrv_test(<name> [LOGIC] [GUI] [X11] SOURCES ... DEPS ... LABELS ...)
 # One GoogleTest executable registered with CTest. GUI tests run on the offscreen platform.
+# X11 tests run on a private desktop of their own (tests/support/X11Desktop.h) and carry the label x11.
 function(qrv_test name)
-    cmake_parse_arguments(ARG "LOGIC;GUI" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "LOGIC;GUI;X11" "" "SOURCES;DEPS;LABELS" ${ARGN})
     if(QRV_LOGIC_ONLY AND NOT ARG_LOGIC)
         return()
     endif()
@@ -51,7 +52,10 @@ function(qrv_test name)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    if(ARG_GUI)
+    if(ARG_X11)
+        set(main qrv_x11testmain)
+        list(APPEND ARG_LABELS x11)
+    elseif(ARG_GUI)
         set(main qrv_guitestmain)
     else()
         set(main qrv_testmain)
@@ -60,7 +64,11 @@ function(qrv_test name)
     target_compile_definitions(${name} PRIVATE
         QRV_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
         QRV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set(env "QT_QPA_PLATFORM=offscreen")
+    if(ARG_X11)
+        set(env "QT_QPA_PLATFORM=xcb")
+    else()
+        set(env "QT_QPA_PLATFORM=offscreen")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+
+#include <QTimer>
+#include <QWidget>
+
+// The spin edit's button: one square drawn as two triangles, up at the upper left and down at the
+// lower right, split by the diagonal from the lower-left to the upper-right corner. In the vertical
+// form (the standard up-down look) the halves are the top and bottom. A press steps at once, again
+// after 400 ms and then every 100 ms while the pressed half is under the pointer.
+class TExSpinButton final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TExSpinButton)
+
+public:
+    enum class State { Normal, UpPressed, DownPressed };
+    enum class Half { None, Up, Down };
+
+    static constexpr int kInitialRepeat = 400;
+    static constexpr int kRepeat = 100;
+
+    explicit TExSpinButton(QWidget* parent = nullptr);
+
+    // Top and bottom halves instead of the diagonal ones.
+    bool vertical() const { return m_vertical; }
+    void setVertical(bool on);
+    // The control that takes the focus on a press.
+    QWidget* focusControl() const { return m_focusControl; }
+    void setFocusControl(QWidget* control) { m_focusControl = control; }
+
+    State state() const { return m_state; }
+    // Which half a point is in.
+    Half halfAt(QPointF pos) const;
+    // The repeat timer, and one tick of it, for tests that drive the repeat without waiting.
+    const QTimer& repeatTimer() const { return m_repeat; }
+    void repeatTick();
+
+    std::function<void()> OnTopClick;
+    std::function<void()> OnBottomClick;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fire(Half half);
+    void setState(State state);
+    void paintDiagonal(QPainter& p);
+    void paintVertical(QPainter& p);
+
+    QWidget* m_focusControl = nullptr;
+    QTimer m_repeat;
+    Half m_pressed = Half::None;
+    State m_state = State::Normal;
+    bool m_vertical = false;
+};
