@@ -100,7 +100,12 @@ int SysctlTree::write(const QString& name, const QByteArray& text) const
 
 bool SysctlTree::isDirectory(const QString& name) const
 {
-    const QString path = pathOf(name);
+    return isDirectory(name.split(u'.'));
+}
+
+bool SysctlTree::isDirectory(const QStringList& parts) const
+{
+    const QString path = pathOfParts(parts);
     if (path.isEmpty())
         return false;
     struct stat st {};

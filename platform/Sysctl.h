@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The kernel's sysctl values under /proc/sys, read and written as text. The root is a
 // parameter so tests can point it at a fixture tree. Values under /proc/sys/net follow the
@@ -24,6 +25,8 @@ public:
     int write(const QString& name, const QByteArray& text) const;
     // Whether the dotted name is a folder ("net.ipv4.conf.eth0").
     bool isDirectory(const QString& name) const;
+    // The same for a name given by its parts (a part may hold dots).
+    bool isDirectory(const QStringList& parts) const;
     // The file path of a dotted name; empty for a malformed name. Interface names may hold dots,
     // so the dotted form is split only at the dots the caller gives in `parts`.
     QString pathOf(const QString& name) const;
