@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -90,7 +91,8 @@ QString TNicList::checkMTU(const QString& name, qint64 mtu)
     if (!link)
         return u"%1: %2"_s.arg(name, errnoText(err ? err : ENODEV));
     const qint64 lo = std::max<qint64>(kIpv4MinMtu, link->minMtu.value_or(kIpv4MinMtu));
-    const qint64 hi = link->maxMtu.value_or(65535);
+    // The kernel reports a maximum of 0 for "no limit" (loopback).
+    const qint64 hi = link->maxMtu.value_or(0) > 0 ? *link->maxMtu : qint64(std::numeric_limits<int>::max());
     if (mtu < lo || mtu > hi)
         return u"MTU of %1: %2 is outside %3..%4"_s.arg(name).arg(mtu).arg(lo).arg(hi);
     return {};
