@@ -74,8 +74,9 @@ TForm1::TForm1(TunerSystem system, QWidget* parent)
     setWindowTitle(u"Kestrune 1.0"_s);
     if (m_system.links)
         m_nics = std::make_unique<TNicList>(*m_system.links, m_sysctl, [this](const QString& l) { trace(l); });
-    buildControls();
+    menu = new QMenuBar(this);
     buildMenus();
+    buildControls();
     placeControls();
 }
 
@@ -118,7 +119,7 @@ QCheckBox* TForm1::addCheck(const QString& label, int y)
 
 void TForm1::buildControls()
 {
-    menu = new QMenuBar(this);
+    // Below the menu bar, measured once it holds its menus.
     const int top = menu->sizeHint().height();
 
     lines[0] = new TPelLine(this);
@@ -181,6 +182,7 @@ void TForm1::buildControls()
 
     // The about box covers the settings while it is shown.
     abt = new QGroupBox(u"About Ombrisk"_s, this);
+    abt->setAutoFillBackground(true);
     abt->setGeometry(8, top + 8, kNarrowWidth - 16, m_height - top - 16);
     auto* image = new QLabel(abt);
     image->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
