@@ -13,6 +13,20 @@
 
 #include <gtest/gtest.h>
 
+// The pipe on which a namespace child reports why it skips.
+inline int g_netnsSkipFd = -1;
+
+// Ends a namespace child as skipped, with the reason the parent shows.
+[[noreturn]] inline void skipInNetnsChild(const std::string& why)
+{
+    if (g_netnsSkipFd >= 0) {
+        [[maybe_unused]] const auto n = ::write(g_netnsSkipFd, why.data(), why.size());
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(77);
+}
+
 // Runs `body` in a child process inside a network namespace of its own, so the machine's own
 // interfaces and sysctls are never written. The child reports its failures on its own output
 // and through its exit status. Returns false (and marks the test skipped with the reason) when
@@ -36,10 +50,8 @@ inline bool runInNetns(const std::function<void()>& body)
     }
     if (pid == 0) {
         ::close(fds[0]);
-        auto skip = [&](const std::string& why) {
-            [[maybe_unused]] const auto n = ::write(fds[1], why.data(), why.size());
-            ::_exit(77);
-        };
+        g_netnsSkipFd = fds[1];
+        auto skip = [](const std::string& why) { skipInNetnsChild(why); };
         const int flags = CLONE_NEWNET | (uid == 0 ? 0 : CLONE_NEWUSER);
         if (::unshare(flags) != 0)
             skip(std::string("cannot make a network namespace: unshare: ") + std::strerror(errno));

@@ -205,9 +205,10 @@ TEST_F(NetnsTest, VethMtuSetReadBackAndRefused)
 TEST_F(NetnsTest, WithoutRightsEveryValueIsRefusedByName)
 {
     runInNetns([] {
-        // Give up root: no CAP_NET_ADMIN from here on.
-        ASSERT_EQ(::setresgid(65534, 65534, 65534), 0) << std::strerror(errno);
-        ASSERT_EQ(::setresuid(65534, 65534, 65534), 0) << std::strerror(errno);
+        // Give up root: no CAP_NET_ADMIN from here on. In a user namespace of one mapped user
+        // there is no other user to become, and its root may always write its own sysctls.
+        if (::geteuid() != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            skipInNetnsChild(std::string("cannot become another user in the namespace: ") + std::strerror(errno));
         EXPECT_FALSE(Capabilities::holds(Capabilities::Cap::NetAdmin));
 
         const SysctlTree tree;
