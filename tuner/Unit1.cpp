@@ -198,8 +198,9 @@ void TForm1::buildControls()
     about->setGeometry(72, 54, kNarrowWidth - 100, 150);
     lblLink = new QLabel(abt);
     lblLink->setGeometry(72, 210, kNarrowWidth - 100, 22);
-    lblLink->setTextFormat(Qt::PlainText);
-    lblLink->setCursor(Qt::PointingHandCursor);
+    lblLink->setTextFormat(Qt::RichText);
+    lblLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(lblLink, &QLabel::linkActivated, this, [this] { MakerWebsite1Click(); });
     btnBack = new QPushButton(u"Go &Back"_s, abt);
     btnBack->setAutoDefault(false);
     btnBack->setGeometry((kNarrowWidth - 16 - 90) / 2, abt->height() - 40, 90, 28);
@@ -258,6 +259,7 @@ void TForm1::Debug1Click()
 
 void TForm1::About1Click()
 {
+    trace(u"About1Click;"_s);
     abt->raise();
     abt->show();
     btnBack->setFocus();
@@ -265,6 +267,7 @@ void TForm1::About1Click()
 
 void TForm1::btnBackClick()
 {
+    trace(u"btnBackClick;"_s);
     abt->hide();
 }
 

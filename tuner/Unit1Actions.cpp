@@ -40,7 +40,8 @@ void TForm1::FormCreate()
     }
     const QString site = m_store.makerWebsite();
     MakerWebsite1->setEnabled(!site.isEmpty());
-    lblLink->setText(site);
+    // The address is shown as text (escaped); the link opens it through MakerWebsite1Click.
+    lblLink->setText(site.isEmpty() ? QString() : u"<a href=\"site\">"_s + site.toHtmlEscaped() + u"</a>"_s);
 
     if (!m_store.originalSettingsRecorded()) {
         trace(u"SaveOrigSettings_Linux;"_s);
@@ -216,6 +217,7 @@ void TForm1::User52Click(int slot)
 
 void TForm1::MakerWebsite1Click()
 {
+    trace(u"MakerWebsite1Click;"_s);
     const QUrl url(m_store.makerWebsite());
     if (url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s))
         Launcher::instance().openUrl(url);

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "framework/IniFile.h"
+#include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "tests/support/TempHome.h"
 #include "tests/tuner/FakeLinkTable.h"
@@ -304,4 +306,45 @@ TEST_F(TunerDialog, AboutBoxShowsAndGoesBack)
     form->btnBack->click();
     EXPECT_FALSE(form->abt->isVisible());
     EXPECT_FALSE(form->MakerWebsite1->isEnabled()); // no address configured
+}
+
+namespace {
+class RecordingLauncher final : public Launcher {
+public:
+    QList<QUrl> opened;
+    bool startDetached(const QString&, const QStringList&) override { return false; }
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(TunerDialog, WebSiteItemOpensOnlyAConfiguredWebAddress)
+{
+    BoxRecorder boxes;
+    RecordingLauncher launcher;
+    Launcher::setInstance(&launcher);
+    struct Case {
+        const char* address;
+        bool opens;
+    };
+    const Case cases[] = { { "https://kestrune.example/", true }, { "file:///etc/passwd", false }, { "", false } };
+    for (const Case& c : cases) {
+        {
+            IniFile ini(TunerStore::defaultFileName());
+            ini.writeString(QStringLiteral("Settings"), QStringLiteral("MakerWebsite"), QString::fromLatin1(c.address));
+            ASSERT_TRUE(ini.updateFile());
+        }
+        launcher.opened.clear();
+        auto form = makeForm();
+        EXPECT_EQ(form->MakerWebsite1->isEnabled(), *c.address != 0) << c.address;
+        form->MakerWebsite1Click();
+        EXPECT_EQ(launcher.opened.size(), c.opens ? 1 : 0) << c.address;
+        if (c.opens) {
+            EXPECT_EQ(launcher.opened[0], QUrl(QString::fromLatin1(c.address)));
+        }
+    }
+    Launcher::setInstance(nullptr);
 }
