@@ -157,9 +157,13 @@ void TForm1::btnApplyClick()
         if (r.error != 0)
             failures << what + u": "_s + errnoText(r.error);
     }
-    if (mtuChanged)
+    if (mtuChanged) {
         if (const QString problem = m_nics->SetMTU(adapter, m_values.MTU); !problem.isEmpty())
             failures << problem;
+        else
+            trace(u"the MTU is set on the interface only: a network manager may set its own again"_s);
+    }
+    trace(u"applied values last until the next restart"_s);
 
     // Show what the kernel now holds, whatever happened.
     readSystemValues();
