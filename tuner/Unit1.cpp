@@ -68,7 +68,7 @@ TForm1::TForm1(TunerSystem system, QWidget* parent)
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint)
     , m_system(std::move(system))
-    , m_sysctl(m_system.sysctlRoot)
+    , m_sysctl(m_system.sysctlRoot.isEmpty() ? SysctlTree() : SysctlTree(m_system.sysctlRoot))
     , m_store(m_system.iniFile)
 {
     setWindowTitle(u"Kestrune 1.0"_s);

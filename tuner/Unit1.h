@@ -30,9 +30,9 @@ class LinkTable;
 // this process may write (root or CAP_NET_ADMIN). Tests hand in their own.
 struct TunerSystem {
     NetLinks::LinkTable* links = nullptr; // not owned
-    QString sysctlRoot = QStringLiteral("/proc/sys");
+    QString sysctlRoot; // empty: the kernel's own tree
     QString iniFile = TunerStore::defaultFileName();
-    std::function<bool()> canApply;
+    std::function<bool()> canApply; // empty: this process holds CAP_NET_ADMIN
 };
 
 // A label of the dialog: it takes the hover colour under the mouse, and a click toggles its
