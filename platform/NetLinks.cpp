@@ -74,7 +74,8 @@ std::optional<LinkInfo> parseLink(const void* payload, size_t length)
     link.flags = info.ifi_flags;
     link.loopback = (info.ifi_flags & IFF_LOOPBACK) != 0;
     int left = int(std::min<size_t>(length - NLMSG_ALIGN(sizeof(ifinfomsg)), 1u << 30));
-    auto* a = reinterpret_cast<const rtattr*>(static_cast<const char*>(payload) + NLMSG_ALIGN(sizeof(ifinfomsg)));
+    auto* a
+        = reinterpret_cast<const rtattr*>(static_cast<const char*>(payload) + NLMSG_ALIGN(sizeof(ifinfomsg)));
     for (; RTA_OK(a, left); a = RTA_NEXT(a, left)) {
         switch (a->rta_type) {
         case IFLA_IFNAME: {

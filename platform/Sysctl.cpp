@@ -108,6 +108,6 @@ bool SysctlTree::isDirectory(const QStringList& parts) const
     const QString path = pathOfParts(parts);
     if (path.isEmpty())
         return false;
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.toLocal8Bit().constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }

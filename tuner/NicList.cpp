@@ -29,11 +29,12 @@ QStringList TNicList::FindNICS_Linux()
     if (const int err = m_links.list(links); err != 0)
         m_trace(u"interface list: "_s + errnoText(err));
     // Loopback is a poor first choice: the other interfaces come first, each group by ifindex.
-    std::stable_sort(links.begin(), links.end(), [](const NetLinks::LinkInfo& a, const NetLinks::LinkInfo& b) {
-        if (a.loopback != b.loopback)
-            return !a.loopback;
-        return a.index < b.index;
-    });
+    std::stable_sort(
+        links.begin(), links.end(), [](const NetLinks::LinkInfo& a, const NetLinks::LinkInfo& b) {
+            if (a.loopback != b.loopback)
+                return !a.loopback;
+            return a.index < b.index;
+        });
     QStringList listed;
     int n = 0;
     for (const NetLinks::LinkInfo& link : links) {

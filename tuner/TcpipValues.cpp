@@ -18,7 +18,8 @@ namespace {
 
     qint32 clampInt(qint64 v)
     {
-        return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+        return qint32(
+            std::clamp<qint64>(v, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     }
 
     QByteArray number(qint64 v)
@@ -46,7 +47,8 @@ namespace {
             p.writes.push_back({ field, knob, textOf(now[knob], knob), wantOn ? "1" : "0" });
     }
 
-    void planRange(Plan& p, const Snapshot& now, Knob knob, TuningField field, qint64 want, qint64 lo, qint64 hi)
+    void planRange(
+        Plan& p, const Snapshot& now, Knob knob, TuningField field, qint64 want, qint64 lo, qint64 hi)
     {
         if (want < lo || want > hi) {
             p.refused << u"%1: %2 is outside %3..%4"_s.arg(fieldName(field)).arg(want).arg(lo).arg(hi);
@@ -174,7 +176,8 @@ Plan plan(const Snapshot& now, const TuningValues& w)
     if (!rmem.present) {
         p.skipped << fieldName(TuningField::TcpWindowSize);
     } else if (w.TcpWindowSize < rmem.v[0] || w.TcpWindowSize < 1) {
-        p.refused << u"%1: %2 is below the minimum receive buffer %3"_s.arg(fieldName(TuningField::TcpWindowSize))
+        p.refused << u"%1: %2 is below the minimum receive buffer %3"_s
+                         .arg(fieldName(TuningField::TcpWindowSize))
                          .arg(w.TcpWindowSize)
                          .arg(std::max<qint64>(rmem.v[0], 1));
     } else if (w.TcpWindowSize != rmem.v[1]) {
@@ -183,13 +186,16 @@ Plan plan(const Snapshot& now, const TuningValues& w)
             number(rmem.v[0]) + ' ' + number(w.TcpWindowSize) + ' ' + number(max) });
     }
 
-    const qint64 maxReordering = now[TcpMaxReordering].present ? now[TcpMaxReordering].v[0] : kDefaultMaxReordering;
+    const qint64 maxReordering
+        = now[TcpMaxReordering].present ? now[TcpMaxReordering].v[0] : kDefaultMaxReordering;
     planRange(p, now, TcpReordering, TuningField::TcpMaxDupAcks, w.TcpMaxDupAcks, 1, maxReordering);
     planRange(p, now, IpDefaultTtl, TuningField::DefaultTTL, w.DefaultTTL, 1, 255);
 
     auto isOn = [&](Knob k) { return now[k].present && now[k].v[0] != 0; };
-    planSwitch(p, now, TcpWindowScaling, TuningField::Tcp1323Opts, (w.Tcp1323Opts & 1) != 0, isOn(TcpWindowScaling));
-    planSwitch(p, now, TcpTimestamps, TuningField::Tcp1323Opts, (w.Tcp1323Opts & 2) != 0, isOn(TcpTimestamps));
+    planSwitch(
+        p, now, TcpWindowScaling, TuningField::Tcp1323Opts, (w.Tcp1323Opts & 1) != 0, isOn(TcpWindowScaling));
+    planSwitch(
+        p, now, TcpTimestamps, TuningField::Tcp1323Opts, (w.Tcp1323Opts & 2) != 0, isOn(TcpTimestamps));
     planSwitch(p, now, TcpSack, TuningField::SackOpts, w.SackOpts != 0, isOn(TcpSack));
     // Inverted: the switch is "no discovery". Discovery on keeps 0 or 3, off keeps 1 or 2.
     if (!now[IpNoPmtuDisc].present) {
@@ -199,10 +205,11 @@ Plan plan(const Snapshot& now, const TuningValues& w)
         const bool discoveryOn = !(cur == 1 || cur == 2);
         const bool want = w.EnablePMTUDiscovery != 0;
         if (want != discoveryOn)
-            p.writes.push_back({ TuningField::EnablePMTUDiscovery, IpNoPmtuDisc, textOf(now[IpNoPmtuDisc], IpNoPmtuDisc),
-                want ? "0" : "1" });
+            p.writes.push_back({ TuningField::EnablePMTUDiscovery, IpNoPmtuDisc,
+                textOf(now[IpNoPmtuDisc], IpNoPmtuDisc), want ? "0" : "1" });
     }
-    planSwitch(p, now, TcpMtuProbing, TuningField::EnablePMTUBHDetect, w.EnablePMTUBHDetect != 0, isOn(TcpMtuProbing));
+    planSwitch(p, now, TcpMtuProbing, TuningField::EnablePMTUBHDetect, w.EnablePMTUBHDetect != 0,
+        isOn(TcpMtuProbing));
 
     if (!p.refused.isEmpty())
         p.writes.clear();

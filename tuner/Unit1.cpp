@@ -73,7 +73,8 @@ TForm1::TForm1(TunerSystem system, QWidget* parent)
 {
     setWindowTitle(u"Kestrune 1.0"_s);
     if (m_system.links)
-        m_nics = std::make_unique<TNicList>(*m_system.links, m_sysctl, [this](const QString& l) { trace(l); });
+        m_nics
+            = std::make_unique<TNicList>(*m_system.links, m_sysctl, [this](const QString& l) { trace(l); });
     menu = new QMenuBar(this);
     buildMenus();
     buildControls();
@@ -215,15 +216,18 @@ void TForm1::buildMenus()
 
     QMenu* presets = menu->addMenu(u"&Presets"_s);
     for (size_t i = 0; i < tbPresets.size(); ++i)
-        tbPresets[i] = presets->addAction(tuningPresets()[i].caption, this, [this, i] { presetClick(int(i)); });
+        tbPresets[i]
+            = presets->addAction(tuningPresets()[i].caption, this, [this, i] { presetClick(int(i)); });
     presets->addSeparator();
     tb4 = presets->addAction(u"Load Original settings"_s, this, [this] { tb4Click(); });
     presets->addSeparator();
     QMenu* save = presets->addMenu(u"Save current settings into"_s);
     QMenu* load = presets->addMenu(u"Load User settings"_s);
     for (int n = 1; n <= 5; ++n) {
-        saveSlots[size_t(n - 1)] = save->addAction(u"User"_s + QString::number(n), this, [this, n] { User51Click(n); });
-        loadSlots[size_t(n - 1)] = load->addAction(u"User"_s + QString::number(n), this, [this, n] { User52Click(n); });
+        saveSlots[size_t(n - 1)]
+            = save->addAction(u"User"_s + QString::number(n), this, [this, n] { User51Click(n); });
+        loadSlots[size_t(n - 1)]
+            = load->addAction(u"User"_s + QString::number(n), this, [this, n] { User52Click(n); });
     }
 
     QMenu* help = menu->addMenu(u"&Help"_s);
@@ -314,7 +318,8 @@ bool TForm1::FormToSettings()
         bool ok = false;
         const qlonglong n = f.edit->text().toLongLong(&ok);
         if (!ok || n < 0 || n > std::numeric_limits<qint32>::max()) {
-            MsgBox::show(u"%1 needs a whole number from 0 to %2."_s.arg(f.name).arg(std::numeric_limits<qint32>::max()),
+            MsgBox::show(u"%1 needs a whole number from 0 to %2."_s.arg(f.name).arg(
+                             std::numeric_limits<qint32>::max()),
                 u"Error"_s, MsgBox::kIconError);
             f.edit->setFocus();
             return false;

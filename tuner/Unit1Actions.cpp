@@ -32,7 +32,8 @@ void TForm1::FormCreate()
     fillAdapters();
     readSystemValues();
     SettingsToForm();
-    trace(u"The values are those of this process's network namespace; a container or namespace tunes only itself."_s);
+    trace(
+        u"The values are those of this process's network namespace; a container or namespace tunes only itself."_s);
     if (!canApply()) {
         lblRights->setText(kRightsText);
         lblRights->show();
@@ -46,12 +47,13 @@ void TForm1::FormCreate()
     if (!m_store.originalSettingsRecorded()) {
         trace(u"SaveOrigSettings_Linux;"_s);
         if (!m_store.recordOriginalSettings(m_values, cbAdapters->currentText())) {
-            MsgBox::show(u"The original settings could not be saved to %1."_s.arg(m_store.fileName()), u"Error"_s,
-                MsgBox::kIconError);
+            MsgBox::show(u"The original settings could not be saved to %1."_s.arg(m_store.fileName()),
+                u"Error"_s, MsgBox::kIconError);
             return;
         }
-        MsgBox::show(u"Your current Internet settings have been saved.\nYou can revert to these settings at any time "
-                     "by choosing \"Original Settings\" from the Presets menu."_s,
+        MsgBox::show(
+            u"Your current Internet settings have been saved.\nYou can revert to these settings at any time "
+            "by choosing \"Original Settings\" from the Presets menu."_s,
             u"Original Settings Saved"_s, MsgBox::kIconInformation);
     }
 }
@@ -124,7 +126,8 @@ void TForm1::btnApplyClick()
     if (!refused.isEmpty()) {
         for (const QString& r : refused)
             trace(u"refused: "_s + r);
-        MsgBox::show(u"These values are out of range:\n"_s + refused.join(u'\n') + u"\n\nNothing was written."_s,
+        MsgBox::show(
+            u"These values are out of range:\n"_s + refused.join(u'\n') + u"\n\nNothing was written."_s,
             u"Error"_s, MsgBox::kIconError);
         return;
     }
@@ -139,8 +142,8 @@ void TForm1::btnApplyClick()
 
     QStringList changes;
     for (const TcpipValues::PlannedWrite& w : plan.writes)
-        changes << u"%1: %2 -> %3"_s.arg(TcpipValues::knobName(w.knob), QString::fromLatin1(w.oldText),
-            QString::fromLatin1(w.newText));
+        changes << u"%1: %2 -> %3"_s.arg(
+            TcpipValues::knobName(w.knob), QString::fromLatin1(w.oldText), QString::fromLatin1(w.newText));
     if (mtuChanged)
         changes << u"MTU of %1: %2 -> %3"_s.arg(adapter, oldMtu).arg(m_values.MTU);
     const QString question = u"Write these values now?\n\n"_s + changes.join(u'\n')
@@ -172,7 +175,8 @@ void TForm1::btnApplyClick()
             m_values.MTU = mtu->toInt();
     SettingsToForm();
     if (!failures.isEmpty())
-        MsgBox::show(u"These values were not applied:\n"_s + failures.join(u'\n'), u"Error"_s, MsgBox::kIconError);
+        MsgBox::show(
+            u"These values were not applied:\n"_s + failures.join(u'\n'), u"Error"_s, MsgBox::kIconError);
 }
 
 void TForm1::presetClick(int index)
@@ -209,7 +213,8 @@ void TForm1::User51Click(int slot)
     if (!FormToSettings())
         return;
     if (!m_store.save(TunerStore::userSection(slot), m_values))
-        MsgBox::show(u"The settings could not be saved to %1."_s.arg(m_store.fileName()), u"Error"_s, MsgBox::kIconError);
+        MsgBox::show(u"The settings could not be saved to %1."_s.arg(m_store.fileName()), u"Error"_s,
+            MsgBox::kIconError);
 }
 
 void TForm1::User52Click(int slot)

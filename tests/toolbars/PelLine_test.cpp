@@ -44,7 +44,8 @@ TEST(PelLine, DrawsOnlyTheChosenSides)
         { TPelLine::lpLeft | TPelLine::lpBottom, true, false, false, true },
         { TPelLine::lpTop, false, true, false, false },
         { TPelLine::lpRight, false, false, true, false },
-        { TPelLine::lpLeft | TPelLine::lpTop | TPelLine::lpRight | TPelLine::lpBottom, true, true, true, true },
+        { TPelLine::lpLeft | TPelLine::lpTop | TPelLine::lpRight | TPelLine::lpBottom, true, true, true,
+            true },
     };
     const QRgb red = qRgb(255, 0, 0);
     const QRgb white = qRgb(255, 255, 255);

@@ -91,6 +91,7 @@ inline bool runInNetns(const std::function<void()>& body)
         [&] { GTEST_SKIP() << reason; }();
         return false;
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the namespace child failed (status " << status << ")";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the namespace child failed (status " << status << ")";
     return true;
 }

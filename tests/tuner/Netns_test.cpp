@@ -152,7 +152,9 @@ TEST_F(NetnsTest, ApplyPresetReadBackAndRestore)
         toTuning(read(tree), after);
         EXPECT_EQ(after, preset);
         EXPECT_EQ(procValue("ip_default_ttl"), QByteArray("100\n"));
-        EXPECT_TRUE(procValue("tcp_rmem").simplified().startsWith(QByteArray(QByteArray::number(original[TcpRmem].v[0]) + " 64000 ")));
+        EXPECT_TRUE(procValue("tcp_rmem")
+                        .simplified()
+                        .startsWith(QByteArray(QByteArray::number(original[TcpRmem].v[0]) + " 64000 ")));
 
         // The original settings brought back.
         before.MTU = 0;
@@ -160,7 +162,8 @@ TEST_F(NetnsTest, ApplyPresetReadBackAndRestore)
             EXPECT_EQ(r.error, 0) << knobName(r.knob).toStdString();
         const Snapshot restored = read(tree);
         for (int k = 0; k < KnobCount; ++k)
-            EXPECT_EQ(restored.knobs[size_t(k)].v, original.knobs[size_t(k)].v) << knobName(Knob(k)).toStdString();
+            EXPECT_EQ(restored.knobs[size_t(k)].v, original.knobs[size_t(k)].v)
+                << knobName(Knob(k)).toStdString();
     });
 }
 
@@ -197,8 +200,8 @@ TEST_F(NetnsTest, VethMtuSetReadBackAndRefused)
         const QString high = nics.SetMTU(name, 70000);
         EXPECT_TRUE(high.contains(QStringLiteral("68..65535"))) << high.toStdString();
         EXPECT_EQ(links.find(name)->mtu, 1400);
-        EXPECT_TRUE(SysctlTree().isDirectory(QStringList { QStringLiteral("net"), QStringLiteral("ipv4"),
-            QStringLiteral("conf"), name }));
+        EXPECT_TRUE(SysctlTree().isDirectory(
+            QStringList { QStringLiteral("net"), QStringLiteral("ipv4"), QStringLiteral("conf"), name }));
     });
 }
 
@@ -207,8 +210,10 @@ TEST_F(NetnsTest, WithoutRightsEveryValueIsRefusedByName)
     runInNetns([] {
         // Give up root: no CAP_NET_ADMIN from here on. In a user namespace of one mapped user
         // there is no other user to become, and its root may always write its own sysctls.
-        if (::geteuid() != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
-            skipInNetnsChild(std::string("cannot become another user in the namespace: ") + std::strerror(errno));
+        if (::geteuid() != 0 || ::setresgid(65534, 65534, 65534) != 0
+            || ::setresuid(65534, 65534, 65534) != 0)
+            skipInNetnsChild(
+                std::string("cannot become another user in the namespace: ") + std::strerror(errno));
         EXPECT_FALSE(Capabilities::holds(Capabilities::Cap::NetAdmin));
 
         const SysctlTree tree;
@@ -221,7 +226,8 @@ TEST_F(NetnsTest, WithoutRightsEveryValueIsRefusedByName)
         const auto results = apply(tree, plan(now, want));
         ASSERT_EQ(results.size(), 2u);
         for (const WriteResult& r : results)
-            EXPECT_TRUE(r.error == EACCES || r.error == EPERM) << knobName(r.knob).toStdString() << ": " << r.error;
+            EXPECT_TRUE(r.error == EACCES || r.error == EPERM)
+                << knobName(r.knob).toStdString() << ": " << r.error;
         EXPECT_EQ(read(tree)[IpDefaultTtl].v, now[IpDefaultTtl].v);
 
         NetLinks::LinuxLinkTable links;

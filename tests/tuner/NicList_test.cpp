@@ -30,7 +30,8 @@ TEST(NicList, ListsIpv4AdaptersWithLoopbackLast)
     f.sysctl.addConf(QStringLiteral("eth0"));
     f.sysctl.addConf(QStringLiteral("br.10"));
     const QStringList listed = f.nics.FindNICS_Linux();
-    EXPECT_EQ(listed, (QStringList { QStringLiteral("eth0"), QStringLiteral("br.10"), QStringLiteral("lo") }));
+    EXPECT_EQ(
+        listed, (QStringList { QStringLiteral("eth0"), QStringLiteral("br.10"), QStringLiteral("lo") }));
     ASSERT_EQ(f.nics.cards().size(), 4u);
     EXPECT_EQ(f.nics.cards().back().Name, QStringLiteral("lo"));
     const TNetworkCard* can = f.nics.find(QStringLiteral("can0"));
@@ -75,7 +76,8 @@ TEST(NicList, SetMtuChecksLimitsBeforeTheKernel)
         qint64 mtu;
         bool ok;
     };
-    const Case cases[] = { { 67, false }, { 68, true }, { 9000, true }, { 9001, false }, { 0, false }, { 1400, true } };
+    const Case cases[]
+        = { { 67, false }, { 68, true }, { 9000, true }, { 9001, false }, { 0, false }, { 1400, true } };
     for (const Case& c : cases) {
         f.links.mtuWrites.clear();
         const QString problem = f.nics.SetMTU(QStringLiteral("eth0"), c.mtu);

@@ -50,13 +50,17 @@ public:
     }
     // A value the kernel shows but refuses to change: a link to one of its read-only values
     // (mode 0444, which binds root too), so the write fails with EACCES as a refusing kernel's would.
-    void makeReadOnly(TcpipValues::Knob knob, const QString& kernelValue = QStringLiteral("/proc/sys/kernel/cap_last_cap")) const
+    void makeReadOnly(TcpipValues::Knob knob,
+        const QString& kernelValue = QStringLiteral("/proc/sys/kernel/cap_last_cap")) const
     {
         remove(knob);
         QFile::link(kernelValue, path(knob));
     }
     // IPv4 attached to an interface.
-    void addConf(const QString& name) const { QDir().mkpath(m_dir.path() + QStringLiteral("/net/ipv4/conf/") + name); }
+    void addConf(const QString& name) const
+    {
+        QDir().mkpath(m_dir.path() + QStringLiteral("/net/ipv4/conf/") + name);
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -76,7 +76,8 @@ TEST_F(ApplyTest, WritesOnlyChangedValuesAfterConfirmation)
     ASSERT_EQ(texts.size(), 1); // the confirmation only: everything was applied
     EXPECT_EQ(captions[0], QStringLiteral("Confirm"));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("net.ipv4.ip_default_ttl: 64 -> 128")));
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("net.ipv4.tcp_rmem: 4096 131072 6291456 -> 4096 224360 6291456")));
+    EXPECT_TRUE(
+        texts[0].contains(QStringLiteral("net.ipv4.tcp_rmem: 4096 131072 6291456 -> 4096 224360 6291456")));
     EXPECT_TRUE(texts[0].contains(QStringLiteral("MTU of eth0: 1500 -> 1400")));
     EXPECT_FALSE(texts[0].contains(QStringLiteral("tcp_sack")));
     EXPECT_EQ(sysctl.get(IpDefaultTtl), QByteArray("128"));
@@ -133,7 +134,8 @@ TEST_F(ApplyTest, OutOfRangeOrBadEditsWriteNothing)
         { "ttl 300", &TForm1::edTTL, "300", "DefaultTTL: 300 is outside 1..255" },
         { "mtu 67", &TForm1::edMTU, "67", "MTU of eth0: 67 is outside 68..9000" },
         { "mtu too big", &TForm1::edMTU, "9001", "MTU of eth0: 9001 is outside 68..9000" },
-        { "window below min", &TForm1::edTCPrec, "100", "TcpWindowSize: 100 is below the minimum receive buffer 4096" },
+        { "window below min", &TForm1::edTCPrec, "100",
+            "TcpWindowSize: 100 is below the minimum receive buffer 4096" },
         { "empty edit", &TForm1::edMaxDACKS, "", "Max. Duplicate ACKS needs a whole number" },
         { "above int32", &TForm1::edTCPrec, "2147483648", "TCP Receive Window needs a whole number" },
     };
@@ -144,7 +146,8 @@ TEST_F(ApplyTest, OutOfRangeOrBadEditsWriteNothing)
         form->btnApply->click();
         ASSERT_EQ(texts.size(), 1) << c.name;
         EXPECT_EQ(captions[0], QStringLiteral("Error")) << c.name;
-        EXPECT_TRUE(texts[0].contains(QString::fromLatin1(c.message))) << c.name << ": " << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QString::fromLatin1(c.message)))
+            << c.name << ": " << texts[0].toStdString();
         EXPECT_EQ(sysctl.get(TcpSack), QByteArray("1\n")) << c.name;
         EXPECT_TRUE(links.mtuWrites.empty()) << c.name;
     }
@@ -155,7 +158,8 @@ TEST_F(ApplyTest, WithoutRightsValuesShowButApplyExplains)
     auto form = makeForm(false);
     EXPECT_EQ(form->edTTL->text(), QStringLiteral("64"));
     EXPECT_FALSE(form->lblRights->isHidden());
-    EXPECT_TRUE(form->lblRights->text().contains(QStringLiteral("needs root or the CAP_NET_ADMIN capability")));
+    EXPECT_TRUE(
+        form->lblRights->text().contains(QStringLiteral("needs root or the CAP_NET_ADMIN capability")));
     form->edTTL->setText(QStringLiteral("128"));
     form->btnApply->click();
     ASSERT_EQ(texts.size(), 1);

@@ -105,16 +105,18 @@ TEST_F(TunerDialog, TextsAndMenus)
     for (QLabel* l : form->findChildren<TTunerLabel*>())
         labels << l->text();
     EXPECT_EQ(labels,
-        (QStringList { QStringLiteral("TCP &Receive Window"), QStringLiteral("Max. Duplicate AC&KS"), QStringLiteral("TT&L"),
-            QStringLiteral("Window &Scaling"), QStringLiteral("&Time Stamping"), QStringLiteral("Selective A&CKS"),
-            QStringLiteral("Path MT&U Discovery"), QStringLiteral("Black &Hole Detection"), QStringLiteral("&MTU") }));
+        (QStringList { QStringLiteral("TCP &Receive Window"), QStringLiteral("Max. Duplicate AC&KS"),
+            QStringLiteral("TT&L"), QStringLiteral("Window &Scaling"), QStringLiteral("&Time Stamping"),
+            QStringLiteral("Selective A&CKS"), QStringLiteral("Path MT&U Discovery"),
+            QStringLiteral("Black &Hole Detection"), QStringLiteral("&MTU") }));
     const QList<QAction*> top = form->menu->actions();
     ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(menuTexts(top[0]->menu()), QStringList { QStringLiteral("Exit") });
     EXPECT_EQ(menuTexts(top[1]->menu()),
-        (QStringList { QStringLiteral("DirecPC 1-Way"), QStringLiteral("DirecWay 1-Way"), QStringLiteral("DirecWay 2-Way"),
-            QStringLiteral("-"), QStringLiteral("Load Original settings"), QStringLiteral("-"),
-            QStringLiteral("Save current settings into"), QStringLiteral("Load User settings") }));
+        (QStringList { QStringLiteral("DirecPC 1-Way"), QStringLiteral("DirecWay 1-Way"),
+            QStringLiteral("DirecWay 2-Way"), QStringLiteral("-"), QStringLiteral("Load Original settings"),
+            QStringLiteral("-"), QStringLiteral("Save current settings into"),
+            QStringLiteral("Load User settings") }));
     QStringList users;
     for (int n = 1; n <= 5; ++n)
         users << QStringLiteral("User%1").arg(n);
@@ -159,7 +161,8 @@ TEST_F(TunerDialog, FirstRunRecordsOriginalsOnce)
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Original Settings Saved"));
         EXPECT_EQ(boxes.boxes[0].flags, unsigned(MsgBox::kIconInformation));
-        EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("Your current Internet settings have been saved.")));
+        EXPECT_TRUE(boxes.boxes[0].text.startsWith(
+            QStringLiteral("Your current Internet settings have been saved.")));
         EXPECT_TRUE(boxes.boxes[0].text.endsWith(
             QStringLiteral("by choosing \"Original Settings\" from the Presets menu.")));
     }
@@ -330,11 +333,13 @@ TEST_F(TunerDialog, WebSiteItemOpensOnlyAConfiguredWebAddress)
         const char* address;
         bool opens;
     };
-    const Case cases[] = { { "https://kestrune.example/", true }, { "file:///etc/passwd", false }, { "", false } };
+    const Case cases[]
+        = { { "https://kestrune.example/", true }, { "file:///etc/passwd", false }, { "", false } };
     for (const Case& c : cases) {
         {
             IniFile ini(TunerStore::defaultFileName());
-            ini.writeString(QStringLiteral("Settings"), QStringLiteral("MakerWebsite"), QString::fromLatin1(c.address));
+            ini.writeString(
+                QStringLiteral("Settings"), QStringLiteral("MakerWebsite"), QString::fromLatin1(c.address));
             ASSERT_TRUE(ini.updateFile());
         }
         launcher.opened.clear();
