@@ -353,3 +353,22 @@ TEST_F(TunerDialog, WebSiteItemOpensOnlyAConfiguredWebAddress)
     }
     Launcher::setInstance(nullptr);
 }
+
+TEST_F(TunerDialog, PresetsRoundTripThroughAUserSlot)
+{
+    BoxRecorder boxes;
+    auto form = makeForm();
+    for (size_t i = 0; i < tuningPresets().size(); ++i) {
+        form->tbPresets[i]->trigger();
+        form->saveSlots[i]->trigger();
+    }
+    form->loadSlots[4]->trigger(); // never saved: ones everywhere
+    for (size_t i = 0; i < tuningPresets().size(); ++i) {
+        form->loadSlots[i]->trigger();
+        ASSERT_TRUE(form->FormToSettings());
+        EXPECT_EQ(form->values(), tuningPresets()[i].values) << tuningPresets()[i].caption.toStdString();
+    }
+    TunerStore store;
+    EXPECT_EQ(store.load(TunerStore::userSection(2)), tuningPresets()[1].values);
+    EXPECT_TRUE(boxes.boxes.size() == 1); // only the first-run note
+}
