@@ -1,0 +1,71 @@
+// The tuner's own settings file: slots, original settings and the first-run flag.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "tests/support/TempHome.h"
+#include "tuner/TunerStore.h"
+
+TEST(TunerStore, FileLivesInTheSettingsFolder)
+{
+    TempHome home;
+    EXPECT_EQ(TunerStore::defaultFileName(), home.path() + QStringLiteral("/config/Kestrune1.ini"));
+}
+
+TEST(TunerStore, SlotRoundTripThroughTheFile)
+{
+    TempHome home;
+    const TuningValues v { 224360, 3, 64, 1500, 1, 1, 1, 0 };
+    {
+        TunerStore store;
+        ASSERT_TRUE(store.save(TunerStore::userSection(3), v));
+    }
+    TunerStore again;
+    EXPECT_EQ(again.load(TunerStore::userSection(3)), v);
+    QFile f(TunerStore::defaultFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    // Raw section names and decimal values, in their fixed order.
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "[User Setting 3]\r\nTcpWindowSize=224360\r\nTcpMaxDupAcks=3\r\nDefaultTTL=64\r\nTcp1323Opts=1\r\n"
+        "SackOpts=1\r\nEnablePMTUDiscovery=1\r\nEnablePMTUBHDetect=0\r\nMTU=1500\r\n")))
+        << text.toStdString();
+}
+
+TEST(TunerStore, NeverSavedSlotReadsOneEverywhere)
+{
+    TempHome home;
+    TunerStore store;
+    const TuningValues ones { 1, 1, 1, 1, 1, 1, 1, 1 };
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(store.load(TunerStore::userSection(n)), ones);
+}
+
+TEST(TunerStore, OriginalSettingsAndFlag)
+{
+    TempHome home;
+    TunerStore store;
+    EXPECT_FALSE(store.originalSettingsRecorded());
+    const TuningValues v { 131072, 3, 64, 1400, 3, 1, 1, 0 };
+    ASSERT_TRUE(store.recordOriginalSettings(v, QStringLiteral("eth0")));
+    TunerStore again;
+    EXPECT_TRUE(again.originalSettingsRecorded());
+    EXPECT_EQ(again.load(TunerStore::originalSection()), v);
+    EXPECT_EQ(again.originalAdapter(), QStringLiteral("eth0"));
+    QFile f(TunerStore::defaultFileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("[Settings]\r\nOriginalSettingsRecorded=1\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("MTU=1400\r\nMTUAdapter=eth0\r\n")) << text.constData();
+}
+
+TEST(TunerStore, UnwritableFileIsReported)
+{
+    TempHome home;
+    // A file stands where the folder would be.
+    QFile blocker(home.path() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TunerStore store(home.path() + QStringLiteral("/blocker/Kestrune1.ini"));
+    EXPECT_FALSE(store.save(TunerStore::userSection(1), TuningValues {}));
+}

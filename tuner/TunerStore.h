@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include "framework/IniFile.h"
+#include "tuner/TuningValues.h"
+
+// The tuner's own settings file "Kestrune1.ini" in the settings folder: the five user slots
+// ("User Setting 1" .. "User Setting 5"), "Original Settings" (the values found on the first
+// run, with the adapter whose MTU they hold) and "Settings". Values are decimal text; section
+// names are written as they stand.
+class TunerStore final {
+public:
+    // The default file: Paths::configDir() + "/Kestrune1.ini".
+    static QString defaultFileName();
+    explicit TunerStore(QString fileName = defaultFileName());
+
+    static QString userSection(int slot); // "User Setting " + slot
+    static QString originalSection(); // "Original Settings"
+
+    // Reads the eight values of a section; a missing value reads as 1.
+    TuningValues load(const QString& section);
+    // Writes the eight values in their order and saves the file. False when it cannot be saved.
+    bool save(const QString& section, const TuningValues& values);
+
+    bool originalSettingsRecorded();
+    // Records the originals with the adapter their MTU belongs to, and sets the flag.
+    bool recordOriginalSettings(const TuningValues& values, const QString& adapter);
+    // The adapter stored with the originals; empty for files written without it.
+    QString originalAdapter();
+
+    // The maker's web site (Settings/MakerWebsite); empty by default, which means no address.
+    QString makerWebsite();
+
+    const QString& fileName() const { return m_ini.fileName(); }
+
+private:
+    IniFile m_ini;
+};
