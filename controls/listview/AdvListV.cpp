@@ -3,17 +3,20 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListDelegate.h"
 #include "controls/listview/AdvListModel.h"
+#include "controls/listview/PictureContainer.h"
 
 TAdvListView::TAdvListView(QWidget* parent)
     : QTreeView(parent)
     , m_model(new TAdvListModel(this))
     , m_header(new TAdvHeaderView(this))
     , m_delegate(new TAdvListDelegate(this))
+    , m_pictureCache(std::make_unique<THTMLPictureCache>())
 {
     setHeader(m_header);
     setModel(m_model);

@@ -163,6 +163,7 @@ void TAdvListView::mouseReleaseEvent(QMouseEvent* event)
     int row = -1;
     const bool onCell = CellAtPoint(pos, &column, &row);
     if (event->button() == Qt::LeftButton) {
+        anchorClick(pos);
         if (onCell)
             LeftClickCell(row, column);
         if (OnClick)
@@ -185,6 +186,7 @@ void TAdvListView::mouseMoveEvent(QMouseEvent* event)
                 m_hoverTimer.stop();
         }
     }
+    anchorMouseMove(event->position().toPoint());
     if (m_dragItem >= 0)
         return; // a rearrangement drag selects nothing on its way
     QTreeView::mouseMoveEvent(event);
