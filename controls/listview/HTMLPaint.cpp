@@ -13,8 +13,7 @@ void paintText(QPainter* painter, const THTMLItem& item, const QColor& color)
 {
     painter->setFont(item.font);
     painter->setPen(color);
-    const QFontMetrics fm(item.font, painter->device());
-    const QPoint origin(item.rect.left(), item.rect.top() + fm.ascent());
+    const QPoint origin(item.rect.left(), item.rect.top() + item.ascent);
     if (item.angle != 0) {
         painter->save();
         painter->translate(origin);
@@ -25,6 +24,7 @@ void paintText(QPainter* painter, const THTMLItem& item, const QColor& color)
     }
     painter->drawText(origin, item.text);
     if (item.mnemonic >= 0 && item.mnemonic < item.text.size()) {
+        const QFontMetrics fm(item.font, painter->device());
         const int x = origin.x() + fm.horizontalAdvance(item.text.left(item.mnemonic));
         const int w = fm.horizontalAdvance(item.text.at(item.mnemonic));
         const int y = origin.y() + std::max(1, fm.underlinePos());

@@ -383,6 +383,7 @@ void Engine::listItem(Mode mode, int& w)
     const QFontMetrics fm(bullet.font);
     const int bottom = m_lineTop + m_lineInfo.supExtra + m_lineInfo.height - m_lineInfo.imageOffset;
     bullet.rect = QRect(m_x + bulletX, bottom - fm.height(), fm.horizontalAdvance(bullet.text), fm.height());
+    bullet.ascent = fm.ascent();
     bullet.color = m_s.color;
     push(bullet);
 }

@@ -203,6 +203,7 @@ Line Engine::line(Mode mode, qsizetype pos, qsizetype end)
                     item.color = m_s.color;
                     item.color2 = m_s.brush;
                     item.angle = m_s.angle;
+                    item.ascent = fm.ascent();
                     if (m_s.shadow) {
                         THTMLItem shadow = item;
                         shadow.kind = THTMLItem::Shadow;

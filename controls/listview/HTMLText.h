@@ -53,6 +53,7 @@ struct THTMLItem {
     TColor color2 = clNone;     // Text: background; Gradient: the end colour
     bool horizontal = true;
     int angle = 0;              // degrees, counter-clockwise
+    int ascent = 0;             // text items: the font's ascent (the baseline below rect's top)
     int line = 0;               // 0-based line number
     int anchor = 0;             // the anchor's number, 0 outside anchors
     QImage image;

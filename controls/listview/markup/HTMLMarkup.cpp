@@ -105,7 +105,7 @@ TColor colorOf(const QString& value)
 QString preprocess(const QString& text)
 {
     QString s = text;
-    bool changed = true;
+    bool changed = s.contains(u'&');
     while (changed) {
         changed = false;
         for (const Entity& e : kEntities) {
@@ -122,8 +122,10 @@ QString preprocess(const QString& text)
         if (close >= 0)
             s.remove(close, 1);
     }
-    s.remove(u'\n');
-    s.replace(u"\r"_s, u"<BR>"_s);
+    if (s.contains(u'\n'))
+        s.remove(u'\n');
+    if (s.contains(u'\r'))
+        s.replace(u"\r"_s, u"<BR>"_s);
     return s;
 }
 
