@@ -14,6 +14,8 @@
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListDelegate.h"
 #include "controls/listview/AdvListModel.h"
+#include "controls/listview/HTMLText.h"
+#include "controls/listview/markup/RTFReader.h"
 
 namespace {
 constexpr int kDragScrollMs = 300;
@@ -352,10 +354,25 @@ void TAdvListView::showAutoHint(QHelpEvent* event)
     QFont hintFont = font();
     QBrush brush;
     DrawItemProp(row, column, text, hintFont, brush, rowState(row));
-    const int textWidth = QFontMetrics(hintFont).horizontalAdvance(text);
+    // Rich-text and HTML cells hint with the text they show, measured as they are painted.
+    QString shown = text;
+    int textWidth = 0;
+    const TCellKind kind = CellKind(text);
+    if (kind == TCellKind::RichText) {
+        shown = RTFReader::read(text).plainText();
+        textWidth = QFontMetrics(hintFont).horizontalAdvance(shown);
+    } else if (kind == TCellKind::HTML) {
+        const THTMLResult measured
+            = DrawHTMLTextSimple(nullptr, text, QRect(0, 0, 100000, 100000), hintFont, clWindowText, palette(), true);
+        shown = measured.plainText;
+        shown.replace(u'\r', u'\n');
+        textWidth = measured.width;
+    } else {
+        textWidth = QFontMetrics(hintFont).horizontalAdvance(text);
+    }
     if (m_header->sectionSize(column) < textWidth + 4) {
         const QPoint at(m_header->visualIndex(column) == 0 ? 0 : cell.left(), cell.top());
-        QToolTip::showText(viewport()->mapToGlobal(at), plainTip(text), viewport(), cell);
+        QToolTip::showText(viewport()->mapToGlobal(at), plainTip(shown), viewport(), cell);
     } else {
         QToolTip::hideText();
     }

@@ -73,11 +73,22 @@ TEST_F(ItemList, AutoHintMeasuresWithTheDrawItemPropFont)
 
 TEST_F(ItemList, HintShowsMarkupAsText)
 {
+    // A list of outside data (host names) has CellMarkup off: the hint shows the text as it is.
+    list.SetCellMarkup(false);
     list.AutoHint = true;
     const QString host = QStringLiteral("<b>evil</b>.example.org.long.enough.to.clip");
     list.SetCellText(1, 3, host);
     ASSERT_TRUE(hintAt(cellCenter(3, 1)));
     EXPECT_TRUE(QToolTip::text().contains(host.toHtmlEscaped()));
+}
+
+TEST_F(ItemList, HintOfAnHtmlCellIsItsShownText)
+{
+    list.AutoHint = true;
+    list.SetCellText(1, 3, QStringLiteral("<b>bold</b> &amp; more text than the column can show"));
+    ASSERT_TRUE(hintAt(cellCenter(3, 1)));
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("bold & more text")));
+    EXPECT_FALSE(QToolTip::text().contains(QStringLiteral("<b>")));
 }
 
 TEST_F(ItemList, CellSelectionMovesWithinBounds)
