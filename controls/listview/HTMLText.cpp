@@ -146,13 +146,13 @@ Line Engine::line(Mode mode, qsizetype pos, qsizetype end)
     qsizetype i = pos;
     while (i < end && !lineDone) {
         // A run up to the next tag or, with word wrap, up to and including the next blank.
-        qsizetype stop = m_text.indexOf(u'<', i);
-        if (stop < 0 || stop > end)
-            stop = end;
+        const qsizetype lt = QStringView(m_text).mid(i, end - i).indexOf(u'<');
+        qsizetype stop = lt < 0 ? end : i + lt;
         if (m_p.wordWrap) {
-            const qsizetype sp = m_text.indexOf(u' ', i);
-            if (sp >= 0 && sp < stop)
-                stop = sp + 1;
+            // Only up to the tag: a text of tags without blanks must not be scanned again per run.
+            const qsizetype sp = QStringView(m_text).mid(i, stop - i).indexOf(u' ');
+            if (sp >= 0)
+                stop = i + sp + 1;
         }
         if (stop > i) {
             if (m_s.hidden) {
