@@ -1,6 +1,7 @@
 // Fuzz target for the HTML-formatted text of list cells: any text, laid out in measure, hit-test
 // and draw modes on a small image, never reads out of bounds, loops forever or crashes; the
 // visible-text routines agree with each other.
+// The application and fontconfig's caches live until exit: run libFuzzer with -detect_leaks=0.
 #include <cstdint>
 #include <cstdlib>
 

@@ -29,8 +29,9 @@ TEST(HTMLMarkup, ColorValues)
     };
     for (const Case& c : cases)
         EXPECT_EQ(colorOf(c.value), c.color) << c.value.toStdString();
-    // Digits outside hex never produce a system colour or "no colour".
+    // Digits outside hex never produce a system colour or "no colour", nor overflow.
     EXPECT_FALSE(isSystemColor(colorOf(u"#ZZZZZZ"_s)));
+    EXPECT_FALSE(isSystemColor(colorOf(u"#\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF\uFFFF"_s)));
 }
 
 TEST(HTMLMarkup, PreprocessEntitiesAndLineBreaks)

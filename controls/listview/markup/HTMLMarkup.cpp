@@ -75,9 +75,10 @@ const Entity kEntities[] = {
     { u"&euro;", u"\u20AC" },
 };
 
-int hexDigit(QChar c)
+// Unsigned so that any character gives a defined (wrapped) value.
+quint32 hexDigit(QChar c)
 {
-    const int code = c.unicode();
+    const quint32 code = c.unicode();
     return code < 65 ? code - 48 : code - 55;
 }
 
@@ -92,7 +93,7 @@ TColor colorOf(const QString& value)
         auto pair = [&](int at) { return hexDigit(v.at(at)) * 16 + hexDigit(v.at(at + 1)); };
         // Digits outside 0-9/A-F give odd values, as they always did; the result stays a
         // plain colour, never a system colour or "no colour".
-        return TColor(pair(1) + pair(3) * 256 + pair(5) * 65536) & 0x00FFFFFFu;
+        return (pair(1) + pair(3) * 256u + pair(5) * 65536u) & 0x00FFFFFFu;
     }
     const QString name = value.toLower();
     for (const NameColor& entry : kColorNames) {
