@@ -3,6 +3,7 @@
 // The line engine behind DrawHTMLText; private to HTMLText.cpp and HTMLTags.cpp.
 
 #include <QFontMetrics>
+#include <QHash>
 
 #include "controls/listview/HTMLText.h"
 
@@ -89,6 +90,12 @@ private:
     int m_line = 0;
     Line m_lineInfo;
     bool m_liOnLine = false;
+    // Images looked up by source once per call (both passes use them).
+    struct Found {
+        QImage image;
+        QPoint offset;
+    };
+    QHash<QString, Found> m_images;
 };
 
 } // namespace HTMLEngine

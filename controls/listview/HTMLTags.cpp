@@ -417,7 +417,10 @@ bool Engine::image(Mode mode, const QString& tagText, const QString& upper, Line
     const QString usrc = src.toUpper();
     QImage img;
     QPoint offset;
-    if (usrc.startsWith(u"IDX:")) {
+    if (const auto cached = m_images.constFind(src); cached != m_images.constEnd()) {
+        img = cached->image;
+        offset = cached->offset;
+    } else if (usrc.startsWith(u"IDX:")) {
         bool ok = false;
         const int n = usrc.mid(4).toInt(&ok);
         if (ok && m_p.imageList && n >= 0 && n < m_p.imageList->size())
@@ -428,6 +431,8 @@ bool Engine::image(Mode mode, const QString& tagText, const QString& upper, Line
     } else {
         img = pictureFor(src, &offset);
     }
+    if (m_images.size() < 64)
+        m_images.insert(src, Found { img, offset });
     if (img.isNull())
         return true;
     QSize size = img.size();

@@ -359,3 +359,24 @@ TEST(HTMLTextPixels, ProgressBar)
     EXPECT_FALSE(AlvUtil::ProgressValue(u"{|4.2"_s, &percent));
     EXPECT_FALSE(AlvUtil::ProgressValue(u"{|"_s, &percent));
 }
+
+TEST(HTMLText, ImageListAndShellSources)
+{
+    QPixmap blue(12, 8);
+    blue.fill(Qt::blue);
+    const QList<QPixmap> images{ blue };
+    THTMLParams p = params(u"<IMG SRC=\"idx:0\"><IMG SRC=\"IDX:1\"><IMG SRC=\"SSYS:/some/file.txt\"><IMG SRC=\"LSYS:7\">"_s);
+    p.imageList = &images;
+    QStringList asked;
+    p.shellIcon = [&](const QString& path, bool large) {
+        asked << path + (large ? u" large"_s : u" small"_s);
+        return AlvUtil::ShellIcon(path, large).isNull() && path == u"7"_s ? QImage() : QImage(16, 16, QImage::Format_RGB32);
+    };
+    const THTMLResult r = DrawHTMLText(nullptr, p);
+    const auto items = itemsOf(r, THTMLItem::Image);
+    ASSERT_EQ(items.size(), 2); // IDX:1 is past the list; a system image index shows nothing
+    EXPECT_EQ(items[0].rect.size(), QSize(12, 8));
+    EXPECT_EQ(items[1].rect.left(), items[0].rect.left() + 12);
+    EXPECT_EQ(asked, (QStringList{ u"/some/file.txt small"_s, u"7 large"_s }));
+    EXPECT_TRUE(AlvUtil::ShellIcon(u"7"_s, true).isNull());
+}
