@@ -455,12 +455,10 @@ void TAdvHeaderView::paintOwnerDrawn(QPainter* painter, const QRect& band, int l
     const int align = static_cast<int>(m_list->ColumnAlignment(logicalIndex));
     QString caption = m_list->ColumnCaption(logicalIndex);
     QRect used;
-    if (m_list->CellMarkup() && caption.contains(u"</")) {
-        // Program captions may carry the list's HTML-formatted text.
-        const THTMLResult r = DrawHTMLTextSimple(painter, caption, textRect, f,
-                                                 ColorsQt::fromQColor(palette().color(QPalette::ButtonText)),
-                                                 palette());
-        used = QRect(textRect.left(), textRect.top(), std::min(r.width, textRect.width()), textRect.height());
+    if (m_list->CellMarkup() && caption.contains(u"</")) { // program captions may be HTML-formatted
+        const TColor color = ColorsQt::fromQColor(palette().color(QPalette::ButtonText));
+        const int width = DrawHTMLTextSimple(painter, caption, textRect, f, color, palette()).width;
+        used = QRect(textRect.left(), textRect.top(), std::min(width, textRect.width()), textRect.height());
     } else if (caption.contains(u'\r')) {
         caption.remove(u'\n');
         caption.replace(u'\r', u'\n');

@@ -63,6 +63,7 @@ void TAdvListView::SetCellMarkup(bool on)
         m_anchorActive = false;
         m_anchor.clear();
     }
+    m_header->viewport()->update();
     viewport()->update();
 }
 

@@ -339,3 +339,18 @@ TEST_F(CellList, DetailLineWithSplitLine)
     EXPECT_EQ(img.pixelColor(list.GetCellRect(1, 2).left() + 100, lineY), QColor(Qt::black));
     EXPECT_NE(img.pixelColor(row.left() + 50, lineY - 2), QColor(Qt::black));
 }
+
+TEST_F(CellList, OwnerDrawnHeaderCaptionsMayBeHtml)
+{
+    list.SetHeaderOwnerDraw(true);
+    list.SetHeaderHeight(16);
+    list.SetColumnCaption(1, u"<FONT BGCOLOR=\"#FF0000\">Caption</FONT>"_s);
+    auto redInHeader = [&] {
+        QApplication::processEvents();
+        const QImage img = list.advHeader()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return countColor(img, img.rect(), QColor(Qt::red));
+    };
+    EXPECT_GT(redInHeader(), 20);
+    list.SetCellMarkup(false);
+    EXPECT_EQ(redInHeader(), 0);
+}
