@@ -25,6 +25,7 @@ class TAdvListModel;
 class TAdvListDelegate;
 class TPictureContainer;
 class THTMLPictureCache;
+class THTMLHintWindow;
 class QTextDocument;
 struct THTMLResult;
 
@@ -241,6 +242,7 @@ public:
     bool SizeWithForm = false;
     bool SaveHeader = false;
     bool LoadHeader = false;
+    // Hints of HTML cells keep their formatting (with CellMarkup).
     bool HTMLHint = false;
     bool ClipboardEnable = false;
     QChar Delimiter; // null: ","
@@ -432,6 +434,7 @@ private:
     void startCellEdit();
     void finishCellEdit(int row, int column, QString text);
     void showAutoHint(QHelpEvent* event);
+    void hideHTMLHint();
     void hoverTimeout();
     void scrollHintMoved(int value);
 
@@ -470,6 +473,7 @@ private:
     TPictureContainer* m_pictures = nullptr;
     std::unique_ptr<THTMLPictureCache> m_pictureCache;
     std::unordered_map<QString, std::unique_ptr<QTextDocument>> m_richText;
+    QPointer<THTMLHintWindow> m_htmlHint;
     bool m_anchorActive = false;
     QString m_anchor;
 

@@ -75,6 +75,7 @@ void TAdvListView::anchorMouseMove(const QPoint& pos)
         // The pointer left the cell whose hint shows.
         m_hintCell = QPoint(-1, -1);
         QToolTip::hideText();
+        hideHTMLHint();
     }
     if (!m_cellMarkup)
         return; // outside data: no anchors, no links, no cursor changes

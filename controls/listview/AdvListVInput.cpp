@@ -14,6 +14,7 @@
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListDelegate.h"
 #include "controls/listview/AdvListModel.h"
+#include "controls/listview/HTMLHint.h"
 #include "controls/listview/HTMLText.h"
 #include "controls/listview/markup/RTFReader.h"
 
@@ -196,6 +197,7 @@ void TAdvListView::mouseMoveEvent(QMouseEvent* event)
 
 void TAdvListView::leaveEvent(QEvent* event)
 {
+    hideHTMLHint();
     m_hoverRow = -1;
     m_hoverTimer.stop();
     QTreeView::leaveEvent(event);
@@ -370,12 +372,27 @@ void TAdvListView::showAutoHint(QHelpEvent* event)
     } else {
         textWidth = QFontMetrics(hintFont).horizontalAdvance(text);
     }
+    hideHTMLHint();
     if (m_header->sectionSize(column) < textWidth + 4) {
         const QPoint at(m_header->visualIndex(column) == 0 ? 0 : cell.left(), cell.top());
+        if (HTMLHint && kind == TCellKind::HTML) {
+            // The hint keeps the cell's formatting.
+            QToolTip::hideText();
+            if (!m_htmlHint)
+                m_htmlHint = new THTMLHintWindow(this);
+            m_htmlHint->showHint(text, hintFont, viewport()->mapToGlobal(at));
+            return;
+        }
         QToolTip::showText(viewport()->mapToGlobal(at), plainTip(shown), viewport(), cell);
     } else {
         QToolTip::hideText();
     }
+}
+
+void TAdvListView::hideHTMLHint()
+{
+    if (m_htmlHint)
+        m_htmlHint->hide();
 }
 
 void TAdvListView::scrollHintMoved(int value)
