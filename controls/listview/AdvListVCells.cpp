@@ -136,6 +136,14 @@ void TAdvListView::DrawListItem(QPainter* painter, int row, const QRect& rect, T
         painter->save();
         paintOwnerCell(painter, row, column, v, cell, state, item, colors);
         painter->restore();
+        if (m_gridLines) {
+            // The grid: the column the fill left free on the right, and the row's bottom line.
+            painter->save();
+            painter->setPen(palette().color(QPalette::Midlight).darker(110));
+            painter->drawLine(cell.right(), rect.top(), cell.right(), rect.bottom());
+            painter->drawLine(cell.left(), rect.bottom(), cell.right(), rect.bottom());
+            painter->restore();
+        }
     }
     if (m_details.Visible)
         paintDetailLine(painter, itemRect, item, (state & odSelected) && colors.showSelection);

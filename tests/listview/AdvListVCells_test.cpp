@@ -354,3 +354,15 @@ TEST_F(CellList, OwnerDrawnHeaderCaptionsMayBeHtml)
     list.SetCellMarkup(false);
     EXPECT_EQ(redInHeader(), 0);
 }
+
+TEST_F(CellList, OwnerDrawnGridLines)
+{
+    list.SetColor(Qt::white);
+    list.SetGridLines(true);
+    const QImage img = shot();
+    const QRect cell = list.GetCellRect(1, 0);
+    const QColor grid = list.palette().color(QPalette::Midlight).darker(110);
+    EXPECT_EQ(img.pixel(cell.right(), cell.center().y()), grid.rgb());
+    EXPECT_EQ(img.pixel(cell.center().x(), cell.bottom()), grid.rgb());
+    EXPECT_EQ(img.pixelColor(cell.right() - 3, cell.center().y()), QColor(Qt::white));
+}
