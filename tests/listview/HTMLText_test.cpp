@@ -380,3 +380,31 @@ TEST(HTMLText, ImageListAndShellSources)
     EXPECT_EQ(asked, (QStringList{ u"/some/file.txt small"_s, u"7 large"_s }));
     EXPECT_TRUE(AlvUtil::ShellIcon(u"7"_s, true).isNull());
 }
+
+TEST(HTMLText, ColourLockHoverUnderlineAndBlink)
+{
+    THTMLParams p = params(u"<FONT color=\"clRed\">x</FONT><a \"v\">y</a><HI>h</HI>"_s);
+    p.colorLock = true;
+    THTMLResult r = DrawHTMLText(nullptr, p);
+    EXPECT_EQ(run(r, u"x"_s).color, clBlack);
+    EXPECT_EQ(run(r, u"y"_s).color, clBlack);
+    EXPECT_TRUE(run(r, u"y"_s).font.underline());
+
+    p = params(u"<a \"one\">a</a><a \"two\">b</a>"_s);
+    p.hoverUnderline = true;
+    p.hoverAnchor = 2;
+    r = DrawHTMLText(nullptr, p);
+    EXPECT_FALSE(run(r, u"a"_s).font.underline()); // only the hovered anchor is underlined
+    EXPECT_TRUE(run(r, u"b"_s).font.underline());
+    EXPECT_EQ(run(r, u"a"_s).color, clBlue);
+
+    p = params(u"<BLINK>x</BLINK>y"_s);
+    p.brushColor = clWhite;
+    p.blinkVisible = false;
+    r = DrawHTMLText(nullptr, p);
+    EXPECT_EQ(run(r, u"x"_s).color, clWhite); // the blink phase is off: text in the background colour
+    EXPECT_EQ(run(r, u"y"_s).color, clBlack);
+    p.blinkVisible = true;
+    r = DrawHTMLText(nullptr, p);
+    EXPECT_EQ(run(r, u"x"_s).color, clBlack);
+}
