@@ -62,6 +62,8 @@ void TfrmMain::setupListView()
     lv = new TAdvListView(this);
     lv->setObjectName(u"lv"_s);
     lv->SetOwnerData(true);
+    // Host and process names come from outside: never markup, anchors or links.
+    lv->SetCellMarkup(false);
     lv->SetReadOnly(true);
     lv->SetRowSelect(true);
     lv->SetGridLines(true);

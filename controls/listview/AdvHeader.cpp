@@ -14,6 +14,8 @@
 #include <QToolButton>
 
 #include "controls/listview/AdvListV.h"
+#include "controls/listview/HTMLText.h"
+#include "framework/widgets/ColorsQt.h"
 
 namespace {
 constexpr int kGlyphSpace = 16;
@@ -453,7 +455,11 @@ void TAdvHeaderView::paintOwnerDrawn(QPainter* painter, const QRect& band, int l
     const int align = static_cast<int>(m_list->ColumnAlignment(logicalIndex));
     QString caption = m_list->ColumnCaption(logicalIndex);
     QRect used;
-    if (caption.contains(u'\r')) {
+    if (m_list->CellMarkup() && caption.contains(u"</")) { // program captions may be HTML-formatted
+        const TColor color = ColorsQt::fromQColor(palette().color(QPalette::ButtonText));
+        const int width = DrawHTMLTextSimple(painter, caption, textRect, f, color, palette()).width;
+        used = QRect(textRect.left(), textRect.top(), std::min(width, textRect.width()), textRect.height());
+    } else if (caption.contains(u'\r')) {
         caption.remove(u'\n');
         caption.replace(u'\r', u'\n');
         painter->drawText(textRect, align | Qt::AlignVCenter, caption, &used);

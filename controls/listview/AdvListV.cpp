@@ -3,17 +3,21 @@
 #include <QApplication>
 #include <QLocale>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListDelegate.h"
 #include "controls/listview/AdvListModel.h"
+#include "controls/listview/PictureContainer.h"
+#include "controls/listview/markup/HTMLMarkup.h"
 
 TAdvListView::TAdvListView(QWidget* parent)
     : QTreeView(parent)
     , m_model(new TAdvListModel(this))
     , m_header(new TAdvHeaderView(this))
     , m_delegate(new TAdvListDelegate(this))
+    , m_pictureCache(std::make_unique<THTMLPictureCache>())
 {
     setHeader(m_header);
     setModel(m_model);
@@ -454,21 +458,10 @@ void TAdvListView::HighlightTextInItem(int row, const QString& text, bool caseSe
     TListItem* item = m_model->itemAt(row);
     if (!item || text.isEmpty())
         return;
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    auto mark = [&](QString& cell) {
-        QString out;
-        qsizetype from = 0;
-        for (qsizetype at = cell.indexOf(text, 0, cs); at >= 0; at = cell.indexOf(text, from, cs)) {
-            out += QStringView(cell).mid(from, at - from);
-            out += u"<hi>" + QStringView(cell).mid(at, text.size()) + u"</hi>";
-            from = at + text.size();
-        }
-        out += QStringView(cell).mid(from);
-        cell = out;
-    };
-    mark(item->Caption);
+    // Only the visible text is marked: text inside tags stays as it is.
+    item->Caption = HTMLMarkup::MarkVisibleText(item->Caption, text, caseSensitive, QStringLiteral("hi"));
     for (QString& sub : item->SubItems)
-        mark(sub);
+        sub = HTMLMarkup::MarkVisibleText(sub, text, caseSensitive, QStringLiteral("hi"));
     m_model->itemChanged(row);
 }
 

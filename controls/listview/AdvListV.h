@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QBasicTimer>
@@ -21,10 +23,19 @@
 class TAdvHeaderView;
 class TAdvListModel;
 class TAdvListDelegate;
+class TPictureContainer;
+class THTMLPictureCache;
+class THTMLHintWindow;
+class QTextDocument;
+struct THTMLResult;
 
 enum class TSortDirection { sdAscending, sdDescending };
 enum class TSortIndicator { siLeft, siRight };
 enum class TVAlignment { vtaCenter, vtaTop, vtaBottom };
+
+// What an owner-drawn cell shows, decided from its text: "{\" rich text (RTF), "{|" progress,
+// a closing tag "</" HTML-formatted text, with URLShow a text with "://" or "mailto:" a URL.
+enum class TCellKind { Plain, RichText, Progress, HTML, URL };
 
 // Owner-draw state bits handed to the drawing events.
 enum TOwnerDrawStateBit : int {
@@ -47,7 +58,10 @@ using TOwnerDrawState = int;
 //
 // IMPLEMENTATION NOTES
 // - Rows are painted whole by drawRow from one TListItem (one OnData per visible row per paint).
-//   Texts are always painted as plain text: nothing from outside is read as markup here.
+// - Owner-drawn rows (DrawListItem) paint HTML-formatted, URL, progress and rich-text cells, and
+//   the mouse reacts to their anchors and URLs. Lists that show outside data (host names,
+//   process names) switch CellMarkup off: then every cell is plain text and no click opens
+//   anything, whatever the text holds. Plain-look lists always paint texts as plain text.
 // - Per-item vertical scrolling: the scroll position is a row index (TopItem).
 // - The header's minimum section size is 0 so that width 0 hides a column; model columns are
 //   logical columns and header visual indexes are the display positions.
@@ -210,9 +224,25 @@ public:
     THTMLSettings& HTMLSettings() { return m_htmlSettings; }
     QPixmap CheckTrueGlyph, CheckFalseGlyph;
     bool SelectionRTFKeep = false;
+    // Whether cell texts may carry markup (HTML, RTF, progress) and anchors (on by default).
+    // Lists that show outside data turn it off.
+    bool CellMarkup() const { return m_cellMarkup; }
+    void SetCellMarkup(bool on);
+    // What an owner-drawn cell with this text shows (always Plain with CellMarkup off).
+    TCellKind CellKind(const QString& text) const;
+    // The named pictures of <IMG SRC="name"> (not owned; nullptr: none).
+    TPictureContainer* PictureContainer() const { return m_pictures; }
+    void SetPictureContainer(TPictureContainer* pictures);
+    // The pictures named by URL in cell texts (only "RES://" and "FILE://" load).
+    THTMLPictureCache& PictureCache() { return *m_pictureCache; }
+    // Lays out (hit-tests at pos, in viewport coordinates) the HTML text of a cell as painted.
+    THTMLResult HitTestCell(int row, int column, const QPoint& pos) const;
+    // Opens a URL with the desktop's handler: only http, https, ftp and mailto addresses.
+    static bool OpenURL(const QString& url);
     bool SizeWithForm = false;
     bool SaveHeader = false;
     bool LoadHeader = false;
+    // Hints of HTML cells keep their formatting (with CellMarkup).
     bool HTMLHint = false;
     bool ClipboardEnable = false;
     QChar Delimiter; // null: ","
@@ -381,12 +411,30 @@ private:
     TOwnerDrawState rowState(int row) const;
     int autoWidth(int column, bool withHeader) const;
     QRect checkBoxRect(const QRect& cellRect) const;
+    // BEGIN: owner-drawn cells (AdvListVCells.cpp)
+    struct CellColors;
+    CellColors cellColors() const;
+    QRect cellContentRect(int row, int column, const TListItem& item, const QRect& cell) const;
+    void paintOwnerCell(QPainter* painter, int row, int column, int visual, const QRect& cell, TOwnerDrawState state,
+                        const TListItem& item, const CellColors& colors);
+    void paintCellText(QPainter* painter, const QRect& r, const QString& text, TCellKind kind, const QFont& font,
+                       const QColor& color, const QColor& background, bool selected, int column);
+    void paintDetailLine(QPainter* painter, const QRect& itemRect, const TListItem& item, bool selected);
+    void paintRichText(QPainter* painter, const QRect& r, const QString& rtf, const QFont& font, const QColor& color,
+                       const QColor& background, bool recolor);
+    QTextDocument* richTextDocument(const QString& rtf, const QFont& font, const QColor& color, bool recolor);
+    // END: owner-drawn cells
+    // BEGIN: anchors and URLs (AdvListVAnchor.cpp)
+    void anchorMouseMove(const QPoint& pos);
+    void anchorClick(const QPoint& pos);
+    // END: anchors and URLs
     void refreshRowHeight();
     void applySelectionMode();
     void reselectForCell();
     void startCellEdit();
     void finishCellEdit(int row, int column, QString text);
     void showAutoHint(QHelpEvent* event);
+    void hideHTMLHint();
     void hoverTimeout();
     void scrollHintMoved(int value);
 
@@ -421,6 +469,13 @@ private:
     TProgressSettings m_progress;
     TPrintsettings m_printSettings;
     THTMLSettings m_htmlSettings;
+    bool m_cellMarkup = true;
+    TPictureContainer* m_pictures = nullptr;
+    std::unique_ptr<THTMLPictureCache> m_pictureCache;
+    std::unordered_map<QString, std::unique_ptr<QTextDocument>> m_richText;
+    QPointer<THTMLHintWindow> m_htmlHint;
+    bool m_anchorActive = false;
+    QString m_anchor;
 
     bool m_headerFlat = false;
     bool m_headerHotTrack = false;

@@ -14,6 +14,9 @@
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListDelegate.h"
 #include "controls/listview/AdvListModel.h"
+#include "controls/listview/HTMLHint.h"
+#include "controls/listview/HTMLText.h"
+#include "controls/listview/markup/RTFReader.h"
 
 namespace {
 constexpr int kDragScrollMs = 300;
@@ -163,6 +166,7 @@ void TAdvListView::mouseReleaseEvent(QMouseEvent* event)
     int row = -1;
     const bool onCell = CellAtPoint(pos, &column, &row);
     if (event->button() == Qt::LeftButton) {
+        anchorClick(pos);
         if (onCell)
             LeftClickCell(row, column);
         if (OnClick)
@@ -185,6 +189,7 @@ void TAdvListView::mouseMoveEvent(QMouseEvent* event)
                 m_hoverTimer.stop();
         }
     }
+    anchorMouseMove(event->position().toPoint());
     if (m_dragItem >= 0)
         return; // a rearrangement drag selects nothing on its way
     QTreeView::mouseMoveEvent(event);
@@ -192,6 +197,7 @@ void TAdvListView::mouseMoveEvent(QMouseEvent* event)
 
 void TAdvListView::leaveEvent(QEvent* event)
 {
+    hideHTMLHint();
     m_hoverRow = -1;
     m_hoverTimer.stop();
     QTreeView::leaveEvent(event);
@@ -350,13 +356,43 @@ void TAdvListView::showAutoHint(QHelpEvent* event)
     QFont hintFont = font();
     QBrush brush;
     DrawItemProp(row, column, text, hintFont, brush, rowState(row));
-    const int textWidth = QFontMetrics(hintFont).horizontalAdvance(text);
+    // Rich-text and HTML cells hint with the text they show, measured as they are painted.
+    QString shown = text;
+    int textWidth = 0;
+    const TCellKind kind = CellKind(text);
+    if (kind == TCellKind::RichText) {
+        shown = RTFReader::read(text).plainText();
+        textWidth = QFontMetrics(hintFont).horizontalAdvance(shown);
+    } else if (kind == TCellKind::HTML) {
+        const THTMLResult measured
+            = DrawHTMLTextSimple(nullptr, text, QRect(0, 0, 100000, 100000), hintFont, clWindowText, palette(), true);
+        shown = measured.plainText;
+        shown.replace(u'\r', u'\n');
+        textWidth = measured.width;
+    } else {
+        textWidth = QFontMetrics(hintFont).horizontalAdvance(text);
+    }
+    hideHTMLHint();
     if (m_header->sectionSize(column) < textWidth + 4) {
         const QPoint at(m_header->visualIndex(column) == 0 ? 0 : cell.left(), cell.top());
-        QToolTip::showText(viewport()->mapToGlobal(at), plainTip(text), viewport(), cell);
+        if (HTMLHint && kind == TCellKind::HTML) {
+            // The hint keeps the cell's formatting.
+            QToolTip::hideText();
+            if (!m_htmlHint)
+                m_htmlHint = new THTMLHintWindow(this);
+            m_htmlHint->showHint(text, hintFont, viewport()->mapToGlobal(at));
+            return;
+        }
+        QToolTip::showText(viewport()->mapToGlobal(at), plainTip(shown), viewport(), cell);
     } else {
         QToolTip::hideText();
     }
+}
+
+void TAdvListView::hideHTMLHint()
+{
+    if (m_htmlHint)
+        m_htmlHint->hide();
 }
 
 void TAdvListView::scrollHintMoved(int value)

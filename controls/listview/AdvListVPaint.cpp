@@ -51,17 +51,6 @@ void TAdvListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     paintCells(painter, row, rowRect, state, m_model->rowData(row), font(), false);
 }
 
-void TAdvListView::DrawListItem(QPainter* painter, int row, const QRect& rect, TOwnerDrawState state)
-{
-    // The plain cells; each cell's font and brush may be set by OnDrawItemProp.
-    paintCells(painter, row, rect, state, m_model->rowData(row), font(), true);
-    if (OnDrawItem) {
-        painter->save();
-        OnDrawItem(painter, row, rect, state);
-        painter->restore();
-    }
-}
-
 void TAdvListView::paintCells(QPainter* painter, int row, const QRect& rowRect, TOwnerDrawState state,
                               const TListItem& item, const QFont& baseFont, bool askCellProps) const
 {

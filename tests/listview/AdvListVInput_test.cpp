@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include "controls/listview/HTMLHint.h"
 #include "tests/listview/ListViewFixture.h"
 
 namespace {
@@ -73,11 +74,45 @@ TEST_F(ItemList, AutoHintMeasuresWithTheDrawItemPropFont)
 
 TEST_F(ItemList, HintShowsMarkupAsText)
 {
+    // A list of outside data (host names) has CellMarkup off: the hint shows the text as it is.
+    list.SetCellMarkup(false);
     list.AutoHint = true;
     const QString host = QStringLiteral("<b>evil</b>.example.org.long.enough.to.clip");
     list.SetCellText(1, 3, host);
     ASSERT_TRUE(hintAt(cellCenter(3, 1)));
     EXPECT_TRUE(QToolTip::text().contains(host.toHtmlEscaped()));
+}
+
+TEST_F(ItemList, HintOfAnHtmlCellIsItsShownText)
+{
+    list.AutoHint = true;
+    list.SetCellText(1, 3, QStringLiteral("<b>bold</b> &amp; more text than the column can show"));
+    ASSERT_TRUE(hintAt(cellCenter(3, 1)));
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("bold & more text")));
+    EXPECT_FALSE(QToolTip::text().contains(QStringLiteral("<b>")));
+}
+
+TEST_F(ItemList, HtmlHintKeepsTheFormatting)
+{
+    list.AutoHint = true;
+    list.HTMLHint = true;
+    const QString html = QStringLiteral("<b>bold</b> <FONT BGCOLOR=\"#FF0000\">and more text than fits</FONT>");
+    list.SetCellText(1, 3, html);
+    EXPECT_FALSE(hintAt(cellCenter(3, 1))); // no plain tip ...
+    auto* window = list.findChild<THTMLHintWindow*>();
+    ASSERT_NE(window, nullptr); // ... but the formatted hint
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->text(), html);
+    const QImage img = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x)
+            red += img.pixelColor(x, y) == QColor(Qt::red);
+    }
+    EXPECT_GT(red, 20);
+    // Leaving the cell hides it.
+    QTest::mouseMove(list.viewport(), cellCenter(1, 1));
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(ItemList, CellSelectionMovesWithinBounds)

@@ -204,3 +204,12 @@ TEST_F(MainList, SettingsApplyToTheList)
     applySteps.listView();
     EXPECT_EQ(lv()->font().pointSize(), 14);
 }
+
+TEST_F(MainList, HostAndProcessNamesAreNeverMarkup)
+{
+    // Any local user can name a program like this; the list shows it as it stands.
+    EXPECT_FALSE(lv()->CellMarkup());
+    EXPECT_EQ(lv()->CellKind(QStringLiteral("x<a \"file:///etc/passwd\">y</a>")), TCellKind::Plain);
+    EXPECT_EQ(lv()->CellKind(QStringLiteral("{|50")), TCellKind::Plain);
+    EXPECT_EQ(lv()->CellKind(QStringLiteral("{\\rtf1 x}")), TCellKind::Plain);
+}
