@@ -13,8 +13,10 @@
 // key and value names compare case-insensitively and keep the case they were created with.
 // Values are typed (string, DWORD, binary); the empty value name is the key's default value.
 // All users in the process share one in-memory copy per hive; every change is written at once,
-// atomically (temporary file, fsync, rename). A file that does not parse is renamed to "*.bad",
-// reported once through the message handler, and the hive starts empty.
+// atomically (temporary file, fsync, rename). A file that does not parse is renamed to a kept copy
+// "*.bad-<date>" (an earlier copy is never replaced), reported once through Problems::report, and
+// the hive starts empty. A file that cannot be read is reported the same way but left as it is:
+// the hive starts empty and is not saved for the rest of the session (writes return false).
 namespace Registry {
 
 enum class Hive {
