@@ -78,6 +78,10 @@ class RegIniFile final {
 public:
     // Opens (creating when missing) the key at path.
     RegIniFile(Hive hive, QString path);
+    // A view that touches no file until it is used (a read of a missing key gives the default,
+    // a write creates it): safe to build inside a static initialiser, since loading the hive may
+    // report a problem.
+    static RegIniFile deferred(Hive hive, QString path);
 
     QString readString(const QString& section, const QString& name, const QString& def) const;
     // Reads a string value as a decimal integer; missing or not a number gives def.
@@ -99,6 +103,8 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    struct Deferred { };
+    RegIniFile(Deferred, Hive hive, QString path);
     QString sectionPath(const QString& section) const;
     Hive m_hive;
     QString m_path;
