@@ -34,6 +34,7 @@ protected:
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         Hooks::resetAll();
+        LoadSettings(); // as at start (shut-down saves only settings that were loaded)
         Settings = SettingsValues();
         Settings.lDoLog = false;
         ShuttingDown = false;
