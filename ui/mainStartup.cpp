@@ -208,6 +208,9 @@ void ShowStartupProblems()
     for (const QString& problem : problems)
         Hooks::AddConnectionEvent(u"Problem"_s, problem);
     SetStatusText(problems.last());
+    // Each problem went to stderr when it was met; say there too that the user is being asked.
+    std::fprintf(stderr, "qrv5: %lld start-up problem(s) shown in a message box\n", qlonglong(problems.size()));
+    std::fflush(stderr);
     MsgBox::show(problemsText(u"Quorvel met these problems while starting:"_s, problems), u"Quorvel"_s,
                  MsgBox::kIconExclamation);
 }
