@@ -148,6 +148,10 @@ enum class ShutDownCause {
 // end, except after a signal: then no dialog is shown or waited on at all (texts go to stderr),
 // and a signal during a shut-down that waits on a dialog leaves that dialog and the event loop.
 void ShutDownProgram(ShutDownCause cause = ShutDownCause::User);
+// Makes Problems::report reach the user: while starting, problems are collected (and written to
+// stderr) for ShowStartupProblems; while running, they go to the status text and the recent
+// messages; while shutting down, to the shut-down's own report. Installed by StartUp.
+void InstallProblemReporter();
 // Shows the problems met during start-up (files that could not be read, kept copies), once, in one
 // box, and records them in the recent messages; the entry calls it once the window is up.
 void ShowStartupProblems();

@@ -102,7 +102,7 @@ void runStep(const F& step)
 // The core's ways into the main window.
 void installWindowHooks()
 {
-    Problems::setSink(&reportProblem);
+    InstallProblemReporter();
     Hooks::SetStatusText = [](const QString& text) { SetStatusText(text); };
     Hooks::SetPendingStatusText = [](const QString& text) {
         if (frmMain)
@@ -198,6 +198,11 @@ void StartUp()
 
     runStep(lifeSteps.afterFirstRefresh);
     StartingUp = false;
+}
+
+void InstallProblemReporter()
+{
+    Problems::setSink(&reportProblem);
 }
 
 void ShowStartupProblems()

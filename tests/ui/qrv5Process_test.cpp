@@ -155,6 +155,7 @@ struct BadStart {
     const char* file;      // under the temporary folder
     QByteArray bytes;      // its content; empty with folder set
     bool folder;           // a folder in its place: it cannot be read, even by root
+    bool copied;           // a copy of it is kept
     const char* problem;   // what the user is told
     int signalNumber;
 };
@@ -202,6 +203,9 @@ TEST_P(Qrv5BadStart, SignalWhileTheProblemBoxIsOpenEndsTheProgramAndSavesNothing
     if (c.folder) {
         EXPECT_TRUE(QFileInfo(bad + u"/inside"_s).isDir());
         EXPECT_TRUE(keptCopies(bad).isEmpty());
+    } else if (!c.copied) {
+        EXPECT_EQ(fileBytes(bad), c.bytes);
+        EXPECT_TRUE(keptCopies(bad).isEmpty());
     } else {
         const QStringList copies = keptCopies(bad);
         ASSERT_EQ(copies.size(), 1);
@@ -214,16 +218,21 @@ TEST_P(Qrv5BadStart, SignalWhileTheProblemBoxIsOpenEndsTheProgramAndSavesNothing
 
 INSTANTIATE_TEST_SUITE_P(Files, Qrv5BadStart,
     ::testing::Values(
-        BadStart{"cache_unreadable_term", "home/cache.dat", {}, true, "Could not read", SIGTERM},
-        BadStart{"cache_unreadable_hup", "home/cache.dat", {}, true, "Could not read", SIGHUP},
-        BadStart{"settings_empty", "config/current-user.hive", "", false, "is damaged", SIGTERM},
-        BadStart{"settings_corrupt", "config/current-user.hive", "QRV-HIVE 1\nK\nS a b c\n", false, "is damaged",
-                 SIGTERM},
-        BadStart{"settings_unreadable", "config/current-user.hive", {}, true, "cannot be read", SIGTERM},
+        BadStart{"cache_unreadable_term", "home/cache.dat", {}, true, false, "Could not read", SIGTERM},
+        BadStart{"cache_unreadable_hup", "home/cache.dat", {}, true, false, "Could not read", SIGHUP},
+        BadStart{"settings_empty", "config/current-user.hive", "", false, true, "is damaged", SIGTERM},
+        BadStart{"settings_corrupt", "config/current-user.hive", "QRV-HIVE 1\nK\nS a b c\n", false, true,
+                 "is damaged", SIGTERM},
+        BadStart{"settings_unreadable", "config/current-user.hive", {}, true, false, "cannot be read", SIGTERM},
+        BadStart{"rules_unreadable", "home/rules.dat", {}, true, false, "Rules not loaded", SIGHUP},
         BadStart{"rules_garbage", "home/rules.dat", QByteArray("\x01\x02garbage\xff\n", 12).repeated(4096), false,
-                 "did not load cleanly", SIGHUP},
+                 true, "did not load cleanly", SIGHUP},
         BadStart{"rules_broken_header", "home/rules.dat", "[Rule0]\nipTrig=1.2.3.4\n[Rule1\nkillConn=1\n", false,
-                 "did not load cleanly", SIGTERM}),
+                 true, "did not load cleanly", SIGTERM},
+        BadStart{"names_unreadable", "home/qrvfnames.ini", {}, true, false,
+                 "Could not read the recognized names file", SIGTERM},
+        BadStart{"log_unwritable", "home/Logs", "a file where the Logs folder goes", false, false,
+                 "Couldn't write the log file", SIGTERM}),
     [](const ::testing::TestParamInfo<BadStart>& info) { return std::string(info.param.name); });
 
 // A shut-down by signal never waits on a dialog: here cache.dat cannot be written at exit.
