@@ -79,7 +79,7 @@ void LoadDNSCache()
     g_cacheLoaded = DNSCache().load(dnsCacheFile(), &error);
     if (!g_cacheLoaded) {
         Problems::report(u"Could not read "_s + dnsCacheFile() + u": "_s + error
-                         + u". The name cache is not saved in this session; the file is left as it is."_s);
+            + u". The name cache is not saved in this session; the file is left as it is."_s);
     }
 }
 
@@ -152,7 +152,7 @@ void ApplyFriendlyNames()
     static bool reported = false;
     if (names.readFailed() && !reported) {
         Problems::report(u"Could not read the recognized names file "_s + FriendlyNamesIni().fileName()
-                         + u": the names last read are used, and new names cannot be stored until it can be read."_s);
+            + u": the names last read are used, and new names cannot be stored until it can be read."_s);
     }
     reported = names.readFailed();
 }

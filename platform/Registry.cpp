@@ -1,9 +1,10 @@
 // IMPLEMENTATION NOTES
 // Each hive is loaded once into a shared tree guarded by its own mutex. Every change rewrites the
 // hive file atomically (unless a Batch holds the save back). A file that does not parse is moved
-// aside as a kept copy "<file>.bad-<date>" and the hive starts empty; the message about it is shown after every lock
-// is released, because the GUI's handler runs an event loop that may reach the registry again.
-// A file that cannot be read at all is left alone and the hive is never saved over it.
+// aside as a kept copy "<file>.bad-<date>" and the hive starts empty; the message about it is
+// given after every lock is released, because the GUI's handler may run an event loop that
+// reaches the registry again. A file that cannot be read at all is left alone and the hive is
+// never saved over it.
 #include "platform/Registry.h"
 
 #include <array>
@@ -72,8 +73,9 @@ namespace {
         }
         if (!readable) {
             data.readOnly = true;
-            return QStringLiteral("The settings file \"%1\" cannot be read (%2). The default settings are used "
-                                  "and changes to them are not saved in this session; the file is left as it is.")
+            return QStringLiteral(
+                "The settings file \"%1\" cannot be read (%2). The default settings are used "
+                "and changes to them are not saved in this session; the file is left as it is.")
                 .arg(data.fileName, file.errorString());
         }
         file.close();

@@ -80,7 +80,7 @@ RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName, QString* da
         const bool othersWrite = info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
         if (othersWrite || info.ownerId() != ::geteuid()) {
             Problems::report(u"Rules not loaded: "_s + fileName
-                             + u" may be changed by other users (it must be yours and writable only by you)"_s);
+                + u" may be changed by other users (it must be yours and writable only by you)"_s);
             return RulesLoadResult::Unsafe;
         }
     }
@@ -158,7 +158,7 @@ bool g_rulesLoaded = false;
 
 QString rulesText(const TRuleList& rules)
 {
-    IniFile ini{QString()};
+    IniFile ini { QString() };
     SaveRulesToIni(rules, ini);
     return ini.toText();
 }
@@ -185,13 +185,12 @@ void LoadRules()
         // Without a copy the file must not be replaced at all this session.
         g_rulesLoaded = false;
         Problems::report(u"The rules file "_s + fileName + u" did not load cleanly ("_s + damage
-                         + u") and could not be copied ("_s + error
-                         + u"). It is left as it is and the rules are not saved in this session."_s);
+            + u") and could not be copied ("_s + error
+            + u"). It is left as it is and the rules are not saved in this session."_s);
         return;
     }
     Problems::report(u"The rules file "_s + fileName + u" did not load cleanly ("_s + damage
-                     + u"). The file was copied to "_s + *kept
-                     + u"; it is left as it is until you change the rules."_s);
+        + u"). The file was copied to "_s + *kept + u"; it is left as it is until you change the rules."_s);
 }
 
 bool SaveRules(const TRuleList& rules, const QString& fileName)

@@ -52,7 +52,8 @@ void reportProblem(const QString& text)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [text] { reportProblem(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [text] { reportProblem(text); }, Qt::QueuedConnection);
         return;
     }
     std::fprintf(stderr, "qrv5: %s\n", text.toLocal8Bit().constData());
@@ -214,10 +215,11 @@ void ShowStartupProblems()
         Hooks::AddConnectionEvent(u"Problem"_s, problem);
     SetStatusText(problems.last());
     // Each problem went to stderr when it was met; say there too that the user is being asked.
-    std::fprintf(stderr, "qrv5: %lld start-up problem(s) shown in a message box\n", qlonglong(problems.size()));
+    std::fprintf(
+        stderr, "qrv5: %lld start-up problem(s) shown in a message box\n", qlonglong(problems.size()));
     std::fflush(stderr);
     MsgBox::show(problemsText(u"Quorvel met these problems while starting:"_s, problems), u"Quorvel"_s,
-                 MsgBox::kIconExclamation);
+        MsgBox::kIconExclamation);
 }
 
 void ShutDownProgram(ShutDownCause cause)
@@ -245,7 +247,7 @@ void ShutDownProgram(ShutDownCause cause)
         SetRunAtStartup(Settings.runOnWinStart);
         if (!SaveSettings())
             Problems::report(u"The settings could not be saved to "_s
-                             + Registry::hiveFileName(Registry::Hive::CurrentUser));
+                + Registry::hiveFileName(Registry::Hive::CurrentUser));
         if (lifeSteps.saveColumns)
             lifeSteps.saveColumns();
         else
@@ -259,8 +261,8 @@ void ShutDownProgram(ShutDownCause cause)
 
     if (!g_shutDownProblems.isEmpty() && !g_noDialogs) {
         MsgBox::show(problemsText(u"Quorvel met these problems while shutting down:"_s,
-                                  std::exchange(g_shutDownProblems, {})),
-                     u"Quorvel"_s, MsgBox::kIconError);
+                         std::exchange(g_shutDownProblems, {})),
+            u"Quorvel"_s, MsgBox::kIconError);
     }
 
     // Let queued work finish, then leave the event loop.

@@ -70,8 +70,8 @@ int main(int argc, char** argv)
     };
     SignalBridge bridge;
     QObject::connect(&bridge, &SignalBridge::received, &app, [&requestEnd](int) { requestEnd(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [&requestEnd](QSessionManager&) { requestEnd(); });
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &app, [&requestEnd](QSessionManager&) { requestEnd(); });
 
     StartUp();
     if (endRequested)

@@ -247,7 +247,8 @@ class RegistryCorrupt : public RegistryTest, public ::testing::WithParamInterfac
 QStringList keptCopies(const QString& file)
 {
     const QFileInfo info(file);
-    QStringList names = QDir(info.path()).entryList({ info.fileName() + u".bad-*"_s }, QDir::Files, QDir::Name);
+    QStringList names
+        = QDir(info.path()).entryList({ info.fileName() + u".bad-*"_s }, QDir::Files, QDir::Name);
     for (QString& name : names)
         name = info.path() + u'/' + name;
     return names;
@@ -319,9 +320,11 @@ INSTANTIATE_TEST_SUITE_P(Files, RegistryTolerant,
         TolerantCase { "trailing_blank",
             "QRV-HIVE 1\nK SOFTWARE Quorvel%20Professional%205 Settings\nS autorefreshtime 15 \nD n 7\n" },
         TolerantCase { "blanks_and_tabs",
-            "QRV-HIVE  1 \n K\tSOFTWARE  Quorvel%20Professional%205\tSettings \n\tS autorefreshtime\t15\nD  n  7\n" },
+            "QRV-HIVE  1 \n K\tSOFTWARE  Quorvel%20Professional%205\tSettings \n\tS autorefreshtime\t15\nD  "
+            "n  7\n" },
         TolerantCase { "crlf_and_blank_lines",
-            "QRV-HIVE 1\r\n\r\nK SOFTWARE Quorvel%20Professional%205 Settings\r\n\nS autorefreshtime 15\r\nD n 7\r\n\n" },
+            "QRV-HIVE 1\r\n\r\nK SOFTWARE Quorvel%20Professional%205 Settings\r\n\nS autorefreshtime 15\r\nD "
+            "n 7\r\n\n" },
         TolerantCase { "no_final_line_end",
             "QRV-HIVE 1\nK SOFTWARE Quorvel%20Professional%205 Settings\nS autorefreshtime 15\nD n 7" }),
     [](const ::testing::TestParamInfo<TolerantCase>& info) { return std::string(info.param.name); });

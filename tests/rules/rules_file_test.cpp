@@ -214,7 +214,7 @@ class RulesDamaged : public RulesFileTest, public ::testing::WithParamInterface<
 protected:
     QStringList copies() const
     {
-        return QDir(home.home()).entryList({u"rules.dat.bad-*"_s}, QDir::Files, QDir::Name);
+        return QDir(home.home()).entryList({ u"rules.dat.bad-*"_s }, QDir::Files, QDir::Name);
     }
     QByteArray bytes(const QString& file) const
     {
@@ -262,21 +262,27 @@ TEST_P(RulesDamaged, KeptAsACopyAndLeftAsItIsUntilTheRulesChange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RulesDamaged,
-    ::testing::Values(
-        DamagedRules{"garbage", QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\n\x01\x02=\x03\n", 20).repeated(500)},
-        DamagedRules{"unparsed_line", "[Rule0]\r\nipTrig=1.2.3.4\r\nthis line has no equals sign\r\nenabled=0\r\n"},
-        DamagedRules{"broken_header", "[Rule0]\r\nipTrig=1.2.3.4\r\n[Rule1\r\nipTrig=5.6.7.8\r\nkillConn=1\r\n"},
-        DamagedRules{"key_before_section", "ipTrig=1.2.3.4\r\n[Rule0]\r\nenabled=1\r\n"},
-        DamagedRules{"unknown_key", "[Rule0]\r\nipTrig=1.2.3.4\r\nnewerKey=kept by a newer version\r\n"},
-        DamagedRules{"not_a_number", "[Rule0]\r\nipTrig=1.2.3.4\r\nrportTrig=eighty\r\n"},
-        DamagedRules{"repeated_key", "[Rule0]\r\nipTrig=1.2.3.4\r\nipTrig=5.6.7.8\r\n"}),
+    ::testing::Values(DamagedRules { "garbage",
+                          QByteArray("\x7f"
+                                     "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\n\x01\x02=\x03\n",
+                              20)
+                              .repeated(500) },
+        DamagedRules {
+            "unparsed_line", "[Rule0]\r\nipTrig=1.2.3.4\r\nthis line has no equals sign\r\nenabled=0\r\n" },
+        DamagedRules {
+            "broken_header", "[Rule0]\r\nipTrig=1.2.3.4\r\n[Rule1\r\nipTrig=5.6.7.8\r\nkillConn=1\r\n" },
+        DamagedRules { "key_before_section", "ipTrig=1.2.3.4\r\n[Rule0]\r\nenabled=1\r\n" },
+        DamagedRules { "unknown_key", "[Rule0]\r\nipTrig=1.2.3.4\r\nnewerKey=kept by a newer version\r\n" },
+        DamagedRules { "not_a_number", "[Rule0]\r\nipTrig=1.2.3.4\r\nrportTrig=eighty\r\n" },
+        DamagedRules { "repeated_key", "[Rule0]\r\nipTrig=1.2.3.4\r\nipTrig=5.6.7.8\r\n" }),
     [](const ::testing::TestParamInfo<DamagedRules>& info) { return std::string(info.param.name); });
 
 // A clean file is not rewritten at exit when the rules did not change (here its LF line ends and
 // comment would not survive a rewrite).
 TEST_F(RulesFileTest, CleanFileIsNotRewrittenWhenUnchanged)
 {
-    const QByteArray original = "; my rules\n[Rule0]\nipTrig=1.2.3.4\nenabled=0\n\n[Rule1]\nhostTrig=x.example\n";
+    const QByteArray original
+        = "; my rules\n[Rule0]\nipTrig=1.2.3.4\nenabled=0\n\n[Rule1]\nhostTrig=x.example\n";
     QFile f(path());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(original);
@@ -287,7 +293,7 @@ TEST_F(RulesFileTest, CleanFileIsNotRewrittenWhenUnchanged)
     EXPECT_EQ(RuleList.Count(), 2);
     EXPECT_TRUE(SaveRules());
     EXPECT_EQ(read().toUtf8(), original);
-    EXPECT_TRUE(QDir(home.home()).entryList({u"rules.dat.bad-*"_s}).isEmpty());
+    EXPECT_TRUE(QDir(home.home()).entryList({ u"rules.dat.bad-*"_s }).isEmpty());
     RuleList[0]->enabled = true;
     EXPECT_TRUE(SaveRules());
     EXPECT_TRUE(read().contains(u"[Rule1]\r\n"_s));

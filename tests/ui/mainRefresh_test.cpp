@@ -451,7 +451,8 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
         return int(MsgBox::kIdOk);
     });
     QStringList events;
-    Hooks::AddConnectionEvent = [&](const QString& title, const QString& text) { events << title + u": "_s + text; };
+    Hooks::AddConnectionEvent
+        = [&](const QString& title, const QString& text) { events << title + u": "_s + text; };
 
     StartingUp = true;
     InstallProblemReporter();
@@ -464,7 +465,7 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
     ShowStartupProblems();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(u"Rules not loaded: first"_s) && boxes[0].contains(u"second problem"_s));
-    EXPECT_EQ(events, (QStringList{u"Problem: Rules not loaded: first"_s, u"Problem: second problem"_s}));
+    EXPECT_EQ(events, (QStringList { u"Problem: Rules not loaded: first"_s, u"Problem: second problem"_s }));
     EXPECT_EQ(window->panelText(0).trimmed(), u"second problem"_s);
     ShowStartupProblems();
     EXPECT_EQ(boxes.size(), 1);

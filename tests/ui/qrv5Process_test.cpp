@@ -56,7 +56,8 @@ protected:
         env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
         auto* p = new QProcess;
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(
+            captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         p->setReadChannel(QProcess::StandardError);
         p->start(kBinary, {});
         m_started.push_back(p);
@@ -145,25 +146,26 @@ void putFile(const QString& path, const QByteArray& bytes)
 QStringList keptCopies(const QString& path)
 {
     const QFileInfo info(path);
-    return QDir(info.path()).entryList({info.fileName() + u".bad-*"_s}, QDir::Files);
+    return QDir(info.path()).entryList({ info.fileName() + u".bad-*"_s }, QDir::Files);
 }
 
 // One of the program's files damaged or unreadable at start; a signal comes while the start-up
 // problem box is open (the real box, which nobody answers).
 struct BadStart {
     const char* name;
-    const char* file;      // under the temporary folder
-    QByteArray bytes;      // its content; empty with folder set
-    bool folder;           // a folder in its place: it cannot be read, even by root
-    bool copied;           // a copy of it is kept
-    const char* problem;   // what the user is told
+    const char* file; // under the temporary folder
+    QByteArray bytes; // its content; empty with folder set
+    bool folder; // a folder in its place: it cannot be read, even by root
+    bool copied; // a copy of it is kept
+    const char* problem; // what the user is told
     int signalNumber;
 };
 
 class Qrv5BadStart : public Qrv5Process, public ::testing::WithParamInterface<BadStart> { };
 
 // Rules in a form a rewrite would change (LF line ends, a comment): any save shows.
-const QByteArray kRules = "; the user's rules\n[Rule0]\nipTrig=192.0.2.1\nkillConn=1\n[Rule1]\nhostTrig=x.example\n";
+const QByteArray kRules
+    = "; the user's rules\n[Rule0]\nipTrig=192.0.2.1\nkillConn=1\n[Rule1]\nhostTrig=x.example\n";
 
 TEST_P(Qrv5BadStart, SignalWhileTheProblemBoxIsOpenEndsTheProgramAndSavesNothingUnread)
 {
@@ -171,8 +173,8 @@ TEST_P(Qrv5BadStart, SignalWhileTheProblemBoxIsOpenEndsTheProgramAndSavesNothing
     presetSettings(false);
     Registry::resetForTesting();
     {
-        auto key = Registry::Key::open(Registry::Hive::CurrentUser,
-                                       QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, true);
+        auto key = Registry::Key::open(
+            Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, true);
         ASSERT_TRUE(key);
         key->writeString(u"cachedns"_s, u"1"_s);
         Registry::resetForTesting();
@@ -218,21 +220,22 @@ TEST_P(Qrv5BadStart, SignalWhileTheProblemBoxIsOpenEndsTheProgramAndSavesNothing
 
 INSTANTIATE_TEST_SUITE_P(Files, Qrv5BadStart,
     ::testing::Values(
-        BadStart{"cache_unreadable_term", "home/cache.dat", {}, true, false, "Could not read", SIGTERM},
-        BadStart{"cache_unreadable_hup", "home/cache.dat", {}, true, false, "Could not read", SIGHUP},
-        BadStart{"settings_empty", "config/current-user.hive", "", false, true, "is damaged", SIGTERM},
-        BadStart{"settings_corrupt", "config/current-user.hive", "QRV-HIVE 1\nK\nS a b c\n", false, true,
-                 "is damaged", SIGTERM},
-        BadStart{"settings_unreadable", "config/current-user.hive", {}, true, false, "cannot be read", SIGTERM},
-        BadStart{"rules_unreadable", "home/rules.dat", {}, true, false, "Rules not loaded", SIGHUP},
-        BadStart{"rules_garbage", "home/rules.dat", QByteArray("\x01\x02garbage\xff\n", 12).repeated(4096), false,
-                 true, "did not load cleanly", SIGHUP},
-        BadStart{"rules_broken_header", "home/rules.dat", "[Rule0]\nipTrig=1.2.3.4\n[Rule1\nkillConn=1\n", false,
-                 true, "did not load cleanly", SIGTERM},
-        BadStart{"names_unreadable", "home/qrvfnames.ini", {}, true, false,
-                 "Could not read the recognized names file", SIGTERM},
-        BadStart{"log_unwritable", "home/Logs", "a file where the Logs folder goes", false, false,
-                 "Couldn't write the log file", SIGTERM}),
+        BadStart { "cache_unreadable_term", "home/cache.dat", {}, true, false, "Could not read", SIGTERM },
+        BadStart { "cache_unreadable_hup", "home/cache.dat", {}, true, false, "Could not read", SIGHUP },
+        BadStart { "settings_empty", "config/current-user.hive", "", false, true, "is damaged", SIGTERM },
+        BadStart { "settings_corrupt", "config/current-user.hive", "QRV-HIVE 1\nK\nS a b c\n", false, true,
+            "is damaged", SIGTERM },
+        BadStart {
+            "settings_unreadable", "config/current-user.hive", {}, true, false, "cannot be read", SIGTERM },
+        BadStart { "rules_unreadable", "home/rules.dat", {}, true, false, "Rules not loaded", SIGHUP },
+        BadStart { "rules_garbage", "home/rules.dat", QByteArray("\x01\x02garbage\xff\n", 12).repeated(4096),
+            false, true, "did not load cleanly", SIGHUP },
+        BadStart { "rules_broken_header", "home/rules.dat", "[Rule0]\nipTrig=1.2.3.4\n[Rule1\nkillConn=1\n",
+            false, true, "did not load cleanly", SIGTERM },
+        BadStart { "names_unreadable", "home/qrvfnames.ini", {}, true, false,
+            "Could not read the recognized names file", SIGTERM },
+        BadStart { "log_unwritable", "home/Logs", "a file where the Logs folder goes", false, false,
+            "Couldn't write the log file", SIGTERM }),
     [](const ::testing::TestParamInfo<BadStart>& info) { return std::string(info.param.name); });
 
 // A shut-down by signal never waits on a dialog: here cache.dat cannot be written at exit.
@@ -240,8 +243,8 @@ TEST_F(Qrv5Process, SignalledShutDownDoesNotWaitOnAFailedSave)
 {
     presetSettings(false);
     {
-        auto key = Registry::Key::open(Registry::Hive::CurrentUser,
-                                       QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, true);
+        auto key = Registry::Key::open(
+            Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, true);
         ASSERT_TRUE(key);
         key->writeString(u"cachedns"_s, u"1"_s);
         Registry::resetForTesting();
