@@ -261,12 +261,13 @@ TEST_P(RulesDamaged, KeptAsACopyAndLeftAsItIsUntilTheRulesChange)
         EXPECT_EQ(bytes(home.home() + copy), original);
 }
 
+// Binary bytes with NULs, line ends and an "=" among them.
+constexpr char kGarbage[] = "\x7f"
+                            "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\n\x01\x02=\x03\n";
+template <qsizetype N> QByteArray bytesOf(const char (&text)[N]) { return QByteArray(text, N - 1); }
+
 INSTANTIATE_TEST_SUITE_P(Files, RulesDamaged,
-    ::testing::Values(DamagedRules { "garbage",
-                          QByteArray("\x7f"
-                                     "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\n\x01\x02=\x03\n",
-                              20)
-                              .repeated(500) },
+    ::testing::Values(DamagedRules { "garbage", bytesOf(kGarbage).repeated(500) },
         DamagedRules {
             "unparsed_line", "[Rule0]\r\nipTrig=1.2.3.4\r\nthis line has no equals sign\r\nenabled=0\r\n" },
         DamagedRules {

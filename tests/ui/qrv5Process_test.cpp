@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Qrv5BadStart,
         BadStart {
             "settings_unreadable", "config/current-user.hive", {}, true, false, "cannot be read", SIGTERM },
         BadStart { "rules_unreadable", "home/rules.dat", {}, true, false, "Rules not loaded", SIGHUP },
-        BadStart { "rules_garbage", "home/rules.dat", QByteArray("\x01\x02garbage\xff\n", 12).repeated(4096),
+        BadStart { "rules_garbage", "home/rules.dat", QByteArray("\x01\x02garbage\xff\n\x00", 12).repeated(4096),
             false, true, "did not load cleanly", SIGHUP },
         BadStart { "rules_broken_header", "home/rules.dat", "[Rule0]\nipTrig=1.2.3.4\n[Rule1\nkillConn=1\n",
             false, true, "did not load cleanly", SIGTERM },
