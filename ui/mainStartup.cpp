@@ -64,8 +64,12 @@ void reportProblem(const QString& text)
     } else if (ShuttingDown) {
         g_shutDownProblems.append(text);
     } else {
-        SetStatusText(text);
         Hooks::AddConnectionEvent(u"Problem"_s, text);
+        // After the command or refresh under way, which writes its own status text at its end.
+        if (app)
+            QMetaObject::invokeMethod(app, [text] { SetStatusText(text); }, Qt::QueuedConnection);
+        else
+            SetStatusText(text);
     }
 }
 

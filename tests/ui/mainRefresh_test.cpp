@@ -471,6 +471,8 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
     EXPECT_EQ(boxes.size(), 1);
 
     Problems::report(u"Couldn't write the log file /x"_s);
+    SetStatusText(u"Last Refresh:   9:00:02 AM"_s); // the end of the refresh that met it
+    QCoreApplication::processEvents();
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(window->panelText(0).trimmed(), u"Couldn't write the log file /x"_s);
     EXPECT_EQ(events.last(), u"Problem: Couldn't write the log file /x"_s);
