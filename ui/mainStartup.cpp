@@ -67,7 +67,8 @@ void reportProblem(const QString& text)
         Hooks::AddConnectionEvent(u"Problem"_s, text);
         // After the command or refresh under way, which writes its own status text at its end.
         if (app)
-            QMetaObject::invokeMethod(app, [text] { SetStatusText(text); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [text] { SetStatusText(text); }, Qt::QueuedConnection);
         else
             SetStatusText(text);
     }
