@@ -15,6 +15,7 @@ std::function<bool()> MainWindowMaximized;
 namespace {
 
 SecretStore* g_secretStore = nullptr;
+bool g_settingsLoaded = false;
 
 const QString kSettings = u"Settings"_s;
 const QString kViewbar = u"Viewbar"_s;
@@ -143,14 +144,14 @@ QString loadSmtpPassword(Registry::RegIniFile& reg)
     return unscrambled(reg.readString(kSettings, kSmtpPassword, QString()));
 }
 
-void saveSmtpPassword(Registry::RegIniFile& reg, const QString& plain)
+bool saveSmtpPassword(Registry::RegIniFile& reg, const QString& plain)
 {
     if (g_secretStore && g_secretStore->write(kSmtpPassword, plain)) {
         // The keyring holds it now: leave no copy in the settings file.
         reg.deleteKey(kSettings, kSmtpPassword);
-        return;
+        return true;
     }
-    reg.writeString(kSettings, kSmtpPassword, scrambled(plain));
+    return reg.writeString(kSettings, kSmtpPassword, scrambled(plain));
 }
 
 QString loadWebPasswordHash(Registry::RegIniFile& reg)
@@ -169,8 +170,17 @@ QString loadWebPasswordHash(Registry::RegIniFile& reg)
 
 Registry::RegIniFile& SettingsReg()
 {
-    static Registry::RegIniFile reg(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
+    // Built without reading the file: loading it may report a problem, and nothing that reports
+    // (or waits for an answer) may run inside this initialiser, or a shut-down that reaches the
+    // settings meanwhile would re-enter it and hang.
+    static Registry::RegIniFile reg
+        = Registry::RegIniFile::deferred(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     return reg;
+}
+
+bool SettingsLoaded()
+{
+    return g_settingsLoaded;
 }
 
 void setSecretStore(SecretStore* store)
@@ -209,11 +219,15 @@ void LoadSettings(bool advApiDefault)
             field.target);
     }
     Settings = std::move(loaded);
+    g_settingsLoaded = true;
 }
 
-void SaveSettings()
+bool SaveSettings()
 {
     Registry::RegIniFile& reg = SettingsReg();
+    // One write of the hive file for the whole set.
+    Registry::Batch batch(reg.hive());
+    bool ok = true;
     if (MainWindowMaximized)
         Settings.wasMAXd = MainWindowMaximized();
     if (!WebPassword::isWellFormed(Settings.wsPasswordHash))
@@ -254,20 +268,21 @@ void SaveSettings()
             [&](const auto& target) {
                 using T = std::decay_t<decltype(target)>;
                 if constexpr (std::is_same_v<T, bool SettingsValues::*>) {
-                    reg.writeBool(section, name, Settings.*target);
+                    ok = reg.writeBool(section, name, Settings.*target) && ok;
                 } else if constexpr (std::is_same_v<T, int SettingsValues::*>) {
-                    reg.writeInteger(section, name, Settings.*target);
+                    ok = reg.writeInteger(section, name, Settings.*target) && ok;
                 } else if constexpr (std::is_same_v<T, Word>) {
-                    reg.writeInteger(section, name, Settings.*(target.member));
+                    ok = reg.writeInteger(section, name, Settings.*(target.member)) && ok;
                 } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
-                    reg.writeString(section, name, Settings.*target);
+                    ok = reg.writeString(section, name, Settings.*target) && ok;
                 } else if constexpr (std::is_same_v<T, SmtpPassword>) {
-                    saveSmtpPassword(reg, Settings.smtpPassword);
+                    ok = saveSmtpPassword(reg, Settings.smtpPassword) && ok;
                 } else {
-                    reg.writeString(section, name, Settings.wsPasswordHash);
+                    ok = reg.writeString(section, name, Settings.wsPasswordHash) && ok;
                     reg.deleteKey(section, kWsPassword);
                 }
             },
             field->target);
     }
+    return batch.commit() && ok;
 }

@@ -96,7 +96,8 @@ extern SettingsValues Settings;
 // The settings key under HKEY_CURRENT_USER; sections are its subkeys.
 inline constexpr char16_t kSettingsKeyPath[] = u"\\SOFTWARE\\Quorvel Professional 5";
 
-// The settings key, opened (created when missing) on first use and kept for the whole run.
+// The settings key, kept for the whole run; the file is read on the first read or write through it
+// (LoadSettings at start-up), never while the key object itself is being built.
 // The Columns, Panels and DontShowAgain sections live in it too.
 Registry::RegIniFile& SettingsReg();
 
@@ -104,8 +105,12 @@ Registry::RegIniFile& SettingsReg();
 // text that is not a number where one is expected gives the default; useAdvApi defaults to
 // advApiDefault (whether the tables with owning processes can be read).
 void LoadSettings(bool advApiDefault = true);
-// Writes every value back in the same order. wasMAXd is taken from MainWindowMaximized when set.
-void SaveSettings();
+// Writes every value back in the same order, in one write of the file. wasMAXd is taken from
+// MainWindowMaximized when set. False when the settings could not be saved (the file could not be
+// written, or it could not be read at start and is kept as it is).
+bool SaveSettings();
+// True once LoadSettings has run: a shut-down before it must not save defaults over the user's.
+bool SettingsLoaded();
 // Answers whether the main window is maximised right now (installed by the main window).
 extern std::function<bool()> MainWindowMaximized;
 

@@ -3,7 +3,8 @@
 // A value is stored as the caller gave it; when it would not read back the same (blanks at either
 // end, or a pair of surrounding double quotes), the file form wraps it in one pair of double quotes,
 // which the reader removes again. Lines that cannot be represented (no "=", a key before any section,
-// a control character, a broken section header) are skipped when reading. Duplicate sections are
+// a control character, a broken section header) are skipped when reading, and counted, so a caller
+// can tell a file that did not read cleanly. Duplicate sections are
 // merged into the first; for a duplicate key the first one wins, as the classic profile functions do.
 #include "framework/IniFile.h"
 
@@ -296,6 +297,8 @@ void IniFile::clear()
 {
     m_sections.clear();
     m_index.clear();
+    m_skippedLines = 0;
+    m_firstSkippedLine = 0;
 }
 
 QString IniFile::toText() const
@@ -317,9 +320,15 @@ void IniFile::setText(const QString& text)
     clear();
     Section* current = nullptr;
     qsizetype pos = 0;
+    qsizetype lineNo = 0;
+    const auto skip = [&] {
+        if (m_skippedLines++ == 0)
+            m_firstSkippedLine = lineNo;
+    };
     if (text.startsWith(QChar(0xFEFF)))
         pos = 1;
     while (pos <= text.size()) {
+        ++lineNo;
         qsizetype end = text.indexOf(u'\n', pos);
         if (end < 0)
             end = text.size();
@@ -335,15 +344,21 @@ void IniFile::setText(const QString& text)
             const QString name = close > 0 ? line.mid(1, close - 1).trimmed().toString() : QString();
             // Keys after a broken header are skipped rather than put into the section before it.
             current = isValidSectionName(name) ? &sectionForWrite(name) : nullptr;
+            if (!current || !line.mid(close + 1).trimmed().isEmpty())
+                skip();
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (!current || eq <= 0)
+        if (!current || eq <= 0) {
+            skip();
             continue;
+        }
         const QString key = line.left(eq).trimmed().toString();
         const QString value = decodeValue(line.mid(eq + 1).toString());
-        if (!isValidKey(key) || !isSafeText(value) || current->find(key))
+        if (!isValidKey(key) || !isSafeText(value) || current->find(key)) {
+            skip();
             continue;
+        }
         current->add(key, value);
     }
 }

@@ -54,6 +54,11 @@ public:
     QString toText() const;
     // Replaces the content by parsed text. Malformed lines are skipped.
     void setText(const QString& text);
+    // Lines the last read skipped (not a section header, a comment or key=value in a section; a
+    // broken header and the keys after it; a control character; a repeated key), and the number of
+    // the first of them (1-based, 0 when none). Writing the INI back would lose them.
+    qsizetype skippedLines() const { return m_skippedLines; }
+    qsizetype firstSkippedLine() const { return m_firstSkippedLine; }
 
     // True when the text holds no control character (C0, DEL, C1) and no line or paragraph separator.
     static bool isSafeText(const QString& text);
@@ -82,4 +87,6 @@ private:
     QString m_fileName;
     std::vector<Section> m_sections;
     QHash<QString, qsizetype> m_index; // case-folded section name -> position in m_sections
+    qsizetype m_skippedLines = 0;
+    qsizetype m_firstSkippedLine = 0;
 };

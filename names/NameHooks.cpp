@@ -6,7 +6,7 @@
 #include "core/Settings.h"
 #include "core/ip_misc.h"
 #include "framework/IniFile.h"
-#include "framework/MessageBox.h"
+#include "framework/Problems.h"
 #include "names/LookupCache.h"
 #include "names/RecognizedNames.h"
 #include "names/readport.h"
@@ -67,23 +67,32 @@ QString dnsCacheFile()
     return Paths::ExeDir() + u"cache.dat"_s;
 }
 
-static void reportFileError(const QString& what, const QString& error)
-{
-    MsgBox::show(what + u" "_s + dnsCacheFile() + u": "_s + error, u"Error"_s, MsgBox::kIconError);
-}
+namespace {
+// True once cache.dat was read (or found missing). A file that could not be read is never written
+// over: the lookups of this session are not saved, and the user's file stays as it is.
+bool g_cacheLoaded = false;
+} // namespace
 
 void LoadDNSCache()
 {
     QString error;
-    if (!DNSCache().load(dnsCacheFile(), &error))
-        reportFileError(u"Could not read"_s, error);
+    g_cacheLoaded = DNSCache().load(dnsCacheFile(), &error);
+    if (!g_cacheLoaded) {
+        Problems::report(u"Could not read "_s + dnsCacheFile() + u": "_s + error
+            + u". The name cache is not saved in this session; the file is left as it is."_s);
+    }
+}
+
+bool DNSCacheLoaded()
+{
+    return g_cacheLoaded;
 }
 
 void SaveDNSCacheIfEnabled()
 {
     QString error;
-    if (Settings.cachedns && !DNSCache().save(dnsCacheFile(), &error))
-        reportFileError(u"Could not write"_s, error);
+    if (Settings.cachedns && g_cacheLoaded && !DNSCache().save(dnsCacheFile(), &error))
+        Problems::report(u"Could not write "_s + dnsCacheFile() + u": "_s + error);
 }
 
 void ReloadDNSCacheIfEnabled()
@@ -99,7 +108,7 @@ void ClearDNSCache()
 
 void EditDNSCache()
 {
-    DNSCache().EditDNSCache(dnsCacheFile(), Settings.cachedns);
+    DNSCache().EditDNSCache(dnsCacheFile(), Settings.cachedns && g_cacheLoaded);
 }
 
 void setPendingChangedCallback(std::function<void()> callback)
@@ -137,7 +146,15 @@ FriendlyNames& RecognizedNames()
 
 void ApplyFriendlyNames()
 {
-    RecognizedNames().ApplyFriendlyNames(ConnectionList);
+    FriendlyNames& names = RecognizedNames();
+    names.ApplyFriendlyNames(ConnectionList);
+    // Told once each time the file becomes unreadable, not at every refresh.
+    static bool reported = false;
+    if (names.readFailed() && !reported) {
+        Problems::report(u"Could not read the recognized names file "_s + FriendlyNamesIni().fileName()
+            + u": the names last read are used, and new names cannot be stored until it can be read."_s);
+    }
+    reported = names.readFailed();
 }
 
 void InstallNameHooks()

@@ -26,9 +26,13 @@ int CacheIndexOf(const QString& key);
 QString HostToIPText(const QString& host);
 // ExeDir + "cache.dat".
 QString dnsCacheFile();
-// Start-up: loads "cache.dat" when it exists (whatever cachedns says).
+// Start-up: loads "cache.dat" when it exists (whatever cachedns says). A file that cannot be read
+// is reported (Problems::report) and is then never written over in this session.
 void LoadDNSCache();
-// Shut-down and before the Options dialog: saves when cachedns is on. Reloads on Options OK.
+// True when the last LoadDNSCache read the file (or found none).
+bool DNSCacheLoaded();
+// Shut-down and before the Options dialog: saves when cachedns is on and the file was loaded.
+// Reloads on Options OK. A failed write is reported (Problems::report).
 void SaveDNSCacheIfEnabled();
 void ReloadDNSCacheIfEnabled();
 void ClearDNSCache();

@@ -25,7 +25,7 @@ FriendlyNames::FriendlyNames(IniFile& ini)
 
 std::vector<FriendlyNames::Entry> FriendlyNames::reloadEntries()
 {
-    m_ini.reload();
+    m_readFailed = !m_ini.reload();
     FriendlyNamesList = m_ini.sections();
     std::vector<Entry> entries;
     entries.reserve(static_cast<size_t>(FriendlyNamesList.size()));

@@ -33,8 +33,10 @@ public:
     QStringList FriendlyNamesList;
 
     // Re-reads the file, refills FriendlyNamesList and returns the entries in file order.
-    // Missing keys read as "???", a missing "partial" as false.
+    // Missing keys read as "???", a missing "partial" as false. A file that cannot be read gives
+    // the entries last read, and readFailed() is then true.
     std::vector<Entry> reloadEntries();
+    bool readFailed() const { return m_readFailed; }
     // True when the entry names the row (case-sensitive; an empty value or the marker never matches).
     static bool matches(const Entry& entry, const TConnection& row);
 
@@ -81,4 +83,5 @@ private:
     bool eraseName(const QString& name, QString* error);
 
     IniFile& m_ini;
+    bool m_readFailed = false;
 };

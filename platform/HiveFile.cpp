@@ -179,18 +179,30 @@ bool parse(const QByteArray& text, Node& root, QString* error)
             *error = QStringLiteral("line %1: %2").arg(lineNo).arg(QLatin1String(why));
         return false;
     };
+    // Fields are runs of non-blank bytes; blanks, tabs and CR only separate them.
+    const auto fieldsOf = [](const QByteArray& line) {
+        QByteArrayList fields;
+        qsizetype i = 0;
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+        while (i < line.size()) {
+            while (i < line.size() && blank(line[i]))
+                ++i;
+            const qsizetype start = i;
+            while (i < line.size() && !blank(line[i]))
+                ++i;
+            if (i > start)
+                fields.append(line.mid(start, i - start));
+        }
+        return fields;
+    };
     const QByteArrayList lines = text.split('\n');
-    if (lines.isEmpty() || lines.first() != kHeader)
+    if (lines.isEmpty() || fieldsOf(lines.first()) != QByteArrayList { "QRV-HIVE", "1" })
         return fail(1, "not a hive file");
     Node* current = nullptr;
     for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QByteArray& line = lines[n];
-        if (line.isEmpty()) {
-            if (n == lines.size() - 1)
-                break; // the final line end
-            return fail(n + 1, "empty line");
-        }
-        const QByteArrayList fields = line.split(' ');
+        const QByteArrayList fields = fieldsOf(lines[n]);
+        if (fields.isEmpty())
+            continue; // a blank line
         const QByteArray& kind = fields.first();
         if (kind == "K") {
             if (fields.size() - 1 > kMaxDepth)

@@ -22,6 +22,8 @@
 // Every name, text and byte string is escaped: the bytes "!" to "~" except "%" stand for themselves,
 // every other byte is %XX (two upper-case hex digits), and the empty string is a lone "%".
 // Keys are written parent first, in creation order, each followed by its values in creation order.
+// Since no field holds a raw blank, a hand-edited file may have more blanks or tabs between fields,
+// blanks or a CR at either end of a line, and blank lines; the reader takes them.
 namespace HiveFile {
 
 // The deepest key path allowed (as in the Windows registry); deeper files are refused,

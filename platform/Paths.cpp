@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace Paths {
 
@@ -29,12 +30,25 @@ namespace {
         return home.isEmpty() ? QDir::homePath() : home;
     }
 
-    // Creates the folder (and its parents) and makes the folder itself private.
+    // Creates the folder and any missing parents, each made private (0700). A folder that already
+    // exists keeps its mode: $QRV_HOME may name a shared folder such as /tmp.
     QString makePrivateFolder(const QString& path)
     {
         const QString clean = QDir::cleanPath(path);
-        QDir().mkpath(clean);
-        ::chmod(QFile::encodeName(clean).constData(), 0700);
+        QStringList missing;
+        for (QString dir = clean; !dir.isEmpty() && !QFileInfo::exists(dir);) {
+            missing.prepend(dir);
+            const QString parent = QFileInfo(dir).path();
+            if (parent == dir)
+                break;
+            dir = parent;
+        }
+        for (const QString& dir : std::as_const(missing)) {
+            const QByteArray native = QFile::encodeName(dir);
+            // The mode is set only when this call made the folder (not when another process raced us).
+            if (::mkdir(native.constData(), 0700) == 0)
+                ::chmod(native.constData(), 0700); // exact, whatever the umask
+        }
         return clean;
     }
 

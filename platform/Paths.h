@@ -6,10 +6,12 @@
 namespace Paths {
 
 // The writable per-user data folder with a trailing "/": $QRV_HOME, else
-// $XDG_DATA_HOME/quorvel/ (default ~/.local/share/quorvel/), created with mode 0700.
+// $XDG_DATA_HOME/quorvel/ (default ~/.local/share/quorvel/). Folders it creates get mode 0700;
+// an existing folder keeps its mode.
 // Base of every data file, log and temporary file.
 QString ExeDir();
-// The settings folder: $QRV_CONFIG, else $XDG_CONFIG_HOME/quorvel (default ~/.config/quorvel), mode 0700.
+// The settings folder: $QRV_CONFIG, else $XDG_CONFIG_HOME/quorvel (default ~/.config/quorvel),
+// created like ExeDir.
 QString configDir();
 // A shipped read-only file (portdb.ppd, whoislist.dat, tips): ExeDir first, then <prefix>/share/quorvel,
 // then next to the executable and its data/ folder (build tree). Empty when found nowhere.

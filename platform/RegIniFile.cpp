@@ -26,6 +26,17 @@ RegIniFile::RegIniFile(Hive hive, QString path)
     Key::open(m_hive, m_path, true);
 }
 
+RegIniFile::RegIniFile(Deferred, Hive hive, QString path)
+    : m_hive(hive)
+    , m_path(std::move(path))
+{
+}
+
+RegIniFile RegIniFile::deferred(Hive hive, QString path)
+{
+    return RegIniFile(Deferred {}, hive, std::move(path));
+}
+
 QString RegIniFile::sectionPath(const QString& section) const
 {
     return section.isEmpty() ? m_path : m_path + u'\\' + section;

@@ -1,16 +1,20 @@
 // IMPLEMENTATION NOTES
 // Each hive is loaded once into a shared tree guarded by its own mutex. Every change rewrites the
 // hive file atomically (unless a Batch holds the save back). A file that does not parse is moved
-// aside as "<file>.bad" and the hive starts empty; the message about it is shown after every lock
-// is released, because the GUI's handler runs an event loop that may reach the registry again.
+// aside as a kept copy "<file>.bad-<date>" and the hive starts empty; the message about it is
+// given after every lock is released, because the GUI's handler may run an event loop that
+// reaches the registry again. A file that cannot be read at all is left alone and the hive is
+// never saved over it.
 #include "platform/Registry.h"
 
 #include <array>
 #include <mutex>
 
 #include <QFile>
+#include <QFileInfo>
 
-#include "framework/MessageBox.h"
+#include "framework/KeptCopy.h"
+#include "framework/Problems.h"
 #include "framework/SaveFile.h"
 #include "platform/HiveFile.h"
 #include "platform/Paths.h"
@@ -25,6 +29,7 @@ namespace {
         QString fileName;
         int batchDepth = 0; // guarded by mutex
         bool dirty = false; // guarded by mutex
+        bool readOnly = false; // the file could not be read: never written over this session
 
         // Saves the tree, or marks it for the outermost batch. Call with mutex held.
         bool changed()
@@ -36,6 +41,8 @@ namespace {
         }
         bool saveLocked()
         {
+            if (readOnly)
+                return false;
             if (SaveFile::writeAtomically(fileName, HiveFile::serialize(root), 0600)) {
                 dirty = false;
                 return true;
@@ -47,31 +54,46 @@ namespace {
     std::mutex g_hivesMutex;
     std::array<std::shared_ptr<HiveData>, 2> g_hives; // guarded by g_hivesMutex
 
-    // Loads a hive file. Returns the text of the message to show when the file had to be set aside.
+    // Loads a hive file. Returns the text of the problem to report, empty when there is none.
+    // A file that cannot be read (permissions, I/O, not a file) is left where it is and the hive
+    // is not saved for the rest of the session, so the user's settings are never replaced by
+    // defaults; a file that was read but does not parse is renamed to a kept copy and the hive
+    // starts empty.
     QString load(HiveData& data)
     {
-        QFile file(data.fileName);
-        if (!file.exists())
+        const QFileInfo info(data.fileName);
+        if (!info.exists() && !info.isSymLink())
             return {};
-        QString why;
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray text = file.readAll();
-            file.close();
-            if (HiveFile::parse(text, data.root, &why))
-                return {};
-        } else {
-            why = file.errorString();
+        QFile file(data.fileName);
+        QByteArray text;
+        bool readable = file.open(QIODevice::ReadOnly);
+        if (readable) {
+            text = file.readAll();
+            readable = file.error() == QFileDevice::NoError;
         }
-        const QString bad = data.fileName + QStringLiteral(".bad");
-        QFile::remove(bad);
-        const bool kept = QFile::rename(data.fileName, bad);
-        QString message
-            = QStringLiteral("The settings file \"%1\" could not be read (%2).").arg(data.fileName, why);
-        if (kept)
-            message += QStringLiteral(" It was kept as \"%1\"; the default settings are used.").arg(bad);
-        else
-            message += QStringLiteral(" The default settings are used.");
-        return message;
+        if (!readable) {
+            data.readOnly = true;
+            return QStringLiteral(
+                "The settings file \"%1\" cannot be read (%2). The default settings are used "
+                "and changes to them are not saved in this session; the file is left as it is.")
+                .arg(data.fileName, file.errorString());
+        }
+        file.close();
+        QString why;
+        if (HiveFile::parse(text, data.root, &why))
+            return {};
+        QString error;
+        const auto kept = KeptCopy::moveAside(data.fileName, &error);
+        if (!kept) {
+            data.readOnly = true;
+            return QStringLiteral("The settings file \"%1\" is damaged (%2) and could not be set aside (%3). "
+                                  "The default settings are used and changes to them are not saved in this "
+                                  "session.")
+                .arg(data.fileName, why, error);
+        }
+        return QStringLiteral("The settings file \"%1\" is damaged (%2). It was kept as \"%3\"; the default "
+                              "settings are used.")
+            .arg(data.fileName, why, *kept);
     }
 
     std::shared_ptr<HiveData> hiveData(Hive hive)
@@ -89,7 +111,7 @@ namespace {
             data = slot;
         }
         if (!message.isEmpty())
-            MsgBox::show(message, QStringLiteral("Error"), MsgBox::kIconError);
+            Problems::report(message);
         return data;
     }
 

@@ -13,8 +13,10 @@
 // key and value names compare case-insensitively and keep the case they were created with.
 // Values are typed (string, DWORD, binary); the empty value name is the key's default value.
 // All users in the process share one in-memory copy per hive; every change is written at once,
-// atomically (temporary file, fsync, rename). A file that does not parse is renamed to "*.bad",
-// reported once through the message handler, and the hive starts empty.
+// atomically (temporary file, fsync, rename). A file that does not parse is renamed to a kept copy
+// "*.bad-<date>" (an earlier copy is never replaced), reported once through Problems::report, and
+// the hive starts empty. A file that cannot be read is reported the same way but left as it is:
+// the hive starts empty and is not saved for the rest of the session (writes return false).
 namespace Registry {
 
 enum class Hive {
@@ -76,6 +78,10 @@ class RegIniFile final {
 public:
     // Opens (creating when missing) the key at path.
     RegIniFile(Hive hive, QString path);
+    // A view that touches no file until it is used (a read of a missing key gives the default,
+    // a write creates it): safe to build inside a static initialiser, since loading the hive may
+    // report a problem.
+    static RegIniFile deferred(Hive hive, QString path);
 
     QString readString(const QString& section, const QString& name, const QString& def) const;
     // Reads a string value as a decimal integer; missing or not a number gives def.
@@ -97,6 +103,8 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    struct Deferred { };
+    RegIniFile(Deferred, Hive hive, QString path);
     QString sectionPath(const QString& section) const;
     Hive m_hive;
     QString m_path;

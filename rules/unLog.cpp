@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "core/ConnectionList.h"
-#include "core/Hooks.h"
+#include "framework/Problems.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/DateTimeText.h"
@@ -119,7 +119,7 @@ void TDailyLog::reportFailure(const QString& path)
     if (m_failureReported)
         return;
     m_failureReported = true;
-    Hooks::SetStatusText(u"Couldn't write the log file "_s + QDir::toNativeSeparators(path));
+    Problems::report(u"Couldn't write the log file "_s + QDir::toNativeSeparators(path));
 }
 
 void TDailyLog::beginBatch() { ++m_batchDepth; }

@@ -13,8 +13,8 @@ class QFile;
 // folder of the data folder. Lines end in CR LF. A new day's file starts with a header and a
 // snapshot of the connections that exist at that moment.
 // Every line is one write to a file opened for append, so lines are never torn or interleaved.
-// A log that cannot be written is reported once in the status text (again only after a write
-// has succeeded in between).
+// A log that cannot be written is reported once (Problems::report; again only after a write has
+// succeeded in between).
 class TDailyLog final {
 public:
     // dir: the Logs folder, with or without a trailing "/".

@@ -4,10 +4,13 @@
 
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/Hooks.h"
 #include "framework/IniFile.h"
+#include "framework/KeptCopy.h"
+#include "framework/Problems.h"
 #include "platform/Paths.h"
 #include "rules/RuleText.h"
 
@@ -67,25 +70,53 @@ TRule* TRuleList::FindById(quint64 id) const
 
 QString RulesFileName() { return Paths::ExeDir() + u"rules.dat"_s; }
 
-RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName)
+RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName, QString* damage)
 {
     rules.Clear();
+    if (damage)
+        damage->clear();
     const QFileInfo info(fileName);
     if (info.exists()) {
         const bool othersWrite = info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
         if (othersWrite || info.ownerId() != ::geteuid()) {
-            Hooks::SetStatusText(u"Rules not loaded: "_s + fileName
-                                 + u" may be changed by other users (it must be yours and writable only by you)"_s);
+            Problems::report(u"Rules not loaded: "_s + fileName
+                + u" may be changed by other users (it must be yours and writable only by you)"_s);
             return RulesLoadResult::Unsafe;
         }
     }
     IniFile ini(fileName);
     if (!ini.reload()) {
-        Hooks::SetStatusText(u"Rules not loaded: "_s + fileName + u" cannot be read"_s);
+        Problems::report(u"Rules not loaded: "_s + fileName + u" cannot be read"_s);
         return RulesLoadResult::Unreadable;
     }
     LoadRulesFromIni(rules, ini);
+    if (damage)
+        *damage = RulesDamage(ini);
     return RulesLoadResult::Loaded;
+}
+
+QString RulesDamage(const IniFile& ini)
+{
+    if (ini.skippedLines() > 0) {
+        return QString::number(ini.skippedLines()) + u" line(s) could not be read, the first at line "_s
+            + QString::number(ini.firstSkippedLine());
+    }
+    static const QStringList kTexts { u"ipTrig"_s, u"hostTrig"_s, u"prcTrig"_s, u"runProg"_s, u"runURL"_s,
+        u"playWav"_s, u"msgAlertTxt"_s, u"sendEmailTo"_s };
+    static const QStringList kNumbers { u"connectionsTrig"_s, u"rportTrig"_s, u"lportTrig"_s, u"timeTrig"_s,
+        u"killConn"_s, u"popupMsg"_s, u"lookup"_s, u"ignored"_s, u"enabled"_s };
+    for (const QString& section : ini.sections()) {
+        for (const QString& key : ini.keys(section)) {
+            if (kNumbers.contains(key, Qt::CaseInsensitive)) {
+                // A value that is not a number loads as the default and would be lost on saving.
+                if (ini.readInteger(section, key, 0) != ini.readInteger(section, key, 1))
+                    return u"["_s + section + u"] "_s + key + u" is not a number"_s;
+            } else if (!kTexts.contains(key, Qt::CaseInsensitive)) {
+                return u"["_s + section + u"] has an unknown key "_s + key;
+            }
+        }
+    }
+    return {};
 }
 
 void LoadRulesFromIni(TRuleList& rules, const IniFile& ini)
@@ -116,19 +147,58 @@ void LoadRulesFromIni(TRuleList& rules, const IniFile& ini)
 }
 
 namespace {
-// Set when the program's rules file was refused or unreadable at load: saving then would replace
-// the user's rules by the empty list, so the file is left alone for the session.
-bool g_rulesFileLocked = false;
+
+// What the program's rules file holds as far as this session knows: the text the list had when it
+// was loaded or last saved. Saving an unchanged list leaves the file alone, so a file that did not
+// load cleanly (and was kept as a copy) is only replaced once the user changes the rules.
+QString g_rulesOnDisk;
+// False until the file loaded, and for the session when it was refused or unreadable: saving then
+// would replace the user's rules by the list of this session.
+bool g_rulesLoaded = false;
+
+QString rulesText(const TRuleList& rules)
+{
+    IniFile ini { QString() };
+    SaveRulesToIni(rules, ini);
+    return ini.toText();
+}
+
 } // namespace
 
-void LoadRules() { g_rulesFileLocked = LoadRules(RuleList, RulesFileName()) != RulesLoadResult::Loaded; }
+void LoadRules()
+{
+    const QString fileName = RulesFileName();
+    QString damage;
+    g_rulesLoaded = LoadRules(RuleList, fileName, &damage) == RulesLoadResult::Loaded;
+    g_rulesOnDisk = rulesText(RuleList);
+    if (!g_rulesLoaded || damage.isEmpty())
+        return;
+    // Keep what the user had before anything can be written over it.
+    QFile file(fileName);
+    QString error;
+    std::optional<QString> kept;
+    if (file.open(QIODevice::ReadOnly))
+        kept = KeptCopy::keep(fileName, file.readAll(), &error);
+    else
+        error = file.errorString();
+    if (!kept) {
+        // Without a copy the file must not be replaced at all this session.
+        g_rulesLoaded = false;
+        Problems::report(u"The rules file "_s + fileName + u" did not load cleanly ("_s + damage
+            + u") and could not be copied ("_s + error
+            + u"). It is left as it is and the rules are not saved in this session."_s);
+        return;
+    }
+    Problems::report(u"The rules file "_s + fileName + u" did not load cleanly ("_s + damage
+        + u"). The file was copied to "_s + *kept + u"; it is left as it is until you change the rules."_s);
+}
 
 bool SaveRules(const TRuleList& rules, const QString& fileName)
 {
     IniFile ini(fileName);
     const bool ok = SaveRulesToIni(rules, ini) && ini.updateFile();
     if (!ok)
-        Hooks::SetStatusText(u"Couldn't save the rules to "_s + fileName);
+        Problems::report(u"Couldn't save the rules to "_s + fileName);
     return ok;
 }
 
@@ -167,11 +237,17 @@ bool SaveRulesToIni(const TRuleList& rules, IniFile& ini)
 
 bool SaveRules()
 {
-    if (g_rulesFileLocked) {
-        Hooks::SetStatusText(u"Rules not saved: "_s + RulesFileName() + u" was not loaded"_s);
+    const QString text = rulesText(RuleList);
+    if (text == g_rulesOnDisk)
+        return true; // unchanged: the file is left as it is
+    if (!g_rulesLoaded) {
+        Problems::report(u"Rules not saved: "_s + RulesFileName() + u" was not loaded"_s);
         return false;
     }
-    return SaveRules(RuleList, RulesFileName());
+    if (!SaveRules(RuleList, RulesFileName()))
+        return false;
+    g_rulesOnDisk = text;
+    return true;
 }
 
 QString RuleDescription(const TRule& rule)

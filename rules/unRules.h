@@ -82,9 +82,16 @@ QString RulesFileName();
 // Clears the list and loads the file's sections in file order (names are not parsed), each key
 // with its default when absent or not a number. "ignored" always loads as off.
 // Refuses a file that others can write or that another user owns, since it names programs to run.
-RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName);
+// A refused or unreadable file is reported (Problems::report). damage, when given, is set to why a
+// loaded file did not load cleanly (see RulesDamage), empty when it did.
+RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName, QString* damage = nullptr);
+// Why writing the parsed file back would lose something: lines the reader skipped, keys a rule does
+// not have, numbers that are not numbers. Empty for a clean file.
+QString RulesDamage(const IniFile& ini);
 // Loads the program's rules. When the file is refused or unreadable, SaveRules() leaves it
-// untouched for the rest of the session instead of replacing it by an empty list.
+// untouched for the rest of the session instead of replacing it by an empty list. When it loaded
+// but not cleanly, a copy is kept (KeptCopy), the user is told, and the file stays as it is until
+// the rules change.
 void LoadRules();
 // The same from a parsed rules file.
 void LoadRulesFromIni(TRuleList& rules, const IniFile& ini);
@@ -92,6 +99,8 @@ void LoadRulesFromIni(TRuleList& rules, const IniFile& ini);
 // Replaces every section of the file by one section per rule, "Rule" + number, in list order.
 // Texts holding control characters are written with those characters blanked. False on failure.
 bool SaveRules(const TRuleList& rules, const QString& fileName);
+// Saves the program's rules when they differ from what the file holds (as loaded or last saved);
+// an unchanged list leaves the file alone. Never writes over a file that was not loaded.
 bool SaveRules();
 // The same into an INI in memory (replacing its content). False when a value was refused.
 bool SaveRulesToIni(const TRuleList& rules, IniFile& ini);

@@ -136,9 +136,25 @@ extern TfrmMain* frmMain;
 // ----- Program life (mainStartup.cpp) -----
 // The start-up routine: called once by the entry after the windows exist.
 void StartUp();
+// Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
+// when nobody may be there to answer a dialog.
+enum class ShutDownCause {
+    User,
+    Signal,
+};
 // The orderly shut-down: timers off, Run value, settings and data saved, "Quorvel shutdown" logged,
-// the application quits. Runs once; later calls do nothing.
-void ShutDownProgram();
+// the application quits. Runs once; a later user call does nothing. Saves only what was loaded
+// (a file that could not be read is never written over). Problems met are shown in one box at the
+// end, except after a signal: then no dialog is shown or waited on at all (texts go to stderr),
+// and a signal during a shut-down that waits on a dialog leaves that dialog and the event loop.
+void ShutDownProgram(ShutDownCause cause = ShutDownCause::User);
+// Makes Problems::report reach the user: while starting, problems are collected (and written to
+// stderr) for ShowStartupProblems; while running, they go to the status text and the recent
+// messages; while shutting down, to the shut-down's own report. Installed by StartUp.
+void InstallProblemReporter();
+// Shows the problems met during start-up (files that could not be read, kept copies), once, in one
+// box, and records them in the recent messages; the entry calls it once the window is up.
+void ShowStartupProblems();
 // Writes (on) or deletes (off) the desktop autostart entry.
 void SetRunAtStartup(bool on);
 // The daily restart's first half: starts the next instance (an executable "restart" in the data

@@ -1,9 +1,12 @@
 // The start-up routine, the orderly shut-down and the autostart entry.
 #include "ui/main.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 #include "core/Columns.h"
@@ -16,6 +19,8 @@
 #include "core/stools.h"
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
+#include "framework/MessageBox.h"
+#include "framework/Problems.h"
 #include "names/NameHooks.h"
 #include "platform/Autostart.h"
 #include "platform/Paths.h"
@@ -35,6 +40,64 @@ LifeSteps lifeSteps;
 
 namespace {
 
+// Problems met while starting, shown together once the window is up; and those met while shutting
+// down, shown at the end of a shut-down the user asked for.
+QStringList g_startProblems;
+QStringList g_shutDownProblems;
+// Set by a signal-driven shut-down: from then on no dialog may hold the program.
+bool g_noDialogs = false;
+
+// The Problems sink of the monitor. Each problem also goes to stderr (the session's log).
+void reportProblem(const QString& text)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [text] { reportProblem(text); }, Qt::QueuedConnection);
+        return;
+    }
+    std::fprintf(stderr, "qrv5: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (StartingUp) {
+        // The status bar is rewritten before the window shows: keep it for the start-up report.
+        g_startProblems.append(text);
+    } else if (ShuttingDown) {
+        g_shutDownProblems.append(text);
+    } else {
+        Hooks::AddConnectionEvent(u"Problem"_s, text);
+        // After the command or refresh under way, which writes its own status text at its end.
+        if (app)
+            QMetaObject::invokeMethod(
+                app, [text] { SetStatusText(text); }, Qt::QueuedConnection);
+        else
+            SetStatusText(text);
+    }
+}
+
+// The message box of a shut-down that nobody waits for: the text goes to stderr and the answer is
+// the one of a box closed without a button.
+int noDialog(const QString& text, const QString& caption, unsigned flags)
+{
+    std::fprintf(stderr, "qrv5: %s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    switch (flags & 0x0F) {
+    case MsgBox::kYesNo:
+        return MsgBox::kIdNo;
+    case MsgBox::kOkCancel:
+        return MsgBox::kIdCancel;
+    default:
+        return MsgBox::kIdOk;
+    }
+}
+
+QString problemsText(const QString& intro, const QStringList& problems)
+{
+    QString text = intro;
+    for (const QString& problem : problems)
+        text += u"\n\n- "_s + problem;
+    return text;
+}
+
 template <class F>
 void runStep(const F& step)
 {
@@ -45,6 +108,7 @@ void runStep(const F& step)
 // The core's ways into the main window.
 void installWindowHooks()
 {
+    InstallProblemReporter();
     Hooks::SetStatusText = [](const QString& text) { SetStatusText(text); };
     Hooks::SetPendingStatusText = [](const QString& text) {
         if (frmMain)
@@ -142,10 +206,40 @@ void StartUp()
     StartingUp = false;
 }
 
-void ShutDownProgram()
+void InstallProblemReporter()
 {
-    if (ShuttingDown)
+    Problems::setSink(&reportProblem);
+}
+
+void ShowStartupProblems()
+{
+    if (g_startProblems.isEmpty() || ShuttingDown)
         return;
+    const QStringList problems = std::exchange(g_startProblems, {});
+    for (const QString& problem : problems)
+        Hooks::AddConnectionEvent(u"Problem"_s, problem);
+    SetStatusText(problems.last());
+    // Each problem went to stderr when it was met; say there too that the user is being asked.
+    std::fprintf(
+        stderr, "qrv5: %lld start-up problem(s) shown in a message box\n", qlonglong(problems.size()));
+    std::fflush(stderr);
+    MsgBox::show(problemsText(u"Quorvel met these problems while starting:"_s, problems), u"Quorvel"_s,
+        MsgBox::kIconExclamation);
+}
+
+void ShutDownProgram(ShutDownCause cause)
+{
+    if (cause == ShutDownCause::Signal && !g_noDialogs) {
+        // Nobody is there to answer: every box from here on is answered at once.
+        g_noDialogs = true;
+        MsgBox::setHandler(&noDialog);
+    }
+    if (ShuttingDown) {
+        // A signal while a shut-down waits on a dialog ends that dialog (and every event loop).
+        if (cause == ShutDownCause::Signal)
+            QCoreApplication::exit(0);
+        return;
+    }
     ShuttingDown = true;
     StopTimers();
     if (frmMain) {
@@ -153,18 +247,28 @@ void ShutDownProgram()
         frmMain->lightsTimer->stop();
     }
 
-    SetRunAtStartup(Settings.runOnWinStart);
-
-    SaveSettings();
-    if (lifeSteps.saveColumns)
-        lifeSteps.saveColumns();
-    else
-        SaveColumns(nullptr);
+    // Only what was loaded is saved: a file that could not be read keeps the user's data.
+    if (SettingsLoaded()) {
+        SetRunAtStartup(Settings.runOnWinStart);
+        if (!SaveSettings())
+            Problems::report(u"The settings could not be saved to "_s
+                + Registry::hiveFileName(Registry::Hive::CurrentUser));
+        if (lifeSteps.saveColumns)
+            lifeSteps.saveColumns();
+        else
+            SaveColumns(nullptr);
+    }
     SaveRules();
     SaveDNSCacheIfEnabled();
 
     if (Settings.lDoLog)
         Hooks::AddLogLine(LogLines::shutdown(Clock::now()));
+
+    if (!g_shutDownProblems.isEmpty() && !g_noDialogs) {
+        MsgBox::show(problemsText(u"Quorvel met these problems while shutting down:"_s,
+                         std::exchange(g_shutDownProblems, {})),
+            u"Quorvel"_s, MsgBox::kIconError);
+    }
 
     // Let queued work finish, then leave the event loop.
     QCoreApplication::processEvents();

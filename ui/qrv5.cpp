@@ -1,11 +1,12 @@
 // The monitor program: one instance per user session, the main window, the start-up routine and
 // the event loop. SIGTERM, SIGHUP and the session manager's end-of-session request run the orderly
-// shut-down.
+// shut-down, without waiting on any dialog.
 #include <chrono>
 #include <thread>
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "core/ProgramState.h"
 #include "framework/widgets/Application.h"
@@ -58,13 +59,30 @@ int main(int argc, char** argv)
     TfrmMain mainWindow;
     frmMain = &mainWindow;
 
+    // A signal or the end of the session shuts down without waiting on any dialog. One that comes
+    // during start-up waits until everything is loaded, so nothing is saved that was not read.
+    bool endRequested = false;
+    const auto requestEnd = [&endRequested] {
+        if (StartingUp)
+            endRequested = true;
+        else
+            ShutDownProgram(ShutDownCause::Signal);
+    };
     SignalBridge bridge;
-    QObject::connect(&bridge, &SignalBridge::received, &app, [](int) { ShutDownProgram(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) { ShutDownProgram(); });
+    QObject::connect(&bridge, &SignalBridge::received, &app, [&requestEnd](int) { requestEnd(); });
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &app, [&requestEnd](QSessionManager&) { requestEnd(); });
 
     StartUp();
-    if (!ShuttingDown)
-        mainWindow.show();
+    if (endRequested)
+        ShutDownProgram(ShutDownCause::Signal);
+    if (ShuttingDown) {
+        frmMain = nullptr;
+        return 0;
+    }
+    mainWindow.show();
+    // Problems met while starting are shown once the window is up.
+    QTimer::singleShot(0, &mainWindow, [] { ShowStartupProblems(); });
     const int status = app.exec();
     frmMain = nullptr;
     return status;

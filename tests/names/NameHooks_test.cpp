@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/ConnectionList.h"
 #include "core/Hooks.h"
 #include "core/Settings.h"
+#include "framework/Problems.h"
 #include "names/LookupCache.h"
 #include "names/readport.h"
+#include "names/RecognizedNames.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -64,6 +68,56 @@ TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "192.0.2.1=one.example\r\n");
     EXPECT_EQ(HostToIPText(u"192.0.2.9"_s), u"192.0.2.9"_s);
+    saved.close();
+
+    QStringList problems;
+    const Problems::Sink oldSink = Problems::setSink([&](const QString& text) { problems << text; });
+
+    // An unreadable recognized-names file is reported once (not at every refresh); the names last
+    // read stay in use. It is reported again only after it could be read in between.
+    const QString names = home.home() + u"qrvfnames.ini"_s;
+    auto unreadable = [&] {
+        QFile::remove(names);
+        ASSERT_TRUE(QDir().mkpath(names + u"/inside"_s));
+    };
+    unreadable();
+    row = std::make_unique<TConnection>();
+    row->RemoteIP = u"192.0.2.78"_s;
+    row->Recognized = u"???"_s;
+    r = row.get();
+    ConnectionList.Add(std::move(row));
+    Hooks::ApplyRecognizedNames();
+    Hooks::ApplyRecognizedNames();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(u"recognized names"_s)) << problems[0].toStdString();
+    EXPECT_EQ(r->Recognized, u"Lab"_s);
+    QString error;
+    EXPECT_FALSE(RecognizedNames().SaveFriendlyName(u"h"_s, u"192.0.2.5"_s, u"New"_s, false, &error));
+    EXPECT_TRUE(QFileInfo(names + u"/inside"_s).isDir());
+    ASSERT_TRUE(QDir(names).removeRecursively());
+    writeFile(names, "[Lab]\r\nIP=192.0.2.\r\npartial=1\r\n");
+    Hooks::ApplyRecognizedNames();
+    EXPECT_EQ(problems.size(), 1);
+    unreadable();
+    Hooks::ApplyRecognizedNames();
+    EXPECT_EQ(problems.size(), 2);
+    ConnectionList.Clear();
+
+    // A cache.dat that cannot be read is reported and never written over at shut-down.
+    problems.clear();
+    QFile::remove(dnsCacheFile());
+    ASSERT_TRUE(QDir().mkpath(dnsCacheFile() + u"/inside"_s));
+    LoadDNSCache();
+    EXPECT_FALSE(DNSCacheLoaded());
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].startsWith(u"Could not read "_s + dnsCacheFile())) << problems[0].toStdString();
+    Settings.cachedns = true;
+    DNSCache().ResolveHostName(u"192.0.2.3"_s);
+    SaveDNSCacheIfEnabled();
+    EXPECT_EQ(problems.size(), 1); // not even tried (a try would fail on the folder and say so)
+    EXPECT_TRUE(QFileInfo(dnsCacheFile() + u"/inside"_s).isDir());
+
+    Problems::setSink(oldSink);
     Hooks::resetAll();
 }
 

@@ -81,6 +81,37 @@ TEST(Paths, XdgFoldersThenHome)
     }
 }
 
+// Folders named by our variables that already exist keep their mode (QRV_HOME=/tmp must not
+// become 0700); folders the program creates, parents included, are private.
+TEST(Paths, ModeIsSetOnlyOnFoldersItCreates)
+{
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(u"shared"_s);
+    const QString config = dir.filePath(u"config"_s);
+    for (const QString& folder : { shared, config }) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    }
+    {
+        EnvGuard env { { "QRV_HOME", shared }, { "QRV_CONFIG", config } };
+        EXPECT_EQ(Paths::ExeDir(), shared + u'/');
+        EXPECT_EQ(Paths::configDir(), config);
+        EXPECT_EQ(modeOf(shared), mode_t(01777));
+        EXPECT_EQ(modeOf(config), mode_t(01777));
+    }
+    {
+        const QString newHome = dir.filePath(u"new/parent/home"_s);
+        EnvGuard env { { "QRV_HOME", newHome }, { "QRV_CONFIG", dir.filePath(u"config/sub"_s) } };
+        EXPECT_EQ(Paths::ExeDir(), newHome + u'/');
+        EXPECT_EQ(modeOf(newHome), mode_t(0700));
+        EXPECT_EQ(modeOf(dir.filePath(u"new/parent"_s)), mode_t(0700));
+        EXPECT_EQ(modeOf(dir.filePath(u"new"_s)), mode_t(0700));
+        Paths::configDir();
+        EXPECT_EQ(modeOf(dir.filePath(u"config/sub"_s)), mode_t(0700));
+        EXPECT_EQ(modeOf(config), mode_t(01777)); // its existing parent is untouched
+    }
+}
+
 TEST(Paths, ShippedFilesFromDataFolderFirst)
 {
     TempHome home;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include "framework/MessageBox.h"
@@ -242,6 +243,23 @@ struct CorruptCase {
 
 class RegistryCorrupt : public RegistryTest, public ::testing::WithParamInterface<CorruptCase> { };
 
+// The kept copies of the hive file, oldest name first.
+QStringList keptCopies(const QString& file)
+{
+    const QFileInfo info(file);
+    QStringList names
+        = QDir(info.path()).entryList({ info.fileName() + u".bad-*"_s }, QDir::Files, QDir::Name);
+    for (QString& name : names)
+        name = info.path() + u'/' + name;
+    return names;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // A damaged file is kept aside, reported once with caption "Error", and the hive starts empty.
 TEST_P(RegistryCorrupt, SetAsideReportedOnceAndStartsEmpty)
 {
@@ -251,11 +269,12 @@ TEST_P(RegistryCorrupt, SetAsideReportedOnceAndStartsEmpty)
     EXPECT_FALSE(Key::open(Hive::CurrentUser, kSettings, false));
     ASSERT_EQ(m_messages.size(), 1);
     EXPECT_TRUE(m_messages.first().startsWith(u"Error|"_s));
-    EXPECT_TRUE(m_messages.first().contains(file + u".bad"_s));
+    EXPECT_TRUE(m_messages.first().contains(u"is damaged"_s)) << m_messages.first().toStdString();
     EXPECT_EQ(m_flags, unsigned(MsgBox::kIconError));
-    QFile bad(file + u".bad"_s);
-    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
-    EXPECT_EQ(bad.readAll(), GetParam().content);
+    const QStringList copies = keptCopies(file);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(m_messages.first().contains(copies.first()));
+    EXPECT_EQ(readAll(copies.first()), GetParam().content);
     // The program goes on with defaults and saves a good file.
     EXPECT_TRUE(Key::open(Hive::CurrentUser, kSettings, true)->writeDWord(u"x"_s, 1));
     reopen();
@@ -274,6 +293,88 @@ INSTANTIATE_TEST_SUITE_P(Files, RegistryCorrupt,
         CorruptCase { "raw_space_in_key", "QRV-HIVE 1\nK A %\n" },
         CorruptCase { "other_version", "QRV-HIVE 2\nK\n" }),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+
+// Blanks where the format has a field separator are taken as they come from a hand edit.
+struct TolerantCase {
+    const char* name;
+    QByteArray content;
+};
+
+class RegistryTolerant : public RegistryTest, public ::testing::WithParamInterface<TolerantCase> { };
+
+TEST_P(RegistryTolerant, HandEditedBlanksAreRead)
+{
+    const QString file = Registry::hiveFileName(Hive::CurrentUser);
+    writeFile(file, GetParam().content);
+    const auto key = Key::open(Hive::CurrentUser, kSettings, false);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->readString(u"autorefreshtime"_s), u"15"_s);
+    EXPECT_EQ(key->readDWord(u"n"_s), 7u);
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+    EXPECT_TRUE(keptCopies(file).isEmpty());
+    EXPECT_EQ(readAll(file), GetParam().content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RegistryTolerant,
+    ::testing::Values(
+        TolerantCase { "trailing_blank",
+            "QRV-HIVE 1\nK SOFTWARE Quorvel%20Professional%205 Settings\nS autorefreshtime 15 \nD n 7\n" },
+        TolerantCase { "blanks_and_tabs",
+            "QRV-HIVE  1 \n K\tSOFTWARE  Quorvel%20Professional%205\tSettings \n\tS autorefreshtime\t15\nD  "
+            "n  7\n" },
+        TolerantCase { "crlf_and_blank_lines",
+            "QRV-HIVE 1\r\n\r\nK SOFTWARE Quorvel%20Professional%205 Settings\r\n\nS autorefreshtime 15\r\nD "
+            "n 7\r\n\n" },
+        TolerantCase { "no_final_line_end",
+            "QRV-HIVE 1\nK SOFTWARE Quorvel%20Professional%205 Settings\nS autorefreshtime 15\nD n 7" }),
+    [](const ::testing::TestParamInfo<TolerantCase>& info) { return std::string(info.param.name); });
+
+// A file that cannot be read is not corrupt: it stays where it is, untouched, and the hive is not
+// saved over it for the rest of the session.
+TEST_F(RegistryTest, UnreadableFileIsLeftAloneAndNeverWrittenOver)
+{
+    const QString file = Registry::hiveFileName(Hive::CurrentUser);
+    // A folder in place of the file cannot be read (as root, permissions would not stop a read).
+    ASSERT_TRUE(QDir().mkpath(file + u"/inside"_s));
+    EXPECT_FALSE(Key::open(Hive::CurrentUser, kSettings, false));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages.first().contains(u"cannot be read"_s)) << m_messages.first().toStdString();
+    EXPECT_TRUE(keptCopies(file).isEmpty());
+    EXPECT_TRUE(QFileInfo(file + u"/inside"_s).isDir());
+
+    // Changes live in memory only; the write says it was not saved.
+    auto key = Key::open(Hive::CurrentUser, kSettings, true);
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(key->writeString(u"a"_s, u"1"_s));
+    EXPECT_EQ(key->readString(u"a"_s), u"1"_s);
+    {
+        Registry::Batch batch(Hive::CurrentUser);
+        key->writeString(u"b"_s, u"2"_s);
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_TRUE(QFileInfo(file + u"/inside"_s).isDir());
+    EXPECT_EQ(m_messages.size(), 1);
+}
+
+// A second bad start keeps a second copy: an earlier kept copy is never replaced or deleted.
+TEST_F(RegistryTest, EveryBadFileKeepsItsOwnCopy)
+{
+    const QString file = Registry::hiveFileName(Hive::CurrentUser);
+    const QList<QByteArray> contents { "first damage", "second damage", "QRV-HIVE 1\nK\nS a b c\n" };
+    for (const QByteArray& content : contents) {
+        reopen();
+        writeFile(file, content);
+        EXPECT_FALSE(Key::exists(Hive::CurrentUser, u"\\A"_s));
+    }
+    EXPECT_EQ(m_messages.size(), contents.size());
+    const QStringList copies = keptCopies(file);
+    ASSERT_EQ(copies.size(), contents.size());
+    QList<QByteArray> kept;
+    for (const QString& copy : copies)
+        kept.append(readAll(copy));
+    for (const QByteArray& content : contents)
+        EXPECT_TRUE(kept.contains(content)) << content.toStdString();
+}
 
 TEST(HiveFile, KeyDepthIsBounded)
 {

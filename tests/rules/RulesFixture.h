@@ -17,6 +17,7 @@
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "framework/Problems.h"
 #include "rules/RuleTargets.h"
 #include "rules/unAlerts.h"
 #include "rules/unLog.h"
@@ -75,8 +76,9 @@ protected:
             boxes.append(caption + u'|' + text + u'|' + QString::number(flags));
             return int(MsgBox::kIdOk);
         });
+        m_oldProblems = Problems::setSink([this](const QString& text) { problems.append(text); });
         Launcher::setInstance(&launcher);
-        RuleList.Clear();
+        LoadRules(); // the program's rules, as at start: no file yet, an empty list
         AlertList.Clear();
         AlertPopupPending = false;
         RecentMessages.clear();
@@ -92,6 +94,7 @@ protected:
         AlertList.Clear();
         Launcher::setInstance(nullptr);
         MsgBox::setHandler(m_oldBox);
+        Problems::setSink(m_oldProblems);
         RuleTargets::resetAll();
         Hooks::resetAll();
         Clock::resetClock();
@@ -131,6 +134,8 @@ protected:
     QStringList log; // shared, ordered record of actions
     QStringList status;
     QStringList boxes;
+    QStringList problems; // Problems::report
     RecordingLauncher launcher{log};
     MsgBox::Handler m_oldBox;
+    Problems::Sink m_oldProblems;
 };

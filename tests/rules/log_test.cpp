@@ -198,8 +198,8 @@ TEST_F(LogTest, UnwritableFolderIsReportedOnceAndNothingEscapes)
     bad.snapshotLines = [] { return QStringList(); };
     EXPECT_FALSE(bad.AddLogLine(u"one"_s));
     EXPECT_FALSE(bad.AddLogLine(u"two"_s));
-    ASSERT_EQ(status.size(), 1);
-    EXPECT_TRUE(status.first().startsWith(u"Couldn't write the log file "_s));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.first().startsWith(u"Couldn't write the log file "_s));
 }
 
 TEST_F(LogTest, DaysListedNewestFirstWithinTheirRange)

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 
 #include "RulesFixture.h"
@@ -176,8 +177,8 @@ TEST_F(RulesFileTest, RefusesAFileOthersCanWrite)
                                       | QFileDevice::WriteOther);
     EXPECT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Unsafe);
     EXPECT_EQ(RuleList.Count(), 0);
-    ASSERT_EQ(status.size(), 1);
-    EXPECT_TRUE(status.first().startsWith(u"Rules not loaded: "_s));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.first().startsWith(u"Rules not loaded: "_s));
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     EXPECT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Loaded);
     EXPECT_EQ(RuleList.Count(), 1);
@@ -200,6 +201,103 @@ TEST_F(RulesFileTest, ARefusedFileIsNeverOverwritten)
     RuleList[0]->ipTrig = u"changed"_s;
     EXPECT_TRUE(SaveRules());
     EXPECT_TRUE(read().contains(u"ipTrig=changed"_s));
+}
+
+// A rules file that did not load cleanly: a copy is kept, the user is told, and the file stays byte
+// for byte as it is through the exits that follow until the user changes the rules.
+struct DamagedRules {
+    const char* name;
+    QByteArray bytes;
+};
+
+class RulesDamaged : public RulesFileTest, public ::testing::WithParamInterface<DamagedRules> {
+protected:
+    QStringList copies() const
+    {
+        return QDir(home.home()).entryList({ u"rules.dat.bad-*"_s }, QDir::Files, QDir::Name);
+    }
+    QByteArray bytes(const QString& file) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeBytes(const QByteArray& data)
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+};
+
+TEST_P(RulesDamaged, KeptAsACopyAndLeftAsItIsUntilTheRulesChange)
+{
+    const QByteArray original = GetParam().bytes;
+    writeBytes(original);
+    LoadRules();
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.first().contains(u"did not load cleanly"_s)) << problems.first().toStdString();
+    ASSERT_EQ(copies().size(), 1);
+    EXPECT_TRUE(problems.first().contains(copies().first())) << problems.first().toStdString();
+    EXPECT_EQ(bytes(home.home() + copies().first()), original);
+
+    // Exit (and a second start and exit): nothing is written, no earlier copy is lost.
+    EXPECT_TRUE(SaveRules());
+    EXPECT_EQ(bytes(path()), original);
+    LoadRules();
+    EXPECT_TRUE(SaveRules());
+    EXPECT_EQ(bytes(path()), original);
+    EXPECT_EQ(copies().size(), 2);
+
+    // The user changes the rules: now they are saved, and the copies stay.
+    RuleList.Add(std::make_unique<TRule>());
+    RuleList[RuleList.Count() - 1]->ipTrig = u"10.9.9.9"_s;
+    EXPECT_TRUE(SaveRules());
+    EXPECT_NE(bytes(path()), original);
+    EXPECT_TRUE(read().contains(u"ipTrig=10.9.9.9"_s));
+    ASSERT_EQ(copies().size(), 2);
+    for (const QString& copy : copies())
+        EXPECT_EQ(bytes(home.home() + copy), original);
+}
+
+// Binary bytes with NULs, line ends and an "=" among them.
+constexpr char kGarbage[] = "\x7f"
+                            "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\n\x01\x02=\x03\n";
+template <qsizetype N> QByteArray bytesOf(const char (&text)[N]) { return QByteArray(text, N - 1); }
+
+INSTANTIATE_TEST_SUITE_P(Files, RulesDamaged,
+    ::testing::Values(DamagedRules { "garbage", bytesOf(kGarbage).repeated(500) },
+        DamagedRules {
+            "unparsed_line", "[Rule0]\r\nipTrig=1.2.3.4\r\nthis line has no equals sign\r\nenabled=0\r\n" },
+        DamagedRules {
+            "broken_header", "[Rule0]\r\nipTrig=1.2.3.4\r\n[Rule1\r\nipTrig=5.6.7.8\r\nkillConn=1\r\n" },
+        DamagedRules { "key_before_section", "ipTrig=1.2.3.4\r\n[Rule0]\r\nenabled=1\r\n" },
+        DamagedRules { "unknown_key", "[Rule0]\r\nipTrig=1.2.3.4\r\nnewerKey=kept by a newer version\r\n" },
+        DamagedRules { "not_a_number", "[Rule0]\r\nipTrig=1.2.3.4\r\nrportTrig=eighty\r\n" },
+        DamagedRules { "repeated_key", "[Rule0]\r\nipTrig=1.2.3.4\r\nipTrig=5.6.7.8\r\n" }),
+    [](const ::testing::TestParamInfo<DamagedRules>& info) { return std::string(info.param.name); });
+
+// A clean file is not rewritten at exit when the rules did not change (here its LF line ends and
+// comment would not survive a rewrite).
+TEST_F(RulesFileTest, CleanFileIsNotRewrittenWhenUnchanged)
+{
+    const QByteArray original
+        = "; my rules\n[Rule0]\nipTrig=1.2.3.4\nenabled=0\n\n[Rule1]\nhostTrig=x.example\n";
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(original);
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    LoadRules();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'|').toStdString();
+    EXPECT_EQ(RuleList.Count(), 2);
+    EXPECT_TRUE(SaveRules());
+    EXPECT_EQ(read().toUtf8(), original);
+    EXPECT_TRUE(QDir(home.home()).entryList({ u"rules.dat.bad-*"_s }).isEmpty());
+    RuleList[0]->enabled = true;
+    EXPECT_TRUE(SaveRules());
+    EXPECT_TRUE(read().contains(u"[Rule1]\r\n"_s));
 }
 
 TEST_F(RulesFileTest, MissingFileGivesAnEmptyList)

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
@@ -21,6 +22,9 @@
 #include "platform/NetTables.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
+#include "framework/MessageBox.h"
+#include "framework/Problems.h"
+#include "names/NameHooks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,8 +38,10 @@ protected:
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         Hooks::resetAll();
+        LoadSettings(); // as at start (shut-down saves only settings that were loaded)
         Settings = SettingsValues();
         Settings.lDoLog = false;
+        StartingUp = false;
         ShuttingDown = false;
         Refreshing = false;
         StartTick = 0;
@@ -59,6 +65,8 @@ protected:
         lifeSteps = LifeSteps();
         applySteps = ApplySteps();
         Hooks::resetAll();
+        Problems::setSink({});
+        StartingUp = false;
         Settings = SettingsValues();
         ShuttingDown = false;
         Refreshing = false;
@@ -431,4 +439,65 @@ TEST_F(MainRefreshTest, ApplySettingsLogsTheStartOfRecording)
             EXPECT_EQ(lines, QStringList{c.expected});
         }
     }
+}
+
+// Problems met while starting are kept until the window is up and then shown once, together;
+// later ones go to the status bar and the recent messages without a box.
+TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
+{
+    QStringList boxes;
+    const MsgBox::Handler old = MsgBox::setHandler([&](const QString& text, const QString&, unsigned) {
+        boxes << text;
+        return int(MsgBox::kIdOk);
+    });
+    QStringList events;
+    Hooks::AddConnectionEvent
+        = [&](const QString& title, const QString& text) { events << title + u": "_s + text; };
+
+    StartingUp = true;
+    InstallProblemReporter();
+    Problems::report(u"Rules not loaded: first"_s);
+    Problems::report(u"second problem"_s);
+    SetStatusText(u"Last Refresh:   9:00:01 AM"_s); // the first refresh writes the status bar
+    EXPECT_TRUE(boxes.isEmpty());
+    StartingUp = false;
+
+    ShowStartupProblems();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(u"Rules not loaded: first"_s) && boxes[0].contains(u"second problem"_s));
+    EXPECT_EQ(events, (QStringList { u"Problem: Rules not loaded: first"_s, u"Problem: second problem"_s }));
+    EXPECT_EQ(window->panelText(0).trimmed(), u"second problem"_s);
+    ShowStartupProblems();
+    EXPECT_EQ(boxes.size(), 1);
+
+    Problems::report(u"Couldn't write the log file /x"_s);
+    SetStatusText(u"Last Refresh:   9:00:02 AM"_s); // the end of the refresh that met it
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(window->panelText(0).trimmed(), u"Couldn't write the log file /x"_s);
+    EXPECT_EQ(events.last(), u"Problem: Couldn't write the log file /x"_s);
+    MsgBox::setHandler(old);
+}
+
+// An exit the user asked for tells what could not be saved, in one box at the end.
+TEST_F(MainRefreshTest, FailedSaveAtAUserExitIsShownOnce)
+{
+    QStringList boxes;
+    const MsgBox::Handler old = MsgBox::setHandler([&](const QString& text, const QString&, unsigned) {
+        boxes << text;
+        return int(MsgBox::kIdOk);
+    });
+    InstallProblemReporter();
+    LoadDNSCache(); // no file yet: loaded
+    ASSERT_TRUE(DNSCacheLoaded());
+    Settings.cachedns = true;
+    const QString cache = Paths::ExeDir() + u"cache.dat"_s;
+    ASSERT_TRUE(QDir().mkpath(cache + u"/inside"_s));
+    window->show();
+    window->close();
+    EXPECT_EQ(terminated, 1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(u"while shutting down"_s)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(u"Could not write "_s + cache)) << boxes[0].toStdString();
+    MsgBox::setHandler(old);
 }

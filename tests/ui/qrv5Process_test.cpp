@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -44,7 +45,7 @@ protected:
     QString xdgConfig() const { return home.path() + u"/xdg"_s; }
     QString autostartFile() const { return xdgConfig() + u"/autostart/qrv5.desktop"_s; }
 
-    QProcess* start()
+    QProcess* start(bool captureErrors = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QRV_HOME"_s, home.path() + u"/home"_s);
@@ -55,7 +56,9 @@ protected:
         env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
         auto* p = new QProcess;
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(
+            captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+        p->setReadChannel(QProcess::StandardError);
         p->start(kBinary, {});
         m_started.push_back(p);
         EXPECT_TRUE(p->waitForStarted(10000));
@@ -103,9 +106,162 @@ protected:
         Registry::resetForTesting();
     }
 
+    // Waits until the program's stderr holds needle; errors collects what it wrote.
+    static bool waitForErrors(QProcess* p, const QString& needle, int ms, QString& errors)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            errors += QString::fromLocal8Bit(p->readAllStandardError());
+            if (errors.contains(needle))
+                return true;
+            if (p->state() == QProcess::NotRunning)
+                return false;
+            p->waitForReadyRead(100);
+        }
+        return false;
+    }
+
     TempHome home;
     std::vector<QProcess*> m_started;
 };
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Copies kept beside a file ("<file>.bad-<date>").
+QStringList keptCopies(const QString& path)
+{
+    const QFileInfo info(path);
+    return QDir(info.path()).entryList({ info.fileName() + u".bad-*"_s }, QDir::Files);
+}
+
+// One of the program's files damaged or unreadable at start; a signal comes while the start-up
+// problem box is open (the real box, which nobody answers).
+struct BadStart {
+    const char* name;
+    const char* file; // under the temporary folder
+    QByteArray bytes; // its content; empty with folder set
+    bool folder; // a folder in its place: it cannot be read, even by root
+    bool copied; // a copy of it is kept
+    const char* problem; // what the user is told
+    int signalNumber;
+};
+
+class Qrv5BadStart : public Qrv5Process, public ::testing::WithParamInterface<BadStart> { };
+
+// Rules in a form a rewrite would change (LF line ends, a comment): any save shows.
+const QByteArray kRules
+    = "; the user's rules\n[Rule0]\nipTrig=192.0.2.1\nkillConn=1\n[Rule1]\nhostTrig=x.example\n";
+
+TEST_P(Qrv5BadStart, SignalWhileTheProblemBoxIsOpenEndsTheProgramAndSavesNothingUnread)
+{
+    const BadStart& c = GetParam();
+    presetSettings(false);
+    Registry::resetForTesting();
+    {
+        auto key = Registry::Key::open(
+            Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, true);
+        ASSERT_TRUE(key);
+        key->writeString(u"cachedns"_s, u"1"_s);
+        Registry::resetForTesting();
+    }
+    const QString rulesFile = home.path() + u"/home/rules.dat"_s;
+    putFile(rulesFile, kRules);
+    const QString bad = home.path() + u'/' + QString::fromLatin1(c.file);
+    if (c.folder) {
+        QFile::remove(bad);
+        ASSERT_TRUE(QDir().mkpath(bad + u"/inside"_s));
+    } else {
+        putFile(bad, c.bytes);
+    }
+
+    QProcess* p = start(true);
+    QString errors;
+    ASSERT_TRUE(waitForErrors(p, QString::fromLatin1(c.problem), 60000, errors)) << errors.toStdString();
+    ASSERT_TRUE(waitForErrors(p, u"shown in a message box"_s, 60000, errors)) << errors.toStdString();
+    ::kill(static_cast<pid_t>(p->processId()), c.signalNumber);
+    ASSERT_TRUE(p->waitForFinished(30000)) << "the program did not end: " << errors.toStdString();
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+
+    // Nothing that was not loaded was written: the rules are byte for byte as they were.
+    if (bad != rulesFile) {
+        EXPECT_EQ(fileBytes(rulesFile), kRules);
+    }
+    if (c.folder) {
+        EXPECT_TRUE(QFileInfo(bad + u"/inside"_s).isDir());
+        EXPECT_TRUE(keptCopies(bad).isEmpty());
+    } else if (!c.copied) {
+        EXPECT_EQ(fileBytes(bad), c.bytes);
+        EXPECT_TRUE(keptCopies(bad).isEmpty());
+    } else {
+        const QStringList copies = keptCopies(bad);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(fileBytes(QFileInfo(bad).path() + u'/' + copies.first()), c.bytes);
+        if (bad == rulesFile) {
+            EXPECT_EQ(fileBytes(rulesFile), c.bytes); // kept until the user changes the rules
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Qrv5BadStart,
+    ::testing::Values(
+        BadStart { "cache_unreadable_term", "home/cache.dat", {}, true, false, "Could not read", SIGTERM },
+        BadStart { "cache_unreadable_hup", "home/cache.dat", {}, true, false, "Could not read", SIGHUP },
+        BadStart { "settings_empty", "config/current-user.hive", "", false, true, "is damaged", SIGTERM },
+        BadStart { "settings_corrupt", "config/current-user.hive", "QRV-HIVE 1\nK\nS a b c\n", false, true,
+            "is damaged", SIGTERM },
+        BadStart {
+            "settings_unreadable", "config/current-user.hive", {}, true, false, "cannot be read", SIGTERM },
+        BadStart { "rules_unreadable", "home/rules.dat", {}, true, false, "Rules not loaded", SIGHUP },
+        BadStart { "rules_garbage", "home/rules.dat", QByteArray("\x01\x02garbage\xff\n\x00", 12).repeated(4096),
+            false, true, "did not load cleanly", SIGHUP },
+        BadStart { "rules_broken_header", "home/rules.dat", "[Rule0]\nipTrig=1.2.3.4\n[Rule1\nkillConn=1\n",
+            false, true, "did not load cleanly", SIGTERM },
+        BadStart { "names_unreadable", "home/qrvfnames.ini", {}, true, false,
+            "Could not read the recognized names file", SIGTERM },
+        BadStart { "log_unwritable", "home/Logs", "a file where the Logs folder goes", false, false,
+            "Couldn't write the log file", SIGTERM }),
+    [](const ::testing::TestParamInfo<BadStart>& info) { return std::string(info.param.name); });
+
+// A shut-down by signal never waits on a dialog: here cache.dat cannot be written at exit.
+TEST_F(Qrv5Process, SignalledShutDownDoesNotWaitOnAFailedSave)
+{
+    presetSettings(false);
+    {
+        auto key = Registry::Key::open(
+            Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, true);
+        ASSERT_TRUE(key);
+        key->writeString(u"cachedns"_s, u"1"_s);
+        Registry::resetForTesting();
+    }
+    QProcess* p = start(true);
+    ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000));
+    // Loaded (there was none); now a folder stands where it would be written.
+    const QString cache = home.path() + u"/home/cache.dat"_s;
+    ASSERT_TRUE(QDir().mkpath(cache + u"/inside"_s));
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(30000)) << "a dialog held the program";
+    EXPECT_EQ(p->exitCode(), 0);
+    QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+    EXPECT_TRUE(errors.contains(u"Could not write "_s + cache)) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo(cache + u"/inside"_s).isDir());
+    EXPECT_TRUE(logText().contains(u"Quorvel shutdown"_s));
+}
 
 } // namespace
 
