@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QEvent>
-#include <QFlags>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -29,8 +28,26 @@ enum THookProcCode {
     hpSendWindowDestroyed = 2, // a top-level window is being destroyed
     hpPostMouseMove = 3, // the mouse moved over one of the application's widgets
 };
-Q_DECLARE_FLAGS(THookProcCodes, THookProcCode)
-Q_DECLARE_OPERATORS_FOR_FLAGS(THookProcCodes)
+
+// A set of hook kinds.
+class THookProcCodes {
+public:
+    constexpr THookProcCodes() = default;
+    constexpr THookProcCodes(THookProcCode code)
+        : m_bits(quint8(1u << code))
+    {
+    }
+    constexpr bool testFlag(THookProcCode code) const { return (m_bits & (1u << code)) != 0; }
+    friend constexpr THookProcCodes operator|(THookProcCodes a, THookProcCodes b)
+    {
+        THookProcCodes both;
+        both.m_bits = quint8(a.m_bits | b.m_bits);
+        return both;
+    }
+
+private:
+    quint8 m_bits = 0;
+};
 
 // What a hook client receives. window is the widget concerned (for hpSendWindowDestroyed an object
 // whose widget part is already gone: compare the pointer, do not use it). activating is set for

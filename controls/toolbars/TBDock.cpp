@@ -1,5 +1,7 @@
 #include "controls/toolbars/TBDock.h"
 
+#include <utility>
+
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
@@ -230,6 +232,7 @@ void TDock::ArrangeBars(bool clipPositions)
     }
 
     const QList<TCustomToolWindow*> bars = m_barList;
+    const QList<TCustomToolWindow*> visible = m_visibleBarList;
     const QPoint origin = contentsRect().topLeft();
     m_barList.clear();
     m_visibleBarList.clear();
@@ -238,10 +241,12 @@ void TDock::ArrangeBars(bool clipPositions)
         bar->m_dockRow = result.dockRow[i];
         bar->m_dockPos = result.dockPos[i];
         m_barList.append(bar);
-        if (input.bars[i].counts) {
+        if (visible.contains(bar))
             m_visibleBarList.append(bar);
-            bar->SetBoundsByDock(result.bounds[i].translated(origin));
-        }
+    }
+    for (int i : result.order) {
+        if (input.bars[i].counts)
+            bars[i]->SetBoundsByDock(result.bounds[i].translated(origin));
     }
     m_rowThickness = result.rowThickness;
     const QMargins margins = contentsMargins();
@@ -316,8 +321,10 @@ void TDock::UpdateVisibleBarList(TCustomToolWindow* bar, bool forceRemove)
         m_visibleBarList.append(bar);
     else
         m_visibleBarList.removeAll(bar);
+    // A bar that goes before it was announced was never reported as inserted.
+    const bool announced = !std::exchange(bar->m_announcePending, false) || visible;
     ArrangeBars();
-    if (OnInsertRemoveBar)
+    if (announced && OnInsertRemoveBar)
         OnInsertRemoveBar(visible, bar);
 }
 
@@ -326,7 +333,7 @@ void TDock::forgetBar(TCustomToolWindow* bar)
     // Called while the bar is being destroyed: drop it, arrange later (its virtuals are gone).
     m_barList.removeAll(bar);
     if (m_visibleBarList.removeAll(bar) > 0)
-        scheduleArrange();
+        scheduleArrange(false);
 }
 
 bool TDock::BarCounts(const TCustomToolWindow* bar) const
@@ -419,25 +426,43 @@ void TDock::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (!m_loading)
-        scheduleArrange();
+        scheduleArrange(true);
 }
 
-void TDock::scheduleArrange()
+void TDock::scheduleArrange(bool fromResize)
 {
     // Never arrange from inside a resize: the arrangement resizes the dock itself.
+    if (fromResize)
+        m_resizeQueued = true;
+    else
+        m_arrangeForced = true;
     if (m_arrangeQueued)
         return;
     m_arrangeQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_arrangeQueued = false;
+        const bool resized = std::exchange(m_resizeQueued, false);
+        const bool forced = std::exchange(m_arrangeForced, false);
         const int length = ClientLength();
-        if (length != m_lastLength || m_arrangePending) {
+        if (forced || length != m_lastLength) {
             m_lastLength = length;
             ArrangeBars(m_clipPending);
         }
-        if (OnResize)
+        if (resized && OnResize)
             OnResize();
     });
+}
+
+void TDock::announceBar(TCustomToolWindow* bar)
+{
+    if (!bar->m_announcePending)
+        return;
+    bar->m_announcePending = false;
+    if (!m_visibleBarList.contains(bar))
+        return;
+    ArrangeBars();
+    if (OnInsertRemoveBar)
+        OnInsertRemoveBar(true, bar);
 }
 
 void TDock::moveEvent(QMoveEvent* event)

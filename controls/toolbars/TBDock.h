@@ -158,7 +158,8 @@ private:
     void repaintWithBars();
     const QPixmap& backgroundTile();
     void forgetBar(TCustomToolWindow* bar);
-    void scheduleArrange();
+    void scheduleArrange(bool fromResize);
+    void announceBar(TCustomToolWindow* bar);
 
     TDockPosition m_position = dpTop;
     bool m_allowDrag = true;
@@ -180,13 +181,17 @@ private:
     bool m_arrangePending = false;
     bool m_clipPending = false;
     bool m_arrangeQueued = false;
+    bool m_resizeQueued = false;
+    bool m_arrangeForced = false;
     int m_arrangeCount = 0;
     int m_lastLength = -1;
 };
 
 // The base of every dockable bar (the toolbar derives from it). It carries the bar's place on a
 // dock and the operations the dock calls while arranging; dragging, floating and the docked frame
-// are built on it by the tool-window code.
+// are built on it by the tool-window code. A bar created on a dock is listed there at once and
+// joins the dock's visible bars (OnInsertRemoveBar, arrangement) from the event loop, once the
+// derived class is constructed.
 class TCustomToolWindow : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TCustomToolWindow)
@@ -249,5 +254,6 @@ private:
     int m_dockPos = -1;
     bool m_fullSize = false;
     bool m_useLastDock = true;
+    bool m_announcePending = false; // created on a dock, not yet reported to it
     int m_boundsByDock = 0;
 };

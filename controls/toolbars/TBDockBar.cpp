@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include "controls/toolbars/TBCmn.h"
 #include "controls/toolbars/TBCnst.h"
@@ -37,9 +38,19 @@ TCustomToolWindow::TCustomToolWindow(QWidget* parent)
 {
     InstallDockPositionQuery(dockPositionOf);
     if (auto* dock = qobject_cast<TDock*>(parent)) {
+        // Listed at once; arranged and reported once construction is over, because the dock's
+        // arrangement calls operations of the derived bar.
         m_dockedTo = dock;
-        SetLastDock(dock);
-        dock->UpdateVisibleBarList(this);
+        m_lastDock = dock;
+        dock->m_barList.append(this);
+        if (!isHidden()) {
+            dock->m_visibleBarList.append(this);
+            m_announcePending = true;
+        }
+        QTimer::singleShot(0, this, [this] {
+            if (m_dockedTo)
+                m_dockedTo->announceBar(this);
+        });
     }
 }
 
@@ -107,6 +118,7 @@ void TCustomToolWindow::SetDockedTo(TDock* dock)
             oldDock->InsertRemoveBar(this, false);
         else
             oldDock->UpdateVisibleBarList(this, true);
+        oldDock->ArrangeBars();
     }
     const bool wasHidden = isHidden();
     m_dockedTo = dock;
@@ -119,6 +131,7 @@ void TCustomToolWindow::SetDockedTo(TDock* dock)
         else
             dock->InsertRemoveBar(this, true);
         dock->UpdateVisibleBarList(this);
+        dock->ArrangeBars();
     }
     RecalcNCArea(this);
 }

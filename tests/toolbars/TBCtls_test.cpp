@@ -1,0 +1,615 @@
+// The toolbar button: glyph strips, state machine, groups, repeat, menus, keys and painting.
+#include "controls/toolbars/TBCtls.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/toolbars/ToolbarTestBar.h"
+
+namespace {
+
+QPalette testPalette()
+{
+    QPalette pal;
+    pal.setColor(QPalette::Button, QColor(200, 200, 200));
+    pal.setColor(QPalette::Light, QColor(250, 250, 250));
+    pal.setColor(QPalette::Midlight, QColor(220, 220, 220));
+    pal.setColor(QPalette::Dark, QColor(100, 100, 100));
+    pal.setColor(QPalette::Shadow, QColor(20, 20, 20));
+    pal.setColor(QPalette::ButtonText, QColor(0, 0, 0));
+    return pal;
+}
+
+QImage strip(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    return image;
+}
+
+void press(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    QMouseEvent e(QEvent::MouseButtonPress, pos, w->mapToGlobal(pos), button, button, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void release(QWidget* w, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    QMouseEvent e(QEvent::MouseButtonRelease, pos, w->mapToGlobal(pos), button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void dragTo(QWidget* w, QPoint pos)
+{
+    QMouseEvent e(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void clickAt(QWidget* w, QPoint pos = QPoint(5, 5))
+{
+    press(w, pos);
+    release(w, pos);
+}
+
+class ButtonTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.setPalette(testPalette());
+        form.resize(300, 200);
+        form.move(100, 100);
+    }
+    TToolbarButton* button(const QString& caption = {})
+    {
+        auto* b = new TToolbarButton(&form);
+        b->SetCaption(caption);
+        return b;
+    }
+
+    QWidget form;
+};
+
+struct NumGlyphsCase {
+    QSize glyph;
+    int expected;
+};
+
+class NumGlyphsTable : public testing::TestWithParam<NumGlyphsCase> { };
+
+TEST_P(NumGlyphsTable, DetectedFromTheStrip)
+{
+    TToolbarButton b;
+    b.SetGlyph(strip(GetParam().glyph.width(), GetParam().glyph.height()));
+    EXPECT_EQ(b.NumGlyphs(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Button, NumGlyphsTable,
+    testing::Values(NumGlyphsCase { { 64, 16 }, 4 }, NumGlyphsCase { { 96, 16 }, 1 }, NumGlyphsCase { { 50, 16 }, 1 },
+        NumGlyphsCase { { 16, 16 }, 1 }, NumGlyphsCase { { 80, 16 }, 5 }, NumGlyphsCase { { 8, 16 }, 1 }));
+
+TEST(Button, NumGlyphsIsClampedAndOneWithAnImageList)
+{
+    TToolbarButton b;
+    b.SetGlyph(strip(64, 16));
+    b.SetNumGlyphs(0);
+    EXPECT_EQ(b.NumGlyphs(), 1);
+    b.SetNumGlyphs(9);
+    EXPECT_EQ(b.NumGlyphs(), 5);
+    TImageList list(QSize(16, 16));
+    list.Add(strip(16, 16));
+    b.SetImages(&list);
+    EXPECT_EQ(b.NumGlyphs(), 1);
+    b.SetNumGlyphs(3);
+    EXPECT_EQ(b.NumGlyphs(), 1);
+    b.SetImages(nullptr);
+    EXPECT_EQ(b.NumGlyphs(), 4);
+}
+
+TEST(Button, DropdownArrowWidthAndComboWidths)
+{
+    TToolbarButton b;
+    EXPECT_EQ(b.size(), QSize(23, 22));
+    b.SetDropdownArrowWidth(3);
+    EXPECT_EQ(b.DropdownArrowWidth(), 7);
+    b.SetDropdownCombo(true);
+    EXPECT_EQ(b.width(), 32);
+    b.SetDropdownArrowWidth(10);
+    EXPECT_EQ(b.width(), 35);
+    b.SetDropdownCombo(false);
+    EXPECT_EQ(b.width(), 23);
+    b.SetDropdownCombo(true);
+    b.resize(5, 22);
+    b.SetDropdownCombo(false);
+    EXPECT_EQ(b.width(), 1);
+}
+
+TEST_F(ButtonTest, ClickEventOrder)
+{
+    auto* b = button();
+    QStringList events;
+    b->OnMouseDown = [&](QMouseEvent*) { events << QStringLiteral("down"); };
+    b->OnMouseUp = [&](QMouseEvent*) { events << QStringLiteral("up"); };
+    b->OnClick = [&] { events << QStringLiteral("click"); };
+    clickAt(b);
+    EXPECT_EQ(events, (QStringList { QStringLiteral("down"), QStringLiteral("up"), QStringLiteral("click") }));
+    events.clear();
+    press(b, QPoint(5, 5));
+    release(b, QPoint(40, 5)); // released outside: no click
+    EXPECT_EQ(events, (QStringList { QStringLiteral("down"), QStringLiteral("up") }));
+    EXPECT_EQ(b->State(), bsUp);
+}
+
+TEST_F(ButtonTest, StateTransitions)
+{
+    auto* b = button();
+    b->SetShowBorderWhenInactive(true);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(105, 105));
+    QApplication::sendEvent(b, &enter);
+    EXPECT_EQ(b->State(), bsHot);
+    EXPECT_EQ(TToolbarButton::HotButton(), b);
+    press(b, QPoint(5, 5));
+    EXPECT_EQ(b->State(), bsDown);
+    dragTo(b, QPoint(50, 5));
+    EXPECT_EQ(b->State(), bsUp);
+    dragTo(b, QPoint(5, 5));
+    EXPECT_EQ(b->State(), bsDown);
+    release(b, QPoint(5, 5));
+    EXPECT_EQ(b->State(), bsUp);
+    b->setEnabled(false);
+    EXPECT_EQ(b->State(), bsDisabled);
+    EXPECT_EQ(TToolbarButton::HotButton(), nullptr);
+    b->setEnabled(true);
+    EXPECT_EQ(b->State(), bsUp);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &enter);
+    QApplication::sendEvent(b, &leave);
+    EXPECT_EQ(b->State(), bsUp);
+    EXPECT_FALSE(b->CursorInside());
+}
+
+TEST_F(ButtonTest, OnlyOneHotButtonAndDeactivationClearsIt)
+{
+    auto* a = button();
+    auto* b = button();
+    b->move(30, 0);
+    a->SetShowBorderWhenInactive(true);
+    b->SetShowBorderWhenInactive(true);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(105, 105));
+    QApplication::sendEvent(a, &enter);
+    QApplication::sendEvent(b, &enter);
+    EXPECT_EQ(TToolbarButton::HotButton(), b);
+    EXPECT_FALSE(a->CursorInside());
+    EXPECT_EQ(a->State(), bsUp);
+    THookMessage deactivate;
+    deactivate.code = hpSendActivateApp;
+    DispatchHookProc(deactivate);
+    EXPECT_EQ(TToolbarButton::HotButton(), b); // ShowBorderWhenInactive keeps it
+    b->SetShowBorderWhenInactive(false);
+    DispatchHookProc(deactivate);
+    EXPECT_EQ(TToolbarButton::HotButton(), nullptr);
+    EXPECT_EQ(b->State(), bsUp);
+}
+
+TEST_F(ButtonTest, GroupRules)
+{
+    auto* filter = button();
+    auto* onTop = button();
+    auto* other = button();
+    filter->SetGroupIndex(2);
+    onTop->SetGroupIndex(2);
+    other->SetGroupIndex(3);
+    other->SetDown(true);
+    clickAt(filter);
+    EXPECT_TRUE(filter->Down());
+    EXPECT_EQ(filter->State(), bsExclusive);
+    clickAt(onTop);
+    EXPECT_TRUE(onTop->Down());
+    EXPECT_FALSE(filter->Down());
+    EXPECT_EQ(filter->State(), bsUp);
+    EXPECT_TRUE(other->Down()); // another group
+    // Without AllowAllUp a down button stays down.
+    onTop->SetDown(false);
+    EXPECT_TRUE(onTop->Down());
+    clickAt(onTop);
+    EXPECT_TRUE(onTop->Down());
+    // AllowAllUp is shared with the group: both may be up.
+    filter->SetAllowAllUp(true);
+    EXPECT_TRUE(onTop->AllowAllUp());
+    clickAt(onTop);
+    EXPECT_FALSE(onTop->Down());
+    EXPECT_FALSE(filter->Down());
+    // Without a group Down is always false.
+    auto* plain = button();
+    plain->SetDown(true);
+    EXPECT_FALSE(plain->Down());
+}
+
+TEST_F(ButtonTest, RepeatingClicksAtOnceThenOnTheClock)
+{
+    auto* b = button();
+    b->SetRepeating(true);
+    int clicks = 0;
+    b->OnClick = [&] { ++clicks; };
+    press(b, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+    ASSERT_NE(b->RepeatClock(), nullptr);
+    EXPECT_TRUE(b->RepeatClock()->isActive());
+    EXPECT_EQ(b->RepeatClock()->interval(), 400);
+    b->RepeatTick();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(b->RepeatClock()->interval(), 100);
+    dragTo(b, QPoint(60, 5)); // outside pauses
+    b->RepeatTick();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(b->RepeatClock()->isActive());
+    dragTo(b, QPoint(6, 5));
+    EXPECT_TRUE(b->RepeatClock()->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= 3; }, 2000)); // the real clock ticks
+    release(b, QPoint(6, 5));
+    EXPECT_EQ(b->RepeatClock(), nullptr);
+    const int held = clicks;
+    QTest::qWait(150);
+    EXPECT_EQ(clicks, held); // nothing after the release, and no click on it
+}
+
+// Opens the button's menu and returns where it appeared.
+QPoint menuPosition(TToolbarButton* b, QPoint pressAt, int* clicks, int* dropdowns)
+{
+    QPoint shown(-1, -1);
+    QTimer::singleShot(0, b, [&] {
+        QMenu* menu = b->DropdownMenu();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+        shown = menu->pos();
+        menu->close();
+    });
+    const int before = *clicks + *dropdowns;
+    press(b, pressAt);
+    release(b, pressAt);
+    EXPECT_GT(*clicks + *dropdowns, before);
+    return shown;
+}
+
+class DropdownTest : public ButtonTest {
+protected:
+    void SetUp() override
+    {
+        ButtonTest::SetUp();
+        menu = new QMenu(&form);
+        menu->addAction(QStringLiteral("First item"));
+        menu->addAction(QStringLiteral("Second"));
+    }
+    TToolbarButton* dropButton(QWidget* parent)
+    {
+        auto* b = new TToolbarButton(parent);
+        b->SetDropdownMenu(menu);
+        b->OnClick = [this] { events << QStringLiteral("click"); ++clicks; };
+        b->OnDropdown = [this](bool& show, bool& remove) {
+            events << (show && remove ? QStringLiteral("dropdown") : QStringLiteral("dropdown?"));
+            ++dropdowns;
+        };
+        return b;
+    }
+    QMenu* menu = nullptr;
+    QStringList events;
+    int clicks = 0;
+    int dropdowns = 0;
+};
+
+TEST_F(DropdownTest, MenuOriginFollowsTheDockSide)
+{
+    form.show();
+    auto* b = dropButton(&form);
+    b->move(40, 30);
+    EXPECT_EQ(menuPosition(b, QPoint(5, 5), &clicks, &dropdowns), b->mapToGlobal(QPoint(0, b->height())));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("click"), QStringLiteral("dropdown") })); // OnClick before the menu
+
+    auto* left = new TDock(&form, dpLeft);
+    left->setGeometry(0, 0, 0, 200);
+    auto* leftBar = new TestBar(left, QSize(30, 60));
+    left->Loaded();
+    auto* onLeft = dropButton(leftBar);
+    onLeft->show();
+    EXPECT_EQ(menuPosition(onLeft, QPoint(5, 5), &clicks, &dropdowns), onLeft->mapToGlobal(QPoint(onLeft->width(), 0)));
+
+    auto* right = new TDock(&form, dpRight);
+    right->setGeometry(290, 0, 0, 200);
+    auto* rightBar = new TestBar(right, QSize(30, 60));
+    right->Loaded();
+    auto* onRight = dropButton(rightBar);
+    onRight->show();
+    const QPoint expected = onRight->mapToGlobal(QPoint(0, 0)) - QPoint(menu->sizeHint().width(), 0);
+    EXPECT_EQ(menuPosition(onRight, QPoint(5, 5), &clicks, &dropdowns), expected);
+}
+
+TEST_F(DropdownTest, ComboMainPartClicksAndArrowPartDrops)
+{
+    form.show();
+    auto* b = dropButton(&form);
+    b->SetDropdownCombo(true);
+    ASSERT_EQ(b->width(), 34);
+    clickAt(b, QPoint(5, 5));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("click") }));
+    events.clear();
+    menuPosition(b, QPoint(30, 5), &clicks, &dropdowns);
+    EXPECT_EQ(events, (QStringList { QStringLiteral("dropdown") }));
+}
+
+TEST_F(DropdownTest, PressOnTheButtonWhileItsMenuIsOpenDoesNotReopenIt)
+{
+    form.show();
+    auto* b = dropButton(&form);
+    QTimer::singleShot(0, b, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+        press(b, QPoint(5, 5)); // what a press that closes the menu replays to the button
+        release(b, QPoint(5, 5));
+        menu->close();
+    });
+    press(b, QPoint(5, 5));
+    release(b, QPoint(5, 5));
+    EXPECT_EQ(dropdowns, 1);
+    clickAt(b); // still the same turn of the event loop: dropped as well
+    EXPECT_EQ(dropdowns, 1);
+    QCoreApplication::processEvents();
+    menuPosition(b, QPoint(5, 5), &clicks, &dropdowns); // a later press drops the menu again
+    EXPECT_EQ(dropdowns, 2);
+}
+
+TEST_F(DropdownTest, ClickHandlerMayDestroyTheButton)
+{
+    // Run directly, as the main window's Exit and the keys do (a widget may not delete itself
+    // inside Qt's own mouse dispatch). Under the sanitizers a touch of the freed button fails.
+    QPointer<TToolbarButton> b = button();
+    b->OnClick = [&] { delete b.data(); };
+    b->Click();
+    EXPECT_TRUE(b.isNull());
+    QPointer<TToolbarButton> dropper = dropButton(&form);
+    dropper->SetDropdownMenu(nullptr);
+    dropper->SetDropdownAlways(true);
+    dropper->OnClick = [&] { delete dropper.data(); }; // before OnDropdown
+    dropper->Click();
+    EXPECT_TRUE(dropper.isNull());
+    EXPECT_EQ(dropdowns, 0);
+    // A window that deletes itself on close, closed from the click.
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TToolbarButton> exit = new TToolbarButton(window);
+    window->show();
+    exit->OnClick = [window] { window->close(); };
+    clickAt(exit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exit.isNull(); }, 2000));
+}
+
+TEST(ButtonKeys, DefaultCancelAndModalResultInADialog)
+{
+    QDialog dialog;
+    auto* ok = new TToolbarButton(&dialog);
+    auto* cancel = new TToolbarButton(&dialog);
+    cancel->move(30, 0);
+    int okClicks = 0;
+    int cancelClicks = 0;
+    ok->OnClick = [&] { ++okClicks; };
+    cancel->OnClick = [&] { ++cancelClicks; };
+    ok->SetDefault(true);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(QDialog::Rejected + 7);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(okClicks, 1);
+    QTest::keyClick(&dialog, Qt::Key_Return, Qt::ShiftModifier); // a modifier: not ours
+    EXPECT_EQ(okClicks, 1);
+    ok->setEnabled(false);
+    QTest::keyClick(&dialog, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(okClicks, 1);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(cancelClicks, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected + 7);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ButtonKeys, MnemonicClicks)
+{
+    QWidget window;
+    auto* b = new TToolbarButton(&window);
+    b->SetCaption(QStringLiteral("&Refresh"));
+    int clicks = 0;
+    b->OnClick = [&] { ++clicks; };
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(clicks, 1);
+    b->SetDisplayMode(dmGlyphOnly);
+    QTest::keyClick(&window, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(ButtonGlyph, DisabledImageIsEmbossed)
+{
+    // Magenta background (the key), a black 4 x 4 square at (6, 6), a white and a silver pixel.
+    QImage glyph = strip(16, 16);
+    for (int y = 6; y < 10; ++y)
+        for (int x = 6; x < 10; ++x)
+            glyph.setPixel(x, y, qRgb(0, 0, 0));
+    glyph.setPixel(2, 2, qRgb(255, 255, 255));
+    glyph.setPixel(3, 2, qRgb(192, 192, 192));
+    TButtonGlyph g;
+    g.SetGlyph(glyph);
+    const QColor light(250, 250, 250);
+    const QColor dark(100, 100, 100);
+    const QImage image = g.StateImage(bsDisabled, light, dark).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(17, 17));
+    EXPECT_EQ(image.pixelColor(6, 6), dark);
+    EXPECT_EQ(image.pixelColor(9, 9), dark);
+    EXPECT_EQ(image.pixelColor(10, 10), light); // highlight at +1, +1
+    EXPECT_EQ(image.pixelColor(10, 7), light);
+    EXPECT_EQ(qAlpha(image.pixel(5, 5)), 0); // background
+    EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0); // white is not ink
+    EXPECT_EQ(qAlpha(image.pixel(3, 2)), 0); // nor silver
+    EXPECT_EQ(qAlpha(image.pixel(16, 16)), 0);
+
+    // The old style takes the dark pixels as ink as well, but not the light ones.
+    g.SetOldDisabledStyle(true);
+    const QImage old = g.StateImage(bsDisabled, light, dark).toImage();
+    EXPECT_EQ(old.pixelColor(6, 6), dark);
+    EXPECT_EQ(qAlpha(old.pixel(2, 2)), 0);
+}
+
+TEST(ButtonGlyph, StripDisabledImageAndStates)
+{
+    // Two pictures: Up is red, Disabled has white and mid-grey pixels.
+    QImage glyph = strip(32, 16);
+    glyph.setPixel(4, 4, qRgb(255, 0, 0));
+    glyph.setPixel(16 + 1, 1, qRgb(255, 255, 255));
+    glyph.setPixel(16 + 2, 1, qRgb(128, 128, 128));
+    TButtonGlyph g;
+    g.SetGlyph(glyph);
+    ASSERT_EQ(g.NumGlyphs(), 2);
+    const QColor light(250, 250, 250);
+    const QColor dark(100, 100, 100);
+    const QImage disabled = g.StateImage(bsDisabled, light, dark).toImage();
+    EXPECT_EQ(disabled.size(), QSize(17, 17));
+    EXPECT_EQ(disabled.pixelColor(1, 1), light);
+    EXPECT_EQ(disabled.pixelColor(2, 1), dark);
+    EXPECT_EQ(qAlpha(disabled.pixel(0, 0)), 0);
+    const QImage down = g.StateImage(bsDown, light, dark).toImage(); // beyond the strip: Up
+    EXPECT_EQ(down.pixel(4, 4), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(down.pixel(0, 0)), 0);
+}
+
+TEST(ButtonGlyph, MaskAndAlphaMakePixelsTransparent)
+{
+    QImage glyph = strip(16, 16);
+    glyph.setPixel(0, 0, qRgb(1, 2, 3));
+    QImage mask(16, 16, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    mask.setPixel(0, 0, qRgb(255, 255, 255));
+    TButtonGlyph g;
+    g.SetGlyph(glyph);
+    g.SetGlyphMask(mask);
+    const QImage up = g.StateImage(bsUp, Qt::white, Qt::gray).toImage();
+    EXPECT_EQ(qAlpha(up.pixel(0, 0)), 0);
+    EXPECT_EQ(up.pixel(5, 5), QColor(Qt::magenta).rgb()); // the mask, not the key, decides
+
+    QImage alpha(16, 16, QImage::Format_ARGB32);
+    alpha.fill(Qt::transparent);
+    alpha.setPixel(3, 3, qRgba(0, 0, 255, 255));
+    g.SetGlyphMask({});
+    g.SetGlyph(alpha);
+    const QImage fromAlpha = g.StateImage(bsUp, Qt::white, Qt::gray).toImage();
+    EXPECT_EQ(fromAlpha.pixel(3, 3), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(qAlpha(fromAlpha.pixel(15, 15)), 0);
+}
+
+TEST_F(ButtonTest, PaletteChangeRebuildsTheImages)
+{
+    auto* b = button();
+    b->SetGlyph(strip(16, 16));
+    b->setEnabled(false);
+    b->Loaded();
+    const int built = b->ButtonGlyph().BuildCount();
+    QPalette pal = testPalette();
+    pal.setColor(QPalette::Light, QColor(255, 255, 0));
+    b->setPalette(pal);
+    EXPECT_GT(b->ButtonGlyph().BuildCount(), built);
+}
+
+TEST_F(ButtonTest, PaintsFlatHotAndDownByPaletteRoles)
+{
+    form.show();
+    auto* b = button();
+    b->SetShowBorderWhenInactive(true);
+    const QPalette pal = testPalette();
+    QImage image = b->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), pal.color(QPalette::Button)); // flat, not hot: no border
+    EXPECT_EQ(image.pixelColor(22, 21), pal.color(QPalette::Button));
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(105, 105));
+    QApplication::sendEvent(b, &enter);
+    image = b->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), pal.color(QPalette::Light)); // raised inner edge
+    EXPECT_EQ(image.pixelColor(22, 21), pal.color(QPalette::Dark));
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    b->SetGroupIndex(1);
+    b->SetDown(true);
+    image = b->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), pal.color(QPalette::Dark)); // sunken
+    EXPECT_EQ(image.pixelColor(22, 21), pal.color(QPalette::Light));
+    // The down pattern: highlight where row and column are both even or both odd.
+    EXPECT_EQ(image.pixelColor(2, 2), pal.color(QPalette::Light));
+    EXPECT_EQ(image.pixelColor(3, 2), pal.color(QPalette::Button));
+    EXPECT_EQ(image.pixelColor(3, 3), pal.color(QPalette::Light));
+    b->SetHighlightWhenDown(false);
+    image = b->grab().toImage();
+    EXPECT_EQ(image.pixelColor(2, 2), pal.color(QPalette::Button));
+}
+
+TEST_F(ButtonTest, DisabledCaptionIsDrawnTwiceAndArrowInShadow)
+{
+    form.show();
+    auto* b = button(QStringLiteral("Ab"));
+    b->resize(60, 22);
+    b->SetDropdownAlways(true);
+    b->setEnabled(false);
+    const QImage image = b->grab().toImage();
+    const QPalette pal = testPalette();
+    bool light = false;
+    bool dark = false;
+    const QRect text = b->CurrentLayout().textBounds.adjusted(0, 0, 1, 1);
+    for (int y = text.top(); y <= text.bottom(); ++y) {
+        for (int x = text.left(); x <= text.right(); ++x) {
+            light = light || image.pixelColor(x, y) == pal.color(QPalette::Light);
+            dark = dark || image.pixelColor(x, y) == pal.color(QPalette::Dark);
+        }
+    }
+    EXPECT_TRUE(light);
+    EXPECT_TRUE(dark);
+    // The arrow: its top row (5 pixels) in shadow, the highlight copy one pixel down and right.
+    const TButtonLayoutResult layout = b->CurrentLayout();
+    ASSERT_TRUE(layout.hasArrow);
+    const int x = layout.arrowPos.x() + b->DropdownArrowWidth() / 2;
+    const int y = layout.arrowPos.y();
+    for (int dx = -2; dx <= 2; ++dx)
+        EXPECT_EQ(image.pixelColor(x + dx, y), pal.color(QPalette::Dark)) << dx;
+    EXPECT_EQ(image.pixelColor(x + 1, y + 3), pal.color(QPalette::Light));
+}
+
+TEST_F(ButtonTest, FontColourPaintsTheCaption)
+{
+    form.show();
+    auto* b = button(QStringLiteral("W"));
+    b->SetFontColor(QColor(0, 0, 255));
+    const QImage image = b->grab().toImage();
+    bool blue = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            blue = blue || image.pixelColor(x, y) == QColor(0, 0, 255);
+    EXPECT_TRUE(blue);
+}
+
+TEST_F(ButtonTest, DoubleClickFiresOnlyWhileDown)
+{
+    auto* b = button();
+    int doubles = 0;
+    b->OnDblClick = [&] { ++doubles; };
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &dbl);
+    release(b, QPoint(5, 5));
+    EXPECT_EQ(doubles, 0);
+    b->SetGroupIndex(4);
+    b->SetDown(true);
+    QApplication::sendEvent(b, &dbl);
+    release(b, QPoint(5, 5));
+    EXPECT_EQ(doubles, 1);
+}
+
+} // namespace
