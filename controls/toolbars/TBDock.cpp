@@ -74,6 +74,8 @@ void TDock::setParent(QWidget* parent)
 
 void TDock::Loaded()
 {
+    if (!m_loading)
+        return;
     m_loading = false;
     m_lastLength = ClientLength();
     ArrangeBars(m_clipPending);
@@ -470,6 +472,13 @@ void TDock::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     if (UsingBackground())
         repaintWithBars();
+}
+
+void TDock::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_loading)
+        Loaded();
 }
 
 void TDock::mousePressEvent(QMouseEvent* event)

@@ -66,7 +66,8 @@ public:
     // Throws EInvalidOperation when parent may not hold a dock.
     static void CheckParent(const QWidget* parent);
 
-    // The form has been built: arranges the bars for the first time (the toolkit's Loaded).
+    // The form has been built: arranges the bars for the first time (the toolkit's Loaded). Until
+    // then the dock only records arrangement requests; showing the dock also ends the loading.
     void Loaded();
     bool IsLoading() const { return m_loading; }
 
@@ -146,6 +147,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -197,6 +197,28 @@ TEST_F(ButtonTest, OnlyOneHotButtonAndDeactivationClearsIt)
     EXPECT_EQ(b->State(), bsUp);
 }
 
+TEST_F(ButtonTest, MouseMovingElsewhereClearsTheHotButton)
+{
+    auto* b = button();
+    b->move(20, 20);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    b->SetShowBorderWhenInactive(true);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(105, 105));
+    QApplication::sendEvent(b, &enter);
+    ASSERT_EQ(TToolbarButton::HotButton(), b);
+    ASSERT_EQ(QApplication::widgetAt(b->mapToGlobal(QPoint(5, 5))), b);
+    THookMessage move;
+    move.code = hpPostMouseMove;
+    move.globalPos = b->mapToGlobal(QPoint(5, 5));
+    DispatchHookProc(move); // still over the button
+    EXPECT_EQ(TToolbarButton::HotButton(), b);
+    move.globalPos = b->mapToGlobal(QPoint(200, 150));
+    DispatchHookProc(move);
+    EXPECT_EQ(TToolbarButton::HotButton(), nullptr);
+    EXPECT_EQ(b->State(), bsUp);
+}
+
 TEST_F(ButtonTest, GroupRules)
 {
     auto* filter = button();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "controls/toolbars/TBCmn.h"
 #include "controls/toolbars/TBCnst.h"
@@ -323,6 +324,21 @@ TEST_F(DockTest, DockPositionQueryFindsTheBarsDock)
     bar->SetDockedTo(nullptr);
     EXPECT_EQ(GetDockPositionOf(&inside), 4);
     EXPECT_EQ(bar->parentWidget(), &form);
+}
+
+TEST_F(DockTest, ShowingTheFormEndsLoading)
+{
+    auto* layout = new QVBoxLayout(&form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new TDock(&form);
+    layout->addWidget(top);
+    layout->addStretch();
+    auto* a = new TestBar(top, QSize(80, 30));
+    form.show();
+    settle();
+    EXPECT_EQ(top->ArrangeCount() > 0, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return top->height() == 30 && top->width() == 400; }, 2000));
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 80, 30));
 }
 
 TEST_F(DockTest, VersionIsReadOnly)
