@@ -201,6 +201,7 @@ class TCustomToolWindow : public QWidget {
     Q_PROPERTY(int DockPos READ DockPos WRITE SetDockPos)
     Q_PROPERTY(bool FullSize READ FullSize WRITE SetFullSize)
     Q_PROPERTY(bool UseLastDock READ UseLastDock WRITE SetUseLastDock)
+    Q_PROPERTY(QString DockedTo READ DockedToName WRITE SetDockedToName)
 
 public:
     // parent: a dock (the bar is docked there) or a form; anything else is refused
@@ -228,6 +229,10 @@ public:
     bool Docked() const { return m_dockedTo != nullptr; }
     // Docks onto dock, or with nullptr places the bar directly on its form (undocked).
     void SetDockedTo(TDock* dock);
+    // The dock by its objectName, for stored settings: empty when not docked; setting a name
+    // docks onto the dock of that name on the bar's form (an empty or unknown name undocks).
+    QString DockedToName() const;
+    void SetDockedToName(const QString& name);
     TDock* LastDock() const { return m_lastDock; }
     // While UseLastDock is set and the bar is docked, the last dock is always the current one.
     void SetLastDock(TDock* dock);

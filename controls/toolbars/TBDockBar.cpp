@@ -136,6 +136,22 @@ void TCustomToolWindow::SetDockedTo(TDock* dock)
     RecalcNCArea(this);
 }
 
+QString TCustomToolWindow::DockedToName() const
+{
+    return m_dockedTo ? m_dockedTo->objectName() : QString();
+}
+
+void TCustomToolWindow::SetDockedToName(const QString& name)
+{
+    QWidget* form = m_dockedTo ? m_dockedTo->window() : window();
+    TDock* dock = nullptr;
+    if (!name.isEmpty() && form) {
+        const auto docks = form->findChildren<TDock*>(name);
+        dock = docks.isEmpty() ? nullptr : docks.first();
+    }
+    SetDockedTo(dock);
+}
+
 void TCustomToolWindow::SetLastDock(TDock* dock)
 {
     if (m_useLastDock && m_dockedTo)

@@ -341,6 +341,21 @@ TEST_F(DockTest, ShowingTheFormEndsLoading)
     EXPECT_EQ(a->geometry(), QRect(0, 0, 80, 30));
 }
 
+TEST_F(DockTest, DockedToResolvesTheDockByName)
+{
+    dock->setObjectName(QStringLiteral("Dock1"));
+    auto* bottom = new TDock(&form, dpBottom);
+    bottom->setObjectName(QStringLiteral("Dock2"));
+    auto* bar = new TestBar(dock);
+    EXPECT_EQ(bar->property("DockedTo").toString(), u"Dock1");
+    bar->setProperty("DockedTo", QStringLiteral("Dock2"));
+    EXPECT_EQ(bar->DockedTo(), bottom);
+    bar->setProperty("DockedTo", QString());
+    EXPECT_EQ(bar->DockedTo(), nullptr);
+    EXPECT_EQ(bar->parentWidget(), &form);
+    EXPECT_EQ(bar->property("DockedTo").toString(), QString());
+}
+
 TEST_F(DockTest, VersionIsReadOnly)
 {
     dock->SetVersion(QStringLiteral("x"));
