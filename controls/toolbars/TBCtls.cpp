@@ -52,6 +52,39 @@ TToolbarButton* TToolbarButton::HotButton()
 
 // ---- Setters ----
 
+QAction* TToolbarButton::Action() const
+{
+    return m_action;
+}
+
+void TToolbarButton::SetAction(QAction* action)
+{
+    if (m_action == action)
+        return;
+    if (m_action)
+        disconnect(m_action, nullptr, this, nullptr);
+    m_action = action;
+    if (!action)
+        return;
+    if (action->isCheckable())
+        action->setChecked(m_down);
+    connect(action, &QAction::changed, this, &TToolbarButton::actionChanged);
+    actionChanged();
+}
+
+void TToolbarButton::actionChanged()
+{
+    if (!m_action)
+        return;
+    SetCaption(m_action->text());
+    setEnabled(m_action->isEnabled());
+    setToolTip(m_action->toolTip());
+    if (m_action->isVisible() == isHidden())
+        setVisible(m_action->isVisible());
+    if (m_action->isCheckable())
+        SetDown(m_action->isChecked());
+}
+
 void TToolbarButton::SetAlignment(TAlignment value)
 {
     if (m_alignment != value) {
@@ -101,6 +134,8 @@ void TToolbarButton::SetDown(bool value)
     setState(!isEnabled() ? bsDisabled : value ? bsExclusive : bsUp);
     if (value)
         updateExclusive();
+    if (m_action && m_action->isCheckable())
+        m_action->setChecked(value);
 }
 
 void TToolbarButton::SetDropdownAlways(bool value)

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QAction>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -125,6 +126,11 @@ public:
     void Loaded();
 
     // ---- Properties (defaults as listed) ----
+    // The linked action: its text, enabled state, tool tip, visibility and (checkable) checked
+    // state are copied into Caption, Enabled, the hint, Visible and Down whenever it changes, and
+    // Down is copied back into it; a click without OnClick runs the action's handler.
+    QAction* Action() const;
+    void SetAction(QAction* action);
     TAlignment Alignment() const { return m_alignment; } // taCenter
     void SetAlignment(TAlignment value);
     bool AllowAllUp() const { return m_allowAllUp; } // false
@@ -250,6 +256,8 @@ private:
     void updateExclusive();
     bool inClickArea(const QPoint& pos) const;
     void dropdown();
+    void fireClick();
+    void actionChanged();
     void cancelMode();
     void updateOpaque();
     void updateShortcut();
@@ -268,6 +276,7 @@ private:
     QString m_caption;
     QPointer<QMenu> m_dropdownMenu;
     QPointer<QWidget> m_watchedWindow;
+    QPointer<QAction> m_action;
     QShortcut* m_shortcut = nullptr; // a child of the button
     bool m_swallowPress = false;
     QTimer* m_repeatClock = nullptr;

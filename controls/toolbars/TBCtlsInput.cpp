@@ -129,8 +129,7 @@ void TToolbarButton::Click()
 {
     QPointer<TToolbarButton> self(this);
     if (m_repeating && !m_menuDropping) {
-        if (OnClick)
-            OnClick();
+        fireClick();
         return;
     }
     m_clickRunning = true;
@@ -158,15 +157,25 @@ void TToolbarButton::Click()
         if (auto* dialog = qobject_cast<QDialog*>(window()))
             dialog->done(m_modalResult);
     }
-    if (self && OnClick)
+    if (self)
+        fireClick();
+}
+
+void TToolbarButton::fireClick()
+{
+    // OnClick, else the linked action's handler. The action's checked state already follows Down,
+    // so it is not toggled a second time.
+    if (OnClick)
         OnClick();
+    else if (m_action)
+        emit m_action->triggered(m_action->isChecked());
 }
 
 void TToolbarButton::dropdown()
 {
     QPointer<TToolbarButton> self(this);
-    if (!m_dropdownCombo && OnClick) {
-        OnClick();
+    if (!m_dropdownCombo) {
+        fireClick();
         if (!self)
             return;
     }

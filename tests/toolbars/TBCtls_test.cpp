@@ -393,6 +393,37 @@ TEST(ButtonKeys, MnemonicClicks)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ButtonTest, ActionLink)
+{
+    auto* b = button();
+    b->SetGroupIndex(5);
+    b->SetAllowAllUp(true);
+    QAction action(QStringLiteral("&Pause"));
+    action.setCheckable(true);
+    action.setChecked(true);
+    b->SetDown(true);
+    action.setChecked(false);
+    b->SetAction(&action); // Down goes into the action
+    EXPECT_TRUE(action.isChecked());
+    EXPECT_EQ(b->Caption(), u"&Pause");
+    int triggered = 0;
+    QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
+    clickAt(b); // toggles Down once; the action follows and runs once
+    EXPECT_EQ(triggered, 1);
+    EXPECT_FALSE(b->Down());
+    EXPECT_FALSE(action.isChecked());
+    action.setChecked(true);
+    EXPECT_TRUE(b->Down());
+    action.setEnabled(false);
+    EXPECT_FALSE(b->isEnabled());
+    action.setText(QStringLiteral("Resume"));
+    EXPECT_EQ(b->Caption(), u"Resume");
+    b->OnClick = [] { };
+    action.setEnabled(true);
+    clickAt(b);
+    EXPECT_EQ(triggered, 1); // OnClick replaces the action's handler
+}
+
 TEST_F(ButtonTest, DoubleClickFiresOnlyWhileDown)
 {
     auto* b = button();

@@ -96,6 +96,27 @@ TEST_F(DockTest, InsertRemoveEventFiresOnlyWhenVisibleMembershipChanges)
     EXPECT_EQ(events, (QList<QPair<bool, TCustomToolWindow*>> { { true, a }, { false, a }, { true, a } }));
 }
 
+TEST_F(DockTest, InsertRemoveEventComesAfterTheArrangement)
+{
+    auto* a = new TestBar(dock, QSize(70, 26));
+    auto* b = new TestBar(dock);
+    dock->Loaded();
+    settle();
+    QList<int> seenX;
+    QList<int> seenHeight;
+    dock->OnInsertRemoveBar = [&](bool, TCustomToolWindow*) {
+        seenX.append(b->x());
+        seenHeight.append(dock->height());
+    };
+    a->hide();
+    a->show();
+    EXPECT_EQ(seenX, (QList<int> { 70, 70 })); // DockPos was raised to 70 by the first arrangement
+    b->SetDockRow(1);
+    a->hide();
+    EXPECT_EQ(seenHeight.last(), 26); // row 0 only holds the hidden bar
+    EXPECT_EQ(b->y(), 0);
+}
+
 TEST_F(DockTest, UnlockArrangeArrangesOnce)
 {
     auto* a = new TestBar(dock);
