@@ -308,15 +308,22 @@ TEST_F(DropdownTest, PressOnTheButtonWhileItsMenuIsOpenDoesNotReopenIt)
 {
     form.show();
     auto* b = dropButton(&form);
+    auto* other = button();
+    other->move(100, 50);
+    int otherPresses = 0;
+    other->OnMouseDown = [&](QMouseEvent*) { ++otherPresses; };
     QTimer::singleShot(0, b, [&] {
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
         press(b, QPoint(5, 5)); // what a press that closes the menu replays to the button
         release(b, QPoint(5, 5));
+        press(other, QPoint(5, 5)); // a press elsewhere is not ours to drop
+        release(other, QPoint(5, 5));
         menu->close();
     });
     press(b, QPoint(5, 5));
     release(b, QPoint(5, 5));
     EXPECT_EQ(dropdowns, 1);
+    EXPECT_EQ(otherPresses, 1);
     clickAt(b); // still the same turn of the event loop: dropped as well
     EXPECT_EQ(dropdowns, 1);
     QCoreApplication::processEvents();
