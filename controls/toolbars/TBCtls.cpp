@@ -1,0 +1,487 @@
+#include "controls/toolbars/TBCtls.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include "controls/toolbars/TBVers.h"
+
+namespace {
+
+TToolbarButton* g_hotButton = nullptr;
+
+} // namespace
+
+TToolbarButton::TToolbarButton(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(23, 22);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    updateOpaque();
+    InstallHookProc(hookProc, THookProcCodes(hpSendActivateApp) | hpPostMouseMove);
+    watchWindow();
+}
+
+TToolbarButton::~TToolbarButton()
+{
+    if (g_hotButton == this)
+        g_hotButton = nullptr;
+    UninstallHookProc(hookProc);
+}
+
+void TToolbarButton::Loaded()
+{
+    m_glyph.StateImage(isEnabled() ? bsUp : bsDisabled, palette().color(QPalette::Light), palette().color(QPalette::Dark));
+}
+
+QString TToolbarButton::Version() const
+{
+    return Toolbar97VersionPropText();
+}
+
+QSize TToolbarButton::sizeHint() const
+{
+    return size();
+}
+
+TToolbarButton* TToolbarButton::HotButton()
+{
+    return g_hotButton;
+}
+
+// ---- Setters ----
+
+QAction* TToolbarButton::Action() const
+{
+    return m_action;
+}
+
+void TToolbarButton::SetAction(QAction* action)
+{
+    if (m_action == action)
+        return;
+    if (m_action)
+        disconnect(m_action, nullptr, this, nullptr);
+    m_action = action;
+    if (!action)
+        return;
+    if (action->isCheckable())
+        action->setChecked(m_down);
+    connect(action, &QAction::changed, this, &TToolbarButton::actionChanged);
+    actionChanged();
+}
+
+void TToolbarButton::actionChanged()
+{
+    if (!m_action)
+        return;
+    SetCaption(m_action->text());
+    setEnabled(m_action->isEnabled());
+    setToolTip(m_action->toolTip());
+    if (m_action->isVisible() == isHidden())
+        setVisible(m_action->isVisible());
+    if (m_action->isCheckable())
+        SetDown(m_action->isChecked());
+}
+
+void TToolbarButton::SetAlignment(TAlignment value)
+{
+    if (m_alignment != value) {
+        m_alignment = value;
+        redraw();
+    }
+}
+
+void TToolbarButton::SetAllowAllUp(bool value)
+{
+    m_allowAllUp = value;
+    updateExclusive();
+}
+
+void TToolbarButton::SetCaption(const QString& value)
+{
+    if (m_caption == value)
+        return;
+    m_caption = value;
+    updateShortcut();
+    redraw();
+}
+
+void TToolbarButton::SetColor(TColor value)
+{
+    if (m_color != value) {
+        m_color = value;
+        redraw();
+    }
+}
+
+void TToolbarButton::SetDisplayMode(TButtonDisplayMode value)
+{
+    if (m_displayMode != value) {
+        m_displayMode = value;
+        redraw();
+    }
+}
+
+void TToolbarButton::SetDown(bool value)
+{
+    if (m_groupIndex == 0)
+        value = false;
+    if (value == m_down || (m_down && !m_allowAllUp))
+        return;
+    m_down = value;
+    setState(!isEnabled() ? bsDisabled : value ? bsExclusive : bsUp);
+    if (value)
+        updateExclusive();
+    if (m_action && m_action->isCheckable())
+        m_action->setChecked(value);
+}
+
+void TToolbarButton::SetDropdownAlways(bool value)
+{
+    if (m_dropdownAlways == value)
+        return;
+    const bool had = HasDropdown();
+    m_dropdownAlways = value;
+    if (had != HasDropdown() && (m_dropdownArrow || m_dropdownCombo))
+        redraw();
+}
+
+void TToolbarButton::SetDropdownArrow(bool value)
+{
+    if (m_dropdownArrow != value) {
+        m_dropdownArrow = value;
+        redraw();
+    }
+}
+
+void TToolbarButton::SetDropdownArrowWidth(int value)
+{
+    value = std::max(value, 7);
+    if (value == m_dropdownArrowWidth)
+        return;
+    const int diff = value - m_dropdownArrowWidth;
+    m_dropdownArrowWidth = value;
+    if (m_dropdownCombo)
+        resize(std::max(1, width() + diff), height());
+    redraw();
+}
+
+void TToolbarButton::SetDropdownCombo(bool value)
+{
+    if (m_dropdownCombo == value)
+        return;
+    m_dropdownCombo = value;
+    const int delta = m_dropdownArrowWidth + 2;
+    resize(std::max(1, width() + (value ? delta : -delta)), height());
+    redraw();
+}
+
+QMenu* TToolbarButton::DropdownMenu() const
+{
+    return m_dropdownMenu;
+}
+
+void TToolbarButton::SetDropdownMenu(QMenu* menu)
+{
+    if (m_dropdownMenu == menu)
+        return;
+    const bool had = HasDropdown();
+    m_dropdownMenu = menu; // a QPointer: a menu destroyed elsewhere reads as none
+    if (had != HasDropdown() && (m_dropdownArrow || m_dropdownCombo))
+        redraw();
+}
+
+void TToolbarButton::SetFlat(bool value)
+{
+    if (m_flat != value) {
+        m_flat = value;
+        updateOpaque();
+        redraw();
+    }
+}
+
+void TToolbarButton::SetFontColor(const QColor& value)
+{
+    if (m_fontColor != value) {
+        m_fontColor = value;
+        redraw();
+    }
+}
+
+void TToolbarButton::SetGlyph(const QImage& image)
+{
+    m_glyph.SetGlyph(image);
+    redraw();
+}
+
+void TToolbarButton::SetGlyphMask(const QImage& image)
+{
+    m_glyph.SetGlyphMask(image);
+    redraw();
+}
+
+void TToolbarButton::SetGroupIndex(int value)
+{
+    m_groupIndex = value;
+    updateExclusive();
+}
+
+void TToolbarButton::SetHighlightWhenDown(bool value)
+{
+    if (m_highlightWhenDown == value)
+        return;
+    m_highlightWhenDown = value;
+    if (m_down)
+        redraw();
+}
+
+void TToolbarButton::SetImageIndex(int value)
+{
+    if (m_glyph.ImageIndex() == value)
+        return;
+    m_glyph.SetImageIndex(value);
+    redraw();
+}
+
+void TToolbarButton::SetImages(TImageList* images)
+{
+    if (m_glyph.Images() == images)
+        return;
+    if (TImageList* old = m_glyph.Images())
+        disconnect(old, nullptr, this, nullptr);
+    m_glyph.SetImages(images);
+    if (images) {
+        connect(images, &TImageList::Changed, this, [this] {
+            m_glyph.Invalidate();
+            redraw();
+        });
+        connect(images, &QObject::destroyed, this, [this] {
+            m_glyph.SetImages(nullptr);
+            redraw();
+        });
+    }
+    redraw();
+}
+
+void TToolbarButton::SetLayout(TButtonLayout value)
+{
+    if (m_layout != value) {
+        m_layout = value;
+        redraw();
+    }
+}
+
+void TToolbarButton::SetMargin(int value)
+{
+    if (value < -1 || value == m_margin)
+        return;
+    m_margin = value;
+    redraw();
+}
+
+void TToolbarButton::SetNoBorder(bool value)
+{
+    if (m_noBorder != value) {
+        m_noBorder = value;
+        update();
+    }
+}
+
+void TToolbarButton::SetNumGlyphs(int value)
+{
+    m_glyph.SetNumGlyphs(std::clamp(value, 1, 5));
+    redraw();
+}
+
+void TToolbarButton::SetOldDisabledStyle(bool value)
+{
+    if (m_glyph.OldDisabledStyle() == value)
+        return;
+    m_glyph.SetOldDisabledStyle(value);
+    redraw();
+}
+
+void TToolbarButton::SetOpaque(bool value)
+{
+    if (m_opaque != value) {
+        m_opaque = value;
+        updateOpaque();
+        update();
+    }
+}
+
+void TToolbarButton::SetSpacing(int value)
+{
+    if (m_spacing != value) {
+        m_spacing = value;
+        redraw();
+    }
+}
+
+void TToolbarButton::SetWordWrap(bool value)
+{
+    if (m_wordWrap != value) {
+        m_wordWrap = value;
+        redraw();
+    }
+}
+
+void TToolbarButton::updateOpaque()
+{
+    // A flat button that is not opaque lets its parent show through.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_opaque || !m_flat);
+}
+
+// ---- State ----
+
+void TToolbarButton::setState(TButtonState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    redraw();
+}
+
+void TToolbarButton::updateExclusive()
+{
+    if (m_groupIndex == 0 || !parentWidget())
+        return;
+    const auto siblings = parentWidget()->findChildren<TToolbarButton*>(Qt::FindDirectChildrenOnly);
+    for (TToolbarButton* other : siblings) {
+        if (other == this || other->m_groupIndex != m_groupIndex)
+            continue;
+        if (m_down && other->m_down) {
+            other->m_down = false;
+            other->setState(other->isEnabled() ? bsUp : bsDisabled);
+        }
+        other->m_allowAllUp = m_allowAllUp;
+    }
+}
+
+void TToolbarButton::mouseEntered()
+{
+    if (!isEnabled() || m_cursorInside)
+        return;
+    m_cursorInside = true;
+    if (m_state == bsUp)
+        m_state = bsHot;
+    if (m_flat || m_glyph.NumGlyphs() == 5)
+        redraw();
+    if (OnMouseEnter)
+        OnMouseEnter();
+}
+
+void TToolbarButton::mouseLeft()
+{
+    if (!isEnabled() || !m_cursorInside || m_leftPressed)
+        return;
+    m_cursorInside = false;
+    if (g_hotButton == this)
+        g_hotButton = nullptr;
+    const TButtonState old = m_state;
+    if (m_state == bsHot || (m_state == bsDown && !m_clickRunning))
+        m_state = m_down && m_groupIndex != 0 ? bsExclusive : bsUp;
+    if (m_flat || m_glyph.NumGlyphs() == 5 || (m_state != old && old != bsHot))
+        redraw();
+    if (OnMouseExit)
+        OnMouseExit();
+}
+
+void TToolbarButton::hookProc(const THookMessage& message)
+{
+    TToolbarButton* hot = g_hotButton;
+    if (!hot)
+        return;
+    if (message.code == hpSendActivateApp) {
+        if (!message.activating && !hot->m_showBorderWhenInactive)
+            hot->mouseLeft();
+    } else if (message.code == hpPostMouseMove) {
+        if (QApplication::widgetAt(message.globalPos) != hot)
+            hot->mouseLeft();
+    }
+}
+
+bool TToolbarButton::inClickArea(const QPoint& pos) const
+{
+    int w = width();
+    if (m_dropdownCombo && HasDropdown())
+        w -= m_dropdownArrowWidth + 2;
+    return pos.x() >= 0 && pos.x() < w && pos.y() >= 0 && pos.y() < height();
+}
+
+void TToolbarButton::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    hotEnter();
+}
+
+void TToolbarButton::hotEnter()
+{
+    if (g_hotButton == this)
+        return;
+    if (g_hotButton)
+        g_hotButton->mouseLeft();
+    if (m_showBorderWhenInactive || QApplication::activeWindow()) {
+        g_hotButton = this;
+        mouseEntered();
+    }
+}
+
+void TToolbarButton::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    mouseLeft();
+}
+
+void TToolbarButton::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+        if (!isEnabled()) {
+            m_state = bsDisabled;
+            m_cursorInside = false;
+            if (g_hotButton == this)
+                g_hotButton = nullptr;
+            cancelMode();
+            m_leftPressed = false;
+        } else if (m_state == bsDisabled) {
+            m_state = m_down && m_groupIndex != 0 ? bsExclusive : bsUp;
+        }
+        redraw();
+        break;
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        // New system colours: rebuild the picture of the current state now.
+        m_glyph.Invalidate();
+        m_glyph.StateImage(m_state, palette().color(QPalette::Light), palette().color(QPalette::Dark));
+        redraw();
+        break;
+    case QEvent::FontChange:
+        redraw();
+        break;
+    default:
+        break;
+    }
+}
+
+void TToolbarButton::cancelMode()
+{
+    delete m_repeatClock;
+    m_repeatClock = nullptr;
+    if (m_leftPressed) {
+        m_leftPressed = false;
+        mouseLeft();
+    }
+}
+
+bool TToolbarButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        watchWindow();
+        updateShortcut();
+    }
+    return QWidget::event(event);
+}
