@@ -40,8 +40,11 @@ void TExSpeedButton::SetAllowAllUp(bool on)
 void TExSpeedButton::SetAllowTimer(bool on)
 {
     m_allowTimer = on;
-    if (!on)
-        m_repeat.reset();
+    if (!on && m_repeat) {
+        // Later, as this may run from a click the timer itself raised.
+        m_repeat->stop();
+        m_repeat.release()->deleteLater();
+    }
 }
 
 void TExSpeedButton::SetGroupIndex(int index)
@@ -282,7 +285,8 @@ void TExSpeedButton::RepeatTick()
         try {
             Click();
         } catch (...) {
-            m_repeat->stop();
+            if (m_repeat)
+                m_repeat->stop();
             throw;
         }
     }

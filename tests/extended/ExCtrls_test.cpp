@@ -1,5 +1,7 @@
 #include "controls/extended/ExCtrls.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -159,6 +161,26 @@ TEST_F(SpeedButtonTest, RepeatWhileHeldAndOnlyOverTheButton)
     EXPECT_FALSE(b->RepeatTimer()->isActive());
     b->RepeatTick();
     EXPECT_EQ(clicks, 4);
+}
+
+TEST_F(SpeedButtonTest, RepeatStopsWhenAClickRaisesOrTurnsTheTimerOff)
+{
+    auto* b = new TExSpeedButton(host.get());
+    b->SetAllowTimer(true);
+    host->show();
+    b->OnClick = [] { throw std::runtime_error("click failed"); };
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_THROW(b->RepeatTick(), std::runtime_error);
+    ASSERT_NE(b->RepeatTimer(), nullptr);
+    EXPECT_FALSE(b->RepeatTimer()->isActive());
+    // A click that turns AllowTimer off frees the timer that raised it, safely.
+    b->OnClick = [b] { b->SetAllowTimer(false); };
+    b->SetAllowTimer(true);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    b->RepeatTick();
+    EXPECT_EQ(b->RepeatTimer(), nullptr);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(40, 40));
 }
 
 TEST_F(SpeedButtonTest, RepeatRunsOnTheRealTimer)
