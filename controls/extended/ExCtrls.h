@@ -182,8 +182,9 @@ public:
     QAction* Action() const { return m_action; }
     void SetAction(QAction* action);
 
-    // The dialog's result, then OnClick and the linked action.
-    void Click();
+    // The dialog's result, then OnClick (or, without one, the linked action). Subclasses may
+    // swallow a click.
+    virtual void Click();
 
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
