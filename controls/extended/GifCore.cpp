@@ -228,7 +228,8 @@ Document Parse(const uint8_t* data, size_t size, const ParseOptions& options)
                 gathered.push_back(std::move(ext));
         }
         uint8_t intro = 0;
-        if (!trailer && in.byte(intro) && intro == ',') {
+        const bool haveIntro = !trailer && in.byte(intro);
+        if (haveIntro && intro == ',') {
             Frame frame;
             frame.extensions = std::move(gathered);
             gathered.clear();
@@ -245,7 +246,7 @@ Document Parse(const uint8_t* data, size_t size, const ParseOptions& options)
                     doc.comment.insert(doc.comment.end(), ext.blocks.begin(), ext.blocks.end());
         }
         gathered.clear();
-        if (trailer || intro == ';' || in.atEnd())
+        if (!haveIntro || intro == ';')
             break;
         Fail(kReadError);
     }
@@ -297,9 +298,7 @@ std::vector<uint8_t> Write(const Document& doc)
 {
     if (doc.frames.empty())
         Fail(kNoData);
-    std::vector<uint8_t> out;
-    const char* header = doc.revision == 2 ? "GIF89a" : "GIF87a";
-    out.insert(out.end(), header, header + 6);
+    std::vector<uint8_t> out { 'G', 'I', 'F', '8', uint8_t(doc.revision == 2 ? '9' : '7'), 'a' };
     put16(out, doc.screenWidth);
     put16(out, doc.screenHeight);
     const bool global = !doc.globalTable.empty();
