@@ -284,6 +284,26 @@ void putBlocks(std::vector<uint8_t>& out, const std::vector<std::string>& blocks
     out.push_back(0);
 }
 
+// The LZW data as stored, made well-formed: a sub-block cut short by the end of the data (a
+// corrupted frame) gets its real length and the terminator, so the file stays readable.
+void putLzw(std::vector<uint8_t>& out, const std::vector<uint8_t>& lzw)
+{
+    out.push_back(lzw[0]);
+    size_t pos = 1;
+    while (pos < lzw.size()) {
+        const size_t len = lzw[pos];
+        if (len == 0)
+            break;
+        const size_t take = std::min(len, lzw.size() - pos - 1);
+        if (take == 0)
+            break;
+        out.push_back(uint8_t(take));
+        out.insert(out.end(), lzw.begin() + ptrdiff_t(pos + 1), lzw.begin() + ptrdiff_t(pos + 1 + take));
+        pos += 1 + take;
+    }
+    out.push_back(0);
+}
+
 int tableBits(size_t count)
 {
     int bits = 1;
@@ -333,7 +353,7 @@ std::vector<uint8_t> Write(const Document& doc)
         out.push_back(uint8_t((f.packed & 0x40) | (local ? 0x80 | (localBits - 1) : 0)));
         if (local)
             putTable(out, f.localTable, localBits);
-        out.insert(out.end(), f.lzw.begin(), f.lzw.end());
+        putLzw(out, f.lzw);
     }
     bool hasComment = false;
     for (const std::string& line : doc.comment)
