@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "controls/extended/CtlUtils.h"
 #include "controls/extended/ExGraphQt.h"
 
 namespace ClipIcon {
@@ -50,11 +51,11 @@ QPixmap CreateRealSizeIcon(const TIcon& icon, int screenColors)
     return pixmap;
 }
 
-QSize GetIconSize(const QPixmap& icon)
+QSize GetIconSize(const QImage& icon)
 {
     if (icon.isNull())
         return QSize(32, 32);
-    if (icon.depth() == 1)
+    if (CtlUtils::IsMonochrome(icon))
         return QSize(icon.width(), icon.height() / 2);
     return icon.size();
 }

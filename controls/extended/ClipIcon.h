@@ -30,9 +30,10 @@ int ScreenColorCount();
 QPixmap CreateRealSizeIcon(const TIcon& icon);
 QPixmap CreateRealSizeIcon(const TIcon& icon, int screenColors);
 
-// The size of an icon's pixmap: its own size; for a monochrome pixmap (colour and mask stacked)
-// its width and half its height; the standard 32 x 32 when there is none.
-QSize GetIconSize(const QPixmap& icon);
+// The size of an icon's image: its own size; for a monochrome image (the AND and XOR halves
+// stacked, as monochrome icons keep them) its width and half its height; the standard 32 x 32
+// when there is none.
+QSize GetIconSize(const QImage& icon);
 
 // Puts the icon file on mime data under kIconMimeType (with the image for other programs) and
 // reads it back; false when the data holds no valid icon.
