@@ -215,12 +215,14 @@ void TGIFImage::Assign(const TAnimatedCursorImage& cursor, Rgb windowColor)
     }
 }
 
-void TGIFImage::recomputeScreen()
+void TGIFImage::recomputeScreen(bool growOnly)
 {
-    int w = 0, h = 0;
+    int w = growOnly ? ScreenWidth : 0, h = growOnly ? ScreenHeight : 0;
     for (const auto& f : m_frames) {
         const int fw = f->m_bitmap ? f->m_bitmap->width : f->m_item->width;
         const int fh = f->m_bitmap ? f->m_bitmap->height : f->m_item->height;
+        if (fw <= 0 || fh <= 0)
+            continue; // an empty frame covers nothing
         w = std::max(w, f->Left + fw);
         h = std::max(h, f->Top + fh);
     }

@@ -144,7 +144,8 @@ public:
 
 private:
     friend class TGIFFrame;
-    void recomputeScreen();
+    // The bounding size of the frames; growOnly keeps a larger screen (as read from a file).
+    void recomputeScreen(bool growOnly = false);
     void encode(TGIFFrame& frame, bool isFirst);
     std::shared_ptr<const TGIFData> m_data;
     std::vector<std::unique_ptr<TGIFFrame>> m_frames;

@@ -24,10 +24,17 @@ std::vector<uint8_t> TGIFImage::SaveToBytes()
 {
     if (m_frames.empty())
         GifCore::Fail(GifCore::kNoData);
-    for (size_t i = 0; i < m_frames.size(); ++i)
-        if (!m_frames[i]->HasData())
+    bool encoded = false;
+    for (size_t i = 0; i < m_frames.size(); ++i) {
+        if (!m_frames[i]->HasData()) {
             encode(*m_frames[i], i == 0);
-    recomputeScreen();
+            encoded = true;
+        }
+    }
+    // The screen grows over frames encoded now; a screen read from a file stays as it was (a
+    // frame of width or height 0 takes the screen's when read, so it must not change under it).
+    if (encoded)
+        recomputeScreen(true);
     GifCore::Document doc;
     doc.revision = std::max(Revision, 1);
     doc.screenWidth = ScreenWidth;

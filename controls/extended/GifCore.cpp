@@ -234,7 +234,10 @@ Document Parse(const uint8_t* data, size_t size, const ParseOptions& options)
             frame.extensions = std::move(gathered);
             gathered.clear();
             readFrame(in, doc, frame, options);
-            doc.frames.push_back(std::move(frame));
+            // A frame still without width or height (its screen has none either) shows nothing,
+            // and no file can hold it again: it is read past and dropped.
+            if (frame.width > 0 && frame.height > 0)
+                doc.frames.push_back(std::move(frame));
             if (!in.atEnd() && in.peek() != '!' && in.peek() != ',' && in.peek() != ';' && in.peek() != 0)
                 break;
             continue;

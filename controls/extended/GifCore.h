@@ -77,7 +77,7 @@ struct ParseOptions {
 constexpr int kMaxRepeat = 30000;
 
 // Reads a whole file. Nothing is read outside [data, data + size). An empty input gives an empty
-// document. Raises the messages above; "Unrecognized extension block: %.2X" for unknown labels.
+// document. A frame of width or height 0 takes the screen's; one still empty after that is dropped. Raises the messages above; "Unrecognized extension block: %.2X" for unknown labels.
 Document Parse(const uint8_t* data, size_t size, const ParseOptions& options = {});
 
 // Writes a document whose frames all hold LZW data. Bytes are exactly the fields of the document.

@@ -226,9 +226,16 @@ TEST(GifParse, HostileFiles)
     ParseOptions strict;
     strict.tolerant = false;
     EXPECT_EQ(messageOf([&] { Parse(cut.data(), cut.size(), strict); }), kReadError);
-    // A 0 x 0 frame on a 0 x 0 screen.
-    const Bytes empty = gifWith(fixtures::cat(imageBlock(0, 0, Bytes { 2, 0 }), Bytes { ';' }), 0, 0);
-    EXPECT_EQ(Parse(empty.data(), empty.size()).frames.size(), 1u);
+    // A 0 x 0 frame on a 0 x 0 screen is read past; a 0 x 0 frame on a screen takes its size.
+    const Bytes empty = gifWith(fixtures::cat(imageBlock(0, 0, Bytes { 2, 0 }), imageBlock(1, 1, lzw), Bytes { ';' }), 0, 0);
+    const Document e = Parse(empty.data(), empty.size());
+    ASSERT_EQ(e.frames.size(), 1u);
+    EXPECT_EQ(e.frames[0].width, 1);
+    const Bytes sized = gifWith(fixtures::cat(imageBlock(0, 0, Bytes { 2, 0 }), Bytes { ';' }), 7, 5);
+    const Document s = Parse(sized.data(), sized.size());
+    ASSERT_EQ(s.frames.size(), 1u);
+    EXPECT_EQ(s.frames[0].width, 7);
+    EXPECT_EQ(s.frames[0].height, 5);
 }
 
 TEST(GifWrite, ByteExactRoundTrip)
