@@ -108,7 +108,6 @@ DecodeResult DecodeLzw(const uint8_t* lzw, size_t size, int width, int height, i
     size_t rowIndex = 0;
     int x = 0;
     uint8_t* row = out + size_t(rows[0]) * size_t(width);
-    uint64_t written = 0;
 
     std::array<uint16_t, kMaxCodes> prefix {};
     std::array<uint8_t, kMaxCodes> suffix {};
@@ -196,7 +195,6 @@ DecodeResult DecodeLzw(const uint8_t* lzw, size_t size, int width, int height, i
                 row = out + size_t(rows[rowIndex]) * size_t(width);
             }
         }
-        written = uint64_t(rowIndex) * uint64_t(width) + uint64_t(x);
         report.step(bytePos, bytes.size());
     }
     if (rowIndex < rows.size() && !result.corrupted) {
@@ -207,7 +205,6 @@ DecodeResult DecodeLzw(const uint8_t* lzw, size_t size, int width, int height, i
             Fail(kCorrupt);
         }
     }
-    (void)written;
     report.end(result.corrupted ? std::string(kCorrupt) : std::string());
     return result;
 }

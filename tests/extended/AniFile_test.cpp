@@ -42,7 +42,8 @@ TEST(AniFile, SequenceMapsStepsToIcons)
     const Bytes icon0 = icoFile({ im(16, 4, 3) });
     const Bytes icon1 = icoFile({ im(16, 4, 9) });
     const Bytes file = riffAcon(cat(chunk("anih", anih(2, 2, 6)), chunk("seq ", value32(0)), chunk("seq ", value32(0)),
-                                    chunk("rate", value32(30)), list("fram", cat(chunk("icon", icon0), chunk("icon", icon1)))));
+                                    chunk("rate", value32(30)), chunk("rate", Bytes { 0x34, 0x12 }),
+                                    list("fram", cat(chunk("icon", icon0), chunk("icon", icon1)))));
     const TAnimatedCursorImage a = load(file);
     ASSERT_EQ(a.FrameCount(), 3); // both steps show icon 0; icon 1 is an extra frame
     EXPECT_EQ(a.Frame(0).Icon().Data(), icon0);
@@ -50,7 +51,8 @@ TEST(AniFile, SequenceMapsStepsToIcons)
     EXPECT_EQ(a.Frame(2).Icon().Data(), icon1);
     EXPECT_EQ(a.Frame(2).Seq, -1);
     EXPECT_EQ(a.Frame(0).Rate, 30u);
-    EXPECT_EQ(a.Frame(1).Rate, 6u);
+    EXPECT_EQ(a.Frame(1).Rate, 0x1234u); // a chunk shorter than 4 bytes gives a partial value
+    EXPECT_EQ(a.Frame(2).Rate, 6u);       // the header's rate
     EXPECT_EQ(a.Header().nSteps, 3u);
     EXPECT_EQ(a.ColorCount(), 16);
 }

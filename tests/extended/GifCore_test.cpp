@@ -144,6 +144,24 @@ TEST(GifLzw, TruncatedDataKeepsTheRowsRead)
     EXPECT_EQ(out.back(), 0);                                                   // never reached
 }
 
+TEST(GifLzw, ProgressReportsEachPercentOnce)
+{
+    const ExGraph::Bitmap b = fixtures::randomIndexed(300, 200, 8, 5);
+    const Bytes lzw = EncodeLzw(b.indexes.data(), 300, 200, 8);
+    std::vector<std::pair<int, int>> calls;
+    std::vector<uint8_t> out(b.indexes.size());
+    DecodeLzw(lzw.data(), lzw.size(), 300, 200, 8, false, true, out.data(),
+              [&](int stage, int percent, const std::string&) { calls.emplace_back(stage, percent); });
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), std::make_pair(0, 0));
+    EXPECT_EQ(calls.back().first, 2);
+    for (size_t i = 2; i + 1 < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].first, 1);
+        EXPECT_GT(calls[i].second, calls[i - 1].second); // only when the percentage changes
+    }
+    EXPECT_LE(calls.size(), 103u);
+}
+
 TEST(GifParse, LoopingAndRepeatCount)
 {
     const Bytes frame = imageBlock(1, 1, EncodeLzw(Bytes { 1 }.data(), 1, 1, 1));
