@@ -63,7 +63,8 @@ TEST(ImageOracle, QtReadsOurGifFramesDelaysAndLoops)
     gif.AddFrame(fixtures::randomIndexed(5, 9, 1, 13));
     gif.Frame(0).Delay = 120;
     gif.Frame(1).Delay = 50;
-    // Last: Qt's reader keeps a transparent index for the frames after it.
+    // Last, so that the comparison does not depend on how Qt's reader carries a transparent
+    // index into later frames (with it earlier, a later frame showed holes in Qt's output).
     gif.Frame(3).TransparentColor = gif.Frame(3).Bitmap().palette[1];
     gif.Looping = true;
     gif.RepeatCount = 4;
