@@ -147,6 +147,8 @@ public:
     int readInterfaces(std::vector<InterfaceCounters>& out) const;
     // The attributes of one interface; `name` must be a plain interface name (else only the name is set).
     InterfaceInfo readInterfaceInfo(const QString& name) const;
+    // Only the type and the flags of an interface (two small reads), for choosing among many.
+    InterfaceInfo readInterfaceKind(const QString& name) const;
     // Two small reads: <sys>/class/net/<if>/statistics/rx_bytes and tx_bytes.
     std::optional<ByteCounters> readByteCounters(const QString& name) const;
     // <proc>/net/sockstat.

@@ -250,6 +250,21 @@ InterfaceInfo Source::readInterfaceInfo(const QString& name) const
     return info;
 }
 
+InterfaceInfo Source::readInterfaceKind(const QString& name) const
+{
+    InterfaceInfo info;
+    info.name = name;
+    if (!isSafeName(name))
+        return info;
+    const Dir dir(m_sysRoot + u"/class/net/" + name);
+    if (dir.fd() < 0)
+        return info;
+    if (const auto type = readUnsignedAt(dir.fd(), "type"); type && *type <= 0xffff)
+        info.type = int(*type);
+    info.flags = readHexAt(dir.fd(), "flags");
+    return info;
+}
+
 std::optional<ByteCounters> Source::readByteCounters(const QString& name) const
 {
     if (!isSafeName(name))
