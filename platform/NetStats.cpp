@@ -113,8 +113,12 @@ void ProtoTable::parseText(std::string_view text)
         std::string_view valueSection;
         std::string_view values;
         std::string_view peek = rest;
+        // A heading without its values: the next line is read as a heading again. A value line is
+        // told from a heading of the same section by its first value being a number.
         if (!splitSection(nextLine(peek), valueSection, values) || valueSection != section)
-            continue; // a heading without its values: the next line is read as a heading again
+            continue;
+        if (std::string_view first = values; !parseCounter(nextToken(first)))
+            continue;
         rest = peek;
         Section entry{section, m_fields.size(), 0};
         for (;;) {
