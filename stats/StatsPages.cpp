@@ -37,7 +37,6 @@ namespace {
             list += kinds;
             list += QStringList{QString(), u"--- Outgoing Stats ---"_s, QString()};
             list += kinds;
-            list += QString();
             return list;
         }();
         static const QStringList tcpLabels{u"Value"_s, u"RTO algorithm"_s, u"Minimum retransmission time-out"_s,

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -110,6 +111,7 @@ void TfrmStats::buildUi()
         g->setRowCount(StatsPages::rowCount(page));
         g->setFixedCols(1);
         g->setFixedRows(1);
+        g->horizontalHeader()->setMinimumSectionSize(1); // the style's minimum is wider than the number column
         g->setColumnWidth(0, kNumberWidth);
         g->setColumnWidth(1, kLabelWidth);
         m_grids[page] = g;
