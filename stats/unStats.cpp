@@ -59,9 +59,7 @@ TfrmStats::TfrmStats(std::shared_ptr<const NetStats::Source> source, QWidget* pa
             g->setDefaultRowHeight(19);
     DetectAdapters();
     writeLabels();
-    // The first reading fills every page, in the order interface, ICMP, IP, TCP, UDP.
-    refreshPages({StatsPages::kInterfacePage, StatsPages::kIcmpPage, StatsPages::kIpPage, StatsPages::kTcpPage,
-        StatsPages::kUdpPage});
+    UpdateAllStats();
     newstatTimer->setEnabled(true);
 }
 
@@ -174,6 +172,13 @@ void TfrmStats::cboNicChange()
     if (isVisible())
         pc->setFocus();
     emit adapterChanged(adapter());
+}
+
+void TfrmStats::UpdateAllStats()
+{
+    // In the order interface, ICMP, IP, TCP, UDP.
+    refreshPages({StatsPages::kInterfacePage, StatsPages::kIcmpPage, StatsPages::kIpPage, StatsPages::kTcpPage,
+        StatsPages::kUdpPage});
 }
 
 void TfrmStats::UpdateInterfaceStats() { refreshPages({StatsPages::kInterfacePage}); }

@@ -67,6 +67,8 @@ public:
     void UpdateICMPStats();
     void UpdateTCPStats();
     void UpdateUDPStats();
+    // Every page from one reading (at creation, and for a full refresh).
+    void UpdateAllStats();
     // One tick of the timer: the active page and the ICMP page from one reading, then "Last update".
     void newstatTimerTimer();
 
