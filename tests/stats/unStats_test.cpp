@@ -2,6 +2,12 @@
 // timer's refresh of the active page and the ICMP page, and the cell flash stepped by hand.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QLocale>
 #include <QTabWidget>
@@ -293,6 +299,54 @@ TEST_F(StatsWindowTest, UpdateIntervalComesFromTheSettings)
     EXPECT_TRUE(w.statsTimer().isRunning());
     w.setUpdateInterval(0); // no valid setting: the default
     EXPECT_EQ(w.updateInterval(), 5000);
+}
+
+// The real kernel: datagrams sent over 127.0.0.1 move the loopback byte counters the lights read and
+// the UDP page's counters.
+TEST_F(StatsWindowTest, LoopbackTrafficMovesTheWindowsCounters)
+{
+    TfrmStats w;
+    ASSERT_GE(w.adapterBox()->findText(u"lo"_s), 0);
+    w.adapterBox()->setCurrentText(u"lo"_s);
+    ASSERT_EQ(w.adapter(), u"lo");
+    w.pages()->setCurrentIndex(StatsPages::kUdpPage);
+    w.UpdateUDPStats();
+    const auto number = [](const QString& text) { return QString(text).remove(u',').toULongLong(); };
+    const quint64 outBefore = number(cell(w, StatsPages::kUdpPage, 4));
+    const quint64 inBefore = number(cell(w, StatsPages::kUdpPage, 1));
+    ASSERT_TRUE(w.readByteCounters());
+    const quint64 sentBefore = w.BytesSent();
+    const quint64 receivedBefore = w.BytesReceived();
+
+    constexpr int kCount = 10;
+    constexpr size_t kPayload = 1200;
+    const int receiver = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(receiver, 0);
+    ASSERT_GE(sender, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    timeval timeout{5, 0};
+    ::setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::vector<char> payload(kPayload, 'w');
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(::sendto(sender, payload.data(), kPayload, 0, reinterpret_cast<sockaddr*>(&address), sizeof address),
+            ssize_t(kPayload));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(::recv(receiver, payload.data(), kPayload, 0), ssize_t(kPayload));
+    ::close(sender);
+    ::close(receiver);
+
+    ASSERT_TRUE(w.readByteCounters());
+    EXPECT_GE(w.BytesSent(), sentBefore + kCount * kPayload);
+    EXPECT_GE(w.BytesReceived(), receivedBefore + kCount * kPayload);
+    w.statsTimer().tick();
+    EXPECT_GE(number(cell(w, StatsPages::kUdpPage, 4)), outBefore + kCount);
+    EXPECT_GE(number(cell(w, StatsPages::kUdpPage, 1)), inBefore + kCount);
 }
 
 } // namespace
