@@ -112,6 +112,8 @@ void TfrmStats::buildUi()
         g->horizontalHeader()->setMinimumSectionSize(1); // the style's minimum is wider than the number column
         g->setColumnWidth(0, kNumberWidth);
         g->setColumnWidth(1, kLabelWidth);
+        // The value column takes the rest of the grid's width, whether a scroll bar is shown or not.
+        g->horizontalHeader()->setStretchLastSection(true);
         m_grids[page] = g;
         tabLayout->addWidget(g, 1);
         pc->addTab(tab, StatsPages::caption(page));
@@ -308,11 +310,5 @@ void TfrmStats::resizeEvent(QResizeEvent* event)
 
 void TfrmStats::layoutColumns()
 {
-    const int w = width();
-    cboNic->setFixedWidth(std::max(40, w - 90));
-    for (int p = 0; p < StatsPages::kPageCount; ++p) {
-        // The interface and ICMP grids leave room for a vertical scroll bar.
-        const int margin = p == StatsPages::kInterfacePage || p == StatsPages::kIcmpPage ? 42 : 24;
-        m_grids[p]->setColumnWidth(2, std::max(40, w - kNumberWidth - kLabelWidth - margin));
-    }
+    cboNic->setFixedWidth(std::max(40, width() - 90));
 }
