@@ -222,6 +222,7 @@ void TfrmStats::refreshPages(const std::vector<Page>& pages)
             emit icmpStatusChanged(text);
         }
     }
+    emit statsRefreshed();
 }
 
 void TfrmStats::applyPage(Page page, const StatsPages::Snapshot& snapshot)

@@ -27,6 +27,8 @@ class TSimpleTimer;
 // - adapter(): the chosen interface (preselected: the one carrying the default route);
 //   adapterChanged() fires when the user picks another one, after the counters were switched to it.
 // - icmpStatusText() and icmpStatusChanged(): "In: n / Out: n" for status panel 3, on each refresh.
+// - counters(): the last reading itself (the protocol tables of snmp and netstat by name, the interface
+//   lines); statsRefreshed() follows every reading.
 // - setFlashStats() and setUpdateInterval(): the flashStats and statsUpdateTime settings.
 // - grid(): the five grids, read by the HTML page builder (on the GUI thread).
 class TfrmStats final : public QWidget {
@@ -45,6 +47,8 @@ public:
     // the counters are then left as they were.
     bool readByteCounters();
     QString icmpStatusText() const { return m_icmpStatus; }
+    // The last reading; each part says whether it was read.
+    const StatsPages::Snapshot& counters() const { return m_snapshot; }
 
     bool flashStats() const { return m_flashStats; }
     void setFlashStats(bool on);
@@ -80,6 +84,7 @@ signals:
     void countersChanged(quint64 sent, quint64 received);
     void adapterChanged(const QString& name);
     void icmpStatusChanged(const QString& text);
+    void statsRefreshed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -136,7 +136,12 @@ TEST_F(StatsWindowTest, ATickRefreshesTheActivePageAndIcmpOnly)
     tree.replace("proc/net/snmp", "Ip: 64 1 5000000123", "Ip: 64 1 5000000200");
     tree.replace("proc/net/dev", "6000000000", "6000000500");
 
+    int refreshed = 0;
+    QObject::connect(&w, &TfrmStats::statsRefreshed, [&] { ++refreshed; });
     w.statsTimer().tick();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(w.counters().protocols.value("IpExt", "InNoRoutes"), (NetStats::Counter{3, false}));
+    EXPECT_FALSE(w.counters().interfacesRead); // the interface page is not shown
     EXPECT_EQ(cell(w, StatsPages::kTcpPage, 5), u"400");
     EXPECT_EQ(cell(w, StatsPages::kIcmpPage, 3), u"1,300");
     EXPECT_EQ(panel, u"In: 1300 / Out: 2345");
