@@ -8,7 +8,10 @@ namespace NetStats {
 
 namespace {
 
-    bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+    bool isBlank(char c)
+    {
+        return c == ' ' || c == '\t' || c == '\r';
+    }
 
     // Cuts the next line (without its '\n') off the front of `rest`.
     std::string_view nextLine(std::string_view& rest)
@@ -120,14 +123,14 @@ void ProtoTable::parseText(std::string_view text)
         if (std::string_view first = values; !parseCounter(nextToken(first)))
             continue;
         rest = peek;
-        Section entry{section, m_fields.size(), 0};
+        Section entry { section, m_fields.size(), 0 };
         for (;;) {
             const std::string_view name = nextToken(names);
             const std::string_view token = nextToken(values);
             if (name.empty() || token.empty())
                 break;
             if (const auto counter = parseCounter(token))
-                m_fields.push_back({name, *counter});
+                m_fields.push_back({ name, *counter });
         }
         entry.count = m_fields.size() - entry.first;
         m_sections.push_back(entry);

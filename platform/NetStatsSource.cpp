@@ -165,11 +165,13 @@ std::optional<quint32> parseRootQdiscLength(const nlmsghdr& message, int ifindex
         return std::nullopt;
     std::optional<quint32> legacy;
     int left = int(message.nlmsg_len - NLMSG_LENGTH(sizeof(tcmsg)));
-    for (auto* a = reinterpret_cast<const rtattr*>(reinterpret_cast<const char*>(tc) + NLMSG_ALIGN(sizeof(tcmsg)));
+    for (auto* a
+         = reinterpret_cast<const rtattr*>(reinterpret_cast<const char*>(tc) + NLMSG_ALIGN(sizeof(tcmsg)));
          RTA_OK(a, left); a = RTA_NEXT(a, left)) {
         if (a->rta_type == TCA_STATS2) {
             int nestedLeft = int(RTA_PAYLOAD(a));
-            for (auto* n = static_cast<const rtattr*>(RTA_DATA(a)); RTA_OK(n, nestedLeft); n = RTA_NEXT(n, nestedLeft)) {
+            for (auto* n = static_cast<const rtattr*>(RTA_DATA(a)); RTA_OK(n, nestedLeft);
+                 n = RTA_NEXT(n, nestedLeft)) {
                 if (n->rta_type == TCA_STATS_QUEUE && RTA_PAYLOAD(n) >= sizeof(gnet_stats_queue)) {
                     gnet_stats_queue queue;
                     std::memcpy(&queue, RTA_DATA(n), sizeof queue);
@@ -276,7 +278,7 @@ std::optional<ByteCounters> Source::readByteCounters(const QString& name) const
     const auto sent = readUnsignedAt(dir.fd(), "tx_bytes");
     if (!received || !sent)
         return std::nullopt;
-    return ByteCounters{*received, *sent};
+    return ByteCounters { *received, *sent };
 }
 
 SocketCounts Source::readSocketCounts() const
@@ -326,7 +328,7 @@ std::optional<quint32> Source::queueLength(const QString& name) const
     Netlink::Socket socket;
     if (socket.open(NETLINK_ROUTE) != 0)
         return std::nullopt;
-    QdiscRequest r{};
+    QdiscRequest r {};
     r.header.nlmsg_len = NLMSG_LENGTH(sizeof(tcmsg));
     r.header.nlmsg_type = RTM_GETQDISC;
     r.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;

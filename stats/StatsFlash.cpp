@@ -44,7 +44,7 @@ StatsFlash::~StatsFlash()
 
 void StatsFlash::queue(TColorStringGrid* grid, int row, const QString& text)
 {
-    m_pending.push_back({grid, row, text});
+    m_pending.push_back({ grid, row, text });
     if (m_pending.size() == 1) {
         frame(m_pending.front());
         m_timer->setEnabled(true);
@@ -106,6 +106,12 @@ void StatsFlash::unframe()
     m_framedRow = -1;
 }
 
-TColorStringGrid* StatsFlash::framedGrid() const { return m_framedGrid.data(); }
+TColorStringGrid* StatsFlash::framedGrid() const
+{
+    return m_framedGrid.data();
+}
 
-int StatsFlash::framedRow() const { return m_framedGrid ? m_framedRow : -1; }
+int StatsFlash::framedRow() const
+{
+    return m_framedGrid ? m_framedRow : -1;
+}

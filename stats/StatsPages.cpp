@@ -13,13 +13,13 @@ namespace {
 
     const QStringList& labels(Page page)
     {
-        static const QStringList interfaceLabels{u"Value"_s, u"Adapter Name"_s, QString(), u"Bytes Received"_s,
-            u"Unicast Packets Received"_s, u"Non-Unicast Packets Received"_s, u"Received Discards"_s,
-            u"Received Errors"_s, u"Received Unknown Protocols"_s, QString(), QString(), u"Bytes Sent"_s,
-            u"Unicast Packets Sent"_s, u"Non-Unicast Packets Sent"_s, u"Sent Discards"_s, u"Sent Errors"_s,
-            u"Output Queue Length"_s, QString(), u"Type"_s, u"MTU"_s, u"Speed"_s, u"Admin Status"_s,
-            u"Oper Status"_s, QString(), QString()};
-        static const QStringList ipLabels{u"Value"_s, u"IP forwarding enabled"_s, u"Default TTL"_s,
+        static const QStringList interfaceLabels { u"Value"_s, u"Adapter Name"_s, QString(),
+            u"Bytes Received"_s, u"Unicast Packets Received"_s, u"Non-Unicast Packets Received"_s,
+            u"Received Discards"_s, u"Received Errors"_s, u"Received Unknown Protocols"_s, QString(),
+            QString(), u"Bytes Sent"_s, u"Unicast Packets Sent"_s, u"Non-Unicast Packets Sent"_s,
+            u"Sent Discards"_s, u"Sent Errors"_s, u"Output Queue Length"_s, QString(), u"Type"_s, u"MTU"_s,
+            u"Speed"_s, u"Admin Status"_s, u"Oper Status"_s, QString(), QString() };
+        static const QStringList ipLabels { u"Value"_s, u"IP forwarding enabled"_s, u"Default TTL"_s,
             u"Received datagrams"_s, u"Datagrams with header errors"_s, u"Datagrams with address errors"_s,
             u"Forwarded datagrams"_s, u"Unknown protocol datagrams"_s, u"Discarded datagrams"_s,
             u"Delivered datagrams"_s, u"Outgoing datagram requests"_s, u"Routing discards"_s,
@@ -27,26 +27,28 @@ namespace {
             u"Reassembly required datagrams"_s, u"Successfully reassembled datagrams"_s,
             u"Failed reassembled datagrams"_s, u"Succesfully fragmented datagrams"_s,
             u"Failed fragmented datagrams"_s, u"Fragments created"_s, u"Number of interfaces"_s,
-            u"Number of IP addresses"_s, u"Number of routes"_s};
+            u"Number of IP addresses"_s, u"Number of routes"_s };
         static const QStringList icmpLabels = [] {
-            const QStringList kinds{u"Messages"_s, u"Errors"_s, u"Destination unreachable"_s,
+            const QStringList kinds { u"Messages"_s, u"Errors"_s, u"Destination unreachable"_s,
                 u"Time-to-live exceeded"_s, u"Parameter problems"_s, u"Source quench"_s, u"Redirection"_s,
                 u"Echo requests"_s, u"Echo replies"_s, u"Time-stamp requests"_s, u"Time-stamp replies"_s,
-                u"Address-mask requests"_s, u"Address-mask replies"_s};
-            QStringList list{u"Value"_s, u"--- Incoming Stats ---"_s, QString()};
+                u"Address-mask requests"_s, u"Address-mask replies"_s };
+            QStringList list { u"Value"_s, u"--- Incoming Stats ---"_s, QString() };
             list += kinds;
-            list += QStringList{QString(), u"--- Outgoing Stats ---"_s, QString()};
+            list += QStringList { QString(), u"--- Outgoing Stats ---"_s, QString() };
             list += kinds;
             return list;
         }();
-        static const QStringList tcpLabels{u"Value"_s, u"RTO algorithm"_s, u"Minimum retransmission time-out"_s,
-            u"Maximum retransmission time-out"_s, u"Maximum number of connections"_s, u"Active opens"_s,
-            u"Passive opens"_s, u"Failed connection attempts"_s, u"Reset established connections"_s,
-            u"Established connections"_s, u"Received segments"_s, u"Transmitted segments"_s,
-            u"Retransmitted segments"_s, u"Received errors"_s, u"Transmitted segments with reset flag"_s,
-            u"Cumulative number of connections"_s};
-        static const QStringList udpLabels{u"Value"_s, u"Received datagrams"_s, u"Discarded due to invalid port"_s,
-            u"Erroneous datagrams"_s, u"Transmitted datagrams"_s, u"Number of entries in UDP listened table"_s};
+        static const QStringList tcpLabels { u"Value"_s, u"RTO algorithm"_s,
+            u"Minimum retransmission time-out"_s, u"Maximum retransmission time-out"_s,
+            u"Maximum number of connections"_s, u"Active opens"_s, u"Passive opens"_s,
+            u"Failed connection attempts"_s, u"Reset established connections"_s, u"Established connections"_s,
+            u"Received segments"_s, u"Transmitted segments"_s, u"Retransmitted segments"_s,
+            u"Received errors"_s, u"Transmitted segments with reset flag"_s,
+            u"Cumulative number of connections"_s };
+        static const QStringList udpLabels { u"Value"_s, u"Received datagrams"_s,
+            u"Discarded due to invalid port"_s, u"Erroneous datagrams"_s, u"Transmitted datagrams"_s,
+            u"Number of entries in UDP listened table"_s };
         switch (page) {
         case kInterfacePage:
             return interfaceLabels;
@@ -62,8 +64,9 @@ namespace {
     }
 
     // The thirteen ICMP counters of each direction, in the order of the page's rows.
-    constexpr const char* kIcmpNames[] = {"Msgs", "Errors", "DestUnreachs", "TimeExcds", "ParmProbs", "SrcQuenchs",
-        "Redirects", "Echos", "EchoReps", "Timestamps", "TimestampReps", "AddrMasks", "AddrMaskReps"};
+    constexpr const char* kIcmpNames[]
+        = { "Msgs", "Errors", "DestUnreachs", "TimeExcds", "ParmProbs", "SrcQuenchs", "Redirects", "Echos",
+              "EchoReps", "Timestamps", "TimestampReps", "AddrMasks", "AddrMaskReps" };
 
     QString countOrNa(const std::optional<quint64>& value)
     {
@@ -93,17 +96,17 @@ namespace {
     {
         switch (arpType) {
         case NetStats::kArpEther:
-            return TypeName{6, u"Ethernet", u"ETHERNET"};
+            return TypeName { 6, u"Ethernet", u"ETHERNET" };
         case NetStats::kArpLoopback:
-            return TypeName{24, u"Loopback", u"LOOPBACK"};
+            return TypeName { 24, u"Loopback", u"LOOPBACK" };
         case NetStats::kArpPpp:
-            return TypeName{23, u"PPP", u"PPP"};
+            return TypeName { 23, u"PPP", u"PPP" };
         case NetStats::kArpSlip:
-            return TypeName{28, u"SLIP", u"SLIP"};
+            return TypeName { 28, u"SLIP", u"SLIP" };
         case NetStats::kArpFddi:
-            return TypeName{15, u"FDDI", u"FDDI"};
+            return TypeName { 15, u"FDDI", u"FDDI" };
         case NetStats::kArpIeee802Tr:
-            return TypeName{9, u"Token Ring", u"TOKENRING"};
+            return TypeName { 9, u"Token Ring", u"TOKENRING" };
         default:
             return std::nullopt;
         }
@@ -111,8 +114,8 @@ namespace {
 
     QString operStatusText(const NetStats::InterfaceInfo& info)
     {
-        static const QStringList words{u"Non-Operational"_s, u"Unreachable"_s, u"Disconnected"_s, u"Connecting"_s,
-            u"Connected"_s, u"Operational"_s};
+        static const QStringList words { u"Non-Operational"_s, u"Unreachable"_s, u"Disconnected"_s,
+            u"Connecting"_s, u"Connected"_s, u"Operational"_s };
         const QString& state = info.operState;
         if (state.isEmpty())
             return notAvailable();
@@ -134,7 +137,8 @@ namespace {
         return code >= 0 ? words[code] : u"???"_s;
     }
 
-    void interfaceValues(const NetStats::InterfaceCounters& c, const NetStats::InterfaceInfo& info, QStringList& out)
+    void interfaceValues(
+        const NetStats::InterfaceCounters& c, const NetStats::InterfaceInfo& info, QStringList& out)
     {
         out[1] = info.alias.isEmpty() ? c.name : c.name + u" (" + info.alias + u')';
         out[3] = countOrNa(c.rxBytes);
@@ -172,12 +176,14 @@ namespace {
         const auto& t = s.protocols;
         const auto ip = [&t](const char* field) { return t.value("Ip", field); };
         const auto forwarding = ip("Forwarding");
-        out[1] = !forwarding ? notAvailable()
-                             : (forwarding->magnitude == 1 && !forwarding->negative) ? u"Yes"_s : u"No"_s;
+        out[1] = !forwarding                                        ? notAvailable()
+            : (forwarding->magnitude == 1 && !forwarding->negative) ? u"Yes"_s
+                                                                    : u"No"_s;
         out[2] = plainOrNa(ip("DefaultTTL"));
-        const char* counters[] = {"InReceives", "InHdrErrors", "InAddrErrors", "ForwDatagrams", "InUnknownProtos",
-            "InDiscards", "InDelivers", "OutRequests", nullptr, "OutDiscards", "OutNoRoutes", "ReasmTimeout",
-            "ReasmReqds", "ReasmOKs", "ReasmFails", "FragOKs", "FragFails", "FragCreates"};
+        const char* counters[]
+            = { "InReceives", "InHdrErrors", "InAddrErrors", "ForwDatagrams", "InUnknownProtos", "InDiscards",
+                  "InDelivers", "OutRequests", nullptr, "OutDiscards", "OutNoRoutes", "ReasmTimeout",
+                  "ReasmReqds", "ReasmOKs", "ReasmFails", "FragOKs", "FragFails", "FragCreates" };
         int row = 3;
         for (const char* name : counters)
             out[row++] = name ? countOrNa(ip(name)) : notAvailable(); // no routing-discard counter on Linux
@@ -197,8 +203,8 @@ namespace {
     void tcpValues(const Snapshot& s, QStringList& out)
     {
         const auto tcp = [&s](const char* field) { return s.protocols.value("Tcp", field); };
-        static const QStringList algorithms{u"Other"_s, u"Constant time-out"_s, u"MIL-STD-1778 Appendix B"_s,
-            u"Van Jacobson's Algorithm"_s};
+        static const QStringList algorithms { u"Other"_s, u"Constant time-out"_s,
+            u"MIL-STD-1778 Appendix B"_s, u"Van Jacobson's Algorithm"_s };
         const auto rto = tcp("RtoAlgorithm");
         if (rto && !rto->negative && rto->magnitude >= 1 && rto->magnitude <= 4)
             out[1] = algorithms[int(rto->magnitude) - 1];
@@ -207,8 +213,8 @@ namespace {
         out[2] = plainOrNa(tcp("RtoMin"));
         out[3] = plainOrNa(tcp("RtoMax"));
         out[4] = plainOrNa(tcp("MaxConn")); // -1 on Linux: no fixed limit
-        const char* counters[] = {"ActiveOpens", "PassiveOpens", "AttemptFails", "EstabResets", "CurrEstab", "InSegs",
-            "OutSegs", "RetransSegs", "InErrs", "OutRsts"};
+        const char* counters[] = { "ActiveOpens", "PassiveOpens", "AttemptFails", "EstabResets", "CurrEstab",
+            "InSegs", "OutSegs", "RetransSegs", "InErrs", "OutRsts" };
         int row = 5;
         for (const char* name : counters)
             out[row++] = countOrNa(tcp(name));
@@ -218,7 +224,7 @@ namespace {
 
     void udpValues(const Snapshot& s, QStringList& out)
     {
-        const char* counters[] = {"InDatagrams", "NoPorts", "InErrors", "OutDatagrams"};
+        const char* counters[] = { "InDatagrams", "NoPorts", "InErrors", "OutDatagrams" };
         int row = 1;
         for (const char* name : counters)
             out[row++] = countOrNa(s.protocols.value("Udp", name));
@@ -227,16 +233,22 @@ namespace {
 
 } // namespace
 
-int rowCount(Page page) { return int(labels(page).size()); }
+int rowCount(Page page)
+{
+    return int(labels(page).size());
+}
 
 QString caption(Page page)
 {
-    static const QStringList captions{
-        u"Interface Stats"_s, u"IP Stats"_s, u"ICMP Stats"_s, u"TCP/IP Stats"_s, u"UDP Stats"_s};
+    static const QStringList captions { u"Interface Stats"_s, u"IP Stats"_s, u"ICMP Stats"_s,
+        u"TCP/IP Stats"_s, u"UDP Stats"_s };
     return captions.value(page);
 }
 
-QString label(Page page, int row) { return labels(page).value(row); }
+QString label(Page page, int row)
+{
+    return labels(page).value(row);
+}
 
 int checkRow(Page page)
 {
@@ -250,10 +262,22 @@ int checkRow(Page page)
     }
 }
 
-QString headingNumber() { return u"#"_s; }
-QString headingLabel() { return u"Value"_s; }
-QString headingValue() { return u"Data"_s; }
-QString notAvailable() { return u"n/a"_s; }
+QString headingNumber()
+{
+    return u"#"_s;
+}
+QString headingLabel()
+{
+    return u"Value"_s;
+}
+QString headingValue()
+{
+    return u"Data"_s;
+}
+QString notAvailable()
+{
+    return u"n/a"_s;
+}
 
 QString FormatCount(quint64 value)
 {
@@ -313,7 +337,7 @@ void read(const NetStats::Source& source, int needs, const QString& adapter, Sna
         out.routeCount = source.routeCount();
     }
     out.socketsRead = (needs & kNeedSockets) != 0;
-    out.sockets = out.socketsRead ? source.readSocketCounts() : NetStats::SocketCounts{};
+    out.sockets = out.socketsRead ? source.readSocketCounts() : NetStats::SocketCounts {};
 }
 
 bool values(Page page, const Snapshot& snapshot, const QString& adapter, QStringList& out)

@@ -86,6 +86,7 @@ struct AdapterCandidate {
 };
 // The interface to preselect: the one that carries the default route; else the last Ethernet-type
 // interface that is up; else the last Ethernet-type one; else the first. -1 for an empty list.
-int chooseAdapter(const std::vector<AdapterCandidate>& candidates, const std::optional<QString>& defaultRoute);
+int chooseAdapter(
+    const std::vector<AdapterCandidate>& candidates, const std::optional<QString>& defaultRoute);
 
 } // namespace StatsPages

@@ -40,7 +40,7 @@ public:
 
 const char* gridName(Page page)
 {
-    static const char* names[] = {"intGrid", "ipGrid", "icmpGrid", "tcpGrid", "udpGrid"};
+    static const char* names[] = { "intGrid", "ipGrid", "icmpGrid", "tcpGrid", "udpGrid" };
     return names[page];
 }
 
@@ -49,7 +49,8 @@ const char* gridName(Page page)
 TfrmStats::TfrmStats(std::shared_ptr<const NetStats::Source> source, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_source(source ? std::move(source) : std::make_shared<const NetStats::Source>())
-    , newstatTimer(std::make_unique<TSimpleTimer>(kDefaultInterval, [this](TSimpleTimer*) { newstatTimerTimer(); }))
+    , newstatTimer(
+          std::make_unique<TSimpleTimer>(kDefaultInterval, [this](TSimpleTimer*) { newstatTimerTimer(); }))
 {
     setObjectName(u"frmStats"_s);
     setWindowTitle(u"Network Statistics"_s);
@@ -109,7 +110,8 @@ void TfrmStats::buildUi()
         g->setRowCount(StatsPages::rowCount(page));
         g->setFixedCols(1);
         g->setFixedRows(1);
-        g->horizontalHeader()->setMinimumSectionSize(1); // the style's minimum is wider than the number column
+        g->horizontalHeader()->setMinimumSectionSize(
+            1); // the style's minimum is wider than the number column
         g->setColumnWidth(0, kNumberWidth);
         g->setColumnWidth(1, kLabelWidth);
         // The value column takes the rest of the grid's width, whether a scroll bar is shown or not.
@@ -135,7 +137,10 @@ void TfrmStats::writeLabels()
     layoutColumns();
 }
 
-QString TfrmStats::adapter() const { return cboNic->currentText(); }
+QString TfrmStats::adapter() const
+{
+    return cboNic->currentText();
+}
 
 void TfrmStats::DetectAdapters()
 {
@@ -146,7 +151,7 @@ void TfrmStats::DetectAdapters()
     candidates.reserve(interfaces.size());
     for (const auto& i : interfaces) {
         const NetStats::InterfaceInfo kind = m_source->readInterfaceKind(i.name);
-        candidates.push_back({i.name, kind.type, kind.flags && (*kind.flags & kIffUp)});
+        candidates.push_back({ i.name, kind.type, kind.flags && (*kind.flags & kIffUp) });
     }
     const QString previous = cboNic->currentText();
     int chosen = -1;
@@ -179,20 +184,35 @@ void TfrmStats::cboNicChange()
 void TfrmStats::UpdateAllStats()
 {
     // In the order interface, ICMP, IP, TCP, UDP.
-    refreshPages({StatsPages::kInterfacePage, StatsPages::kIcmpPage, StatsPages::kIpPage, StatsPages::kTcpPage,
-        StatsPages::kUdpPage});
+    refreshPages({ StatsPages::kInterfacePage, StatsPages::kIcmpPage, StatsPages::kIpPage,
+        StatsPages::kTcpPage, StatsPages::kUdpPage });
 }
 
-void TfrmStats::UpdateInterfaceStats() { refreshPages({StatsPages::kInterfacePage}); }
-void TfrmStats::UpdateIPStats() { refreshPages({StatsPages::kIpPage}); }
-void TfrmStats::UpdateICMPStats() { refreshPages({StatsPages::kIcmpPage}); }
-void TfrmStats::UpdateTCPStats() { refreshPages({StatsPages::kTcpPage}); }
-void TfrmStats::UpdateUDPStats() { refreshPages({StatsPages::kUdpPage}); }
+void TfrmStats::UpdateInterfaceStats()
+{
+    refreshPages({ StatsPages::kInterfacePage });
+}
+void TfrmStats::UpdateIPStats()
+{
+    refreshPages({ StatsPages::kIpPage });
+}
+void TfrmStats::UpdateICMPStats()
+{
+    refreshPages({ StatsPages::kIcmpPage });
+}
+void TfrmStats::UpdateTCPStats()
+{
+    refreshPages({ StatsPages::kTcpPage });
+}
+void TfrmStats::UpdateUDPStats()
+{
+    refreshPages({ StatsPages::kUdpPage });
+}
 
 void TfrmStats::newstatTimerTimer()
 {
     const auto active = Page(pc->currentIndex());
-    std::vector<Page> pages{StatsPages::kIcmpPage};
+    std::vector<Page> pages { StatsPages::kIcmpPage };
     if (active != StatsPages::kIcmpPage && active >= 0 && active < StatsPages::kPageCount)
         pages.push_back(active);
     refreshPages(pages);
@@ -234,7 +254,8 @@ void TfrmStats::applyPage(Page page, const StatsPages::Snapshot& snapshot)
         lblAdapName->setText(values[1]);
     TColorStringGrid* g = m_grids[page];
     // Cells flash once the grid was filled, while the window (and so the grid) can be seen.
-    const bool flashing = m_flashStats && g->isVisible() && !g->Cells(2, StatsPages::checkRow(page)).isEmpty();
+    const bool flashing
+        = m_flashStats && g->isVisible() && !g->Cells(2, StatsPages::checkRow(page)).isEmpty();
     for (int row = 1; row < values.size(); ++row)
         setCell(page, row, values[row], flashing);
 }
@@ -277,14 +298,32 @@ void TfrmStats::setFlashStats(bool on)
         m_flash.finish();
 }
 
-int TfrmStats::updateInterval() const { return newstatTimer->interval(); }
+int TfrmStats::updateInterval() const
+{
+    return newstatTimer->interval();
+}
 
-void TfrmStats::setUpdateInterval(int ms) { newstatTimer->setInterval(ms > 0 ? ms : kDefaultInterval); }
+void TfrmStats::setUpdateInterval(int ms)
+{
+    newstatTimer->setInterval(ms > 0 ? ms : kDefaultInterval);
+}
 
-QString TfrmStats::statusText() const { return m_statusLabel->text(); }
-QString TfrmStats::adapterNameText() const { return lblAdapName->text(); }
-QString TfrmStats::bytesReceivedText() const { return lblBR->text(); }
-QString TfrmStats::bytesSentText() const { return lblBS->text(); }
+QString TfrmStats::statusText() const
+{
+    return m_statusLabel->text();
+}
+QString TfrmStats::adapterNameText() const
+{
+    return lblAdapName->text();
+}
+QString TfrmStats::bytesReceivedText() const
+{
+    return lblBR->text();
+}
+QString TfrmStats::bytesSentText() const
+{
+    return lblBS->text();
+}
 
 void TfrmStats::keyPressEvent(QKeyEvent* event)
 {

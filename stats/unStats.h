@@ -111,7 +111,7 @@ private:
     QLabel* lblBS = nullptr;
     QStatusBar* stat = nullptr;
     QLabel* m_statusLabel = nullptr;
-    std::array<TColorStringGrid*, StatsPages::kPageCount> m_grids{};
+    std::array<TColorStringGrid*, StatsPages::kPageCount> m_grids {};
     std::unique_ptr<TSimpleTimer> newstatTimer;
     StatsFlash m_flash;
     quint64 m_bytesSent = 0;

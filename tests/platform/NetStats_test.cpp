@@ -24,9 +24,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tree(const char* name) { return QStringLiteral(QRV_FIXTURES "/netstats/") + QString::fromLatin1(name); }
+QString tree(const char* name)
+{
+    return QStringLiteral(QRV_FIXTURES "/netstats/") + QString::fromLatin1(name);
+}
 
-NetStats::Source fixture(const char* name) { return NetStats::Source(tree(name) + u"/proc", tree(name) + u"/sys"); }
+NetStats::Source fixture(const char* name)
+{
+    return NetStats::Source(tree(name) + u"/proc", tree(name) + u"/sys");
+}
 
 std::optional<quint64> plain(const NetStats::ProtoTable& t, const char* section, const char* field)
 {
@@ -42,16 +48,16 @@ TEST(NetStatsCounter, ParsesDecimalSignedAndRefusesTheRest)
         const char* text;
         std::optional<Counter> expected;
     } cases[] = {
-        {"0", Counter{0, false}},
-        {"4294967297", Counter{4294967297ULL, false}},
-        {"18446744073709551615", Counter{UINT64_MAX, false}},
-        {"18446744073709551616", std::nullopt}, // one past 2^64 - 1
-        {"-1", Counter{1, true}},
-        {"-0", Counter{0, false}},
-        {"-", std::nullopt},
-        {"", std::nullopt},
-        {"12a", std::nullopt},
-        {"+5", std::nullopt},
+        { "0", Counter { 0, false } },
+        { "4294967297", Counter { 4294967297ULL, false } },
+        { "18446744073709551615", Counter { UINT64_MAX, false } },
+        { "18446744073709551616", std::nullopt }, // one past 2^64 - 1
+        { "-1", Counter { 1, true } },
+        { "-0", Counter { 0, false } },
+        { "-", std::nullopt },
+        { "", std::nullopt },
+        { "12a", std::nullopt },
+        { "+5", std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(NetStats::parseCounter(c.text), c.expected) << c.text;
@@ -65,7 +71,7 @@ TEST(NetStatsProtocols, FieldsAreFoundByNameWhateverTheirOrder)
     EXPECT_EQ(plain(t, "Ip", "Forwarding"), 1u);
     EXPECT_EQ(plain(t, "Ip", "DefaultTTL"), 64u);
     EXPECT_EQ(plain(t, "Ip", "InReceives"), 5000000123ULL);
-    EXPECT_EQ(t.value("Tcp", "MaxConn"), (Counter{1, true}));
+    EXPECT_EQ(t.value("Tcp", "MaxConn"), (Counter { 1, true }));
     EXPECT_EQ(plain(t, "Tcp", "RtoAlgorithm"), 1u);
     EXPECT_EQ(plain(t, "Tcp", "InSegs"), 4294967297ULL);
     EXPECT_EQ(plain(t, "Udp", "OutDatagrams"), 221u);
@@ -203,8 +209,8 @@ TEST(NetStatsSysfs, InterfaceAttributes)
 TEST(NetStatsSysfs, NamesThatWouldLeaveTheFolderAreRefused)
 {
     const NetStats::Source source = fixture("new");
-    for (const QString& name : {u"../net/eth0"_s, u".."_s, u"."_s, QString(), u"a/b"_s, u"0123456789abcdef"_s,
-             QString(u"e\nth0"_s)}) {
+    for (const QString& name : { u"../net/eth0"_s, u".."_s, u"."_s, QString(), u"a/b"_s,
+             u"0123456789abcdef"_s, QString(u"e\nth0"_s) }) {
         EXPECT_FALSE(NetStats::Source::isSafeName(name)) << name.toStdString();
         EXPECT_FALSE(source.readByteCounters(name));
         EXPECT_FALSE(source.readInterfaceInfo(name).type);
@@ -233,14 +239,14 @@ std::vector<uint32_t> qdiscMessage(int ifindex, uint32_t parent, uint32_t qlen, 
         auto* n = static_cast<rtattr*>(RTA_DATA(a));
         n->rta_type = TCA_STATS_QUEUE;
         n->rta_len = RTA_LENGTH(sizeof(gnet_stats_queue));
-        gnet_stats_queue q{};
+        gnet_stats_queue q {};
         q.qlen = qlen;
         std::memcpy(RTA_DATA(n), &q, sizeof q);
         a->rta_len = RTA_LENGTH(RTA_ALIGN(n->rta_len));
     } else {
         a->rta_type = TCA_STATS;
         a->rta_len = RTA_LENGTH(sizeof(tc_stats));
-        tc_stats s{};
+        tc_stats s {};
         s.qlen = qlen;
         std::memcpy(RTA_DATA(a), &s, sizeof s);
     }
@@ -275,13 +281,13 @@ TEST(NetStatsLive, LoopbackDatagramsMoveTheCounters)
     const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(receiver, 0);
     ASSERT_GE(sender, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     ASSERT_EQ(::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    timeval timeout{5, 0};
+    timeval timeout { 5, 0 };
     ::setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 
     NetStats::ProtoTable before;
@@ -316,7 +322,7 @@ TEST(NetStatsLive, LoopbackDatagramsMoveTheCounters)
         for (const auto& r : rows)
             if (r.name == u"lo")
                 return r;
-        return NetStats::InterfaceCounters{};
+        return NetStats::InterfaceCounters {};
     };
     EXPECT_GE(*lo(devAfter).txBytes, *lo(devBefore).txBytes + kCount * kPayload);
     EXPECT_GE(*lo(devAfter).rxPackets, *lo(devBefore).rxPackets + kCount);

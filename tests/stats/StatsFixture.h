@@ -12,7 +12,10 @@
 
 namespace StatsFixture {
 
-inline QString tree(const QString& name) { return QStringLiteral(QRV_FIXTURES "/netstats/") + name; }
+inline QString tree(const QString& name)
+{
+    return QStringLiteral(QRV_FIXTURES "/netstats/") + name;
+}
 
 // The fixture tree's files, with fixed answers where the kernel is asked directly.
 class Source final : public NetStats::Source {
@@ -33,8 +36,8 @@ class Copy final {
 public:
     explicit Copy(const QString& name)
     {
-        std::filesystem::copy(tree(name).toStdString(), m_dir.path().toStdString(),
-            std::filesystem::copy_options::recursive);
+        std::filesystem::copy(
+            tree(name).toStdString(), m_dir.path().toStdString(), std::filesystem::copy_options::recursive);
     }
     QString root() const { return m_dir.path(); }
     void write(const std::string& relative, const std::string& text) const

@@ -57,7 +57,7 @@ TEST_F(StatsWindowTest, CreationFillsEveryPageForTheDefaultRouteAdapter)
     EXPECT_EQ(w.adapterNameText(), u"eth0 (uplink)");
     EXPECT_EQ(w.icmpStatusText(), u"In: 1234 / Out: 2345");
 
-    const int rows[] = {25, 24, 32, 16, 6};
+    const int rows[] = { 25, 24, 32, 16, 6 };
     for (int p = 0; p < StatsPages::kPageCount; ++p) {
         TColorStringGrid* g = w.grid(Page(p));
         ASSERT_EQ(g->rowCount(), rows[p]);
@@ -126,7 +126,7 @@ TEST_F(StatsWindowTest, ATickRefreshesTheActivePageAndIcmpOnly)
     const StatsFixture::Copy tree(u"new"_s);
     TfrmStats w(source(tree.root()));
     const QDateTime fixed(QDate(2026, 12, 12), QTime(23, 45, 6));
-    Clock::setClockForTesting({[fixed] { return fixed; }, {}});
+    Clock::setClockForTesting({ [fixed] { return fixed; }, {} });
     QString panel;
     QObject::connect(&w, &TfrmStats::icmpStatusChanged, [&](const QString& text) { panel = text; });
     w.pages()->setCurrentIndex(StatsPages::kTcpPage);
@@ -140,7 +140,7 @@ TEST_F(StatsWindowTest, ATickRefreshesTheActivePageAndIcmpOnly)
     QObject::connect(&w, &TfrmStats::statsRefreshed, [&] { ++refreshed; });
     w.statsTimer().tick();
     EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(w.counters().protocols.value("IpExt", "InNoRoutes"), (NetStats::Counter{3, false}));
+    EXPECT_EQ(w.counters().protocols.value("IpExt", "InNoRoutes"), (NetStats::Counter { 3, false }));
     EXPECT_FALSE(w.counters().interfacesRead); // the interface page is not shown
     EXPECT_EQ(cell(w, StatsPages::kTcpPage, 5), u"400");
     EXPECT_EQ(cell(w, StatsPages::kIcmpPage, 3), u"1,300");
@@ -329,17 +329,18 @@ TEST_F(StatsWindowTest, LoopbackTrafficMovesTheWindowsCounters)
     const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(receiver, 0);
     ASSERT_GE(sender, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
     ASSERT_EQ(::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    timeval timeout{5, 0};
+    timeval timeout { 5, 0 };
     ::setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::vector<char> payload(kPayload, 'w');
     for (int i = 0; i < kCount; ++i)
-        ASSERT_EQ(::sendto(sender, payload.data(), kPayload, 0, reinterpret_cast<sockaddr*>(&address), sizeof address),
+        ASSERT_EQ(::sendto(sender, payload.data(), kPayload, 0, reinterpret_cast<sockaddr*>(&address),
+                      sizeof address),
             ssize_t(kPayload));
     for (int i = 0; i < kCount; ++i)
         ASSERT_EQ(::recv(receiver, payload.data(), kPayload, 0), ssize_t(kPayload));
