@@ -1,0 +1,70 @@
+#pragma once
+
+// Counter sources over the fixture trees of tests/fixtures/netstats, and writable copies of them.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/NetStats.h"
+
+namespace StatsFixture {
+
+inline QString tree(const QString& name)
+{
+    return QStringLiteral(QRV_FIXTURES "/netstats/") + name;
+}
+
+// The fixture tree's files, with fixed answers where the kernel is asked directly.
+class Source final : public NetStats::Source {
+public:
+    explicit Source(const QString& root)
+        : NetStats::Source(root + QStringLiteral("/proc"), root + QStringLiteral("/sys"))
+    {
+    }
+    std::optional<int> ipv4AddressCount() const override { return 5; }
+    std::optional<quint32> queueLength(const QString& name) const override
+    {
+        return name == QStringLiteral("eth0") ? std::optional<quint32>(2) : std::nullopt;
+    }
+};
+
+// A copy of a fixture tree that a test may change.
+class Copy final {
+public:
+    explicit Copy(const QString& name)
+    {
+        std::filesystem::copy(
+            tree(name).toStdString(), m_dir.path().toStdString(), std::filesystem::copy_options::recursive);
+    }
+    QString root() const { return m_dir.path(); }
+    void write(const std::string& relative, const std::string& text) const
+    {
+        std::ofstream(m_dir.path().toStdString() + "/" + relative, std::ios::trunc) << text;
+    }
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(m_dir.path().toStdString() + "/" + relative);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Replaces the first `from` in a file with `to`.
+    void replace(const std::string& relative, const std::string& from, const std::string& to) const
+    {
+        std::string text = read(relative);
+        const size_t at = text.find(from);
+        if (at != std::string::npos)
+            text.replace(at, from.size(), to);
+        write(relative, text);
+    }
+    void remove(const std::string& relative) const
+    {
+        std::filesystem::remove(m_dir.path().toStdString() + "/" + relative);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace StatsFixture
