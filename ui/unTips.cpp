@@ -1,5 +1,7 @@
 #include "ui/unTips.h"
 
+#include <iterator>
+
 #include <QCloseEvent>
 #include <QFont>
 #include <QHBoxLayout>
@@ -29,6 +31,9 @@ const char16_t* const kTips[] = {
     u"Short port names show the service name (such as http) instead of the number in the port columns; turn them on in the Options.",
 };
 
+// The index of the tip on show is one byte.
+static_assert(std::size(kTips) >= 1 && std::size(kTips) <= 256, "the tips index is one byte");
+
 } // namespace
 
 quint8 TfrmTips::s_index = 0;
@@ -46,8 +51,6 @@ TfrmTips::TfrmTips(QWidget* parent)
     for (const char16_t* tip : kTips)
         tips << QString::fromUtf16(tip);
     strholder->SetStrings(tips);
-    // The index is one byte.
-    Q_ASSERT(strholder->Count() >= 1 && strholder->Count() <= 256);
 
     auto* picture = new QLabel(this);
     picture->setPixmap(SmallWindowArt::radarPixmap(48));

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QUrl>
 
 #include "framework/Launcher.h"
@@ -187,7 +188,16 @@ bool TfrmPortInfo::eventFilter(QObject* watched, QEvent* event)
 
 TfrmPortInfo& PortInfoForm()
 {
-    static TfrmPortInfo* form = new TfrmPortInfo;
+    static TfrmPortInfo* form = [] {
+        auto* created = new TfrmPortInfo;
+        // Centred on the screen once; afterwards it stays where the user puts it.
+        if (const QScreen* screen = created->screen()) {
+            QRect frame = created->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            created->move(frame.topLeft());
+        }
+        return created;
+    }();
     return *form;
 }
 

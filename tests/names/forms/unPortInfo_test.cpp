@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "framework/Launcher.h"
 #include "tests/names/PortDbBuilder.h"
+#include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
 
@@ -193,6 +195,24 @@ TEST_F(PortInfoTest, EscapeAndCloseHideTheWindowButKeepIt)
     ASSERT_TRUE(form.ShowPortInfo(80));
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(PortInfoTest, TheProgramsWindowReadsTheShippedDatabase)
+{
+    TempHome home;
+    ASSERT_TRUE(QFile::copy(dbPath, home.home() + u"portdb.ppd"_s));
+    ASSERT_TRUE(ShowPortInfo(31337));
+    TfrmPortInfo& form = PortInfoForm();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.label2->text(), u"Port Info: 31337"_s);
+    EXPECT_EQ(form.tlb->count(), 3);
+    // "Port Information" shows the window as it was left.
+    form.hide();
+    ShowPortInfoWindow();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.label2->text(), u"Port Info: 31337"_s);
+    EXPECT_EQ(&PortInfoForm(), &form);
+    form.hide();
 }
 
 } // namespace
