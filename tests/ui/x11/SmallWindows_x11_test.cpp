@@ -27,14 +27,13 @@ QRgb screenPixel(QPoint global)
     return image.isNull() ? 0 : image.pixel(0, 0);
 }
 
-// Waits until the window is mapped, placed and drawn.
+// Waits until the window is mapped and exposed.
 bool shownAndDrawn(QWidget* window)
 {
-    return QTest::qWaitForWindowExposed(window)
-        && X11Desktop::waitFor([window] { return !window->grab().isNull(); });
+    return QTest::qWaitForWindowExposed(window);
 }
 
-// A screenshot of the window's area that is not one flat colour.
+// Whether a screenshot of the window's area that is not one flat colour.
 bool drawsSomething(QWidget* window)
 {
     const QRect area = window->frameGeometry();
@@ -76,10 +75,10 @@ TEST(SmallWindowsDesktop, SplashIsShapedByTheServerAndClosesOnAPictureClick)
     const QPoint gap = splash->mapToGlobal(QPoint(100, 200));
     ASSERT_FALSE(splash->mask().contains(QPoint(100, 200)));
     const QRgb desktopColour = screenPixel(QPoint(origin.x() + splash->width() + 40, origin.y() + 40));
-    const QRgb picture = screenPixel(splash->mapToGlobal(QPoint(200, 5)));
-    ASSERT_TRUE(X11Desktop::waitFor([&] { return screenPixel(gap) == desktopColour; }))
-        << "the unshaped part of the splash is drawn";
-    EXPECT_NE(picture, desktopColour);
+    const QPoint picture = splash->mapToGlobal(QPoint(200, 5));
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return screenPixel(picture) != desktopColour; }))
+        << "the picture is not drawn";
+    EXPECT_EQ(screenPixel(gap), desktopColour) << "the unshaped part of the splash is drawn";
 
     // A real click on a label leaves it open; one on the picture closes it.
     PressCounter counter;
@@ -101,31 +100,31 @@ TEST(SmallWindowsDesktop, EveryWindowDrawsOnScreen)
     QRV_REQUIRE_DESKTOP();
     TfrmTips* tips = ShowTips(nullptr, false);
     ASSERT_TRUE(shownAndDrawn(tips));
-    EXPECT_TRUE(drawsSomething(tips));
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(tips); }));
     tips->close();
 
     TfrmAbout2* about = ShowAbout();
     ASSERT_TRUE(shownAndDrawn(about));
-    EXPECT_TRUE(drawsSomething(about));
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(about); }));
     about->close();
 
     TfrmDontShowAgain info;
     info.msg->setText(u"Type into a column's box."_s);
     info.show();
     ASSERT_TRUE(shownAndDrawn(&info));
-    EXPECT_TRUE(drawsSomething(&info));
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(&info); }));
 
     auto* message = new TfrmSimpleMessage;
     message->setMessage(u"Kernel IP routing table"_s, QString(), 473, 400);
     message->show();
     ASSERT_TRUE(shownAndDrawn(message));
-    EXPECT_TRUE(drawsSomething(message));
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(message); }));
     message->close();
 
     TfrmPortInfo portInfo;
     portInfo.show();
     ASSERT_TRUE(shownAndDrawn(&portInfo));
-    EXPECT_TRUE(drawsSomething(&portInfo));
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(&portInfo); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
