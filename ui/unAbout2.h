@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "framework/widgets/Form.h"
+
+// The "About" window: version and build date, the program's and the machine's uptimes (kept
+// current by a one-second timer), and the web-site and feedback-mail links. A link whose address
+// is not configured (Endpoints) is hidden.
+class TfrmAbout2 final : public TForm {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmAbout2)
+
+public:
+    // Where the uptimes come from, in milliseconds (64-bit: no wrap after 49.7 days).
+    struct Uptimes {
+        std::function<qint64()> program; // default: monotonic ticks since StartTick
+        std::function<qint64()> system; // default: time since boot
+    };
+
+    explicit TfrmAbout2(QWidget* parent = nullptr, Uptimes uptimes = {});
+
+    // The addresses the two links open; empty when not configured.
+    static QUrl webSiteUrl();
+    static QUrl feedbackMailUrl();
+
+    QLabel* lblAppVersion;
+    QLabel* lblBuildDate;
+    QLabel* lblUptime;
+    QLabel* lblSysUptime;
+    QLabel* lblWebSite;
+    QLabel* lblEmail;
+    QPushButton* btnOK;
+    QTimer* Timer1;
+
+public slots:
+    void Timer1Timer();
+    void lblWebSiteClick();
+    void lblEmailClick();
+
+private:
+    qint64 programSeconds() const;
+    qint64 systemSeconds() const;
+
+    Uptimes m_uptimes;
+};
+
+// The about window while it is open.
+extern QPointer<TfrmAbout2> frmAbout2;
+
+// "About...": opens the about window (or brings the open one to the front).
+TfrmAbout2* ShowAbout(QWidget* parent = nullptr);
