@@ -115,10 +115,10 @@ TEST_F(NameCacheTest, ResultReplacesTheLastLineOfItsKey)
     cache.ResolveHostName(u"10.0.0.3"_s);
     ASSERT_TRUE(fake.waitForRunning(1));
     // The file is reloaded while the lookup runs: the key now has two lines.
-    writeBytes(file(), "10.0.0.3=old.example\r\n10.0.0.9=nine\r\n10.0.0.3=\r\n");
+    writeBytes(file(), "10.0.0.3=old.example\r\n10.0.0.9=nine\r\n10.0.0.3=later.example\r\n");
     ASSERT_TRUE(cache.load(file()));
     EXPECT_EQ(cache.CacheIndexOf(u"10.0.0.3"_s), 2);
-    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.3"_s), u"10.0.0.3"_s); // the later line is pending
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.3"_s), u"later.example"_s); // the later line counts
     fake.releaseAll();
     ASSERT_TRUE(settle());
     ASSERT_TRUE(cache.save(file()));
@@ -133,14 +133,34 @@ TEST_F(NameCacheTest, ReadsUseTheLaterOfTwoLines)
     EXPECT_EQ(cache.CacheIndexOf(u"10.0.0.4"_s), 1);
 }
 
-TEST_F(NameCacheTest, LoadedPendingLineStartsNoLookup)
+// A pending line in a file is a lookup that had not ended when it was written (an older
+// program saved them): it is not taken as an answer, and the address is looked up again.
+TEST_F(NameCacheTest, LoadedPendingLineIsLookedUpAgain)
 {
-    writeBytes(file(), "10.0.0.5=\r\n");
+    fake.setAnswer(u"10.0.0.5"_s, u"five.example"_s);
+    writeBytes(file(), "10.0.0.5=\r\n10.0.0.6=six\r\n");
     ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.6=six"_s });
     EXPECT_EQ(cache.ResolveHostName(u"10.0.0.5"_s), u"10.0.0.5"_s);
-    EXPECT_EQ(cache.pendingLookups(), 0);
-    QThread::msleep(20);
-    EXPECT_EQ(fake.totalCalls(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return cache.pendingLookups() == 0; }));
+    EXPECT_EQ(fake.calls(u"10.0.0.5"_s), 1);
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.5"_s), u"five.example"_s);
+}
+
+// Lookups still running when the cache is saved (at exit) are not written as answers.
+TEST_F(NameCacheTest, SaveLeavesOutLookupsThatHaveNotEnded)
+{
+    fake.setAnswer(u"10.0.0.7"_s, u"seven.example"_s);
+    cache.ResolveHostName(u"10.0.0.7"_s);
+    ASSERT_TRUE(pumpUntil([&] { return cache.pendingLookups() == 0; }));
+    fake.hold();
+    cache.ResolveHostName(u"10.0.0.8"_s);
+    ASSERT_TRUE(fake.waitForRunning(1));
+    ASSERT_TRUE(cache.save(file()));
+    EXPECT_EQ(readBytes(file()), "10.0.0.7=seven.example\r\n");
+    EXPECT_EQ(cache.lines().size(), 2); // still pending in memory
+    fake.releaseAll();
+    ASSERT_TRUE(pumpUntil([&] { return cache.pendingLookups() == 0; }));
 }
 
 TEST_F(NameCacheTest, ClearWhileLookupsRunDropsTheirResults)
