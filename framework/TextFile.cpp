@@ -183,6 +183,21 @@ QStringList decodeLines(QByteArrayView bytes)
     return out;
 }
 
+Stamp stamp(const QString& path)
+{
+    Stamp s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.device = quint64(st.st_dev);
+    s.inode = quint64(st.st_ino);
+    s.size = qint64(st.st_size);
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
 bool openForWrite(QFile& file, const QString& path, bool append, QString* reason)
 {
     const auto refuse = [&](const QString& why) {

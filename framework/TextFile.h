@@ -63,6 +63,19 @@ QString decode(QByteArrayView bytes);
 // The lines of decoded bytes (as decode(), split; a final line end adds no empty line).
 QStringList decodeLines(QByteArrayView bytes);
 
+// What identifies one version of a file without reading it: its device, inode, size and change
+// time. A save by rename gives a new inode, an edit in place a new time or size.
+struct Stamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    bool operator==(const Stamp&) const = default;
+};
+Stamp stamp(const QString& path);
+
 // Opens path for writing a log: created when missing (mode 0644 less the umask), appended to
 // or truncated; refused without blocking when it is not a regular file. On failure file stays
 // closed and reason (when given) says why.
