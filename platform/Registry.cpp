@@ -12,6 +12,7 @@
 
 #include "framework/MessageBox.h"
 #include "framework/SaveFile.h"
+#include "framework/TextFile.h"
 #include "platform/HiveFile.h"
 #include "platform/Paths.h"
 
@@ -50,18 +51,16 @@ namespace {
     // Loads a hive file. Returns the text of the message to show when the file had to be set aside.
     QString load(HiveData& data)
     {
-        QFile file(data.fileName);
-        if (!file.exists())
+        const TextFile::Bytes read = TextFile::readBytes(data.fileName);
+        if (read.missing())
             return {};
-        QString why;
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray text = file.readAll();
-            file.close();
-            if (HiveFile::parse(text, data.root, &why))
-                return {};
-        } else {
-            why = file.errorString();
+        if (read.failed()) {
+            // Not a regular file, far too large or unreadable: left exactly as it is.
+            return read.reason + QStringLiteral(" The default settings are used.");
         }
+        QString why;
+        if (HiveFile::parse(read.data, data.root, &why))
+            return {};
         const QString bad = data.fileName + QStringLiteral(".bad");
         QFile::remove(bad);
         const bool kept = QFile::rename(data.fileName, bad);
