@@ -82,12 +82,13 @@ void forEachLine(QByteArrayView data, F&& f)
     }
 }
 
-} // namespace
-
-Bytes readBytes(const QString& path, qint64 maxBytes)
+// Opens path for reading when it is a regular file (checked before and after opening, never
+// blocking). On success fd and st are set and the returned Bytes has status Loaded (no data yet);
+// otherwise fd is -1 and the Bytes says why. maxBytes < 0: no size limit.
+Bytes openRegular(const QString& path, qint64 maxBytes, int& fd, struct stat& st)
 {
+    fd = -1;
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
     // The kind is checked before opening, so a device or a FIFO is never even opened.
     if (::stat(name.constData(), &st) != 0) {
         const int error = errno;
@@ -100,11 +101,11 @@ Bytes readBytes(const QString& path, qint64 maxBytes)
     }
     if (const QString kind = kindProblem(st.st_mode); !kind.isEmpty())
         return fail<Bytes>(Status::Refused, path, kind);
-    if (st.st_size > maxBytes)
+    if (maxBytes >= 0 && st.st_size > maxBytes)
         return fail<Bytes>(Status::Refused, path, tooLarge(st.st_size, maxBytes));
 
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    const int opened = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (opened < 0) {
         const int error = errno;
         if (error == ENOENT) {
             Bytes r;
@@ -114,13 +115,54 @@ Bytes readBytes(const QString& path, qint64 maxBytes)
         return fail<Bytes>(Status::Unreadable, path, errnoText(error));
     }
     // Checked again on what was opened: the name may have been replaced in between.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+    if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode) || (maxBytes >= 0 && st.st_size > maxBytes)) {
         const QString why = !S_ISREG(st.st_mode) ? kindProblem(st.st_mode) : tooLarge(st.st_size, maxBytes);
-        ::close(fd);
+        ::close(opened);
         return fail<Bytes>(Status::Refused, path, why.isEmpty() ? u"it changed while being opened"_s : why);
     }
-
+    fd = opened;
     Bytes r;
+    r.status = Status::Loaded;
+    return r;
+}
+
+} // namespace
+
+Bytes readTail(const QString& path, qint64 maxBytes)
+{
+    int fd = -1;
+    struct stat st {};
+    Bytes r = openRegular(path, -1, fd, st);
+    if (fd < 0)
+        return r;
+    const qint64 start = std::max<qint64>(0, qint64(st.st_size) - maxBytes);
+    r.data.resize(qsizetype(std::min<qint64>(maxBytes, st.st_size)));
+    qint64 got = 0;
+    while (got < r.data.size()) {
+        const ssize_t n = ::pread(fd, r.data.data() + got, size_t(r.data.size() - got), off_t(start + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return fail<Bytes>(Status::Unreadable, path, errnoText(error));
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    r.data.truncate(qsizetype(got));
+    return r;
+}
+
+Bytes readBytes(const QString& path, qint64 maxBytes)
+{
+    int fd = -1;
+    struct stat st {};
+    Bytes r = openRegular(path, maxBytes, fd, st);
+    if (fd < 0)
+        return r;
     // Sized by the file; a file that grows while read is read up to the limit and no further.
     r.data.resize(qsizetype(st.st_size) + 1);
     qint64 got = 0;

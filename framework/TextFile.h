@@ -55,6 +55,8 @@ struct Text : Outcome {
 
 // Reads the whole file as bytes.
 Bytes readBytes(const QString& path, qint64 maxBytes = kDefaultMaxBytes);
+// Reads the last maxBytes bytes of a regular file of any size (a log's tail).
+Bytes readTail(const QString& path, qint64 maxBytes);
 // Reads and decodes the whole file (see decode()).
 Text readText(const QString& path, qint64 maxBytes = kDefaultMaxBytes);
 
