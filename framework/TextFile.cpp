@@ -128,14 +128,17 @@ Bytes openRegular(const QString& path, qint64 maxBytes, int& fd, struct stat& st
 
 } // namespace
 
-Bytes readTail(const QString& path, qint64 maxBytes)
+namespace {
+
+// Up to maxBytes of a regular file of any size: its first or its last ones.
+Bytes readPart(const QString& path, qint64 maxBytes, bool tail)
 {
     int fd = -1;
     struct stat st {};
     Bytes r = openRegular(path, -1, fd, st);
     if (fd < 0)
         return r;
-    const qint64 start = std::max<qint64>(0, qint64(st.st_size) - maxBytes);
+    const qint64 start = tail ? std::max<qint64>(0, qint64(st.st_size) - maxBytes) : 0;
     r.data.resize(qsizetype(std::min<qint64>(maxBytes, st.st_size)));
     qint64 got = 0;
     while (got < r.data.size()) {
@@ -154,6 +157,18 @@ Bytes readTail(const QString& path, qint64 maxBytes)
     ::close(fd);
     r.data.truncate(qsizetype(got));
     return r;
+}
+
+} // namespace
+
+Bytes readHead(const QString& path, qint64 maxBytes)
+{
+    return readPart(path, maxBytes, false);
+}
+
+Bytes readTail(const QString& path, qint64 maxBytes)
+{
+    return readPart(path, maxBytes, true);
 }
 
 Bytes readBytes(const QString& path, qint64 maxBytes)

@@ -55,7 +55,9 @@ struct Text : Outcome {
 
 // Reads the whole file as bytes.
 Bytes readBytes(const QString& path, qint64 maxBytes = kDefaultMaxBytes);
-// Reads the last maxBytes bytes of a regular file of any size (a log's tail).
+// Reads the first or the last maxBytes bytes of a regular file of any size (a long document's
+// head, a log's tail); the buffer is sized by what is read, never by maxBytes alone.
+Bytes readHead(const QString& path, qint64 maxBytes);
 Bytes readTail(const QString& path, qint64 maxBytes);
 // Reads and decodes the whole file (see decode()).
 Text readText(const QString& path, qint64 maxBytes = kDefaultMaxBytes);

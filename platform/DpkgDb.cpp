@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include "framework/TextFile.h"
+
 // Implementation notes.
 // <admin>/status holds one paragraph per package ("Field: value" lines, continuation lines start
 // with a blank). Only installed packages are kept. <admin>/info/<pkg>[:arch].list names every file
@@ -38,12 +40,10 @@ uint64_t pathHash(const QByteArray& path)
     return pathHash(path.constData(), size_t(path.size()));
 }
 
-QByteArray readCapped(const QString& path, qint64 cap)
+// The whole file when it is a regular one of at most cap bytes; the buffer is sized by the file.
+QByteArray readWhole(const QString& path, qint64 cap)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(cap);
+    return TextFile::readBytes(path, cap).data;
 }
 
 qint64 mtimeNs(const QString& path)
@@ -94,7 +94,7 @@ void DpkgDatabase::rebuildIfStale()
 
 void DpkgDatabase::readStatus()
 {
-    const QByteArray text = readCapped(m_adminDir + QStringLiteral("/status"), kMaxStatusBytes);
+    const QByteArray text = readWhole(m_adminDir + QStringLiteral("/status"), kMaxStatusBytes);
     QByteArray name, arch, status, lastField;
     StatusFields fields;
     const auto flush = [&] {
@@ -154,7 +154,7 @@ void DpkgDatabase::indexLists()
         rec.name = colon < 0 ? rec.listName : rec.listName.left(colon);
         rec.arch = colon < 0 ? QString() : rec.listName.mid(colon + 1);
         const QByteArray list
-            = readCapped(infoDir + QLatin1Char('/') + QFile::decodeName(e->d_name), kMaxListBytes);
+            = readWhole(infoDir + QLatin1Char('/') + QFile::decodeName(e->d_name), kMaxListBytes);
         const auto index = uint32_t(m_packages.size());
         m_packages.push_back(std::move(rec));
         const char* p = list.constData();
@@ -174,8 +174,10 @@ QString DpkgDatabase::copyrightOf(const QString& package) const
 {
     // A machine-readable file: the first Copyright line of the "Files: *" paragraph. Otherwise the
     // first line that starts with "Copyright".
-    const QByteArray text = readCapped(
-        m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"), kMaxCopyrightBytes);
+    // Only its head is needed: a long licence text is not read whole.
+    const QByteArray text
+        = TextFile::readHead(m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"), kMaxCopyrightBytes)
+              .data;
     bool inFilesStar = false;
     QByteArray firstPlain;
     for (const QByteArray& raw : text.split('\n')) {

@@ -69,6 +69,28 @@ TEST_F(TextFileTest, TheLimitIsTheCallers)
     EXPECT_EQ(TextFile::readBytes(path("ten")).data, "0123456789");
 }
 
+// Buffers are sized by the file, not by the limit: a small file never costs the limit's memory.
+TEST_F(TextFileTest, BuffersAreSizedByTheFileAndPartsReadFromEitherEnd)
+{
+    writeAll(path("small"), "0123456789");
+    const qint64 big = 64LL * 1024 * 1024;
+    const TextFile::Bytes whole = TextFile::readBytes(path("small"), big);
+    EXPECT_EQ(whole.data, "0123456789");
+    EXPECT_LT(whole.data.capacity(), 4096);
+    const TextFile::Bytes head = TextFile::readHead(path("small"), big);
+    EXPECT_EQ(head.data, "0123456789");
+    EXPECT_LT(head.data.capacity(), 4096);
+    EXPECT_EQ(TextFile::readHead(path("small"), 4).data, "0123");
+    EXPECT_EQ(TextFile::readTail(path("small"), 4).data, "6789");
+    EXPECT_EQ(TextFile::readTail(path("small"), 100).data, "0123456789");
+    // Parts are read from files of any size, but only from regular files.
+    const QString huge = HostileFiles::make(path("huge"), HostileFiles::Kind::Huge);
+    EXPECT_EQ(TextFile::readTail(huge, 3).data, QByteArray(3, '\0'));
+    const QString fifo = HostileFiles::make(path("fifo"), HostileFiles::Kind::Fifo);
+    EXPECT_EQ(TextFile::readHead(fifo, 3).status, TextFile::Status::Refused);
+    EXPECT_TRUE(TextFile::readTail(path("none"), 3).missing());
+}
+
 TEST_F(TextFileTest, UnreadableFileIsUnreadable)
 {
     if (::geteuid() == 0)
