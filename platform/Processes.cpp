@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include "framework/TextChars.h"
+
 #include "platform/Capabilities.h"
 
 // Implementation notes.
@@ -180,7 +182,8 @@ const ProcessEntry* ProcessSnapshot::find(quint32 pid) const
 QString ProcessSnapshot::name(quint32 pid) const
 {
     const ProcessEntry* e = find(pid);
-    return e ? e->fileName() : QString();
+    // Anyone can name a program: shown on one line, without bidirectional controls.
+    return e ? oneLineOutsideText(e->fileName()) : QString();
 }
 
 QString ProcessSnapshot::path(quint32 pid) const

@@ -33,7 +33,8 @@ public:
 
     // The entry of `pid`, or nullptr when the snapshot has no such process.
     const ProcessEntry* find(quint32 pid) const;
-    // The executable file name of `pid`, empty when unknown.
+    // The executable file name of `pid` as shown (one line: breaking characters as blanks, no
+    // bidirectional controls), empty when unknown.
     QString name(quint32 pid) const;
     // The full path of the executable of `pid`, empty when unknown or unreadable.
     QString path(quint32 pid) const;

@@ -433,6 +433,27 @@ TEST(NameCacheLife, DestroyingTheCacheDropsQueuedLookupsAndEndsTheirCount)
     EXPECT_EQ(fake.totalCalls(), 1);
 }
 
+// Characters that would break a line or reorder what the user reads, by kind.
+TEST(HostNames, SanitizeRemovesBreakingAndBidirectionalControls)
+{
+    const struct {
+        const char* what;
+        QString in;
+        QString out;
+    } rows[] = {
+        { "CR LF", u"a\r\nb.example"_s, u"ab.example"_s },
+        { "C1 control", u"a\u0085b"_s, u"ab"_s },
+        { "line separator", u"a\u2028b"_s, u"ab"_s },
+        { "right-to-left override", u"moc.\u202Eevil.example"_s, u"moc.evil.example"_s },
+        { "embeddings and pop", u"\u202A\u202B\u202C\u202Dx"_s, u"x"_s },
+        { "isolates", u"\u2066a\u2067b\u2068c\u2069"_s, u"abc"_s },
+        { "marks", u"a\u200Eb\u200Fc\u061Cd"_s, u"abcd"_s },
+        { "Arabic letters stay", u"\u0645\u062B\u0627\u0644.example"_s, u"\u0645\u062B\u0627\u0644.example"_s },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(sanitizeHostName(row.in), row.out) << row.what;
+}
+
 TEST(HostNames, SanitizeKeepsOrdinaryNames)
 {
     EXPECT_EQ(sanitizeHostName(u"mail.example.org"_s), u"mail.example.org"_s);
