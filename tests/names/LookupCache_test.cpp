@@ -1,4 +1,5 @@
 #include "names/LookupCache.h"
+#include "platform/Resolver.h"
 
 #include <gtest/gtest.h>
 
@@ -452,6 +453,16 @@ TEST(HostNames, SanitizeRemovesBreakingAndBidirectionalControls)
     };
     for (const auto& row : rows)
         EXPECT_EQ(sanitizeHostName(row.in), row.out) << row.what;
+}
+
+// The resolver's bytes: UTF-8, else Latin-1, never a replacement character.
+TEST(HostNames, ResolverBytesAreDecodedAsUtf8ElseLatin1)
+{
+    EXPECT_EQ(Resolver::decodeHostName("b\xC3\xBC" "cher.example"), u"b\u00fccher.example"_s);
+    EXPECT_EQ(Resolver::decodeHostName("\xE6\x9D\xB1\xE4\xBA\xAC.example"), u"\u6771\u4eac.example"_s);
+    EXPECT_EQ(Resolver::decodeHostName("gr\xFC\xDF" "e.example"), u"gr\u00fc\u00dfe.example"_s);
+    EXPECT_EQ(Resolver::decodeHostName("cut\xC3"), u"cut\u00c3"_s);
+    EXPECT_EQ(Resolver::decodeHostName("xn--bcher-kva.example"), u"xn--bcher-kva.example"_s);
 }
 
 TEST(HostNames, SanitizeKeepsOrdinaryNames)
