@@ -1,6 +1,7 @@
 #include "names/readport.h"
 
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +369,34 @@ TEST(PortDbSource, ServicesFillOnlyTheGaps)
     EXPECT_EQ(src.entries[1].strings[PortDb::kDescription], "Telnet");
 }
 
+// The IANA-derived list's forms: several protocols on one line and port ranges; a later list
+// fills only what the earlier ones left.
+TEST(PortDbSource, IanaListFormsAndOrderOfLists)
+{
+    auto src = PortDb::parseSource("[80]\nshort=ours\n");
+    PortDb::addServices(src.entries,
+        "# IANA\nhttp\t80/tcp/udp/sctp\t# World Wide Web HTTP\n"
+        "discard\t9/tcp/udp/sctp/dccp\t# Discard\n"
+        "x11\t6000-6002/tcp/udp\t# X Window System\n"
+        "backwards\t7002-7000/tcp\n"
+        "huge\t1-60000/tcp\n"
+        "edge\t65535/tcp\t# Last\n");
+    PortDb::addServices(src.entries, "discard 9/tcp sink null\nnetbase 6003/tcp\n");
+    std::map<uint32_t, std::pair<std::string, std::string>> got;
+    for (const PortDb::Entry& e : src.entries)
+        got[e.port] = { e.strings[PortDb::kShortName], e.strings[PortDb::kDescription] };
+    const std::map<uint32_t, std::pair<std::string, std::string>> want {
+        { 9, { "discard", "Discard" } },
+        { 80, { "ours", "" } },
+        { 6000, { "x11", "X Window System" } },
+        { 6001, { "x11", "X Window System" } },
+        { 6002, { "x11", "X Window System" } },
+        { 6003, { "netbase", "netbase" } },
+        { 65535, { "edge", "Last" } },
+    };
+    EXPECT_EQ(got, want);
+}
+
 TEST(PortDbShipped, GeneratedDatabaseHoldsEverySourceEntry)
 {
     QFile srcFile(QStringLiteral(QRV_SOURCE_DIR "/data/ports.src"));
@@ -387,6 +416,18 @@ TEST(PortDbShipped, GeneratedDatabaseHoldsEverySourceEntry)
         for (const TrojanLink& t : ParseTrojans(rec.Trojans()))
             EXPECT_FALSE(trojanUrlToOpen(t.url).isEmpty()) << e.port << " " << qPrintable(t.url);
     }
+#ifdef QRV_IANA_SERVICES
+    // Built with the IANA-derived list: thousands of registered ports (1024-49151) are described.
+    QFile db(shipped);
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    const QByteArray bytes = db.readAll();
+    int registered = 0;
+    for (qint64 port = 1024; port <= 49151; ++port)
+        registered += readPortRecordFrom(bytes, port).Found ? 1 : 0;
+    EXPECT_GT(registered, 4000);
+    EXPECT_EQ(readPortShortNameFrom(bytes, 3306), u"mysql"_s);
+    EXPECT_EQ(checkPortDatabase(bytes), QString());
+#endif
 }
 
 } // namespace
