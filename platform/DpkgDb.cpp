@@ -94,14 +94,19 @@ void DpkgDatabase::rebuildIfStale()
 
 void DpkgDatabase::readStatus()
 {
-    const QByteArray text = readWhole(m_adminDir + QStringLiteral("/status"), kMaxStatusBytes);
+    m_status = parseStatus(readWhole(m_adminDir + QStringLiteral("/status"), kMaxStatusBytes));
+}
+
+std::unordered_map<std::string, DpkgDatabase::StatusFields> DpkgDatabase::parseStatus(const QByteArray& text)
+{
+    std::unordered_map<std::string, StatusFields> out;
     QByteArray name, arch, status, lastField;
     StatusFields fields;
     const auto flush = [&] {
         if (!name.isEmpty() && status.endsWith(" installed")) {
             if (!arch.isEmpty())
-                m_status[QByteArray(name + ':' + arch).toStdString()] = fields;
-            m_status.try_emplace(name.toStdString(), fields);
+                out[QByteArray(name + ':' + arch).toStdString()] = fields;
+            out.try_emplace(name.toStdString(), fields);
         }
         name.clear();
         arch.clear();
@@ -136,6 +141,20 @@ void DpkgDatabase::readStatus()
             fields.homepage = value;
     }
     flush();
+    return out;
+}
+
+void DpkgDatabase::forEachListedPath(const QByteArray& list, const std::function<void(const char*, size_t)>& f)
+{
+    const char* p = list.constData();
+    const char* end = p + list.size();
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* stop = nl ? nl : end;
+        if (stop > p && *p == '/')
+            f(p, size_t(stop - p));
+        p = stop + 1;
+    }
 }
 
 void DpkgDatabase::indexLists()
@@ -157,15 +176,9 @@ void DpkgDatabase::indexLists()
             = readWhole(infoDir + QLatin1Char('/') + QFile::decodeName(e->d_name), kMaxListBytes);
         const auto index = uint32_t(m_packages.size());
         m_packages.push_back(std::move(rec));
-        const char* p = list.constData();
-        const char* end = p + list.size();
-        while (p < end) {
-            const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-            const char* stop = nl ? nl : end;
-            if (stop > p && *p == '/')
-                m_pathToPackage.try_emplace(pathHash(p, size_t(stop - p)), index);
-            p = stop + 1;
-        }
+        forEachListedPath(list, [&](const char* path, size_t length) {
+            m_pathToPackage.try_emplace(pathHash(path, length), index);
+        });
     }
     ::closedir(dir);
 }
@@ -175,9 +188,13 @@ QString DpkgDatabase::copyrightOf(const QString& package) const
     // A machine-readable file: the first Copyright line of the "Files: *" paragraph. Otherwise the
     // first line that starts with "Copyright".
     // Only its head is needed: a long licence text is not read whole.
-    const QByteArray text
-        = TextFile::readHead(m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"), kMaxCopyrightBytes)
-              .data;
+    return copyrightFrom(
+        TextFile::readHead(m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"), kMaxCopyrightBytes)
+            .data);
+}
+
+QString DpkgDatabase::copyrightFrom(const QByteArray& text)
+{
     bool inFilesStar = false;
     QByteArray firstPlain;
     for (const QByteArray& raw : text.split('\n')) {

@@ -24,6 +24,34 @@
 
 namespace Processes {
 
+// The name is in parentheses and may hold blanks and ')' itself, so it ends at the last ')' and
+// fields are counted from there.
+bool parseStat(const char* stat, size_t len, quint64& start, QByteArray& comm)
+{
+    const char* open = static_cast<const char*>(std::memchr(stat, '(', len));
+    const char* p = static_cast<const char*>(memrchr(stat, ')', len));
+    if (!open || !p || p < open)
+        return false;
+    comm = QByteArray(open + 1, qsizetype(p - open - 1));
+    const char* end = stat + len;
+    ++p;
+    for (int field = 3; field < 22; ++field) { // skip (3) state .. (21) itrealvalue
+        while (p < end && *p == ' ')
+            ++p;
+        while (p < end && *p != ' ')
+            ++p;
+    }
+    while (p < end && *p == ' ')
+        ++p;
+    if (p >= end || *p < '0' || *p > '9')
+        return false;
+    quint64 v = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+        v = v * 10 + quint64(*p++ - '0');
+    start = v;
+    return true;
+}
+
 namespace {
 
     // Reads a small file relative to `dirFd` whole into `buf` (NUL-terminated). Returns its length or -1.
@@ -41,34 +69,6 @@ namespace {
             return -1;
         buf[n] = '\0';
         return n;
-    }
-
-    // Fields (2) comm and (22) starttime of <pid>/stat (fs/proc/array.c). The name is in parentheses
-    // and may hold blanks and ')' itself, so it ends at the last ')' and fields are counted from there.
-    bool parseStat(const char* stat, size_t len, quint64& start, QByteArray& comm)
-    {
-        const char* open = static_cast<const char*>(std::memchr(stat, '(', len));
-        const char* p = static_cast<const char*>(memrchr(stat, ')', len));
-        if (!open || !p || p < open)
-            return false;
-        comm = QByteArray(open + 1, qsizetype(p - open - 1));
-        const char* end = stat + len;
-        ++p;
-        for (int field = 3; field < 22; ++field) { // skip (3) state .. (21) itrealvalue
-            while (p < end && *p == ' ')
-                ++p;
-            while (p < end && *p != ' ')
-                ++p;
-        }
-        while (p < end && *p == ' ')
-            ++p;
-        if (p >= end || *p < '0' || *p > '9')
-            return false;
-        quint64 v = 0;
-        while (p < end && *p >= '0' && *p <= '9')
-            v = v * 10 + quint64(*p++ - '0');
-        start = v;
-        return true;
     }
 
     quint32 pidOf(const char* name)

@@ -10,6 +10,10 @@
 // Processes of this system, read from the /proc tree.
 namespace Processes {
 
+// Fields (2) comm and (22) starttime of a <pid>/stat text (fs/proc/array.c). False when the text
+// has no name in parentheses or no start time.
+bool parseStat(const char* stat, size_t len, quint64& start, QByteArray& comm);
+
 struct ProcessEntry {
     quint32 pid = 0;
     QString comm; // <proc>/<pid>/comm: the kernel's name, at most 15 characters
