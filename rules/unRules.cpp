@@ -81,7 +81,8 @@ RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName)
     }
     IniFile ini(fileName);
     if (!ini.reload()) {
-        Hooks::SetStatusText(u"Rules not loaded: "_s + fileName + u" cannot be read"_s);
+        // Says why: unreadable, not a regular file, or far too large (left as it is).
+        Hooks::SetStatusText(u"Rules not loaded: "_s + ini.loadOutcome().reason);
         return RulesLoadResult::Unreadable;
     }
     LoadRulesFromIni(rules, ini);

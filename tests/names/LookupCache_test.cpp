@@ -12,6 +12,7 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "tests/names/FakeResolver.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -132,6 +133,27 @@ TEST_F(NameCacheTest, ReadsUseTheLaterOfTwoLines)
     ASSERT_TRUE(cache.load(file()));
     EXPECT_EQ(cache.ResolveHostName(u"10.0.0.4"_s), u"second"_s);
     EXPECT_EQ(cache.CacheIndexOf(u"10.0.0.4"_s), 1);
+}
+
+// A thing in place of cache.dat is refused at once with the reason, the cache keeps what it
+// held, and the thing is left as it is.
+TEST_F(NameCacheTest, ThingInPlaceOfTheFileIsRefusedAndKept)
+{
+    writeBytes(file(), "10.0.0.1=one\r\n");
+    ASSERT_TRUE(cache.load(file()));
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        SCOPED_TRACE(c.name);
+        const QString target = HostileFiles::make(home.path() + u"/"_s + QString::fromLatin1(c.name), c.kind);
+        ASSERT_FALSE(target.isEmpty());
+        const std::string before = HostileFiles::fingerprint(target);
+        const TextFile::Outcome outcome = cache.loadFile(target);
+        EXPECT_EQ(outcome.status, TextFile::Status::Refused);
+        QString error;
+        EXPECT_FALSE(cache.load(target, &error));
+        EXPECT_EQ(error, outcome.reason);
+        EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.1=one"_s });
+        EXPECT_EQ(HostileFiles::fingerprint(target), before);
+    }
 }
 
 // A pending line in a file is a lookup that had not ended when it was written (an older
