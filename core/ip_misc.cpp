@@ -4,6 +4,8 @@
 #include <QHostInfo>
 #include <QtEndian>
 
+#include "platform/Resolver.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,9 +63,9 @@ quint32 HostToIP(const QString& host)
 
 QString IPToHost(quint32 addressNetworkOrder)
 {
-    const QString dotted = IPToStr(addressNetworkOrder);
-    const QHostInfo info = QHostInfo::fromName(dotted);
-    if (info.error() != QHostInfo::NoError || info.hostName().isEmpty())
-        return dotted;
-    return info.hostName();
+    // The resolver's bytes are decoded as UTF-8 (Latin-1 only when they are not valid UTF-8).
+    const auto name = Resolver::reverseName(addressNetworkOrder);
+    if (!name || name->isEmpty())
+        return IPToStr(addressNetworkOrder);
+    return Resolver::decodeHostName(*name);
 }

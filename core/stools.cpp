@@ -96,12 +96,15 @@ namespace {
 
 QString replaceControls(const QString& text, bool keepBreaks)
 {
-    QString out = text;
-    for (QChar& c : out) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isBidiControl(c))
+            continue; // would reorder what is read
         if (keepBreaks && (c == u'\r' || c == u'\n'))
-            continue;
-        if (isBreakingChar(c))
-            c = u' ';
+            out.append(c);
+        else
+            out.append(isBreakingChar(c) ? QChar(u' ') : c);
     }
     return out;
 }

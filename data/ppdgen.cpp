@@ -1,6 +1,7 @@
 // Builds the port database "portdb.ppd" from its text source at build time:
-//   ppdgen <source> <output> [--services <services file>]
-// The services file (e.g. /etc/services) only fills ports the source leaves out.
+//   ppdgen <source> <output> [--services <services file>]...
+// Each services file (the IANA-derived list, /etc/services) only fills ports that the source and
+// the files before it leave out. A file that cannot be read is skipped with a note.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,9 +22,15 @@ static bool readAll(const char* path, std::string& out)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--services")) {
-        std::fprintf(stderr, "usage: ppdgen <source> <output> [--services <file>]\n");
+    if (argc < 3 || (argc - 3) % 2 != 0) {
+        std::fprintf(stderr, "usage: ppdgen <source> <output> [--services <file>]...\n");
         return 2;
+    }
+    for (int i = 3; i < argc; i += 2) {
+        if (std::string(argv[i]) != "--services") {
+            std::fprintf(stderr, "usage: ppdgen <source> <output> [--services <file>]...\n");
+            return 2;
+        }
     }
     std::string text;
     if (!readAll(argv[1], text)) {
@@ -35,13 +42,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], e.c_str());
     if (!src.errors.empty())
         return 1;
-    if (argc == 5) {
+    const size_t own = src.entries.size();
+    for (int i = 4; i < argc; i += 2) {
         std::string services;
-        if (readAll(argv[4], services))
+        const size_t before = src.entries.size();
+        if (readAll(argv[i], services))
             PortDb::addServices(src.entries, services);
         else
-            std::fprintf(stderr, "ppdgen: %s not found, using the source alone\n", argv[4]);
+            std::fprintf(stderr, "ppdgen: %s not found, skipped\n", argv[i]);
+        std::printf("ppdgen: %zu ports from %s\n", src.entries.size() - before, argv[i]);
     }
+    std::printf("ppdgen: %zu ports described (%zu from %s)\n", src.entries.size(), own, argv[1]);
     std::string bytes;
     try {
         bytes = PortDb::build(std::move(src.entries));

@@ -12,10 +12,9 @@
 #include <limits>
 #include <optional>
 
-#include <QFile>
-#include <QFileInfo>
 
 #include "framework/SaveFile.h"
+#include "framework/TextFile.h"
 #include "framework/TextChars.h"
 
 namespace {
@@ -114,18 +113,14 @@ bool IniFile::isSafeText(const QString& text)
 
 bool IniFile::reload()
 {
-    QFile file(m_fileName);
-    if (!file.exists()) {
+    TextFile::Text read = TextFile::readText(m_fileName);
+    m_loadOutcome = read;
+    if (read.missing())
         clear();
-        return true;
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    setText(QString::fromUtf8(data));
-    return true;
+    else if (read.loaded())
+        setText(read.text);
+    // Unreadable or refused: what is held stays as it was.
+    return read.mayWrite();
 }
 
 bool IniFile::updateFile() const
@@ -327,15 +322,17 @@ void IniFile::setText(const QString& text)
     };
     if (text.startsWith(QChar(0xFEFF)))
         pos = 1;
-    while (pos <= text.size()) {
+    const qsizetype n = text.size();
+    while (pos <= n) {
         ++lineNo;
-        qsizetype end = text.indexOf(u'\n', pos);
-        if (end < 0)
-            end = text.size();
+        // CR LF, LF and a lone CR all end a line.
+        qsizetype end = pos;
+        while (end < n && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
         QStringView line = QStringView(text).mid(pos, end - pos);
         pos = end + 1;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        if (end < n && text[end] == u'\r' && pos < n && text[pos] == u'\n')
+            ++pos;
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u';'))
             continue;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/TextFile.h"
+
 // An INI file with the behaviour of the classic profile-file functions:
 // sections and keys keep their file order and their case, look-ups ignore case,
 // a value is the trimmed text after the first "=" with one pair of surrounding
@@ -21,8 +23,13 @@ public:
 
     const QString& fileName() const { return m_fileName; }
 
-    // Reloads the file; a missing file gives an empty INI. False when it exists but cannot be read.
+    // Reloads the file through TextFile (regular files only, size-limited; CR, LF and CR LF line
+    // ends; a line that is not UTF-8 is read as Latin-1). A missing file gives an empty INI.
+    // False when it exists but was not loaded (unreadable or refused): the content is then left
+    // as it was, and loadOutcome() says why.
     bool reload();
+    // How the last reload went (Loaded, Missing, Unreadable or Refused, with the reason).
+    const TextFile::Outcome& loadOutcome() const { return m_loadOutcome; }
     // Writes the file atomically. False (and the file unchanged) on failure.
     bool updateFile() const;
 
@@ -89,4 +96,5 @@ private:
     QHash<QString, qsizetype> m_index; // case-folded section name -> position in m_sections
     qsizetype m_skippedLines = 0;
     qsizetype m_firstSkippedLine = 0;
+    TextFile::Outcome m_loadOutcome;
 };

@@ -1,11 +1,15 @@
 #include "framework/SaveFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +105,39 @@ bool writeAtomically(const QString& path, const QByteArray& data, std::optional<
     }
     syncFolder(QFile::encodeName(folder));
     return true;
+}
+
+int removeStaleTemporaries(const QStringList& targets, std::chrono::seconds minAge)
+{
+    const auto isTemplateChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    const time_t newest = ::time(nullptr) - time_t(minAge.count());
+    int removed = 0;
+    for (const QString& target : targets) {
+        const QFileInfo info(target);
+        const QByteArray folder = QFile::encodeName(info.absolutePath());
+        const QByteArray prefix = QFile::encodeName(info.fileName()) + ".tmp-";
+        DIR* dir = ::opendir(folder.constData());
+        if (!dir)
+            continue;
+        while (const dirent* e = ::readdir(dir)) {
+            const QByteArrayView name(e->d_name);
+            if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+                continue;
+            const QByteArrayView suffix = name.sliced(prefix.size());
+            if (!std::all_of(suffix.begin(), suffix.end(), isTemplateChar))
+                continue;
+            struct stat st { };
+            if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+                || st.st_uid != ::geteuid() || st.st_mtime > newest)
+                continue;
+            if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0)
+                ++removed;
+        }
+        ::closedir(dir);
+    }
+    return removed;
 }
 
 } // namespace SaveFile

@@ -2,10 +2,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Crash-safe file writes: the data goes to a temporary file in the same folder, which is
 // flushed to disk and then renamed over the target, so a reader (or the next start after a
@@ -17,5 +19,12 @@ namespace SaveFile {
 // temporary file is removed and error (when given) says why.
 bool writeAtomically(const QString& path, const QByteArray& data, std::optional<mode_t> mode = std::nullopt,
     QString* error = nullptr);
+
+// Removes what saves cut short (a kill between creating and renaming the temporary file) left
+// beside the given files: "<name>.tmp-XXXXXX" with the six characters mkostemp() picks, a regular
+// file (not a link) owned by this user and not changed for minAge, so a save under way in
+// another process is never touched. Nothing else in the folders is looked at. Gives the count
+// removed.
+int removeStaleTemporaries(const QStringList& targets, std::chrono::seconds minAge = std::chrono::seconds(60));
 
 } // namespace SaveFile

@@ -1,8 +1,7 @@
 #include "framework/StringList.h"
 
-#include <QFile>
-
 #include "framework/SaveFile.h"
+#include "framework/TextFile.h"
 
 int TStringList::Add(const QString& line)
 {
@@ -108,16 +107,10 @@ void TStringList::SetText(const QString& text)
 
 bool TStringList::LoadFromFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const TextFile::Bytes read = TextFile::readBytes(fileName);
+    if (!read.loaded())
         return false;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    QString text = QString::fromUtf8(data);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    SetText(text);
+    m_lines = TextFile::decodeLines(read.data);
     return true;
 }
 

@@ -45,7 +45,8 @@ public:
     // Replaces the lines by those of text; CR LF, LF and a lone CR all end a line.
     void SetText(const QString& text);
 
-    // Reads a UTF-8 text file. False (and the list unchanged) when it cannot be read.
+    // Reads a text file through TextFile::readBytes (a line that is not UTF-8 is read as Latin-1).
+    // False (and the list unchanged) when it is missing or was not loaded.
     bool LoadFromFile(const QString& fileName);
     // Writes Text() as UTF-8, atomically. False when it cannot be written.
     bool SaveToFile(const QString& fileName) const;

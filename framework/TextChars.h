@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 
 // A character that can break a line-based file or a one-line text: the C0 and C1 control
 // characters (CR and LF among them), DEL, and the Unicode line and paragraph separators.
@@ -9,4 +10,29 @@ inline bool isBreakingChar(QChar c)
 {
     const char16_t u = c.unicode();
     return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
+// The Unicode bidirectional formatting characters: the embeddings and overrides (U+202A..U+202E),
+// the isolates (U+2066..U+2069) and the marks LRM, RLM (U+200E, U+200F) and ALM (U+061C). Inside a
+// name from outside (a process or host name) they reorder what the user reads, so that
+// "evil\u202Etxt.exe" shows as "evilexe.txt"; they are removed wherever breaking characters are.
+inline bool isBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
+        || u == 0x061C;
+}
+
+// Outside text made safe to show on one line: breaking characters become blanks and
+// bidirectional controls are removed.
+inline QString oneLineOutsideText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isBidiControl(c))
+            continue;
+        out.append(isBreakingChar(c) ? QChar(u' ') : c);
+    }
+    return out;
 }

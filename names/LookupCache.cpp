@@ -1,16 +1,18 @@
 #include "names/LookupCache.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QLocale>
-#include <QStringDecoder>
 #include <QUrl>
 
 #include "framework/IniFile.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/SaveFile.h"
+#include "framework/TextFile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,6 +21,17 @@ namespace {
 constexpr int kMaxValue = 1000;
 const QString kZeroAddress = u"0.0.0.0"_s;
 
+// A copy of the text that shares no storage with the original. Texts cross threads here (the
+// GUI thread reads what the workers store, the workers store what the GUI thread asked for),
+// and a shared QString's storage is freed by whichever thread drops the last reference, often
+// inside Qt, outside the lock and out of the race detector's sight. So nothing handed in or out
+// of the cache is shared: every text kept in the lines belongs to the lines alone and is only
+// touched under the mutex; every text given out is the caller's own.
+QString own(QStringView text)
+{
+    return text.isNull() ? QString() : QString(text.data(), text.size());
+}
+
 // A line is kept split, so reading a key or a value costs no copy of text.
 struct Line {
     QString k; // text before the first "="; empty for a line without one
@@ -26,16 +39,19 @@ struct Line {
     bool sep = false; // the line has a "="
 
     const QString& key() const { return k; }
-    QString value() const { return sep ? rest.left(kMaxValue) : QString(); }
-    QString text() const { return sep ? k + u'=' + rest : rest; }
+    // Private copies (see own()).
+    QString value() const { return sep ? own(QStringView(rest).left(kMaxValue)) : QString(); }
+    QString text() const { return sep ? k + u'=' + rest : own(rest); }
+    // A lookup that has not ended: "ip=".
+    bool isPending() const { return sep && rest.isEmpty() && !k.isEmpty(); }
 };
 
-Line makeLine(const QString& text)
+Line makeLine(QStringView text)
 {
     const qsizetype at = text.indexOf(u'=');
     if (at < 0)
-        return Line { QString(), text, false };
-    return Line { text.left(at), text.mid(at + 1), true };
+        return Line { QString(), own(text), false };
+    return Line { own(text.left(at)), own(text.mid(at + 1)), true };
 }
 
 } // namespace
@@ -72,9 +88,9 @@ namespace {
 // destruction, which also posts the pending-changed call to the GUI thread.
 class TLookup final : public LookupPool::Job {
 public:
-    TLookup(std::shared_ptr<NameCache::Shared> shared, QString ip)
+    TLookup(std::shared_ptr<NameCache::Shared> shared, const QString& ip)
         : m_shared(std::move(shared))
-        , IP(std::move(ip))
+        , IP(own(ip)) // the caller's text stays the caller's
     {
         m_shared->pending->fetch_add(1);
     }
@@ -93,14 +109,16 @@ public:
                 return; // the line was removed meanwhile
         }
         // The blocking part, with no lock held. An exception leaves the line pending.
-        QString name = sanitizeHostName(m_shared->resolver(IP));
+        QString name = own(sanitizeHostName(m_shared->resolver(IP)));
         if (name.isEmpty())
-            name = IP; // a name that is all control characters is no name: store a failure
+            name = own(IP); // a name that is all control characters is no name: store a failure
         std::lock_guard lock(m_shared->mutex);
         const int idx = m_shared->lastIndexLocked(IP);
         if (idx < 0)
             return; // cleared or deleted meanwhile: the result is dropped
-        m_shared->lines[static_cast<size_t>(idx)].rest = name;
+        // Moved in: the worker keeps no reference, and the old value (owned by the line alone)
+        // is freed here, under the lock.
+        m_shared->lines[static_cast<size_t>(idx)].rest = std::move(name);
     }
 
 private:
@@ -254,65 +272,60 @@ QStringList NameCache::lines() const
     return out;
 }
 
-QStringList NameCache::parseFile(const QByteArray& bytes)
+QStringList NameCache::settledLines() const
 {
-    QByteArrayView data(bytes);
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data = data.sliced(3);
+    std::lock_guard lock(m_shared->mutex);
     QStringList out;
-    qsizetype start = 0;
-    const qsizetype n = data.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        const QByteArrayView raw = data.sliced(start, end - start);
-        // CR LF, LF or CR ends a line.
-        start = end + 1;
-        if (end < n && data[end] == '\r' && start < n && data[start] == '\n')
-            ++start;
-        if (raw.isEmpty())
-            continue;
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8(raw);
-        if (utf8.hasError())
-            text = QString::fromLatin1(raw);
-        bool damaged = false;
-        for (const QChar c : text) {
-            if (c.category() == QChar::Other_Control) {
-                damaged = true;
-                break;
-            }
-        }
-        if (!damaged)
-            out.append(text);
+    out.reserve(static_cast<qsizetype>(m_shared->lines.size()));
+    for (const Line& l : m_shared->lines) {
+        if (!l.isPending())
+            out.append(l.text());
     }
     return out;
 }
 
+QStringList NameCache::parseFile(const QByteArray& bytes)
+{
+    QStringList out = TextFile::decodeLines(bytes);
+    out.removeIf([](const QString& text) {
+        // Empty lines, lines holding control characters (a damaged file), and pending lines
+        // ("ip=" with nothing after it: a lookup that had not ended when the file was written,
+        // which is asked again when the address is next seen).
+        if (text.isEmpty())
+            return true;
+        if (const qsizetype at = text.indexOf(u'='); at > 0 && at == text.size() - 1)
+            return true;
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    });
+    return out;
+}
+
+TextFile::Outcome NameCache::loadFile(const QString& path)
+{
+    TextFile::Bytes read = TextFile::readBytes(path);
+    if (read.loaded()) {
+        const QStringList parsed = parseFile(read.data);
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->lines.clear();
+        m_shared->lines.reserve(static_cast<size_t>(parsed.size()));
+        for (const QString& text : parsed)
+            m_shared->lines.push_back(makeLine(text));
+        m_shared->rebuildIndexLocked();
+    }
+    return std::move(static_cast<TextFile::Outcome&>(read));
+}
+
 bool NameCache::load(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QStringList parsed = parseFile(file.readAll());
-    std::lock_guard lock(m_shared->mutex);
-    m_shared->lines.clear();
-    m_shared->lines.reserve(static_cast<size_t>(parsed.size()));
-    for (const QString& text : parsed)
-        m_shared->lines.push_back(makeLine(text));
-    m_shared->rebuildIndexLocked();
-    return true;
+    const TextFile::Outcome outcome = loadFile(path);
+    if (error && outcome.failed())
+        *error = outcome.reason;
+    return outcome.mayWrite();
 }
 
 bool NameCache::save(const QString& path, QString* error) const
 {
-    const QStringList snapshot = lines();
+    const QStringList snapshot = settledLines();
     QByteArray data;
     for (const QString& text : snapshot) {
         data += text.toUtf8();

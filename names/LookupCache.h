@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/TextFile.h"
 #include "names/LookupThreadUnit.h"
 
 // The name cache: an ordered list of "address=name" lines, persisted as "cache.dat".
@@ -85,13 +86,19 @@ public:
     int pendingLookups() const;
     // A copy of the lines in order.
     QStringList lines() const;
+    // The lines in order without the pending ones (what save() writes).
+    QStringList settledLines() const;
 
-    // Replaces the lines with the file's. A missing file leaves the cache as it is and gives
-    // true; an unreadable one gives false with error set. Empty lines and lines holding control
-    // characters (a damaged file) are skipped; the good lines are kept.
+    // Replaces the lines with the file's, read through TextFile (regular files only, size-limited,
+    // CR/LF/CR LF, Latin-1 for lines that are not UTF-8). A missing file leaves the cache as it is;
+    // an unreadable or refused one leaves it as it is and says why. Empty lines, lines holding
+    // control characters (a damaged file) and pending "ip=" lines are skipped; the rest is kept.
+    TextFile::Outcome loadFile(const QString& path);
+    // loadFile() as a flag: true when loaded or missing; otherwise false with error set.
     bool load(const QString& path, QString* error = nullptr);
-    // Writes the lines with CR LF ends, atomically. A snapshot is taken under the lock and
-    // written outside it.
+    // Writes the lines with CR LF ends, atomically, except the pending ones: an address whose
+    // lookup had not ended is not stored, so it is looked up again next time. A snapshot is
+    // taken under the lock and written outside it.
     bool save(const QString& path, QString* error = nullptr) const;
 
     // "Clear DNS Cache": asks through the message box, and on Yes empties the cache and writes

@@ -16,7 +16,7 @@ QString sanitizeHostName(const QString& name)
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
-        if (isBreakingChar(c))
+        if (isBreakingChar(c) || isBidiControl(c))
             continue;
         out.append(c);
     }

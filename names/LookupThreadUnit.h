@@ -19,7 +19,8 @@ using ReverseResolver = std::function<QString(const QString& ip)>;
 QString systemReverseLookup(const QString& ip);
 
 // A name from the network is outside data: control characters (CR and LF above all, which
-// would break the line-based cache file and log lines) and line separators are removed, and
+// would break the line-based cache file and log lines), line separators and bidirectional
+// controls (which would reorder what the user reads) are removed, and
 // the result is cut at 255 characters, the capacity of a row's host name.
 QString sanitizeHostName(const QString& name);
 

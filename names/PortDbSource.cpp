@@ -104,15 +104,29 @@ void addServices(std::vector<Entry>& entries, std::string_view servicesText)
         std::string_view rest = trim(line.substr(sp));
         rest = rest.substr(0, rest.find_first_of(" \t"));
         const size_t slash = rest.find('/');
-        uint32_t port = 0;
-        if (slash == std::string_view::npos || !parsePort(rest.substr(0, slash), port))
+        if (slash == std::string_view::npos)
             return;
-        if (!have.insert(port).second)
+        // One port, or a range "first-last" (the IANA list has a few, such as x11 6000-6063).
+        const std::string_view ports = rest.substr(0, slash);
+        const size_t dash = ports.find('-');
+        uint32_t first = 0;
+        uint32_t last = 0;
+        if (dash == std::string_view::npos) {
+            if (!parsePort(ports, first))
+                return;
+            last = first;
+        } else if (!parsePort(ports.substr(0, dash), first) || !parsePort(ports.substr(dash + 1), last)
+            || last < first || last - first >= kMaxServiceRange) {
             return;
-        Entry e { port, {} };
-        e.strings[kShortName] = std::string(name);
-        e.strings[kDescription] = std::string(comment.empty() ? name : comment);
-        entries.push_back(std::move(e));
+        }
+        for (uint32_t port = first; port <= last; ++port) {
+            if (!have.insert(port).second)
+                continue;
+            Entry e { port, {} };
+            e.strings[kShortName] = std::string(name);
+            e.strings[kDescription] = std::string(comment.empty() ? name : comment);
+            entries.push_back(std::move(e));
+        }
     });
 }
 

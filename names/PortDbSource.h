@@ -26,7 +26,10 @@ SourceResult parseSource(std::string_view text);
 
 // Adds an entry for every port of a services(5) text ("name port/proto [aliases] [# comment]")
 // that entries do not have yet: short name = the service name, description = the comment or the
-// name. The first line of a port wins.
+// name. The first line of a port wins. The IANA-derived list also writes "port/tcp/udp" and port
+// ranges ("6000-6063/tcp"); a range gives each of its ports (at most kMaxServiceRange of them).
+// Called once per list, the most trusted first: entries already there are never replaced.
+inline constexpr uint32_t kMaxServiceRange = 1024;
 void addServices(std::vector<Entry>& entries, std::string_view servicesText);
 
 } // namespace PortDb

@@ -23,17 +23,28 @@ FriendlyNames::FriendlyNames(IniFile& ini)
 {
 }
 
-std::vector<FriendlyNames::Entry> FriendlyNames::reloadEntries()
+const std::vector<FriendlyNames::Entry>& FriendlyNames::reloadEntries()
 {
+    // Taken before reading, so a change made while reading is seen next time.
+    const TextFile::Stamp now = TextFile::stamp(m_ini.fileName());
+    if (m_parsed && now == m_stamp) {
+        FriendlyNamesList = m_ini.sections();
+        return m_entries;
+    }
     m_readFailed = !m_ini.reload();
+    if (m_readFailed && m_parsed)
+        return m_entries; // not readable now: the last entries stay, and it is tried again next time
+    m_stamp = m_ini.loadOutcome().mayWrite() ? now : TextFile::Stamp {};
+    m_parsed = true;
+    ++m_parses;
     FriendlyNamesList = m_ini.sections();
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<size_t>(FriendlyNamesList.size()));
+    m_entries.clear();
+    m_entries.reserve(static_cast<size_t>(FriendlyNamesList.size()));
     for (const QString& section : std::as_const(FriendlyNamesList)) {
-        entries.push_back(Entry { section, m_ini.readString(section, kHostKey, kUnknown),
+        m_entries.push_back(Entry { section, m_ini.readString(section, kHostKey, kUnknown),
             m_ini.readString(section, kIpKey, kUnknown), m_ini.readBool(section, kPartialKey, false) });
     }
-    return entries;
+    return m_entries;
 }
 
 bool FriendlyNames::matches(const Entry& entry, const TConnection& row)

@@ -8,6 +8,7 @@
 
 #include "core/Connection.h"
 #include "framework/IniFile.h"
+#include "framework/TextFile.h"
 
 // Recognized ("friendly") names, kept in "qrvfnames.ini": one section per friendly name with the
 // keys "Hostname", "IP" and "partial". Applied to the whole connection list after every refresh.
@@ -32,11 +33,14 @@ public:
     // The section names of the file, in file order, as of the last apply.
     QStringList FriendlyNamesList;
 
-    // Re-reads the file, refills FriendlyNamesList and returns the entries in file order.
-    // Missing keys read as "???", a missing "partial" as false. A file that cannot be read gives
-    // the entries last read, and readFailed() is then true.
-    std::vector<Entry> reloadEntries();
+    // The entries in file order, with FriendlyNamesList refilled. The file is parsed again only
+    // when it changed since the last parse (another inode, size or time); otherwise the entries
+    // of that parse are given. Missing keys read as "???", a missing "partial" as false. A file
+    // that cannot be read gives the entries last read, and readFailed() is then true.
+    const std::vector<Entry>& reloadEntries();
     bool readFailed() const { return m_readFailed; }
+    // How many times the file was parsed (tests, statistics).
+    int parseCount() const { return m_parses; }
     // True when the entry names the row (case-sensitive; an empty value or the marker never matches).
     static bool matches(const Entry& entry, const TConnection& row);
 
@@ -44,7 +48,7 @@ public:
     // keep their text. rows: any range of pointers (or smart pointers) to TConnection.
     template <class Range> void ApplyFriendlyNames(const Range& rows)
     {
-        const std::vector<Entry> entries = reloadEntries();
+        const std::vector<Entry>& entries = reloadEntries();
         if (entries.empty())
             return;
         for (const auto& row : rows)
@@ -84,4 +88,8 @@ private:
 
     IniFile& m_ini;
     bool m_readFailed = false;
+    std::vector<Entry> m_entries;
+    TextFile::Stamp m_stamp; // of the file as last parsed
+    bool m_parsed = false;
+    int m_parses = 0;
 };

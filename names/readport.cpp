@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QUrl>
 
+#include "framework/TextFile.h"
 #include "names/PortDbFormat.h"
 
 using namespace Qt::StringLiterals;
@@ -39,26 +39,6 @@ public:
 
 private:
     QByteArrayView m_data;
-};
-
-class FileSource final : public Source {
-public:
-    explicit FileSource(QFile& file)
-        : m_file(file)
-        , m_size(file.size())
-    {
-    }
-    qint64 size() const override { return m_size; }
-    bool readAt(qint64 off, char* buf, qint64 len) override
-    {
-        if (off < 0 || len < 0 || off > m_size || len > m_size - off)
-            return false;
-        return m_file.seek(off) && m_file.read(buf, len) == len;
-    }
-
-private:
-    QFile& m_file;
-    qint64 m_size;
 };
 
 quint32 u32(const unsigned char* p)
@@ -149,24 +129,48 @@ PortRecord recordFrom(Source& src, qint64 port)
 
 std::optional<QString> ReadPortShortName(const QString& path, qint64 port)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return std::nullopt;
-    FileSource src(file);
-    return shortNameFrom(src, port);
+    const TextFile::Bytes file = TextFile::readBytes(path, kMaxDatabaseBytes);
+    if (!file.loaded())
+        return std::nullopt;
+    return readPortShortNameFrom(file.data, port);
 }
 
 bool ReadPortRecord(const QString& path, qint64 port, PortRecord& rec)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    const TextFile::Bytes file = path.isEmpty() ? TextFile::Bytes {} : TextFile::readBytes(path, kMaxDatabaseBytes);
+    if (!file.loaded()) {
         rec = PortRecord {};
         rec.Port = static_cast<int>(port);
         return false;
     }
-    FileSource src(file);
-    rec = recordFrom(src, port);
+    rec = readPortRecordFrom(file.data, port);
     return true;
+}
+
+QString checkPortDatabase(QByteArrayView file)
+{
+    if (!file.startsWith(QByteArrayView(PortDb::kSignature, PortDb::kSignatureSize)))
+        return u"it is not a port database"_s;
+    if (file.size() < PortDb::kTableEnd)
+        return u"it is cut short"_s;
+    MemorySource src(file);
+    quint32 offset = 0;
+    int damaged = 0;
+    int records = 0;
+    std::array<QString, 7> strings;
+    for (qint64 port = 0; port < PortDb::kPortCount; ++port) {
+        const Lookup l = findRecord(src, port, offset);
+        if (l == Lookup::NoRecord)
+            continue;
+        ++records;
+        if (l == Lookup::Invalid || !readRecord(src, port, offset, strings))
+            ++damaged;
+    }
+    if (damaged == 0)
+        return QString();
+    return QString::number(damaged) + u" of its "_s + QString::number(records) + u" records cannot be read"_s;
 }
 
 QString readPortShortNameFrom(QByteArrayView file, qint64 port)
@@ -250,36 +254,59 @@ PortShortNameCache::PortShortNameCache(QString dbPath)
 {
 }
 
+void PortShortNameCache::loadOnce()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    const QString shown = m_dbPath.isEmpty() ? u"portdb.ppd"_s : m_dbPath;
+    if (m_dbPath.isEmpty()) {
+        m_problem = u"The port database \""_s + shown + u"\" was not found; ports show their numbers."_s;
+    } else {
+        TextFile::Bytes file = TextFile::readBytes(m_dbPath, kMaxDatabaseBytes);
+        if (file.missing()) {
+            m_problem = u"The port database \""_s + shown + u"\" was not found; ports show their numbers."_s;
+        } else if (!file.loaded()) {
+            m_problem = file.reason + u" Ports show their numbers."_s;
+        } else {
+            const QString damage = checkPortDatabase(file.data);
+            if (!damage.isEmpty())
+                m_problem = u"The port database \""_s + shown + u"\" is damaged ("_s + damage
+                    + u"); those ports show their numbers."_s;
+            m_data = std::move(file.data);
+        }
+    }
+    if (!m_problem.isEmpty())
+        std::fprintf(stderr, "quorvel: %s\n", qPrintable(m_problem));
+}
+
+const QString& PortShortNameCache::problem()
+{
+    loadOnce();
+    return m_problem;
+}
+
 QString PortShortNameCache::GetPortShortName(const QString& portText)
 {
     QElapsedTimer timer;
     timer.start();
     const auto it = m_names.constFind(portText);
-    if (it != m_names.constEnd() && !it->isEmpty()) {
+    if (it != m_names.constEnd()) {
         ++m_hits;
         m_totalNs += timer.nsecsElapsed();
         return *it;
     }
     ++m_lookups;
+    loadOnce();
     bool ok = false;
     const qint64 port = portText.toLongLong(&ok);
     QString result;
-    if (!ok) {
-        result = portText;
-    } else if (const auto name = ReadPortShortName(m_dbPath, port)) {
-        result = *name;
-    } else {
-        if (!m_reportedMissing) {
-            std::fprintf(stderr, "quorvel: cannot open the port database \"%s\"\n",
-                qPrintable(m_dbPath.isEmpty() ? u"portdb.ppd"_s : m_dbPath));
-            m_reportedMissing = true;
-        }
-        result = portText;
-    }
+    if (ok && !m_data.isEmpty())
+        result = readPortShortNameFrom(m_data, port);
+    // Not a number, no database, or a record that cannot be read: the text itself.
     if (result.isEmpty())
-        m_names.remove(portText);
-    else
-        m_names.insert(portText, result);
+        result = portText;
+    m_names.insert(portText, result);
     m_totalNs += timer.nsecsElapsed();
     return result;
 }

@@ -33,6 +33,13 @@ std::optional<QString> ReadPortShortName(const QString& path, qint64 port);
 // opened.
 bool ReadPortRecord(const QString& path, qint64 port, PortRecord& rec);
 
+// A real port database is about 1 MB; anything far larger is refused unread.
+inline constexpr qint64 kMaxDatabaseBytes = 16 * 1024 * 1024;
+
+// Checks every record of a whole database file: empty when all can be read, else what is wrong
+// ("it is cut short", "it is not a port database", "3 of its 589 records cannot be read").
+QString checkPortDatabase(QByteArrayView file);
+
 // The same two readers over the bytes of a whole file (fuzzing and tests).
 QString readPortShortNameFrom(QByteArrayView file, qint64 port);
 PortRecord readPortRecordFrom(QByteArrayView file, qint64 port);
@@ -65,16 +72,21 @@ struct PortInfoTexts {
 PortInfoTexts portInfoTexts(const PortRecord& rec, qint64 port);
 
 // The short-name cache in front of the port database: port text -> short name.
+// The database file is read once, whole, at the first look-up (through TextFile: a regular file
+// of at most kMaxDatabaseBytes), and checked once; a missing, refused or damaged file is
+// reported once (problem(), and one line on stderr), never read again for each cell.
 class PortShortNameCache final {
 public:
     // dbPath: the database file; empty means no database was found (every port shows its number).
     explicit PortShortNameCache(QString dbPath);
 
-    // The short name of a port text. A cached non-empty value is a hit. Otherwise the file is
-    // read: a text that is not a number or a file that cannot be opened gives the text itself;
-    // the result is cached unless it is empty (an invalid database), so that port is read again
-    // next time.
+    // The short name of a port text, cached: a hit when the text was asked before. A text that is
+    // not a number, a port without a record, no usable database or a record that cannot be read
+    // gives the text itself.
     QString GetPortShortName(const QString& portText);
+    // Empty when the database was read and every record is sound; otherwise one sentence for the
+    // user saying what is wrong with it (loads the database when not done yet).
+    const QString& problem();
 
     const QString& dbPath() const { return m_dbPath; }
     qint64 hits() const { return m_hits; }
@@ -90,5 +102,8 @@ private:
     qint64 m_hits = 0;
     qint64 m_lookups = 0;
     qint64 m_totalNs = 0;
-    bool m_reportedMissing = false;
+    void loadOnce();
+    bool m_loaded = false;
+    QByteArray m_data; // the whole file; empty when there is no usable one
+    QString m_problem;
 };

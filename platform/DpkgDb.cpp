@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include "framework/TextFile.h"
+
 // Implementation notes.
 // <admin>/status holds one paragraph per package ("Field: value" lines, continuation lines start
 // with a blank). Only installed packages are kept. <admin>/info/<pkg>[:arch].list names every file
@@ -38,12 +40,10 @@ uint64_t pathHash(const QByteArray& path)
     return pathHash(path.constData(), size_t(path.size()));
 }
 
-QByteArray readCapped(const QString& path, qint64 cap)
+// The whole file when it is a regular one of at most cap bytes; the buffer is sized by the file.
+QByteArray readWhole(const QString& path, qint64 cap)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(cap);
+    return TextFile::readBytes(path, cap).data;
 }
 
 qint64 mtimeNs(const QString& path)
@@ -94,14 +94,19 @@ void DpkgDatabase::rebuildIfStale()
 
 void DpkgDatabase::readStatus()
 {
-    const QByteArray text = readCapped(m_adminDir + QStringLiteral("/status"), kMaxStatusBytes);
+    m_status = parseStatus(readWhole(m_adminDir + QStringLiteral("/status"), kMaxStatusBytes));
+}
+
+std::unordered_map<std::string, DpkgDatabase::StatusFields> DpkgDatabase::parseStatus(const QByteArray& text)
+{
+    std::unordered_map<std::string, StatusFields> out;
     QByteArray name, arch, status, lastField;
     StatusFields fields;
     const auto flush = [&] {
         if (!name.isEmpty() && status.endsWith(" installed")) {
             if (!arch.isEmpty())
-                m_status[QByteArray(name + ':' + arch).toStdString()] = fields;
-            m_status.try_emplace(name.toStdString(), fields);
+                out[QByteArray(name + ':' + arch).toStdString()] = fields;
+            out.try_emplace(name.toStdString(), fields);
         }
         name.clear();
         arch.clear();
@@ -136,6 +141,20 @@ void DpkgDatabase::readStatus()
             fields.homepage = value;
     }
     flush();
+    return out;
+}
+
+void DpkgDatabase::forEachListedPath(const QByteArray& list, const std::function<void(const char*, size_t)>& f)
+{
+    const char* p = list.constData();
+    const char* end = p + list.size();
+    while (p < end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* stop = nl ? nl : end;
+        if (stop > p && *p == '/')
+            f(p, size_t(stop - p));
+        p = stop + 1;
+    }
 }
 
 void DpkgDatabase::indexLists()
@@ -154,18 +173,12 @@ void DpkgDatabase::indexLists()
         rec.name = colon < 0 ? rec.listName : rec.listName.left(colon);
         rec.arch = colon < 0 ? QString() : rec.listName.mid(colon + 1);
         const QByteArray list
-            = readCapped(infoDir + QLatin1Char('/') + QFile::decodeName(e->d_name), kMaxListBytes);
+            = readWhole(infoDir + QLatin1Char('/') + QFile::decodeName(e->d_name), kMaxListBytes);
         const auto index = uint32_t(m_packages.size());
         m_packages.push_back(std::move(rec));
-        const char* p = list.constData();
-        const char* end = p + list.size();
-        while (p < end) {
-            const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-            const char* stop = nl ? nl : end;
-            if (stop > p && *p == '/')
-                m_pathToPackage.try_emplace(pathHash(p, size_t(stop - p)), index);
-            p = stop + 1;
-        }
+        forEachListedPath(list, [&](const char* path, size_t length) {
+            m_pathToPackage.try_emplace(pathHash(path, length), index);
+        });
     }
     ::closedir(dir);
 }
@@ -174,8 +187,14 @@ QString DpkgDatabase::copyrightOf(const QString& package) const
 {
     // A machine-readable file: the first Copyright line of the "Files: *" paragraph. Otherwise the
     // first line that starts with "Copyright".
-    const QByteArray text = readCapped(
-        m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"), kMaxCopyrightBytes);
+    // Only its head is needed: a long licence text is not read whole.
+    return copyrightFrom(
+        TextFile::readHead(m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"), kMaxCopyrightBytes)
+            .data);
+}
+
+QString DpkgDatabase::copyrightFrom(const QByteArray& text)
+{
     bool inFilesStar = false;
     QByteArray firstPlain;
     for (const QByteArray& raw : text.split('\n')) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 // The package database of dpkg: which installed package a file belongs to and that package's
@@ -34,6 +37,18 @@ public:
     // The other spellings of `path` under the /usr merge, the path itself first.
     static std::vector<QString> aliases(const QString& path);
 
+    // The parsers of the database's files (also fuzzed). The fields of a status paragraph:
+    struct StatusFields {
+        QString version, maintainer, summary, homepage;
+    };
+    // <admin>/status: "name:arch" and "name" of every installed package -> its fields.
+    static std::unordered_map<std::string, StatusFields> parseStatus(const QByteArray& text);
+    // info/<pkg>.list: f(path, length) for every line that is an absolute path.
+    static void forEachListedPath(const QByteArray& list, const std::function<void(const char*, size_t)>& f);
+    // <doc>/<pkg>/copyright: the first Copyright line of the "Files: *" paragraph of a
+    // machine-readable file, else the first line that starts with "Copyright".
+    static QString copyrightFrom(const QByteArray& text);
+
 private:
     struct PackageRecord {
         QString listName; // "name" or "name:arch", as in info/<listName>.list
@@ -54,8 +69,5 @@ private:
     std::unordered_map<uint64_t, uint32_t> m_pathToPackage;
     std::vector<PackageRecord> m_packages;
     // "name:arch" and "name" -> the status paragraph's fields.
-    struct StatusFields {
-        QString version, maintainer, summary, homepage;
-    };
     std::unordered_map<std::string, StatusFields> m_status;
 };

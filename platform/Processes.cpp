@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include "framework/TextChars.h"
+
 #include "platform/Capabilities.h"
 
 // Implementation notes.
@@ -21,6 +23,34 @@
 // is read only for new ones. Processes that end mid-read are left out.
 
 namespace Processes {
+
+// The name is in parentheses and may hold blanks and ')' itself, so it ends at the last ')' and
+// fields are counted from there.
+bool parseStat(const char* stat, size_t len, quint64& start, QByteArray& comm)
+{
+    const char* open = static_cast<const char*>(std::memchr(stat, '(', len));
+    const char* p = static_cast<const char*>(memrchr(stat, ')', len));
+    if (!open || !p || p < open)
+        return false;
+    comm = QByteArray(open + 1, qsizetype(p - open - 1));
+    const char* end = stat + len;
+    ++p;
+    for (int field = 3; field < 22; ++field) { // skip (3) state .. (21) itrealvalue
+        while (p < end && *p == ' ')
+            ++p;
+        while (p < end && *p != ' ')
+            ++p;
+    }
+    while (p < end && *p == ' ')
+        ++p;
+    if (p >= end || *p < '0' || *p > '9')
+        return false;
+    quint64 v = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+        v = v * 10 + quint64(*p++ - '0');
+    start = v;
+    return true;
+}
 
 namespace {
 
@@ -39,34 +69,6 @@ namespace {
             return -1;
         buf[n] = '\0';
         return n;
-    }
-
-    // Fields (2) comm and (22) starttime of <pid>/stat (fs/proc/array.c). The name is in parentheses
-    // and may hold blanks and ')' itself, so it ends at the last ')' and fields are counted from there.
-    bool parseStat(const char* stat, size_t len, quint64& start, QByteArray& comm)
-    {
-        const char* open = static_cast<const char*>(std::memchr(stat, '(', len));
-        const char* p = static_cast<const char*>(memrchr(stat, ')', len));
-        if (!open || !p || p < open)
-            return false;
-        comm = QByteArray(open + 1, qsizetype(p - open - 1));
-        const char* end = stat + len;
-        ++p;
-        for (int field = 3; field < 22; ++field) { // skip (3) state .. (21) itrealvalue
-            while (p < end && *p == ' ')
-                ++p;
-            while (p < end && *p != ' ')
-                ++p;
-        }
-        while (p < end && *p == ' ')
-            ++p;
-        if (p >= end || *p < '0' || *p > '9')
-            return false;
-        quint64 v = 0;
-        while (p < end && *p >= '0' && *p <= '9')
-            v = v * 10 + quint64(*p++ - '0');
-        start = v;
-        return true;
     }
 
     quint32 pidOf(const char* name)
@@ -180,7 +182,8 @@ const ProcessEntry* ProcessSnapshot::find(quint32 pid) const
 QString ProcessSnapshot::name(quint32 pid) const
 {
     const ProcessEntry* e = find(pid);
-    return e ? e->fileName() : QString();
+    // Anyone can name a program: shown on one line, without bidirectional controls.
+    return e ? oneLineOutsideText(e->fileName()) : QString();
 }
 
 QString ProcessSnapshot::path(quint32 pid) const

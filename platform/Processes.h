@@ -10,6 +10,10 @@
 // Processes of this system, read from the /proc tree.
 namespace Processes {
 
+// Fields (2) comm and (22) starttime of a <pid>/stat text (fs/proc/array.c). False when the text
+// has no name in parentheses or no start time.
+bool parseStat(const char* stat, size_t len, quint64& start, QByteArray& comm);
+
 struct ProcessEntry {
     quint32 pid = 0;
     QString comm; // <proc>/<pid>/comm: the kernel's name, at most 15 characters
@@ -33,7 +37,8 @@ public:
 
     // The entry of `pid`, or nullptr when the snapshot has no such process.
     const ProcessEntry* find(quint32 pid) const;
-    // The executable file name of `pid`, empty when unknown.
+    // The executable file name of `pid` as shown (one line: breaking characters as blanks, no
+    // bidirectional controls), empty when unknown.
     QString name(quint32 pid) const;
     // The full path of the executable of `pid`, empty when unknown or unreadable.
     QString path(quint32 pid) const;

@@ -16,6 +16,7 @@
 #include "framework/KeptCopy.h"
 #include "framework/Problems.h"
 #include "framework/SaveFile.h"
+#include "framework/TextFile.h"
 #include "platform/HiveFile.h"
 #include "platform/Paths.h"
 
@@ -61,26 +62,19 @@ namespace {
     // starts empty.
     QString load(HiveData& data)
     {
-        const QFileInfo info(data.fileName);
-        if (!info.exists() && !info.isSymLink())
+        const TextFile::Bytes read = TextFile::readBytes(data.fileName);
+        if (read.missing())
             return {};
-        QFile file(data.fileName);
-        QByteArray text;
-        bool readable = file.open(QIODevice::ReadOnly);
-        if (readable) {
-            text = file.readAll();
-            readable = file.error() == QFileDevice::NoError;
-        }
-        if (!readable) {
+        if (read.failed()) {
+            // Not a regular file, far too large or unreadable: left exactly as it is, and never
+            // written over in this session.
             data.readOnly = true;
-            return QStringLiteral(
-                "The settings file \"%1\" cannot be read (%2). The default settings are used "
-                "and changes to them are not saved in this session; the file is left as it is.")
-                .arg(data.fileName, file.errorString());
+            return read.reason
+                + QStringLiteral(" The default settings are used and changes to them are not saved in this "
+                                 "session; the file is left as it is.");
         }
-        file.close();
         QString why;
-        if (HiveFile::parse(text, data.root, &why))
+        if (HiveFile::parse(read.data, data.root, &why))
             return {};
         QString error;
         const auto kept = KeptCopy::moveAside(data.fileName, &error);

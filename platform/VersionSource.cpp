@@ -74,17 +74,28 @@ void LinuxVersionSource::prepare()
     m_dpkg.prepare();
 }
 
+QHash<QString, QString> packageNoteTexts(const QByteArray& json)
+{
+    QHash<QString, QString> out;
+    if (json.isEmpty())
+        return out;
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    if (!doc.isObject())
+        return out;
+    const QJsonObject object = doc.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString())
+            out.insert(it.key(), it.value().toString());
+    }
+    return out;
+}
+
 VersionData LinuxVersionSource::readUncached(const QString& path)
 {
     VersionData d;
     const ElfNote::ElfInfo elf = ElfNote::parseFile(path);
-    QJsonObject note;
-    if (!elf.packageNote.isEmpty()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(elf.packageNote);
-        if (doc.isObject())
-            note = doc.object();
-    }
-    const auto noteText = [&note](const char* key) { return note.value(QLatin1String(key)).toString(); };
+    const QHash<QString, QString> note = packageNoteTexts(elf.packageNote);
+    const auto noteText = [&note](const char* key) { return note.value(QLatin1String(key)); };
     // Each item comes from the note when it has it, else from the package that installed the file.
     std::optional<DpkgDatabase::Package> pkg;
     const bool needDpkg = note.isEmpty() || noteText("vendor").isEmpty() || noteText("description").isEmpty()

@@ -51,6 +51,11 @@ struct VersionData {
 // clamped to 65535. Missing parts are 0.
 std::array<uint16_t, 4> parseNumbers(const QString& version);
 
+// The texts of an ELF package-metadata note (a JSON object written by whoever built the file):
+// each key whose value is a string, with that string. Anything that is not a JSON object gives
+// none; other values are left out.
+QHash<QString, QString> packageNoteTexts(const QByteArray& json);
+
 class VersionSource {
 public:
     virtual ~VersionSource() = default;

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/DateTimeText.h"
+#include "framework/TextFile.h"
 #include "platform/Paths.h"
 #include "core/LogLines.h"
 #include "rules/RuleTargets.h"
@@ -79,8 +80,8 @@ bool TDailyLog::CreateLogFile(const QString& path)
         m_batchFile.reset();
     QFile file(path);
     const QByteArray bytes = header.toUtf8();
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
-        && file.write(bytes) == bytes.size();
+    // Only a regular file, opened without blocking (a FIFO in its place would hang).
+    const bool ok = TextFile::openForWrite(file, path, false) && file.write(bytes) == bytes.size();
     file.close();
     if (!ok) {
         reportFailure(path);
@@ -97,11 +98,11 @@ bool TDailyLog::writeLine(const QString& path, const QByteArray& bytes)
     if (m_batchDepth > 0) {
         if (!m_batchFile || m_batchFile->fileName() != path) {
             m_batchFile = std::make_unique<QFile>(path);
-            if (!m_batchFile->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            if (!TextFile::openForWrite(*m_batchFile, path, true))
                 m_batchFile.reset();
         }
         file = m_batchFile.get();
-    } else if (single.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    } else if (TextFile::openForWrite(single, path, true)) {
         file = &single;
     }
     // Unbuffered and opened for append (O_APPEND): one write() per line.

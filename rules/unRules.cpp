@@ -86,7 +86,8 @@ RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName, QString* da
     }
     IniFile ini(fileName);
     if (!ini.reload()) {
-        Problems::report(u"Rules not loaded: "_s + fileName + u" cannot be read"_s);
+        // Says why: unreadable, not a regular file, or far too large (left as it is).
+        Problems::report(u"Rules not loaded: "_s + ini.loadOutcome().reason);
         return RulesLoadResult::Unreadable;
     }
     LoadRulesFromIni(rules, ini);

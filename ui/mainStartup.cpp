@@ -21,9 +21,11 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
+#include "framework/SaveFile.h"
 #include "names/NameHooks.h"
 #include "platform/Autostart.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "core/LogLines.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesWindows.h"
@@ -166,6 +168,10 @@ void StartUp()
     // The SMTP password goes to the desktop keyring when one is running.
     static KeyringStore keyring;
     setSecretStore(KeyringStore::available() ? &keyring : nullptr);
+    // What saves cut short by a kill left beside our files (never renamed over them).
+    SaveFile::removeStaleTemporaries({ Registry::hiveFileName(Registry::Hive::CurrentUser),
+        Registry::hiveFileName(Registry::Hive::LocalMachine), RulesFileName(), dnsCacheFile(),
+        Paths::ExeDir() + u"qrvfnames.ini"_s });
     SettingsReg();
     LoadSettings(HasAdvApi());
     LoadEndpoints();

@@ -8,6 +8,7 @@
 
 #include "framework/Clock.h"
 #include "framework/DateTimeText.h"
+#include "framework/TextFile.h"
 #include "rules/unLog.h"
 
 using namespace Qt::StringLiterals;
@@ -74,17 +75,17 @@ void ShowLogViewer(QWidget* parent)
 
 QString ReadLogTail(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 size = file.size();
-    if (size <= maxBytes)
-        return QString::fromUtf8(file.readAll());
     // One byte more, so a cut that falls right after a line end keeps the whole next line.
-    file.seek(size - maxBytes - 1);
-    QByteArray bytes = file.read(maxBytes + 1);
-    const qsizetype lineStart = bytes.indexOf('\n');
-    if (lineStart >= 0)
-        bytes.remove(0, lineStart + 1);
-    return QString::fromUtf8(bytes);
+    const TextFile::Bytes tail = TextFile::readTail(path, maxBytes + 1);
+    if (!tail.loaded())
+        return {};
+    QByteArray bytes = tail.data;
+    if (bytes.size() > maxBytes) {
+        const qsizetype lineStart = bytes.indexOf('\n');
+        bytes.remove(0, lineStart >= 0 ? lineStart + 1 : 1);
+    }
+    QString text = TextFile::decode(bytes);
+    // The log is written with CR LF: shown with the line ends it has.
+    text.replace(u'\n', u"\r\n"_s);
+    return text;
 }

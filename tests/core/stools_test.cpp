@@ -101,6 +101,15 @@ TEST(Stools, TextBetween)
         EXPECT_EQ(TextBetween(c.text, c.start, c.end), c.out) << c.text.toStdString();
 }
 
+// Log and alert texts: breaking characters become blanks, bidirectional controls go.
+TEST(Stools, OneLineTextRemovesBidirectionalControls)
+{
+    EXPECT_EQ(OneLineText(u"evil\u202Etxt.exe"_s), u"eviltxt.exe"_s);
+    EXPECT_EQ(OneLineText(u"a\r\nb\u2066c\u2069\u200F"_s), u"a  bc"_s);
+    EXPECT_EQ(KeepLineBreaksText(u"a\r\n\u202Db\u0007"_s), u"a\r\nb "_s);
+    EXPECT_EQ(OneLineText(u"B\u00fccher"_s), u"B\u00fccher"_s);
+}
+
 TEST(Stools, NoBrackets)
 {
     const TextCase cases[] = {

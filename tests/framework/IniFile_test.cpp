@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/HostileFiles.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -246,6 +248,53 @@ TEST_F(IniFileTest, UnreadableFileReportsFalseAndKeepsContent)
         QFile::setPermissions(path("locked.ini"), QFileDevice::WriteOwner);
         IniFile locked(path("locked.ini"));
         EXPECT_FALSE(locked.reload());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A hand-edited file with CR-only line ends: every value stays in its own key (read as one
+// line, "Enabled=0" would vanish into the header's line and the rule would read as enabled).
+TEST_F(IniFileTest, CrOnlyLineEndsKeepEveryKeyApart)
+{
+    writeAll(path("cr.ini"), "[Rule]\rName=Web\rEnabled=0\r[Other]\rEnabled=1\r");
+    IniFile ini(path("cr.ini"));
+    EXPECT_EQ(ini.sections(), (QStringList { u"Rule"_s, u"Other"_s }));
+    EXPECT_EQ(ini.readString(u"Rule"_s, u"Name"_s, {}), u"Web"_s);
+    EXPECT_FALSE(ini.readBool(u"Rule"_s, u"Enabled"_s, true));
+    EXPECT_TRUE(ini.readBool(u"Other"_s, u"Enabled"_s, false));
+}
+
+// Latin-1 text is read as Latin-1 and saved back as UTF-8: nothing is lost.
+TEST_F(IniFileTest, Latin1TextIsKeptAndSavedAsUtf8)
+{
+    writeAll(path("l1.ini"), "[Gr\xFC\xDF" "e]\r\nName=M\xFCller\r\n");
+    IniFile ini(path("l1.ini"));
+    EXPECT_EQ(ini.readString(u"Grüße"_s, u"Name"_s, {}), u"Müller"_s);
+    ASSERT_TRUE(ini.updateFile());
+    EXPECT_EQ(readAll(path("l1.ini")), "[Gr\xC3\xBC\xC3\x9F" "e]\r\nName=M\xC3\xBCller\r\n");
+}
+
+// A thing in place of the file is refused without blocking and left alone; what the object
+// held stays, and the outcome says why.
+TEST_F(IniFileTest, RefusedFileLeavesTheContentAndSaysWhy)
+{
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        SCOPED_TRACE(c.name);
+        writeAll(path("good.ini"), "[A]\r\nb=1\r\n");
+        IniFile ini(path("good.ini"));
+        ASSERT_TRUE(ini.loadOutcome().loaded());
+        const QString target = HostileFiles::make(path(c.name), c.kind);
+        ASSERT_FALSE(target.isEmpty());
+        const std::string before = HostileFiles::fingerprint(target);
+        IniFile hostile(target);
+        EXPECT_EQ(hostile.loadOutcome().status, TextFile::Status::Refused);
+        EXPECT_FALSE(hostile.reload());
+        EXPECT_FALSE(hostile.loadOutcome().reason.isEmpty());
+        EXPECT_TRUE(hostile.sections().isEmpty());
+        EXPECT_EQ(HostileFiles::fingerprint(target), before);
     }
 }
 

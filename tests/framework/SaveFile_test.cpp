@@ -3,6 +3,7 @@
 #include <csignal>
 #include <random>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -97,6 +99,62 @@ TEST(SaveFile, KilledWriterNeverLeavesPartialFile)
     }
     IniFile reread(path);
     EXPECT_FALSE(reread.sections().isEmpty());
+}
+
+// Temporaries left by killed saves are removed at start: only ours, only old ones.
+TEST(SaveFile, StaleTemporariesOfOurOwnFilesAreRemoved)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"cache.dat"_s);
+    const auto make = [&](const QString& name, qint64 ageSeconds) {
+        const QString p = dir.filePath(name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+        f.close();
+        const struct timespec times[2] = { { ::time(nullptr) - ageSeconds, 0 }, { ::time(nullptr) - ageSeconds, 0 } };
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), times, 0), 0);
+        return p;
+    };
+    struct Row {
+        const char* what;
+        QString name;
+        qint64 age;
+        bool removed;
+    };
+    const std::vector<Row> rows {
+        { "ours and old", u"cache.dat.tmp-aB3xY9"_s, 3600, true },
+        { "ours, another one", u"cache.dat.tmp-000000"_s, 120, true },
+        { "ours but fresh (a save under way)", u"cache.dat.tmp-Zz9Zz9"_s, 1, false },
+        { "the file itself", u"cache.dat"_s, 3600, false },
+        { "another file's temporary", u"other.dat.tmp-aB3xY9"_s, 3600, false },
+        { "suffix too short", u"cache.dat.tmp-aB3xY"_s, 3600, false },
+        { "suffix too long", u"cache.dat.tmp-aB3xY9z"_s, 3600, false },
+        { "not a template character", u"cache.dat.tmp-aB3x.9"_s, 3600, false },
+    };
+    for (const Row& row : rows)
+        make(row.name, row.age);
+    // A link and a folder with our name pattern are not removed, nor what they point at.
+    const QString elsewhere = make(u"keep.txt"_s, 3600);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(),
+                  QFile::encodeName(dir.filePath(u"cache.dat.tmp-LINK00"_s)).constData()),
+        0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"cache.dat.tmp-DIR000"_s));
+    // Someone else's file with our pattern (needs root to make).
+    int othersExpectedLeft = 0;
+    if (::geteuid() == 0) {
+        const QString theirs = make(u"cache.dat.tmp-THEIRS"_s, 3600);
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        othersExpectedLeft = 1;
+    }
+
+    EXPECT_EQ(SaveFile::removeStaleTemporaries({ target }), 2);
+    for (const Row& row : rows)
+        EXPECT_EQ(QFile::exists(dir.filePath(row.name)), !row.removed) << row.what;
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"cache.dat.tmp-LINK00"_s)).isSymLink());
+    EXPECT_TRUE(QFile::exists(elsewhere));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"cache.dat.tmp-DIR000"_s)).isDir());
+    EXPECT_EQ(int(QFile::exists(dir.filePath(u"cache.dat.tmp-THEIRS"_s))), othersExpectedLeft);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "names/LookupCache.h"
+#include "platform/Resolver.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "tests/names/FakeResolver.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -115,10 +117,10 @@ TEST_F(NameCacheTest, ResultReplacesTheLastLineOfItsKey)
     cache.ResolveHostName(u"10.0.0.3"_s);
     ASSERT_TRUE(fake.waitForRunning(1));
     // The file is reloaded while the lookup runs: the key now has two lines.
-    writeBytes(file(), "10.0.0.3=old.example\r\n10.0.0.9=nine\r\n10.0.0.3=\r\n");
+    writeBytes(file(), "10.0.0.3=old.example\r\n10.0.0.9=nine\r\n10.0.0.3=later.example\r\n");
     ASSERT_TRUE(cache.load(file()));
     EXPECT_EQ(cache.CacheIndexOf(u"10.0.0.3"_s), 2);
-    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.3"_s), u"10.0.0.3"_s); // the later line is pending
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.3"_s), u"later.example"_s); // the later line counts
     fake.releaseAll();
     ASSERT_TRUE(settle());
     ASSERT_TRUE(cache.save(file()));
@@ -133,14 +135,55 @@ TEST_F(NameCacheTest, ReadsUseTheLaterOfTwoLines)
     EXPECT_EQ(cache.CacheIndexOf(u"10.0.0.4"_s), 1);
 }
 
-TEST_F(NameCacheTest, LoadedPendingLineStartsNoLookup)
+// A thing in place of cache.dat is refused at once with the reason, the cache keeps what it
+// held, and the thing is left as it is.
+TEST_F(NameCacheTest, ThingInPlaceOfTheFileIsRefusedAndKept)
 {
-    writeBytes(file(), "10.0.0.5=\r\n");
+    writeBytes(file(), "10.0.0.1=one\r\n");
     ASSERT_TRUE(cache.load(file()));
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        SCOPED_TRACE(c.name);
+        const QString target = HostileFiles::make(home.path() + u"/"_s + QString::fromLatin1(c.name), c.kind);
+        ASSERT_FALSE(target.isEmpty());
+        const std::string before = HostileFiles::fingerprint(target);
+        const TextFile::Outcome outcome = cache.loadFile(target);
+        EXPECT_EQ(outcome.status, TextFile::Status::Refused);
+        QString error;
+        EXPECT_FALSE(cache.load(target, &error));
+        EXPECT_EQ(error, outcome.reason);
+        EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.1=one"_s });
+        EXPECT_EQ(HostileFiles::fingerprint(target), before);
+    }
+}
+
+// A pending line in a file is a lookup that had not ended when it was written (an older
+// program saved them): it is not taken as an answer, and the address is looked up again.
+TEST_F(NameCacheTest, LoadedPendingLineIsLookedUpAgain)
+{
+    fake.setAnswer(u"10.0.0.5"_s, u"five.example"_s);
+    writeBytes(file(), "10.0.0.5=\r\n10.0.0.6=six\r\n");
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.6=six"_s });
     EXPECT_EQ(cache.ResolveHostName(u"10.0.0.5"_s), u"10.0.0.5"_s);
-    EXPECT_EQ(cache.pendingLookups(), 0);
-    QThread::msleep(20);
-    EXPECT_EQ(fake.totalCalls(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return cache.pendingLookups() == 0; }));
+    EXPECT_EQ(fake.calls(u"10.0.0.5"_s), 1);
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.5"_s), u"five.example"_s);
+}
+
+// Lookups still running when the cache is saved (at exit) are not written as answers.
+TEST_F(NameCacheTest, SaveLeavesOutLookupsThatHaveNotEnded)
+{
+    fake.setAnswer(u"10.0.0.7"_s, u"seven.example"_s);
+    cache.ResolveHostName(u"10.0.0.7"_s);
+    ASSERT_TRUE(pumpUntil([&] { return cache.pendingLookups() == 0; }));
+    fake.hold();
+    cache.ResolveHostName(u"10.0.0.8"_s);
+    ASSERT_TRUE(fake.waitForRunning(1));
+    ASSERT_TRUE(cache.save(file()));
+    EXPECT_EQ(readBytes(file()), "10.0.0.7=seven.example\r\n");
+    EXPECT_EQ(cache.lines().size(), 2); // still pending in memory
+    fake.releaseAll();
+    ASSERT_TRUE(pumpUntil([&] { return cache.pendingLookups() == 0; }));
 }
 
 TEST_F(NameCacheTest, ClearWhileLookupsRunDropsTheirResults)
@@ -411,6 +454,37 @@ TEST(NameCacheLife, DestroyingTheCacheDropsQueuedLookupsAndEndsTheirCount)
     releaser.join();
     EXPECT_EQ(pending->load(), 0);
     EXPECT_EQ(fake.totalCalls(), 1);
+}
+
+// Characters that would break a line or reorder what the user reads, by kind.
+TEST(HostNames, SanitizeRemovesBreakingAndBidirectionalControls)
+{
+    const struct {
+        const char* what;
+        QString in;
+        QString out;
+    } rows[] = {
+        { "CR LF", u"a\r\nb.example"_s, u"ab.example"_s },
+        { "C1 control", u"a\u0085b"_s, u"ab"_s },
+        { "line separator", u"a\u2028b"_s, u"ab"_s },
+        { "right-to-left override", u"moc.\u202Eevil.example"_s, u"moc.evil.example"_s },
+        { "embeddings and pop", u"\u202A\u202B\u202C\u202Dx"_s, u"x"_s },
+        { "isolates", u"\u2066a\u2067b\u2068c\u2069"_s, u"abc"_s },
+        { "marks", u"a\u200Eb\u200Fc\u061Cd"_s, u"abcd"_s },
+        { "Arabic letters stay", u"\u0645\u062B\u0627\u0644.example"_s, u"\u0645\u062B\u0627\u0644.example"_s },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(sanitizeHostName(row.in), row.out) << row.what;
+}
+
+// The resolver's bytes: UTF-8, else Latin-1, never a replacement character.
+TEST(HostNames, ResolverBytesAreDecodedAsUtf8ElseLatin1)
+{
+    EXPECT_EQ(Resolver::decodeHostName("b\xC3\xBC" "cher.example"), u"b\u00fccher.example"_s);
+    EXPECT_EQ(Resolver::decodeHostName("\xE6\x9D\xB1\xE4\xBA\xAC.example"), u"\u6771\u4eac.example"_s);
+    EXPECT_EQ(Resolver::decodeHostName("gr\xFC\xDF" "e.example"), u"gr\u00fc\u00dfe.example"_s);
+    EXPECT_EQ(Resolver::decodeHostName("cut\xC3"), u"cut\u00c3"_s);
+    EXPECT_EQ(Resolver::decodeHostName("xn--bcher-kva.example"), u"xn--bcher-kva.example"_s);
 }
 
 TEST(HostNames, SanitizeKeepsOrdinaryNames)

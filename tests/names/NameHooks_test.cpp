@@ -39,7 +39,8 @@ TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase
 
     InstallNameHooks();
     EXPECT_EQ(Hooks::ResolveHostName(u"192.0.2.1"_s), u"one.example"_s);
-    EXPECT_EQ(Hooks::ResolveHostName(u"192.0.2.2"_s), u"192.0.2.2"_s); // pending in the file: no lookup
+    // Pending in the file (its lookup had not ended): not loaded, so it is looked up when next seen.
+    EXPECT_EQ(DNSCache().CacheIndexOf(u"192.0.2.2"_s), -1);
     EXPECT_EQ(Hooks::CacheValueOf(u"192.0.2.1"_s), u"one.example"_s);
     EXPECT_EQ(Hooks::PendingLookups(), 0);
     EXPECT_EQ(Hooks::PortShortName(22), u"ssh"_s);
@@ -56,7 +57,6 @@ TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase
     ConnectionList.Clear();
 
     // Saved at shut-down only with cachedns on.
-    DNSCache().deleteKey(u"192.0.2.2"_s);
     Settings.cachedns = false;
     SaveDNSCacheIfEnabled();
     QFile saved(dnsCacheFile());

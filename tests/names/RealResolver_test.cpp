@@ -19,10 +19,12 @@ namespace {
 constexpr char kChildVar[] = "QRV_DNS_NAMESPACE_CHILD";
 constexpr int kSetupRefused = 77;
 
-// Runs inside the namespace: $1 test program, $2 resolv.conf to mount, $3 dnsmasq.
+// Runs inside the namespace: $1 test program, $2 resolv.conf to mount, $3 dnsmasq, $4 hosts file
+// to mount.
 const QString kScript = uR"(
 ip link set lo up || exit 77
 mount --bind "$2" /etc/resolv.conf || exit 77
+mount --bind "$4" /etc/hosts || exit 77
 "$3" --keep-in-foreground --port=53 --listen-address=127.0.0.1 --bind-interfaces --no-resolv \
      --no-hosts --pid-file= --user=root --group= \
      --ptr-record=5.0.66.10.in-addr.arpa,alpha.test.example \
@@ -64,6 +66,15 @@ TEST(RealResolver, ReverseLookupsThroughADnsServerInAPrivateNamespace)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("nameserver 127.0.0.1\noptions timeout:1 attempts:1\n");
     f.close();
+    // Names as the resolver may hand them over: UTF-8, Latin-1 bytes, and a right-to-left override.
+    const QString hosts = dir.filePath(u"hosts"_s);
+    QFile h(hosts);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    h.write("127.0.0.1 localhost\n"
+            "10.66.1.1 b\xC3\xBC" "cher.test.example\n"
+            "10.66.1.2 gr\xFC\xDF" "e.test.example\n"
+            "10.66.1.3 moc.\xE2\x80\xAE" "evil.test.example\n");
+    h.close();
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -74,13 +85,13 @@ TEST(RealResolver, ReverseLookupsThroughADnsServerInAPrivateNamespace)
     child.start(unshare,
         nsArgs
             + QStringList { u"sh"_s, u"-c"_s, kScript, u"sh"_s, QCoreApplication::applicationFilePath(),
-                resolv, dnsmasq });
+                resolv, dnsmasq, hosts });
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAll());
     if (child.exitCode() == kSetupRefused)
         GTEST_SKIP() << "could not set up the private DNS server: " << qPrintable(output);
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 2 tests."_s)) << qPrintable(output);
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 3 tests."_s)) << qPrintable(output);
 }
 
 TEST(RealResolverInNamespace, PtrRecordsAndFailures)
@@ -91,6 +102,21 @@ TEST(RealResolverInNamespace, PtrRecordsAndFailures)
     EXPECT_EQ(systemReverseLookup(u"10.66.0.5"_s), u"alpha.test.example"_s);
     // No PTR record: the dotted address itself.
     EXPECT_EQ(systemReverseLookup(u"10.66.0.6"_s), u"10.66.0.6"_s);
+}
+
+// The resolver's bytes are UTF-8 (Latin-1 only when they are not); the cache removes what would
+// reorder the text.
+TEST(RealResolverInNamespace, NamesAreDecodedAsUtf8)
+{
+    if (!qEnvironmentVariableIsSet(kChildVar))
+        GTEST_SKIP() << "runs inside the namespace set up by "
+                        "RealResolver.ReverseLookupsThroughADnsServerInAPrivateNamespace";
+    EXPECT_EQ(systemReverseLookup(u"10.66.1.1"_s), u"b\u00fccher.test.example"_s);
+    EXPECT_EQ(systemReverseLookup(u"10.66.1.2"_s), u"gr\u00fc\u00dfe.test.example"_s);
+    NameCache cache;
+    cache.ResolveHostName(u"10.66.1.3"_s);
+    ASSERT_TRUE(pumpUntil([&] { return cache.pendingLookups() == 0; }, 30000));
+    EXPECT_EQ(cache.ResolveHostName(u"10.66.1.3"_s), u"moc.evil.test.example"_s);
 }
 
 TEST(RealResolverInNamespace, CacheResolvesThroughTheServer)

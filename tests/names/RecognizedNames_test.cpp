@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -215,6 +216,57 @@ TEST_F(RecognizedNamesTest, UnsafeNamesAreRefusedAndTheFileStaysIntact)
     EXPECT_FALSE(names().SaveFriendlyName(u"h"_s, u"1.1.1.1"_s, u"Evil\n[Injected]"_s, false));
     EXPECT_FALSE(names().SaveFriendlyName(u"h\nIP=9.9.9.9"_s, u"1.1.1.1"_s, u"Name"_s, false));
     EXPECT_FALSE(QFile::exists(file()));
+}
+
+} // namespace
+
+namespace {
+
+// Applied after every refresh: the file is parsed once, and again only when it changes.
+TEST_F(RecognizedNamesTest, FileIsParsedAgainOnlyWhenItChanges)
+{
+    writeIni("[Lab]\r\nHostname=quorvelEmptyString\r\nIP=192.0.2.7\r\npartial=0\r\n");
+    TConnection* r = row(u"192.0.2.7"_s, u"h"_s);
+    TConnection* other = row(u"192.0.2.8"_s, u"h8"_s);
+    for (int i = 0; i < 5; ++i)
+        apply();
+    EXPECT_EQ(r->Recognized, u"Lab"_s);
+    EXPECT_EQ(names().parseCount(), 1);
+    // Changed in place (other size): parsed again.
+    writeIni("[Lab8]\r\nHostname=quorvelEmptyString\r\nIP=192.0.2.8\r\npartial=0\r\n");
+    apply();
+    apply();
+    EXPECT_EQ(other->Recognized, u"Lab8"_s);
+    EXPECT_EQ(names().parseCount(), 2);
+    // Saved through the program (a new file renamed over it): parsed again.
+    ASSERT_TRUE(names().SaveFriendlyName(u"h"_s, QString(), u"ByHost"_s, false));
+    r->Recognized = u"???"_s;
+    apply();
+    EXPECT_EQ(r->Recognized, u"ByHost"_s);
+    EXPECT_EQ(names().parseCount(), 3);
+    EXPECT_EQ(names().FriendlyNamesList, (QStringList { u"Lab8"_s, u"ByHost"_s }));
+}
+
+// A thing in place of the names file neither blocks nor is read nor changed.
+TEST_F(RecognizedNamesTest, HostileFileInPlaceOfTheNamesFile)
+{
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        if (c.kind == HostileFiles::Kind::Device)
+            continue; // its path is /dev/null itself, not ours
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        ASSERT_FALSE(HostileFiles::make(file(), c.kind).isEmpty());
+        const std::string before = HostileFiles::fingerprint(file());
+        IniFile ini(file());
+        FriendlyNames hostile(ini);
+        EXPECT_TRUE(hostile.reloadEntries().empty());
+        EXPECT_EQ(ini.loadOutcome().status, TextFile::Status::Refused);
+        QString error;
+        EXPECT_FALSE(hostile.SaveFriendlyName(u"h"_s, QString(), u"N"_s, false, &error));
+        EXPECT_EQ(HostileFiles::fingerprint(file()), before);
+        ::unlink(QFile::encodeName(file()).constData());
+        ::rmdir(QFile::encodeName(file()).constData());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "names/readport.h"
 
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "names/PortDbSource.h"
 #include "tests/names/PortDbBuilder.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -205,20 +207,70 @@ TEST(PortShortNames, CacheCountsHitsAndLookups)
     EXPECT_EQ(cache.GetPortShortName(u"80"_s), u"http"_s);
 }
 
-TEST(PortShortNames, InvalidDatabaseIsReadAgainEveryTime)
+// A damaged database is read once and reported once, whatever kind of damage; its unreadable
+// records show the port number instead of blanking the cell, and the file is never read again.
+TEST(PortShortNames, DamagedDatabaseIsReadOnceAndReportedOnce)
 {
+    const std::string good = sample().bytes();
+    std::string badRecord = good;
+    PortDbBuilder::setU32(badRecord, PortDbBuilder::recordOf(good, 12345), 7); // a record of another port
+    struct Row {
+        const char* what;
+        std::string bytes;
+        const char* problem;
+        const char* port80;
+        const char* port12345;
+        const char* port65535;
+    };
+    const std::vector<Row> rows {
+        { "cut short inside the records", good.substr(0, good.size() - 5), "1 of its 3 records cannot be read", "http",
+            "netbus", "65535" },
+        { "cut short inside the table", good.substr(0, 1000), "it is cut short", "80", "12345", "65535" },
+        { "another signature", "PelCarrow PPD 1 and more", "it is not a port database", "80", "12345", "65535" },
+        { "a record of another port", badRecord, "1 of its 3 records cannot be read", "http", "12345", "last" },
+        { "empty", "", "it is not a port database", "80", "12345", "65535" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempHome home;
+        const QString path = home.home() + u"portdb.ppd"_s;
+        ASSERT_TRUE(PortDbBuilder::write(path, row.bytes));
+        PortShortNameCache cache(path);
+        EXPECT_EQ(cache.GetPortShortName(u"80"_s), QString::fromLatin1(row.port80));
+        EXPECT_EQ(cache.GetPortShortName(u"12345"_s), QString::fromLatin1(row.port12345));
+        EXPECT_EQ(cache.GetPortShortName(u"65535"_s), QString::fromLatin1(row.port65535));
+        EXPECT_TRUE(cache.problem().contains(QString::fromLatin1(row.problem))) << qPrintable(cache.problem());
+        EXPECT_TRUE(cache.problem().contains(path));
+        // Read once: the file repaired now changes nothing, and repeated cells are cache hits.
+        ASSERT_TRUE(PortDbBuilder::write(path, good));
+        EXPECT_EQ(cache.GetPortShortName(u"80"_s), QString::fromLatin1(row.port80));
+        EXPECT_EQ(cache.hits(), 1);
+        EXPECT_EQ(cache.lookups(), 3);
+    }
     TempHome home;
     const QString path = home.home() + u"portdb.ppd"_s;
-    ASSERT_TRUE(PortDbBuilder::write(path, "PelCarrow PPD 1 and more"));
-    PortShortNameCache cache(path);
-    EXPECT_EQ(cache.GetPortShortName(u"80"_s), QString());
-    EXPECT_EQ(cache.GetPortShortName(u"80"_s), QString());
-    EXPECT_EQ(cache.hits(), 0);
-    EXPECT_EQ(cache.lookups(), 2);
-    EXPECT_EQ(cache.size(), 0);
-    // Once the file is repaired the next call finds the name.
-    ASSERT_TRUE(PortDbBuilder::write(path, sample().bytes()));
-    EXPECT_EQ(cache.GetPortShortName(u"80"_s), u"http"_s);
+    ASSERT_TRUE(PortDbBuilder::write(path, good));
+    PortShortNameCache sound(path);
+    EXPECT_EQ(sound.problem(), QString());
+    EXPECT_EQ(checkPortDatabase(view(good)), QString());
+}
+
+// A thing in place of the database is refused without blocking, reported, and left alone.
+TEST(PortShortNames, HostileFileInPlaceOfTheDatabase)
+{
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString target = HostileFiles::make(home.path() + u"/"_s + QString::fromLatin1(c.name), c.kind);
+        ASSERT_FALSE(target.isEmpty());
+        const std::string before = HostileFiles::fingerprint(target);
+        PortShortNameCache cache(target);
+        EXPECT_EQ(cache.GetPortShortName(u"80"_s), u"80"_s);
+        EXPECT_TRUE(cache.problem().contains(u"was not read"_s)) << qPrintable(cache.problem());
+        PortRecord rec;
+        EXPECT_FALSE(ReadPortRecord(target, 80, rec));
+        EXPECT_EQ(HostileFiles::fingerprint(target), before);
+    }
 }
 
 TEST(PortShortNames, MissingDatabaseGivesThePortTextCached)
@@ -317,6 +369,34 @@ TEST(PortDbSource, ServicesFillOnlyTheGaps)
     EXPECT_EQ(src.entries[1].strings[PortDb::kDescription], "Telnet");
 }
 
+// The IANA-derived list's forms: several protocols on one line and port ranges; a later list
+// fills only what the earlier ones left.
+TEST(PortDbSource, IanaListFormsAndOrderOfLists)
+{
+    auto src = PortDb::parseSource("[80]\nshort=ours\n");
+    PortDb::addServices(src.entries,
+        "# IANA\nhttp\t80/tcp/udp/sctp\t# World Wide Web HTTP\n"
+        "discard\t9/tcp/udp/sctp/dccp\t# Discard\n"
+        "x11\t6000-6002/tcp/udp\t# X Window System\n"
+        "backwards\t7002-7000/tcp\n"
+        "huge\t1-60000/tcp\n"
+        "edge\t65535/tcp\t# Last\n");
+    PortDb::addServices(src.entries, "discard 9/tcp sink null\nnetbase 6003/tcp\n");
+    std::map<uint32_t, std::pair<std::string, std::string>> got;
+    for (const PortDb::Entry& e : src.entries)
+        got[e.port] = { e.strings[PortDb::kShortName], e.strings[PortDb::kDescription] };
+    const std::map<uint32_t, std::pair<std::string, std::string>> want {
+        { 9, { "discard", "Discard" } },
+        { 80, { "ours", "" } },
+        { 6000, { "x11", "X Window System" } },
+        { 6001, { "x11", "X Window System" } },
+        { 6002, { "x11", "X Window System" } },
+        { 6003, { "netbase", "netbase" } },
+        { 65535, { "edge", "Last" } },
+    };
+    EXPECT_EQ(got, want);
+}
+
 TEST(PortDbShipped, GeneratedDatabaseHoldsEverySourceEntry)
 {
     QFile srcFile(QStringLiteral(QRV_SOURCE_DIR "/data/ports.src"));
@@ -336,6 +416,18 @@ TEST(PortDbShipped, GeneratedDatabaseHoldsEverySourceEntry)
         for (const TrojanLink& t : ParseTrojans(rec.Trojans()))
             EXPECT_FALSE(trojanUrlToOpen(t.url).isEmpty()) << e.port << " " << qPrintable(t.url);
     }
+#ifdef QRV_IANA_SERVICES
+    // Built with the IANA-derived list: thousands of registered ports (1024-49151) are described.
+    QFile db(shipped);
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    const QByteArray bytes = db.readAll();
+    int registered = 0;
+    for (qint64 port = 1024; port <= 49151; ++port)
+        registered += readPortRecordFrom(bytes, port).Found ? 1 : 0;
+    EXPECT_GT(registered, 4000);
+    EXPECT_EQ(readPortShortNameFrom(bytes, 3306), u"mysql"_s);
+    EXPECT_EQ(checkPortDatabase(bytes), QString());
+#endif
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "framework/MessageBox.h"
 #include "platform/HiveFile.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -492,6 +493,35 @@ TEST_F(RegistryTest, RegIniFileNumbersFromTextOrDWord)
     EXPECT_EQ(ini.readInteger(u"N"_s, u"b"_s, 5), 5);
     EXPECT_EQ(ini.readString(u"N"_s, u"d"_s, u"def"_s), u"def"_s);
     EXPECT_FALSE(ini.readBool(u"N"_s, u"missing"_s, false));
+}
+
+} // namespace
+
+namespace {
+
+// A thing in place of the settings file is refused at once (a FIFO would block start-up for
+// ever), reported once, and neither read, renamed nor changed by loading.
+TEST_F(RegistryTest, HostileThingInPlaceOfTheSettingsFileIsLeftAsItIs)
+{
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        if (c.kind == HostileFiles::Kind::Device)
+            continue; // its path is /dev/null itself, not ours
+        SCOPED_TRACE(c.name);
+        reopen();
+        m_messages.clear();
+        const QString file = Registry::hiveFileName(Hive::CurrentUser);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        ASSERT_FALSE(HostileFiles::make(file, c.kind).isEmpty());
+        const std::string before = HostileFiles::fingerprint(file);
+        EXPECT_FALSE(Key::open(Hive::CurrentUser, kSettings, false));
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages.first().contains(u"was not read"_s)) << qPrintable(m_messages.first());
+        EXPECT_EQ(HostileFiles::fingerprint(file), before);
+        EXPECT_FALSE(QFile::exists(file + u".bad"_s));
+        ::unlink(QFile::encodeName(file).constData());
+        ::rmdir(QFile::encodeName(file).constData());
+    }
+    reopen();
 }
 
 } // namespace

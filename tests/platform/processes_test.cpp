@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -34,6 +36,25 @@ TEST(Terminate, SendsSigtermToTheProcess)
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     // Gone and reaped: nothing left to signal.
     EXPECT_EQ(Processes::terminateProcess(child), ESRCH);
+}
+
+// Anyone can name a program: its name is shown without bidirectional controls or line breaks.
+TEST(Names, ProgramNamesAreShownOnOneLineWithoutBidirectionalControls)
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("evil\u202Etxt.exe\nx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), exe));
+    ASSERT_TRUE(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
+    QProcess child;
+    child.start(exe, { QStringLiteral("30") });
+    ASSERT_TRUE(child.waitForStarted(5000));
+    Processes::ProcessSnapshot snapshot;
+    ASSERT_TRUE(snapshot.take());
+    const auto pid = quint32(child.processId());
+    EXPECT_EQ(snapshot.name(pid), QStringLiteral("eviltxt.exe x"));
+    EXPECT_EQ(snapshot.path(pid), exe); // the path stays what it is: it is used to open the file
+    child.kill();
+    child.waitForFinished(5000);
 }
 
 TEST(Kernel, NameAndDetails)

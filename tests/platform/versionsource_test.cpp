@@ -292,6 +292,32 @@ protected:
     QString admin;
 };
 
+// Things in place of the database's files neither block (a FIFO) nor are read whole (a device,
+// a huge file); the rest of the database still answers.
+TEST_F(DpkgCopy, ThingsInPlaceOfItsFilesAreSkipped)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(admin + QStringLiteral("/info/fifo.list")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(admin + QStringLiteral("/info/zero.list")).constData()), 0);
+    {
+        QFile huge(admin + QStringLiteral("/info/huge.list"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(40LL * 1024 * 1024));
+    }
+    const QString doc = m_dir.filePath(QStringLiteral("doc"));
+    ASSERT_TRUE(QDir().mkpath(doc + QStringLiteral("/foo")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(doc + QStringLiteral("/foo/copyright")).constData(), 0600), 0);
+    DpkgDatabase db(admin, doc);
+    const auto pkg = db.lookup(kPlain);
+    ASSERT_TRUE(pkg);
+    EXPECT_EQ(pkg->name, QStringLiteral("foo"));
+    EXPECT_EQ(pkg->copyright, QString());
+    // A status file that is a FIFO: no packages, no hang.
+    QFile::remove(admin + QStringLiteral("/status"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(admin + QStringLiteral("/status")).constData(), 0600), 0);
+    DpkgDatabase fifo(admin, doc);
+    EXPECT_FALSE(fifo.lookup(kPlain));
+}
+
 TEST_F(DpkgCopy, SourceFallsBackToThePackage)
 {
     Version::LinuxVersionSource source(admin, kDpkg + QStringLiteral("/doc"));

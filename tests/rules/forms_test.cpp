@@ -1,4 +1,6 @@
 // Offscreen tests of the alert window, the recent-messages window, the log viewer and the menus.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -249,6 +251,23 @@ TEST(LogTail, LargeFilesShowTheirLastWholeLines)
     const QString tail = ReadLogTail(path, 30);
     EXPECT_EQ(tail, u"line 997\r\nline 998\r\nline 999\r\n"_s);
     EXPECT_EQ(ReadLogTail(dir.filePath(u"none"_s), 30), QString());
+}
+
+// A FIFO in place of a log shows nothing instead of hanging the viewer; a Latin-1 line keeps
+// its letters.
+TEST(LogTail, ThingsThatAreNotLogsAndLatin1Lines)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(u"fifo.txt"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(ReadLogTail(fifo, 30), QString());
+    EXPECT_EQ(ReadLogTail(u"/dev/zero"_s, 30), QString());
+    const QString path = dir.filePath(u"l1.txt"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Gr\xFC\xDF" "e\r\n");
+    f.close();
+    EXPECT_EQ(ReadLogTail(path, 30), u"Grüße\r\n"_s);
 }
 
 TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)

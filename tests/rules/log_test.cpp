@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "RulesFixture.h"
+#include "tests/support/HostileFiles.h"
 #include "core/LogLines.h"
 
 namespace {
@@ -200,6 +201,31 @@ TEST_F(LogTest, UnwritableFolderIsReportedOnceAndNothingEscapes)
     EXPECT_FALSE(bad.AddLogLine(u"two"_s));
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.first().startsWith(u"Couldn't write the log file "_s));
+}
+
+// A FIFO, a folder or a device link in place of today's log: writing never blocks, the thing is
+// left as it is, and the failure is reported once.
+TEST_F(LogTest, ThingInPlaceOfTheLogIsRefusedWithoutBlocking)
+{
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        if (c.kind == HostileFiles::Kind::Device || c.kind == HostileFiles::Kind::Huge)
+            continue; // /dev/null is not our path; a large log is still a log
+        SCOPED_TRACE(c.name);
+        status.clear();
+        QDir().mkpath(dir);
+        ASSERT_FALSE(HostileFiles::make(today(), c.kind).isEmpty());
+        const std::string before = HostileFiles::fingerprint(today());
+        TDailyLog log(dir);
+        log.snapshotLines = [] { return QStringList(); };
+        EXPECT_FALSE(log.AddLogLine(u"one"_s));
+        log.beginBatch();
+        EXPECT_FALSE(log.AddLogLine(u"two"_s));
+        log.endBatch();
+        EXPECT_EQ(status.size(), 1);
+        EXPECT_EQ(HostileFiles::fingerprint(today()), before);
+        ::unlink(QFile::encodeName(today()).constData());
+        ::rmdir(QFile::encodeName(today()).constData());
+    }
 }
 
 TEST_F(LogTest, DaysListedNewestFirstWithinTheirRange)

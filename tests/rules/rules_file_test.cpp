@@ -3,6 +3,7 @@
 
 #include "RulesFixture.h"
 #include "framework/IniFile.h"
+#include "tests/support/HostileFiles.h"
 
 namespace {
 
@@ -298,6 +299,69 @@ TEST_F(RulesFileTest, CleanFileIsNotRewrittenWhenUnchanged)
     RuleList[0]->enabled = true;
     EXPECT_TRUE(SaveRules());
     EXPECT_TRUE(read().contains(u"[Rule1]\r\n"_s));
+}
+
+// Line ends of every kind: a CR-only file keeps each value in its own key, so a disabled rule
+// stays disabled; Latin-1 text keeps its letters and is saved back as UTF-8.
+TEST_F(RulesFileTest, CrOnlyAndLatin1FilesLoseNothing)
+{
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } rows[] = {
+        { "CR only", "[Rule0]\renabled=0\rmsgAlertTxt=Gr\xC3\xBC\xC3\x9F" "e\r[Rule1]\rrportTrig=22\r" },
+        { "LF only", "[Rule0]\nenabled=0\nmsgAlertTxt=Gr\xC3\xBC\xC3\x9F" "e\n[Rule1]\nrportTrig=22\n" },
+        { "Latin-1, CR LF", "[Rule0]\r\nenabled=0\r\nmsgAlertTxt=Gr\xFC\xDF" "e\r\n[Rule1]\r\nrportTrig=22\r\n" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(row.bytes);
+        f.close();
+        ASSERT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Loaded);
+        ASSERT_EQ(RuleList.Count(), 2);
+        EXPECT_FALSE(RuleList[0]->enabled);
+        EXPECT_EQ(RuleList[0]->msgAlertTxt, u"Grüße"_s);
+        EXPECT_TRUE(RuleList[1]->enabled);
+        EXPECT_EQ(RuleList[1]->rportTrig, 22);
+        // A change makes the save write the file.
+        RuleList[1]->rportTrig = 23;
+        ASSERT_TRUE(SaveRules());
+        EXPECT_TRUE(read().contains(u"msgAlertTxt=Grüße\r\n"_s));
+        EXPECT_TRUE(read().contains(u"enabled=0\r\n"_s));
+    }
+}
+
+// A thing in place of rules.dat is refused at once with the reason, and left exactly as it is,
+// also by a later save.
+TEST_F(RulesFileTest, ThingInPlaceOfTheFileIsRefusedAndKept)
+{
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        if (c.kind == HostileFiles::Kind::Device)
+            continue; // its path is /dev/null itself, not ours
+        SCOPED_TRACE(c.name);
+        problems.clear();
+        ASSERT_FALSE(HostileFiles::make(path(), c.kind).isEmpty());
+        const std::string before = HostileFiles::fingerprint(path());
+        // A link to /dev/zero is already refused as writable by others.
+        const RulesLoadResult want
+            = c.kind == HostileFiles::Kind::DeviceLink ? RulesLoadResult::Unsafe : RulesLoadResult::Unreadable;
+        EXPECT_EQ(LoadRules(RuleList, path()), want);
+        EXPECT_EQ(RuleList.Count(), 0);
+        ASSERT_FALSE(problems.isEmpty());
+        if (want == RulesLoadResult::Unreadable) {
+            EXPECT_TRUE(problems.last().contains(u"was not read"_s)) << qPrintable(problems.last());
+        }
+        // Through the program's own load and save: the refused file is not replaced.
+        LoadRules();
+        RuleList.Add(std::make_unique<TRule>());
+        EXPECT_FALSE(SaveRules());
+        RuleList.Clear();
+        EXPECT_EQ(HostileFiles::fingerprint(path()), before);
+        ::unlink(QFile::encodeName(path()).constData());
+        ::rmdir(QFile::encodeName(path()).constData());
+    }
 }
 
 TEST_F(RulesFileTest, MissingFileGivesAnEmptyList)

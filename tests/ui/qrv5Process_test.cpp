@@ -2,6 +2,10 @@
 // only, and an orderly shut-down on SIGTERM and SIGHUP that saves the settings, writes or deletes
 // the autostart entry and logs the end.
 #include <csignal>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -339,4 +343,39 @@ TEST_F(Qrv5Process, AutostartEntryIsDeletedWhenTheSettingIsOff)
     ASSERT_TRUE(p->waitForFinished(30000));
     EXPECT_EQ(p->exitCode(), 0);
     EXPECT_FALSE(QFile::exists(autostartFile()));
+}
+
+// Temporaries of saves cut short by a kill are removed at start: only those of our own files,
+// and only old ones.
+TEST_F(Qrv5Process, StaleSaveTemporariesAreRemovedAtStart)
+{
+    presetSettings(false);
+    const QString data = home.path() + u"/home/"_s;
+    const QString config = home.path() + u"/config/"_s;
+    QDir().mkpath(data);
+    const auto plant = [](const QString& path, qint64 ageSeconds) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a save");
+        f.close();
+        const time_t when = ::time(nullptr) - ageSeconds;
+        const struct timespec times[2] = { { when, 0 }, { when, 0 } };
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const QStringList stale { data + u"cache.dat.tmp-a1B2c3"_s, data + u"rules.dat.tmp-Zz0Zz0"_s,
+        data + u"qrvfnames.ini.tmp-q1w2e3"_s, config + u"current-user.hive.tmp-000000"_s };
+    const QStringList kept { data + u"cache.dat.tmp-FRESH1"_s, data + u"notes.txt.tmp-a1B2c3"_s };
+    for (const QString& p : stale)
+        plant(p, 3600);
+    plant(kept[0], 0);
+    plant(kept[1], 3600);
+
+    QProcess* p = start();
+    ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000));
+    p->terminate();
+    ASSERT_TRUE(p->waitForFinished(30000));
+    for (const QString& path : stale)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }
