@@ -211,7 +211,7 @@ TEST_F(LogTest, ThingInPlaceOfTheLogIsRefusedWithoutBlocking)
         if (c.kind == HostileFiles::Kind::Device || c.kind == HostileFiles::Kind::Huge)
             continue; // /dev/null is not our path; a large log is still a log
         SCOPED_TRACE(c.name);
-        status.clear();
+        problems.clear();
         QDir().mkpath(dir);
         ASSERT_FALSE(HostileFiles::make(today(), c.kind).isEmpty());
         const std::string before = HostileFiles::fingerprint(today());
@@ -221,7 +221,7 @@ TEST_F(LogTest, ThingInPlaceOfTheLogIsRefusedWithoutBlocking)
         log.beginBatch();
         EXPECT_FALSE(log.AddLogLine(u"two"_s));
         log.endBatch();
-        EXPECT_EQ(status.size(), 1);
+        EXPECT_EQ(problems.size(), 1);
         EXPECT_EQ(HostileFiles::fingerprint(today()), before);
         ::unlink(QFile::encodeName(today()).constData());
         ::rmdir(QFile::encodeName(today()).constData());

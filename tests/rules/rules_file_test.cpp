@@ -319,7 +319,9 @@ TEST_F(RulesFileTest, CrOnlyAndLatin1FilesLoseNothing)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(row.bytes);
         f.close();
-        ASSERT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Loaded);
+        problems.clear();
+        LoadRules();
+        ASSERT_TRUE(problems.isEmpty()) << qPrintable(problems.join(u'|'));
         ASSERT_EQ(RuleList.Count(), 2);
         EXPECT_FALSE(RuleList[0]->enabled);
         EXPECT_EQ(RuleList[0]->msgAlertTxt, u"Grüße"_s);
