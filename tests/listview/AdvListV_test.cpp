@@ -164,6 +164,52 @@ TEST_F(OwnerData, AutoWidthCoversCaptionAndContents)
     EXPECT_GE(list->ColumnWidth(1), list->fontMetrics().horizontalAdvance(QStringLiteral("r4c1")));
 }
 
+TEST_F(OwnerData, ItemsAskedOneAfterTheOtherAreTheirOwn)
+{
+    setRows(10);
+    const TListItem& first = list->Item(1);
+    const TListItem& second = list->Item(2);
+    EXPECT_EQ(first.Caption, QStringLiteral("r1c0"));
+    EXPECT_EQ(first.Index, 1);
+    EXPECT_EQ(second.Caption, QStringLiteral("r2c0"));
+    EXPECT_EQ(first.SubItems.value(3), QStringLiteral("r1c4"));
+}
+
+TEST_F(OwnerData, SelectingFromTheProgramLeavesTheViewWhereItIs)
+{
+    setRows(1000);
+    list->resize(300, 400); // narrower than the columns: a horizontal scroll position too
+    QApplication::processEvents();
+    list->MakeVisible(list->GetCountPerPage() + 300 - 1);
+    ASSERT_EQ(list->TopItem(), 300);
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    const int left = list->horizontalScrollBar()->value();
+    ASSERT_GT(left, 0);
+
+    list->SetItemIndex(10);
+    EXPECT_EQ(list->TopItem(), 300);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), left);
+    EXPECT_TRUE(list->IsSelected(10));
+    EXPECT_EQ(list->ItemFocused(), 10);
+    list->SetItemFocused(900);
+    EXPECT_EQ(list->TopItem(), 300);
+    EXPECT_EQ(list->ItemFocused(), 900);
+    QApplication::processEvents();
+    EXPECT_EQ(list->TopItem(), 300);
+
+    // The user's own moves still bring the focused row into view, and SelectItem scrolls.
+    auto rowShown = [this](int row) {
+        const QRect r = list->visualRect(list->listModel()->index(row, 0));
+        return r.isValid() && r.top() >= 0 && r.bottom() < list->viewport()->height();
+    };
+    list->setFocus();
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    EXPECT_EQ(list->ItemFocused(), 901);
+    EXPECT_TRUE(rowShown(901));
+    list->SelectItem(20);
+    EXPECT_TRUE(rowShown(20));
+}
+
 TEST_F(OwnerData, ColumnOrderRoundTrip)
 {
     QList<int> order{ 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
