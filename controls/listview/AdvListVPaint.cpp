@@ -18,6 +18,9 @@ constexpr int kCellMargin = 4;
 
 void TAdvListView::paintEvent(QPaintEvent* event)
 {
+    // Every paint asks for the rows it shows: a row cached before (by an earlier paint or a
+    // cell read) may be older than what the program has now, and ages change every second.
+    m_model->invalidateCache();
     m_paintStats = PaintStats();
     QTreeView::paintEvent(event);
     m_lastPaint = m_paintStats;

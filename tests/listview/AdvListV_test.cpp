@@ -42,6 +42,25 @@ TEST_F(OwnerData, RepaintDropsTheCachedRow)
     EXPECT_EQ(list->GetCellText(0, 0), QStringLiteral("new0"));
 }
 
+TEST_F(OwnerData, APaintOfOneRowAsksForItAnew)
+{
+    setRows(100);
+    list->Repaint();
+    QApplication::processEvents();
+    const int last = list->lastPaint().lastRow;
+    ASSERT_GT(last, 0);
+    // Only the row painted last is exposed again (a hover, a closed hint): it is asked anew.
+    QList<int> asked;
+    list->OnData = [&](TListItem& item) {
+        asked << item.Index;
+        item.Caption = QStringLiteral("now%1").arg(item.Index);
+    };
+    list->viewport()->repaint(list->GetCellRect(last, 0).adjusted(0, 1, 0, -1));
+    EXPECT_EQ(list->lastPaint().firstRow, last);
+    EXPECT_EQ(list->lastPaint().rows, 1);
+    EXPECT_EQ(asked, QList<int>{ last });
+}
+
 TEST_F(OwnerData, CellTextEdges)
 {
     setRows(2);

@@ -13,6 +13,7 @@
 #include "core/ProgramState.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
+#include "framework/Clock.h"
 #include "platform/NetTables.h"
 #include "tests/support/TempHome.h"
 #include "tests/listview/ListViewFixture.h"
@@ -48,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        Clock::resetClock();
         frmMain = nullptr;
         window.reset();
         ConnectionList.Clear();
@@ -316,4 +318,52 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
     std::sort(order.begin(), order.end());
     for (int v = 0; v < kColumnCount; ++v)
         EXPECT_EQ(order[v], v);
+}
+
+TEST_F(MainList, ARefreshRepaintsEveryShownRowWithItsNewAge)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    Clock::setClockForTesting({ [&] { return now; }, {} });
+    ConnectionList.Clear();
+    window->tb1Click(); // every row first seen now
+    const int age = lv()->ColumnIndexOfCaption(QStringLiteral("Age"));
+    // What each row was last painted with.
+    QMap<int, QString> painted;
+    const auto fill = lv()->OnData;
+    lv()->OnData = [&](TListItem& item) {
+        fill(item);
+        painted[item.Index] = item.cellText(age);
+    };
+    struct Case {
+        const char* name;
+        int top;
+        bool hiddenDuringRefresh;
+    };
+    const Case cases[] = { { "top", 0, false }, { "scrolled", 100, false }, { "shown after a hidden refresh", 40, true } };
+    int seconds = 0;
+    for (const Case& c : cases) {
+        lv()->verticalScrollBar()->setValue(c.top); // the user scrolls
+        QApplication::processEvents();
+        seconds += 7;
+        now = now.addSecs(7);
+        if (c.hiddenDuringRefresh)
+            window->hide();
+        painted.clear();
+        window->tb1Click();
+        if (c.hiddenDuringRefresh)
+            window->show();
+
+        QApplication::processEvents();
+        const int top = lv()->TopItem();
+        EXPECT_EQ(top, c.top) << c.name;
+        for (int row = top; row < top + lv()->GetCountPerPage(); ++row)
+            EXPECT_EQ(painted.value(row), QString::number(seconds) + QStringLiteral(" sec")) << c.name << ' ' << row;
+    }
+    // Later, one row is painted alone (the pointer moved over it): it shows its age of now.
+    now = now.addSecs(5);
+    painted.clear();
+    const int last = lv()->lastPaint().lastRow;
+    ASSERT_GE(last, 0);
+    lv()->viewport()->repaint(lv()->GetCellRect(last, age).adjusted(0, 1, 0, -1));
+    EXPECT_EQ(painted.value(last), QString::number(seconds + 5) + QStringLiteral(" sec"));
 }
