@@ -1,5 +1,7 @@
 #include "core/Columns.h"
 
+#include <algorithm>
+
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
 #include "framework/MessageBox.h"
@@ -103,7 +105,15 @@ void ApplyColumns(ColumnSink& view)
         if (index[i] >= 0)
             view.setColumnWidth(index[i], ColumnSettings.visible[i] ? ColumnSettings.width[i] : 0);
     }
-    for (size_t i = 0; i < kColumnCount; ++i) {
+    // Each move shifts the columns between its two places, so positions are applied from the
+    // leftmost up: a column put in place is never moved again, and any stored order comes back
+    // exactly (a damaged one still gives a whole order).
+    std::array<size_t, kColumnCount> byPosition{};
+    for (size_t i = 0; i < kColumnCount; ++i)
+        byPosition[i] = i;
+    std::stable_sort(byPosition.begin(), byPosition.end(),
+                     [](size_t a, size_t b) { return ColumnSettings.position[a] < ColumnSettings.position[b]; });
+    for (size_t i : byPosition) {
         if (index[i] >= 0)
             view.setColumnPosition(index[i], ColumnSettings.position[i]);
     }

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -69,6 +70,23 @@ namespace {
             return -1;
         buf[n] = '\0';
         return n;
+    }
+
+    // The length of the exe link text without the kernel's " (deleted)" mark. The mark is the
+    // kernel's only when no file of that very name is the running file: a program may itself
+    // be called "x (deleted)". `link` is NUL-terminated.
+    size_t exeLinkLength(int pidFd, const char* link, size_t len)
+    {
+        static constexpr char kMark[] = " (deleted)";
+        constexpr size_t kMarkLen = sizeof kMark - 1;
+        if (len <= kMarkLen || std::memcmp(link + len - kMarkLen, kMark, kMarkLen) != 0)
+            return len;
+        struct stat named {};
+        struct stat running {};
+        if (::stat(link, &named) == 0 && ::fstatat(pidFd, "exe", &running, 0) == 0
+            && named.st_dev == running.st_dev && named.st_ino == running.st_ino)
+            return len;
+        return len - kMarkLen;
     }
 
     quint32 pidOf(const char* name)
@@ -159,10 +177,14 @@ bool ProcessSnapshot::take()
         e.pid = pid;
         e.comm = QString::fromLocal8Bit(id.comm);
         const ssize_t l = ::readlinkat(pidFd, "exe", link, sizeof link);
-        if (l > 0 && l < ssize_t(sizeof link))
-            e.exePath = QFile::decodeName(QByteArray(link, int(l)));
-        else
+        if (l > 0 && l < ssize_t(sizeof link)) {
+            link[l] = '\0';
+            const size_t kept = exeLinkLength(pidFd, link, size_t(l));
+            e.exeDeleted = kept != size_t(l);
+            e.exePath = QFile::decodeName(QByteArray(link, qsizetype(kept)));
+        } else {
             e.exeError = l < 0 ? errno : ENAMETOOLONG;
+        }
         ::close(pidFd);
         m_index.emplace(pid, m_entries.size());
         m_entries.push_back(std::move(e));

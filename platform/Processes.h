@@ -17,8 +17,11 @@ bool parseStat(const char* stat, size_t len, quint64& start, QByteArray& comm);
 struct ProcessEntry {
     quint32 pid = 0;
     QString comm; // <proc>/<pid>/comm: the kernel's name, at most 15 characters
-    QString exePath; // readlink <proc>/<pid>/exe; empty when it cannot be read (see exeError)
+    // readlink <proc>/<pid>/exe, without the " (deleted)" the kernel adds once the file was removed
+    // or replaced since the start; empty when it cannot be read (see exeError).
+    QString exePath;
     int exeError = 0; // errno of that readlink (EACCES: another user's process without privileges)
+    bool exeDeleted = false; // the file the process runs is no longer at exePath
 
     // The executable's file name (no folder): the base name of exePath, else comm.
     QString fileName() const;

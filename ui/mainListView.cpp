@@ -150,9 +150,15 @@ void TfrmMain::lvColumnClick(int column)
         syncSortGlyph(); // "#" never sorts; the glyph stays where the order is
         return;
     }
+    // The selection stays with its connection (by key), as it does across a refresh.
+    const int row = lv->ItemIndex();
+    const bool hadSelection = row >= 0 && row < ConnectionList.Count();
+    const TConnKey selected = hadSelection ? ConnectionList[row]->Key : TConnKey::none();
     Settings.lastCol = SortColumnAfterClick(Settings.lastCol, number);
     SortConnectionList();
     syncSortGlyph();
+    if (hadSelection)
+        lv->SetItemIndex(ConnectionList.FindConnectionByKey(selected));
     lv->Repaint();
 }
 

@@ -13,8 +13,9 @@
 // Two modes:
 //  - item mode: the model owns a vector of TListItem;
 //  - owner-data mode: the program says how many rows there are and fills one row per request
-//    through OnData. One row is cached; the cache is dropped on every repaint request, so a
-//    paint never shows texts older than the request (the Age column changes every second).
+//    through OnData. One row is cached; the cache is dropped on every repaint request and at
+//    the start of every paint, so a paint never shows texts older than itself (the Age column
+//    changes every second).
 //
 // IMPLEMENTATION NOTES
 // The view paints whole rows from rowData() and never asks data() per cell and role, so one

@@ -241,7 +241,7 @@ int TAdvListView::ItemCount() const
     return m_model->rowCount();
 }
 
-const TListItem& TAdvListView::Item(int row) const
+TListItem TAdvListView::Item(int row) const
 {
     return m_model->rowData(row);
 }
@@ -281,7 +281,7 @@ void TAdvListView::SetItemChecked(int row, bool checked)
 
 bool TAdvListView::ItemChecked(int row) const
 {
-    return Item(row).Checked;
+    return m_model->rowData(row).Checked;
 }
 
 void TAdvListView::BeginUpdate()
@@ -323,14 +323,23 @@ int TAdvListView::ItemIndex() const
     return best;
 }
 
+void TAdvListView::setCurrentRowInPlace(int row, QItemSelectionModel::SelectionFlags command)
+{
+    // The view scrolls to a new current row only when the user moves it; a row selected by the
+    // program (for example the same connection again after a refresh) leaves the view alone.
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(m_model->index(row, 0), command);
+    setAutoScroll(autoScroll);
+}
+
 void TAdvListView::SetItemIndex(int row)
 {
     if (row < 0 || row >= ItemCount()) {
         selectionModel()->clearSelection();
         return;
     }
-    selectionModel()->setCurrentIndex(m_model->index(row, 0),
-                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    setCurrentRowInPlace(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool TAdvListView::IsSelected(int row) const
@@ -365,7 +374,7 @@ void TAdvListView::SetItemFocused(int row)
 {
     if (row < 0 || row >= ItemCount())
         return;
-    selectionModel()->setCurrentIndex(m_model->index(row, 0), QItemSelectionModel::NoUpdate);
+    setCurrentRowInPlace(row, QItemSelectionModel::NoUpdate);
 }
 
 int TAdvListView::TopItem() const
@@ -420,7 +429,7 @@ QString TAdvListView::GetCellText(int column, int row) const
         return ColumnCaption(column);
     if (row >= ItemCount())
         return {};
-    return Item(row).cellText(column);
+    return m_model->rowData(row).cellText(column);
 }
 
 void TAdvListView::SetCellText(int column, int row, const QString& text)
@@ -442,7 +451,7 @@ int TAdvListView::GetSubItemImage(int row, int subItem) const
 {
     if (!m_subImages)
         return -1;
-    const TListItem& item = Item(row);
+    const TListItem& item = m_model->rowData(row);
     if (subItem < 0 || subItem >= item.SubItemImages.size())
         return -1;
     return item.SubItemImages.at(subItem);
@@ -450,7 +459,7 @@ int TAdvListView::GetSubItemImage(int row, int subItem) const
 
 int TAdvListView::GetItemIndent(int row) const
 {
-    return Item(row).Indent;
+    return m_model->rowData(row).Indent;
 }
 
 void TAdvListView::HighlightTextInItem(int row, const QString& text, bool caseSensitive)

@@ -112,8 +112,9 @@ public:
     // Owner data: the number of rows; selection and scroll position are kept by index.
     void SetItemCount(int count);
     int ItemCount() const;
-    // The row's item (through OnData in owner-data mode); an empty item out of range.
-    const TListItem& Item(int row) const;
+    // A copy of the row's item (through OnData in owner-data mode); an empty item out of range.
+    // A copy, so that two items asked one after the other never alias each other.
+    TListItem Item(int row) const;
     int AddItem(const TListItem& item);
     void InsertItem(int row, const TListItem& item);
     void SetItem(int row, const TListItem& item);
@@ -132,12 +133,14 @@ public:
 
     // ---- Selection and scrolling ----
     int ItemIndex() const; // first selected row, -1 none
+    // Selects and focuses the row (none when out of range); the view stays where it is.
     void SetItemIndex(int row);
     int Selected() const { return ItemIndex(); }
     bool IsSelected(int row) const;
     void SetSelected(int row, bool on);
     int SelCount() const;
     int ItemFocused() const;
+    // Focuses the row without scrolling.
     void SetItemFocused(int row);
     int TopItem() const;
     // Scrolls so the row shows; partialOk accepts a partly visible row.
@@ -392,6 +395,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class TAdvHeaderView;
@@ -432,6 +436,10 @@ private:
     void applySelectionMode();
     void reselectForCell();
     void startCellEdit();
+    // Makes row the current row (with the selection command) without moving the view.
+    void setCurrentRowInPlace(int row, QItemSelectionModel::SelectionFlags command);
+    // The part of the cell rectangle the painter gives the cell's text.
+    QRect cellTextRect(const QRect& cell, int row, int column, const TListItem& item, TCellKind kind) const;
     void finishCellEdit(int row, int column, QString text);
     void showAutoHint(QHelpEvent* event);
     void hideHTMLHint();

@@ -273,6 +273,14 @@ void TAdvListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // The clipboard keys belong to ClipboardEnable: without it the list copies nothing (the
+    // item view would put the current cell on the clipboard), and the keys go on to the window.
+    const bool copyKey = event->matches(QKeySequence::Copy)
+        || (key == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier);
+    if (copyKey && !ClipboardEnable) {
+        event->ignore();
+        return;
+    }
     if (key == Qt::Key_Space && m_checkboxes && !m_subItemEdit) {
         const int row = ItemIndex();
         if (row >= 0) {
@@ -297,6 +305,13 @@ bool TAdvListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     return QTreeView::edit(index, trigger, event);
 }
 
+void TAdvListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // A committed edit has gone through finishCellEdit already; Escape ends it here.
+    m_editing = false;
+    QTreeView::closeEditor(editor, hint);
+}
+
 void TAdvListView::startCellEdit()
 {
     const int row = m_lastChangedItem >= 0 && IsSelected(m_lastChangedItem) ? m_lastChangedItem : ItemIndex();
@@ -310,10 +325,9 @@ void TAdvListView::startCellEdit()
         if (!allow)
             return;
     }
-    m_editCaption = Item(row).Caption;
-    m_editing = true;
-    if (!QTreeView::edit(m_model->index(row, column), QAbstractItemView::AllEditTriggers, nullptr))
-        m_editing = false;
+    m_editCaption = m_model->rowData(row).Caption;
+    if (QTreeView::edit(m_model->index(row, column), QAbstractItemView::AllEditTriggers, nullptr))
+        m_editing = true;
 }
 
 void TAdvListView::finishCellEdit(int row, int column, QString text)
@@ -373,7 +387,9 @@ void TAdvListView::showAutoHint(QHelpEvent* event)
         textWidth = QFontMetrics(hintFont).horizontalAdvance(text);
     }
     hideHTMLHint();
-    if (m_header->sectionSize(column) < textWidth + 4) {
+    // The hint shows when the text does not fit where the painter puts it (inside its margins).
+    const int room = cellTextRect(cell, row, column, m_model->rowData(row), kind).width();
+    if (textWidth > room) {
         const QPoint at(m_header->visualIndex(column) == 0 ? 0 : cell.left(), cell.top());
         if (HTMLHint && kind == TCellKind::HTML) {
             // The hint keeps the cell's formatting.
@@ -399,6 +415,6 @@ void TAdvListView::scrollHintMoved(int value)
 {
     if (!m_scrollHint || value < 0 || value >= ItemCount())
         return;
-    const QString caption = QFontMetrics(font()).elidedText(Item(value).Caption, Qt::ElideRight, 100);
+    const QString caption = QFontMetrics(font()).elidedText(m_model->rowData(value).Caption, Qt::ElideRight, 100);
     QToolTip::showText(QCursor::pos() + QPoint(10, 0), plainTip(caption), this);
 }

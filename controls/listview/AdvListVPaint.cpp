@@ -18,6 +18,9 @@ constexpr int kCellMargin = 4;
 
 void TAdvListView::paintEvent(QPaintEvent* event)
 {
+    // Every paint asks for the rows it shows: a row cached before (by an earlier paint or a
+    // cell read) may be older than what the program has now, and ages change every second.
+    m_model->invalidateCache();
     m_paintStats = PaintStats();
     QTreeView::paintEvent(event);
     m_lastPaint = m_paintStats;
@@ -132,7 +135,7 @@ void TAdvListView::paintCells(QPainter* painter, int row, const QRect& rowRect, 
             drawImage(m_smallImages, item.SubItemImages.at(column - 1));
             r.setLeft(r.left() + kImageSize + 2);
         }
-        r.adjust(kCellMargin / 2, 0, -kCellMargin / 2, 0);
+        r = cellTextRect(cell, row, column, item, TCellKind::Plain);
 
         if (!text.isEmpty() && r.width() > 0) {
             painter->save();
@@ -173,6 +176,43 @@ void TAdvListView::paintCells(QPainter* painter, int row, const QRect& rowRect, 
         focus.backgroundColor = showSelection ? highlight : pal.color(QPalette::Base);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
     }
+}
+
+QRect TAdvListView::cellTextRect(const QRect& r, int row, int column, const TListItem& item, TCellKind kind) const
+{
+    if (m_ownerDraw) {
+        // As paintOwnerCell and paintCellText place the text.
+        const QRect content = cellContentRect(row, column, item, r);
+        switch (kind) {
+        case TCellKind::HTML:
+            return content.adjusted(2, 0, 0, 0);
+        case TCellKind::RichText: {
+            const int inset = 2 * std::max(1, logicalDpiX()) / 96;
+            return content.adjusted(inset, 0, -inset, 0);
+        }
+        case TCellKind::Progress:
+            return content;
+        case TCellKind::Plain:
+        case TCellKind::URL:
+            break;
+        }
+        return content.adjusted(2, 0, -2, 0);
+    }
+    // As paintCells: a margin on each side of the cell, the images of the first column, and a
+    // margin on each side of the text.
+    QRect t = r.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
+    if (column == 0) {
+        if (m_checkboxes)
+            t.setLeft(t.left() + kImageSize + 2);
+        if (!m_stateImages.isEmpty())
+            t.setLeft(t.left() + kImageSize);
+        t.setLeft(t.left() + item.Indent * kImageSize);
+        if (!m_smallImages.isEmpty())
+            t.setLeft(t.left() + kImageSize + 2);
+    } else if (m_subImages && column - 1 < item.SubItemImages.size() && item.SubItemImages.at(column - 1) >= 0) {
+        t.setLeft(t.left() + kImageSize + 2);
+    }
+    return t.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
 }
 
 QRect TAdvListView::checkBoxRect(const QRect& cellRect) const
@@ -218,7 +258,7 @@ int TAdvListView::autoWidth(int column, bool withHeader) const
     const int first = std::max(TopItem(), 0);
     const int last = std::min(ItemCount(), first + 1000);
     for (int row = first; row < last; ++row)
-        width = std::max(width, fm.horizontalAdvance(Item(row).cellText(column)));
+        width = std::max(width, fm.horizontalAdvance(m_model->rowData(row).cellText(column)));
     width += 2 * kCellMargin + 4;
     if (column == 0) {
         if (!m_stateImages.isEmpty())

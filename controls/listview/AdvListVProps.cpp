@@ -216,8 +216,7 @@ void TAdvListView::SetSubItemEdit(bool on)
 
 void TAdvListView::SetHeaderFlatStyle(bool on)
 {
-    // Without the button look the platform header also stops reporting clicks.
-    m_header->setSectionsClickable(!on);
+    // Only the look changes: header clicks keep sorting.
     m_headerFlat = on;
     m_header->viewport()->update();
 }

@@ -97,10 +97,10 @@ int TAdvListView::CompareItems(int row1, int row2) const
     if (row1 < 0 || row2 < 0 || row1 >= ItemCount() || row2 >= ItemCount())
         return 0;
     const int column = m_sortColumn - 1; // -1: the caption
-    const TListItem& a = Item(row1);
-    const TListItem& b = Item(row2);
-    const QString s1 = column < 0 ? a.Caption : a.cellText(column + 1);
-    const QString s2 = column < 0 ? b.Caption : b.cellText(column + 1);
+    // Each text is taken before the next row is asked for: an owner-data row is one shared cache.
+    const int cell = column < 0 ? 0 : column + 1;
+    const QString s1 = m_model->rowData(row1).cellText(cell);
+    const QString s2 = m_model->rowData(row2).cellText(cell);
     TSortStyle style = TSortStyle::ssAlphabetic;
     QString prefix;
     QString suffix;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +29,15 @@ QLabel* plainLabel(QWidget* parent)
     label->setTextFormat(Qt::PlainText); // outside text is never markup
     label->setWordWrap(true);
     return label;
+}
+
+// A tool tip that shows text as it stands: tool tips take anything that looks like markup as
+// rich text, and a host name is outside text.
+QString plainTip(const QString& text)
+{
+    if (text.isEmpty() || !Qt::mightBeRichText(text))
+        return text;
+    return u"<p style='white-space:pre'>"_s + text.toHtmlEscaped() + u"</p>"_s;
 }
 
 // The stored texts use CR (and CR LF) line ends.
@@ -132,7 +142,7 @@ void TfrmAlert::DisplayAlert(int index)
     lblHeader->setText(RuleText::oneLine(m_shown.Header));
     lblMsg->setText(shownText(m_shown.Body));
     lblActionsTaken->setText(shownText(m_shown.Actions));
-    setToolTip(m_shown.Host);
+    setToolTip(plainTip(m_shown.Host));
     updateActions();
 }
 

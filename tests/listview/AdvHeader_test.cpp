@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A refused sort still reports the column click.
         ClickCase{ "refused", true, false, true, 1, { s3, k3 }, -2, TSortDirection::sdAscending },
         ClickCase{ "no sort show", false, false, false, 2, { k3, k3 }, -2, TSortDirection::sdAscending },
-        ClickCase{ "flat header", true, true, false, 2, {}, -2, TSortDirection::sdAscending }),
+        // The flat look changes nothing in what a click does.
+        ClickCase{ "flat header", true, true, false, 2, { s3, d3, k3, s3, d3, k3 }, 3, TSortDirection::sdDescending }),
     [](const ::testing::TestParamInfo<ClickCase>& info) {
         return QString::fromLatin1(info.param.name).replace(u' ', u'_').toStdString();
     });

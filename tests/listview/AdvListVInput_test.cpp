@@ -1,4 +1,5 @@
 // Hints, cell selection and editing, check boxes, rearrangement and hot tracking.
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -60,9 +61,9 @@ TEST_F(ItemList, AutoHintMeasuresWithTheDrawItemPropFont)
     QFont base = list.font();
     base.setPixelSize(12);
     list.SetListFont(base);
-    // A text that just fits in the plain font.
+    // A text that just fits in the plain font, inside the painter's margins.
     QString text = QStringLiteral("W");
-    while (QFontMetrics(base).horizontalAdvance(text + u'W') + 4 <= list.ColumnWidth(1))
+    while (QFontMetrics(base).horizontalAdvance(text + u'W') + 8 <= list.ColumnWidth(1))
         text += u'W';
     list.SetCellText(1, 2, text);
     EXPECT_FALSE(hintAt(cellCenter(2, 1)));
@@ -70,6 +71,77 @@ TEST_F(ItemList, AutoHintMeasuresWithTheDrawItemPropFont)
         font.setPixelSize(24);
     };
     EXPECT_TRUE(hintAt(cellCenter(2, 1)));
+}
+
+TEST_F(ItemList, AutoHintWhenTheTextIsClippedByTheMargins)
+{
+    // The column width at which the text just fits, by how each painter places it.
+    struct Case {
+        const char* name;
+        bool ownerDraw;
+        int column;
+        bool stateImages;
+        int fitSlack; // column width - text width at which the text just fits
+    };
+    const Case cases[] = {
+        { "plain sub-item", false, 1, false, 8 },
+        { "plain caption with state images", false, 0, true, 8 + 16 },
+        { "owner-drawn sub-item", true, 1, false, 4 },
+    };
+    list.AutoHint = true;
+    const QString text = QStringLiteral("host.example.org");
+    for (const Case& c : cases) {
+        list.SetOwnerDraw(c.ownerDraw);
+        QPixmap image(16, 16);
+        image.fill(Qt::red);
+        list.SetStateImages(c.stateImages ? QList<QPixmap>{ image } : QList<QPixmap>{});
+        TListItem item = list.Item(2);
+        item.StateIndex = c.stateImages ? 0 : -1;
+        list.SetItem(2, item);
+        list.SetCellText(c.column, 2, text);
+        const int width = QFontMetrics(list.font()).horizontalAdvance(text);
+        list.SetColumnWidth(c.column, width + c.fitSlack);
+        EXPECT_FALSE(hintAt(cellCenter(2, c.column))) << c.name;
+        list.SetColumnWidth(c.column, width + c.fitSlack - 1); // one pixel short
+        EXPECT_TRUE(hintAt(cellCenter(2, c.column))) << c.name;
+        EXPECT_EQ(QToolTip::text(), text) << c.name;
+    }
+}
+
+TEST_F(ItemList, EscapeEndsTheEdit)
+{
+    // A selection shows only while the list has the focus (or edits a cell in the active window).
+    list.SetSelectionColor(QColor(255, 0, 255));
+    list.SetSubItemEdit(true);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(2, 1));
+    ASSERT_EQ(list.ItemIndex(), 2);
+    QTest::keyClick(&list, Qt::Key_F2);
+    auto* editor = list.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("changed"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetCellText(1, 2), QStringLiteral("h2"));
+    ASSERT_TRUE(list.isActiveWindow());
+    list.clearFocus();
+    const QRect cell = list.GetCellRect(2, 1);
+    const QImage shot = list.viewport()->grab().toImage();
+    EXPECT_NE(shot.pixelColor(cell.right() - 3, cell.center().y()), QColor(255, 0, 255));
+}
+
+TEST_F(ItemList, CopyKeysCopyNothingWithoutClipboardEnable)
+{
+    list.SelectItem(1);
+    list.SetItemFocused(1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    ASSERT_FALSE(list.ClipboardEnable);
+    for (const QKeyCombination keys : { QKeyCombination(Qt::ControlModifier, Qt::Key_C),
+                                        QKeyCombination(Qt::ControlModifier, Qt::Key_Insert) }) {
+        QKeyEvent press(QEvent::KeyPress, keys.key(), keys.keyboardModifiers());
+        QApplication::sendEvent(&list, &press);
+        EXPECT_FALSE(press.isAccepted()); // left to the window
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    }
 }
 
 TEST_F(ItemList, HintShowsMarkupAsText)

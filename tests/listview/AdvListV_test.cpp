@@ -42,6 +42,25 @@ TEST_F(OwnerData, RepaintDropsTheCachedRow)
     EXPECT_EQ(list->GetCellText(0, 0), QStringLiteral("new0"));
 }
 
+TEST_F(OwnerData, APaintOfOneRowAsksForItAnew)
+{
+    setRows(100);
+    list->Repaint();
+    QApplication::processEvents();
+    const int last = list->lastPaint().lastRow;
+    ASSERT_GT(last, 0);
+    // Only the row painted last is exposed again (a hover, a closed hint): it is asked anew.
+    QList<int> asked;
+    list->OnData = [&](TListItem& item) {
+        asked << item.Index;
+        item.Caption = QStringLiteral("now%1").arg(item.Index);
+    };
+    list->viewport()->repaint(list->GetCellRect(last, 0).adjusted(0, 1, 0, -1));
+    EXPECT_EQ(list->lastPaint().firstRow, last);
+    EXPECT_EQ(list->lastPaint().rows, 1);
+    EXPECT_EQ(asked, QList<int>{ last });
+}
+
 TEST_F(OwnerData, CellTextEdges)
 {
     setRows(2);
@@ -162,6 +181,52 @@ TEST_F(OwnerData, AutoWidthCoversCaptionAndContents)
     EXPECT_GE(list->ColumnWidth(6), captionWidth);
     list->SetColumnWidth(1, -1);
     EXPECT_GE(list->ColumnWidth(1), list->fontMetrics().horizontalAdvance(QStringLiteral("r4c1")));
+}
+
+TEST_F(OwnerData, ItemsAskedOneAfterTheOtherAreTheirOwn)
+{
+    setRows(10);
+    const TListItem& first = list->Item(1);
+    const TListItem& second = list->Item(2);
+    EXPECT_EQ(first.Caption, QStringLiteral("r1c0"));
+    EXPECT_EQ(first.Index, 1);
+    EXPECT_EQ(second.Caption, QStringLiteral("r2c0"));
+    EXPECT_EQ(first.SubItems.value(3), QStringLiteral("r1c4"));
+}
+
+TEST_F(OwnerData, SelectingFromTheProgramLeavesTheViewWhereItIs)
+{
+    setRows(1000);
+    list->resize(300, 400); // narrower than the columns: a horizontal scroll position too
+    QApplication::processEvents();
+    list->MakeVisible(list->GetCountPerPage() + 300 - 1);
+    ASSERT_EQ(list->TopItem(), 300);
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    const int left = list->horizontalScrollBar()->value();
+    ASSERT_GT(left, 0);
+
+    list->SetItemIndex(10);
+    EXPECT_EQ(list->TopItem(), 300);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), left);
+    EXPECT_TRUE(list->IsSelected(10));
+    EXPECT_EQ(list->ItemFocused(), 10);
+    list->SetItemFocused(900);
+    EXPECT_EQ(list->TopItem(), 300);
+    EXPECT_EQ(list->ItemFocused(), 900);
+    QApplication::processEvents();
+    EXPECT_EQ(list->TopItem(), 300);
+
+    // The user's own moves still bring the focused row into view, and SelectItem scrolls.
+    auto rowShown = [this](int row) {
+        const QRect r = list->visualRect(list->listModel()->index(row, 0));
+        return r.isValid() && r.top() >= 0 && r.bottom() < list->viewport()->height();
+    };
+    list->setFocus();
+    QTest::keyClick(list.get(), Qt::Key_Down);
+    EXPECT_EQ(list->ItemFocused(), 901);
+    EXPECT_TRUE(rowShown(901));
+    list->SelectItem(20);
+    EXPECT_TRUE(rowShown(20));
 }
 
 TEST_F(OwnerData, ColumnOrderRoundTrip)

@@ -1,5 +1,9 @@
 // The main window's connection list: rows from the connection list, header sorting by each
 // column's own field, the sort glyph, and selection and scroll kept across refreshes.
+#include <algorithm>
+#include <array>
+
+#include <QScrollBar>
 #include <QtEndian>
 
 #include "core/Columns.h"
@@ -9,6 +13,7 @@
 #include "core/ProgramState.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
+#include "framework/Clock.h"
 #include "platform/NetTables.h"
 #include "tests/support/TempHome.h"
 #include "tests/listview/ListViewFixture.h"
@@ -44,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        Clock::resetClock();
         frmMain = nullptr;
         window.reset();
         ConnectionList.Clear();
@@ -195,7 +201,12 @@ TEST_F(MainList, SettingsApplyToTheList)
     EXPECT_FALSE(lv()->GridLines());
     EXPECT_TRUE(lv()->HotTrack());
     EXPECT_TRUE(lv()->HeaderFlatStyle());
-    EXPECT_FALSE(lv()->advHeader()->sectionsClickable());
+    // The flat look still sorts on a header click.
+    EXPECT_TRUE(lv()->advHeader()->sectionsClickable());
+    clickHeader(lv()->ColumnPosition(lv()->ColumnIndexOfCaption(QStringLiteral("Remote Port"))));
+    EXPECT_EQ(Settings.lastCol, 3);
+    for (int i = 1; i < ConnectionList.Count(); ++i)
+        ASSERT_LE(remotePortOf(i - 1), remotePortOf(i));
     EXPECT_EQ(lv()->font().pointSize(), 14);
     EXPECT_TRUE(lv()->font().bold());
     EXPECT_EQ(lv()->FontColor(), QColor(255, 0, 0));
@@ -212,4 +223,147 @@ TEST_F(MainList, HostAndProcessNamesAreNeverMarkup)
     EXPECT_EQ(lv()->CellKind(QStringLiteral("x<a \"file:///etc/passwd\">y</a>")), TCellKind::Plain);
     EXPECT_EQ(lv()->CellKind(QStringLiteral("{|50")), TCellKind::Plain);
     EXPECT_EQ(lv()->CellKind(QStringLiteral("{\\rtf1 x}")), TCellKind::Plain);
+}
+
+TEST_F(MainList, UserScrollIsKeptWhenTheSelectionComesBack)
+{
+    Settings.lastCol = 3;
+    window->tb1Click();
+    lv()->SelectItem(10);
+    const TConnKey key = ConnectionList[10]->Key;
+    // The user scrolls away from the selected row.
+    lv()->MakeVisible(lv()->GetCountPerPage() + 100 - 1);
+    ASSERT_EQ(lv()->TopItem(), 100);
+    const int left = lv()->horizontalScrollBar()->value();
+
+    window->tb1Click(); // the same rows
+    EXPECT_EQ(lv()->TopItem(), 100);
+    EXPECT_EQ(lv()->horizontalScrollBar()->value(), left);
+    ASSERT_GE(lv()->ItemIndex(), 0);
+    EXPECT_TRUE(ConnectionList[lv()->ItemIndex()]->Key == key);
+
+    for (int i = 0; i < 20; ++i) // new rows sort in front of the selected one
+        addRow(300 + i, 1);
+    window->tb1Click();
+    EXPECT_EQ(lv()->TopItem(), 100);
+    const int row = lv()->ItemIndex();
+    ASSERT_EQ(row, 30);
+    EXPECT_TRUE(ConnectionList[row]->Key == key);
+    EXPECT_EQ(lv()->ItemFocused(), row);
+}
+
+TEST_F(MainList, HeaderSortKeepsTheSelectedConnection)
+{
+    Settings.lastCol = 3;
+    window->tb1Click();
+    lv()->SelectItem(5);
+    const TConnKey key = ConnectionList[5]->Key;
+    const int top = lv()->TopItem();
+    const int localPort = lv()->ColumnIndexOfCaption(QStringLiteral("Local Port"));
+    for (int click = 0; click < 2; ++click) { // ascending, then descending
+        clickHeader(lv()->ColumnPosition(localPort));
+        const int row = lv()->ItemIndex();
+        ASSERT_GE(row, 0) << click;
+        EXPECT_TRUE(ConnectionList[row]->Key == key) << click;
+        EXPECT_EQ(lv()->ItemFocused(), row) << click;
+        EXPECT_EQ(lv()->SelCount(), 1) << click;
+        EXPECT_EQ(lv()->TopItem(), top) << click;
+    }
+    EXPECT_EQ(Settings.lastCol, -2);
+}
+
+TEST_F(MainList, StoredColumnOrdersComeBackExactly)
+{
+    // Display positions by column number, as the store keeps them.
+    using Positions = std::array<int, kColumnCount>;
+    const std::array<Positions, 5> stored{ {
+        { 1, 4, 0, 3, 2, 10, 5, 9, 6, 8, 7 },
+        { 2, 3, 1, 0, 4, 5, 6, 7, 8, 9, 10 },
+        { 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 },
+        { 5, 0, 6, 1, 7, 2, 8, 3, 9, 4, 10 },
+        { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 },
+    } };
+    auto indexOf = [this](int number) {
+        return lv()->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(number).caption));
+    };
+    // Whatever order the list shows before (the user may have dragged columns since).
+    for (const Positions& before : stored) {
+        for (const Positions& positions : stored) {
+            QList<int> order(kColumnCount);
+            for (int n = 0; n < kColumnCount; ++n)
+                order[before[size_t(n)]] = indexOf(n);
+            ASSERT_TRUE(lv()->SetColumnOrder(order));
+            ColumnSettings.position = positions;
+            lifeSteps.applyColumns();
+            for (int n = 0; n < kColumnCount; ++n)
+                EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
+        }
+    }
+    // What is saved at exit comes back at the next start.
+    for (const Positions& positions : stored) {
+        ColumnSettings.position = positions;
+        lifeSteps.applyColumns();
+        lifeSteps.saveColumns();
+        ColumnSettings = DefaultColumnValues(true);
+        LoadColumns();
+        EXPECT_EQ(ColumnSettings.position, positions);
+        lifeSteps.applyColumns();
+        for (int n = 0; n < kColumnCount; ++n)
+            EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
+    }
+    // A damaged store (two columns at one place, one beyond the end) still gives every column a place.
+    ColumnSettings.position = { 0, 0, 2, 3, 40, 5, 6, 7, 8, 9, -3 };
+    lifeSteps.applyColumns();
+    QList<int> order = lv()->GetColumnOrder();
+    std::sort(order.begin(), order.end());
+    for (int v = 0; v < kColumnCount; ++v)
+        EXPECT_EQ(order[v], v);
+}
+
+TEST_F(MainList, ARefreshRepaintsEveryShownRowWithItsNewAge)
+{
+    QDateTime now = QDateTime::currentDateTime();
+    Clock::setClockForTesting({ [&] { return now; }, {} });
+    ConnectionList.Clear();
+    window->tb1Click(); // every row first seen now
+    const int age = lv()->ColumnIndexOfCaption(QStringLiteral("Age"));
+    // What each row was last painted with.
+    QMap<int, QString> painted;
+    const auto fill = lv()->OnData;
+    lv()->OnData = [&](TListItem& item) {
+        fill(item);
+        painted[item.Index] = item.cellText(age);
+    };
+    struct Case {
+        const char* name;
+        int top;
+        bool hiddenDuringRefresh;
+    };
+    const Case cases[] = { { "top", 0, false }, { "scrolled", 100, false }, { "shown after a hidden refresh", 40, true } };
+    int seconds = 0;
+    for (const Case& c : cases) {
+        lv()->verticalScrollBar()->setValue(c.top); // the user scrolls
+        QApplication::processEvents();
+        seconds += 7;
+        now = now.addSecs(7);
+        if (c.hiddenDuringRefresh)
+            window->hide();
+        painted.clear();
+        window->tb1Click();
+        if (c.hiddenDuringRefresh)
+            window->show();
+
+        QApplication::processEvents();
+        const int top = lv()->TopItem();
+        EXPECT_EQ(top, c.top) << c.name;
+        for (int row = top; row < top + lv()->GetCountPerPage(); ++row)
+            EXPECT_EQ(painted.value(row), QString::number(seconds) + QStringLiteral(" sec")) << c.name << ' ' << row;
+    }
+    // Later, one row is painted alone (the pointer moved over it): it shows its age of now.
+    now = now.addSecs(5);
+    painted.clear();
+    const int last = lv()->lastPaint().lastRow;
+    ASSERT_GE(last, 0);
+    lv()->viewport()->repaint(lv()->GetCellRect(last, age).adjusted(0, 1, 0, -1));
+    EXPECT_EQ(painted.value(last), QString::number(seconds + 5) + QStringLiteral(" sec"));
 }

@@ -1,4 +1,5 @@
-// Ending processes through a pidfd, the kernel entry and privilege checks.
+// Ending processes through a pidfd, names of processes whose file went away, the kernel entry and
+// privilege checks.
 #include "platform/Processes.h"
 
 #include <cerrno>
@@ -10,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include "tests/support/RunningCopy.h"
 
 namespace {
 
@@ -55,6 +59,60 @@ TEST(Names, ProgramNamesAreShownOnOneLineWithoutBidirectionalControls)
     EXPECT_EQ(snapshot.path(pid), exe); // the path stays what it is: it is used to open the file
     child.kill();
     child.waitForFinished(5000);
+}
+
+// The snapshot's entry of a process, taken anew.
+Processes::ProcessEntry entryOf(pid_t pid)
+{
+    Processes::ProcessSnapshot snapshot;
+    EXPECT_TRUE(snapshot.take());
+    const Processes::ProcessEntry* e = snapshot.find(quint32(pid));
+    return e ? *e : Processes::ProcessEntry{};
+}
+
+TEST(Snapshot, AProcessWhoseFileWasRemovedOrReplacedKeepsItsName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("qrv-sleeper"));
+    RunningCopy run(QStringLiteral("/bin/sleep"), path, { "1000" });
+    ASSERT_GT(run.pid(), 0);
+    Processes::ProcessEntry e = entryOf(run.pid());
+    EXPECT_EQ(e.exePath, path);
+    EXPECT_FALSE(e.exeDeleted);
+
+    // Removed: the kernel marks the link " (deleted)".
+    ASSERT_TRUE(QFile::remove(path));
+    e = entryOf(run.pid());
+    EXPECT_EQ(e.fileName(), QStringLiteral("qrv-sleeper"));
+    EXPECT_EQ(e.exePath, path);
+    EXPECT_TRUE(e.exeDeleted);
+
+    // Replaced, as an upgrade does: the name and the path lead to the new file.
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), path));
+    Processes::ProcessSnapshot snapshot;
+    ASSERT_TRUE(snapshot.take());
+    EXPECT_EQ(snapshot.name(quint32(run.pid())), QStringLiteral("qrv-sleeper"));
+    EXPECT_EQ(snapshot.path(quint32(run.pid())), path);
+    EXPECT_TRUE(QFileInfo::exists(snapshot.path(quint32(run.pid()))));
+}
+
+TEST(Snapshot, AProgramNamedLikeTheKernelsMarkKeepsItsWholeName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("qrv (deleted)"));
+    RunningCopy run(QStringLiteral("/bin/sleep"), path, { "1000" });
+    ASSERT_GT(run.pid(), 0);
+    Processes::ProcessEntry e = entryOf(run.pid());
+    EXPECT_EQ(e.fileName(), QStringLiteral("qrv (deleted)"));
+    EXPECT_EQ(e.exePath, path);
+    EXPECT_FALSE(e.exeDeleted);
+
+    ASSERT_TRUE(QFile::remove(path));
+    e = entryOf(run.pid());
+    EXPECT_EQ(e.fileName(), QStringLiteral("qrv (deleted)"));
+    EXPECT_TRUE(e.exeDeleted);
 }
 
 TEST(Kernel, NameAndDetails)

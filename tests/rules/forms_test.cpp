@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include "RulesFixture.h"
@@ -201,6 +202,15 @@ TEST_F(FormsTest, HostileHostIsShownAsPlainText)
     EXPECT_EQ(frmAlert->lblHeader->textFormat(), Qt::PlainText);
     EXPECT_EQ(frmAlert->lblMsg->textFormat(), Qt::PlainText);
     EXPECT_EQ(frmAlert->lblHeader->text(), u"<img src=x>"_s);
+    // The hint holds the host name; a tool tip takes text that looks like markup as rich text.
+    ASSERT_EQ(frmAlert->shownAlert().Host, u"<b>x</b>"_s);
+    const QString tip = frmAlert->toolTip();
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    EXPECT_EQ(shown.toPlainText(), u"<b>x</b>"_s);
 }
 
 TEST_F(FormsTest, RecentMessagesShowTheNewestEventsPastTheMemoLimit)

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
 #include "core/ProcessNames.h"
 #include "platform/VersionSource.h"
+#include "tests/support/RunningCopy.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +78,34 @@ TEST(ProcessNames, DetailsMapTheVersionItems)
     EXPECT_TRUE(d.fileVersion.isEmpty());
     EXPECT_TRUE(d.productVersion.isEmpty());
     EXPECT_FALSE(d.path.isEmpty());
+}
+
+TEST(ProcessNames, DetailsOfAProcessWhoseFileWasReplacedComeFromItsPath)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"qrv-sleeper"_s);
+    RunningCopy run(u"/bin/sleep"_s, path, { "1000" });
+    ASSERT_GT(run.pid(), 0);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, path)); // an upgrade put a new file in its place
+    RetakeProcessSnapshot();
+    EXPECT_EQ(GetProcessName(quint32(run.pid())), u"qrv-sleeper"_s);
+
+    FakeVersions versions;
+    ProcessDetails d;
+    QString error;
+    ASSERT_TRUE(GetProcessDetails(quint32(run.pid()), d, error, &versions)) << error.toStdString();
+    EXPECT_EQ(d.path, path);
+    EXPECT_EQ(d.fileName, u"qrv-sleeper"_s);
+    EXPECT_EQ(versions.asked, QStringList{ path });
+
+    // Removed for good: nothing to read, and the window says so.
+    ASSERT_TRUE(QFile::remove(path));
+    RetakeProcessSnapshot();
+    EXPECT_EQ(GetProcessName(quint32(run.pid())), u"qrv-sleeper"_s);
+    EXPECT_FALSE(GetProcessDetails(quint32(run.pid()), d, error, &versions));
+    EXPECT_EQ(error, u"Could not find the process EXE file."_s);
 }
 
 TEST(ProcessNames, KernelAndMissingProcesses)
