@@ -158,3 +158,66 @@ void DragController::evaluate()
     }
     m_target = t;
 }
+
+bool FloatingBarShouldShow(const TFloatingVisibilityInput& in)
+{
+    if (!in.barShowing || in.hiddenByDockChange)
+        return false;
+    if (!in.onTopOfAllForms && (!in.formVisible || in.formMinimized || in.appMinimized))
+        return false;
+    return !in.hideWhenInactive || in.appActive;
+}
+
+QRect FloatingCloseButtonRect(const TFloatingFrame& f)
+{
+    if (!f.closeButton || f.caption <= 0)
+        return {};
+    return { f.size.width() - f.frame - f.caption, f.frame, f.caption, f.caption };
+}
+
+THitTest FloatingHitTest(const TFloatingFrame& f, QPoint p)
+{
+    const int w = f.size.width();
+    const int h = f.size.height();
+    const QRect client(f.frame, f.frame + f.caption, w - 2 * f.frame, h - 2 * f.frame - f.caption);
+    if (client.contains(p))
+        return THitTest::Client;
+    if (FloatingCloseButtonRect(f).contains(p))
+        return THitTest::Close;
+    if (QRect(f.frame, f.frame, w - 2 * f.frame, f.caption).contains(p) || !f.sizable)
+        return THitTest::Client;
+    const int corner = f.caption + f.frame;
+    const bool nearLeft = p.x() < corner;
+    const bool nearRight = p.x() >= w - corner;
+    const bool nearTop = p.y() < corner;
+    const bool nearBottom = p.y() >= h - corner;
+    if (p.y() >= 0 && p.y() < f.frame) {
+        if (f.eightWay && nearLeft)
+            return THitTest::TopLeft;
+        if (f.eightWay && nearRight)
+            return THitTest::TopRight;
+        return THitTest::Top;
+    }
+    if (p.y() >= h - f.frame - 1 && p.y() < h) {
+        if (f.eightWay && nearLeft)
+            return THitTest::BottomLeft;
+        if (f.eightWay && nearRight)
+            return THitTest::BottomRight;
+        return THitTest::Bottom;
+    }
+    if (p.x() >= 0 && p.x() < f.frame) {
+        if (f.eightWay && nearTop)
+            return THitTest::TopLeft;
+        if (f.eightWay && nearBottom)
+            return THitTest::BottomLeft;
+        return THitTest::Left;
+    }
+    if (p.x() >= w - f.frame - 1 && p.x() < w) {
+        if (f.eightWay && nearTop)
+            return THitTest::TopRight;
+        if (f.eightWay && nearBottom)
+            return THitTest::BottomRight;
+        return THitTest::Right;
+    }
+    return THitTest::Client;
+}

@@ -109,3 +109,42 @@ private:
     bool m_ctrl = false;
     TDragTarget m_target;
 };
+
+// Whether a floating bar's window shows.
+struct TFloatingVisibilityInput {
+    bool barShowing = true; // the bar itself is not hidden
+    bool hiddenByDockChange = false;
+    bool onTopOfAllForms = false; // FloatingMode fmOnTopOfAllForms
+    bool formVisible = true;
+    bool formMinimized = false;
+    bool appMinimized = false;
+    bool hideWhenInactive = true;
+    bool appActive = true;
+};
+bool FloatingBarShouldShow(const TFloatingVisibilityInput& in);
+
+// What a point of a floating bar's window is (window coordinates).
+enum class THitTest {
+    Client, // also the caption: a press there starts the drag
+    Close,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+};
+
+struct TFloatingFrame {
+    QSize size; // the window
+    int frame = 4; // frame width on every side
+    int caption = 0; // caption height (0 without caption)
+    bool closeButton = true;
+    bool sizable = true;
+    bool eightWay = true; // corners resize too
+};
+// The close button: a square of caption height at the right end of the caption.
+QRect FloatingCloseButtonRect(const TFloatingFrame& f);
+THitTest FloatingHitTest(const TFloatingFrame& f, QPoint p);

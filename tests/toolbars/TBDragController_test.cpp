@@ -246,3 +246,101 @@ TEST(DragController, FloatingOutlineAboveTheAreaIsBroughtDown)
 }
 
 } // namespace
+
+namespace {
+
+struct VisibilityCase {
+    const char* name;
+    TFloatingVisibilityInput in;
+    bool shows;
+};
+
+class VisibilityTable : public testing::TestWithParam<VisibilityCase> { };
+
+TEST_P(VisibilityTable, FloatingBarShows)
+{
+    EXPECT_EQ(FloatingBarShouldShow(GetParam().in), GetParam().shows) << GetParam().name;
+}
+
+TFloatingVisibilityInput vis(
+    bool onTop, bool formVisible, bool formMin, bool appMin, bool hideInactive, bool active)
+{
+    TFloatingVisibilityInput in;
+    in.onTopOfAllForms = onTop;
+    in.formVisible = formVisible;
+    in.formMinimized = formMin;
+    in.appMinimized = appMin;
+    in.hideWhenInactive = hideInactive;
+    in.appActive = active;
+    return in;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VisibilityTable,
+    testing::Values(VisibilityCase { "all well", vis(false, true, false, false, true, true), true },
+        VisibilityCase { "form hidden", vis(false, false, false, false, true, true), false },
+        VisibilityCase { "form minimised", vis(false, true, true, false, true, true), false },
+        VisibilityCase { "application minimised", vis(false, true, false, true, true, true), false },
+        VisibilityCase { "inactive, hides", vis(false, true, false, false, true, false), false },
+        VisibilityCase { "inactive, stays", vis(false, true, false, false, false, false), true },
+        VisibilityCase {
+            "on top of all: form hidden does not matter", vis(true, false, true, true, false, true), true },
+        VisibilityCase {
+            "on top of all: still hides when inactive", vis(true, true, false, false, true, false), false },
+        VisibilityCase { "bar hidden",
+            [] {
+                auto in = vis(false, true, false, false, true, true);
+                in.barShowing = false;
+                return in;
+            }(),
+            false },
+        VisibilityCase { "hidden by a dock change",
+            [] {
+                auto in = vis(false, true, false, false, true, true);
+                in.hiddenByDockChange = true;
+                return in;
+            }(),
+            false }));
+
+struct HitCase {
+    const char* name;
+    bool eightWay;
+    bool sizable;
+    QPoint p;
+    THitTest expected;
+};
+
+class HitTable : public testing::TestWithParam<HitCase> { };
+
+// A window 100 x 60 with frame 4 and caption 12: the close button is (84,4) 12 x 12, the client
+// (4,16) 92 x 40.
+TEST_P(HitTable, FloatingHitTest)
+{
+    const HitCase& c = GetParam();
+    TFloatingFrame f;
+    f.size = QSize(100, 60);
+    f.frame = 4;
+    f.caption = 12;
+    f.sizable = c.sizable;
+    f.eightWay = c.eightWay;
+    EXPECT_EQ(FloatingHitTest(f, c.p), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HitTable,
+    testing::Values(HitCase { "client", true, true, QPoint(50, 30), THitTest::Client },
+        HitCase { "caption drags", true, true, QPoint(20, 8), THitTest::Client },
+        HitCase { "close button", true, true, QPoint(90, 10), THitTest::Close },
+        HitCase { "top edge", true, true, QPoint(50, 0), THitTest::Top },
+        HitCase { "top-left corner", true, true, QPoint(15, 2), THitTest::TopLeft },
+        HitCase { "top-right corner", true, true, QPoint(84, 2), THitTest::TopRight },
+        HitCase { "top edge just inside the corner span", true, true, QPoint(16, 2), THitTest::Top },
+        HitCase { "bottom edge", true, true, QPoint(50, 57), THitTest::Bottom },
+        HitCase { "bottom-right corner", true, true, QPoint(99, 59), THitTest::BottomRight },
+        HitCase { "left edge", true, true, QPoint(1, 30), THitTest::Left },
+        HitCase { "left edge near the top", true, true, QPoint(1, 10), THitTest::TopLeft },
+        HitCase { "right edge", true, true, QPoint(96, 30), THitTest::Right },
+        HitCase { "four-way: corner is the top edge", false, true, QPoint(2, 2), THitTest::Top },
+        HitCase { "four-way: left edge near the bottom", false, true, QPoint(1, 50), THitTest::Left },
+        HitCase { "bottom is tested before left", true, true, QPoint(1, 55), THitTest::BottomLeft },
+        HitCase { "fixed frame: edges drag", true, false, QPoint(50, 0), THitTest::Client }));
+
+} // namespace
