@@ -391,8 +391,6 @@ protected:
     // May adjust the outline rectangle (screen coordinates) while a floating bar is resized.
     virtual void ResizeTrack(QRect&, TResizeEdge) { }
     virtual void ResizeEnd(bool /*accepted*/) { }
-    // A child through which presses reach the bar (separators).
-    virtual bool ChildIsTransparent(const QWidget*) const { return false; }
     // Whether a floating bar resizes from its corners too (the toolbar: only from its edges).
     bool m_resizeEightWay = true;
 
