@@ -489,7 +489,6 @@ public:
     // Shown only while the bar asks for it.
     void SetShouldShow(bool value);
     bool ShouldShow() const { return m_shouldShow; }
-    void SetFloatingMode(TToolWindowFloatingMode mode);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

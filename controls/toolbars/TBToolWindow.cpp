@@ -65,18 +65,8 @@ TFloatingWindowParent::TFloatingWindowParent(QWidget* form, TToolWindowFloatingM
         QStringLiteral("TBFloatingWindowParent_%1").arg(nextFloatingNumber(), 8, 16, QLatin1Char('0')));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
-    SetFloatingMode(mode);
-}
-
-void TFloatingWindowParent::SetFloatingMode(TToolWindowFloatingMode mode)
-{
-    const bool onTop = mode == fmOnTopOfAllForms;
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
-        return;
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (shown)
-        show();
+    // Set before the native window exists, so the window manager sees it with the first map.
+    setWindowFlag(Qt::WindowStaysOnTopHint, mode == fmOnTopOfAllForms);
 }
 
 void TFloatingWindowParent::SetShouldShow(bool value)
@@ -308,8 +298,22 @@ void TCustomToolWindow::SetFloatingMode(TToolWindowFloatingMode value)
     if (m_floatingMode == value)
         return;
     m_floatingMode = value;
-    if (m_floatingParent)
-        m_floatingParent->SetFloatingMode(value);
+    if (!Floating())
+        return;
+    // The stacking of a mapped window is not changed reliably by every window manager: the bar
+    // moves into a new floating window made with the new mode.
+    QPointer<TFloatingWindowParent> old = m_floatingParent;
+    m_floatingParent = new TFloatingWindowParent(old->ParentForm(), value);
+    m_floatingParent->setGeometry(old->geometry());
+    const bool wasHidden = isHidden();
+    ++m_changingParent;
+    QWidget::setParent(m_floatingParent);
+    move(0, 0);
+    if (!wasHidden)
+        show();
+    --m_changingParent;
+    old->hide();
+    old->deleteLater();
     UpdateFloatingVisibility();
 }
 
