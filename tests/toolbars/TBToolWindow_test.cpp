@@ -272,3 +272,102 @@ TEST_F(ToolWindowTest, EscapeCancelsADrag)
 }
 
 } // namespace
+
+namespace {
+
+class ToolWindowDragRules : public ToolWindowTest {
+protected:
+    // Presses on the handle of bar, moves to a form point and releases, all on the bar (as the
+    // pointer grab delivers them).
+    void dragTo(TCustomToolWindow* bar, QPoint formPoint, bool release = true)
+    {
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 10));
+        const QPoint p = bar->mapFromGlobal(form.mapToGlobal(formPoint));
+        QTest::mouseMove(bar, p);
+        if (release)
+            QTest::mouseRelease(bar, Qt::LeftButton, {}, p);
+    }
+    void showAll()
+    {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        top->Loaded();
+        bottom->Loaded();
+        settle();
+    }
+};
+
+TEST_F(ToolWindowDragRules, VetoedDockIsNotUsed)
+{
+    auto* bar = new TestBar(top);
+    showAll();
+    int asked = 0;
+    bottom->OnRequestDock = [&](TCustomToolWindow* b, bool& accept) {
+        EXPECT_EQ(b, bar);
+        ++asked;
+        accept = false;
+    };
+    dragTo(bar, QPoint(150, 298));
+    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(bar->Floating()); // nothing else took it: it floats
+}
+
+TEST_F(ToolWindowDragRules, CannotFloatShowsTheForbiddenCursorAndStays)
+{
+    auto* bar = new TestBar(top);
+    bar->SetDockMode(TToolWindowDockMode::dmCannotFloat);
+    showAll();
+    dragTo(bar, QPoint(150, 150), false);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(form.mapToGlobal(QPoint(150, 150))));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(bar->DockedTo(), top);
+    EXPECT_EQ(bar->pos(), QPoint(0, 0));
+}
+
+TEST_F(ToolWindowDragRules, OwnDockOnlyMovesAlongIt)
+{
+    auto* bar = new TestBar(top);
+    bar->SetDockMode(TToolWindowDockMode::dmCannotFloatOrChangeDocks);
+    showAll();
+    dragTo(bar, QPoint(150, 298)); // the bottom dock is no candidate
+    EXPECT_EQ(bar->DockedTo(), top);
+    EXPECT_EQ(bar->x(), 0);
+    dragTo(bar, QPoint(105, 10));
+    EXPECT_EQ(bar->DockedTo(), top);
+    EXPECT_EQ(bar->x(), 100);
+}
+
+TEST_F(ToolWindowDragRules, CtrlHeldNeverDocks)
+{
+    auto* bar = new TestBar(top);
+    showAll();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::ControlModifier, QPoint(5, 10));
+    const QPoint p = bar->mapFromGlobal(form.mapToGlobal(QPoint(150, 298)));
+    QTest::mouseMove(bar, p);
+    EXPECT_EQ(bar->Drag()->target().dock, -1);
+    // Ctrl let go during the drag: the dock is taken again.
+    QTest::keyRelease(bar, Qt::Key_Control);
+    EXPECT_EQ(bar->Drag()->target().dock, 1);
+    QTest::keyPress(bar, Qt::Key_Control);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, p);
+    EXPECT_TRUE(bar->Floating());
+}
+
+TEST_F(ToolWindowDragRules, FloatingWindowFollowsItsForm)
+{
+    auto* bar = new TestBar(&form);
+    bar->SetHideWhenInactive(false);
+    showAll();
+    bar->UpdateFloatingVisibility();
+    EXPECT_TRUE(bar->FloatingParent()->isVisible());
+    form.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->FloatingParent()->isVisible(); }, 2000));
+    form.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->FloatingParent()->isVisible(); }, 2000));
+    bar->hide(); // the bar's own flag hides its window too
+    EXPECT_FALSE(bar->FloatingParent()->isVisible());
+}
+
+} // namespace
