@@ -1,4 +1,5 @@
-// The dock side of TCustomToolWindow: its place on a dock and its membership in the dock's lists.
+// The dock side of TCustomToolWindow: its place on a dock, its membership in the dock's lists, the
+// ordered change of parent, and the close button and double-click that end in one.
 #include "controls/toolbars/TBDock.h"
 
 #include <QEvent>
@@ -305,4 +306,47 @@ void TCustomToolWindow::resizeEvent(QResizeEvent* event)
         OnResize();
     if (self)
         update();
+}
+
+// ---- Close button ----
+
+void TCustomToolWindow::finishClose(bool over)
+{
+    m_mouse = Mouse::Idle;
+    m_closePressed = false;
+    update();
+    if (!over)
+        return;
+    QPointer<TCustomToolWindow> self(this);
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(canClose);
+    if (!self || !canClose)
+        return;
+    hide();
+    if (self && OnClose)
+        OnClose();
+}
+
+// ---- Double-click ----
+
+void TCustomToolWindow::floatOrDockBack()
+{
+    QPointer<TCustomToolWindow> self(this);
+    if (m_dockedTo) {
+        if (m_dockMode != TToolWindowDockMode::dmCanFloat)
+            return;
+        SetDockedTo(nullptr);
+        if (self)
+            MoveOnScreen(false);
+        return;
+    }
+    if (m_lastDock) {
+        SetDockedTo(m_lastDock);
+    } else if (m_defaultDock) {
+        // Sorts first and lands at the start of row 0.
+        m_dockRow = 0;
+        m_dockPos = -8;
+        SetDockedTo(m_defaultDock);
+    }
 }

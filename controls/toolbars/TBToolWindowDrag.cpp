@@ -310,49 +310,6 @@ void TCustomToolWindow::endResize(bool accepted)
     ResizeEnd(false);
 }
 
-// ---- Close button ----
-
-void TCustomToolWindow::finishClose(bool over)
-{
-    m_mouse = Mouse::Idle;
-    m_closePressed = false;
-    update();
-    if (!over)
-        return;
-    QPointer<TCustomToolWindow> self(this);
-    bool canClose = true;
-    if (OnCloseQuery)
-        OnCloseQuery(canClose);
-    if (!self || !canClose)
-        return;
-    hide();
-    if (self && OnClose)
-        OnClose();
-}
-
-// ---- Double-click ----
-
-void TCustomToolWindow::floatOrDockBack()
-{
-    QPointer<TCustomToolWindow> self(this);
-    if (m_dockedTo) {
-        if (m_dockMode != TToolWindowDockMode::dmCanFloat)
-            return;
-        SetDockedTo(nullptr);
-        if (self)
-            MoveOnScreen(false);
-        return;
-    }
-    if (m_lastDock) {
-        SetDockedTo(m_lastDock);
-    } else if (m_defaultDock) {
-        // Sorts first and lands at the start of row 0.
-        m_dockRow = 0;
-        m_dockPos = -8;
-        SetDockedTo(m_defaultDock);
-    }
-}
-
 // ---- Events ----
 
 void TCustomToolWindow::mousePressEvent(QMouseEvent* event)
@@ -369,6 +326,12 @@ void TCustomToolWindow::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || m_mouse != Mouse::Idle) {
         QWidget::mousePressEvent(event);
         return;
+    }
+    if (Floating()) {
+        // The floating window never takes the focus; a click on it activates its form instead.
+        QWidget* form = m_floatingParent->ParentForm();
+        if (m_floatingMode == fmOnTopOfParentForm && m_activateParent && form && !form->isActiveWindow())
+            form->activateWindow();
     }
     if (m_dockedTo && !m_dockedTo->AllowDrag())
         return;

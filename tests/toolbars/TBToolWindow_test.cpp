@@ -371,3 +371,20 @@ TEST_F(ToolWindowDragRules, FloatingWindowFollowsItsForm)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToolWindowCaption, ShortenedWithDotsToNoFewerThanFourCharacters)
+{
+    const QFontMetrics fm(QApplication::font());
+    const QString caption = QStringLiteral("Network toolbar");
+    EXPECT_EQ(ShortenCaption(caption, fm, fm.horizontalAdvance(caption)), caption);
+    const QString shorter = ShortenCaption(caption, fm, fm.horizontalAdvance(caption) - 1);
+    EXPECT_TRUE(shorter.endsWith(u"..."_qs));
+    EXPECT_LE(fm.horizontalAdvance(shorter), fm.horizontalAdvance(caption) - 1);
+    EXPECT_TRUE(caption.startsWith(shorter.chopped(3)));
+    EXPECT_EQ(ShortenCaption(caption, fm, 0), u"Netw..."_qs);
+    EXPECT_EQ(ShortenCaption(u"Tool"_qs, fm, 0), u"Tool"_qs);
+}
+
+} // namespace
