@@ -104,12 +104,15 @@ TEST_F(ToolWindowX11Test, DragsToAnotherDockThenFloatsAndDocksBack)
     drag(handle2, middle);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return bar->Floating() && bar->FloatingParent()->isVisible(); }));
     EXPECT_EQ(bottom->height(), 0);
-    const QRect floating = desktop->windowGeometry(bar->FloatingParent()->winId());
-    ASSERT_FALSE(floating.isEmpty());
-    // The grab point (5,10) of a 82 x 26 bar scales into the floating window, which lands there.
-    EXPECT_TRUE(floating.contains(middle))
-        << floating.x() << ',' << floating.y() << ' ' << middle.x() << ',' << middle.y();
-    EXPECT_EQ(floating.size(), bar->size());
+    // The grab point (5,10) of the bar scales into the floating window, which lands there once the
+    // window manager has mapped it.
+    const WId window = bar->FloatingParent()->winId();
+    EXPECT_TRUE(X11Desktop::waitFor([&] {
+        const QRect floating = desktop->windowGeometry(window);
+        return floating.contains(middle) && floating.size() == bar->size();
+    })) << "window at "
+        << desktop->windowGeometry(window).x() << ',' << desktop->windowGeometry(window).y() << " pointer "
+        << middle.x() << ',' << middle.y();
 
     // A double-click on its caption docks it back to its last dock.
     ASSERT_TRUE(desktop->doubleClick(bar->mapToGlobal(QPoint(8, bar->contentsRect().top() / 2 + 1))));
