@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -162,6 +164,42 @@ TEST_F(ToolWindowX11Test, FloatingWindowIsTransientForItsFormAndAboveWhenOnTopOf
     EXPECT_TRUE(xprop(onTop, u"WM_TRANSIENT_FOR"_s).contains(formId));
     // Our own caption: no window-manager decoration.
     EXPECT_EQ(bar->FloatingParent()->objectName().left(23), u"TBFloatingWindowParent_"_s);
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+        && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+TEST_F(ToolWindowX11Test, FloatingWindowShowsItsOwnCaptionOnScreen)
+{
+    bar->SetDockedTo(nullptr);
+    bar->SetFloatingPosition(form.mapToGlobal(QPoint(60, 60)));
+    const WId window = bar->FloatingParent()->winId();
+    QRect shown;
+    ASSERT_TRUE(X11Desktop::waitFor([&] {
+        shown = desktop->windowGeometry(window);
+        return bar->FloatingParent()->isVisible() && shown == QRect(bar->FloatingPosition(), bar->size());
+    }));
+    // What the X server shows there (a screenshot kept for review): the frame in the button colour
+    // and the caption starting in the highlight colour; no window-manager decoration around it.
+    const int frame = bar->contentsMargins().left();
+    const QPalette pal = bar->palette();
+    QImage image;
+    EXPECT_TRUE(X11Desktop::waitFor([&] {
+        image = QGuiApplication::primaryScreen()
+                    ->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height())
+                    .toImage();
+        return !image.isNull()
+            && near(image.pixelColor(frame + 1, frame + 2), pal.color(QPalette::Active, QPalette::Highlight))
+            && near(image.pixelColor(2, shown.height() / 2), pal.color(QPalette::Button));
+    })) << "caption "
+        << image.pixelColor(frame + 1, frame + 2).name().toStdString() << " frame "
+        << image.pixelColor(2, shown.height() / 2).name().toStdString();
+    const QString path = QDir::temp().filePath(u"qrv-floating-toolbar.png"_s);
+    if (image.save(path))
+        RecordProperty("screenshot", path.toStdString());
 }
 
 } // namespace
