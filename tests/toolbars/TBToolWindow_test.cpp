@@ -388,3 +388,41 @@ TEST(ToolWindowCaption, ShortenedWithDotsToNoFewerThanFourCharacters)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ToolWindowPaint, DockedFrameAndGrips)
+{
+    QPalette pal;
+    pal.setColor(QPalette::Button, QColor(200, 200, 200));
+    pal.setColor(QPalette::Light, QColor(250, 250, 250));
+    pal.setColor(QPalette::Dark, QColor(100, 100, 100));
+    pal.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    pal.setColor(QPalette::Midlight, QColor(220, 220, 220));
+    QWidget form;
+    auto* dock = new TDock(&form, dpTop);
+    auto* bar = new TestBar(dock, QSize(60, 26));
+    bar->setPalette(pal);
+    for (const TDragHandleStyle style : { dhDouble, dhSingle }) {
+        bar->SetDragHandleStyle(style);
+        const QImage image = bar->grab().toImage();
+        const int first = style == dhDouble ? 4 : 3;
+        const int count = style == dhDouble ? 2 : 1;
+        for (int i = 0; i < count; ++i) {
+            const int x = first + 3 * i;
+            // Raised: light on the left, dark on the right, the face between; the end pixel highlighted.
+            EXPECT_EQ(image.pixelColor(x, 10), pal.color(QPalette::Light)) << style << ' ' << i;
+            EXPECT_EQ(image.pixelColor(x + 1, 10), pal.color(QPalette::Button)) << style << ' ' << i;
+            EXPECT_EQ(image.pixelColor(x + 2, 10), pal.color(QPalette::Dark)) << style << ' ' << i;
+            EXPECT_EQ(image.pixelColor(x, 2), pal.color(QPalette::Light)) << style << ' ' << i;
+            EXPECT_EQ(image.pixelColor(x, 26 - 3), pal.color(QPalette::Light)) << style << ' ' << i;
+        }
+        // No grip past the handle.
+        EXPECT_EQ(image.pixelColor(first + 3 * count, 10), pal.color(QPalette::Button)) << style;
+    }
+    bar->SetDragHandleStyle(dhNone);
+    const QImage none = bar->grab().toImage();
+    EXPECT_EQ(none.pixelColor(4, 10), pal.color(QPalette::Button));
+}
+
+} // namespace
