@@ -426,3 +426,41 @@ TEST(ToolWindowPaint, DockedFrameAndGrips)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolWindowTest, DocksOfAnExtraFormAreCandidatesAfterTheOwnForm)
+{
+    QWidget other;
+    other.setGeometry(600, 50, 300, 200);
+    auto* otherDock = new TDock(&other, dpLeft);
+    otherDock->setObjectName(QStringLiteral("Side"));
+    otherDock->setGeometry(0, 0, 0, 200);
+    auto* bar = new TestBar(top);
+    form.show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    top->Loaded();
+    bottom->Loaded();
+    otherDock->Loaded();
+    settle();
+    const QPoint target = other.mapToGlobal(QPoint(1, 100));
+    // Not listed: the other form's dock is no candidate, the bar floats there.
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 10));
+    QTest::mouseMove(bar, bar->mapFromGlobal(target));
+    EXPECT_EQ(bar->Drag()->target().dock, -1);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(target));
+    ASSERT_EQ(bar->DockedTo(), top);
+    // Listed: it docks there, on the other form.
+    bar->ExtraDockForms().append(&other);
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 10));
+    QTest::mouseMove(bar, bar->mapFromGlobal(target));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->mapFromGlobal(target));
+    EXPECT_EQ(bar->DockedTo(), otherDock);
+    EXPECT_EQ(bar->window(), &other);
+    EXPECT_EQ(otherDock->width(), bar->width());
+}
+
+} // namespace
