@@ -492,6 +492,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A close asked of the floating window (by the window manager) is the form's to answer.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPointer<QWidget> m_form;

@@ -3,6 +3,7 @@
 #include "controls/toolbars/TBDock.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -83,6 +84,13 @@ void TFloatingWindowParent::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TFloatingWindowParent::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (m_form)
+        m_form->close();
 }
 
 // ---- TCustomToolWindow: frame ----

@@ -464,3 +464,18 @@ TEST_F(ToolWindowTest, DocksOfAnExtraFormAreCandidatesAfterTheOwnForm)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolWindowTest, ClosingTheFloatingWindowClosesTheForm)
+{
+    auto* bar = new TestBar(&form);
+    bar->SetHideWhenInactive(false);
+    form.show();
+    bar->UpdateFloatingVisibility();
+    ASSERT_TRUE(bar->FloatingParent()->isVisible());
+    EXPECT_FALSE(bar->FloatingParent()->close()); // refused by the window itself ...
+    EXPECT_FALSE(form.isVisible()); // ... and passed on to the form, which closed
+}
+
+} // namespace
