@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QPixmap>
@@ -8,8 +9,10 @@
 #include <QWidget>
 
 #include "controls/toolbars/TBDockArrange.h"
+#include "controls/toolbars/TBDragController.h"
 #include "framework/Colors.h"
 
+class QFontMetrics;
 class QMenu;
 class QMouseEvent;
 class TCustomToolWindow;
@@ -189,11 +192,68 @@ private:
     int m_lastLength = -1;
 };
 
+enum TDragHandleStyle {
+    dhDouble,
+    dhNone,
+    dhSingle,
+};
+
+enum TToolWindowFloatingMode {
+    fmOnTopOfParentForm, // stays above its form and goes with it (transient for the form)
+    fmOnTopOfAllForms, // stays above every window
+};
+
+enum TBorderStyle {
+    bsNone,
+    bsSingle,
+};
+
+// Positions of docks that accept a bar.
+enum TDockableToFlag {
+    dtTop = 0x1,
+    dtBottom = 0x2,
+    dtLeft = 0x4,
+    dtRight = 0x8,
+};
+Q_DECLARE_FLAGS(TDockableTo, TDockableToFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDockableTo)
+
+// Sizes of a tool window's frame, fixed so that tests can pin them.
+struct TToolWindowMetrics {
+    static constexpr int DockedBorder = 2; // on every side of a docked bar
+    static constexpr int HandleDouble = 9;
+    static constexpr int HandleSingle = 6;
+    static constexpr int HandleWithClose = 14; // any style with CloseButtonWhenDocked
+    static constexpr int DockedCloseButton = 11; // the square close button on the handle
+    static constexpr int SizingFrame = 4; // floating frame of a resizable bar
+    static constexpr int FixedFrame = 3; // floating frame of a bar of fixed size
+    // Floating caption height: the small caption of the application font.
+    static int CaptionHeight();
+};
+
+// The floating caption shortened with "..." to fit width, keeping at least 4 characters.
+QString ShortenCaption(const QString& caption, const QFontMetrics& metrics, int width);
+
+class TFloatingWindowParent;
+class OutlineWindow;
+class DragController;
+enum class TResizeEdge;
+
 // The base of every dockable bar (the toolbar derives from it). It carries the bar's place on a
-// dock and the operations the dock calls while arranging; dragging, floating and the docked frame
-// are built on it by the tool-window code. A bar created on a dock is listed there at once and
-// joins the dock's visible bars (OnInsertRemoveBar, arrangement) from the event loop, once the
-// derived class is constructed.
+// dock, the operations the dock calls while arranging, the docked frame with its drag handle and
+// close button, floating in a TFloatingWindowParent, and the drag and resize state machine.
+//
+// IMPLEMENTATION NOTES
+// The frame ("non-client area") is the widget's contents margins, docked and floating alike; the
+// derived bar lays out its controls inside contentsRect(). A floating bar fills its
+// TFloatingWindowParent, a frameless tool window of the form, and draws its own caption and frame,
+// so a press on the caption starts our drag. The drag runs in the mouse handlers (no nested event
+// loop): the implicit pointer grab keeps the moves coming, the keyboard is grabbed for Ctrl and
+// Escape, and DragController (TBDragController.h) makes every decision. The outline is a separate
+// input-transparent window whose mask is the ring. A bar created on a dock is listed there at once
+// and joins the dock's visible bars (OnInsertRemoveBar, arrangement) from the event loop, once the
+// derived class is constructed. Handlers may delete the bar: it holds a QPointer to itself across
+// every event it fires.
 class TCustomToolWindow : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TCustomToolWindow)
@@ -202,6 +262,14 @@ class TCustomToolWindow : public QWidget {
     Q_PROPERTY(bool FullSize READ FullSize WRITE SetFullSize)
     Q_PROPERTY(bool UseLastDock READ UseLastDock WRITE SetUseLastDock)
     Q_PROPERTY(QString DockedTo READ DockedToName WRITE SetDockedToName)
+    Q_PROPERTY(bool ActivateParent READ ActivateParent WRITE SetActivateParent)
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(bool CloseButton READ CloseButton WRITE SetCloseButton)
+    Q_PROPERTY(bool CloseButtonWhenDocked READ CloseButtonWhenDocked WRITE SetCloseButtonWhenDocked)
+    Q_PROPERTY(int DragHandleStyle READ DragHandleStyle WRITE SetDragHandleStyleInt)
+    Q_PROPERTY(bool HideWhenInactive READ HideWhenInactive WRITE SetHideWhenInactive)
+    Q_PROPERTY(bool ShowCaption READ ShowCaption WRITE SetShowCaption)
+    Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
 
 public:
     // parent: a dock (the bar is docked there) or a form; anything else is refused
@@ -215,7 +283,7 @@ public:
     // Smallest client width and height.
     virtual QSize GetMinimumSize() const = 0;
     // Lays out the children for target (nullptr: floating), moving them only when move is set,
-    // and returns the client size.
+    // and returns the client size. Moved children go inside contentsRect().
     virtual QSize ArrangeControls(bool move, TDock* target) = 0;
 
     // ---- Place on a dock ----
@@ -227,40 +295,207 @@ public:
     void SetFullSize(bool value);
     TDock* DockedTo() const { return m_dockedTo; }
     bool Docked() const { return m_dockedTo != nullptr; }
-    // Docks onto dock, or with nullptr places the bar directly on its form (undocked).
+    // Whether the bar is in its floating window.
+    bool Floating() const;
+    // Docks onto dock, or with nullptr floats the bar on its form. The change runs in a fixed
+    // order: OnDockChanging, OnDockChangingEx, OnRecreating, OnDockChangingHidden, OnMove,
+    // OnRecreated, OnDockChanged. Throws EInvalidOperation "Control '%s' has no parent window" when
+    // floating needs a form and the bar has none.
     void SetDockedTo(TDock* dock);
     // The dock by its objectName, for stored settings: empty when not docked; setting a name
-    // docks onto the dock of that name on the bar's form (an empty or unknown name undocks).
+    // docks onto the dock of that name on the bar's form (an empty or unknown name floats).
     QString DockedToName() const;
     void SetDockedToName(const QString& name);
     TDock* LastDock() const { return m_lastDock; }
     // While UseLastDock is set and the bar is docked, the last dock is always the current one.
     void SetLastDock(TDock* dock);
     bool UseLastDock() const { return m_useLastDock; }
-    void SetUseLastDock(bool value);
+    void SetUseLastDock(bool value); // False clears LastDock
+    TDock* DefaultDock() const { return m_defaultDock; }
+    void SetDefaultDock(TDock* dock) { m_defaultDock = dock; }
+    TDockableTo DockableTo() const { return m_dockableTo; }
+    void SetDockableTo(TDockableTo value) { m_dockableTo = value; }
+    TToolWindowDockMode DockMode() const { return m_dockMode; }
+    void SetDockMode(TToolWindowDockMode value) { m_dockMode = value; }
+    // Further forms whose docks accept this bar in a drag (after the bar's own form).
+    QList<QPointer<QWidget>>& ExtraDockForms() { return m_extraDockForms; }
     QString Version() const;
     void SetVersion(const QString&) { }
+
+    // ---- Appearance ----
+    bool ActivateParent() const { return m_activateParent; }
+    void SetActivateParent(bool value) { m_activateParent = value; }
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString& value);
+    bool CloseButton() const { return m_closeButton; }
+    void SetCloseButton(bool value);
+    bool CloseButtonWhenDocked() const { return m_closeButtonWhenDocked; }
+    void SetCloseButtonWhenDocked(bool value);
+    TDragHandleStyle DragHandleStyle() const { return m_dragHandleStyle; }
+    void SetDragHandleStyle(TDragHandleStyle value);
+    void SetDragHandleStyleInt(int value) { SetDragHandleStyle(TDragHandleStyle(value)); }
+    TToolWindowFloatingMode FloatingMode() const { return m_floatingMode; }
+    void SetFloatingMode(TToolWindowFloatingMode value);
+    bool HideWhenInactive() const { return m_hideWhenInactive; }
+    void SetHideWhenInactive(bool value);
+    bool ShowCaption() const { return m_showCaption; }
+    void SetShowCaption(bool value);
+    // The stored Visible: the bar's own flag, not whether its form shows now.
+    bool Visible() const { return !isHidden(); }
+
+    // ---- Floating ----
+    TFloatingWindowParent* FloatingParent() const { return m_floatingParent; }
+    // Screen top-left of the floating window.
+    QPoint FloatingPosition() const { return m_floatingPosition; }
+    void SetFloatingPosition(QPoint value);
+    // Pulls a floating bar into the work area of the monitor nearest to it (right and bottom first).
+    void MoveOnScreen(bool onlyIfFullyOffscreen);
+    // The frame around the client: docked on a dock of dockType, or floating (dtNotDocked).
+    QMargins NCMargins(TDockType dockType) const;
+    // Lays the controls out again and sizes the bar to them (with the frame).
+    void Arrange();
+    // The close button's rectangle in the bar (empty when there is none).
+    QRect CloseButtonRect() const;
+    // Re-evaluates whether a floating bar's window shows (form shown, minimised, application
+    // active, FloatingMode); called by the hooks.
+    void UpdateFloatingVisibility();
+    // Whether the floating caption is drawn inactive.
+    bool CaptionDimmed() const { return m_captionDimmed; }
+    // Whether a drag or resize is running.
+    bool Dragging() const;
+    const DragController* Drag() const { return m_drag.get(); }
 
     // Applies bounds given by the dock's arrangement; the bar does not treat them as its own
     // change of size (BoundsSetByDock is true meanwhile).
     void SetBoundsByDock(const QRect& bounds);
     bool BoundsSetByDock() const { return m_boundsByDock > 0; }
 
+    // ---- Events ----
     std::function<void()> OnVisibleChanged;
+    std::function<void()> OnClose;
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void()> OnDockChanging;
+    std::function<void(TDock* dockingTo)> OnDockChangingEx;
+    std::function<void()> OnRecreating;
+    std::function<void(TDock* dockingTo)> OnDockChangingHidden;
+    std::function<void()> OnMove;
+    std::function<void()> OnRecreated;
+    std::function<void()> OnDockChanged;
+    std::function<void()> OnResize;
 
 protected:
+    // Steps for the derived bar, empty here.
+    virtual void ResizeBegin(TResizeEdge) { }
+    // May adjust the outline rectangle (screen coordinates) while a floating bar is resized.
+    virtual void ResizeTrack(QRect&, TResizeEdge) { }
+    virtual void ResizeEnd(bool /*accepted*/) { }
+    // Whether a floating bar resizes from its corners too (the toolbar: only from its edges).
+    bool m_resizeEightWay = true;
+
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     friend class TDock;
+    friend class TFloatingWindowParent;
+    enum class Mouse {
+        Idle,
+        Dragging,
+        Resizing,
+        Closing,
+    };
+    void initToolWindow();
+    void finishToolWindow();
+    void changeParent(QWidget* parent);
+    QWidget* hostForm() const;
+    void recalcNC();
+    void paintDocked(QPainter& p);
+    void paintFloating(QPainter& p);
+    int floatingFrame() const;
+    int captionHeight() const;
+    void startDrag(QPoint grab, QPoint global, bool ctrl);
+    void updateDrag();
+    void endDrag();
+    void applyDrop();
+    void startResize(TResizeEdge edge, QPoint global);
+    void trackResize(QPoint global);
+    void endResize(bool accepted);
+    void finishClose(bool over);
+    void floatOrDockBack();
+    QList<TDock*> candidateDocks() const;
 
     QPointer<TDock> m_dockedTo;
     QPointer<TDock> m_lastDock;
+    QPointer<TDock> m_defaultDock;
+    QPointer<TFloatingWindowParent> m_floatingParent;
+    QList<QPointer<QWidget>> m_extraDockForms;
     int m_dockRow = 0;
     int m_dockPos = -1;
     bool m_fullSize = false;
     bool m_useLastDock = true;
     bool m_announcePending = false; // created on a dock, not yet reported to it
     int m_boundsByDock = 0;
+    int m_changingParent = 0; // visibility and OnMove suspended
+    int m_arrangeLock = 0;
+    bool m_arrangePending = false;
+    TDockType m_lastDockType = TDockType::dtNotDocked;
+
+    bool m_activateParent = true;
+    TBorderStyle m_borderStyle = bsSingle;
+    QString m_caption;
+    bool m_closeButton = true;
+    bool m_closeButtonWhenDocked = false;
+    TDragHandleStyle m_dragHandleStyle = dhDouble;
+    TToolWindowFloatingMode m_floatingMode = fmOnTopOfParentForm;
+    bool m_hideWhenInactive = true;
+    bool m_showCaption = true;
+    TDockableTo m_dockableTo = TDockableTo(dtTop | dtBottom | dtLeft | dtRight);
+    TToolWindowDockMode m_dockMode = TToolWindowDockMode::dmCanFloat;
+    QPoint m_floatingPosition;
+    bool m_captionDimmed = false;
+
+    Mouse m_mouse = Mouse::Idle;
+    std::unique_ptr<DragController> m_drag;
+    QList<QPointer<TDock>> m_dragDocks; // the candidates of the running drag
+    OutlineWindow* m_outline = nullptr;
+    bool m_overrideCursor = false;
+    QRect m_resizeStart; // window rectangle when the resize started (screen)
+    QPoint m_resizeGrab;
+    QRect m_resizeRect;
+    TResizeEdge m_resizeEdge {};
+    bool m_closePressed = false;
+};
+
+// The frameless tool window of the form that hosts a floating bar. Transient for its form (it
+// stays above it and goes with it) or, for fmOnTopOfAllForms, above all windows; it never takes
+// the focus. Its objectName is "TBFloatingWindowParent_%.8x".
+class TFloatingWindowParent final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFloatingWindowParent)
+
+public:
+    TFloatingWindowParent(QWidget* form, TToolWindowFloatingMode mode);
+    QWidget* ParentForm() const { return m_form; }
+    // Shown only while the bar asks for it.
+    void SetShouldShow(bool value);
+    bool ShouldShow() const { return m_shouldShow; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    // A close asked of the floating window (by the window manager) is the form's to answer.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPointer<QWidget> m_form;
+    bool m_shouldShow = false;
 };

@@ -1,4 +1,5 @@
-// The dock side of TCustomToolWindow: its place on a dock and its membership in the dock's lists.
+// The dock side of TCustomToolWindow: its place on a dock, its membership in the dock's lists, the
+// ordered change of parent, and the close button and double-click that end in one.
 #include "controls/toolbars/TBDock.h"
 
 #include <QEvent>
@@ -51,11 +52,18 @@ TCustomToolWindow::TCustomToolWindow(QWidget* parent)
             if (m_dockedTo)
                 m_dockedTo->announceBar(this);
         });
+        m_lastDockType = dock->DockType();
+    } else if (parent) {
+        // Directly on a form: the bar floats in its own window on that form.
+        m_floatingParent = new TFloatingWindowParent(parent, m_floatingMode);
+        QWidget::setParent(m_floatingParent);
     }
+    initToolWindow();
 }
 
 TCustomToolWindow::~TCustomToolWindow()
 {
+    finishToolWindow();
     if (m_dockedTo)
         m_dockedTo->forgetBar(this);
     if (m_lastDock && m_lastDock != m_dockedTo)
@@ -96,44 +104,125 @@ void TCustomToolWindow::SetFullSize(bool value)
 
 void TCustomToolWindow::SetDockedTo(TDock* dock)
 {
-    if (dock == m_dockedTo)
+    if (dock) {
+        changeParent(dock);
         return;
+    }
+    QWidget* form = hostForm();
+    if (!form)
+        throw EInvalidOperation(TBCnst::SParentRequired(objectName()));
+    changeParent(form);
+}
+
+QWidget* TCustomToolWindow::hostForm() const
+{
+    if (m_dockedTo)
+        return m_dockedTo->window();
+    if (m_floatingParent)
+        return m_floatingParent->ParentForm();
+    QWidget* parent = parentWidget();
+    return parent ? parent->window() : nullptr;
+}
+
+void TCustomToolWindow::changeParent(QWidget* parent)
+{
+    auto* newDock = qobject_cast<TDock*>(parent);
+    if (parent && !newDock && !parent->isWindow())
+        throw EInvalidOperation(TBCnst::STBToolwinParentNotAllowed());
+    // A form is replaced by the bar's floating window on that form.
+    QPointer<TFloatingWindowParent> oldFloating = m_floatingParent;
+    if (parent && !newDock) {
+        if (!m_floatingParent || m_floatingParent->ParentForm() != parent)
+            m_floatingParent = new TFloatingWindowParent(parent, m_floatingMode);
+        parent = m_floatingParent;
+    }
+    if (parent == parentWidget()) {
+        m_dockedTo = newDock;
+        return;
+    }
+    QPointer<TCustomToolWindow> self(this);
+    const bool announce = parent != nullptr;
+    if (announce) {
+        if (OnDockChanging)
+            OnDockChanging();
+        if (self && OnDockChangingEx)
+            OnDockChangingEx(newDock);
+        if (self && OnRecreating)
+            OnRecreating();
+        if (!self)
+            return;
+    }
+
     QPointer<TDock> oldDock = m_dockedTo;
-    QPointer<TDock> newDock = dock;
-    QWidget* form = dock ? nullptr : (oldDock ? oldDock->window() : parentWidget());
-    // Both docks arrange once, after the move.
+    QPointer<TDock> lockedNew = newDock;
+    ++m_changingParent;
     if (oldDock)
         oldDock->LockArrange();
     if (newDock)
         newDock->LockArrange();
-    const auto unlock = qScopeGuard([&] {
-        if (oldDock)
-            oldDock->UnlockArrange();
-        if (newDock)
-            newDock->UnlockArrange();
-    });
+    ++m_arrangeLock;
+    const bool wasHidden = isHidden();
+    const bool hadParent = parentWidget() != nullptr;
 
+    if (parent) {
+        if (OnDockChangingHidden)
+            OnDockChangingHidden(newDock);
+        if (!self)
+            return;
+        if (hadParent)
+            ArrangeControls(true, newDock);
+    }
     if (oldDock) {
         if (!m_useLastDock)
             oldDock->InsertRemoveBar(this, false);
         else
             oldDock->UpdateVisibleBarList(this, true);
-        oldDock->ArrangeBars();
     }
-    const bool wasHidden = isHidden();
-    m_dockedTo = dock;
-    QWidget::setParent(dock ? static_cast<QWidget*>(dock) : form);
+    m_dockedTo = newDock;
+    QWidget::setParent(parent);
+    recalcNC();
+    if (oldFloating && oldFloating != parent) {
+        // Deleted later: the change may run inside an event of that window.
+        oldFloating->hide();
+        oldFloating->deleteLater();
+        if (m_floatingParent == oldFloating)
+            m_floatingParent = nullptr;
+    }
+    if (newDock) {
+        if (m_useLastDock)
+            SetLastDock(newDock);
+        else
+            newDock->InsertRemoveBar(this, true);
+    } else if (Floating()) {
+        m_floatingParent->setGeometry(QRect(m_floatingPosition, size()));
+        move(0, 0);
+    }
+
+    --m_arrangeLock;
+    m_arrangePending = false;
+    Arrange();
     if (!wasHidden)
         show();
-    if (dock) {
-        if (m_useLastDock)
-            SetLastDock(dock);
-        else
-            dock->InsertRemoveBar(this, true);
-        dock->UpdateVisibleBarList(this);
-        dock->ArrangeBars();
+    --m_changingParent;
+    if (newDock)
+        newDock->UpdateVisibleBarList(this);
+    if (lockedNew)
+        lockedNew->UnlockArrange();
+    if (oldDock)
+        oldDock->UnlockArrange();
+    UpdateFloatingVisibility();
+    if (parentWidget() && OnMove)
+        OnMove();
+    if (!self)
+        return;
+    if (announce) {
+        if (OnRecreated)
+            OnRecreated();
+        if (self && OnDockChanged)
+            OnDockChanged();
     }
-    RecalcNCArea(this);
+    if (self && parentWidget())
+        m_lastDockType = newDock ? newDock->DockType() : TDockType::dtNotDocked;
 }
 
 QString TCustomToolWindow::DockedToName() const
@@ -143,7 +232,7 @@ QString TCustomToolWindow::DockedToName() const
 
 void TCustomToolWindow::SetDockedToName(const QString& name)
 {
-    QWidget* form = m_dockedTo ? m_dockedTo->window() : window();
+    QWidget* form = hostForm();
     TDock* dock = nullptr;
     if (!name.isEmpty() && form) {
         const auto docks = form->findChildren<TDock*>(name);
@@ -193,7 +282,9 @@ void TCustomToolWindow::SetBoundsByDock(const QRect& bounds)
 bool TCustomToolWindow::event(QEvent* event)
 {
     const bool result = QWidget::event(event);
-    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+    if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        && m_changingParent == 0) {
+        UpdateFloatingVisibility();
         if (m_dockedTo)
             m_dockedTo->UpdateVisibleBarList(this);
         if (OnVisibleChanged)
@@ -205,7 +296,57 @@ bool TCustomToolWindow::event(QEvent* event)
 void TCustomToolWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // A bar that changed its own size makes room for it on the dock.
+    // A bar that changed its own size makes room for it on the dock; its floating window follows it.
     if (m_dockedTo && !BoundsSetByDock())
         m_dockedTo->ArrangeBars();
+    if (Floating())
+        m_floatingParent->resize(size());
+    QPointer<TCustomToolWindow> self(this);
+    if (OnResize)
+        OnResize();
+    if (self)
+        update();
+}
+
+// ---- Close button ----
+
+void TCustomToolWindow::finishClose(bool over)
+{
+    m_mouse = Mouse::Idle;
+    m_closePressed = false;
+    update();
+    if (!over)
+        return;
+    QPointer<TCustomToolWindow> self(this);
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(canClose);
+    if (!self || !canClose)
+        return;
+    hide();
+    if (self && OnClose)
+        OnClose();
+}
+
+// ---- Double-click ----
+
+void TCustomToolWindow::floatOrDockBack()
+{
+    QPointer<TCustomToolWindow> self(this);
+    if (m_dockedTo) {
+        if (m_dockMode != TToolWindowDockMode::dmCanFloat)
+            return;
+        SetDockedTo(nullptr);
+        if (self)
+            MoveOnScreen(false);
+        return;
+    }
+    if (m_lastDock) {
+        SetDockedTo(m_lastDock);
+    } else if (m_defaultDock) {
+        // Sorts first and lands at the start of row 0.
+        m_dockRow = 0;
+        m_dockPos = -8;
+        SetDockedTo(m_defaultDock);
+    }
 }

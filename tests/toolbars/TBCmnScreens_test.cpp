@@ -20,7 +20,10 @@ struct MonitorCase {
 
 class MonitorFromRectTable : public testing::TestWithParam<MonitorCase> {
 protected:
-    void SetUp() override { ASSERT_EQ(QGuiApplication::screens().size(), 2) << "run with the two-screen config file"; }
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::screens().size(), 2) << "run with the two-screen config file";
+    }
 };
 
 TEST_P(MonitorFromRectTable, NearestMonitor)
@@ -51,5 +54,52 @@ TEST(Screens, PointsAndThePrimaryScreen)
     EXPECT_EQ(GetRectOfMonitorContaining(QPoint(1200, 700), true), kRight); // under the right screen
     EXPECT_EQ(GetPrimaryWorkArea(), kLeft);
 }
+
+} // namespace
+
+// A floating tool window kept on the screen nearest to it, on two screens.
+#include "controls/toolbars/TBDock.h"
+#include "tests/toolbars/ToolbarTestBar.h"
+
+namespace {
+
+struct OnScreenCase {
+    const char* name;
+    QPoint position;
+    bool onlyIfFullyOffscreen;
+    QPoint expected;
+};
+
+class KeepOnScreenTable : public testing::TestWithParam<OnScreenCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::screens().size(), 2) << "run with the two-screen config file";
+    }
+};
+
+TEST_P(KeepOnScreenTable, PullsIntoTheNearestWorkArea)
+{
+    const OnScreenCase& c = GetParam();
+    QWidget form;
+    TestBar bar(&form, QSize(100, 40));
+    ASSERT_TRUE(bar.Floating());
+    bar.SetFloatingPosition(c.position);
+    bar.MoveOnScreen(c.onlyIfFullyOffscreen);
+    EXPECT_EQ(bar.FloatingPosition(), c.expected) << c.name;
+    EXPECT_EQ(bar.FloatingParent()->pos(), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, KeepOnScreenTable,
+    testing::Values(OnScreenCase { "inside the left screen", QPoint(100, 100), false, QPoint(100, 100) },
+        OnScreenCase { "past the right screen's bottom right", QPoint(1800, 590), false, QPoint(1724, 560) },
+        OnScreenCase { "below the right screen, not the left one's bottom", QPoint(1500, 650), false,
+            QPoint(1500, 560) },
+        OnScreenCase { "straddling: goes to the screen holding more of it", QPoint(1000, 100), false,
+            QPoint(1024, 100) },
+        OnScreenCase { "left of everything", QPoint(-300, -50), false, QPoint(0, 0) },
+        OnScreenCase {
+            "partly on screen is left alone when asked", QPoint(1780, 100), true, QPoint(1780, 100) },
+        OnScreenCase { "wholly off screen is pulled in", QPoint(1900, 100), true, QPoint(1724, 100) }));
 
 } // namespace

@@ -83,7 +83,9 @@ TEST_F(DockTest, HiddenBarsLeaveThicknessZeroOrOneWithFixAlign)
 TEST_F(DockTest, InsertRemoveEventFiresOnlyWhenVisibleMembershipChanges)
 {
     QList<QPair<bool, TCustomToolWindow*>> events;
-    dock->OnInsertRemoveBar = [&](bool inserting, TCustomToolWindow* bar) { events.append({ inserting, bar }); };
+    dock->OnInsertRemoveBar = [&](bool inserting, TCustomToolWindow* bar) {
+        events.append({ inserting, bar });
+    };
     dock->Loaded();
     auto* a = new TestBar(dock);
     EXPECT_TRUE(events.isEmpty()); // not while the bar is being constructed
@@ -299,7 +301,8 @@ TEST_F(DockTest, BackgroundTileIsAnchoredAtTheWindow)
     new TestBar(dock);
     dock->Loaded();
     const QImage image = dock->grab().toImage();
-    for (const QPoint p : { QPoint(0, 0), QPoint(5, 7), QPoint(200, 13) }) {
+    // On the dock and inside the bar's client area alike: one seamless tile.
+    for (const QPoint p : { QPoint(60, 0), QPoint(30, 10), QPoint(200, 13) }) {
         const QPoint inWindow = p + QPoint(3, 2);
         EXPECT_EQ(image.pixel(p), tile.pixel(inWindow.x() % 4, inWindow.y() % 4)) << p.x() << "," << p.y();
     }
@@ -315,8 +318,9 @@ TEST_F(DockTest, TransparentBackgroundShowsTheDockColour)
     new TestBar(dock);
     dock->Loaded();
     const QImage image = dock->grab().toImage();
-    EXPECT_EQ(image.pixelColor(0, 0), testPalette().color(QPalette::Button));
-    EXPECT_EQ(image.pixel(1, 0), qRgb(10, 20, 30));
+    // Beside the bar (50 wide).
+    EXPECT_EQ(image.pixelColor(60, 0), testPalette().color(QPalette::Button));
+    EXPECT_EQ(image.pixel(61, 0), qRgb(10, 20, 30));
 }
 
 TEST_F(DockTest, DestroyedBarLeavesBothLists)
@@ -344,7 +348,8 @@ TEST_F(DockTest, DockPositionQueryFindsTheBarsDock)
     EXPECT_EQ(GetDockPositionOf(&form), 4);
     bar->SetDockedTo(nullptr);
     EXPECT_EQ(GetDockPositionOf(&inside), 4);
-    EXPECT_EQ(bar->parentWidget(), &form);
+    ASSERT_TRUE(bar->Floating());
+    EXPECT_EQ(bar->FloatingParent()->ParentForm(), &form);
 }
 
 TEST_F(DockTest, ShowingTheFormEndsLoading)
@@ -373,7 +378,8 @@ TEST_F(DockTest, DockedToResolvesTheDockByName)
     EXPECT_EQ(bar->DockedTo(), bottom);
     bar->setProperty("DockedTo", QString());
     EXPECT_EQ(bar->DockedTo(), nullptr);
-    EXPECT_EQ(bar->parentWidget(), &form);
+    ASSERT_TRUE(bar->Floating());
+    EXPECT_EQ(bar->FloatingParent()->ParentForm(), &form);
     EXPECT_EQ(bar->property("DockedTo").toString(), QString());
 }
 
