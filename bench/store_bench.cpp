@@ -1,10 +1,12 @@
 // The INI reader and the registry store at sizes beyond normal use: loading must grow linearly
-// with the number of sections and keys, and a batch of settings must cost one file write.
+// with the number of sections and keys, and a batch of settings must cost one file write; the
+// program's real settings save is one such batch.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "core/Settings.h"
 #include "framework/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -67,6 +69,23 @@ void BM_RegistrySaveSettings(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RegistrySaveSettings)->Unit(benchmark::kMillisecond);
+
+// The program's own settings save: every value of the four sections, one atomic write.
+void BM_SaveSettings(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    qputenv("QRV_CONFIG", dir.path().toLocal8Bit());
+    Paths::resetForTesting();
+    Registry::resetForTesting();
+    LoadSettings();
+    int round = 0;
+    for (auto _ : state) {
+        Settings.autorefreshtime = 10 + (round++ % 50); // a changed value, as a menu toggle gives
+        if (!SaveSettings())
+            state.SkipWithError("the settings file could not be written");
+    }
+}
+BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

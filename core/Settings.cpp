@@ -10,11 +10,9 @@
 using namespace Qt::StringLiterals;
 
 SettingsValues Settings;
-std::function<bool()> MainWindowMaximized;
 
 namespace {
 
-SecretStore* g_secretStore = nullptr;
 bool g_settingsLoaded = false;
 
 const QString kSettings = u"Settings"_s;
@@ -135,18 +133,18 @@ QString unscrambled(const QString& stored)
     return UnscramblePassword(SwapEndChars(stored));
 }
 
-QString loadSmtpPassword(Registry::RegIniFile& reg)
+QString loadSmtpPassword(Registry::RegIniFile& reg, SecretStore* secrets)
 {
-    if (g_secretStore) {
-        if (const auto secret = g_secretStore->read(kSmtpPassword))
+    if (secrets) {
+        if (const auto secret = secrets->read(kSmtpPassword))
             return *secret;
     }
     return unscrambled(reg.readString(kSettings, kSmtpPassword, QString()));
 }
 
-bool saveSmtpPassword(Registry::RegIniFile& reg, const QString& plain)
+bool saveSmtpPassword(Registry::RegIniFile& reg, const QString& plain, SecretStore* secrets)
 {
-    if (g_secretStore && g_secretStore->write(kSmtpPassword, plain)) {
+    if (secrets && secrets->write(kSmtpPassword, plain)) {
         // The keyring holds it now: leave no copy in the settings file.
         reg.deleteKey(kSettings, kSmtpPassword);
         return true;
@@ -183,12 +181,7 @@ bool SettingsLoaded()
     return g_settingsLoaded;
 }
 
-void setSecretStore(SecretStore* store)
-{
-    g_secretStore = store;
-}
-
-void LoadSettings(bool advApiDefault)
+void LoadSettings(bool advApiDefault, SecretStore* secrets)
 {
     Registry::RegIniFile& reg = SettingsReg();
     SettingsValues defaults;
@@ -211,7 +204,7 @@ void LoadSettings(bool advApiDefault)
                 } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
                     loaded.*target = reg.readString(section, name, defaults.*target);
                 } else if constexpr (std::is_same_v<T, SmtpPassword>) {
-                    loaded.smtpPassword = loadSmtpPassword(reg);
+                    loaded.smtpPassword = loadSmtpPassword(reg, secrets);
                 } else {
                     loaded.wsPasswordHash = loadWebPasswordHash(reg);
                 }
@@ -222,14 +215,14 @@ void LoadSettings(bool advApiDefault)
     g_settingsLoaded = true;
 }
 
-bool SaveSettings()
+bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
 {
     Registry::RegIniFile& reg = SettingsReg();
     // One write of the hive file for the whole set.
     Registry::Batch batch(reg.hive());
     bool ok = true;
-    if (MainWindowMaximized)
-        Settings.wasMAXd = MainWindowMaximized();
+    if (windowMaximized)
+        Settings.wasMAXd = *windowMaximized;
     if (!WebPassword::isWellFormed(Settings.wsPasswordHash))
         Settings.wsPasswordHash = WebPassword::defaultHash();
 
@@ -276,7 +269,7 @@ bool SaveSettings()
                 } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
                     ok = reg.writeString(section, name, Settings.*target) && ok;
                 } else if constexpr (std::is_same_v<T, SmtpPassword>) {
-                    ok = saveSmtpPassword(reg, Settings.smtpPassword) && ok;
+                    ok = saveSmtpPassword(reg, Settings.smtpPassword, secrets) && ok;
                 } else {
                     ok = reg.writeString(section, name, Settings.wsPasswordHash) && ok;
                     reg.deleteKey(section, kWsPassword);
@@ -285,4 +278,26 @@ bool SaveSettings()
             field->target);
     }
     return batch.commit() && ok;
+}
+
+SettingsStore::SettingsStore(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void SettingsStore::load(bool advApiDefault)
+{
+    LoadSettings(advApiDefault, m_secrets);
+    emit changed();
+}
+
+bool SettingsStore::save(std::optional<bool> windowMaximized)
+{
+    return SaveSettings(m_secrets, windowMaximized);
+}
+
+bool SettingsStore::commit()
+{
+    emit changed();
+    return save();
 }

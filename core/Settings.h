@@ -1,14 +1,15 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
+#include <QObject>
 #include <QString>
 
 #include "platform/Registry.h"
 
-// The user settings: global values of the program, loaded once at start-up by LoadSettings(),
-// written back by SaveSettings(), followed by the running program through ApplySettings().
+// The user settings: the values of the program, loaded once at start-up, written back in one atomic
+// write of the settings file per save, followed by the running program through the changed() signal
+// of the SettingsStore that the program's wiring owns.
 // Stored in the registry store under "\SOFTWARE\Quorvel Professional 5", sections
 // Settings, Viewbar, Webserve and Logging, every value as a string ("1"/"0" for flags).
 struct SettingsValues {
@@ -101,18 +102,19 @@ inline constexpr char16_t kSettingsKeyPath[] = u"\\SOFTWARE\\Quorvel Professiona
 // The Columns, Panels and DontShowAgain sections live in it too.
 Registry::RegIniFile& SettingsReg();
 
+class SecretStore;
+
 // Reads every value of Settings, Viewbar, Webserve and Logging into Settings. A missing value or
 // text that is not a number where one is expected gives the default; useAdvApi defaults to
-// advApiDefault (whether the tables with owning processes can be read).
-void LoadSettings(bool advApiDefault = true);
-// Writes every value back in the same order, in one write of the file. wasMAXd is taken from
-// MainWindowMaximized when set. False when the settings could not be saved (the file could not be
-// written, or it could not be read at start and is kept as it is).
-bool SaveSettings();
+// advApiDefault (whether the tables with owning processes can be read). The SMTP password comes
+// from secrets (the desktop keyring) when given and it has one.
+void LoadSettings(bool advApiDefault = true, SecretStore* secrets = nullptr);
+// Writes every value back in the same order, as one atomic write of the settings file. wasMAXd
+// becomes windowMaximized when given. False when the settings could not be saved (the file could
+// not be written, or it could not be read at start and is kept as it is).
+bool SaveSettings(SecretStore* secrets = nullptr, std::optional<bool> windowMaximized = std::nullopt);
 // True once LoadSettings has run: a shut-down before it must not save defaults over the user's.
 bool SettingsLoaded();
-// Answers whether the main window is maximised right now (installed by the main window).
-extern std::function<bool()> MainWindowMaximized;
 
 // Where the SMTP password is kept when a desktop keyring is running. Without one (or when it
 // fails) the password is stored scrambled in the settings key, which only the user can read.
@@ -124,5 +126,31 @@ public:
     // False when the keyring did not take it.
     virtual bool write(const QString& name, const QString& secret) = 0;
 };
-// Installs the keyring store used by LoadSettings/SaveSettings (not owned); nullptr: none.
-void setSecretStore(SecretStore* store);
+
+// The settings as one object: loads and saves Settings and tells the running program when they
+// changed. GUI thread only.
+class SettingsStore final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsStore)
+
+public:
+    explicit SettingsStore(QObject* parent = nullptr);
+
+    SettingsValues& values() { return Settings; }
+    // The keyring for the SMTP password (not owned); nullptr: none.
+    void setSecretStore(SecretStore* store) { m_secrets = store; }
+
+    // Loads every value, then emits changed().
+    void load(bool advApiDefault);
+    // One atomic write of the settings file. False when it could not be written.
+    bool save(std::optional<bool> windowMaximized = std::nullopt);
+    // A command or dialog changed values: emits changed() and saves.
+    bool commit();
+
+signals:
+    // The values changed (loaded or edited): the running program follows them.
+    void changed();
+
+private:
+    SecretStore* m_secrets = nullptr;
+};

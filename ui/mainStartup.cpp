@@ -40,6 +40,8 @@ using namespace Qt::StringLiterals;
 
 LifeSteps lifeSteps;
 
+static SecretStore* g_secrets = nullptr;
+
 namespace {
 
 // Problems met while starting, shown together once the window is up; and those met while shutting
@@ -117,7 +119,6 @@ void installWindowHooks()
             frmMain->setPanelText(6, text);
     };
     Hooks::SetAutoRefresh = [](bool on) { SetAutoRefresh(on); };
-    MainWindowMaximized = [] { return frmMain && frmMain->isMaximized(); };
 }
 
 // Steps of the refresh that the logic libraries give directly; window parts add theirs.
@@ -167,13 +168,13 @@ void StartUp()
     runStep(lifeSteps.formStorage);
     // The SMTP password goes to the desktop keyring when one is running.
     static KeyringStore keyring;
-    setSecretStore(KeyringStore::available() ? &keyring : nullptr);
+    g_secrets = KeyringStore::available() ? &keyring : nullptr;
     // What saves cut short by a kill left beside our files (never renamed over them).
     SaveFile::removeStaleTemporaries({ Registry::hiveFileName(Registry::Hive::CurrentUser),
         Registry::hiveFileName(Registry::Hive::LocalMachine), RulesFileName(), dnsCacheFile(),
         Paths::ExeDir() + u"qrvfnames.ini"_s });
     SettingsReg();
-    LoadSettings(HasAdvApi());
+    LoadSettings(HasAdvApi(), g_secrets);
     LoadEndpoints();
     runStep(lifeSteps.showSplash);
     runStep(lifeSteps.createStatsWindow);
@@ -256,7 +257,7 @@ void ShutDownProgram(ShutDownCause cause)
     // Only what was loaded is saved: a file that could not be read keeps the user's data.
     if (SettingsLoaded()) {
         SetRunAtStartup(Settings.runOnWinStart);
-        if (!SaveSettings())
+        if (!SaveSettings(g_secrets, frmMain ? std::optional<bool>(frmMain->isMaximized()) : std::nullopt))
             Problems::report(u"The settings could not be saved to "_s
                 + Registry::hiveFileName(Registry::Hive::CurrentUser));
         if (lifeSteps.saveColumns)

@@ -2,7 +2,12 @@
 
 #include <map>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
 
 #include "core/WebPassword.h"
 #include "core/xcrypt_unit.h"
@@ -49,13 +54,9 @@ protected:
     void SetUp() override
     {
         Settings = SettingsValues();
-        setSecretStore(nullptr);
-        MainWindowMaximized = nullptr;
     }
     void TearDown() override
     {
-        setSecretStore(nullptr);
-        MainWindowMaximized = nullptr;
         Settings = SettingsValues();
     }
     TempHome home;
@@ -227,8 +228,7 @@ TEST_F(SettingsTest, ViewbarWriteOrder)
 
 TEST_F(SettingsTest, WasMaximisedComesFromTheWindow)
 {
-    MainWindowMaximized = [] { return true; };
-    SaveSettings();
+    SaveSettings(nullptr, true);
     EXPECT_TRUE(Settings.wasMAXd);
     EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"wasMAXd"_s), u"1"_s);
 }
@@ -262,24 +262,25 @@ TEST_F(SettingsTest, SmtpPasswordGoesToTheKeyringWhenOneRuns)
     // A password stored scrambled by an earlier run is still read.
     settingsKey(u"Settings"_s).writeString(u"smtpPassword"_s, SwapEndChars(ScramblePassword(u"old-pass"_s)));
     FakeKeyring keyring;
-    setSecretStore(&keyring);
-    LoadSettings();
+    SettingsStore store;
+    store.setSecretStore(&keyring);
+    store.load(true);
     EXPECT_EQ(Settings.smtpPassword, u"old-pass"_s);
 
     // Saved to the keyring, no copy left in the settings file.
-    SaveSettings();
+    store.save();
     EXPECT_EQ(keyring.secrets[u"smtpPassword"_s], u"old-pass"_s);
     EXPECT_FALSE(settingsKey(u"Settings"_s).hasValue(u"smtpPassword"_s));
     Settings.smtpPassword = u"new-pass"_s;
-    SaveSettings();
+    store.save();
     restart();
-    LoadSettings();
+    store.load(true);
     EXPECT_EQ(Settings.smtpPassword, u"new-pass"_s);
 
     // A keyring that refuses: the scrambled form keeps the password.
     keyring.working = false;
     Settings.smtpPassword = u"third"_s;
-    SaveSettings();
+    store.save();
     EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"smtpPassword"_s), SwapEndChars(ScramblePassword(u"third"_s)));
 }
 
@@ -313,4 +314,42 @@ TEST_F(SettingsTest, CorruptWebPasswordHashGivesTheDefault)
     settingsKey(u"Webserve"_s).writeString(u"wsPasswordHash"_s, u"garbage"_s);
     LoadSettings();
     EXPECT_TRUE(WebPassword::verify(u"58261"_s, Settings.wsPasswordHash));
+}
+
+TEST_F(SettingsTest, StoreTellsOfChangesAndSavesInOneWrite)
+{
+    SettingsStore store;
+    int changes = 0;
+    QObject::connect(&store, &SettingsStore::changed, [&] { ++changes; });
+    store.load(true);
+    EXPECT_EQ(changes, 1);
+
+    // One save renames one new settings file into place, whatever the number of values.
+    const QString file = Registry::hiveFileName(Registry::Hive::CurrentUser);
+    ASSERT_TRUE(store.save()); // the file exists from here on
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFileInfo(file).absolutePath().toLocal8Bit().constData(), IN_MOVED_TO), 0);
+    Settings.autorefreshtime = 33;
+    Settings.vbScrollTime = 7;
+    ASSERT_TRUE(store.commit());
+    EXPECT_EQ(changes, 2);
+    int renames = 0;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->len && QFileInfo(file).fileName() == QString::fromLocal8Bit(event->name))
+                ++renames;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"autorefreshtime"_s), u"33"_s);
+    restart();
+    LoadSettings();
+    EXPECT_EQ(Settings.autorefreshtime, 33);
+    EXPECT_EQ(Settings.vbScrollTime, 7);
+    EXPECT_TRUE(QFileInfo::exists(file));
 }
