@@ -15,7 +15,9 @@
 
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
-#include "core/Hooks.h"
+#include "core/ConnectionEvents.h"
+#include "core/ConnectionTable.h"
+#include "core/NameSource.h"
 #include "core/Settings.h"
 #include "platform/NetTables.h"
 
@@ -28,10 +30,10 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-double timeRefresh()
+double timeRefresh(ConnectionTable& table)
 {
     const auto start = std::chrono::steady_clock::now();
-    RefreshConnections();
+    table.RefreshConnections();
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
@@ -51,21 +53,24 @@ int main(int argc, char** argv)
     Settings.showUDPs = false;
     Settings.lDoLog = false;
 
+    AddressesOnly names;
+    NoConnectionEvents events;
+    ConnectionTable table(ConnectionList, names, events);
     std::vector<double> cold;
     std::vector<double> steady;
     for (int i = 0; i < runs; ++i) {
         // Cold: an empty list and a new table source with no socket owners known yet.
         auto source = NetTables::makeLinuxSource();
-        SetConnectionTableSource(source.get());
+        table.setSource(source.get());
         ConnectionList.Clear();
-        cold.push_back(timeRefresh());
-        SetConnectionTableSource(nullptr);
+        cold.push_back(timeRefresh(table));
+        table.setSource(nullptr);
     }
     const int rows = ConnectionList.Count();
     ConnectionList.Clear();
-    RefreshConnections(); // fills the list and the default source's owner cache
+    table.RefreshConnections(); // fills the list and the default source's owner cache
     for (int i = 0; i < runs; ++i)
-        steady.push_back(timeRefresh());
+        steady.push_back(timeRefresh(table));
 
     std::fprintf(stderr, "rows %d (last cold refresh), %d (steady), %d runs\n", rows, ConnectionList.Count(), runs);
     std::printf("cold %.1f\nsteady %.1f\n", median(cold), median(steady));

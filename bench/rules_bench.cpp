@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "core/ConnectionList.h"
-#include "core/Hooks.h"
+#include "core/ConnectionEvents.h"
 #include "framework/Clock.h"
 #include "rules/RuleEngine.h"
-#include "rules/RuleTargets.h"
+#include "rules/RuleActions.h"
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
@@ -51,15 +51,45 @@ void fillRules(TRuleList& rules)
     }
 }
 
+// Rule actions that do nothing; the process names come from the rows.
+class QuietActions final : public RuleActions {
+public:
+    void showStatus(const QString&) override {}
+    bool viewBarOpen() override { return false; }
+    void addViewBarEvent(const QString&) override {}
+    bool trayIconVisible() override { return false; }
+    void showTrayBalloon(const QString&, const QString&) override {}
+    void hideTrayBalloon() override {}
+    void setTrayHint(const QString&) override {}
+    void startTrayFlash() override {}
+    void stopTrayFlash() override {}
+    bool killConnection(const TConnKey&) override { return false; }
+    ActionResult killSelectedRow() override { return ActionResult::NotAvailable; }
+    QString processNameOf(const TConnection& row) override { return row.ProcessName; }
+    ActionResult sendRuleEmail(const TRule&, const TConnection&, std::function<void(bool)>) override
+    {
+        return ActionResult::NotAvailable;
+    }
+    ActionResult showLookupTools(const QString&, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult playSound(const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult banishHost(const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult editRule(TRule&, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult editRules() override { return ActionResult::NotAvailable; }
+    ActionResult showAlertWindow(int) override { return ActionResult::NotAvailable; }
+    ActionResult rebuildLogsMenu() override { return ActionResult::NotAvailable; }
+};
+
 void BM_CheckRules(benchmark::State& state)
 {
-    RuleTargets::ProcessNameOf = [](const TConnection& row) { return row.ProcessName; };
+    QuietActions actions;
+    NoConnectionEvents events;
     TConnectionList list;
     fillConnections(list, static_cast<int>(state.range(0)));
     TRuleList rules;
     fillRules(rules);
     for (auto _ : state) {
-        CheckRules(list, rules);
+        CheckRules(list, rules, actions, events);
         AlertList.Clear();
     }
     state.SetComplexityN(state.range(0));
@@ -70,10 +100,11 @@ void BM_CheckRules(benchmark::State& state)
 void BM_EventBurst(benchmark::State& state)
 {
     const QString text = QStringLiteral("host.example.net\r\nProcess: firefox");
+    QuietActions actions;
     for (auto _ : state) {
         RecentMessages.clear();
         for (int i = 0; i < state.range(0); ++i)
-            AddConnectionEvent(QStringLiteral("New Connection"), text);
+            AddConnectionEvent(QStringLiteral("New Connection"), text, actions);
         benchmark::DoNotOptimize(RecentMessages.length());
     }
     state.SetComplexityN(state.range(0));

@@ -2,6 +2,9 @@
 
 add_library(qrv_options INTERFACE)
 target_compile_options(qrv_options INTERFACE -Wall -Wextra)
+if(QRV_WERROR)
+    target_compile_options(qrv_options INTERFACE -Werror)
+endif()
 target_compile_definitions(qrv_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII

@@ -57,10 +57,10 @@ ColumnValues DefaultColumnValues(bool processVisible)
     return v;
 }
 
-void LoadColumns()
+void LoadColumns(bool advApi)
 {
     const Registry::RegIniFile ini = openStore();
-    const ColumnValues def = DefaultColumnValues(HasAdvApi());
+    const ColumnValues def = DefaultColumnValues(advApi);
     for (size_t i = 0; i < kColumnCount; ++i) {
         const ColumnInfo& info = kColumns[i];
         ColumnSettings.visible[i] = ini.readBool(kSection, str(info.visibleName), def.visible[i]);

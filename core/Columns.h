@@ -43,8 +43,9 @@ public:
     virtual void setColumnPosition(int index, int position) = 0;
 };
 
-// Reads the 33 values of section Columns into ColumnSettings (defaults where missing).
-void LoadColumns();
+// Reads the 33 values of section Columns into ColumnSettings (defaults where missing; the Process
+// column is shown by default when advApi: owning processes can be found).
+void LoadColumns(bool advApi);
 // Takes the widths (of the shown columns only, so a hidden one keeps its last width) and the
 // positions from view when given, then writes the 33 values. False when the store could not be written.
 bool SaveColumns(const ColumnSink* view);

@@ -7,13 +7,13 @@
 #include <QtEndian>
 
 #include "core/ConnectionList.h"
-#include "core/Hooks.h"
+#include "core/ConnectionEvents.h"
 #include "core/LogLines.h"
 #include "core/ProcessNames.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
-#include "framework/MessageBox.h"
+#include "core/NameSource.h"
 
 // Implementation notes: a refresh is mark and sweep on the list's key index. Every row costs one hash
 // look-up; a row found again only has its state compared and its remote name asked of the name cache
@@ -23,16 +23,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString StatusBaseText;
-int LastConnectionCount = 0;
-int NewConnectionCount = 0;
-
 namespace {
-
-NetTables::NetTableSource* g_source = nullptr;
-std::unique_ptr<NetTables::NetTableSource> g_linuxSource;
-NetTables::TcpTable g_tcp;
-NetTables::UdpTable g_udp;
 
 const QString kCrLf = u"\r\n"_s;
 // How many rows ahead the poll fetches index slots, entries and their texts.
@@ -55,45 +46,47 @@ QString cut(const QString& text, int capacity)
     return text.size() > capacity ? text.left(capacity) : text;
 }
 
-void logChange(const TConnection& c, quint8 newState)
+void logChange(ConnectionEventSink& events, const TConnection& c, quint8 newState)
 {
     QString oldText;
     QString newText;
     GetStateText(c.State, oldText);
     GetStateText(newState, newText);
-    Hooks::AddLogLine(LogLines::change(c.RemoteHost, c.LocalPort, c.RemotePort, oldText, newText, c.ProcessName));
+    events.addLogLine(LogLines::change(c.RemoteHost, c.LocalPort, c.RemotePort, oldText, newText, c.ProcessName));
 }
 
-void logNew(const TConnection& c)
+void logNew(ConnectionEventSink& events, const TConnection& c)
 {
-    Hooks::AddLogLine(LogLines::newConnection(c.RemoteHost, c.LocalPort, c.RemotePort, c.StateText, c.ProcessName));
+    events.addLogLine(LogLines::newConnection(c.RemoteHost, c.LocalPort, c.RemotePort, c.StateText, c.ProcessName));
 }
 
-void logClose(const TConnection& c)
+void logClose(ConnectionEventSink& events, const TConnection& c)
 {
-    Hooks::AddLogLine(LogLines::closed(c.RemoteHost, c.LocalPort, c.RemotePort, c.ProcessName));
+    events.addLogLine(LogLines::closed(c.RemoteHost, c.LocalPort, c.RemotePort, c.ProcessName));
 }
+
+} // namespace
 
 // A row found again: its state (logged when it changed) and its remote name through the cache.
-void updateFound(TConnection& found, quint8 state, bool listening, bool logChanges)
+void ConnectionTable::updateFound(TConnection& found, quint8 state, bool listening, bool logChanges)
 {
     if (found.State != state) {
         if (logChanges)
-            logChange(found, state);
+            logChange(m_events, found, state);
         found.State = state;
         GetStateText(state, found.StateText);
     }
     found.Seen = true;
     // The name cache is asked again whatever autoresolve says, so a row first shown by its
     // address shows its name once the lookup has ended.
-    ConnectionList.SetRemoteHost(&found, listening ? QString() : Hooks::ResolveHostName(found.RemoteIP));
+    m_list.SetRemoteHost(&found, listening ? QString() : m_names.resolveHostName(found.RemoteIP));
     if (!found.ResolvedRemoteHost.isSharedWith(found.RemoteHost))
         found.ResolvedRemoteHost = found.RemoteHost;
 }
 
 // A new row's entry, before it is added.
-std::unique_ptr<TConnection> newTcpEntry(const NetTables::TcpRow& row, const TConnKey& key, bool listening,
-                                         bool withOwners)
+std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(const NetTables::TcpRow& row, const TConnKey& key,
+                                                          bool listening, bool withOwners)
 {
     auto entry = std::make_unique<TConnection>();
     entry->RuleIndex = -1;
@@ -109,9 +102,9 @@ std::unique_ptr<TConnection> newTcpEntry(const NetTables::TcpRow& row, const TCo
     entry->ProcessID = withOwners ? row.pid : 0;
     entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
     if (Settings.autoresolve) {
-        entry->RemoteHost = listening ? QString() : cut(Hooks::ResolveHostName(entry->RemoteIP), ConnCap::kHost);
+        entry->RemoteHost = listening ? QString() : cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost);
         entry->ResolvedRemoteHost = entry->RemoteHost;
-        entry->LocalHost = cut(Hooks::ResolveHostName(entry->LocalIP), ConnCap::kHost);
+        entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
         entry->ResolvedLocalHost = entry->LocalHost;
     } else {
         entry->RemoteHost = listening ? QString() : entry->RemoteIP;
@@ -124,13 +117,12 @@ std::unique_ptr<TConnection> newTcpEntry(const NetTables::TcpRow& row, const TCo
 }
 
 // Shared by both TCP pollers: withOwners selects the extended form.
-void pollTcp(bool withOwners)
+void ConnectionTable::pollTcp(bool withOwners)
 {
-    NetTables::NetTableSource& source = ConnectionTableSource();
-    source.readTcp(g_tcp, withOwners);
+    source().readTcp(m_tcp, withOwners);
     if (withOwners)
         RetakeProcessSnapshot();
-    if (!g_tcp.ok())
+    if (!m_tcp.ok())
         return; // an empty poll: every TCP entry goes as closed
 
     const QDateTime now = Clock::now();
@@ -138,23 +130,23 @@ void pollTcp(bool withOwners)
     const bool logChanges = Settings.lDoLog && Settings.lLogChanges;
     const bool logNews = Settings.lDoLog && Settings.lLogNewConns;
 
-    const size_t count = g_tcp.rows.size();
+    const size_t count = m_tcp.rows.size();
     const auto keyAt = [](const NetTables::TcpRow& r) { return keyOf(r, r.state == NetTables::kTcpListen); };
     for (size_t i = 0; i < count; ++i) {
         // A found row misses the cache on its index slot, its entry and the entry's texts, one after
         // the other: fetch each stage ahead of time.
         if (i + kPrefetchSlot < count)
-            ConnectionList.PrefetchKey(keyAt(g_tcp.rows[i + kPrefetchSlot]));
+            m_list.PrefetchKey(keyAt(m_tcp.rows[i + kPrefetchSlot]));
         if (i + kPrefetchEntry < count)
-            ConnectionList.PrefetchEntry(keyAt(g_tcp.rows[i + kPrefetchEntry]));
+            m_list.PrefetchEntry(keyAt(m_tcp.rows[i + kPrefetchEntry]));
         if (i + kPrefetchTexts < count)
-            ConnectionList.PrefetchEntryTexts(keyAt(g_tcp.rows[i + kPrefetchTexts]));
-        const NetTables::TcpRow& row = g_tcp.rows[i];
+            m_list.PrefetchEntryTexts(keyAt(m_tcp.rows[i + kPrefetchTexts]));
+        const NetTables::TcpRow& row = m_tcp.rows[i];
         const bool listening = row.state == NetTables::kTcpListen;
         if (listening && !Settings.showlistens)
             continue;
         const TConnKey key = keyOf(row, listening);
-        if (TConnection* found = ConnectionList.FindByKey(key)) {
+        if (TConnection* found = m_list.FindByKey(key)) {
             updateFound(*found, static_cast<quint8>(row.state), listening, logChanges);
             continue;
         }
@@ -163,30 +155,28 @@ void pollTcp(bool withOwners)
         entry->FirstSeen = now;
         entry->FirstSeenTick = tick;
         const TConnection& c = *entry;
-        ConnectionList.Add(std::move(entry));
+        m_list.Add(std::move(entry));
         if (withOwners && !c.ResolvedRemoteHost.isEmpty())
-            Hooks::AddConnectionEvent(u"New Connection"_s, c.ResolvedRemoteHost + u" has connected."_s + kCrLf
-                                                               + u"Process: "_s + c.ProcessName);
+            m_events.addConnectionEvent(u"New Connection"_s, c.ResolvedRemoteHost + u" has connected."_s + kCrLf
+                                                                 + u"Process: "_s + c.ProcessName);
         if (logNews)
-            logNew(c);
+            logNew(m_events, c);
     }
 }
 
-void pollUdp(bool withOwners)
+void ConnectionTable::pollUdp(bool withOwners)
 {
-    NetTables::NetTableSource& source = ConnectionTableSource();
-    source.readUdp(g_udp, withOwners);
-    if (!g_udp.ok()) {
+    source().readUdp(m_udp, withOwners);
+    if (!m_udp.ok()) {
         if (withOwners)
-            MsgBox::show(u"Error "_s + QString::number(g_udp.error) + u" in GetUdpConnectionsEx"_s, u"Error"_s,
-                         MsgBox::kIconError);
+            emit errorMessage(u"Error "_s + QString::number(m_udp.error) + u" in GetUdpConnectionsEx"_s);
         return;
     }
     const QDateTime now = Clock::now();
     const qint64 tick = Clock::tickCount();
-    for (const NetTables::UdpRow& row : g_udp.rows) {
+    for (const NetTables::UdpRow& row : m_udp.rows) {
         const TConnKey key = keyOfUdp(row);
-        if (TConnection* found = ConnectionList.FindByKey(key)) {
+        if (TConnection* found = m_list.FindByKey(key)) {
             found->Seen = true;
             continue;
         }
@@ -201,7 +191,7 @@ void pollUdp(bool withOwners)
         entry->State = 19;
         entry->StateText = u"UDP"_s;
         if (Settings.autoresolve) {
-            entry->LocalHost = cut(Hooks::ResolveHostName(entry->LocalIP), ConnCap::kHost);
+            entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
             entry->ResolvedLocalHost = entry->LocalHost;
         } else {
             entry->LocalHost = entry->LocalIP;
@@ -210,102 +200,111 @@ void pollUdp(bool withOwners)
         entry->FirstSeen = now;
         entry->FirstSeenTick = tick;
         entry->Seen = true;
-        ConnectionList.Add(std::move(entry));
+        m_list.Add(std::move(entry));
     }
 }
 
-QString pendingStatusText()
+QString ConnectionTable::pendingStatus()
 {
-    const int pending = Hooks::PendingLookups();
+    const int pending = m_names.pendingLookups();
     if (pending > 0)
         return pending == 1 ? u"1 DNS lookup pending"_s : QString::number(pending) + u" DNS lookups pending"_s;
-    const int count = ConnectionList.Count();
-    NewConnectionCount = count - LastConnectionCount;
+    const int count = m_list.Count();
+    m_newCount = count - m_lastCount;
     QString text;
-    if (NewConnectionCount <= 0)
+    if (m_newCount <= 0)
         text = QString::number(count) + u" total connections"_s;
-    else if (NewConnectionCount == 1)
+    else if (m_newCount == 1)
         text = u"1 new connection"_s;
     else
-        text = QString::number(NewConnectionCount) + u" new connections"_s;
-    LastConnectionCount = count;
+        text = QString::number(m_newCount) + u" new connections"_s;
+    m_lastCount = count;
     return text;
 }
 
 // The kill's event and log line, once the close was tried.
-void reportKill(const TConnKey& key, bool ok)
+void ConnectionTable::reportKill(const TConnKey& key, bool ok)
 {
     const QString address = AddrToText(key.remoteAddr);
     if (ok) {
-        if (const TConnection* c = ConnectionList.FindByKey(key))
-            Hooks::AddConnectionEvent(u"Killed a connection"_s,
-                                      u"Quorvel killed "_s + address + kCrLf + u"Process: "_s + c->ProcessName);
+        if (const TConnection* c = m_list.FindByKey(key))
+            m_events.addConnectionEvent(u"Killed a connection"_s,
+                                        u"Quorvel killed "_s + address + kCrLf + u"Process: "_s + c->ProcessName);
     }
     if (Settings.lDoLog && Settings.lLogKills)
-        Hooks::AddLogLine(LogLines::kill(address, !ok));
+        m_events.addLogLine(LogLines::kill(address, !ok));
 }
 
 // Closes row (its state set to "delete TCB" as the close request) and reports the errno.
-int closeRow(NetTables::TcpRow row)
+int ConnectionTable::closeRow(NetTables::TcpRow row)
 {
     row.state = NetTables::kTcpDeleteTcb;
-    return ConnectionTableSource().closeTcp(row).error;
+    return source().closeTcp(row).error;
 }
 
-} // namespace
-
-NetTables::NetTableSource& ConnectionTableSource()
+ConnectionTable::ConnectionTable(TConnectionList& list, NameSource& names, ConnectionEventSink& events,
+                                 QObject* parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_names(names)
+    , m_events(events)
 {
-    if (g_source)
-        return *g_source;
-    if (!g_linuxSource)
-        g_linuxSource = NetTables::makeLinuxSource();
-    return *g_linuxSource;
 }
 
-void SetConnectionTableSource(NetTables::NetTableSource* source)
+ConnectionTable::~ConnectionTable() = default;
+
+NetTables::NetTableSource& ConnectionTable::source()
 {
-    g_source = source;
+    if (m_source)
+        return *m_source;
+    if (!m_linuxSource)
+        m_linuxSource = NetTables::makeLinuxSource();
+    return *m_linuxSource;
 }
 
-bool HasAdvApi()
+void ConnectionTable::setSource(NetTables::NetTableSource* source)
 {
-    return ConnectionTableSource().hasAdvApi();
+    m_source = source;
 }
 
-void PollTcpTableEx()
+bool ConnectionTable::HasAdvApi()
+{
+    return source().hasAdvApi();
+}
+
+void ConnectionTable::PollTcpTableEx()
 {
     pollTcp(true);
 }
 
-void PollTcpTable()
+void ConnectionTable::PollTcpTable()
 {
     pollTcp(false);
 }
 
-void PollUdpTableEx()
+void ConnectionTable::PollUdpTableEx()
 {
     pollUdp(true);
 }
 
-void PollUdpTable()
+void ConnectionTable::PollUdpTable()
 {
     pollUdp(false);
 }
 
-void RefreshConnections()
+void ConnectionTable::RefreshConnections()
 {
-    Hooks::SetAutoRefresh(false);
-    for (const auto& entry : ConnectionList)
+    emit autoRefreshWanted(false);
+    for (const auto& entry : m_list)
         entry->Seen = false;
 
-    Hooks::SetStatusText(u"Checking TCP..."_s);
+    emit statusText(u"Checking TCP..."_s);
     if (Settings.useAdvApi)
         PollTcpTableEx();
     else
         PollTcpTable();
     if (Settings.showUDPs) {
-        Hooks::SetStatusText(u"Checking UDP..."_s);
+        emit statusText(u"Checking UDP..."_s);
         if (Settings.useAdvApi)
             PollUdpTableEx();
         else
@@ -315,40 +314,40 @@ void RefreshConnections()
     // Sweep from the last entry to the first, then drop the gone ones in one pass.
     const bool logCloses = Settings.lDoLog && Settings.lLogCloses;
     std::vector<int> gone;
-    for (int i = ConnectionList.Count() - 1; i >= 0; --i) {
-        const TConnection& c = *ConnectionList.Items(i);
+    for (int i = m_list.Count() - 1; i >= 0; --i) {
+        const TConnection& c = *m_list.Items(i);
         if (c.Seen)
             continue;
         if (!c.RemoteHost.isEmpty())
-            Hooks::AddConnectionEvent(u"Connection Closed"_s,
-                                      c.ResolvedRemoteHost + u" has disconnected."_s + kCrLf
-                                          + u"Connection Duration: "_s + ConnectionAgeText(c) + kCrLf
-                                          + u"Process: "_s + OwnerProcessName(c.ProcessID));
+            m_events.addConnectionEvent(u"Connection Closed"_s,
+                                        c.ResolvedRemoteHost + u" has disconnected."_s + kCrLf
+                                            + u"Connection Duration: "_s + ConnectionAgeText(c) + kCrLf
+                                            + u"Process: "_s + OwnerProcessName(c.ProcessID));
         if (logCloses)
-            logClose(c);
+            logClose(m_events, c);
         gone.push_back(i);
     }
-    ConnectionList.DeleteIndexes(std::move(gone));
+    m_list.DeleteIndexes(std::move(gone));
 
-    Hooks::SetStatusText(u"Sorting..."_s);
-    StatusBaseText = u"Last Refresh:   "_s + Clock::now().time().toString(u"h:mm:ss AP"_s);
-    Hooks::SetStatusText(StatusBaseText);
-    Hooks::SetPendingStatusText(pendingStatusText());
+    emit statusText(u"Sorting..."_s);
+    m_statusBaseText = u"Last Refresh:   "_s + Clock::now().time().toString(u"h:mm:ss AP"_s);
+    emit statusText(m_statusBaseText);
+    emit pendingStatusText(pendingStatus());
 
-    Hooks::SetAutoRefresh(true);
-    Hooks::ApplyRecognizedNames();
+    emit autoRefreshWanted(true);
+    m_names.applyRecognizedNames(m_list);
 }
 
-void UpdatePendingStatus()
+void ConnectionTable::UpdatePendingStatus()
 {
-    if (Hooks::CountBulkLookupResolved())
+    if (m_names.countBulkLookupResolved())
         return;
-    Hooks::SetPendingStatusText(pendingStatusText());
+    emit pendingStatusText(pendingStatus());
 }
 
-bool KillConnection(const TConnKey& key, int* error)
+bool ConnectionTable::KillConnection(const TConnKey& key, int* error)
 {
-    NetTables::TcpTable table = ConnectionTableSource().tcpTable(false);
+    NetTables::TcpTable table = source().tcpTable(false);
     int result = ENOENT;
     if (!table.ok()) {
         result = table.error;
@@ -366,11 +365,12 @@ bool KillConnection(const TConnKey& key, int* error)
     return result == 0;
 }
 
-std::vector<bool> KillConnections(const std::vector<TConnKey>& keys, const std::function<void(int)>& progress)
+std::vector<bool> ConnectionTable::KillConnections(const std::vector<TConnKey>& keys,
+                                                   const std::function<void(int)>& progress)
 {
     // One reading of the table for all keys. Each key takes the first of its rows still open, as a
     // fresh reading per key would: a row that was closed is gone, one that refused stays first.
-    NetTables::TcpTable table = ConnectionTableSource().tcpTable(false);
+    NetTables::TcpTable table = source().tcpTable(false);
     std::unordered_map<TConnKey, std::vector<const NetTables::TcpRow*>, TConnKeyHash> rowsOf;
     if (table.ok()) {
         rowsOf.reserve(table.rows.size());

@@ -3,7 +3,7 @@
 #include <QLocale>
 
 #include "core/ConnectionList.h"
-#include "core/Hooks.h"
+#include "core/NameSource.h"
 #include "core/ProcessNames.h"
 #include "core/Settings.h"
 
@@ -55,39 +55,39 @@ QString FirstSeenDateTimeText(const TConnection& entry)
         + entry.FirstSeen.time().toString(u"h:mm:ss AP"_s);
 }
 
-QString PortText(int port, QString& nameField)
+QString PortText(int port, QString& nameField, NameSource& names)
 {
     if (!Settings.useShortNames)
         return QString::number(port);
     if (nameField.isEmpty())
-        nameField = Hooks::PortShortName(port).left(ConnCap::kPortName);
+        nameField = names.portShortName(port).left(ConnCap::kPortName);
     if (!Settings.NumbersWithShorts)
         return nameField;
     const QString named = nameField + u" ("_s;
     return named.left(27) + QString::number(port) + u')';
 }
 
-QString LocalPortText(TConnection& entry)
+QString LocalPortText(TConnection& entry, NameSource& names)
 {
-    return PortText(entry.LocalPort, entry.LocalPortName);
+    return PortText(entry.LocalPort, entry.LocalPortName, names);
 }
 
-QString RemotePortText(TConnection& entry)
+QString RemotePortText(TConnection& entry, NameSource& names)
 {
-    return PortText(entry.RemotePort, entry.RemotePortName);
+    return PortText(entry.RemotePort, entry.RemotePortName, names);
 }
 
-bool GetConnectionRowTexts(int row, ConnectionRowTexts& out)
+bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& names, ConnectionRowTexts& out)
 {
-    if (row < 0 || row >= ConnectionList.Count())
+    if (row < 0 || row >= list.Count())
         return false;
-    TConnection& c = *ConnectionList.Items(row);
+    TConnection& c = *list.Items(row);
     out.image = c.RuleIcon;
     out.caption = QString::number(row + 1);
     out.subItems = QStringList{
         c.RemoteHost,
-        LocalPortText(c),
-        RemotePortText(c),
+        LocalPortText(c, names),
+        RemotePortText(c, names),
         c.StateText,
         FirstSeenText(c),
         c.Recognized,

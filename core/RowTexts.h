@@ -5,6 +5,9 @@
 
 #include "core/Connection.h"
 
+class NameSource;
+class TConnectionList;
+
 // The texts the connection list shows and copies for one entry.
 
 // Age form: "%d sec" below a minute, "%d min %d sec" below an hour, "%d hrs %d min %d sec" below a
@@ -22,9 +25,9 @@ QString FirstSeenDateTimeText(const TConnection& entry);
 // The text of a port cell. With useShortNames on, an empty name field is first filled from the
 // port database (cut to its capacity); then the number, the short name, or "name (number)" by the
 // settings useShortNames and NumbersWithShorts.
-QString PortText(int port, QString& nameField);
-QString LocalPortText(TConnection& entry);
-QString RemotePortText(TConnection& entry);
+QString PortText(int port, QString& nameField, NameSource& names);
+QString LocalPortText(TConnection& entry, NameSource& names);
+QString RemotePortText(TConnection& entry, NameSource& names);
 
 // One row of the list view: image, caption ("#": row + 1) and the ten sub-item texts in column order.
 struct ConnectionRowTexts {
@@ -32,8 +35,8 @@ struct ConnectionRowTexts {
     QString caption;
     QStringList subItems;
 };
-// The texts of list row `row` of ConnectionList; false when row is outside the list.
-bool GetConnectionRowTexts(int row, ConnectionRowTexts& out);
+// The texts of list row `row` of list; false when row is outside the list.
+bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& names, ConnectionRowTexts& out);
 
 // The fields the Copy commands put on the clipboard.
 enum class CopyField {

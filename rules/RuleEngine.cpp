@@ -6,13 +6,13 @@
 #include <QUrl>
 
 #include "core/ConnectionList.h"
-#include "core/Hooks.h"
+#include "core/ConnectionEvents.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "core/LogLines.h"
-#include "rules/RuleTargets.h"
+#include "rules/RuleActions.h"
 #include "rules/RuleText.h"
 #include "rules/unAlerts.h"
 #include "rules/unLog.h"
@@ -38,7 +38,7 @@ QUrl urlOf(const QString& text) { return QUrl::fromUserInput(text, QString(), QU
 
 // Sends the rule's e-mail unless one was sent in the last 30 minutes or one is under way.
 // The time is taken when the send starts and again when it ends.
-void sendEmail(TRuleList& rules, TRule& rule, const TConnection& row)
+void sendEmail(TRuleList& rules, TRule& rule, const TConnection& row, RuleActions& actions)
 {
     const qint64 now = Clock::tickCount();
     if (rule.EmailInFlight || (rule.LastEmail && now - *rule.LastEmail <= kEmailIntervalMs))
@@ -47,15 +47,17 @@ void sendEmail(TRuleList& rules, TRule& rule, const TConnection& row)
     rule.EmailInFlight = true;
     const quint64 id = rule.Id;
     TRuleList* list = &rules;
-    const bool started = RuleTargets::SendRuleEmail(rule, row, [list, id](bool) {
+    const ActionResult started = actions.sendRuleEmail(rule, row, [list, id](bool) {
         if (TRule* r = list->FindById(id)) {
             r->LastEmail = Clock::tickCount();
             r->EmailInFlight = false;
         }
     });
-    if (!started) {
+    if (started != ActionResult::Done) {
         if (TRule* r = rules.FindById(id))
             r->EmailInFlight = false;
+        if (started == ActionResult::NotAvailable)
+            actions.showStatus(NotAvailableText(u"Sending a rule's e-mail"_s));
     }
 }
 
@@ -88,10 +90,10 @@ bool RunRuleProgram(const QString& commandLine)
     return Launcher::instance().startDetached(program, args);
 }
 
-void CheckRules(TConnectionList& conns, TRuleList& rules)
+void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, ConnectionEventSink& events)
 {
-    if (RuleTargets::TrayIconVisible())
-        RuleTargets::StopTrayFlash();
+    if (actions.trayIconVisible())
+        actions.stopTrayFlash();
     for (const auto& row : conns)
         row->RuleIcon = -1;
 
@@ -119,7 +121,7 @@ void CheckRules(TConnectionList& conns, TRuleList& rules)
         for (int n : active) {
             TRule& rule = *rules.Items(n);
             if (!rule.prcTrig.isEmpty() && !processKnown) {
-                processName = RuleTargets::ProcessNameOf(row);
+                processName = actions.processNameOf(row);
                 processKnown = true;
             }
             if (!RuleMatches(rule, row, hostCount, ageSecs, processName))
@@ -129,17 +131,17 @@ void CheckRules(TConnectionList& conns, TRuleList& rules)
             row.RuleIndex = n;
             row.RuleId = rule.Id;
             const QString host = row.RemoteHost;
-            if (RuleTargets::TrayIconVisible()) {
-                RuleTargets::SetTrayHint(RuleText::oneLine(host) + u" met rule #"_s + QString::number(n));
-                RuleTargets::StartTrayFlash();
+            if (actions.trayIconVisible()) {
+                actions.setTrayHint(RuleText::oneLine(host) + u" met rule #"_s + QString::number(n));
+                actions.startTrayFlash();
             }
-            Hooks::AddConnectionEvent(u"Rule #"_s + QString::number(n) + u" triggered"_s, host);
+            events.addConnectionEvent(u"Rule #"_s + QString::number(n) + u" triggered"_s, host);
             if (logRules) {
                 if (!processKnown) {
-                    processName = RuleTargets::ProcessNameOf(row);
+                    processName = actions.processNameOf(row);
                     processKnown = true;
                 }
-                Hooks::AddLogLine(LogLines::rule(n, host, row.LocalPort, row.RemotePort, processName));
+                events.addLogLine(LogLines::rule(n, host, row.LocalPort, row.RemotePort, processName));
             }
             if (!rule.runProg.isEmpty()) {
                 QSet<QString>& started = programTargets[rule.Id];
@@ -152,40 +154,45 @@ void CheckRules(TConnectionList& conns, TRuleList& rules)
             if (!rule.runURL.isEmpty())
                 Launcher::instance().openUrl(urlOf(rule.runURL));
             if (!rule.playWav.isEmpty()) {
-                if (rule.playWav.toUpper().contains(u".WAV"_s))
-                    RuleTargets::PlaySound(rule.playWav);
-                else
+                if (!rule.playWav.toUpper().contains(u".WAV"_s))
                     Launcher::instance().openUrl(urlOf(rule.playWav));
+                else if (actions.playSound(rule.playWav) == ActionResult::NotAvailable)
+                    actions.showStatus(NotAvailableText(u"Playing a sound"_s));
             }
             if (rule.killConn) {
-                if (RuleTargets::KillConnection(row.Key)) {
-                    Hooks::SetStatusText(u"Succesfully killed "_s + RuleText::oneLine(host));
+                if (actions.killConnection(row.Key)) {
+                    actions.showStatus(u"Succesfully killed "_s + RuleText::oneLine(host));
                     row.RuleIcon = 0;
                 } else {
-                    Hooks::SetStatusText(u"Couldn't kill "_s + RuleText::oneLine(host));
+                    actions.showStatus(u"Couldn't kill "_s + RuleText::oneLine(host));
                     row.RuleIcon = 1;
                 }
             }
             if (!rule.sendEmailTo.isEmpty())
-                sendEmail(rules, rule, row);
+                sendEmail(rules, rule, row, actions);
             if (!rule.msgAlertTxt.isEmpty())
                 AddMessageAlert(AlertList, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add);
             else
                 AddMessageAlert(AlertList, host + u" met rule #"_s + QString::number(n), u"/"_s, &rule, &row, i,
                                 AlertMode::Add);
-            if (rule.lookup)
-                RuleTargets::ShowLookupTools(row.RemoteIP, host);
+            if (rule.lookup && actions.showLookupTools(row.RemoteIP, host) == ActionResult::NotAvailable)
+                actions.showStatus(NotAvailableText(u"The lookup tools window"_s));
         }
     }
 }
 
-void CheckRules()
+void CheckRules(RuleActions& actions, ConnectionEventSink& events)
 {
     const TLogBatch batch; // a rule storm writes many log lines: one open file for all of them
-    CheckRules(ConnectionList, RuleList);
+    CheckRules(ConnectionList, RuleList, actions, events);
 }
 
-void AutoKill(const TConnection* selected, bool banish)
+QString NotAvailableText(const QString& action)
+{
+    return action + u" is not available in this version"_s;
+}
+
+void AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
 {
     if (!selected) {
         MsgBox::show(u"LV sel is nil!"_s, u"Quorvel"_s, MsgBox::kOk);
@@ -199,12 +206,16 @@ void AutoKill(const TConnection* selected, bool banish)
     const QString host = rule->hostTrig;
     RuleList.Add(std::move(rule));
     SaveRules();
-    RuleTargets::KillSelectedRow();
+    const ActionResult killed = actions.killSelectedRow();
     QString text = u"Rule #"_s % QString::number(RuleList.Count() - 1) % u" has been created."_s % u"\r\n\r\n"_s
         % u"AutoKill: "_s % host;
+    if (killed == ActionResult::NotAvailable)
+        text += u"\r\n"_s + NotAvailableText(u"Closing the connection now"_s) + u'.';
     if (banish) {
-        RuleTargets::BanishHost(host);
-        text += u"\r\nBanish: "_s + host;
+        if (actions.banishHost(host) == ActionResult::NotAvailable)
+            text += u"\r\n"_s + NotAvailableText(u"Banish"_s) + u'.';
+        else
+            text += u"\r\nBanish: "_s + host;
     }
     MsgBox::show(text, u"Rule Added"_s, MsgBox::kIconInformation);
 }

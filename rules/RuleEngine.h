@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ConnectionEventSink;
+class RuleActions;
 class TConnectionList;
 class TRuleList;
 struct TRule;
@@ -13,9 +15,11 @@ struct TConnection;
 // alert, lookup. Every row's rule icon is reset to -1 first.
 // Cost: linear in rows x rules; the per-host row counts come from the list's own index. A rule starts its program at most kMaxProgramStartsPerCheck times per call, once per
 // remote host and port, so a rule that matches thousands of rows cannot start thousands of programs.
-void CheckRules(TConnectionList& conns, TRuleList& rules);
-// CheckRules on the program's connection list and rules.
-void CheckRules();
+// The actions go to actions, the events and log lines to events.
+void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, ConnectionEventSink& events);
+// CheckRules on the program's connection list and rules, with the log lines of one call written
+// through one open file.
+void CheckRules(RuleActions& actions, ConnectionEventSink& events);
 
 constexpr int kMaxProgramStartsPerCheck = 4;
 // Thirty minutes between two e-mails of one rule.
@@ -31,5 +35,5 @@ bool RunRuleProgram(const QString& commandLine);
 
 // The AutoKill commands on the selected row (null: nothing selected). Appends a rule that closes
 // connections from the row's address, saves the rules, runs the Kill command and, with banish,
-// banishes the host name; then tells the user.
-void AutoKill(const TConnection* selected, bool banish);
+// banishes the host name; then tells the user what was done and what is not available.
+void AutoKill(const TConnection* selected, bool banish, RuleActions& actions);

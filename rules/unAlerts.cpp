@@ -2,7 +2,7 @@
 
 #include "core/ConnectionList.h"
 #include "framework/Clock.h"
-#include "rules/RuleTargets.h"
+#include "rules/RuleActions.h"
 #include "rules/RuleText.h"
 #include "rules/unRules.h"
 
@@ -50,7 +50,8 @@ QString AlertActionsText(const TRule& rule, int icon)
 }
 
 AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
-                               const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode)
+                               const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode,
+                               RuleActions* actions)
 {
     AlertAddResult result;
     if (kind == u"%"_s)
@@ -107,12 +108,13 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
     }
     if (mode == AlertMode::View && kind != u"/"_s) {
         result.show = true;
-        RuleTargets::ShowAlertWindow(result.position);
+        if (actions && actions->showAlertWindow(result.position) == ActionResult::NotAvailable)
+            actions->showStatus(NotAvailableText(u"The alert window"_s));
     }
     return result;
 }
 
-void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int rowIndex)
+void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int rowIndex, RuleActions& actions)
 {
     if (rowIndex < 0 || rowIndex >= conns.Count())
         return;
@@ -121,16 +123,17 @@ void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int r
         const QString body =
             u"This connection has been successfully killed because it met a rule's criteria. It will not appear in the next refresh.\r\rConnection: #"_s
             % QString::number(rowIndex) % u" ["_s % RuleText::oneLine(row->RemoteHost) % u"]\r"_s;
-        AddMessageAlert(AlertList, u"Killed Connection"_s, body, nullptr, nullptr, rowIndex, AlertMode::View);
+        AddMessageAlert(AlertList, u"Killed Connection"_s, body, nullptr, nullptr, rowIndex, AlertMode::View, &actions);
         return;
     }
     if (row->RuleIcon == -1)
         return;
     AddMessageAlert(AlertList, u"A rule has been triggered."_s, u"%"_s, rules.FindById(row->RuleId), row, rowIndex,
-                    AlertMode::View);
+                    AlertMode::View, &actions);
 }
 
-void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key)
+void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key,
+                     RuleActions& actions)
 {
     const int n = conns.FindConnectionByKey(key);
     if (n < 0)
@@ -138,7 +141,7 @@ void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const
     const TConnection* row = conns.Items(n);
     const QString body = AlertRuleBody(n, row->RemoteHost, row->RuleIndex);
     AddMessageAlert(AlertList, u"A rule has been triggered."_s, body, rules.FindById(row->RuleId), row, n,
-                    AlertMode::View);
+                    AlertMode::View, &actions);
 }
 
 int BeginAlertRefresh()

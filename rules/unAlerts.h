@@ -8,6 +8,7 @@
 #include "core/Connection.h"
 
 struct TRule;
+class RuleActions;
 class TConnectionList;
 class TRuleList;
 
@@ -70,15 +71,17 @@ QString AlertActionsText(const TRule& rule, int icon);
 // Adds (or in view mode finds) an alert. kind "%" or "/" makes a rule alert whose body and actions
 // come from the rule and row; any other kind is the body itself, with no actions.
 // rule and row may be null (the killed-row view). In view mode, unless kind is "/", the result
-// asks for the window and RuleTargets::ShowAlertWindow is called.
+// asks for the window, and actions (when given) shows it.
 AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
-                               const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode);
+                               const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode,
+                               RuleActions* actions = nullptr);
 
 // "View Alert" on a row of the list: icon 10 or 1 shows the rule's alert, icon 0 the killed view,
 // a row without a rule does nothing.
-void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int rowIndex);
+void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int rowIndex, RuleActions& actions);
 // A "View Alerts" item of the Rules menu: the row is found again by key; a row gone does nothing.
-void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key);
+void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key,
+                     RuleActions& actions);
 
 // The refresh's use of the alerts: at its start the pop-up flag is cleared and the count taken;
 // at its end the window is wanted when the count grew and an alert of kind "%" was added.

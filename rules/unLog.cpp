@@ -12,7 +12,7 @@
 #include "framework/TextFile.h"
 #include "platform/Paths.h"
 #include "core/LogLines.h"
-#include "rules/RuleTargets.h"
+#include "rules/RuleActions.h"
 #include "rules/RuleText.h"
 
 using namespace Qt::StringLiterals;
@@ -87,7 +87,8 @@ bool TDailyLog::CreateLogFile(const QString& path)
         reportFailure(path);
         return false;
     }
-    RuleTargets::RebuildLogsMenu();
+    if (m_actions)
+        m_actions->rebuildLogsMenu();
     return true;
 }
 
@@ -150,8 +151,11 @@ QString g_testDir;
 TDailyLog& DailyLog()
 {
     const QString dir = g_testDir.isEmpty() ? Paths::ExeDir() + u"Logs/"_s : g_testDir;
-    if (!g_log || QDir::cleanPath(g_log->dir()) != QDir::cleanPath(dir))
+    if (!g_log || QDir::cleanPath(g_log->dir()) != QDir::cleanPath(dir)) {
+        RuleActions* actions = g_log ? g_log->actions() : nullptr; // the new folder keeps the wiring
         g_log = std::make_unique<TDailyLog>(dir);
+        g_log->setActions(actions);
+    }
     return *g_log;
 }
 

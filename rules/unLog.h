@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QFile;
+class RuleActions;
 
 // The daily log: one text file per calendar day, "mmm-dd-yy.txt" (English month), in the Logs
 // folder of the data folder. Lines end in CR LF. A new day's file starts with a header and a
@@ -50,6 +51,11 @@ public:
     // The dates (newest first) among today and the days-1 days before it whose file exists.
     QList<QDate> existingDays(const QDate& today, int days) const;
 
+    // Where a write failure is reported and the Logs menus are rebuilt after a new file (not
+    // owned); without one, neither happens.
+    void setActions(RuleActions* actions) { m_actions = actions; }
+    RuleActions* actions() const { return m_actions; }
+
 private:
     bool writeLine(const QString& path, const QByteArray& bytes);
     void reportFailure(const QString& path);
@@ -59,6 +65,7 @@ private:
     int m_batchDepth = 0;
     std::unique_ptr<QFile> m_batchFile;
     bool m_failureReported = false;
+    RuleActions* m_actions = nullptr;
 };
 
 // The program's daily log in ExeDir + "Logs/" (created on first use).

@@ -1,9 +1,8 @@
 #include "rules/unRecentMessages.h"
 
-#include "core/Hooks.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
-#include "rules/RuleTargets.h"
+#include "rules/RuleActions.h"
 #include "rules/RuleText.h"
 #include "rules/unLog.h"
 
@@ -55,27 +54,36 @@ void TRecentMessages::clear()
 
 QString RecentMessagesText() { return RecentMessages.text(); }
 
-void AddConnectionEvent(const QString& title, const QString& text)
+void AddConnectionEvent(const QString& title, const QString& text, RuleActions& actions)
 {
     const QString safeTitle = RuleText::oneLine(title);
     const QString safeText = RuleText::keepLineBreaks(text);
 
     LastEventWasRule = safeTitle.contains(u"Rule"_s);
-    RuleTargets::HideTrayBalloon();
+    actions.hideTrayBalloon();
     RecentMessages.add(safeTitle, RuleText::longTime(Clock::now().time()), safeText);
 
     const int mode = Settings.connEvents;
-    if ((mode == 1 || mode == 2) && RuleTargets::ViewBarOpen()) {
+    if ((mode == 1 || mode == 2) && actions.viewBarOpen()) {
         QString line = safeText;
         line.replace(u"\r\n"_s, u" / "_s);
-        RuleTargets::AddViewBarEvent(safeTitle % u" : "_s % line);
-    } else if ((mode == 0 || mode == 2) && RuleTargets::TrayIconVisible()) {
-        RuleTargets::ShowTrayBalloon(safeTitle, safeText);
+        actions.addViewBarEvent(safeTitle % u" : "_s % line);
+    } else if ((mode == 0 || mode == 2) && actions.trayIconVisible()) {
+        actions.showTrayBalloon(safeTitle, safeText);
     }
 }
 
-void InstallRulesHooks()
+ProgramEvents::ProgramEvents(RuleActions& actions)
+    : m_actions(actions)
 {
-    Hooks::AddConnectionEvent = [](const QString& title, const QString& text) { AddConnectionEvent(title, text); };
-    Hooks::AddLogLine = [](const QString& line) { DailyLog().AddLogLine(line); };
+}
+
+void ProgramEvents::addConnectionEvent(const QString& title, const QString& text)
+{
+    AddConnectionEvent(title, text, m_actions);
+}
+
+void ProgramEvents::addLogLine(const QString& line)
+{
+    DailyLog().AddLogLine(line);
 }

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include "core/ConnectionEvents.h"
+
+class RuleActions;
+
 // The session's recent-messages text: connection events, newest first.
 // Events are kept as blocks with a running length and the text is built only when it is read,
 // so a burst of thousands of events costs linear time; the text is the same as prepending each
@@ -39,7 +43,16 @@ QString RecentMessagesText();
 // Records one event and shows it where connEvents says: the view bar's queue when connEvents is
 // 1 or 2 and the bar is open, else a tray balloon when connEvents is 0 or 2 and the tray icon is
 // visible, else it is only recorded. Control characters other than line breaks are blanked.
-void AddConnectionEvent(const QString& title, const QString& text);
+void AddConnectionEvent(const QString& title, const QString& text, RuleActions& actions);
 
-// Installs AddConnectionEvent and the daily log's AddLogLine into the core's hooks.
-void InstallRulesHooks();
+// The program's connection events for the monitor core: AddConnectionEvent above and the daily
+// log's AddLogLine.
+class ProgramEvents final : public ConnectionEventSink {
+public:
+    explicit ProgramEvents(RuleActions& actions);
+    void addConnectionEvent(const QString& title, const QString& text) override;
+    void addLogLine(const QString& line) override;
+
+private:
+    RuleActions& m_actions;
+};

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/Hooks.h"
 #include "framework/IniFile.h"
 #include "framework/KeptCopy.h"
 #include "framework/Problems.h"

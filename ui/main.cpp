@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "core/ConnectionTable.h"
-#include "core/Hooks.h"
 #include "core/Settings.h"
 
 using namespace Qt::StringLiterals;
@@ -21,8 +20,13 @@ const QString kTitle = u"Quorvel Professional 5.2"_s;
 constexpr char16_t kInitialStatus[] = u"       Starting...";
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent)
+TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions, ConnectionEventSink& events,
+                   QWidget* parent)
     : QMainWindow(parent)
+    , m_table(table)
+    , m_names(names)
+    , m_actions(actions)
+    , m_events(events)
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(kTitle);
@@ -53,7 +57,7 @@ TfrmMain::TfrmMain(QWidget* parent)
             refresher->start();
         else
             refresher->stop();
-        SetStatusText(down ? StatusBaseText + u" (Paused)"_s : StatusBaseText);
+        SetStatusText(down ? m_table.StatusBaseText() + u" (Paused)"_s : m_table.StatusBaseText());
     });
 
     // ----- Central area -----
@@ -104,6 +108,11 @@ QString TfrmMain::panelText(int index) const
     return m_panels[static_cast<size_t>(index)]->text();
 }
 
+void TfrmMain::SetStatusText(const QString& text)
+{
+    setPanelText(0, u"       "_s + text);
+}
+
 void TfrmMain::setPanelText(int index, const QString& text)
 {
     if (index < 0 || index >= kPanelCount)
@@ -130,5 +139,5 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // Closing the main window ends the program in order.
     event->accept();
-    ShutDownProgram();
+    emit closeRequested();
 }

@@ -1,31 +1,38 @@
 #pragma once
 
 #include <array>
-#include <functional>
 
 #include <QMainWindow>
 
 #include "core/Connection.h"
 
+class ConnectionEventSink;
+class ConnectionTable;
+class NameSource;
 class QLabel;
 class QStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
+class RuleActions;
 class TAdvListView;
 struct TListItem;
 
 // The main window of the monitor. Everything here runs on the GUI thread.
 // The window is built in parts: this file holds the frame (status bar, Refresh and Pause buttons,
-// the countdown and lights timers) and the refresh loop; other parts add their widgets and fill
-// the step hooks below. Keep additions inside the section they belong to.
+// the countdown and lights timers) and the refresh sequence; mainListView.cpp the connection list,
+// mainConnCommands.cpp the commands on it. It is given the objects it works with; the program's
+// wiring (app/) creates them and connects their signals. Keep additions inside their section.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmMain)
 
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // table: the connection table the list shows; names: port names for the list's cells;
+    // actions and events: what the rules evaluated by the refresh act on. None is owned.
+    TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions, ConnectionEventSink& events,
+             QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // ===== Status bar =====
@@ -35,6 +42,8 @@ public:
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
     QLabel* panel(int index) const { return m_panels.at(static_cast<size_t>(index)); }
+    // Seven blanks and text in status panel 0.
+    void SetStatusText(const QString& text);
     QStatusBar* StatusBar1 = nullptr;
 
     // ===== Toolbar and commands =====
@@ -52,6 +61,14 @@ public:
     QVBoxLayout* centralLayout = nullptr;
 
     // ===== Connection list (mainListView.cpp) =====
+    // The list view follows the loaded column settings (start-up), and gives its widths and
+    // positions back to them (shut-down; false when the store could not be written).
+    void applyColumns();
+    bool saveColumns();
+    // The list view follows the settings: grid lines, hot tracking, font, flat headers.
+    void applyListSettings();
+    // Selects the first row, when there is one (after the first refresh).
+    void selectFirstRow();
     TAdvListView* lv = nullptr; // owner-data list over ConnectionList
     // Fills one row of lv from ConnectionList (rows beyond the list stay empty).
     void lvData(TListItem& item);
@@ -63,9 +80,10 @@ public:
     // ===== Connection commands (mainConnCommands.cpp) =====
     // The entry of the selected row, or nullptr without a selection.
     TConnection* selectedConnection() const;
-    void tb7Click();               // Kill: closes the selected connection, refreshes, reports
+    bool tb7Click();               // Kill: closes the selected connection, refreshes, reports
     void Killconnection1Click();   // clicks tb7
-    void Nukeconnections1Click();  // after confirmation, tries to close every connection
+    // After the user confirms, tries to close every connection; the number closed, -1 when cancelled.
+    int Nukeconnections1Click();
     // Copy menu items: one field of the selected row to the clipboard.
     void Localport3Click();
     void Remoteport3Click();
@@ -81,6 +99,20 @@ public:
     QTimer* refresher = nullptr;   // the 1-second countdown; refresherTag holds the seconds left
     int refresherTag = 10;
     QTimer* lightsTimer = nullptr; // send/receive lights, interval ledUpdateTime
+    // Whether a status-bar panel shows the send/receive lights (the lights timer runs only then).
+    bool lightsShown() const { return m_lightsShown; }
+    void setLightsShown(bool shown) { m_lightsShown = shown; }
+    // The timer pair of the program: StopTimers/StartTimers (from any thread) end here.
+    void stopTimers();
+    void startTimers();
+    // Off disables the countdown; on enables it when autorefresh is on (the Pause button is not
+    // looked at). The connection table asks for it around each poll.
+    void setAutoRefresh(bool on);
+    // The connection table's wish around a poll: off stops the countdown; on restarts it unless the
+    // Pause button is down (a refresh never undoes a pause).
+    void tableWantsAutoRefresh(bool on);
+    // The countdown, the Pause button and the timer intervals follow the settings.
+    void applyTimerSettings();
 
     // ===== Refresh =====
     // The refresh command (the Refresh button, the countdown, the kill commands, start-up).
@@ -90,118 +122,49 @@ public:
     // Refreshes run so far (tests and the status text read it).
     int refreshCount() const { return m_refreshCount; }
 
-    // Steps of the refresh that other parts of the window provide; an empty step is skipped.
-    struct RefreshSteps {
-        std::function<void()> startRadar;              // radar animation
-        std::function<int()> beginAlerts;              // clears the alert pop-up flag; the alert count
-        std::function<bool(TConnKey&)> selectedKey;    // false when no row is selected
-        std::function<int()> scrollPosition;           // the list view's top row
-        std::function<void()> beginListUpdate;
-        std::function<void(int count)> endListUpdate;  // item count := count
-        std::function<void()> applyFilters;            // when showFilterBar is on
-        std::function<void()> checkRules;              // evaluates the rules
-        std::function<void(int position)> restoreScroll;
-        std::function<void()> repaintList;
-        std::function<void(const TConnKey& key)> selectKey; // selects the row with key, none when gone
-        std::function<bool()> trayVisible;
-        std::function<void(const QString& hint)> setTrayHint;
-        std::function<bool()> infoPanelShown;
-        std::function<void()> updateInfoPanel;
-        std::function<void(int alertsBefore)> showNewAlerts; // alert window when the count grew
-        std::function<void()> restartProgram;          // daily restart: starts the new instance
-    };
-    RefreshSteps refreshSteps;
-
-    // Timers of the other windows that StopTimers/StartTimers switch (view bar scroll and top timers).
-    struct TimerSteps {
-        std::function<bool()> lightsWanted;   // the lights flag of the status-bar panels
-        std::function<void()> stopViewBar;    // when the view bar is open
-        std::function<void()> startViewBar;
-    };
-    TimerSteps timerSteps;
+signals:
+    // The user closed the window: the program shuts down.
+    void closeRequested();
+    // A refresh found the daily restart due: the program starts its next instance and shuts down.
+    void dailyRestartDue();
+    // A refresh begins (the radar animation starts) and has ended (the info panel follows).
+    void refreshStarted();
+    void refreshed();
+    // The timer pair switched (the view bar's scroll and top timers follow).
+    void timersStopped();
+    void timersStarted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void setupListView();
+    // The selected row's key (false without a selection), and the top row of the list view.
+    bool selectedKey(TConnKey& key) const;
+    int scrollPosition() const;
+    void restoreScroll(int position);
+    void selectKey(const TConnKey& key);
+
+    ConnectionTable& m_table;
+    NameSource& m_names;
+    RuleActions& m_actions;
+    ConnectionEventSink& m_events;
     std::array<QLabel*, kPanelCount> m_panels{};
     QAction* m_pauseAction = nullptr;
     int m_refreshCount = 0;
+    bool m_lightsShown = false;
 };
 
-// The program's main window (created by the entry, lives for the whole run).
+// The program's main window (created by the program's wiring, lives for the whole run).
 extern TfrmMain* frmMain;
 
-// ----- Program life (mainStartup.cpp) -----
-// The start-up routine: called once by the entry after the windows exist.
-void StartUp();
-// Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
-// when nobody may be there to answer a dialog.
-enum class ShutDownCause {
-    User,
-    Signal,
-};
-// The orderly shut-down: timers off, Run value, settings and data saved, "Quorvel shutdown" logged,
-// the application quits. Runs once; a later user call does nothing. Saves only what was loaded
-// (a file that could not be read is never written over). Problems met are shown in one box at the
-// end, except after a signal: then no dialog is shown or waited on at all (texts go to stderr),
-// and a signal during a shut-down that waits on a dialog leaves that dialog and the event loop.
-void ShutDownProgram(ShutDownCause cause = ShutDownCause::User);
-// Makes Problems::report reach the user: while starting, problems are collected (and written to
-// stderr) for ShowStartupProblems; while running, they go to the status text and the recent
-// messages; while shutting down, to the shut-down's own report. Installed by StartUp.
-void InstallProblemReporter();
-// Shows the problems met during start-up (files that could not be read, kept copies), once, in one
-// box, and records them in the recent messages; the entry calls it once the window is up.
-void ShowStartupProblems();
-// Writes (on) or deletes (off) the desktop autostart entry.
-void SetRunAtStartup(bool on);
-// The daily restart's first half: starts the next instance (an executable "restart" in the data
-// folder when there is one, else this program with kWaitForInstanceArg). ShutDownProgram follows.
-void StartDailyRestart();
-// The argument that makes a new instance wait for the old one to end instead of leaving at once.
-inline constexpr char kWaitForInstanceArg[] = "--wait-for-instance";
-
-// Steps of start-up and shut-down that other parts provide; empty ones are skipped.
-// Start-up runs them in this order, between its own steps.
-struct LifeSteps {
-    std::function<void()> formStorage;         // window placement storage on the settings key
-    std::function<void()> showSplash;          // when showSplash is on
-    std::function<void()> createStatsWindow;
-    std::function<void()> afterSettingsLoaded; // objects that need the settings and the data folder
-    std::function<void()> layoutPanels;        // status-bar panel flags and layout
-    std::function<void()> applyColumns;        // the list view follows the loaded column settings
-    std::function<void()> closeSplash;
-    std::function<void()> createSideWindows;   // tray image, status-bar customisation, port info
-    std::function<void()> beforeFirstRefresh;  // hints, the Logs menu
-    std::function<void()> afterFirstRefresh;   // select the first row, the tips window
-    std::function<void()> saveColumns;         // shut-down; default: the stored column values
-    std::function<void()> terminate;           // the last step of shut-down; default: leave the event loop
-};
-extern LifeSteps lifeSteps;
-
-// ----- Timers (mainRefresh.cpp) -----
+// The timer pair on the program's main window; from another thread the call is carried over to
+// the GUI thread.
 void StopTimers();
 void StartTimers();
-// Off disables the countdown; on enables it when autorefresh is on (the Pause button is not looked at).
-void SetAutoRefresh(bool on);
-// Seven blanks and text in status panel 0.
-void SetStatusText(const QString& text);
 
-// ----- Settings (mainSettings.cpp) -----
-// Makes the running program follow the settings.
-void ApplySettings();
-// Steps of ApplySettings that other windows provide; empty ones are skipped.
-struct ApplySteps {
-    std::function<void()> listView;   // grid lines, hot tracking, font, flat headers
-    std::function<void()> viewBar;    // restyle / open / close
-    std::function<void()> webServer;  // start or stop the status server (wsPort clamped to 1..65535)
-    std::function<void()> statsTimer; // the statistics window's timer := statsUpdateTime
-    std::function<void()> filterBar;  // show the filter bar when showFilterBar is on
-    std::function<void()> infoPanel;  // height and toggle per InfoPanelUp
-};
-extern ApplySteps applySteps;
+// The argument that makes a new instance wait for the old one to end instead of leaving at once.
+inline constexpr char kWaitForInstanceArg[] = "--wait-for-instance";
 
 // Interval clamps used where timers and ports take settings.
 int ClampTimerMs(int ms, int fallback);

@@ -1,6 +1,6 @@
 // The main window's commands on the connection list: Kill, Nuke and the Copy items. The logic lives
 // in core/ConnectionCommands and core/RowTexts; this file gives it the window's selection, cursor,
-// timers and clipboard.
+// timers, event loop, question and clipboard.
 #include "ui/main.h"
 
 #include <QApplication>
@@ -10,8 +10,12 @@
 #include "controls/listview/AdvListV.h"
 #include "core/ConnectionCommands.h"
 #include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
+#include "framework/MessageBox.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -21,17 +25,45 @@ void copyField(const TfrmMain& w, CopyField field)
         QApplication::clipboard()->setText(CopyFieldText(*c, field));
 }
 
+// The window's side of Nuke: timers, busy cursor and the event loop between two closes.
+class WindowNukeHost final : public NukeHost {
+public:
+    explicit WindowNukeHost(TfrmMain& window)
+        : m_window(window)
+    {
+    }
+    void begin() override
+    {
+        m_window.stopTimers();
+        m_window.refresher->stop();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    void afterClose() override { QCoreApplication::processEvents(); }
+    void end() override
+    {
+        QApplication::restoreOverrideCursor();
+        if (Settings.autorefresh && m_window.pauseUp())
+            m_window.refresher->start();
+    }
+    void refresh() override { m_window.tb1Click(); }
+    void startTimers() override { m_window.startTimers(); }
+
+private:
+    TfrmMain& m_window;
+};
+
 } // namespace
 
 TConnection* TfrmMain::selectedConnection() const
 {
+    const TConnectionList& list = m_table.list();
     const int row = lv ? lv->ItemIndex() : -1;
-    return row >= 0 && row < ConnectionList.Count() ? ConnectionList.Items(row) : nullptr;
+    return row >= 0 && row < list.Count() ? list.Items(row) : nullptr;
 }
 
-void TfrmMain::tb7Click()
+bool TfrmMain::tb7Click()
 {
-    KillSelectedConnection(selectedConnection(), [this] { tb1Click(); });
+    return KillSelectedConnection(m_table, selectedConnection(), [this] { tb1Click(); });
 }
 
 void TfrmMain::Killconnection1Click()
@@ -39,23 +71,12 @@ void TfrmMain::Killconnection1Click()
     tb7Click();
 }
 
-void TfrmMain::Nukeconnections1Click()
+int TfrmMain::Nukeconnections1Click()
 {
-    NukeSteps steps;
-    steps.begin = [this] {
-        StopTimers();
-        refresher->stop();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    };
-    steps.processEvents = [] { QCoreApplication::processEvents(); };
-    steps.end = [this] {
-        QApplication::restoreOverrideCursor();
-        if (Settings.autorefresh && pauseUp())
-            refresher->start();
-    };
-    steps.refresh = [this] { tb1Click(); };
-    steps.startTimers = [] { StartTimers(); };
-    NukeConnections(steps);
+    if (MsgBox::show(NukeQuestion(), u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconExclamation) != MsgBox::kIdOk)
+        return -1;
+    WindowNukeHost host(*this);
+    return NukeConnections(m_table, host);
 }
 
 void TfrmMain::Localport3Click() { copyField(*this, CopyField::LocalPort); }

@@ -9,6 +9,7 @@
 #include "controls/listview/AdvListV.h"
 #include "core/Columns.h"
 #include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
 #include "core/SortConnections.h"
@@ -87,56 +88,70 @@ void TfrmMain::setupListView()
     lv->OnData = [this](TListItem& item) { lvData(item); };
     lv->OnColumnClick = [this](int column) { lvColumnClick(column); };
     centralLayout->insertWidget(0, lv, 1);
+}
 
-    auto sink = std::make_shared<ListColumnSink>(lv);
-    lifeSteps.applyColumns = [this, sink] {
-        ApplyColumns(*sink);
-        syncSortGlyph();
-    };
-    lifeSteps.saveColumns = [sink] { SaveColumns(sink.get()); };
-    auto firstRow = lifeSteps.afterFirstRefresh;
-    lifeSteps.afterFirstRefresh = [this, firstRow] {
-        if (lv->ItemCount() > 0)
-            lv->SelectItem(0);
-        if (firstRow)
-            firstRow();
-    };
-    applySteps.listView = [this] {
-        lv->SetGridLines(Settings.gridlines);
-        lv->SetHotTrack(Settings.hotTracking);
-        TFontDesc desc;
-        if (FontFromText(desc, Settings.lvFontStr)) {
-            lv->SetListFont(FontQt::toQFont(desc, lv->font()));
-            lv->SetFontColor(FontQt::colorOf(desc));
-        }
-        lv->SetHeaderFlatStyle(Settings.flatHead);
-    };
+void TfrmMain::applyColumns()
+{
+    ListColumnSink sink(lv);
+    ApplyColumns(sink);
+    syncSortGlyph();
+}
 
-    RefreshSteps& s = refreshSteps;
-    s.selectedKey = [this](TConnKey& key) {
-        const int row = lv->ItemIndex();
-        if (row < 0 || row >= ConnectionList.Count())
-            return false;
-        key = ConnectionList[row]->Key;
-        return true;
-    };
-    s.scrollPosition = [this] { return std::max(lv->TopItem(), 0); };
-    s.beginListUpdate = [this] { lv->BeginUpdate(); };
-    s.endListUpdate = [this](int count) {
-        lv->EndUpdate();
-        lv->SetItemCount(count);
-    };
+bool TfrmMain::saveColumns()
+{
+    const ListColumnSink sink(lv);
+    return SaveColumns(&sink);
+}
+
+void TfrmMain::applyListSettings()
+{
+    lv->SetGridLines(Settings.gridlines);
+    lv->SetHotTrack(Settings.hotTracking);
+    TFontDesc desc;
+    if (FontFromText(desc, Settings.lvFontStr)) {
+        lv->SetListFont(FontQt::toQFont(desc, lv->font()));
+        lv->SetFontColor(FontQt::colorOf(desc));
+    }
+    lv->SetHeaderFlatStyle(Settings.flatHead);
+}
+
+void TfrmMain::selectFirstRow()
+{
+    if (lv->ItemCount() > 0)
+        lv->SelectItem(0);
+}
+
+bool TfrmMain::selectedKey(TConnKey& key) const
+{
+    const TConnectionList& list = m_table.list();
+    const int row = lv->ItemIndex();
+    if (row < 0 || row >= list.Count())
+        return false;
+    key = list[row]->Key;
+    return true;
+}
+
+int TfrmMain::scrollPosition() const
+{
+    return std::max(lv->TopItem(), 0);
+}
+
+void TfrmMain::restoreScroll(int position)
+{
     // Making row (rows per page + top - 1) visible brings the old top row back to the top.
-    s.restoreScroll = [this](int position) { lv->MakeVisible(lv->GetCountPerPage() + position - 1); };
-    s.repaintList = [this] { lv->Repaint(); };
-    s.selectKey = [this](const TConnKey& key) { lv->SetItemIndex(ConnectionList.FindConnectionByKey(key)); };
+    lv->MakeVisible(lv->GetCountPerPage() + position - 1);
+}
+
+void TfrmMain::selectKey(const TConnKey& key)
+{
+    lv->SetItemIndex(m_table.list().FindConnectionByKey(key));
 }
 
 void TfrmMain::lvData(TListItem& item)
 {
     // Rows the connection list no longer has stay empty (a paint may come before the new count).
     ConnectionRowTexts texts;
-    if (!GetConnectionRowTexts(item.Index, texts))
+    if (!GetConnectionRowTexts(m_table.list(), item.Index, m_names, texts))
         return;
     item.StateIndex = texts.image;
     item.Caption = texts.caption;

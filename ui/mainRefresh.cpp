@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "controls/listview/AdvListV.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
@@ -13,34 +14,17 @@
 #include "core/SortConnections.h"
 #include "core/stools.h"
 #include "framework/Clock.h"
+#include "framework/GuiThread.h"
+#include "rules/RuleActions.h"
+#include "rules/RuleEngine.h"
+#include "rules/forms/frmAlert.h"
+#include "rules/unAlerts.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kProduct = u"Quorvel Professional 5.2"_s;
-
-template <class F, class... Args>
-void runStep(const F& step, Args&&... args)
-{
-    if (step)
-        step(std::forward<Args>(args)...);
-}
-
-bool trayVisible(const TfrmMain& w)
-{
-    return w.refreshSteps.trayVisible && w.refreshSteps.trayVisible();
-}
-
-// Calls from other threads (the status server) are carried over to the GUI thread.
-bool onGuiThread(void (*routine)())
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
-        return true;
-    QMetaObject::invokeMethod(app, routine, Qt::QueuedConnection);
-    return false;
-}
 
 } // namespace
 
@@ -49,10 +33,9 @@ void TfrmMain::tb1Click()
     // A refresh never re-enters itself, and nothing refreshes once shut-down has begun.
     if (Refreshing || ShuttingDown)
         return;
-    RefreshSteps& s = refreshSteps;
 
-    runStep(s.startRadar);
-    const int alertsBefore = s.beginAlerts ? s.beginAlerts() : 0;
+    emit refreshStarted();
+    const int alertsBefore = BeginAlertRefresh();
 
     if (Settings.checkIPChanges) {
         LocalHostName = GetLocalHostName();
@@ -62,59 +45,59 @@ void TfrmMain::tb1Click()
     }
 
     if (DailyRestartDue(Clock::tickCount())) {
-        runStep(s.restartProgram);
-        ShutDownProgram();
+        emit dailyRestartDue();
         return;
     }
 
     TConnKey selected = TConnKey::none();
-    const bool hadSelection = s.selectedKey && s.selectedKey(selected);
-    const int scroll = s.scrollPosition ? s.scrollPosition() : 0;
+    const bool hadSelection = selectedKey(selected);
+    const int scroll = scrollPosition();
 
     SetStatusText(u"Checking connections..."_s);
     refresher->stop();
     tb1->setEnabled(false);
-    if (trayVisible(*this))
-        runStep(s.setTrayHint, u"Checking connections..."_s);
+    if (m_actions.trayIconVisible())
+        m_actions.setTrayHint(u"Checking connections..."_s);
 
+    // Poll, sort, rules: the list changes only here, with the list view told before and after.
     Refreshing = true;
-    runStep(s.beginListUpdate);
-    RefreshConnections();
-    runStep(s.endListUpdate, ConnectionList.Count());
-
-    if (Settings.showFilterBar)
-        runStep(s.applyFilters);
+    lv->BeginUpdate();
+    m_table.RefreshConnections();
+    lv->EndUpdate();
+    lv->SetItemCount(m_table.list().Count());
     SortConnectionList();
-    runStep(s.checkRules);
+    CheckRules(m_actions, m_events);
 
+    // Repaint and selection; while the program sits in the tray only the tray hint follows.
     if (scroll != 0)
-        runStep(s.restoreScroll, scroll);
-    const bool inTray = trayVisible(*this);
+        restoreScroll(scroll);
+    const bool inTray = m_actions.trayIconVisible();
     if (!inTray)
-        runStep(s.repaintList);
+        lv->Repaint();
     Refreshing = false;
 
     if (!inTray && hadSelection)
-        runStep(s.selectKey, selected);
+        selectKey(selected);
     if (inTray) {
         const QString pending = panelText(6);
-        runStep(s.setTrayHint, pending.isEmpty() ? kProduct + u" - "_s + panelText(0) : pending);
+        m_actions.setTrayHint(pending.isEmpty() ? kProduct + u" - "_s + panelText(0) : pending);
     }
 
     if (Settings.autorefresh && pauseUp())
         refresher->start();
     tb1->setEnabled(true);
 
-    if (s.infoPanelShown && s.infoPanelShown() && !inTray)
-        runStep(s.updateInfoPanel);
-    runStep(s.showNewAlerts, alertsBefore);
+    // Alerts last: the alert window shows the newest alert when the rules added one.
+    ShowNewAlerts(alertsBefore);
     ++m_refreshCount;
+    emit refreshed();
 }
 
 void TfrmMain::refresherTimer()
 {
     if (refresherTag < 7 && Settings.showCountDown)
-        SetStatusText(StatusBaseText + u"     [Refresh in "_s + QString::number(refresherTag - 1) + u" sec]"_s);
+        SetStatusText(m_table.StatusBaseText() + u"     [Refresh in "_s + QString::number(refresherTag - 1)
+                      + u" sec]"_s);
     --refresherTag;
     if (refresherTag <= 0) {
         // A stored interval of 0 or less would never count down to a refresh: one second at least.
@@ -122,44 +105,55 @@ void TfrmMain::refresherTimer()
         tb1Click();
     }
     if (Settings.continuousRepaints)
-        runStep(refreshSteps.repaintList);
+        lv->Repaint();
+}
+
+void TfrmMain::stopTimers()
+{
+    lightsTimer->stop();
+    refresher->stop();
+    emit timersStopped();
+}
+
+void TfrmMain::startTimers()
+{
+    if (ShuttingDown)
+        return;
+    if (m_lightsShown)
+        lightsTimer->start();
+    else
+        lightsTimer->stop();
+    if (Settings.autorefresh && pauseUp())
+        refresher->start();
+    emit timersStarted();
+}
+
+void TfrmMain::setAutoRefresh(bool on)
+{
+    if (on && Settings.autorefresh && !ShuttingDown)
+        refresher->start();
+    else if (!on)
+        refresher->stop();
+}
+
+void TfrmMain::tableWantsAutoRefresh(bool on)
+{
+    setAutoRefresh(on && pauseUp());
 }
 
 void StopTimers()
 {
-    if (!onGuiThread(&StopTimers) || !frmMain)
-        return;
-    frmMain->lightsTimer->stop();
-    frmMain->refresher->stop();
-    runStep(frmMain->timerSteps.stopViewBar);
+    // Calls from other threads (the status server) are carried over to the GUI thread.
+    GuiThread::run([] {
+        if (frmMain)
+            frmMain->stopTimers();
+    });
 }
 
 void StartTimers()
 {
-    if (!onGuiThread(&StartTimers) || !frmMain || ShuttingDown)
-        return;
-    const auto& t = frmMain->timerSteps;
-    if (t.lightsWanted && t.lightsWanted())
-        frmMain->lightsTimer->start();
-    else
-        frmMain->lightsTimer->stop();
-    if (Settings.autorefresh && frmMain->pauseUp())
-        frmMain->refresher->start();
-    runStep(t.startViewBar);
-}
-
-void SetAutoRefresh(bool on)
-{
-    if (!frmMain)
-        return;
-    if (on && Settings.autorefresh && !ShuttingDown)
-        frmMain->refresher->start();
-    else if (!on)
-        frmMain->refresher->stop();
-}
-
-void SetStatusText(const QString& text)
-{
-    if (frmMain)
-        frmMain->setPanelText(0, u"       "_s + text);
+    GuiThread::run([] {
+        if (frmMain)
+            frmMain->startTimers();
+    });
 }

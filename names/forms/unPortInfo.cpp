@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "framework/Launcher.h"
-#include "names/NameHooks.h"
+#include "names/NameService.h"
 #include "names/readport.h"
 
 using namespace Qt::StringLiterals;

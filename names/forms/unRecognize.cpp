@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "framework/MessageBox.h"
-#include "names/NameHooks.h"
+#include "names/NameService.h"
 
 using namespace Qt::StringLiterals;
 

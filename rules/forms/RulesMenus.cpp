@@ -10,7 +10,7 @@
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
-#include "rules/RuleTargets.h"
+#include "rules/RuleActions.h"
 #include "rules/RuleText.h"
 #include "rules/forms/frmLogs.h"
 #include "rules/unAlerts.h"
@@ -74,7 +74,6 @@ void SetLogsMenus(QMenu* logsPop, QMenu* mnuLogs)
 {
     g_logsPop = logsPop;
     g_mnuLogs = mnuLogs;
-    RuleTargets::RebuildLogsMenu = [] { BuildLogsMenu(); };
     BuildLogsMenu();
 }
 
@@ -98,7 +97,7 @@ void enLogs1Click()
 
 void showLogsClick() { Launcher::instance().openUrl(QUrl::fromLocalFile(DailyLog().dir())); }
 
-void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled)
+void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, RuleActions& actions)
 {
     viewAlerts->clear();
     ignored->clear();
@@ -113,7 +112,7 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled)
         item->setObjectName(u"vaDum"_s + QString::number(i));
         const TConnKey key = row->Key;
         QObject::connect(item, &QAction::triggered, item,
-                         [key] { ViewAlertForKey(ConnectionList, RuleList, key); });
+                         [key, &actions] { ViewAlertForKey(ConnectionList, RuleList, key, actions); });
     }
     viewAlerts->setEnabled(!viewAlerts->isEmpty());
     // Ignored this Session and Enabled carry the rule's id.
@@ -133,7 +132,7 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled)
         dis->setObjectName(u"disDum"_s + QString::number(n));
         dis->setCheckable(true);
         dis->setChecked(rule->enabled);
-        QObject::connect(dis, &QAction::toggled, dis, [id](bool on) {
+        QObject::connect(dis, &QAction::toggled, dis, [id, &actions](bool on) {
             if (TRule* r = RuleList.FindById(id)) {
                 r->enabled = on;
                 SaveRules();
@@ -142,14 +141,18 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled)
     }
 }
 
-void InstallRulesMenu(QMenu* rulesMenu)
+void InstallRulesMenu(QMenu* rulesMenu, RuleActions& actions)
 {
     QMenu* viewAlerts = rulesMenu->addMenu(u"View Alerts"_s);
     QMenu* ignored = rulesMenu->addMenu(u"Ignored this Session"_s);
     QMenu* enabled = rulesMenu->addMenu(u"Enabled"_s);
     rulesMenu->addSeparator();
     QAction* edit = rulesMenu->addAction(u"Edit Rules..."_s);
-    QObject::connect(edit, &QAction::triggered, edit, [] { RuleTargets::EditRules(); });
-    QObject::connect(rulesMenu, &QMenu::aboutToShow, rulesMenu,
-                     [viewAlerts, ignored, enabled] { Rules1Click(viewAlerts, ignored, enabled); });
+    QObject::connect(edit, &QAction::triggered, edit, [&actions] {
+        if (actions.editRules() == ActionResult::NotAvailable)
+            actions.showStatus(NotAvailableText(u"The rules page of the options"_s));
+    });
+    QObject::connect(rulesMenu, &QMenu::aboutToShow, rulesMenu, [viewAlerts, ignored, enabled, &actions] {
+        Rules1Click(viewAlerts, ignored, enabled, actions);
+    });
 }

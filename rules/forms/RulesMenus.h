@@ -2,6 +2,7 @@
 
 class QMenu;
 class QWidget;
+class RuleActions;
 
 // The Logs menus: the popup of the Logs toolbar button and the main menu's Logs item. Rebuilt
 // whenever a day's log is created, logging is switched, or the caller asks.
@@ -17,6 +18,7 @@ void showLogsClick();
 
 // Fills the Rules menu: View Alerts, Ignored this Session and Enabled (rebuilt each time the menu
 // opens), and Edit Rules....
-void InstallRulesMenu(QMenu* rulesMenu);
+// Its commands go to actions (which must outlive the menu).
+void InstallRulesMenu(QMenu* rulesMenu, RuleActions& actions);
 // Rebuilds the three submenus of InstallRulesMenu.
-void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled);
+void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, RuleActions& actions);

@@ -5,7 +5,6 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-#include "rules/RuleTargets.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unRecentMessages.h"
@@ -21,20 +20,29 @@ void PlayRuleSound(const QString& fileName)
     effect->play();
 }
 
-void InstallRulesWindows(QWidget* mainWindow)
+void CreateRulesWindows(QWidget* mainWindow, RuleActions& actions)
 {
     if (!frmAlert)
-        frmAlert = new TfrmAlert(mainWindow);
+        frmAlert = new TfrmAlert(actions, mainWindow);
     if (!frmRecentMessages)
         frmRecentMessages = new TfrmRecentMessages(mainWindow);
-    RuleTargets::ShowAlertWindow = [](int position) {
-        if (!frmAlert)
-            return;
-        frmAlert->setPosition(position);
-        frmAlert->LeftRight1Click();
-        frmAlert->show();
-        frmAlert->raise();
-    };
-    RuleTargets::PlaySound = [](const QString& fileName) { PlayRuleSound(fileName); };
-    InstallRulesHooks();
+}
+
+void DestroyRulesWindows()
+{
+    delete frmAlert;
+    frmAlert = nullptr;
+    delete frmRecentMessages;
+    frmRecentMessages = nullptr;
+}
+
+ActionResult ShowAlertWindow(int position)
+{
+    if (!frmAlert)
+        return ActionResult::NotAvailable;
+    frmAlert->setPosition(position);
+    frmAlert->LeftRight1Click();
+    frmAlert->show();
+    frmAlert->raise();
+    return ActionResult::Done;
 }

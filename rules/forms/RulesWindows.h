@@ -1,10 +1,16 @@
 #pragma once
 
+#include "rules/RuleActions.h"
+
 class QString;
 class QWidget;
 
 // Start-up of the rules' windows: creates the alert and recent-messages windows (kept for the
-// whole run), routes alert requests and rule sounds to them, and installs the event and log hooks.
-void InstallRulesWindows(QWidget* mainWindow);
+// whole run); the alert window's commands go to actions (which must outlive it).
+void CreateRulesWindows(QWidget* mainWindow, RuleActions& actions);
+// Deletes the windows CreateRulesWindows made (before their parent goes).
+void DestroyRulesWindows();
+// Shows the alert window at a position of the alert list; NotAvailable before CreateRulesWindows.
+ActionResult ShowAlertWindow(int position);
 // Plays a sound file through Qt Multimedia without blocking; failures are silent.
 void PlayRuleSound(const QString& fileName);

@@ -12,8 +12,6 @@
 #include <QVBoxLayout>
 
 #include "core/ConnectionList.h"
-#include "core/Hooks.h"
-#include "rules/RuleTargets.h"
 #include "rules/RuleText.h"
 #include "rules/unRules.h"
 
@@ -51,8 +49,9 @@ QString shownText(const QString& text)
 
 } // namespace
 
-TfrmAlert::TfrmAlert(QWidget* parent)
+TfrmAlert::TfrmAlert(RuleActions& actions, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    , m_actions(actions)
 {
     setWindowTitle(u"Message Alert"_s);
     setObjectName(u"frmAlert"_s);
@@ -114,9 +113,9 @@ TfrmAlert::TfrmAlert(QWidget* parent)
     connect(btnPrev, &QToolButton::clicked, this, [this] { pageBy(-1); });
     connect(btnNext, &QToolButton::clicked, this, [this] { pageBy(1); });
     connect(popActions, &QMenu::aboutToShow, this, &TfrmAlert::updateActions);
-    connect(actTraceroute, &QAction::triggered, this, [this] { lookupClick(RuleTargets::kLookupTraceroute); });
-    connect(actWhois, &QAction::triggered, this, [this] { lookupClick(RuleTargets::kLookupWhois); });
-    connect(actNBlookup, &QAction::triggered, this, [this] { lookupClick(RuleTargets::kLookupNetBios); });
+    connect(actTraceroute, &QAction::triggered, this, [this] { lookupClick(RuleActions::kLookupTraceroute); });
+    connect(actWhois, &QAction::triggered, this, [this] { lookupClick(RuleActions::kLookupWhois); });
+    connect(actNBlookup, &QAction::triggered, this, [this] { lookupClick(RuleActions::kLookupNetBios); });
     connect(actKill, &QAction::triggered, this, &TfrmAlert::killConnectionClick);
 }
 
@@ -175,28 +174,36 @@ void TfrmAlert::btnEditClick()
 {
     TRule* rule = m_hasShown ? AlertRule(RuleList, m_shown) : nullptr;
     if (!rule) {
-        Hooks::SetStatusText(u"The rule of this alert no longer exists"_s);
+        m_actions.showStatus(u"The rule of this alert no longer exists"_s);
         return;
     }
     const int number = RuleList.IndexOfId(rule->Id);
-    if (RuleTargets::EditRule(*rule, u"Edit Rule #"_s + QString::number(number)))
+    switch (m_actions.editRule(*rule, u"Edit Rule #"_s + QString::number(number))) {
+    case ActionResult::Done:
         SaveRules();
+        break;
+    case ActionResult::NotAvailable:
+        m_actions.showStatus(NotAvailableText(u"The rule editor"_s));
+        break;
+    case ActionResult::Failed:
+        break;
+    }
 }
 
 void TfrmAlert::killConnectionClick()
 {
     const int index = m_hasShown ? AlertRowIndex(ConnectionList, m_shown) : -1;
     if (index < 0) {
-        Hooks::SetStatusText(u"Connection no longer exists"_s);
+        m_actions.showStatus(u"Connection no longer exists"_s);
         return;
     }
     TConnection* row = ConnectionList.Items(index);
     const QString text = RuleText::oneLine(row->RemoteHost);
-    if (RuleTargets::KillConnection(row->Key)) {
-        Hooks::SetStatusText(u"Succesfully killed "_s + text);
+    if (m_actions.killConnection(row->Key)) {
+        m_actions.showStatus(u"Succesfully killed "_s + text);
         row->RuleIcon = 0;
     } else {
-        Hooks::SetStatusText(u"Couldn't kill "_s + text);
+        m_actions.showStatus(u"Couldn't kill "_s + text);
         row->RuleIcon = 1;
     }
     btnOKClick();
@@ -204,8 +211,9 @@ void TfrmAlert::killConnectionClick()
 
 void TfrmAlert::lookupClick(int page)
 {
-    if (m_hasShown && !m_shown.RemoteIP.isEmpty())
-        RuleTargets::RunLookupTool(page, m_shown.RemoteIP);
+    if (m_hasShown && !m_shown.RemoteIP.isEmpty()
+        && m_actions.runLookupTool(page, m_shown.RemoteIP) == ActionResult::NotAvailable)
+        m_actions.showStatus(NotAvailableText(u"The lookup tools window"_s));
 }
 
 void ShowNewAlerts(int alertsBefore)

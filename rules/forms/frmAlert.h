@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "rules/RuleActions.h"
 #include "rules/unAlerts.h"
 
 class QCheckBox;
@@ -19,7 +20,8 @@ class TfrmAlert final : public QDialog {
     Q_DISABLE_COPY_MOVE(TfrmAlert)
 
 public:
-    explicit TfrmAlert(QWidget* parent = nullptr);
+    // The window's commands go to actions (not owned).
+    explicit TfrmAlert(RuleActions& actions, QWidget* parent = nullptr);
 
     // The index of the alert to show; -1 when none.
     int position() const { return m_position; }
@@ -57,12 +59,13 @@ public:
 private:
     void updateActions();
 
+    RuleActions& m_actions;
     int m_position = -1;
     TMessageAlert m_shown;
     bool m_hasShown = false;
 };
 
-// The program's alert window (created by InstallRulesWindows).
+// The program's alert window (created by CreateRulesWindows).
 extern TfrmAlert* frmAlert;
 
 // The end of a refresh: shows the newest alert when the count grew and a headed alert was added.

@@ -9,8 +9,9 @@
 #include "core/Columns.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
-#include "core/Hooks.h"
+#include "app/Program.h"
 #include "core/ProgramState.h"
+#include "core/NameSource.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
@@ -27,36 +28,27 @@ protected:
     {
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
-        Hooks::resetAll();
         Settings = SettingsValues();
         Settings.lDoLog = false;
         Settings.autorefresh = false;
         ShuttingDown = false;
-        lifeSteps = LifeSteps();
-        applySteps = ApplySteps();
-        lifeSteps.terminate = [] {};
         for (int i = 0; i < 300; ++i)
             addRow(i, static_cast<quint16>(1000 + (i * 37) % 900));
-        SetConnectionTableSource(&source);
-        window = std::make_unique<TfrmMain>();
-        frmMain = window.get();
+        program = std::make_unique<Program>();
+        program->table().setSource(&source);
+        window = &program->mainWindow();
         window->resize(770, 510);
         window->show();
         ColumnSettings = DefaultColumnValues(true);
-        lifeSteps.applyColumns();
+        window->applyColumns();
         window->tb1Click();
         QApplication::processEvents();
     }
     void TearDown() override
     {
         Clock::resetClock();
-        frmMain = nullptr;
-        window.reset();
+        program.reset();
         ConnectionList.Clear();
-        SetConnectionTableSource(nullptr);
-        lifeSteps = LifeSteps();
-        applySteps = ApplySteps();
-        Hooks::resetAll();
         Settings = SettingsValues();
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
@@ -87,7 +79,8 @@ protected:
     TempHome home;
     QByteArray m_oldXdgConfig;
     NetTables::FakeNetTableSource source;
-    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<Program> program;
+    TfrmMain* window = nullptr;
 };
 
 } // namespace
@@ -98,7 +91,8 @@ TEST_F(MainList, RowsComeFromTheConnectionList)
     EXPECT_EQ(lv()->ItemCount(), 300);
     for (int row : { 0, 150, 299 }) {
         ConnectionRowTexts texts;
-        ASSERT_TRUE(GetConnectionRowTexts(row, texts));
+        AddressesOnly noNames; // port names are off by default: the list asks none
+        ASSERT_TRUE(GetConnectionRowTexts(ConnectionList, row, noNames, texts));
         EXPECT_EQ(lv()->GetCellText(0, row), texts.caption);
         for (int c = 1; c < kColumnCount; ++c)
             EXPECT_EQ(lv()->GetCellText(c, row), texts.subItems.value(c - 1)) << row << ' ' << c;
@@ -183,11 +177,11 @@ TEST_F(MainList, ScrollPositionKeptAcrossRefresh)
 TEST_F(MainList, StoredGlyphAppliedAtStart)
 {
     Settings.lastCol = -4;
-    lifeSteps.applyColumns();
+    window->applyColumns();
     EXPECT_EQ(lv()->SortColumn(), lv()->ColumnIndexOfCaption(QStringLiteral("Status")));
     EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
     Settings.lastCol = 0;
-    lifeSteps.applyColumns();
+    window->applyColumns();
     EXPECT_EQ(lv()->SortColumn(), -2);
 }
 
@@ -197,7 +191,7 @@ TEST_F(MainList, SettingsApplyToTheList)
     Settings.hotTracking = true;
     Settings.flatHead = true;
     Settings.lvFontStr = QStringLiteral(",DejaVu Sans,14,b,clRed,1,");
-    applySteps.listView();
+    window->applyListSettings();
     EXPECT_FALSE(lv()->GridLines());
     EXPECT_TRUE(lv()->HotTrack());
     EXPECT_TRUE(lv()->HeaderFlatStyle());
@@ -212,7 +206,7 @@ TEST_F(MainList, SettingsApplyToTheList)
     EXPECT_EQ(lv()->FontColor(), QColor(255, 0, 0));
     // A damaged font text leaves the font as it was.
     Settings.lvFontStr = QStringLiteral(",DejaVu Sans,huge,,clRed,1,");
-    applySteps.listView();
+    window->applyListSettings();
     EXPECT_EQ(lv()->font().pointSize(), 14);
 }
 
@@ -294,7 +288,7 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
                 order[before[size_t(n)]] = indexOf(n);
             ASSERT_TRUE(lv()->SetColumnOrder(order));
             ColumnSettings.position = positions;
-            lifeSteps.applyColumns();
+            window->applyColumns();
             for (int n = 0; n < kColumnCount; ++n)
                 EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
         }
@@ -302,18 +296,18 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
     // What is saved at exit comes back at the next start.
     for (const Positions& positions : stored) {
         ColumnSettings.position = positions;
-        lifeSteps.applyColumns();
-        lifeSteps.saveColumns();
+        window->applyColumns();
+        window->saveColumns();
         ColumnSettings = DefaultColumnValues(true);
-        LoadColumns();
+        LoadColumns(true);
         EXPECT_EQ(ColumnSettings.position, positions);
-        lifeSteps.applyColumns();
+        window->applyColumns();
         for (int n = 0; n < kColumnCount; ++n)
             EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
     }
     // A damaged store (two columns at one place, one beyond the end) still gives every column a place.
     ColumnSettings.position = { 0, 0, 2, 3, 40, 5, 6, 7, 8, 9, -3 };
-    lifeSteps.applyColumns();
+    window->applyColumns();
     QList<int> order = lv()->GetColumnOrder();
     std::sort(order.begin(), order.end());
     for (int v = 0; v < kColumnCount; ++v)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -12,13 +13,13 @@
 #include <QTimeZone>
 
 #include "core/ConnectionList.h"
-#include "core/Hooks.h"
+#include "core/ConnectionEvents.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
-#include "rules/RuleTargets.h"
+#include "rules/RuleActions.h"
 #include "rules/unAlerts.h"
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
@@ -58,8 +59,97 @@ public:
     }
 };
 
+// The rules' way out, scripted by the test: a routine the test sets records or answers as it says;
+// an action the test leaves unset answers NotAvailable, as one that no part of the program provides.
+class ScriptedActions final : public RuleActions {
+public:
+    std::function<void(const QString&)> SetStatusText;
+    std::function<bool()> ViewBarOpen;
+    std::function<void(const QString&)> AddViewBarEvent;
+    std::function<bool()> TrayIconVisible;
+    std::function<void(const QString&, const QString&)> ShowTrayBalloon;
+    std::function<void()> HideTrayBalloon;
+    std::function<void(const QString&)> SetTrayHint;
+    std::function<void()> StartTrayFlash;
+    std::function<void()> StopTrayFlash;
+    std::function<bool(const TConnKey&)> KillConnection;
+    std::function<void()> KillSelectedRow;
+    std::function<QString(const TConnection&)> ProcessNameOf;
+    std::function<bool(const TRule&, const TConnection&, std::function<void(bool)>)> SendRuleEmail;
+    std::function<void(const QString&, const QString&)> ShowLookupTools;
+    std::function<void(int, const QString&)> RunLookupTool;
+    std::function<void(const QString&)> PlaySound;
+    std::function<void(const QString&)> BanishHost;
+    std::function<bool(TRule&, const QString&)> EditRule;
+    std::function<void()> EditRules;
+    std::function<void(int)> ShowAlertWindow;
+    std::function<void()> RebuildLogsMenu;
+
+    void showStatus(const QString& text) override { call(SetStatusText, text); }
+    bool viewBarOpen() override { return ViewBarOpen && ViewBarOpen(); }
+    void addViewBarEvent(const QString& entry) override { call(AddViewBarEvent, entry); }
+    bool trayIconVisible() override { return TrayIconVisible && TrayIconVisible(); }
+    void showTrayBalloon(const QString& title, const QString& text) override { call(ShowTrayBalloon, title, text); }
+    void hideTrayBalloon() override { call(HideTrayBalloon); }
+    void setTrayHint(const QString& hint) override { call(SetTrayHint, hint); }
+    void startTrayFlash() override { call(StartTrayFlash); }
+    void stopTrayFlash() override { call(StopTrayFlash); }
+    bool killConnection(const TConnKey& key) override { return KillConnection && KillConnection(key); }
+    ActionResult killSelectedRow() override { return call(KillSelectedRow); }
+    QString processNameOf(const TConnection& row) override { return ProcessNameOf ? ProcessNameOf(row) : QString(); }
+    ActionResult sendRuleEmail(const TRule& rule, const TConnection& row, std::function<void(bool)> done) override
+    {
+        if (!SendRuleEmail)
+            return ActionResult::NotAvailable;
+        return SendRuleEmail(rule, row, std::move(done)) ? ActionResult::Done : ActionResult::Failed;
+    }
+    ActionResult showLookupTools(const QString& address, const QString& host) override
+    {
+        return call(ShowLookupTools, address, host);
+    }
+    ActionResult runLookupTool(int page, const QString& address) override { return call(RunLookupTool, page, address); }
+    ActionResult playSound(const QString& fileName) override { return call(PlaySound, fileName); }
+    ActionResult banishHost(const QString& host) override { return call(BanishHost, host); }
+    ActionResult editRule(TRule& rule, const QString& caption) override
+    {
+        if (!EditRule)
+            return ActionResult::NotAvailable;
+        return EditRule(rule, caption) ? ActionResult::Done : ActionResult::Failed;
+    }
+    ActionResult editRules() override { return call(EditRules); }
+    ActionResult showAlertWindow(int position) override { return call(ShowAlertWindow, position); }
+    ActionResult rebuildLogsMenu() override { return call(RebuildLogsMenu); }
+
+private:
+    template <class F, class... Args>
+    static ActionResult call(const F& routine, Args&&... args)
+    {
+        if (!routine)
+            return ActionResult::NotAvailable;
+        routine(std::forward<Args>(args)...);
+        return ActionResult::Done;
+    }
+};
+
+// Where the rule engine's events and log lines go, scripted by the test (unset: dropped).
+class ScriptedEvents final : public ConnectionEventSink {
+public:
+    std::function<void(const QString&, const QString&)> AddConnectionEvent;
+    std::function<void(const QString&)> AddLogLine;
+    void addConnectionEvent(const QString& title, const QString& text) override
+    {
+        if (AddConnectionEvent)
+            AddConnectionEvent(title, text);
+    }
+    void addLogLine(const QString& line) override
+    {
+        if (AddLogLine)
+            AddLogLine(line);
+    }
+};
+
 // Puts every global the rules use into a known state: a temporary data folder, an en_US locale,
-// a movable clock, default settings, empty lists, recording hooks and launcher.
+// a movable clock, default settings, empty lists, scripted actions and a recording launcher.
 class RulesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,9 +159,7 @@ protected:
         m_tick = 1'000'000'000;
         Clock::setClockForTesting({[this] { return m_now; }, [this] { return m_tick; }});
         Settings = SettingsValues();
-        Hooks::resetAll();
-        RuleTargets::resetAll();
-        Hooks::SetStatusText = [this](const QString& t) { status.append(t); };
+        actions.SetStatusText = [this](const QString& t) { status.append(t); };
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
             boxes.append(caption + u'|' + text + u'|' + QString::number(flags));
             return int(MsgBox::kIdOk);
@@ -85,6 +173,7 @@ protected:
         LastEventWasRule = false;
         ConnectionList.Clear();
         setDailyLogDirForTesting(home.path() + u"/logs"_s);
+        DailyLog().setActions(&actions);
     }
     void TearDown() override
     {
@@ -95,8 +184,7 @@ protected:
         Launcher::setInstance(nullptr);
         MsgBox::setHandler(m_oldBox);
         Problems::setSink(m_oldProblems);
-        RuleTargets::resetAll();
-        Hooks::resetAll();
+        DailyLog().setActions(nullptr);
         Clock::resetClock();
         Settings = SettingsValues();
         QLocale::setDefault(QLocale::c());
@@ -129,6 +217,10 @@ protected:
     }
 
     TempHome home;
+    ScriptedActions actions;
+    ScriptedEvents events;
+    // The program's own events: the recent messages and the daily log.
+    ProgramEvents programEvents{actions};
     QDateTime m_now;
     qint64 m_tick = 0;
     QStringList log; // shared, ordered record of actions

@@ -7,7 +7,7 @@ protected:
     void SetUp() override
     {
         RulesTest::SetUp();
-        RuleTargets::ShowAlertWindow = [this](int pos) { shown.append(pos); };
+        actions.ShowAlertWindow = [this](int pos) { shown.append(pos); };
         rule = std::make_unique<TRule>();
         other = std::make_unique<TRule>();
         row = makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80);
@@ -17,7 +17,8 @@ protected:
     }
     AlertAddResult add(const TConnection& r, const QString& kind = u"/"_s, AlertMode mode = AlertMode::Add)
     {
-        return AddMessageAlert(AlertList, u"H"_s, kind, r.RuleId == rule->Id ? rule.get() : other.get(), &r, 4, mode);
+        return AddMessageAlert(AlertList, u"H"_s, kind, r.RuleId == rule->Id ? rule.get() : other.get(), &r, 4, mode,
+                               &actions);
     }
 
     std::unique_ptr<TRule> rule;
@@ -187,12 +188,12 @@ TEST_F(AlertsTest, ViewCommandsOnRows)
     conns[2]->RuleIndex = 0;
     conns[2]->RuleId = rules[0]->Id;
 
-    ViewAlertForRow(conns, rules, 0);
+    ViewAlertForRow(conns, rules, 0, actions);
     EXPECT_EQ(AlertList.Count(), 0);
-    ViewAlertForRow(conns, rules, 7); // past the end
+    ViewAlertForRow(conns, rules, 7, actions); // past the end
     EXPECT_EQ(AlertList.Count(), 0);
 
-    ViewAlertForRow(conns, rules, 1);
+    ViewAlertForRow(conns, rules, 1, actions);
     ASSERT_EQ(AlertList.Count(), 1);
     EXPECT_EQ(AlertList.Items(0).Header, u"Killed Connection"_s);
     EXPECT_EQ(AlertList.Items(0).Body,
@@ -201,7 +202,7 @@ TEST_F(AlertsTest, ViewCommandsOnRows)
     EXPECT_EQ(AlertList.Items(0).RuleId, 0u);
     EXPECT_FALSE(AlertList.Items(0).HasConnection);
 
-    ViewAlertForRow(conns, rules, 2);
+    ViewAlertForRow(conns, rules, 2, actions);
     ASSERT_EQ(AlertList.Count(), 2);
     EXPECT_EQ(AlertList.Items(1).Header, u"A rule has been triggered."_s);
     EXPECT_EQ(AlertList.Items(1).Body, u"Connection has met rule criteria.\r\rConnection: #3 [met]\rRule: #0\r"_s);
@@ -209,12 +210,12 @@ TEST_F(AlertsTest, ViewCommandsOnRows)
     // The Rules menu's item carries the key: found again after a re-sort, finds the same alert.
     const TConnKey key = conns[2]->Key;
     conns.Reorder({2, 0, 1});
-    ViewAlertForKey(conns, rules, key);
+    ViewAlertForKey(conns, rules, key, actions);
     EXPECT_EQ(AlertList.Count(), 2);
     EXPECT_EQ(shown.last(), 1);
     // A row that is gone does nothing.
     conns.Delete(0);
-    ViewAlertForKey(conns, rules, key);
+    ViewAlertForKey(conns, rules, key, actions);
     EXPECT_EQ(AlertList.Count(), 2);
 }
 

@@ -14,26 +14,26 @@ protected:
     void SetUp() override
     {
         RulesTest::SetUp();
-        RuleTargets::ProcessNameOf = [](const TConnection& row) {
+        actions.ProcessNameOf = [](const TConnection& row) {
             switch (row.ProcessID) {
             case 11: return u"Firefox-bin"_s;
             case 12: return u"sshd"_s;
             default: return QString(); // not in the snapshot
             }
         };
-        Hooks::AddConnectionEvent = [this](const QString& t, const QString& x) { log.append(u"event "_s + t + u'|' + x); };
-        Hooks::AddLogLine = [this](const QString& l) { log.append(u"logline "_s + l); };
-        RuleTargets::KillConnection = [this](const TConnKey& k) {
+        events.AddConnectionEvent = [this](const QString& t, const QString& x) { log.append(u"event "_s + t + u'|' + x); };
+        events.AddLogLine = [this](const QString& l) { log.append(u"logline "_s + l); };
+        actions.KillConnection = [this](const TConnKey& k) {
             killed.push_back(k);
             log.append(u"kill"_s);
             return killWorks;
         };
-        RuleTargets::PlaySound = [this](const QString& f) { log.append(u"sound "_s + f); };
-        RuleTargets::ShowLookupTools = [this](const QString& a, const QString& h) { log.append(u"lookup "_s + a + u' ' + h); };
-        RuleTargets::SetTrayHint = [this](const QString& h) { log.append(u"hint "_s + h); };
-        RuleTargets::StartTrayFlash = [this] { log.append(u"flash"_s); };
-        RuleTargets::StopTrayFlash = [this] { log.append(u"stopflash"_s); };
-        RuleTargets::SendRuleEmail = [this](const TRule& r, const TConnection& row, std::function<void(bool)> done) {
+        actions.PlaySound = [this](const QString& f) { log.append(u"sound "_s + f); };
+        actions.ShowLookupTools = [this](const QString& a, const QString& h) { log.append(u"lookup "_s + a + u' ' + h); };
+        actions.SetTrayHint = [this](const QString& h) { log.append(u"hint "_s + h); };
+        actions.StartTrayFlash = [this] { log.append(u"flash"_s); };
+        actions.StopTrayFlash = [this] { log.append(u"stopflash"_s); };
+        actions.SendRuleEmail = [this](const TRule& r, const TConnection& row, std::function<void(bool)> done) {
             log.append(u"email "_s + r.sendEmailTo + u' ' + row.RemoteHost);
             ++emails;
             if (completeEmails)
@@ -42,7 +42,7 @@ protected:
                 pendingDone = std::move(done);
             return true;
         };
-        Hooks::SetStatusText = [this](const QString& t) { log.append(u"status "_s + t); };
+        actions.SetStatusText = [this](const QString& t) { log.append(u"status "_s + t); };
     }
 
     // The fixed list: a remote web peer, two rows from one host, a listening row.
@@ -116,7 +116,7 @@ TEST_F(EngineTest, ConditionTable)
         TRule& r = addRule();
         r.msgAlertTxt = QString(); // keep the alerts quiet
         c.set(r);
-        CheckRules(conns, RuleList);
+        CheckRules(conns, RuleList, actions, events);
         EXPECT_EQ(matchedRows(), c.expected);
     }
 }
@@ -127,14 +127,14 @@ TEST_F(EngineTest, EveryRowIconIsResetBeforeTheCheck)
     for (const auto& row : conns)
         row->RuleIcon = 10;
     addRule().ipTrig = u"a.example"_s;
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(matchedRows(), QList<int>{0});
 }
 
 TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
 {
     conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80, 100, 11));
-    RuleTargets::TrayIconVisible = [] { return true; };
+    actions.TrayIconVisible = [] { return true; };
     Settings.lLogRules = true;
     Settings.llPorts = true;
     Settings.llProcess = true;
@@ -147,7 +147,7 @@ TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
     r.sendEmailTo = u"a@x; b@y"_s;
     r.msgAlertTxt = u"Watch out"_s;
     r.lookup = true;
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(log, (QStringList{
                        u"stopflash"_s,
                        u"hint a.example met rule #0"_s,
@@ -185,7 +185,7 @@ TEST_F(EngineTest, SoundOtherThanWavIsOpenedAndAKillCanFail)
     r.ipTrig = u"anyone"_s;
     r.playWav = u"/snd/tune.mp3"_s;
     r.killConn = true;
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     ASSERT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(launcher.urls[0], QUrl::fromLocalFile(u"/snd/tune.mp3"_s));
     EXPECT_FALSE(log.join(u',').contains(u"sound"_s));
@@ -202,13 +202,13 @@ TEST_F(EngineTest, TwoRulesOnOneRowBothActAndTheLastOneMarksIt)
 {
     conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
     QList<int> icons;
-    Hooks::AddConnectionEvent = [&](const QString&, const QString&) { icons.append(conns[0]->RuleIcon); };
+    events.AddConnectionEvent = [&](const QString&, const QString&) { icons.append(conns[0]->RuleIcon); };
     TRule& first = addRule();
     first.ipTrig = u"anyone"_s;
     first.killConn = true;
     TRule& second = addRule();
     second.ipTrig = u"a.example"_s;
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(icons, (QList<int>{10, 10}));
     EXPECT_EQ(killed.size(), 1u);
     EXPECT_EQ(conns[0]->RuleIcon, 10); // back to "met" after the first rule's kill
@@ -224,17 +224,17 @@ TEST_F(EngineTest, EmailAtMostOncePerThirtyMinutesPerRule)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.sendEmailTo = u"ops@example.com"_s;
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(emails, 1); // two rows, one e-mail
     ASSERT_TRUE(r.LastEmail.has_value());
     advance(29 * 60 * 1000);
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(emails, 1);
     advance(60 * 1000); // exactly 30 minutes: not more than 30
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(emails, 1);
     advance(1000);
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(emails, 2);
     // The alert lists the e-mail even when the throttle held it back.
     EXPECT_TRUE(AlertList.Items(AlertList.Count() - 1).Actions.contains(u"- Sent Email to ops@example.com"_s));
@@ -247,19 +247,19 @@ TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.sendEmailTo = u"ops@example.com"_s;
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     ASSERT_EQ(emails, 1);
     advance(31 * 60 * 1000);
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(emails, 1); // still under way
     ASSERT_TRUE(pendingDone);
     pendingDone(false); // the send failed: the time is taken anyway
     EXPECT_EQ(*r.LastEmail, m_tick);
     advance(30 * 60 * 1000);
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(emails, 1);
     advance(1000);
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(emails, 2);
 }
 
@@ -270,7 +270,7 @@ TEST_F(EngineTest, EmailDoneAfterTheRuleWasDeletedIsHarmless)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.sendEmailTo = u"ops@example.com"_s;
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     RuleList.Clear();
     ASSERT_TRUE(pendingDone);
     pendingDone(true);
@@ -289,7 +289,7 @@ TEST_F(EngineTest, ProgramStartsAreCappedPerRuleAndTarget)
     TRule& same = addRule();
     same.ipTrig = u"same"_s;
     same.runProg = u"/usr/bin/false"_s;
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     int trues = 0;
     int falses = 0;
     for (const auto& s : launcher.starts)
@@ -297,24 +297,24 @@ TEST_F(EngineTest, ProgramStartsAreCappedPerRuleAndTarget)
     EXPECT_EQ(trues, kMaxProgramStartsPerCheck);
     EXPECT_EQ(falses, 1); // two rows of one host and port: one start
     // The next check may start them again.
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(launcher.starts.size(), 2u * (kMaxProgramStartsPerCheck + 1));
 }
 
 TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
 {
-    AutoKill(nullptr, false);
+    AutoKill(nullptr, false, actions);
     EXPECT_EQ(boxes, QStringList{u"Quorvel|LV sel is nil!|0"_s});
     EXPECT_EQ(RuleList.Count(), 0);
 
     boxes.clear();
     int killCommands = 0;
     QStringList banished;
-    RuleTargets::KillSelectedRow = [&] { ++killCommands; };
-    RuleTargets::BanishHost = [&](const QString& h) { banished.append(h); };
+    actions.KillSelectedRow = [&] { ++killCommands; };
+    actions.BanishHost = [&](const QString& h) { banished.append(h); };
     addRule().ipTrig = u"old"_s;
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
-    AutoKill(row.get(), true);
+    AutoKill(row.get(), true, actions);
     ASSERT_EQ(RuleList.Count(), 2);
     const TRule& r = *RuleList[1];
     EXPECT_EQ(r.ipTrig, u"10.9.8.7"_s);
@@ -334,6 +334,40 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     EXPECT_TRUE(saved[1]->killConn);
 }
 
+TEST_F(EngineTest, AutoKillSaysWhatNoPartOfTheProgramProvides)
+{
+    // Neither the Kill command nor the banish list is there: the rule is still made and saved, and
+    // the message tells that the connection was not closed and nothing was banished.
+    auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
+    AutoKill(row.get(), true, actions);
+    ASSERT_EQ(RuleList.Count(), 1);
+    EXPECT_EQ(boxes, QStringList{u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
+                                 u"\r\nClosing the connection now is not available in this version."
+                                 u"\r\nBanish is not available in this version.|64"_s});
+    TRuleList saved;
+    LoadRules(saved, RulesFileName());
+    EXPECT_EQ(saved.Count(), 1);
+}
+
+TEST_F(EngineTest, ActionsNoPartProvidesAreReportedNotDone)
+{
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
+    TRule& r = addRule();
+    r.ipTrig = u"anyone"_s;
+    r.lookup = true;
+    r.playWav = u"/tmp/ding.wav"_s;
+    r.sendEmailTo = u"me@example.org"_s;
+    actions.PlaySound = nullptr;
+    actions.ShowLookupTools = nullptr;
+    actions.SendRuleEmail = nullptr;
+    log.clear();
+    CheckRules(conns, RuleList, actions, events);
+    EXPECT_TRUE(log.contains(u"status Playing a sound is not available in this version"_s)) << log.join(u'|').toStdString();
+    EXPECT_TRUE(log.contains(u"status The lookup tools window is not available in this version"_s));
+    EXPECT_TRUE(log.contains(u"status Sending a rule's e-mail is not available in this version"_s));
+    EXPECT_FALSE(RuleList[0]->EmailInFlight); // no send is waiting for an end that never comes
+}
+
 // A real program: proves the command line never reaches a shell.
 TEST_F(EngineTest, RealProgramGetsItsArgumentsLiterally)
 {
@@ -351,7 +385,7 @@ TEST_F(EngineTest, RealProgramGetsItsArgumentsLiterally)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.runProg = script + u" \"$(touch "_s + dir + u"/pwned)\" ;id `id` a"_s;
-    CheckRules(conns, RuleList);
+    CheckRules(conns, RuleList, actions, events);
     QElapsedTimer t;
     t.start();
     while (!QFileInfo::exists(out) && t.elapsed() < 10000)
@@ -367,23 +401,22 @@ TEST_F(EngineTest, RealProgramGetsItsArgumentsLiterally)
 
 namespace {
 
-// The program's own path: rule lines through the installed hook into today's file, in one batch.
+// The program's own path: rule lines through the program's events into today's file, in one batch.
 TEST_F(RulesTest, RuleLinesReachTheDailyLog)
 {
-    InstallRulesHooks();
     Settings.lLogRules = true;
     Settings.llTimestamp = false;
     Settings.llPorts = false;
     Settings.llProcess = false;
-    RuleTargets::KillConnection = [](const TConnKey&) { return false; };
+    actions.KillConnection = [](const TConnKey&) { return false; };
     ConnectionList.Add(makeRow(u"10.0.0.1"_s, u"one.example"_s, 1, 2));
     ConnectionList.Add(makeRow(u"10.0.0.2"_s, u"two.example"_s, 3, 4));
     auto r = std::make_unique<TRule>();
     r->ipTrig = u".example"_s;
     r->enabled = true;
     RuleList.Add(std::move(r));
-    CheckRules();
-    CheckRules();
+    CheckRules(actions, programEvents);
+    CheckRules(actions, programEvents);
     QFile f(DailyLog().pathFor(m_now.date()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());

@@ -7,13 +7,13 @@ protected:
     void SetUp() override
     {
         RulesTest::SetUp();
-        RuleTargets::ViewBarOpen = [this] { return barOpen; };
-        RuleTargets::TrayIconVisible = [this] { return trayVisible; };
-        RuleTargets::AddViewBarEvent = [this](const QString& e) { routed.append(u"bar:"_s + e); };
-        RuleTargets::ShowTrayBalloon = [this](const QString& t, const QString& x) {
+        actions.ViewBarOpen = [this] { return barOpen; };
+        actions.TrayIconVisible = [this] { return trayVisible; };
+        actions.AddViewBarEvent = [this](const QString& e) { routed.append(u"bar:"_s + e); };
+        actions.ShowTrayBalloon = [this](const QString& t, const QString& x) {
             routed.append(u"balloon:"_s + t + u'|' + x);
         };
-        RuleTargets::HideTrayBalloon = [this] { ++hides; };
+        actions.HideTrayBalloon = [this] { ++hides; };
     }
     bool barOpen = false;
     bool trayVisible = false;
@@ -42,7 +42,7 @@ TEST_F(EventsTest, RoutingFollowsConnEventsBarAndTray)
         Settings.connEvents = c.connEvents;
         barOpen = c.bar;
         trayVisible = c.tray;
-        AddConnectionEvent(u"New Connection"_s, u"host"_s);
+        AddConnectionEvent(u"New Connection"_s, u"host"_s, actions);
         const QString expected = QString::fromLatin1(c.expected);
         if (expected.isEmpty()) {
             EXPECT_TRUE(routed.isEmpty()) << routed.join(u',').toStdString();
@@ -57,9 +57,9 @@ TEST_F(EventsTest, RoutingFollowsConnEventsBarAndTray)
 
 TEST_F(EventsTest, BlocksAreNewestFirstWithTimeAndOneEmptyLine)
 {
-    AddConnectionEvent(u"New Connection"_s, u"a.example\r\nline two"_s);
+    AddConnectionEvent(u"New Connection"_s, u"a.example\r\nline two"_s, actions);
     advance(2000);
-    AddConnectionEvent(u"Connection Closed"_s, u"b.example"_s);
+    AddConnectionEvent(u"Connection Closed"_s, u"b.example"_s, actions);
     EXPECT_EQ(RecentMessagesText(),
               u"Connection Closed [1:05:11 PM]\r\nb.example\r\n\r\n"
               u"New Connection [1:05:09 PM]\r\na.example\r\nline two\r\n\r\n"_s);
@@ -69,26 +69,26 @@ TEST_F(EventsTest, BlocksAreNewestFirstWithTimeAndOneEmptyLine)
 TEST_F(EventsTest, PassingTheLimitEmptiesTheTextWithTheNewEvent)
 {
     const QString text(1000, u'x');
-    AddConnectionEvent(u"New Connection"_s, text);
+    AddConnectionEvent(u"New Connection"_s, text, actions);
     const qsizetype block = RecentMessages.length();
     while (RecentMessages.length() + block <= TRecentMessages::kMaxLength)
-        AddConnectionEvent(u"New Connection"_s, text);
+        AddConnectionEvent(u"New Connection"_s, text, actions);
     ASSERT_GT(RecentMessages.length(), TRecentMessages::kMaxLength - block);
     // This event takes the text past 200000 characters: all of it goes, the new event too.
-    AddConnectionEvent(u"New Connection"_s, text);
+    AddConnectionEvent(u"New Connection"_s, text, actions);
     EXPECT_EQ(RecentMessages.length(), 0);
     EXPECT_TRUE(RecentMessagesText().isEmpty());
-    AddConnectionEvent(u"New Connection"_s, text);
+    AddConnectionEvent(u"New Connection"_s, text, actions);
     EXPECT_EQ(RecentMessages.length(), block);
 }
 
 TEST_F(EventsTest, LastEventWasRuleFollowsTheTitle)
 {
-    AddConnectionEvent(u"Rule #3 triggered"_s, u"h"_s);
+    AddConnectionEvent(u"Rule #3 triggered"_s, u"h"_s, actions);
     EXPECT_TRUE(LastEventWasRule);
-    AddConnectionEvent(u"New Connection"_s, u"h"_s);
+    AddConnectionEvent(u"New Connection"_s, u"h"_s, actions);
     EXPECT_FALSE(LastEventWasRule);
-    AddConnectionEvent(u"rule in lower case"_s, u"h"_s); // case-sensitive
+    AddConnectionEvent(u"rule in lower case"_s, u"h"_s, actions); // case-sensitive
     EXPECT_FALSE(LastEventWasRule);
 }
 
@@ -96,7 +96,7 @@ TEST_F(EventsTest, ViewBarEntryIsOneLine)
 {
     Settings.connEvents = 1;
     barOpen = true;
-    AddConnectionEvent(u"Connection Closed"_s, u"a\r\nb\r\nc"_s);
+    AddConnectionEvent(u"Connection Closed"_s, u"a\r\nb\r\nc"_s, actions);
     ASSERT_EQ(routed.size(), 1);
     EXPECT_EQ(routed.first(), u"bar:Connection Closed : a / b / c"_s);
 }
@@ -105,7 +105,7 @@ TEST_F(EventsTest, HostileTextKeepsLineBreaksButNoOtherControls)
 {
     Settings.connEvents = 0;
     trayVisible = true;
-    AddConnectionEvent(u"New\x1b[2J Connection"_s, u"evil\x07host\r\n<script>"_s);
+    AddConnectionEvent(u"New\x1b[2J Connection"_s, u"evil\x07host\r\n<script>"_s, actions);
     EXPECT_EQ(RecentMessagesText(), u"New [2J Connection [1:05:09 PM]\r\nevil host\r\n<script>\r\n\r\n"_s);
     ASSERT_EQ(routed.size(), 1);
     EXPECT_EQ(routed.first(), u"balloon:New [2J Connection|evil host\r\n<script>"_s);

@@ -30,7 +30,10 @@ protected:
     void SetUp() override
     {
         RulesTest::SetUp();
-        InstallRulesWindows(nullptr);
+        CreateRulesWindows(nullptr, actions);
+        // As the program routes them: alert requests and rule sounds to the rules' windows.
+        actions.ShowAlertWindow = [](int position) { ShowAlertWindow(position); };
+        actions.PlaySound = [](const QString& fileName) { PlayRuleSound(fileName); };
     }
     void TearDown() override
     {
@@ -58,14 +61,14 @@ protected:
     void refresh()
     {
         const int before = BeginAlertRefresh();
-        CheckRules();
+        CheckRules(actions, events);
         ShowNewAlerts(before);
     }
 };
 
 TEST_F(FormsTest, CaptionCountsAndPagingWraps)
 {
-    RuleTargets::KillConnection = [](const TConnKey&) { return false; };
+    actions.KillConnection = [](const TConnKey&) { return false; };
     ruleFor(u"one.example"_s, 80);
     refresh();
     ASSERT_TRUE(frmAlert->isVisible());
@@ -137,7 +140,7 @@ TEST_F(FormsTest, EscapeClosesTheWindow)
 TEST_F(FormsTest, KillActsOnTheAlertsOwnConnectionAfterAResort)
 {
     std::vector<TConnKey> killed;
-    RuleTargets::KillConnection = [&](const TConnKey& k) {
+    actions.KillConnection = [&](const TConnKey& k) {
         killed.push_back(k);
         return true;
     };
@@ -166,7 +169,7 @@ TEST_F(FormsTest, KillActsOnTheAlertsOwnConnectionAfterAResort)
 TEST_F(FormsTest, LookupsUseTheStoredAddress)
 {
     QStringList runs;
-    RuleTargets::RunLookupTool = [&](int page, const QString& a) { runs.append(QString::number(page) + u' ' + a); };
+    actions.RunLookupTool = [&](int page, const QString& a) { runs.append(QString::number(page) + u' ' + a); };
     ruleFor(u"one.example"_s, 80);
     refresh();
     ConnectionList.Clear(); // the row is gone; the address is still known
@@ -180,7 +183,7 @@ TEST_F(FormsTest, KillIsDisabledForAKilledRowsView)
 {
     ConnectionList.Add(makeRow(u"10.0.0.5"_s, u"gone.example"_s, 1, 2));
     ConnectionList[0]->RuleIcon = 0;
-    ViewAlertForRow(ConnectionList, RuleList, 0);
+    ViewAlertForRow(ConnectionList, RuleList, 0, actions);
     ASSERT_TRUE(frmAlert->isVisible());
     EXPECT_EQ(frmAlert->lblHeader->text(), u"Killed Connection"_s);
     emit frmAlert->popActions->aboutToShow();
@@ -216,7 +219,7 @@ TEST_F(FormsTest, HostileHostIsShownAsPlainText)
 TEST_F(FormsTest, RecentMessagesShowTheNewestEventsPastTheMemoLimit)
 {
     for (int i = 0; i < 400; ++i)
-        AddConnectionEvent(u"New Connection"_s, u"host"_s + QString::number(i) + u' ' + QString(200, u'x'));
+        AddConnectionEvent(u"New Connection"_s, u"host"_s + QString::number(i) + u' ' + QString(200, u'x'), actions);
     ASSERT_GT(RecentMessages.length(), TfrmRecentMessages::kMemoLimit);
     ShowRecentMessages();
     const QString shown = frmRecentMessages->log->toPlainText();
@@ -327,7 +330,7 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     ConnectionList[0]->RuleId = RuleList[0]->Id;
     ConnectionList[1]->RuleIcon = -1;
     QMenu view, ignored, enabled;
-    Rules1Click(&view, &ignored, &enabled);
+    Rules1Click(&view, &ignored, &enabled, actions);
     ASSERT_EQ(view.actions().size(), 1);
     EXPECT_EQ(view.actions()[0]->objectName(), u"vaDum0"_s);
     EXPECT_EQ(view.actions()[0]->text(), u"met&&co.example"_s); // no mnemonic from outside text

@@ -9,6 +9,7 @@
 
 #include "RulesFixture.h"
 #include "core/ConnectionTable.h"
+#include "core/NameSource.h"
 #include "platform/Processes.h"
 #include "tests/support/LiveSockets.h"
 #include "rules/RuleEngine.h"
@@ -39,7 +40,11 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
 
     Clock::resetClock(); // the refresh stamps rows with the real clock
     Settings.showlistens = false;
-    RefreshConnections();
+    // The program's kill: the connection table's.
+    AddressesOnly names;
+    ConnectionTable table(ConnectionList, names, events);
+    actions.KillConnection = [&](const TConnKey& key) { return table.KillConnection(key); };
+    table.RefreshConnections();
     auto rule = std::make_unique<TRule>();
     rule->ipTrig = u"127.0.0.1"_s;
     rule->lportTrig = clientPort;
@@ -47,7 +52,7 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
     rule->killConn = true;
     rule->enabled = true;
     RuleList.Add(std::move(rule));
-    CheckRules();
+    CheckRules(actions, events);
 
     int killedRows = 0;
     for (const auto& row : ConnectionList) {

@@ -23,8 +23,9 @@ protected:
         RulesTest::SetUp();
         dir = home.path() + u"/logs/"_s;
         writer = std::make_unique<TDailyLog>(dir);
+        writer->setActions(&actions);
         writer->snapshotLines = [this] { return snapshot; };
-        RuleTargets::RebuildLogsMenu = [this] { ++menuRebuilds; };
+        actions.RebuildLogsMenu = [this] { ++menuRebuilds; };
     }
     QString today() const { return dir + u"Dec-12-25.txt"_s; }
 
@@ -196,6 +197,7 @@ TEST_F(LogTest, UnwritableFolderIsReportedOnceAndNothingEscapes)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     TDailyLog bad(home.path() + u"/blocked/Logs"_s);
+    bad.setActions(&actions);
     bad.snapshotLines = [] { return QStringList(); };
     EXPECT_FALSE(bad.AddLogLine(u"one"_s));
     EXPECT_FALSE(bad.AddLogLine(u"two"_s));
@@ -246,9 +248,7 @@ TEST_F(LogTest, ProgramLogFollowsTheDataFolder)
 {
     setDailyLogDirForTesting(QString());
     Settings.llTimestamp = false;
-    Hooks::AddLogLine = [](const QString&) {};
-    InstallRulesHooks();
-    Hooks::AddLogLine(u"through the hook"_s);
+    programEvents.addLogLine(u"through the hook"_s);
     EXPECT_TRUE(readAll(home.home() + u"Logs/Dec-12-25.txt"_s).endsWith(u"\r\nthrough the hook\r\n"_s));
 }
 

@@ -1,9 +1,10 @@
 // The main window's refresh loop: the countdown, the Pause button, the timer pair and the daily
-// restart, on a scripted table source and a moved clock.
+// restart, in the program's own wiring on a scripted table source and a moved clock.
 #include <thread>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
@@ -13,7 +14,13 @@
 
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
-#include "core/Hooks.h"
+#include "app/Program.h"
+#include "core/NameSource.h"
+#include "rules/forms/RulesWindows.h"
+#include "rules/forms/frmAlert.h"
+#include "controls/listview/AdvListV.h"
+#include "rules/unRecentMessages.h"
+#include "rules/unRules.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
@@ -21,14 +28,26 @@
 #include "platform/Paths.h"
 #include "platform/NetTables.h"
 #include "tests/support/TempHome.h"
+#include "tests/rules/RulesFixture.h"
 #include "ui/main.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
-#include "names/NameHooks.h"
+#include "names/NameService.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+class RestartLauncher final : public Launcher {
+public:
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        calls << (QStringList{program} + arguments);
+        return true;
+    }
+    bool openUrl(const QUrl&) override { return false; }
+    QList<QStringList> calls;
+};
 
 class MainRefreshTest : public ::testing::Test {
 protected:
@@ -37,7 +56,6 @@ protected:
         // Shut-down writes or deletes the autostart entry: keep it in the temporary folder.
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
-        Hooks::resetAll();
         LoadSettings(); // as at start (shut-down saves only settings that were loaded)
         Settings = SettingsValues();
         Settings.lDoLog = false;
@@ -45,26 +63,20 @@ protected:
         ShuttingDown = false;
         Refreshing = false;
         StartTick = 0;
-        lifeSteps = LifeSteps();
-        applySteps = ApplySteps();
-        lifeSteps.terminate = [this] { ++terminated; };
-        SetConnectionTableSource(&source);
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
-        window = std::make_unique<TfrmMain>();
-        frmMain = window.get();
-        Hooks::SetStatusText = [](const QString& text) { SetStatusText(text); };
-        StatusBaseText = u"Last Refresh:   9:00:00 AM"_s;
+        program = std::make_unique<Program>();
+        window = &program->mainWindow();
+        program->table().setSource(&source);
+        QObject::connect(program.get(), &Program::finished, [this] { ++terminated; });
+        program->table().setStatusBaseText(u"Last Refresh:   9:00:00 AM"_s);
     }
     void TearDown() override
     {
-        frmMain = nullptr;
-        window.reset();
+        program.reset();
         ConnectionList.Clear();
-        SetConnectionTableSource(nullptr);
+        RuleList.Clear();
+        AlertList.Clear();
         Clock::resetClock();
-        lifeSteps = LifeSteps();
-        applySteps = ApplySteps();
-        Hooks::resetAll();
         Problems::setSink({});
         StartingUp = false;
         Settings = SettingsValues();
@@ -76,12 +88,25 @@ protected:
             qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
     }
 
+    // An established row from 10.0.0.<host> to a remote port.
+    static NetTables::TcpRow row(int host, int remotePort)
+    {
+        NetTables::TcpRow r;
+        r.state = NetTables::kTcpEstablished;
+        r.localAddr = qToBigEndian<quint32>(0x7F000001);
+        r.localPort = qToBigEndian<quint16>(quint16(40000 + host));
+        r.remoteAddr = qToBigEndian<quint32>(0x0A000000u + quint32(host));
+        r.remotePort = qToBigEndian<quint16>(quint16(remotePort));
+        return r;
+    }
+
     TempHome home;
     QByteArray m_oldXdgConfig;
     NetTables::FakeNetTableSource source;
     QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(10, 15, 30));
     qint64 tick = 1000;
-    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<Program> program;
+    TfrmMain* window = nullptr;
     int terminated = 0;
 };
 
@@ -91,7 +116,7 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
 {
     Settings.autorefreshtime = 10;
     Settings.showCountDown = true;
-    ApplySettings();
+    program->ApplySettings();
     EXPECT_TRUE(window->refresher->isActive());
     EXPECT_EQ(window->refresher->interval(), 1000);
     EXPECT_EQ(window->refresherTag, 10);
@@ -112,7 +137,7 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
     window->refresherTimer(); // the tenth tick: "0 sec", then the refresh
     EXPECT_EQ(window->refreshCount(), 1);
     EXPECT_EQ(window->refresherTag, 10);
-    EXPECT_TRUE(StatusBaseText.startsWith(u"Last Refresh:   "_s)) << StatusBaseText.toStdString();
+    EXPECT_TRUE(program->table().StatusBaseText().startsWith(u"Last Refresh:   "_s)) << program->table().StatusBaseText().toStdString();
     EXPECT_TRUE(window->refresher->isActive()); // running again after the refresh
     EXPECT_TRUE(window->tb1->isEnabled());
 }
@@ -121,7 +146,7 @@ TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
 {
     Settings.autorefreshtime = 3;
     Settings.showCountDown = false;
-    ApplySettings();
+    program->ApplySettings();
     const QString before = window->panelText(0);
     window->refresherTimer();
     window->refresherTimer();
@@ -134,7 +159,7 @@ TEST_F(MainRefreshTest, IntervalOfZeroOrLessStillRefreshes)
 {
     for (const int stored : {0, -5}) {
         Settings.autorefreshtime = stored;
-        ApplySettings();
+        program->ApplySettings();
         EXPECT_EQ(window->refresherTag, 1);
         const int before = window->refreshCount();
         window->refresherTimer();
@@ -145,7 +170,7 @@ TEST_F(MainRefreshTest, IntervalOfZeroOrLessStillRefreshes)
 TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
 {
     Settings.autorefresh = false;
-    ApplySettings();
+    program->ApplySettings();
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_FALSE(window->pauseVisible());
     window->tb1->click(); // the Refresh button still refreshes
@@ -155,14 +180,14 @@ TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
     EXPECT_FALSE(window->refresher->isActive());
 
     Settings.autorefresh = true;
-    ApplySettings();
+    program->ApplySettings();
     EXPECT_TRUE(window->refresher->isActive());
     EXPECT_TRUE(window->pauseVisible());
 }
 
 TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
 {
-    ApplySettings();
+    program->ApplySettings();
     window->tbPause->setChecked(true);
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
@@ -170,7 +195,7 @@ TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
     EXPECT_FALSE(window->refresher->isActive()); // a refresh does not undo the pause
     StartTimers();
     EXPECT_FALSE(window->refresher->isActive());
-    SetAutoRefresh(true); // does not look at the Pause button
+    window->setAutoRefresh(true); // does not look at the Pause button
     EXPECT_TRUE(window->refresher->isActive());
 
     window->tbPause->setChecked(false);
@@ -183,10 +208,10 @@ TEST_F(MainRefreshTest, StopAndStartTimers)
     bool lights = true;
     int viewBarStops = 0;
     int viewBarStarts = 0;
-    window->timerSteps.lightsWanted = [&] { return lights; };
-    window->timerSteps.stopViewBar = [&] { ++viewBarStops; };
-    window->timerSteps.startViewBar = [&] { ++viewBarStarts; };
-    ApplySettings();
+    window->setLightsShown(lights);
+    QObject::connect(window, &TfrmMain::timersStopped, [&] { ++viewBarStops; });
+    QObject::connect(window, &TfrmMain::timersStarted, [&] { ++viewBarStarts; });
+    program->ApplySettings();
     StartTimers();
     EXPECT_TRUE(window->lightsTimer->isActive());
     EXPECT_TRUE(window->refresher->isActive());
@@ -195,6 +220,7 @@ TEST_F(MainRefreshTest, StopAndStartTimers)
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_EQ(viewBarStops, 1);
     lights = false;
+    window->setLightsShown(lights);
     StartTimers();
     EXPECT_FALSE(window->lightsTimer->isActive());
     EXPECT_TRUE(window->refresher->isActive());
@@ -210,7 +236,7 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
     const Case cases[] = {{300, 300}, {0, 300}, {-1, 300}, {1, 1}, {65535, 65535}, {70000, 65535}};
     for (const Case& c : cases) {
         Settings.ledUpdateTime = c.stored;
-        ApplySettings();
+        program->ApplySettings();
         EXPECT_EQ(window->lightsTimer->interval(), c.applied) << c.stored;
     }
     EXPECT_EQ(ClampPort(0, 11131), 11131);
@@ -220,49 +246,69 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
     EXPECT_EQ(ClampPort(65535, 11131), 65535);
 }
 
-TEST_F(MainRefreshTest, RefreshStepsRunInOrder)
+TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
 {
-    QStringList order;
-    auto& s = window->refreshSteps;
-    const TConnKey key{0x0100007F, 0x5000, 0x1234};
-    s.startRadar = [&] { order << u"radar"_s; };
-    s.beginAlerts = [&] { order << u"alerts"_s; return 2; };
-    s.selectedKey = [&](TConnKey& k) { order << u"selected"_s; k = key; return true; };
-    s.scrollPosition = [&] { return 7; };
-    s.beginListUpdate = [&] { order << u"begin"_s; EXPECT_TRUE(Refreshing); };
-    s.endListUpdate = [&](int) { order << u"end"_s; };
-    s.applyFilters = [&] { order << u"filters"_s; };
-    s.checkRules = [&] { order << u"rules"_s; };
-    s.restoreScroll = [&](int position) { order << u"scroll "_s + QString::number(position); };
-    s.repaintList = [&] { order << u"repaint"_s; };
-    s.selectKey = [&](const TConnKey& k) { order << u"select"_s; EXPECT_EQ(k, key); EXPECT_FALSE(Refreshing); };
-    s.infoPanelShown = [] { return true; };
-    s.updateInfoPanel = [&] { order << u"info"_s; };
-    s.showNewAlerts = [&](int before) { order << u"popup "_s + QString::number(before); };
-    Settings.showFilterBar = true;
+    CreateRulesWindows(window, program->actions());
+    Settings.lastCol = 3; // remote port, ascending
+    source.tcp.rows = {row(1, 443), row(2, 80), row(3, 8080)};
     window->tb1Click();
-    EXPECT_EQ(order, (QStringList{u"radar"_s, u"alerts"_s, u"selected"_s, u"begin"_s, u"end"_s, u"filters"_s,
-                                  u"rules"_s, u"scroll 7"_s, u"repaint"_s, u"select"_s, u"info"_s, u"popup 2"_s}));
+    ASSERT_EQ(ConnectionList.Count(), 3);
+    ASSERT_EQ(ConnectionList[0]->RemotePort, 80);
+    window->lv->SetItemIndex(0);
+    const TConnKey selected = ConnectionList[0]->Key;
+
+    // A new row that sorts first, met by a rule that shows an alert.
+    source.tcp.rows.push_back(row(4, 22));
+    auto rule = std::make_unique<TRule>();
+    rule->ipTrig = u"10.0.0.4"_s;
+    rule->msgAlertTxt = u"Look"_s;
+    rule->enabled = true;
+    RuleList.Add(std::move(rule));
+    QStringList order;
+    QObject::connect(window, &TfrmMain::refreshStarted, [&] { order << u"start"_s; });
+    QObject::connect(&program->table(), &ConnectionTable::statusText, [&](const QString& text) {
+        if (text == u"Checking TCP..."_s)
+            order << u"poll"_s;
+    });
+    QObject::connect(window, &TfrmMain::refreshed, [&] { order << u"end"_s; });
+    window->tb1Click();
+
+    EXPECT_EQ(order, (QStringList{u"start"_s, u"poll"_s, u"end"_s}));
+    // Sorted after the poll, the rules saw the sorted list, the selection followed its key.
+    ASSERT_EQ(ConnectionList.Count(), 4);
+    EXPECT_EQ(ConnectionList[0]->RemotePort, 22);
+    EXPECT_EQ(ConnectionList[0]->RuleIcon, 10);
+    EXPECT_EQ(window->lv->ItemIndex(), 1);
+    EXPECT_EQ(ConnectionList[1]->Key, selected);
+    // The alert window shows the new alert last.
+    ASSERT_NE(frmAlert, nullptr);
+    EXPECT_TRUE(frmAlert->isVisible());
+    EXPECT_EQ(frmAlert->shownAlert().ConnectionIndex, 0);
+    EXPECT_FALSE(Refreshing);
 }
 
 TEST_F(MainRefreshTest, NoSelectionMeansNothingIsReselected)
 {
-    int selects = 0;
-    window->refreshSteps.selectedKey = [](TConnKey&) { return false; };
-    window->refreshSteps.selectKey = [&](const TConnKey&) { ++selects; };
+    source.tcp.rows = {row(1, 443), row(2, 80)};
     window->tb1Click();
-    EXPECT_EQ(selects, 0);
+    window->lv->SetItemIndex(-1);
+    window->tb1Click();
+    EXPECT_EQ(window->lv->ItemIndex(), -1);
 }
 
 TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
 {
+    // The program has no tray icon yet: a window wired to actions whose tray is visible.
+    ScriptedActions tray;
+    ScriptedEvents events;
+    AddressesOnly names;
     QStringList hints;
-    int repaints = 0;
-    window->refreshSteps.trayVisible = [] { return true; };
-    window->refreshSteps.setTrayHint = [&](const QString& hint) { hints << hint; };
-    window->refreshSteps.repaintList = [&] { ++repaints; };
-    window->tb1Click();
-    EXPECT_EQ(repaints, 0);
+    tray.TrayIconVisible = [] { return true; };
+    tray.SetTrayHint = [&](const QString& hint) { hints << hint; };
+    ConnectionTable table(ConnectionList, names, events);
+    table.setSource(&source);
+    TfrmMain inTray(table, names, tray, events);
+    inTray.tb1Click();
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(hints[0], u"Checking connections..."_s);
     EXPECT_TRUE(hints[1].startsWith(u"Quorvel Professional 5.2 - "_s)) << hints[1].toStdString();
@@ -270,57 +316,47 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
 
 TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
 {
-    int restarts = 0;
-    window->refreshSteps.restartProgram = [&] { ++restarts; };
+    RestartLauncher launcher;
+    Launcher::setInstance(&launcher);
+    ExeDir = Paths::ExeDir();
     Settings.stopMemLeaks = true;
     StartTick = 5000;
 
     tick = StartTick + 1439 * 60000 + 59999; // 1439 whole minutes
     window->tb1Click();
     EXPECT_EQ(window->refreshCount(), 1);
-    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(launcher.calls.size(), 0);
     EXPECT_FALSE(ShuttingDown);
 
     Settings.stopMemLeaks = false;
     tick = StartTick + 1440 * 60000;
     window->tb1Click();
     EXPECT_EQ(window->refreshCount(), 2);
-    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(launcher.calls.size(), 0);
 
     Settings.stopMemLeaks = true;
     window->tb1Click();
-    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(launcher.calls.size(), 1);
     EXPECT_EQ(window->refreshCount(), 2); // no poll: the program restarts instead
     EXPECT_TRUE(ShuttingDown);
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(window->refresher->isActive());
     window->tb1Click(); // nothing refreshes after shut-down began
     EXPECT_EQ(window->refreshCount(), 2);
+    Launcher::setInstance(nullptr);
 }
 
 TEST_F(MainRefreshTest, SetStatusTextPutsSevenBlanksInPanelZero)
 {
-    SetStatusText(u"Hello <b>x</b>"_s);
+    window->SetStatusText(u"Hello <b>x</b>"_s);
     EXPECT_EQ(window->panelText(0), u"       Hello <b>x</b>"_s);
     EXPECT_EQ(window->panel(0)->textFormat(), Qt::PlainText);
 }
 
-namespace {
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString& program, const QStringList& arguments) override
-    {
-        calls << (QStringList{program} + arguments);
-        return true;
-    }
-    bool openUrl(const QUrl&) override { return false; }
-    QList<QStringList> calls;
-};
-} // namespace
 
 TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
 {
-    RecordingLauncher launcher;
+    RestartLauncher launcher;
     Launcher::setInstance(&launcher);
     ExeDir = Paths::ExeDir();
 
@@ -344,7 +380,7 @@ TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
 
 TEST_F(MainRefreshTest, TimerPairCalledFromAnotherThreadActsOnTheGuiThread)
 {
-    ApplySettings();
+    program->ApplySettings();
     ASSERT_TRUE(window->refresher->isActive());
     std::thread worker([] { StopTimers(); });
     worker.join();
@@ -355,6 +391,16 @@ TEST_F(MainRefreshTest, TimerPairCalledFromAnotherThreadActsOnTheGuiThread)
     again.join();
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->refresher->isActive());
+}
+
+// The last line of today's daily log, without its end.
+QString lastLogLine()
+{
+    QFile file(DailyLog().pathFor(Clock::now().date()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
 }
 
 TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
@@ -369,45 +415,43 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
         Settings.llTimestamp = timestamps;
         Settings.autorefreshtime = 21;
         QFile::remove(Paths::ExeDir() + u"cache.dat"_s);
+        SettingsReg().eraseSection(u"Columns"_s);
 
         QStringList order;
-        lifeSteps.saveColumns = [&] {
-            order << u"columns"_s;
-            // Timers are off, the autostart entry and the settings are written already.
+        auto ended = QObject::connect(program.get(), &Program::finished, [&] {
+            // Timers are off; the autostart entry, the settings and the columns are written, and
+            // the last log line is the shut-down's.
             EXPECT_FALSE(window->refresher->isActive());
             EXPECT_FALSE(window->lightsTimer->isActive());
             EXPECT_TRUE(QFile::exists(home.path() + u"/xdg-config/autostart/qrv5.desktop"_s));
             Registry::resetForTesting();
             EXPECT_EQ(SettingsReg().readString(u"Settings"_s, u"autorefreshtime"_s, QString()), u"21"_s);
-        };
-        Hooks::AddLogLine = [&](const QString& line) { order << line; };
-        lifeSteps.terminate = [&] {
+            if (SettingsReg().sectionExists(u"Columns"_s))
+                order << u"columns"_s;
+            order << lastLogLine();
             order << u"terminate"_s;
-            ++terminated;
-        };
-        ApplySettings();
+        });
+        program->ApplySettings();
         window->lightsTimer->start();
-        order.clear(); // "Started Recording"
 
         window->show();
         window->close();
+        QObject::disconnect(ended);
         ASSERT_EQ(order.size(), 3) << order.join(u" | "_s).toStdString();
         EXPECT_EQ(order[0], u"columns"_s);
         if (timestamps)
-            EXPECT_EQ(order[1], u"Quorvel shutdown"_s);
+            EXPECT_TRUE(order[1].startsWith(u"["_s) && order[1].endsWith(u"] Quorvel shutdown"_s)) << order[1].toStdString();
         else
             EXPECT_TRUE(order[1].startsWith(u"Quorvel shutdown ["_s) && order[1].endsWith(u"]"_s))
                 << order[1].toStdString();
         EXPECT_EQ(order[2], u"terminate"_s);
         EXPECT_TRUE(ShuttingDown);
+        EXPECT_EQ(terminated, 1);
         EXPECT_FALSE(QFile::exists(Paths::ExeDir() + u"cache.dat"_s)); // cachedns off
 
         // A second request (a signal during shut-down) does nothing.
-        ShutDownProgram();
+        program->ShutDownProgram();
         EXPECT_EQ(terminated, 1);
-        // The hooks must not outlive this round's list.
-        Hooks::AddLogLine = [](const QString&) {};
-        lifeSteps = LifeSteps();
     }
 }
 
@@ -424,19 +468,17 @@ TEST_F(MainRefreshTest, ApplySettingsLogsTheStartOfRecording)
         {true, false, u"Started Recording ["_s},
     };
     for (const Case& c : cases) {
-        QStringList lines;
-        Hooks::AddLogLine = [&](const QString& line) { lines << line; };
+        QFile::remove(DailyLog().pathFor(Clock::now().date()));
         Settings.lDoLog = c.doLog;
         Settings.llTimestamp = c.timestamps;
-        ApplySettings();
-        Hooks::AddLogLine = [](const QString&) {};
+        program->ApplySettings();
+        const QString line = lastLogLine();
         if (c.expected.isEmpty()) {
-            EXPECT_TRUE(lines.isEmpty());
+            EXPECT_TRUE(line.isEmpty()) << line.toStdString();
         } else if (c.expected.endsWith(u'[')) {
-            ASSERT_EQ(lines.size(), 1);
-            EXPECT_TRUE(lines[0].startsWith(c.expected) && lines[0].endsWith(u']')) << lines[0].toStdString();
+            EXPECT_TRUE(line.startsWith(c.expected) && line.endsWith(u']')) << line.toStdString();
         } else {
-            EXPECT_EQ(lines, QStringList{c.expected});
+            EXPECT_TRUE(line.startsWith(u"["_s) && line.endsWith(u"] "_s + c.expected)) << line.toStdString();
         }
     }
 }
@@ -450,32 +492,32 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
         boxes << text;
         return int(MsgBox::kIdOk);
     });
-    QStringList events;
-    Hooks::AddConnectionEvent
-        = [&](const QString& title, const QString& text) { events << title + u": "_s + text; };
-
+    RecentMessages.clear();
     StartingUp = true;
-    InstallProblemReporter();
     Problems::report(u"Rules not loaded: first"_s);
     Problems::report(u"second problem"_s);
-    SetStatusText(u"Last Refresh:   9:00:01 AM"_s); // the first refresh writes the status bar
+    window->SetStatusText(u"Last Refresh:   9:00:01 AM"_s); // the first refresh writes the status bar
     EXPECT_TRUE(boxes.isEmpty());
     StartingUp = false;
 
-    ShowStartupProblems();
+    program->ShowStartupProblems();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(u"Rules not loaded: first"_s) && boxes[0].contains(u"second problem"_s));
-    EXPECT_EQ(events, (QStringList { u"Problem: Rules not loaded: first"_s, u"Problem: second problem"_s }));
+    // The recent messages hold both, newest first.
+    const QString events = RecentMessagesText();
+    EXPECT_TRUE(events.startsWith(u"Problem ["_s)) << events.toStdString();
+    EXPECT_LT(events.indexOf(u"\r\nsecond problem\r\n"_s), events.indexOf(u"\r\nRules not loaded: first\r\n"_s));
+    EXPECT_GE(events.indexOf(u"\r\nsecond problem\r\n"_s), 0);
     EXPECT_EQ(window->panelText(0).trimmed(), u"second problem"_s);
-    ShowStartupProblems();
+    program->ShowStartupProblems();
     EXPECT_EQ(boxes.size(), 1);
 
     Problems::report(u"Couldn't write the log file /x"_s);
-    SetStatusText(u"Last Refresh:   9:00:02 AM"_s); // the end of the refresh that met it
+    window->SetStatusText(u"Last Refresh:   9:00:02 AM"_s); // the end of the refresh that met it
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(window->panelText(0).trimmed(), u"Couldn't write the log file /x"_s);
-    EXPECT_EQ(events.last(), u"Problem: Couldn't write the log file /x"_s);
+    EXPECT_TRUE(RecentMessagesText().contains(u"]\r\nCouldn't write the log file /x\r\n"_s));
     MsgBox::setHandler(old);
 }
 
@@ -487,7 +529,6 @@ TEST_F(MainRefreshTest, FailedSaveAtAUserExitIsShownOnce)
         boxes << text;
         return int(MsgBox::kIdOk);
     });
-    InstallProblemReporter();
     LoadDNSCache(); // no file yet: loaded
     ASSERT_TRUE(DNSCacheLoaded());
     Settings.cachedns = true;

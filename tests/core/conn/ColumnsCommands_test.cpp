@@ -53,7 +53,7 @@ TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
 {
     for (bool advApi : {true, false}) {
         fake.advApi = advApi;
-        LoadColumns();
+        LoadColumns(table.HasAdvApi());
         const std::array<bool, kColumnCount> visible{true, true, true, true, true, false, true, false, false, true, advApi};
         EXPECT_EQ(ColumnSettings.visible, visible);
         EXPECT_EQ(ColumnSettings.width, (std::array<int, kColumnCount>{36, 250, 60, 76, 66, 50, -2, 50, 50, 57, 75}));
@@ -69,7 +69,7 @@ TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
 
 TEST_F(ColumnsTest, AHiddenColumnKeepsItsWidthAcrossSaves)
 {
-    LoadColumns();
+    LoadColumns(table.HasAdvApi());
     FakeColumns view;
     ApplyColumns(view);
     view.columns[1].width = 180; // the user widened Remote Addr
@@ -84,7 +84,7 @@ TEST_F(ColumnsTest, AHiddenColumnKeepsItsWidthAcrossSaves)
     EXPECT_EQ(store().readString(u"Columns"_s, u"w0"_s, {}), u"180"_s);
 
     ColumnSettings = DefaultColumnValues(true);
-    LoadColumns();
+    LoadColumns(table.HasAdvApi());
     EXPECT_FALSE(ColumnSettings.visible[1]);
     ColumnSettings.visible[1] = true;
     ApplyColumns(view);
@@ -93,7 +93,7 @@ TEST_F(ColumnsTest, AHiddenColumnKeepsItsWidthAcrossSaves)
 
 TEST_F(ColumnsTest, PositionsFollowTheViewAndValuesAreSixteenBit)
 {
-    LoadColumns();
+    LoadColumns(table.HasAdvApi());
     FakeColumns view;
     ApplyColumns(view);
     view.columns[3].position = 0; // Remote Port dragged to the front
@@ -105,7 +105,7 @@ TEST_F(ColumnsTest, PositionsFollowTheViewAndValuesAreSixteenBit)
     Registry::RegIniFile ini = store();
     ini.writeString(u"Columns"_s, u"w3"_s, u"70000"_s);
     ini.writeString(u"Columns"_s, u"l4"_s, u"-1"_s);
-    LoadColumns();
+    LoadColumns(table.HasAdvApi());
     EXPECT_EQ(ColumnSettings.width[4], 4464); // 70000 as a signed 16-bit value
     EXPECT_EQ(ColumnSettings.position[5], -1);
     EXPECT_EQ(ColumnSettings.position[3], 0);
@@ -134,22 +134,38 @@ protected:
         fake.tcp.rows = {tcp("192.168.1.2", 1000, "10.0.0.5", 80, NetTables::kTcpEstablished),
                          tcp("192.168.1.2", 1001, "10.0.0.6", 443, NetTables::kTcpEstablished)};
         fake.udp.rows = {udp("0.0.0.0", 53)};
-        RefreshConnections();
+        table.RefreshConnections();
         ASSERT_EQ(ConnectionList.Count(), 3);
         statusTexts.clear();
     }
+    // The window's side of the Nuke command, as the main window runs it: the question first.
+    class Window final : public NukeHost {
+    public:
+        explicit Window(CommandsTest& test)
+            : m_test(test)
+        {
+        }
+        void begin() override { m_test.steps.push_back(u"begin"_s); }
+        void afterClose() override { m_test.steps.push_back(u"events"_s); }
+        void end() override { m_test.steps.push_back(u"end"_s); }
+        void refresh() override
+        {
+            m_test.steps.push_back(u"refresh"_s);
+            m_test.table.RefreshConnections();
+        }
+        void startTimers() override { m_test.steps.push_back(u"start"_s); }
+        int nuke()
+        {
+            if (MsgBox::show(NukeQuestion(), u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconExclamation) != MsgBox::kIdOk)
+                return -1;
+            return NukeConnections(m_test.table, *this);
+        }
+
+    private:
+        CommandsTest& m_test;
+    };
     std::vector<QString> steps;
-    NukeSteps nukeSteps()
-    {
-        return NukeSteps{[this] { steps.push_back(u"begin"_s); },
-                         [this] { steps.push_back(u"events"_s); },
-                         [this] { steps.push_back(u"end"_s); },
-                         [this] {
-                             steps.push_back(u"refresh"_s);
-                             RefreshConnections();
-                         },
-                         [this] { steps.push_back(u"start"_s); }};
-    }
+    Window window{*this};
 };
 
 TEST_F(CommandsTest, KillReportsInTheStatusBarAfterTheRefresh)
@@ -157,26 +173,26 @@ TEST_F(CommandsTest, KillReportsInTheStatusBarAfterTheRefresh)
     int refreshes = 0;
     const auto refresh = [&] {
         ++refreshes;
-        RefreshConnections();
+        table.RefreshConnections();
     };
-    EXPECT_FALSE(KillSelectedConnection(nullptr, refresh));
+    EXPECT_FALSE(KillSelectedConnection(table, nullptr, refresh));
     EXPECT_EQ(refreshes, 0);
     EXPECT_TRUE(statusTexts.isEmpty());
 
-    EXPECT_TRUE(KillSelectedConnection(ConnectionList.Items(0), refresh));
+    EXPECT_TRUE(KillSelectedConnection(table, ConnectionList.Items(0), refresh));
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(statusTexts.last(), u"Successfully killed 10.0.0.5"_s);
     EXPECT_EQ(ConnectionList.Count(), 2); // the refresh dropped it
 
     fake.closeError = EPERM;
-    EXPECT_FALSE(KillSelectedConnection(ConnectionList.Items(0), refresh));
+    EXPECT_FALSE(KillSelectedConnection(table, ConnectionList.Items(0), refresh));
     EXPECT_EQ(statusTexts.last(), u"Couldn't kill 10.0.0.6"_s);
 }
 
 TEST_F(CommandsTest, NukeCancelledChangesNothing)
 {
     boxAnswer = MsgBox::kIdCancel;
-    EXPECT_EQ(NukeConnections(nukeSteps()), -1);
+    EXPECT_EQ(window.nuke(), -1);
     EXPECT_EQ(boxes, QStringList{u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s});
     EXPECT_EQ(boxFlags, std::vector<unsigned>{MsgBox::kOkCancel | MsgBox::kIconExclamation});
     EXPECT_TRUE(fake.closed.empty());
@@ -187,7 +203,7 @@ TEST_F(CommandsTest, NukeCancelledChangesNothing)
 
 TEST_F(CommandsTest, NukeClosesEveryEntryItCan)
 {
-    EXPECT_EQ(NukeConnections(nukeSteps()), 2);
+    EXPECT_EQ(window.nuke(), 2);
     EXPECT_EQ(fake.closed.size(), 2u);
     EXPECT_EQ(steps, (std::vector<QString>{u"begin"_s, u"events"_s, u"events"_s, u"events"_s, u"end"_s,
                                            u"refresh"_s, u"start"_s}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,30 +15,38 @@
 
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
-#include "core/Hooks.h"
+#include "core/ConnectionEvents.h"
+#include "core/NameSource.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
 
-// Records what the connection table tells the rest of the program, on a clean list and settings,
-// with a clock the test moves.
-class ConnFixture : public ::testing::Test {
+// A connection table on a scripted table source, a clean list and settings, with a clock the test
+// moves. The fixture is the table's name source and event sink and records what the table tells
+// the rest of the program.
+class ConnFixture : public ::testing::Test, public NameSource, public ConnectionEventSink {
 protected:
+    // NameSource: the names the test put in `names`, the pending count in `pending`.
+    QString resolveHostName(const QString& ip) override { return names.value(ip, ip); }
+    int pendingLookups() const override { return pending; }
+    QString portShortName(int port) override { return portNames ? portNames(port) : QString(); }
+    void applyRecognizedNames(TConnectionList&) override {}
+    bool countBulkLookupResolved() override { return bulkLookupCounts && bulkLookupCounts(); }
+    // ConnectionEventSink
+    void addConnectionEvent(const QString& title, const QString& text) override { events.push_back({title, text}); }
+    void addLogLine(const QString& line) override { logLines << line; }
+
     void SetUp() override
     {
         Settings = SettingsValues{};
         ConnectionList.Clear();
-        LastConnectionCount = 0;
-        NewConnectionCount = 0;
-        Hooks::resetAll();
-        Hooks::AddConnectionEvent = [this](const QString& title, const QString& text) {
-            events.push_back({title, text});
-        };
-        Hooks::AddLogLine = [this](const QString& line) { logLines << line; };
-        Hooks::SetStatusText = [this](const QString& text) { statusTexts << text; };
-        Hooks::SetPendingStatusText = [this](const QString& text) { pendingTexts << text; };
-        Hooks::ResolveHostName = [this](const QString& ip) { return names.value(ip, ip); };
+        QObject::connect(&table, &ConnectionTable::statusText, [this](const QString& text) { statusTexts << text; });
+        QObject::connect(&table, &ConnectionTable::pendingStatusText,
+                         [this](const QString& text) { pendingTexts << text; });
+        // The program shows the table's errors in a message box.
+        QObject::connect(&table, &ConnectionTable::errorMessage,
+                         [](const QString& text) { MsgBox::show(text, QStringLiteral("Error"), MsgBox::kIconError); });
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
             boxes << caption + QStringLiteral(": ") + text;
             boxFlags.push_back(flags);
@@ -45,15 +54,13 @@ protected:
         });
         now = QDateTime(QDate(2026, 12, 12), QTime(19, 0, 0));
         Clock::setClockForTesting({[this] { return now; }, [this] { return now.toMSecsSinceEpoch(); }});
-        SetConnectionTableSource(&fake);
+        table.setSource(&fake);
     }
     void TearDown() override
     {
-        SetConnectionTableSource(nullptr);
         ConnectionList.Clear();
         Clock::resetClock();
         MsgBox::setHandler(m_oldBox);
-        Hooks::resetAll();
         Settings = SettingsValues{};
     }
 
@@ -88,6 +95,10 @@ protected:
     static TConnKey key(const char* remote, int rport, int lport) { return {addr(remote), port(rport), port(lport)}; }
 
     NetTables::FakeNetTableSource fake;
+    ConnectionTable table{ConnectionList, *this, *this};
+    int pending = 0;
+    std::function<QString(int port)> portNames;
+    std::function<bool()> bulkLookupCounts;
     std::vector<std::pair<QString, QString>> events;
     QStringList logLines;
     QStringList statusTexts;

@@ -34,7 +34,7 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     Settings.lLogCloses = true;
     fake.tcp.rows = {tcp("192.168.1.2", 50000, "10.0.0.5", 443, NetTables::kTcpEstablished, me),
                      tcp("0.0.0.0", 22, "0.0.0.0", 0, NetTables::kTcpListen, me)};
-    RefreshConnections();
+    table.RefreshConnections();
 
     ASSERT_EQ(ConnectionList.Count(), 1); // the listening row is left out with showlistens off
     const TConnection& c = *ConnectionList.Items(0);
@@ -73,7 +73,7 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     logLines.clear();
     now = now.addSecs(65);
     fake.tcp.rows = {tcp("192.168.1.2", 50000, "10.0.0.5", 443, NetTables::kTcpTimeWait, 0)};
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_EQ(ConnectionList.Count(), 1);
     EXPECT_EQ(ConnectionList.Items(0), &c);
     EXPECT_EQ(c.StateText, u"Time wait"_s);
@@ -88,7 +88,7 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     events.clear();
     logLines.clear();
     fake.tcp.rows.clear();
-    RefreshConnections();
+    table.RefreshConnections();
     EXPECT_EQ(ConnectionList.Count(), 0);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, u"Connection Closed"_s);
@@ -121,7 +121,7 @@ TEST_F(RefreshTest, LogLinesFollowTheirSwitches)
         Settings.llProcess = k.process;
         Settings.useAdvApi = k.advApi;
         fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, 0)};
-        RefreshConnections();
+        table.RefreshConnections();
         EXPECT_EQ(logLines, k.line.isEmpty() ? QStringList() : QStringList{k.line}) << k.line.toStdString();
     }
 }
@@ -132,7 +132,7 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
     NetTables::TcpRow listen = tcp("0.0.0.0", 8080, "0.0.0.0", 0, NetTables::kTcpListen, me);
     listen.remotePort = port(4321); // the remote port of a listening row is taken as 0
     fake.tcp.rows = {listen};
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_EQ(ConnectionList.Count(), 1);
     const TConnection& c = *ConnectionList.Items(0);
     EXPECT_EQ(c.Key, key("0.0.0.0", 0, 8080));
@@ -144,13 +144,13 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
 
     // Found again, it keeps its empty remote host even though the address now has a name.
     names[u"0.0.0.0"_s] = u"any"_s;
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_EQ(ConnectionList.Count(), 1);
     EXPECT_TRUE(ConnectionList.Items(0)->RemoteHost.isEmpty());
 
     // When it goes, no event (it has no remote host).
     fake.tcp.rows.clear();
-    RefreshConnections();
+    table.RefreshConnections();
     EXPECT_EQ(ConnectionList.Count(), 0);
     EXPECT_TRUE(events.empty());
 }
@@ -159,7 +159,7 @@ TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
 {
     Settings.autoresolve = false;
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_EQ(ConnectionList.Count(), 1);
     TConnection& c = *ConnectionList.Items(0);
     EXPECT_EQ(c.RemoteHost, u"10.0.0.5"_s);
@@ -169,7 +169,7 @@ TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
     EXPECT_TRUE(events.empty()); // no "New Connection" without a resolved name
     EXPECT_EQ(NumberOfConnections(u"10.0.0.5"_s), 1);
 
-    RefreshConnections();
+    table.RefreshConnections();
     EXPECT_EQ(c.RemoteHost, u"host.example"_s);
     EXPECT_EQ(c.ResolvedRemoteHost, u"host.example"_s);
     EXPECT_EQ(NumberOfConnections(u"10.0.0.5"_s), 0);
@@ -182,7 +182,7 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
     Settings.showUDPs = true;
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
     fake.udp.rows = {udp("0.0.0.0", 53, me)};
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_EQ(ConnectionList.Count(), 2);
     for (const auto& c : ConnectionList) {
         EXPECT_EQ(c->ProcessID, 0u);
@@ -193,10 +193,10 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
     // The plain UDP read fails silently; the extended one reports it.
     fake.udp.error = EACCES;
     fake.udp.rows.clear();
-    RefreshConnections();
+    table.RefreshConnections();
     EXPECT_TRUE(boxes.isEmpty());
     Settings.useAdvApi = true;
-    RefreshConnections();
+    table.RefreshConnections();
     EXPECT_EQ(boxes, QStringList{u"Error: Error %1 in GetUdpConnectionsEx"_s.arg(EACCES)});
     EXPECT_EQ(boxFlags, std::vector<unsigned>{MsgBox::kIconError});
 }
@@ -206,7 +206,7 @@ TEST_F(RefreshTest, UdpEndpointsShareAKeyPerLocalPort)
     Settings.showUDPs = true;
     Settings.lLogNewConns = true;
     fake.udp.rows = {udp("127.0.0.1", 5353, me), udp("192.168.1.2", 5353, me), udp("0.0.0.0", 68, 0)};
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_EQ(ConnectionList.Count(), 2);
     const TConnection& c = *ConnectionList.Items(0);
     EXPECT_EQ(c.Key, (TConnKey{0xFFFFFFFFu, 0xFFFF, port(5353)}));
@@ -228,11 +228,11 @@ TEST_F(RefreshTest, AFailedTcpReadDropsEveryTcpEntryAsClosed)
 {
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me),
                      tcp("192.168.1.2", 1235, "10.0.0.6", 80, NetTables::kTcpEstablished, me)};
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_EQ(ConnectionList.Count(), 2);
     events.clear();
     fake.tcp.error = EPERM;
-    RefreshConnections();
+    table.RefreshConnections();
     EXPECT_EQ(ConnectionList.Count(), 0);
     ASSERT_EQ(events.size(), 2u);
     // The sweep walks from the last entry to the first.
@@ -244,7 +244,7 @@ TEST_F(RefreshTest, SameKeyTwiceInOnePollIsOneEntry)
 {
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me),
                      tcp("192.168.1.3", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_EQ(ConnectionList.Count(), 1);
     EXPECT_EQ(ConnectionList.Items(0)->LocalIP, u"192.168.1.2"_s);
 }
@@ -253,7 +253,7 @@ TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
 {
     for (int i = 0; i < 50; ++i)
         fake.tcp.rows.push_back(tcp("127.0.0.1", 40000 + i, "10.0.0.5", 443, NetTables::kTcpEstablished, me));
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_EQ(ConnectionList.Count(), 50);
     EXPECT_EQ(pendingTexts.last(), u"50 new connections"_s);
     EXPECT_EQ(NumberOfConnections(u"host.example"_s), 50);
@@ -262,7 +262,7 @@ TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
         before.push_back(c.get());
     events.clear();
     logLines.clear();
-    RefreshConnections();
+    table.RefreshConnections();
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(logLines.isEmpty());
     for (int i = 0; i < 50; ++i)
@@ -271,7 +271,7 @@ TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
 
     // Ten go: the count follows.
     fake.tcp.rows.erase(fake.tcp.rows.begin(), fake.tcp.rows.begin() + 10);
-    RefreshConnections();
+    table.RefreshConnections();
     EXPECT_EQ(ConnectionList.Count(), 40);
     EXPECT_EQ(events.size(), 10u);
     EXPECT_EQ(NumberOfConnections(u"host.example"_s), 40);
@@ -281,25 +281,24 @@ TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
 TEST_F(RefreshTest, PendingLookupsAndTheBulkWindow)
 {
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
-    int pending = 1;
-    Hooks::PendingLookups = [&] { return pending; };
-    RefreshConnections();
+    pending = 1;
+    table.RefreshConnections();
     EXPECT_EQ(pendingTexts.last(), u"1 DNS lookup pending"_s);
     pending = 3;
-    UpdatePendingStatus();
+    table.UpdatePendingStatus();
     EXPECT_EQ(pendingTexts.last(), u"3 DNS lookups pending"_s);
     // The count of connections was not taken while lookups were pending.
     pending = 0;
-    UpdatePendingStatus();
+    table.UpdatePendingStatus();
     EXPECT_EQ(pendingTexts.last(), u"1 new connection"_s);
-    UpdatePendingStatus();
+    table.UpdatePendingStatus();
     EXPECT_EQ(pendingTexts.last(), u"1 total connections"_s);
 
     // While the bulk lookup window counts, the status bar is left alone.
     int bulk = 0;
-    Hooks::CountBulkLookupResolved = [&] { return ++bulk > 0; };
+    bulkLookupCounts = [&] { return ++bulk > 0; };
     const qsizetype shown = pendingTexts.size();
-    UpdatePendingStatus();
+    table.UpdatePendingStatus();
     EXPECT_EQ(bulk, 1);
     EXPECT_EQ(pendingTexts.size(), shown);
 }
@@ -308,12 +307,12 @@ TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
 {
     Settings.lLogKills = true;
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
-    RefreshConnections();
+    table.RefreshConnections();
     events.clear();
     logLines.clear();
 
     int error = -1;
-    EXPECT_TRUE(KillConnection(key("10.0.0.5", 80, 1234), &error));
+    EXPECT_TRUE(table.KillConnection(key("10.0.0.5", 80, 1234), &error));
     EXPECT_EQ(error, 0);
     ASSERT_EQ(fake.closed.size(), 1u);
     EXPECT_EQ(fake.closed[0].state, quint32(NetTables::kTcpDeleteTcb));
@@ -326,7 +325,7 @@ TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
     // Gone now: the close fails and says so.
     events.clear();
     logLines.clear();
-    EXPECT_FALSE(KillConnection(key("10.0.0.5", 80, 1234), &error));
+    EXPECT_FALSE(table.KillConnection(key("10.0.0.5", 80, 1234), &error));
     EXPECT_EQ(error, ENOENT);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(u"10.0.0.5"_s) + u" (Failed)"_s});
@@ -335,13 +334,13 @@ TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
     fake.closeError = EPERM;
     logLines.clear();
-    EXPECT_FALSE(KillConnection(key("10.0.0.5", 80, 1234), &error));
+    EXPECT_FALSE(table.KillConnection(key("10.0.0.5", 80, 1234), &error));
     EXPECT_EQ(error, EPERM);
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(u"10.0.0.5"_s) + u" (Failed)"_s});
 
     // A UDP key matches no TCP row.
-    EXPECT_FALSE(KillConnection(TConnKey{0xFFFFFFFFu, 0xFFFF, port(53)}, &error));
+    EXPECT_FALSE(table.KillConnection(TConnKey{0xFFFFFFFFu, 0xFFFF, port(53)}, &error));
     EXPECT_EQ(error, ENOENT);
 }
 
@@ -353,7 +352,7 @@ TEST_F(RefreshTest, KillManyReadsTheTableOnceAndClosesEachKey)
     const TConnKey dup = key("10.0.0.5", 80, 1);
     std::vector<int> progress;
     const std::vector<bool> results =
-        KillConnections({dup, dup, dup, key("10.0.0.9", 80, 3), key("10.0.0.6", 80, 2)},
+        table.KillConnections({dup, dup, dup, key("10.0.0.9", 80, 3), key("10.0.0.6", 80, 2)},
                         [&](int i) { progress.push_back(i); });
     EXPECT_EQ(results, (std::vector<bool>{true, true, false, false, true}));
     EXPECT_EQ(progress, (std::vector<int>{0, 1, 2, 3, 4}));

@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         ConnFixture::SetUp();
-        SetConnectionTableSource(nullptr); // the real system tables
+        table.setSource(nullptr); // the real system tables
         Clock::resetClock();
         Settings.showlistens = true;
         Settings.showUDPs = true;
@@ -66,7 +66,7 @@ TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
     const int cport = localPort(client.get());
     const int uport = localPort(u.get());
 
-    RefreshConnections();
+    table.RefreshConnections();
 
     const TConnection* listening = ConnectionList.FindByKey(key("0.0.0.0", 0, lport));
     ASSERT_NE(listening, nullptr);
@@ -112,7 +112,7 @@ TEST_F(LiveRefreshTest, ActiveCloseGoesToTimeWaitAndThePeerEntryGoes)
     ASSERT_GE(server.get(), 0);
     const int lport = localPort(l.get());
     const int cport = localPort(client.get());
-    RefreshConnections();
+    table.RefreshConnections();
     ASSERT_NE(find(lport, cport), nullptr);
     const QDateTime firstSeen = find(lport, cport)->FirstSeen;
 
@@ -122,7 +122,7 @@ TEST_F(LiveRefreshTest, ActiveCloseGoesToTimeWaitAndThePeerEntryGoes)
     events.clear();
     logLines.clear();
     for (int i = 0; i < 50; ++i) {
-        RefreshConnections();
+        table.RefreshConnections();
         out = find(lport, cport);
         if (out && out->State == 11 && !find(cport, lport))
             break;
@@ -157,12 +157,12 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
     ASSERT_GE(server.get(), 0);
     const int lport = localPort(l.get());
     const int cport = localPort(client.get());
-    RefreshConnections();
+    table.RefreshConnections();
     events.clear();
     logLines.clear();
 
     int error = -1;
-    const bool ok = KillConnection(key("127.0.0.1", lport, cport), &error);
+    const bool ok = table.KillConnection(key("127.0.0.1", lport, cport), &error);
     if (!ok && error == EOPNOTSUPP)
         GTEST_SKIP() << "this kernel cannot destroy sockets (SOCK_DESTROY)";
     ASSERT_TRUE(ok) << NetTables::errorText(error).toStdString();
@@ -182,7 +182,7 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
 
     // Killing it again fails: it is gone.
     logLines.clear();
-    EXPECT_FALSE(KillConnection(key("127.0.0.1", lport, cport), &error));
+    EXPECT_FALSE(table.KillConnection(key("127.0.0.1", lport, cport), &error));
     EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s});
 }
 
@@ -193,7 +193,7 @@ TEST_F(LiveRefreshTest, KillingAConnectionThatIsGoneFails)
     const int lport = localPort(l.get());
     int error = 0;
     // Nothing is connected to the listener: no row has this key.
-    EXPECT_FALSE(KillConnection(key("127.0.0.1", lport, 1), &error));
+    EXPECT_FALSE(table.KillConnection(key("127.0.0.1", lport, 1), &error));
     EXPECT_NE(error, 0);
     EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s});
     EXPECT_TRUE(events.empty());

@@ -149,7 +149,7 @@ class TextsTest : public ConnFixture {};
 TEST_F(TextsTest, PortTextsBySettings)
 {
     int asked = 0;
-    Hooks::PortShortName = [&](int port) {
+    portNames = [&](int port) {
         ++asked;
         if (port == 443)
             return u"https"_s;
@@ -174,15 +174,15 @@ TEST_F(TextsTest, PortTextsBySettings)
         Settings.useShortNames = k.shortNames;
         Settings.NumbersWithShorts = k.withNumbers;
         QString field;
-        EXPECT_EQ(PortText(k.port, field), k.text) << k.port;
+        EXPECT_EQ(PortText(k.port, field, *this), k.text) << k.port;
     }
     // The name is looked up once and then kept in the entry.
     asked = 0;
     Settings.useShortNames = true;
     TConnection c;
     c.RemotePort = 443;
-    RemotePortText(c);
-    RemotePortText(c);
+    RemotePortText(c, *this);
+    RemotePortText(c, *this);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(c.RemotePortName, u"https"_s);
 }
@@ -204,15 +204,15 @@ TEST_F(TextsTest, RowTextsInColumnOrder)
     ConnectionList.Add(std::move(c));
 
     ConnectionRowTexts row;
-    ASSERT_TRUE(GetConnectionRowTexts(1, row));
+    ASSERT_TRUE(GetConnectionRowTexts(ConnectionList, 1, *this, row));
     EXPECT_EQ(row.image, 10);
     EXPECT_EQ(row.caption, u"2"_s);
     // First seen 23 h 54 min 57 s ago (the clock stands at 19:00:00).
     EXPECT_EQ(row.subItems,
               (QStringList{u"host.example"_s, u"5000"_s, u"443"_s, u"Established"_s, u"7:05:03 pm"_s, u"web"_s,
                            u"TCP"_s, u"box"_s, u"23 hrs 54 min 57 sec"_s, u"firefox"_s}));
-    EXPECT_FALSE(GetConnectionRowTexts(2, row));
-    EXPECT_FALSE(GetConnectionRowTexts(-1, row));
+    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList, 2, *this, row));
+    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList, -1, *this, row));
 
     TConnection midnight;
     midnight.FirstSeen = QDateTime(now.date(), QTime(0, 0, 9));

@@ -1,5 +1,5 @@
-// The routines start-up installs into the core's hooks, over the program's own objects.
-#include "names/NameHooks.h"
+// The program's name source for the core, over the program's own objects.
+#include "names/NameService.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <QFileInfo>
 
 #include "core/ConnectionList.h"
-#include "core/Hooks.h"
 #include "core/Settings.h"
 #include "framework/Problems.h"
 #include "names/LookupCache.h"
@@ -28,7 +27,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // The program-wide objects live for the whole process, so one test covers them all.
-TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase)
+TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
 {
     TempHome home;
     writeFile(home.home() + u"cache.dat"_s, "192.0.2.1=one.example\r\n192.0.2.2=\r\n");
@@ -37,14 +36,16 @@ TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(QRV_BINARY_DIR "/data/portdb.ppd"), home.home() + u"portdb.ppd"_s));
 
-    InstallNameHooks();
-    EXPECT_EQ(Hooks::ResolveHostName(u"192.0.2.1"_s), u"one.example"_s);
+    LoadDNSCache();
+    EXPECT_TRUE(DNSCacheLoaded());
+    NameService service;
+    EXPECT_EQ(service.resolveHostName(u"192.0.2.1"_s), u"one.example"_s);
     // Pending in the file (its lookup had not ended): not loaded, so it is looked up when next seen.
     EXPECT_EQ(DNSCache().CacheIndexOf(u"192.0.2.2"_s), -1);
-    EXPECT_EQ(Hooks::CacheValueOf(u"192.0.2.1"_s), u"one.example"_s);
-    EXPECT_EQ(Hooks::PendingLookups(), 0);
-    EXPECT_EQ(Hooks::PortShortName(22), u"ssh"_s);
-    EXPECT_EQ(Hooks::PortShortName(12345), u"netbus"_s);
+    EXPECT_EQ(CacheValueOf(u"192.0.2.1"_s), u"one.example"_s);
+    EXPECT_EQ(service.pendingLookups(), 0);
+    EXPECT_EQ(service.portShortName(22), u"ssh"_s);
+    EXPECT_EQ(service.portShortName(12345), u"netbus"_s);
     EXPECT_EQ(PortNameCache().dbPath(), home.home() + u"portdb.ppd"_s);
 
     auto row = std::make_unique<TConnection>();
@@ -52,7 +53,7 @@ TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase
     row->Recognized = u"???"_s;
     TConnection* r = row.get();
     ConnectionList.Add(std::move(row));
-    Hooks::ApplyRecognizedNames();
+    service.applyRecognizedNames(ConnectionList);
     EXPECT_EQ(r->Recognized, u"Lab"_s);
     ConnectionList.Clear();
 
@@ -86,8 +87,8 @@ TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase
     row->Recognized = u"???"_s;
     r = row.get();
     ConnectionList.Add(std::move(row));
-    Hooks::ApplyRecognizedNames();
-    Hooks::ApplyRecognizedNames();
+    service.applyRecognizedNames(ConnectionList);
+    service.applyRecognizedNames(ConnectionList);
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].contains(u"recognized names"_s)) << problems[0].toStdString();
     EXPECT_EQ(r->Recognized, u"Lab"_s);
@@ -96,10 +97,10 @@ TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase
     EXPECT_TRUE(QFileInfo(names + u"/inside"_s).isDir());
     ASSERT_TRUE(QDir(names).removeRecursively());
     writeFile(names, "[Lab]\r\nIP=192.0.2.\r\npartial=1\r\n");
-    Hooks::ApplyRecognizedNames();
+    service.applyRecognizedNames(ConnectionList);
     EXPECT_EQ(problems.size(), 1);
     unreadable();
-    Hooks::ApplyRecognizedNames();
+    service.applyRecognizedNames(ConnectionList);
     EXPECT_EQ(problems.size(), 2);
     ConnectionList.Clear();
 
@@ -118,7 +119,6 @@ TEST(NameHooks, InstalledRoutinesUseTheCacheTheRecognizedNamesAndThePortDatabase
     EXPECT_TRUE(QFileInfo(dnsCacheFile() + u"/inside"_s).isDir());
 
     Problems::setSink(oldSink);
-    Hooks::resetAll();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/SignalBridge.h"
+#include "platform/SignalBridge.h"
 
 #include <cerrno>
 #include <csignal>

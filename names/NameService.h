@@ -5,10 +5,13 @@
 
 #include <QString>
 
+#include "core/NameSource.h"
+
 class NameCache;
 class PortShortNameCache;
 class IniFile;
 class FriendlyNames;
+class TConnectionList;
 
 // The program-wide objects of name resolution and the routines the rest of the program calls.
 // Every object is created on first use (on the GUI thread, during start-up) and never freed, so
@@ -38,7 +41,7 @@ void ReloadDNSCacheIfEnabled();
 void ClearDNSCache();
 void EditDNSCache();
 // The pending-status routine of the connection table, run on the GUI thread each time a lookup
-// ends (UpdatePendingStatus).
+// ends (ConnectionTable::UpdatePendingStatus).
 void setPendingChangedCallback(std::function<void()> callback);
 
 // The short names of ports, through the cache in front of the shipped "portdb.ppd".
@@ -50,10 +53,17 @@ QString portDatabaseFile();
 // The recognized names and their INI file ExeDir + "qrvfnames.ini".
 IniFile& FriendlyNamesIni();
 FriendlyNames& RecognizedNames();
-// Applies the recognized names to the program's connection list.
-void ApplyFriendlyNames();
+// Applies the recognized names to a connection list.
+void ApplyFriendlyNames(TConnectionList& list);
 
-// Fills the core's hooks (Hooks::ResolveHostName, CacheValueOf, PendingLookups, PortShortName,
-// ApplyRecognizedNames) with the routines above and loads the name cache. Call once at start-up,
-// on the GUI thread, after the settings are loaded.
-void InstallNameHooks();
+// The program's name source for the monitor core: the name cache, the port database and the
+// recognized names above. GUI thread only.
+class NameService final : public NameSource {
+public:
+    QString resolveHostName(const QString& ip) override;
+    int pendingLookups() const override;
+    QString portShortName(int port) override;
+    void applyRecognizedNames(TConnectionList& list) override;
+    // The bulk lookup window is not part of the program yet: the status bar always shows the count.
+    bool countBulkLookupResolved() override { return false; }
+};

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kBinary = QStringLiteral(QRV_BINARY_DIR "/ui/qrv5");
+const QString kBinary = QStringLiteral(QRV_BINARY_DIR "/app/qrv5");
 
 class Qrv5Process : public ::testing::Test {
 protected:

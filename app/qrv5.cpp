@@ -8,11 +8,12 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include "app/Program.h"
 #include "core/ProgramState.h"
 #include "framework/widgets/Application.h"
 #include "framework/widgets/GuiSeams.h"
 #include "platform/SingleInstance.h"
-#include "ui/SignalBridge.h"
+#include "platform/SignalBridge.h"
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
@@ -56,34 +57,34 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false); // the shut-down routine ends the program
     GuiSeams::install();
 
-    TfrmMain mainWindow;
-    frmMain = &mainWindow;
+    Program program;
+    // The end of shut-down leaves the event loop, also when it has not started yet.
+    QObject::connect(&program, &Program::finished, &app, [] {
+        QCoreApplication::quit();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    });
 
     // A signal or the end of the session shuts down without waiting on any dialog. One that comes
     // during start-up waits until everything is loaded, so nothing is saved that was not read.
     bool endRequested = false;
-    const auto requestEnd = [&endRequested] {
+    const auto requestEnd = [&endRequested, &program] {
         if (StartingUp)
             endRequested = true;
         else
-            ShutDownProgram(ShutDownCause::Signal);
+            program.ShutDownProgram(ShutDownCause::Signal);
     };
     SignalBridge bridge;
     QObject::connect(&bridge, &SignalBridge::received, &app, [&requestEnd](int) { requestEnd(); });
     QObject::connect(
         &app, &QGuiApplication::commitDataRequest, &app, [&requestEnd](QSessionManager&) { requestEnd(); });
 
-    StartUp();
+    program.StartUp();
     if (endRequested)
-        ShutDownProgram(ShutDownCause::Signal);
-    if (ShuttingDown) {
-        frmMain = nullptr;
+        program.ShutDownProgram(ShutDownCause::Signal);
+    if (ShuttingDown)
         return 0;
-    }
-    mainWindow.show();
+    program.mainWindow().show();
     // Problems met while starting are shown once the window is up.
-    QTimer::singleShot(0, &mainWindow, [] { ShowStartupProblems(); });
-    const int status = app.exec();
-    frmMain = nullptr;
-    return status;
+    QTimer::singleShot(0, &program.mainWindow(), [&program] { program.ShowStartupProblems(); });
+    return app.exec();
 }

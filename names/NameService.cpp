@@ -1,8 +1,6 @@
-#include "names/NameHooks.h"
+#include "names/NameService.h"
 
 #include "core/ConnectionList.h"
-#include "core/ConnectionTable.h"
-#include "core/Hooks.h"
 #include "core/Settings.h"
 #include "core/ip_misc.h"
 #include "framework/IniFile.h"
@@ -144,10 +142,10 @@ FriendlyNames& RecognizedNames()
     return *names;
 }
 
-void ApplyFriendlyNames()
+void ApplyFriendlyNames(TConnectionList& list)
 {
     FriendlyNames& names = RecognizedNames();
-    names.ApplyFriendlyNames(ConnectionList);
+    names.ApplyFriendlyNames(list);
     // Told once each time the file becomes unreadable, not at every refresh.
     static bool reported = false;
     if (names.readFailed() && !reported) {
@@ -157,14 +155,22 @@ void ApplyFriendlyNames()
     reported = names.readFailed();
 }
 
-void InstallNameHooks()
+QString NameService::resolveHostName(const QString& ip)
 {
-    DNSCache();
-    LoadDNSCache();
-    setPendingChangedCallback([] { UpdatePendingStatus(); });
-    Hooks::ResolveHostName = [](const QString& ip) { return ResolveHostName(ip); };
-    Hooks::CacheValueOf = [](const QString& ip) { return CacheValueOf(ip); };
-    Hooks::PendingLookups = [] { return PendingLookups(); };
-    Hooks::PortShortName = [](int port) { return GetPortShortName(QString::number(port)); };
-    Hooks::ApplyRecognizedNames = [] { ApplyFriendlyNames(); };
+    return ResolveHostName(ip);
+}
+
+int NameService::pendingLookups() const
+{
+    return PendingLookups();
+}
+
+QString NameService::portShortName(int port)
+{
+    return GetPortShortName(QString::number(port));
+}
+
+void NameService::applyRecognizedNames(TConnectionList& list)
+{
+    ApplyFriendlyNames(list);
 }

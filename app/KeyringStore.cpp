@@ -1,4 +1,4 @@
-#include "ui/KeyringStore.h"
+#include "app/KeyringStore.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

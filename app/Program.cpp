@@ -1,0 +1,337 @@
+// The program's wiring: the services, their collaborators and signals, start-up and shut-down.
+#include "app/Program.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "app/KeyringStore.h"
+#include "core/Columns.h"
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/Endpoints.h"
+#include "core/LogLines.h"
+#include "core/ProcessNames.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "core/functionUnit.h"
+#include "core/stools.h"
+#include "framework/Clock.h"
+#include "framework/GuiThread.h"
+#include "framework/Launcher.h"
+#include "framework/MessageBox.h"
+#include "framework/Problems.h"
+#include "framework/SaveFile.h"
+#include "names/NameService.h"
+#include "platform/Autostart.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+#include "rules/forms/RulesMenus.h"
+#include "rules/forms/RulesWindows.h"
+#include "rules/unLog.h"
+#include "rules/unRecentMessages.h"
+#include "rules/unRules.h"
+#include "ui/main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The message box of a shut-down that nobody waits for: the text goes to stderr and the answer is
+// the one of a box closed without a button.
+int noDialog(const QString& text, const QString& caption, unsigned flags)
+{
+    std::fprintf(stderr, "qrv5: %s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    switch (flags & 0x0F) {
+    case MsgBox::kYesNo:
+        return MsgBox::kIdNo;
+    case MsgBox::kOkCancel:
+        return MsgBox::kIdCancel;
+    default:
+        return MsgBox::kIdOk;
+    }
+}
+
+QString problemsText(const QString& intro, const QStringList& problems)
+{
+    QString text = intro;
+    for (const QString& problem : problems)
+        text += u"\n\n- "_s + problem;
+    return text;
+}
+
+} // namespace
+
+// The rule actions of this program: each goes to the part that provides it. What no part provides
+// yet (the tray icon, the view bar, e-mail, the lookup tools, banish, the rule editor and the
+// options dialog) answers NotAvailable, or for the tray and the view bar: not shown.
+class Program::Actions final : public RuleActions {
+public:
+    explicit Actions(Program& program)
+        : m_program(program)
+    {
+    }
+
+    void showStatus(const QString& text) override
+    {
+        if (m_program.m_window)
+            m_program.m_window->SetStatusText(text);
+    }
+
+    bool viewBarOpen() override { return false; }
+    void addViewBarEvent(const QString&) override {}
+    bool trayIconVisible() override { return false; }
+    void showTrayBalloon(const QString&, const QString&) override {}
+    void hideTrayBalloon() override {}
+    void setTrayHint(const QString&) override {}
+    void startTrayFlash() override {}
+    void stopTrayFlash() override {}
+
+    bool killConnection(const TConnKey& key) override { return m_program.m_table->KillConnection(key); }
+    ActionResult killSelectedRow() override
+    {
+        return m_program.m_window->tb7Click() ? ActionResult::Done : ActionResult::Failed;
+    }
+    QString processNameOf(const TConnection& row) override { return GetProcessName(row.ProcessID); }
+
+    ActionResult sendRuleEmail(const TRule&, const TConnection&, std::function<void(bool)>) override
+    {
+        return ActionResult::NotAvailable;
+    }
+    ActionResult showLookupTools(const QString&, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult playSound(const QString& fileName) override
+    {
+        PlayRuleSound(fileName);
+        return ActionResult::Done;
+    }
+    ActionResult banishHost(const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult editRule(TRule&, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult editRules() override { return ActionResult::NotAvailable; }
+    ActionResult showAlertWindow(int position) override { return ShowAlertWindow(position); }
+    ActionResult rebuildLogsMenu() override
+    {
+        BuildLogsMenu();
+        return ActionResult::Done;
+    }
+
+private:
+    Program& m_program;
+};
+
+Program::Program(QObject* parent)
+    : QObject(parent)
+    , m_settings(std::make_unique<SettingsStore>())
+    , m_names(std::make_unique<NameService>())
+    , m_actions(std::make_unique<Actions>(*this))
+    , m_events(std::make_unique<ProgramEvents>(*m_actions))
+    , m_table(std::make_unique<ConnectionTable>(ConnectionList, *m_names, *m_events))
+    , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events))
+{
+    frmMain = m_window.get();
+    TfrmMain* window = m_window.get();
+
+    // What the connection table reports goes to the main window's status bar and countdown.
+    connect(m_table.get(), &ConnectionTable::statusText, window, &TfrmMain::SetStatusText);
+    connect(m_table.get(), &ConnectionTable::pendingStatusText, window,
+            [window](const QString& text) { window->setPanelText(6, text); });
+    connect(m_table.get(), &ConnectionTable::autoRefreshWanted, window, &TfrmMain::tableWantsAutoRefresh);
+    connect(m_table.get(), &ConnectionTable::errorMessage, this,
+            [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
+
+    // The window's requests to end the program.
+    connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
+    connect(window, &TfrmMain::dailyRestartDue, this, [this] {
+        StartDailyRestart();
+        ShutDownProgram();
+    });
+
+    // The log follows this program's actions (Logs menus); problems reach the user through here.
+    DailyLog().setActions(m_actions.get());
+    Problems::setSink([this](const QString& text) { reportProblem(text); });
+}
+
+Program::~Program()
+{
+    Problems::setSink({});
+    DestroyRulesWindows();
+    DailyLog().setActions(nullptr);
+    // Lookups that end later find no table to tell.
+    setPendingChangedCallback(nullptr);
+    if (frmMain == m_window.get())
+        frmMain = nullptr;
+}
+
+RuleActions& Program::actions() const
+{
+    return *m_actions;
+}
+
+ConnectionEventSink& Program::events() const
+{
+    return *m_events;
+}
+
+void Program::reportProblem(const QString& text)
+{
+    if (!GuiThread::isCurrent()) {
+        GuiThread::post(this, [this, text] { reportProblem(text); });
+        return;
+    }
+    // Each problem also goes to stderr (the session's log).
+    std::fprintf(stderr, "qrv5: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (StartingUp) {
+        // The status bar is rewritten before the window shows: keep it for the start-up report.
+        m_startProblems.append(text);
+    } else if (ShuttingDown) {
+        m_shutDownProblems.append(text);
+    } else {
+        m_events->addConnectionEvent(u"Problem"_s, text);
+        // After the command or refresh under way, which writes its own status text at its end.
+        GuiThread::post(m_window.get(), [window = m_window.get(), text] { window->SetStatusText(text); });
+    }
+}
+
+void Program::ShowStartupProblems()
+{
+    if (m_startProblems.isEmpty() || ShuttingDown)
+        return;
+    const QStringList problems = std::exchange(m_startProblems, {});
+    for (const QString& problem : problems)
+        m_events->addConnectionEvent(u"Problem"_s, problem);
+    m_window->SetStatusText(problems.last());
+    // Each problem went to stderr when it was met; say there too that the user is being asked.
+    std::fprintf(stderr, "qrv5: %lld start-up problem(s) shown in a message box\n", qlonglong(problems.size()));
+    std::fflush(stderr);
+    MsgBox::show(problemsText(u"Quorvel met these problems while starting:"_s, problems), u"Quorvel"_s,
+                 MsgBox::kIconExclamation);
+}
+
+void StartDailyRestart()
+{
+    // An outside "restart" program in the data folder is started when the user put one there;
+    // otherwise the program starts itself again. The new instance waits for this one to end.
+    const QString outside = ExeDir + u"restart"_s;
+    const QFileInfo info(outside);
+    if (info.isFile() && info.isExecutable())
+        Launcher::instance().startDetached(outside, {});
+    else
+        Launcher::instance().startDetached(Paths::programFile(), {QString::fromLatin1(kWaitForInstanceArg)});
+}
+
+void Program::StartUp()
+{
+    StartingUp = true;
+    ShuttingDown = false;
+
+    // Window size, system folders, the rest text of the status bar.
+    m_window->resize(770, 510);
+    WindowsDir = GetWindowsDir();
+    SystemDir = GetSystemDir();
+    m_table->setStatusBaseText(m_window->panelText(0).trimmed());
+
+    // Reading other users' sockets needs capabilities; without them the program still runs.
+    QString privilegeError;
+    EnablePrivilege(u"SeDebugPrivilege"_s, true, &privilegeError);
+
+    // Settings: the SMTP password goes to the desktop keyring when one is running.
+    if (KeyringStore::available())
+        m_keyring = std::make_unique<KeyringStore>();
+    m_settings->setSecretStore(m_keyring.get());
+    // What saves cut short by a kill left beside our files (never renamed over them).
+    SaveFile::removeStaleTemporaries({Registry::hiveFileName(Registry::Hive::CurrentUser),
+                                      Registry::hiveFileName(Registry::Hive::LocalMachine), RulesFileName(),
+                                      dnsCacheFile(), Paths::ExeDir() + u"qrvfnames.ini"_s});
+    SettingsReg();
+    m_settings->load(m_table->HasAdvApi());
+    LoadEndpoints();
+
+    StartTick = Clock::tickCount();
+    m_table->resetCounts();
+    LocalHostName = GetLocalHostName();
+    LocalAddress = GetLocalAddress();
+    ExeDir = Paths::ExeDir();
+    LogFileName = ExeDir + u"Logs/"_s + TDailyLog::fileNameFor(Clock::now().date());
+
+    // The rules' windows, the name cache, the rules.
+    CreateRulesWindows(m_window.get(), *m_actions);
+    LoadDNSCache();
+    setPendingChangedCallback([this] { m_table->UpdatePendingStatus(); });
+    LoadRules();
+
+    // Columns and settings, then the first refresh.
+    LoadColumns(m_table->HasAdvApi());
+    m_window->applyColumns();
+    ApplySettings();
+    connect(m_settings.get(), &SettingsStore::changed, this, &Program::ApplySettings, Qt::UniqueConnection);
+
+    m_window->setPanelText(1, LocalAddress);
+    m_window->setPanelText(2, LocalHostName);
+    m_window->setPanelText(6, QString());
+    m_window->tb1Click();
+    m_window->selectFirstRow();
+    StartingUp = false;
+}
+
+void Program::ApplySettings()
+{
+    // The connection list, the countdown, the Pause button and the timer intervals.
+    m_window->applyListSettings();
+    m_window->applyTimerSettings();
+    // The log.
+    if (Settings.lDoLog)
+        m_events->addLogLine(LogLines::started(Clock::now()));
+}
+
+void Program::ShutDownProgram(ShutDownCause cause)
+{
+    if (cause == ShutDownCause::Signal && !m_noDialogs) {
+        // Nobody is there to answer: every box from here on is answered at once.
+        m_noDialogs = true;
+        MsgBox::setHandler(&noDialog);
+    }
+    if (ShuttingDown) {
+        // A signal while a shut-down waits on a dialog ends that dialog (and every event loop).
+        if (cause == ShutDownCause::Signal)
+            QCoreApplication::exit(0);
+        return;
+    }
+    ShuttingDown = true;
+    m_window->stopTimers();
+
+    // Only what was loaded is saved: a file that could not be read keeps the user's data.
+    if (SettingsLoaded()) {
+        SetRunAtStartup(Settings.runOnWinStart);
+        if (!m_settings->save(m_window->isMaximized()))
+            Problems::report(u"The settings could not be saved to "_s
+                             + Registry::hiveFileName(Registry::Hive::CurrentUser));
+        m_window->saveColumns();
+    }
+    SaveRules();
+    SaveDNSCacheIfEnabled();
+
+    if (Settings.lDoLog)
+        m_events->addLogLine(LogLines::shutdown(Clock::now()));
+
+    if (!m_shutDownProblems.isEmpty() && !m_noDialogs) {
+        MsgBox::show(problemsText(u"Quorvel met these problems while shutting down:"_s,
+                                  std::exchange(m_shutDownProblems, {})),
+                     u"Quorvel"_s, MsgBox::kIconError);
+    }
+
+    // Let queued work finish, then leave the event loop.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    emit finished();
+}
+
+void SetRunAtStartup(bool on)
+{
+    if (on)
+        Autostart::write(Paths::programFile());
+    else
+        Autostart::remove();
+}

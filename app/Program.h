@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QStringList>
+
+#include "rules/RuleActions.h"
+
+class ConnectionEventSink;
+class ConnectionTable;
+class NameService;
+class ProgramEvents;
+class SecretStore;
+class SettingsStore;
+class TfrmMain;
+
+// The program: creates the services, hands each its collaborators and connects their signals. It is
+// the only code that knows every library. One per process, created after the application object;
+// nothing runs before StartUp().
+//
+//   SettingsStore --changed--> ApplySettings (main window, log)
+//   NameService  <-- ConnectionTable --> ProgramEvents (recent messages, daily log)
+//   ConnectionTable --statusText / pendingStatusText / autoRefreshWanted--> TfrmMain
+//   RuleActions (this program's) --> ConnectionTable, TfrmMain, the rules' windows; NotAvailable
+//                                    for what no part provides yet
+//   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
+// Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
+// when nobody may be there to answer a dialog.
+enum class ShutDownCause {
+    User,
+    Signal,
+};
+
+class Program final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Program)
+
+public:
+    explicit Program(QObject* parent = nullptr);
+    ~Program() override;
+
+    // The start-up routine: settings, data folder, names, rules, columns, the first refresh.
+    void StartUp();
+    // The orderly shut-down: timers off, Run value, settings and data saved, "Quorvel shutdown"
+    // logged, then finished(). Runs once; a later user call does nothing. Saves only what was
+    // loaded (a file that could not be read is never written over). Problems met are shown in one
+    // box at the end, except after a signal: then no dialog is shown or waited on at all (texts go
+    // to stderr), and a signal during a shut-down that waits on a dialog leaves that dialog and the
+    // event loop.
+    void ShutDownProgram(ShutDownCause cause = ShutDownCause::User);
+    // Shows the problems met during start-up (files that could not be read, kept copies), once, in
+    // one box, and records them in the recent messages; the entry calls it once the window is up.
+    void ShowStartupProblems();
+    // The running program follows the settings (connected to SettingsStore::changed).
+    void ApplySettings();
+
+    TfrmMain& mainWindow() const { return *m_window; }
+    ConnectionTable& table() const { return *m_table; }
+    SettingsStore& settings() const { return *m_settings; }
+    RuleActions& actions() const;
+    ConnectionEventSink& events() const;
+
+signals:
+    // Shut-down has ended: the entry leaves the event loop.
+    void finished();
+
+private:
+    class Actions;
+    // Where Problems::report ends: while starting, collected (and written to stderr) for
+    // ShowStartupProblems; while running, the status text and the recent messages; while shutting
+    // down, the shut-down's own report.
+    void reportProblem(const QString& text);
+
+    QStringList m_startProblems;
+    QStringList m_shutDownProblems;
+    // Set by a signal-driven shut-down: from then on no dialog may hold the program.
+    bool m_noDialogs = false;
+
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<SecretStore> m_keyring;
+    std::unique_ptr<NameService> m_names;
+    std::unique_ptr<Actions> m_actions;
+    std::unique_ptr<ProgramEvents> m_events;
+    std::unique_ptr<ConnectionTable> m_table;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+// The daily restart's first half: starts the next instance (an executable "restart" in the data
+// folder when there is one, else this program with kWaitForInstanceArg). ShutDownProgram follows.
+void StartDailyRestart();
+// Writes (on) or deletes (off) the desktop autostart entry.
+void SetRunAtStartup(bool on);

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include "core/Connection.h"
+#include "core/StatusLine.h"
+
+struct TRule;
+
+// How an action of the rules came out. NotAvailable: no part of the program provides it (yet);
+// the caller then tells the user so, and never reports the action as done.
+enum class ActionResult {
+    Done,
+    Failed,
+    NotAvailable,
+};
+
+// The places that events, rule actions and alerts reach outside this folder: the view bar, the
+// tray, the connection table, the e-mail sender, the lookup tools, the hosts-file banish, the rule
+// editor, the alert window and the Logs menus. The program's wiring implements it by handing each
+// call to whichever part provides the action; an action no part provides answers NotAvailable.
+class RuleActions : public StatusLine {
+public:
+    // View bar: whether it is open, and one entry appended to its scrolling event queue.
+    virtual bool viewBarOpen() = 0;
+    virtual void addViewBarEvent(const QString& entry) = 0;
+
+    // Tray icon: whether it is visible (the program is minimised), a balloon shown or hidden
+    // without blocking, the hint text, and the flash started or stopped (stopping puts the normal
+    // image back). Nothing of it is called while the icon is not visible.
+    virtual bool trayIconVisible() = 0;
+    virtual void showTrayBalloon(const QString& title, const QString& text) = 0;
+    virtual void hideTrayBalloon() = 0;
+    virtual void setTrayHint(const QString& hint) = 0;
+    virtual void startTrayFlash() = 0;
+    virtual void stopTrayFlash() = 0;
+
+    // Connection table: closes the connection with this key. True on success.
+    virtual bool killConnection(const TConnKey& key) = 0;
+    // The main window's Kill command on the selected row (the AutoKill commands run it).
+    virtual ActionResult killSelectedRow() = 0;
+    // Process snapshot: the name of the process that owns a row, empty when it is not in the snapshot.
+    virtual QString processNameOf(const TConnection& row) = 0;
+
+    // Rule e-mail: starts sending the rule's message for a row. Done: a send started, and done(ok)
+    // is called later on the GUI thread when it has ended; otherwise done is never called.
+    virtual ActionResult sendRuleEmail(const TRule& rule, const TConnection& row, std::function<void(bool ok)> done) = 0;
+    // The lookup tools window for a remote address and its host name.
+    virtual ActionResult showLookupTools(const QString& address, const QString& hostName) = 0;
+    // The lookup tools window on one of its pages for an address, started at once.
+    enum LookupPage {
+        kLookupTraceroute = 1,
+        kLookupWhois = 2,
+        kLookupNetBios = 7,
+    };
+    virtual ActionResult runLookupTool(int page, const QString& address) = 0;
+    // Plays a sound file without blocking.
+    virtual ActionResult playSound(const QString& fileName) = 0;
+    // Adds a host name to the hosts-file banish list.
+    virtual ActionResult banishHost(const QString& hostName) = 0;
+    // The rule editor on one rule, headed caption: Done when the user pressed OK (the rule then
+    // changed), Failed when they cancelled.
+    virtual ActionResult editRule(TRule& rule, const QString& caption) = 0;
+    // The options dialog on its rules page.
+    virtual ActionResult editRules() = 0;
+    // Shows the alert window at a position of the alert list.
+    virtual ActionResult showAlertWindow(int position) = 0;
+    // Rebuilds the Logs menus after a new day's log file was created.
+    virtual ActionResult rebuildLogsMenu() = 0;
+};
+
+// The status text that tells the user an action is not part of the program yet.
+QString NotAvailableText(const QString& action);
