@@ -187,11 +187,6 @@ void CheckRules(RuleActions& actions, ConnectionEventSink& events)
     CheckRules(ConnectionList, RuleList, actions, events);
 }
 
-QString NotAvailableText(const QString& action)
-{
-    return action + u" is not available in this version"_s;
-}
-
 void AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
 {
     if (!selected) {
