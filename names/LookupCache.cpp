@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFile>
 #include <QLocale>
 #include <QUrl>
 
+#include "framework/GuiThread.h"
 #include "framework/IniFile.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
@@ -159,15 +159,15 @@ void NameCache::setPendingChangedCallback(std::function<void()> callback)
 
 void EndNotifier::notifyFromWorker()
 {
-    // The event is made and posted under the lock the GUI thread takes before it looks at the
-    // count, so everything the worker did happens-before the handling, also for tools that
-    // cannot see inside Qt's own locking.
+    // The report is posted under the lock the GUI thread takes before it looks at the count, so
+    // everything the worker did happens-before the handling, also for tools that cannot see
+    // inside Qt's own locking.
     std::lock_guard lock(m_mutex);
     ++m_unreported;
-    QCoreApplication::postEvent(this, new QEvent(kEndEvent));
+    GuiThread::post(this, [this] { reportEnded(); });
 }
 
-void EndNotifier::customEvent(QEvent*)
+void EndNotifier::reportEnded()
 {
     int ended = 0;
     {

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <vector>
 
-#include <QEvent>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -32,17 +31,15 @@
 // Lives on the GUI thread and runs the pending-changed callback there, once per ended lookup.
 class EndNotifier final : public QObject {
 public:
-    static constexpr QEvent::Type kEndEvent = static_cast<QEvent::Type>(QEvent::User + 101);
-
-    // Any thread.
+    // Any thread: hands the report to the GUI thread (GuiThread::post).
     void notifyFromWorker();
     // GUI thread.
     void setCallback(std::function<void()> callback) { m_callback = std::move(callback); }
 
-protected:
-    void customEvent(QEvent* event) override;
-
 private:
+    // GUI thread: one callback per lookup ended since the last report.
+    void reportEnded();
+
     std::mutex m_mutex;
     int m_unreported = 0;
     std::function<void()> m_callback;
