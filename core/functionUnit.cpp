@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "platform/Processes.h"
+#include "platform/WordProcessor.h"
 
 using namespace Qt::StringLiterals;
 
@@ -89,42 +90,10 @@ QString PathToFileURL(const QString& path)
 
 QString FindWordProcessor(const QStringList& pathDirs, const QStringList& dataDirs)
 {
-    static const char16_t* const kPrograms[] = {u"libreoffice", u"soffice", u"lowriter", u"abiword",
-                                                u"calligrawords", u"wps"};
-    static const char16_t* const kDesktopFiles[] = {
-        u"libreoffice-writer.desktop", u"org.libreoffice.LibreOffice.writer.desktop", u"abiword.desktop",
-        u"org.calligra.words.desktop", u"calligrawords.desktop", u"wps-office-wps.desktop"};
-    for (const char16_t* program : kPrograms) {
-        for (const QString& dir : pathDirs) {
-            if (dir.isEmpty())
-                continue;
-            const QFileInfo info(QDir(dir).filePath(QString::fromUtf16(program)));
-            if (info.isFile() && info.isExecutable())
-                return info.absoluteFilePath();
-        }
-    }
-    for (const char16_t* name : kDesktopFiles) {
-        for (const QString& dir : dataDirs) {
-            if (dir.isEmpty())
-                continue;
-            const QFileInfo info(QDir(dir).filePath(u"applications/"_s + QString::fromUtf16(name)));
-            if (info.isFile())
-                return info.absoluteFilePath();
-        }
-    }
-    return {};
+    return WordProcessor::find(pathDirs, dataDirs);
 }
 
 bool IsWordProcessorInstalled()
 {
-    const QStringList pathDirs = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
-    QStringList dataDirs;
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    dataDirs << (dataHome.isEmpty() ? QDir::homePath() + u"/.local/share"_s : dataHome);
-    QString systemDirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (systemDirs.isEmpty())
-        systemDirs = u"/usr/local/share:/usr/share"_s;
-    dataDirs << systemDirs.split(u':', Qt::SkipEmptyParts);
-    dataDirs << u"/var/lib/flatpak/exports/share"_s;
-    return !FindWordProcessor(pathDirs, dataDirs).isEmpty();
+    return !WordProcessor::installed().isEmpty();
 }

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Privileges, small file utilities and word-processor detection.
+// Privileges, small file utilities and word-processor detection (the search itself is the
+// platform's, platform/WordProcessor.h).
 
 // Whether the process holds the rights behind a privilege name. "SeDebugPrivilege" stands for
 // reading other users' processes and sockets (CAP_SYS_PTRACE and CAP_DAC_READ_SEARCH) and closing

@@ -1,8 +1,5 @@
 #include "core/stools.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include "framework/MessageBox.h"
 #include "framework/TextChars.h"
 #include "platform/LocalIdentity.h"
@@ -147,14 +144,5 @@ QString GetSystemDir()
 
 QString GetWindowsUserName()
 {
-    // The account of the real user id; the environment can lie, the password database does not.
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    if (size <= 0)
-        size = 16384;
-    QByteArray buffer(static_cast<qsizetype>(size), '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return qEnvironmentVariable("USER");
+    return LocalIdentity::userName();
 }

@@ -1,5 +1,7 @@
 #include "platform/LocalIdentity.h"
 
+#include <pwd.h>
+
 #include <climits>
 
 #include <arpa/inet.h>
@@ -11,6 +13,20 @@
 #include <QList>
 
 namespace LocalIdentity {
+
+QString userName()
+{
+    // The account of the real user id; the environment can lie, the password database does not.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (size <= 0)
+        size = 16384;
+    QByteArray buffer(static_cast<qsizetype>(size), '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return qEnvironmentVariable("USER");
+}
 
 namespace {
 

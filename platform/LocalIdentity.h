@@ -8,6 +8,9 @@
 // The local machine's name and address as the program shows them.
 namespace LocalIdentity {
 
+// The account name of the real user id from the password database ($USER when it has none).
+QString userName();
+
 // The host name from gethostname; empty on failure.
 QString hostName();
 

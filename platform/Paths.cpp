@@ -118,4 +118,11 @@ void resetForTesting()
     g_configDir.clear();
 }
 
+bool ownedByUserAlone(const QString& path)
+{
+    const QFileInfo info(path);
+    const bool othersWrite = info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    return info.exists() && !othersWrite && info.ownerId() == ::geteuid();
+}
+
 } // namespace Paths

@@ -18,6 +18,9 @@ QString configDir();
 QString findShippedFile(const QString& name);
 // The full path of the running program file.
 QString programFile();
+// True when the existing file at path belongs to the effective user and neither its group nor
+// others may write it (a file that names programs to run must be the user's alone).
+bool ownedByUserAlone(const QString& path);
 // Re-reads the environment (tests change QRV_HOME / QRV_CONFIG between cases).
 void resetForTesting();
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -74,14 +73,10 @@ RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName, QString* da
     rules.Clear();
     if (damage)
         damage->clear();
-    const QFileInfo info(fileName);
-    if (info.exists()) {
-        const bool othersWrite = info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
-        if (othersWrite || info.ownerId() != ::geteuid()) {
-            Problems::report(u"Rules not loaded: "_s + fileName
-                + u" may be changed by other users (it must be yours and writable only by you)"_s);
-            return RulesLoadResult::Unsafe;
-        }
+    if (QFileInfo::exists(fileName) && !Paths::ownedByUserAlone(fileName)) {
+        Problems::report(u"Rules not loaded: "_s + fileName
+            + u" may be changed by other users (it must be yours and writable only by you)"_s);
+        return RulesLoadResult::Unsafe;
     }
     IniFile ini(fileName);
     if (!ini.reload()) {
