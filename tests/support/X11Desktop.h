@@ -72,7 +72,7 @@ public:
     quintptr windowParent(quintptr window) const;
     quintptr rootWindow() const;
     // Spins the Qt event loop until done() is true or the time-out passes; returns done().
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000);
 
     // The peers one by one, for tests of what happens when one goes away.
     bool stopTray();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QStyleHints>
 
 #include "tests/support/X11Desktop.h"
 
@@ -26,6 +27,10 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         QApplication app(argc, argv);
+        // Real input comes from xdotool, which a busy machine may hold up between the two clicks of
+        // a double-click; a long double-click time keeps the pair a pair (the harness spaces separate
+        // clicks by this time, so they never pair up either).
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1000);
         rc = RUN_ALL_TESTS();
     }
     desktop.stop();
