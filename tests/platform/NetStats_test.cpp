@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "platform/NetStats.h"
+#include "tests/support/LiveSockets.h"
 
 using NetStats::Counter;
 using namespace Qt::StringLiterals;
@@ -277,18 +278,6 @@ TEST(NetStatsLive, LoopbackDatagramsMoveTheCounters)
     constexpr int kCount = 20;
     constexpr size_t kPayload = 1000;
 
-    const int receiver = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(receiver, 0);
-    ASSERT_GE(sender, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    timeval timeout { 5, 0 };
-    ::setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
 
     NetStats::ProtoTable before;
     ASSERT_EQ(kernel.readProtocols(before), 0);
@@ -297,15 +286,7 @@ TEST(NetStatsLive, LoopbackDatagramsMoveTheCounters)
     std::vector<NetStats::InterfaceCounters> devBefore;
     ASSERT_EQ(kernel.readInterfaces(devBefore), 0);
 
-    std::vector<char> payload(kPayload, 'q');
-    for (int i = 0; i < kCount; ++i)
-        ASSERT_EQ(::sendto(sender, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&address),
-                      sizeof address),
-            ssize_t(kPayload));
-    for (int i = 0; i < kCount; ++i) // each one delivered (the receive counters move on delivery)
-        ASSERT_EQ(::recv(receiver, payload.data(), payload.size(), 0), ssize_t(kPayload)) << i;
-    ::close(sender);
-    ::close(receiver);
+    ASSERT_TRUE(LiveSockets::exchangeLoopbackDatagrams(kCount, kPayload));
 
     NetStats::ProtoTable after;
     ASSERT_EQ(kernel.readProtocols(after), 0);

@@ -19,6 +19,7 @@
 #include "framework/DateTimeText.h"
 #include "stats/unStats.h"
 #include "tests/stats/StatsFixture.h"
+#include "tests/support/LiveSockets.h"
 
 using namespace Qt::StringLiterals;
 using StatsPages::Page;
@@ -325,27 +326,7 @@ TEST_F(StatsWindowTest, LoopbackTrafficMovesTheWindowsCounters)
 
     constexpr int kCount = 10;
     constexpr size_t kPayload = 1200;
-    const int receiver = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(receiver, 0);
-    ASSERT_GE(sender, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(receiver, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    timeval timeout { 5, 0 };
-    ::setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::vector<char> payload(kPayload, 'w');
-    for (int i = 0; i < kCount; ++i)
-        ASSERT_EQ(::sendto(sender, payload.data(), kPayload, 0, reinterpret_cast<sockaddr*>(&address),
-                      sizeof address),
-            ssize_t(kPayload));
-    for (int i = 0; i < kCount; ++i)
-        ASSERT_EQ(::recv(receiver, payload.data(), kPayload, 0), ssize_t(kPayload));
-    ::close(sender);
-    ::close(receiver);
+    ASSERT_TRUE(LiveSockets::exchangeLoopbackDatagrams(kCount, kPayload));
 
     ASSERT_TRUE(w.readByteCounters());
     EXPECT_GE(w.BytesSent(), sentBefore + kCount * kPayload);

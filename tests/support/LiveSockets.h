@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -59,6 +60,32 @@ inline sockaddr_in loopback(uint16_t port = 0)
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return a;
+}
+
+// Sends count datagrams of size bytes from one UDP socket to another over 127.0.0.1 and receives
+// each one (the kernel's receive counters move on delivery). False when any step failed.
+inline bool exchangeLoopbackDatagrams(int count, size_t size)
+{
+    Fd receiver(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    Fd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (receiver.get() < 0 || sender.get() < 0)
+        return false;
+    sockaddr_in address = loopback();
+    socklen_t length = sizeof address;
+    if (::bind(receiver.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(receiver.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return false;
+    timeval timeout { 5, 0 };
+    ::setsockopt(receiver.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string payload(size, 'q');
+    for (int i = 0; i < count; ++i)
+        if (::sendto(sender.get(), payload.data(), size, 0, reinterpret_cast<sockaddr*>(&address), sizeof address)
+            != ssize_t(size))
+            return false;
+    for (int i = 0; i < count; ++i)
+        if (::recv(receiver.get(), payload.data(), size, 0) != ssize_t(size))
+            return false;
+    return true;
 }
 
 // The local port of a socket, in host order.
