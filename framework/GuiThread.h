@@ -13,8 +13,8 @@ bool isCurrent();
 // Runs work at once when called on the GUI thread, else queues it for the GUI thread's event loop.
 // Without an application object the work runs at once.
 void run(std::function<void()> work);
-// Queues work for the event loop of context's thread, even when called there; dropped when context
-// is destroyed before the loop gets to it.
+// Queues work for the GUI thread's event loop, even when called there; dropped when context (an
+// object of the GUI thread) is destroyed before the loop gets to it. Work runs in the order handed over.
 void post(QObject* context, std::function<void()> work);
 
 } // namespace GuiThread
