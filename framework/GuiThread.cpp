@@ -45,8 +45,8 @@ namespace {
         }
     };
 
-    // One per process, living in the application object's thread, made by the first hand-over. It is
-    // never deleted: work may be handed over until the very end.
+    // One per process, living in the GUI thread, made by the first hand-over. It is never deleted:
+    // work may be handed over until the very end.
     Mailbox* g_box = nullptr; // guarded by g_mutex
 
 } // namespace
@@ -74,8 +74,10 @@ void post(QObject* context, std::function<void()> work)
     }
     std::lock_guard lock(g_mutex);
     if (!g_box) {
+        // The context lives in the GUI thread; the application object may already be on its way
+        // out when a late worker hands something over, so it is not asked.
         g_box = new Mailbox;
-        g_box->moveToThread(QCoreApplication::instance()->thread());
+        g_box->moveToThread(context->thread());
     }
     g_box->queue.push_back({ QPointer<QObject>(context), std::move(work) });
     QCoreApplication::postEvent(g_box, new QEvent(QEvent::User));
