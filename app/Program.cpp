@@ -140,6 +140,8 @@ Program::Program(QObject* parent)
     connect(m_table.get(), &ConnectionTable::autoRefreshWanted, window, &TfrmMain::tableWantsAutoRefresh);
     connect(m_table.get(), &ConnectionTable::errorMessage, this,
             [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
+    // The filter bar saves showFilterBar through the settings store.
+    window->setSettingsStore(m_settings.get());
 
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
@@ -280,6 +282,7 @@ void Program::ApplySettings()
 {
     // The connection list, the countdown, the Pause button and the timer intervals.
     m_window->applyListSettings();
+    m_window->applyFilterBarSetting();
     m_window->applyTimerSettings();
     // The log.
     if (Settings.lDoLog)

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "core/Connection.h"
+#include "core/ConnectionFilter.h"
 
 class ConnectionEventSink;
 class ConnectionTable;
@@ -16,6 +17,7 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class RuleActions;
+class SettingsStore;
 class TAdvListView;
 struct TListItem;
 
@@ -95,6 +97,34 @@ public:
     void Age3Click();
     void Process3Click();
 
+    // ===== Filter bar (mainFilter.cpp) =====
+    // Shows or hides the list's filter row; stores showFilterBar and saves the settings at once.
+    // Hiding clears every column's filter text and shows every row again. Showing it while
+    // DontShowAgain\filterbar is 0 first explains the filter row in the information box.
+    void ShowFilterBar(bool show);
+    bool filterBarShown() const;
+    // The filter row follows showFilterBar (start-up, settings changed), without saving or the box.
+    void applyFilterBarSetting();
+    // The list view's filter events, by list column: a text changed (status text, then the
+    // column's filter), and a filter button pressed.
+    void lvFilterChange(int column);
+    void lvFilterBtnClick(int column);
+    // Applies the filter text of list column `column`; an empty text also refreshes.
+    void applyColumnFilter(int column);
+    // Rebuilds the rows the list shows from the filters (entries stay in the connection list) and
+    // gives the list view the count. After each refresh, sort and filter change.
+    void showConnectionRows();
+    const ConnectionFilter& connectionFilter() const { return m_filter; }
+    // List view row <-> connection list index (-1: outside, or hidden by a filter).
+    int entryOfRow(int row) const;
+    int rowOfEntry(int index) const;
+    // Where ShowFilterBar and the information box save the settings (not owned).
+    void setSettingsStore(SettingsStore* store) { m_settingsStore = store; }
+signals:
+    // The filter row was shown or hidden (the menu item's check and tbFilter follow).
+    void filterBarToggled(bool shown);
+
+public:
     // ===== Timers =====
     QTimer* refresher = nullptr;   // the 1-second countdown; refresherTag holds the seconds left
     int refresherTag = 10;
@@ -153,6 +183,9 @@ private:
     QAction* m_pauseAction = nullptr;
     int m_refreshCount = 0;
     bool m_lightsShown = false;
+    // Filter bar (mainFilter.cpp)
+    ConnectionFilter m_filter;
+    SettingsStore* m_settingsStore = nullptr;
 };
 
 // The program's main window (created by the program's wiring, lives for the whole run).

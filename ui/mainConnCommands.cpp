@@ -56,9 +56,8 @@ private:
 
 TConnection* TfrmMain::selectedConnection() const
 {
-    const TConnectionList& list = m_table.list();
-    const int row = lv ? lv->ItemIndex() : -1;
-    return row >= 0 && row < list.Count() ? list.Items(row) : nullptr;
+    const int index = lv ? entryOfRow(lv->ItemIndex()) : -1;
+    return index >= 0 ? m_table.list().Items(index) : nullptr;
 }
 
 bool TfrmMain::tb7Click()

@@ -87,6 +87,8 @@ void TfrmMain::setupListView()
     lv->AutoHint = true;
     lv->OnData = [this](TListItem& item) { lvData(item); };
     lv->OnColumnClick = [this](int column) { lvColumnClick(column); };
+    lv->OnFilterChange = [this](int column) { lvFilterChange(column); };
+    lv->OnFilterBtnClick = [this](int column) { lvFilterBtnClick(column); };
     centralLayout->insertWidget(0, lv, 1);
 }
 
@@ -123,11 +125,10 @@ void TfrmMain::selectFirstRow()
 
 bool TfrmMain::selectedKey(TConnKey& key) const
 {
-    const TConnectionList& list = m_table.list();
-    const int row = lv->ItemIndex();
-    if (row < 0 || row >= list.Count())
+    const int index = entryOfRow(lv->ItemIndex());
+    if (index < 0)
         return false;
-    key = list[row]->Key;
+    key = m_table.list()[index]->Key;
     return true;
 }
 
@@ -144,17 +145,18 @@ void TfrmMain::restoreScroll(int position)
 
 void TfrmMain::selectKey(const TConnKey& key)
 {
-    lv->SetItemIndex(m_table.list().FindConnectionByKey(key));
+    lv->SetItemIndex(rowOfEntry(m_table.list().FindConnectionByKey(key)));
 }
 
 void TfrmMain::lvData(TListItem& item)
 {
     // Rows the connection list no longer has stay empty (a paint may come before the new count).
+    // Row N of the list shows the Nth entry the filters let through; "#" counts the rows shown.
     ConnectionRowTexts texts;
-    if (!GetConnectionRowTexts(m_table.list(), item.Index, m_names, texts))
+    if (!GetConnectionRowTexts(m_table.list(), entryOfRow(item.Index), m_names, texts))
         return;
     item.StateIndex = texts.image;
-    item.Caption = texts.caption;
+    item.Caption = QString::number(item.Index + 1);
     item.SubItems = texts.subItems;
 }
 
@@ -166,14 +168,14 @@ void TfrmMain::lvColumnClick(int column)
         return;
     }
     // The selection stays with its connection (by key), as it does across a refresh.
-    const int row = lv->ItemIndex();
-    const bool hadSelection = row >= 0 && row < ConnectionList.Count();
-    const TConnKey selected = hadSelection ? ConnectionList[row]->Key : TConnKey::none();
+    TConnKey selected = TConnKey::none();
+    const bool hadSelection = selectedKey(selected);
     Settings.lastCol = SortColumnAfterClick(Settings.lastCol, number);
     SortConnectionList();
+    showConnectionRows(); // the rows shown follow the new order
     syncSortGlyph();
     if (hadSelection)
-        lv->SetItemIndex(ConnectionList.FindConnectionByKey(selected));
+        selectKey(selected);
     lv->Repaint();
 }
 

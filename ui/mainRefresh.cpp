@@ -64,8 +64,8 @@ void TfrmMain::tb1Click()
     lv->BeginUpdate();
     m_table.RefreshConnections();
     lv->EndUpdate();
-    lv->SetItemCount(m_table.list().Count());
     SortConnectionList();
+    showConnectionRows(); // the filters hide rows; the rules below still meet every entry
     CheckRules(m_actions, m_events);
 
     // Repaint and selection; while the program sits in the tray only the tray hint follows.

@@ -57,14 +57,19 @@ void TfrmDontShowAgain::btnOKClick()
     if (chkDontShowAgain->isChecked()) {
         Registry::Batch batch(SettingsReg().hive());
         SettingsReg().writeString(QString::fromUtf16(kSection), QString::fromUtf16(kFilterBar), u"1"_s);
-        SaveSettings();
+        if (saveSettings)
+            saveSettings();
+        else
+            SaveSettings();
     }
     close();
 }
 
-void ShowDontShowAgain(const QString& headerText, const QString& text, QWidget* parent)
+void ShowDontShowAgain(const QString& headerText, const QString& text, QWidget* parent,
+                       const std::function<bool()>& save)
 {
     TfrmDontShowAgain form(parent);
+    form.saveSettings = save;
     form.header->setText(headerText);
     form.msg->setText(text);
     form.exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -23,11 +25,15 @@ public:
     QLabel* msg;
     QCheckBox* chkDontShowAgain;
     QPushButton* btnOK;
+    // How a ticked box saves the settings; SaveSettings() when unset. The program passes its
+    // settings store, which keeps the SMTP password in the desktop keyring.
+    std::function<bool()> saveSettings;
 
 public slots:
     // Ticked: writes DontShowAgain\filterbar = 1 and saves the settings. Then closes.
     void btnOKClick();
 };
 
-// Shows the information box modally with that header and text (plain text).
-void ShowDontShowAgain(const QString& header, const QString& text, QWidget* parent = nullptr);
+// Shows the information box modally with that header and text (plain text); save: as saveSettings.
+void ShowDontShowAgain(const QString& header, const QString& text, QWidget* parent = nullptr,
+                       const std::function<bool()>& save = {});
