@@ -59,7 +59,7 @@ struct TConnection {
     int RuleIndex = -1;
     quint32 ProcessID = 0;
     QString ProcessName;          // 255
-    bool InList = true;
+    bool InList = true;           // false while a filter of the filter bar hides it from the list and exports
     quint64 RuleId = 0;           // in-memory id of the rule met (0 none)
 };
 
