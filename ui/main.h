@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "core/Connection.h"
 #include "ui/StatusPanels.h"
@@ -144,7 +145,7 @@ public:
     // The statistics window whose byte counters the lights read and whose ICMP counts panel 3 shows
     // (not owned; may be null: the lights then stay out).
     void setStatsWindow(TfrmStats* stats);
-    TfrmStats* statsWindow() const { return m_stats; }
+    TfrmStats* statsWindow() const;
     // One tick of the lights timer (tests run it by hand).
     void lightsTimerTimer();
     // One tick of the radar; the random source gives 0..n-1 (tests pass their own).
@@ -219,7 +220,7 @@ private:
     void toTray();
     QObject* m_statusFilter = nullptr;
     StatusPanels::Flags m_panelFlags;
-    TfrmStats* m_stats = nullptr;
+    QPointer<TfrmStats> m_stats;
     StatusPanels::Radar m_radar;
     int m_radarFrame = 1;
     bool m_refreshEnded = true;

@@ -266,7 +266,7 @@ void TfrmMain::LayoutStatusPanels()
 void TfrmMain::setStatsWindow(TfrmStats* stats)
 {
     if (m_stats)
-        disconnect(m_stats, nullptr, this, nullptr);
+        disconnect(m_stats.data(), nullptr, this, nullptr);
     m_stats = stats;
     if (!stats)
         return;
@@ -283,6 +283,11 @@ void TfrmMain::setStatsWindow(TfrmStats* stats)
     });
     if (!stats->icmpStatusText().isEmpty())
         setPanelText(StatusPanels::kPing, stats->icmpStatusText());
+}
+
+TfrmStats* TfrmMain::statsWindow() const
+{
+    return m_stats;
 }
 
 void TfrmMain::lightsTimerTimer()
