@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <QtEndian>
 
@@ -19,9 +22,13 @@
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "stats/unStats.h"
+#include "tests/support/LiveSockets.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/X11Desktop.h"
 #include "ui/TrayPacer.h"
+#include "controls/toolbars/AdvStatusBar.h"
+#include "controls/toolbars/LED.h"
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
@@ -157,4 +164,33 @@ TEST_F(MainTrayDesktop, EventBalloonsComeOneAfterAnotherNeverTwoAtOnce)
     const QString history = desktop->run(u"dunstctl"_s, { u"history"_s });
     EXPECT_TRUE(history.contains(u"&lt;b&gt;second&lt;/b&gt;.example &amp; co"_s)) << history.toStdString();
     EXPECT_TRUE(history.contains(u"first.example"_s));
+}
+
+// The lights on screen: the loopback interface's traffic lights both lamps, as the X server shows them.
+TEST_F(MainTrayDesktop, TheLightsShowOnScreen)
+{
+    ASSERT_TRUE(window->panLights->isVisible());
+    TfrmStats* stats = window->statsWindow();
+    ASSERT_NE(stats, nullptr);
+    stats->adapterBox()->setCurrentText(u"lo"_s);
+    const auto shot = [&] {
+        QCoreApplication::processEvents();
+        const QRect r(window->panLights->mapToGlobal(QPoint(0, 0)), window->panLights->size());
+        return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    };
+    window->lightsTimerTimer();
+    window->lightsTimerTimer(); // nothing of ours moved: both out (other loopback traffic may light them)
+    const bool quiet = !window->ledSent->lit() && !window->ledRcvd->lit();
+    const QImage before = shot();
+    ASSERT_TRUE(LiveSockets::exchangeLoopbackDatagrams(10, 1000));
+    window->lightsTimerTimer();
+    ASSERT_TRUE(window->ledSent->lit());
+    ASSERT_TRUE(window->ledRcvd->lit());
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return !quiet || shot() != before; }));
+    EXPECT_TRUE(window->panelText(5).startsWith(u"Rcv: "_s));
+    // Kept for review: the lamps, and the whole status bar.
+    shot().save(QStringLiteral(QRV_BINARY_DIR "/ui_tray_lights.png"));
+    const QRect bar(window->stat->mapToGlobal(QPoint(0, 0)), window->stat->size());
+    QGuiApplication::primaryScreen()->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height())
+        .save(QStringLiteral(QRV_BINARY_DIR "/ui_tray_statusbar.png"));
 }
