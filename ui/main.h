@@ -153,7 +153,7 @@ public:
     void setRadarRandom(std::function<int(int)> random) { m_radarRandom = std::move(random); }
     const StatusPanels::Radar& radar() const { return m_radar; }
     int radarFrame() const { return m_radarFrame; }
-    // The status server's picture over panel 7.
+    // The status server's picture over panel 7 (the server calls it when it starts or stops).
     void setServerRunning(bool running);
     // The customisation window (created with the main window) and where a double-click at a
     // global point puts it.
@@ -228,7 +228,6 @@ private:
     quint64 m_keptSent = 0;
     quint64 m_keptReceived = 0;
     Qt::WindowStates m_lastWindowState = Qt::WindowNoState;
-    bool m_minimizing = false;
     int m_refreshCount = 0;
 };
 

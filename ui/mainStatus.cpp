@@ -332,6 +332,7 @@ void TfrmMain::setServerRunning(bool running)
 {
     imgServer->setPixmap(serverPicture(running));
     imgServer->setProperty("running", running);
+    LayoutStatusPanels();
 }
 
 void TfrmMain::showStatCustAt(QPoint globalCursor)

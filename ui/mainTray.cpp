@@ -119,10 +119,8 @@ bool TfrmMain::trayEvent(QObject* watched, QEvent* event)
         && tray && tray->backend()->isTrayAvailable()) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         m_lastWindowState = change->oldState() & ~Qt::WindowMinimized;
-        m_minimizing = true;
         // Hidden once the state change is through, or the window manager keeps an icon for it.
         QTimer::singleShot(0, this, [this] {
-            m_minimizing = false;
             if (isMinimized() && trayIconShown())
                 hide();
         });

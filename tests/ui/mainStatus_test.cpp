@@ -301,3 +301,14 @@ TEST_F(MainStatusTest, CustomisationWindowOpensAboveTheCursorAndSavesOnOK)
     EXPECT_TRUE(stored[StatusPanels::kPing]);
     EXPECT_FALSE(stored[StatusPanels::kRates]);
 }
+
+TEST_F(MainStatusTest, ServerPictureFollowsTheServersState)
+{
+    const QImage off = window->imgServer->pixmap().toImage();
+    window->setServerRunning(true);
+    const QImage on = window->imgServer->pixmap().toImage();
+    EXPECT_NE(on, off);
+    window->setServerRunning(false);
+    EXPECT_EQ(window->imgServer->pixmap().toImage(), off);
+    EXPECT_TRUE(window->imgServer->isVisible());
+}
