@@ -13,20 +13,20 @@ namespace StatusPanels {
 
 namespace {
 
-const QString kSection = u"Panels"_s;
+    const QString kSection = u"Panels"_s;
 
-// Section Panels is read and written through a key object of its own, opened on each load and save.
-Registry::RegIniFile openStore()
-{
-    return Registry::RegIniFile(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
-}
+    // Section Panels is read and written through a key object of its own, opened on each load and save.
+    Registry::RegIniFile openStore()
+    {
+        return Registry::RegIniFile(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
+    }
 
 } // namespace
 
 const std::array<QString, kCount>& valueNames()
 {
-    static const std::array<QString, kCount> names { u"main"_s,   u"ip"_s,    u"hostname"_s, u"ping"_s,
-                                                     u"lights"_s, u"rates"_s, u"progress"_s, u"server"_s };
+    static const std::array<QString, kCount> names { u"main"_s, u"ip"_s, u"hostname"_s, u"ping"_s,
+        u"lights"_s, u"rates"_s, u"progress"_s, u"server"_s };
     return names;
 }
 
@@ -90,7 +90,8 @@ QString rateText(quint64 delta, int intervalMs)
     const double rate = (1000.0 / intervalMs) * double(delta) / 1024.0;
     // Hundredths, rounded; kept inside 64 bits for any counter step.
     const auto hundredths = quint64(std::min(std::round(rate * 100.0), 1.8e19));
-    QString text = StatsPages::FormatCount(hundredths / 100) + u'.' + QString::number(hundredths % 100).rightJustified(2, u'0');
+    QString text = StatsPages::FormatCount(hundredths / 100) + u'.'
+        + QString::number(hundredths % 100).rightJustified(2, u'0');
     return text.rightJustified(6, u' ');
 }
 
@@ -128,8 +129,10 @@ QPoint customiseWindowPos(QPoint cursor, QSize window, const QRect& screen)
     QPoint pos = cursor - kCustomiseOffset;
     if (screen.isEmpty())
         return pos;
-    pos.setX(std::clamp(pos.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - window.width())));
-    pos.setY(std::clamp(pos.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - window.height())));
+    pos.setX(
+        std::clamp(pos.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - window.width())));
+    pos.setY(
+        std::clamp(pos.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - window.height())));
     return pos;
 }
 

@@ -15,14 +15,14 @@
 namespace StatusPanels {
 
 enum Panel : int {
-    kMain = 0,     // the status text, or the hint under the pointer
-    kIp = 1,       // the local address
+    kMain = 0, // the status text, or the hint under the pointer
+    kIp = 1, // the local address
     kHostname = 2, // the local host name
-    kPing = 3,     // "In: n / Out: n"
-    kLights = 4,   // the send and receive lights lie over it
-    kRates = 5,    // "Rcv: x KB/s  Xmt: y KB/s"
+    kPing = 3, // "In: n / Out: n"
+    kLights = 4, // the send and receive lights lie over it
+    kRates = 5, // "Rcv: x KB/s  Xmt: y KB/s"
     kProgress = 6, // pending lookups, connection counts
-    kServer = 7,   // the status server's picture lies over it
+    kServer = 7, // the status server's picture lies over it
     kCount = 8,
 };
 
@@ -58,7 +58,8 @@ struct Layout {
 
 // Lays the panels out for a bar `barWidth` wide. textWidth(panel) gives the pixel width of panel
 // 1, 2 or 3's current text. Panel 0 keeps `mainWidth` when its own flag is off.
-Layout layout(const Flags& flags, int barWidth, const std::function<int(int panel)>& textWidth, int mainWidth);
+Layout layout(
+    const Flags& flags, int barWidth, const std::function<int(int panel)>& textWidth, int mainWidth);
 
 // The change of a kernel counter since the last reading. A counter that went back (the interface
 // was re-created) counts as no change.

@@ -22,7 +22,7 @@ public:
         QString title;
         QString text;
         int iconKind = 1; // 0 none, 1 information, 2 warning, 3 error
-        int ms = 2500;    // time on screen; below 0: until the next balloon or hideUntimed()
+        int ms = 2500; // time on screen; below 0: until the next balloon or hideUntimed()
         bool operator==(const Balloon&) const = default;
     };
     // At most this many balloons wait: past it the oldest waiting one is dropped (every event is

@@ -303,19 +303,17 @@ void TfrmMain::lightsTimerTimer()
     ledSent->setToolTip(StatsPages::FormatCount(m_keptSent) + u" bytes Sent"_s);
     ledRcvd->setToolTip(StatsPages::FormatCount(m_keptReceived) + u" bytes Received"_s);
     setPanelText(StatusPanels::kRates,
-                 StatusPanels::ratesPanelText(StatusPanels::counterDelta(keptReceived, m_keptReceived),
-                                              StatusPanels::counterDelta(keptSent, m_keptSent),
-                                              lightsTimer->interval()));
+        StatusPanels::ratesPanelText(StatusPanels::counterDelta(keptReceived, m_keptReceived),
+            StatusPanels::counterDelta(keptSent, m_keptSent), lightsTimer->interval()));
 }
 
 void TfrmMain::radarTimerTimer()
 {
     if (trayIconShown())
         return;
-    const auto random = m_radarRandom ? m_radarRandom
-                                      : std::function<int(int)>([](int n) {
-                                            return int(QRandomGenerator::global()->bounded(n));
-                                        });
+    const auto random = m_radarRandom
+        ? m_radarRandom
+        : std::function<int(int)>([](int n) { return int(QRandomGenerator::global()->bounded(n)); });
     const int frame = StatusPanels::radarStep(m_radar, m_refreshEnded, random);
     if (frame == 0) {
         radarTimer->stop();

@@ -149,9 +149,9 @@ void TfrmMain::toTray()
     tray->setIconVisible(true);
     const QString adapter = m_stats ? m_stats->adapter() : QString();
     ShowTrayBalloon(kProduct,
-                    u"Monitoring "_s + adapter + u"\r\r"_s + QString::number(m_table.LastConnectionCount())
-                        + u" connections"_s,
-                    1, 1500);
+        u"Monitoring "_s + adapter + u"\r\r"_s + QString::number(m_table.LastConnectionCount())
+            + u" connections"_s,
+        1, 1500);
 }
 
 void TfrmMain::RestoreFromTray()

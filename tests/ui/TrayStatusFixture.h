@@ -32,8 +32,8 @@ public:
     void setVisible(bool v) override { visible = v; }
     bool isVisible() const override { return visible; }
     QRect geometry() const override { return QRect(10, 10, 22, 22); }
-    void showMessage(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon kind,
-                     int msecs) override
+    void showMessage(
+        const QString& title, const QString& text, QSystemTrayIcon::MessageIcon kind, int msecs) override
     {
         messages.push_back({ title, text, kind, msecs });
     }
@@ -55,7 +55,8 @@ protected:
     {
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
-        m_oldBox = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
+        m_oldBox
+            = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
         ShuttingDown = false;
         Refreshing = false;
         Settings = SettingsValues();
@@ -78,7 +79,8 @@ protected:
         window = &program->mainWindow();
         auto backend = std::make_unique<ScriptedTray>();
         tray = backend.get();
-        window->replaceTrayIcon(new TTrayIcon(window, std::move(backend), QDBusConnection(QStringLiteral("qrv-no-bus"))));
+        window->replaceTrayIcon(
+            new TTrayIcon(window, std::move(backend), QDBusConnection(QStringLiteral("qrv-no-bus"))));
     }
     void TearDown() override
     {

@@ -66,8 +66,13 @@ TEST_F(MainStatusTest, PanelsAndTheirContentsFollowTheFlags)
         int shownWidth; // 0: the text's width + 10
     };
     const Case cases[] = {
-        { "ip", 1, 0 },     { "hostname", 2, 0 }, { "ping", 3, 0 },    { "lights", 4, 35 },
-        { "rates", 5, 180 }, { "progress", 6, 126 }, { "server", 7, 17 },
+        { "ip", 1, 0 },
+        { "hostname", 2, 0 },
+        { "ping", 3, 0 },
+        { "lights", 4, 35 },
+        { "rates", 5, 180 },
+        { "progress", 6, 126 },
+        { "server", 7, 17 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +87,8 @@ TEST_F(MainStatusTest, PanelsAndTheirContentsFollowTheFlags)
         EXPECT_EQ(width(c.panel), 0);
     }
     // Everything optional off: panel 0 takes the bar but 18 pixels.
-    setFlags({ { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false }, { 6, false }, { 7, false } });
+    setFlags(
+        { { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false }, { 6, false }, { 7, false } });
     EXPECT_EQ(width(0), window->stat->width() - 18);
     EXPECT_FALSE(window->panLights->isVisible());
     EXPECT_FALSE(window->imgServer->isVisible());
@@ -94,7 +100,8 @@ TEST_F(MainStatusTest, PanelsAndTheirContentsFollowTheFlags)
     EXPECT_TRUE(window->panLights->isVisible());
     EXPECT_EQ(window->panLights->x(), width(0) + width(1) + width(2) + width(3) + 4);
     EXPECT_TRUE(window->imgServer->isVisible());
-    EXPECT_EQ(window->imgServer->x(), width(0) + width(1) + width(2) + width(3) + width(4) + width(5) + width(6) + 4);
+    EXPECT_EQ(window->imgServer->x(),
+        width(0) + width(1) + width(2) + width(3) + width(4) + width(5) + width(6) + 4);
     EXPECT_TRUE(window->lightsTimer->isActive());
     EXPECT_EQ(window->lightsTimer->interval(), 300);
     EXPECT_EQ(window->imgRadar->pos(), QPoint(2, 4));
@@ -129,7 +136,7 @@ TEST_F(MainStatusTest, StatusTextAndHintsInPanelZero)
     QStatusTipEvent tip(u"Refresh Connection List"_s);
     QCoreApplication::sendEvent(window->tb1, &tip);
     EXPECT_EQ(window->panelText(0), u"       Refresh Connection List"_s);
-    QStatusTipEvent none{ QString() };
+    QStatusTipEvent none { QString() };
     QCoreApplication::sendEvent(window->tb1, &none);
     EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM"_s);
 
@@ -266,7 +273,8 @@ TEST_F(MainStatusTest, CustomisationWindowOpensAboveTheCursorAndSavesOnOK)
     EXPECT_EQ(cust->size(), QSize(205, 322));
     EXPECT_TRUE(cust->windowFlags() & Qt::WindowStaysOnTopHint);
     const QRect screen = window->screen()->availableGeometry();
-    EXPECT_EQ(cust->pos(), StatusPanels::customiseWindowPos(window->stat->mapToGlobal(at), cust->size(), screen));
+    EXPECT_EQ(
+        cust->pos(), StatusPanels::customiseWindowPos(window->stat->mapToGlobal(at), cust->size(), screen));
     EXPECT_TRUE(screen.contains(cust->frameGeometry().topLeft()));
     // The boxes show the flags; the main text cannot be switched off.
     EXPECT_TRUE(cust->chkMain->isChecked());

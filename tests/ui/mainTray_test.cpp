@@ -36,8 +36,8 @@ TEST_F(MainTrayTest, MinimizeShowsTheIconHintAndBalloonAndHidesTheWindow)
     ASSERT_EQ(tray->messages.size(), 1u);
     EXPECT_EQ(tray->messages[0].title, kProduct);
     EXPECT_EQ(tray->messages[0].text,
-              TTrayBalloon::bodyText(u"Monitoring "_s + window->statsWindow()->adapter() + u"\r\r1 connections"_s,
-                                     false));
+        TTrayBalloon::bodyText(
+            u"Monitoring "_s + window->statsWindow()->adapter() + u"\r\r1 connections"_s, false));
     EXPECT_EQ(tray->messages[0].icon, QSystemTrayIcon::Information);
 
     // The balloon goes after 1500 ms, taken down by the program itself.
@@ -128,7 +128,8 @@ TEST_F(MainTrayTest, BalloonTextsFromOutsideShowAsPlainText)
     const ScriptedTray::Message& m = tray->messages.back();
     // The tray's own balloon reads markup in its title: the title comes escaped, the text as it is
     // (that balloon shows its text plain).
-    EXPECT_TRUE(m.title.contains(u"&lt;b&gt;Rule&lt;/b&gt; &amp; &lt;i&gt;x&lt;/i&gt;"_s)) << m.title.toStdString();
+    EXPECT_TRUE(m.title.contains(u"&lt;b&gt;Rule&lt;/b&gt; &amp; &lt;i&gt;x&lt;/i&gt;"_s))
+        << m.title.toStdString();
     EXPECT_EQ(m.text, u"<a href=\"x\">host</a> & co"_s);
     // Where the notification server reads markup in the body, the body goes escaped.
     EXPECT_EQ(TTrayBalloon::bodyText(m.text, true), u"&lt;a href=&quot;x&quot;&gt;host&lt;/a&gt; &amp; co"_s);

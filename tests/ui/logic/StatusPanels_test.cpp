@@ -86,10 +86,7 @@ TEST(StatusPanelsRates, RateTexts)
     };
     const Case cases[] = {
         { 3072, 300, u" 10.00" }, // 1000 / 300 x 3072 / 1024, padded to six characters
-        { 0, 300, u"  0.00" },
-        { 1024, 1000, u"  1.00" },
-        { 512, 1000, u"  0.50" },
-        { 1, 1000, u"  0.00" },
+        { 0, 300, u"  0.00" }, { 1024, 1000, u"  1.00" }, { 512, 1000, u"  0.50" }, { 1, 1000, u"  0.00" },
         { 1023ULL * 1024 * 1024, 1000, u"1,047,552.00" },
         { 5ULL * 1024 * 1024 * 1024 * 1024, 50, u"107,374,182,400.00" }, // beyond 32 bits
         { 3072, 0, u"3,000.00" }, // no interval counts as one millisecond, never a division by zero
@@ -145,9 +142,9 @@ TEST(StatusPanelsRadar, IntervalEdges)
         int after;
     };
     const Case cases[] = {
-        { 1, 30, 30, 150 },   // even tag reaches 0: 150
-        { 1, 20, 50, 100 },   // below zero: brisk again
-        { 0, 990, 20, 100 },  // above 1000: brisk again
+        { 1, 30, 30, 150 }, // even tag reaches 0: 150
+        { 1, 20, 50, 100 }, // below zero: brisk again
+        { 0, 990, 20, 100 }, // above 1000: brisk again
         { 0, 1000, 0, 1000 }, // 1000 stays
     };
     for (const Case& c : cases) {
@@ -166,8 +163,8 @@ TEST(StatusPanelsPlacement, CustomiseWindowSitsAboveTheCursorInsideTheScreen)
         QPoint pos;
     };
     const Case cases[] = {
-        { { 600, 900 }, { 537, 575 } },   // cursor - (63, 325)
-        { { 30, 900 }, { 0, 575 } },      // off the left edge
+        { { 600, 900 }, { 537, 575 } }, // cursor - (63, 325)
+        { { 30, 900 }, { 0, 575 } }, // off the left edge
         { { 600, 100 }, { 600 - 63, 0 } }, // off the top
         { { 1270, 1020 }, { 1075, 695 } }, // keeps the whole window on screen
     };
@@ -175,7 +172,7 @@ TEST(StatusPanelsPlacement, CustomiseWindowSitsAboveTheCursorInsideTheScreen)
         EXPECT_EQ(StatusPanels::customiseWindowPos(c.cursor, window, screen), c.pos) << c.cursor.x();
     // A second screen to the right: the window stays on the one the cursor is on.
     EXPECT_EQ(StatusPanels::customiseWindowPos({ 1300, 500 }, window, QRect(1280, 0, 1024, 768)),
-              QPoint(1280, 175));
+        QPoint(1280, 175));
 }
 
 TEST(StatusPanelsStore, RoundTripMissingValuesAndSaveOrder)
@@ -192,8 +189,8 @@ TEST(StatusPanelsStore, RoundTripMissingValuesAndSaveOrder)
 
     Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_EQ(ini.readSection(u"Panels"_s),
-              (QStringList { u"main"_s, u"ip"_s, u"hostname"_s, u"ping"_s, u"lights"_s, u"rates"_s,
-                             u"progress"_s, u"server"_s }));
+        (QStringList { u"main"_s, u"ip"_s, u"hostname"_s, u"ping"_s, u"lights"_s, u"rates"_s, u"progress"_s,
+            u"server"_s }));
     EXPECT_EQ(ini.readString(u"Panels"_s, u"rates"_s, {}), u"0"_s);
     // A value that is missing or not a number reads as its default.
     ini.deleteKey(u"Panels"_s, u"ping"_s);

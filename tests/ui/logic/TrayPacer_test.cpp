@@ -15,9 +15,8 @@ protected:
     void SetUp() override
     {
         Clock::setClockForTesting({ {}, [this] { return tick; } });
-        QObject::connect(&queue, &BalloonQueue::show, [this](const BalloonQueue::Balloon& b) {
-            log << u"show "_s + b.text;
-        });
+        QObject::connect(&queue, &BalloonQueue::show,
+            [this](const BalloonQueue::Balloon& b) { log << u"show "_s + b.text; });
         QObject::connect(&queue, &BalloonQueue::hide, [this] { log << u"hide"_s; });
     }
     void TearDown() override { Clock::resetClock(); }

@@ -51,8 +51,7 @@ bool docked()
         return false;
     X11Desktop* desktop = X11Desktop::instance();
     const quintptr parent = desktop->windowParent(w->winId());
-    return parent != 0 && parent != desktop->rootWindow()
-        && desktop->windowGeometry(w->winId()).width() > 1;
+    return parent != 0 && parent != desktop->rootWindow() && desktop->windowGeometry(w->winId()).width() > 1;
 }
 
 int displayedCount()
@@ -70,7 +69,8 @@ protected:
         desktop = X11Desktop::instance();
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
-        m_oldBox = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
+        m_oldBox
+            = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
         ShuttingDown = false;
         Refreshing = false;
         Settings = SettingsValues();
@@ -191,6 +191,7 @@ TEST_F(MainTrayDesktop, TheLightsShowOnScreen)
     // Kept for review: the lamps, and the whole status bar.
     shot().save(QStringLiteral(QRV_BINARY_DIR "/ui_tray_lights.png"));
     const QRect bar(window->stat->mapToGlobal(QPoint(0, 0)), window->stat->size());
-    QGuiApplication::primaryScreen()->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height())
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height())
         .save(QStringLiteral(QRV_BINARY_DIR "/ui_tray_statusbar.png"));
 }
