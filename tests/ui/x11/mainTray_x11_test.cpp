@@ -152,8 +152,8 @@ TEST_F(MainTrayDesktop, EventBalloonsComeOneAfterAnotherNeverTwoAtOnce)
     ASSERT_TRUE(X11Desktop::waitFor([&] { return hidden == 1; })); // the minimise balloon went
     program->events().addConnectionEvent(u"New Connection"_s, u"first.example"_s);
     program->events().addConnectionEvent(u"New Connection"_s, u"<b>second</b>.example & co"_s);
-    ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 2; }));
     EXPECT_EQ(window->balloons->waiting(), 1u);
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 2; }));
     // The second takes the screen only when the program has taken the first down.
     ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 3; }));
     EXPECT_GE(hidden, 2);
