@@ -32,6 +32,7 @@
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "stats/unStats.h"
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
@@ -65,8 +66,8 @@ QString problemsText(const QString& intro, const QStringList& problems)
 } // namespace
 
 // The rule actions of this program: each goes to the part that provides it. What no part provides
-// yet (the tray icon, the view bar, e-mail, the lookup tools, banish, the rule editor and the
-// options dialog) answers NotAvailable, or for the tray and the view bar: not shown.
+// yet (the view bar, e-mail, the lookup tools, banish, the rule editor and the
+// options dialog) answers NotAvailable, or for the view bar: not shown.
 class Program::Actions final : public RuleActions {
 public:
     explicit Actions(Program& program)
@@ -82,12 +83,20 @@ public:
 
     bool viewBarOpen() override { return false; }
     void addViewBarEvent(const QString&) override {}
-    bool trayIconVisible() override { return false; }
-    void showTrayBalloon(const QString&, const QString&) override {}
-    void hideTrayBalloon() override {}
-    void setTrayHint(const QString&) override {}
-    void startTrayFlash() override {}
-    void stopTrayFlash() override {}
+    // The tray: connection events show their balloons for 2500 ms each, queued.
+    bool trayIconVisible() override { return m_program.m_window && m_program.m_window->trayIconShown(); }
+    void showTrayBalloon(const QString& title, const QString& text) override
+    {
+        m_program.m_window->ShowTrayBalloon(title, text, 1, 2500);
+    }
+    void hideTrayBalloon() override
+    {
+        if (m_program.m_window)
+            m_program.m_window->hideTrayBalloon();
+    }
+    void setTrayHint(const QString& hint) override { m_program.m_window->setTrayHint(hint); }
+    void startTrayFlash() override { m_program.m_window->startTrayFlash(); }
+    void stopTrayFlash() override { m_program.m_window->stopTrayFlash(); }
 
     bool killConnection(const TConnKey& key) override { return m_program.m_table->KillConnection(key); }
     ActionResult killSelectedRow() override
@@ -142,6 +151,17 @@ Program::Program(QObject* parent)
             [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
     // The filter bar saves showFilterBar through the settings store.
     window->setSettingsStore(m_settings.get());
+
+    // The statistics window lives with the main window; its byte counters drive the lights.
+    auto* stats = new TfrmStats({}, window);
+    window->setStatsWindow(stats);
+    connect(window, &TfrmMain::netStatsRequested, stats, [stats] {
+        if (stats->isMinimized())
+            stats->showNormal();
+        stats->show();
+        stats->raise();
+        stats->activateWindow();
+    });
 
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
@@ -270,9 +290,11 @@ void Program::StartUp()
     ApplySettings();
     connect(m_settings.get(), &SettingsStore::changed, this, &Program::ApplySettings, Qt::UniqueConnection);
 
+    m_window->LoadPanelSettings();
     m_window->setPanelText(1, LocalAddress);
     m_window->setPanelText(2, LocalHostName);
     m_window->setPanelText(6, QString());
+    m_window->LayoutStatusPanels();
     m_window->tb1Click();
     m_window->selectFirstRow();
     StartingUp = false;
@@ -284,6 +306,10 @@ void Program::ApplySettings()
     m_window->applyListSettings();
     m_window->applyFilterBarSetting();
     m_window->applyTimerSettings();
+    if (TfrmStats* stats = m_window->statsWindow()) {
+        stats->setFlashStats(Settings.flashStats);
+        stats->setUpdateInterval(Settings.statsUpdateTime);
+    }
     // The log.
     if (Settings.lDoLog)
         m_events->addLogLine(LogLines::started(Clock::now()));

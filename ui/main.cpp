@@ -1,8 +1,6 @@
 #include "ui/main.h"
 
 #include <QCloseEvent>
-#include <QLabel>
-#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -17,7 +15,6 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 const QString kTitle = u"Quorvel Professional 5.2"_s;
-constexpr char16_t kInitialStatus[] = u"       Starting...";
 } // namespace
 
 TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions, ConnectionEventSink& events,
@@ -68,56 +65,21 @@ TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actio
     setCentralWidget(central);
     setupListView();
 
-    // ----- Status bar -----
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(u"stat"_s);
-    StatusBar1->setSizeGripEnabled(true);
-    setStatusBar(StatusBar1);
-    for (int i = 0; i < kPanelCount; ++i) {
-        auto* label = new QLabel(this);
-        label->setObjectName(u"statPanel"_s + QString::number(i));
-        label->setTextFormat(Qt::PlainText); // host names and process names come from outside
-        label->setFrameShape(QFrame::StyledPanel);
-        label->setFrameShadow(QFrame::Sunken);
-        m_panels[static_cast<size_t>(i)] = label;
-        StatusBar1->addWidget(label, i == 0 ? 1 : 0);
-    }
-    m_panels[0]->setText(QString::fromUtf16(kInitialStatus));
-
     // ----- Timers -----
     refresher = new QTimer(this);
     refresher->setObjectName(u"refresher"_s);
     refresher->setInterval(1000);
     connect(refresher, &QTimer::timeout, this, [this] { refresherTimer(); });
 
-    lightsTimer = new QTimer(this);
-    lightsTimer->setObjectName(u"lightsTimer"_s);
-    lightsTimer->setInterval(500);
+    // ----- Status bar, lights, radar and tray (mainStatus.cpp, mainTray.cpp) -----
+    setupStatusBar();
+    setupTray();
 }
 
 TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
-}
-
-QString TfrmMain::panelText(int index) const
-{
-    if (index < 0 || index >= kPanelCount)
-        return {};
-    return m_panels[static_cast<size_t>(index)]->text();
-}
-
-void TfrmMain::SetStatusText(const QString& text)
-{
-    setPanelText(0, u"       "_s + text);
-}
-
-void TfrmMain::setPanelText(int index, const QString& text)
-{
-    if (index < 0 || index >= kPanelCount)
-        return;
-    m_panels[static_cast<size_t>(index)]->setText(text);
 }
 
 bool TfrmMain::pauseUp() const

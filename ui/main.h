@@ -1,17 +1,21 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include "core/Connection.h"
 #include "core/ConnectionFilter.h"
+#include "ui/StatusPanels.h"
 
+class BalloonQueue;
 class ConnectionEventSink;
 class ConnectionTable;
 class NameSource;
 class QLabel;
-class QStatusBar;
+class QMenu;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -19,6 +23,12 @@ class QVBoxLayout;
 class RuleActions;
 class SettingsStore;
 class TAdvListView;
+class TAdvStatusBar;
+class TfrmStatCust;
+class TfrmStats;
+class TLED;
+class TrayFlash;
+class TTrayIcon;
 struct TListItem;
 
 // The main window of the monitor. Everything here runs on the GUI thread.
@@ -36,17 +46,6 @@ public:
     TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions, ConnectionEventSink& events,
              QWidget* parent = nullptr);
     ~TfrmMain() override;
-
-    // ===== Status bar =====
-    // Panels: 0 status text, 1 local address, 2 host name, 3 lights/rates, 4 server picture,
-    // 5 alerts, 6 pending lookups / connection counts, 7 radar.
-    static constexpr int kPanelCount = 8;
-    QString panelText(int index) const;
-    void setPanelText(int index, const QString& text);
-    QLabel* panel(int index) const { return m_panels.at(static_cast<size_t>(index)); }
-    // Seven blanks and text in status panel 0.
-    void SetStatusText(const QString& text);
-    QStatusBar* StatusBar1 = nullptr;
 
     // ===== Toolbar and commands =====
     QToolBar* mainToolbar = nullptr;
@@ -128,10 +127,7 @@ public:
     // ===== Timers =====
     QTimer* refresher = nullptr;   // the 1-second countdown; refresherTag holds the seconds left
     int refresherTag = 10;
-    QTimer* lightsTimer = nullptr; // send/receive lights, interval ledUpdateTime
-    // Whether a status-bar panel shows the send/receive lights (the lights timer runs only then).
-    bool lightsShown() const { return m_lightsShown; }
-    void setLightsShown(bool shown) { m_lightsShown = shown; }
+    QTimer* lightsTimer = nullptr; // send/receive lights, interval ledUpdateTime (mainStatus.cpp)
     // The timer pair of the program: StopTimers/StartTimers (from any thread) end here.
     void stopTimers();
     void startTimers();
@@ -152,6 +148,70 @@ public:
     // Refreshes run so far (tests and the status text read it).
     int refreshCount() const { return m_refreshCount; }
 
+    // ===== Tray, status bar, lights (mainTray.cpp, mainStatus.cpp) =====
+    // Status bar `stat`: panels 0 status text, 1 local address, 2 host name, 3 ICMP counts,
+    // 4 lights, 5 rates, 6 pending lookups / connection counts, 7 server picture.
+    static constexpr int kPanelCount = 8;
+    TAdvStatusBar* stat = nullptr;
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString& text);
+    // Seven blanks and text in status panel 0.
+    void SetStatusText(const QString& text);
+    // The Panels flags (LoadPanelSettings reads them once at start-up, before the first layout).
+    const StatusPanels::Flags& panelFlags() const { return m_panelFlags; }
+    void setPanelFlags(const StatusPanels::Flags& flags) { m_panelFlags = flags; }
+    void LoadPanelSettings();
+    bool SavePanelSettings();
+    // Widths of the panels, the lights panel and the server picture over them, the lights timer.
+    void LayoutStatusPanels();
+    // Whether a status-bar panel shows the send/receive lights (the lights timer runs only then).
+    bool lightsShown() const { return m_panelFlags[StatusPanels::kLights]; }
+    QWidget* panLights = nullptr;
+    TLED* ledRcvd = nullptr;
+    TLED* ledSent = nullptr;
+    QLabel* imgServer = nullptr;
+    QLabel* imgRadar = nullptr;
+    QTimer* radarTimer = nullptr;
+    // The statistics window whose byte counters the lights read and whose ICMP counts panel 3 shows
+    // (not owned; may be null: the lights then stay out).
+    void setStatsWindow(TfrmStats* stats);
+    TfrmStats* statsWindow() const;
+    // One tick of the lights timer (tests run it by hand).
+    void lightsTimerTimer();
+    // One tick of the radar; the random source gives 0..n-1 (tests pass their own).
+    void radarTimerTimer();
+    void setRadarRandom(std::function<int(int)> random) { m_radarRandom = std::move(random); }
+    const StatusPanels::Radar& radar() const { return m_radar; }
+    int radarFrame() const { return m_radarFrame; }
+    // The status server's picture over panel 7 (the server calls it when it starts or stops).
+    void setServerRunning(bool running);
+    // The customisation window (created with the main window) and where a double-click at a
+    // global point puts it.
+    TfrmStatCust* frmStatCust = nullptr;
+    void showStatCustAt(QPoint globalCursor);
+
+    // Tray icon `tray` with its menu, hint, balloons and flash.
+    TTrayIcon* tray = nullptr;
+    TrayFlash* trayFlash = nullptr;
+    BalloonQueue* balloons = nullptr;
+    void setTrayMenu(QMenu* menu);
+    // Puts the program in the tray (or minimises it normally when the desktop has no tray).
+    void MinimizeToTray();
+    // Brings the program back from the tray.
+    void RestoreFromTray();
+    bool trayIconShown() const;
+    Qt::WindowStates lastWindowState() const { return m_lastWindowState; }
+    void setTrayHint(const QString& hint);
+    // Queues a balloon on the tray icon, shown for ms milliseconds (below 0: until the next one).
+    void ShowTrayBalloon(const QString& title, const QString& text, int iconKind, int ms);
+    // Takes down a balloon shown without a time (timed ones go at their time).
+    void hideTrayBalloon();
+    void startTrayFlash();
+    // Stops the flash and puts the normal icon back.
+    void stopTrayFlash();
+    // Replaces the tray icon (tests give one on a scripted tray).
+    void replaceTrayIcon(TTrayIcon* icon);
+
 signals:
     // The user closed the window: the program shuts down.
     void closeRequested();
@@ -163,6 +223,8 @@ signals:
     // The timer pair switched (the view bar's scroll and top timers follow).
     void timersStopped();
     void timersStarted();
+    // A double-click on the lights asks for the statistics window (as the Net Stats button).
+    void netStatsRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -179,10 +241,24 @@ private:
     NameSource& m_names;
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
-    std::array<QLabel*, kPanelCount> m_panels{};
     QAction* m_pauseAction = nullptr;
+    // Tray, status bar, lights (mainTray.cpp, mainStatus.cpp)
+    void setupStatusBar();
+    void setupTray();
+    bool statusEvent(QObject* watched, QEvent* event);
+    bool trayEvent(QObject* watched, QEvent* event);
+    void toTray();
+    QObject* m_statusFilter = nullptr;
+    StatusPanels::Flags m_panelFlags;
+    QPointer<TfrmStats> m_stats;
+    StatusPanels::Radar m_radar;
+    int m_radarFrame = 1;
+    bool m_refreshEnded = true;
+    std::function<int(int)> m_radarRandom;
+    quint64 m_keptSent = 0;
+    quint64 m_keptReceived = 0;
+    Qt::WindowStates m_lastWindowState = Qt::WindowNoState;
     int m_refreshCount = 0;
-    bool m_lightsShown = false;
     // Filter bar (mainFilter.cpp)
     ConnectionFilter m_filter;
     SettingsStore* m_settingsStore = nullptr;

@@ -119,7 +119,7 @@ void TfrmMain::startTimers()
 {
     if (ShuttingDown)
         return;
-    if (m_lightsShown)
+    if (lightsShown())
         lightsTimer->start();
     else
         lightsTimer->stop();

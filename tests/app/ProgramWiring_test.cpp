@@ -145,7 +145,8 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     }
 
     // The answers that are not results: the table's kill, the process snapshot, the status bar;
-    // the tray icon and the view bar are not part of the program, so never shown.
+    // the tray icon shows only while the program is in the tray; the view bar is not part of the
+    // program, so never shown.
     EXPECT_TRUE(actions.killConnection(ConnectionList[0]->Key));
     EXPECT_EQ(source.closed.size(), 2u);
     EXPECT_FALSE(actions.processNameOf(first).isEmpty());

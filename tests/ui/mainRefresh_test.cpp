@@ -30,6 +30,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/rules/RulesFixture.h"
 #include "ui/main.h"
+#include "controls/toolbars/AdvStatusBar.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "names/NameService.h"
@@ -208,7 +209,12 @@ TEST_F(MainRefreshTest, StopAndStartTimers)
     bool lights = true;
     int viewBarStops = 0;
     int viewBarStarts = 0;
-    window->setLightsShown(lights);
+    const auto showLights = [&](bool on) {
+        StatusPanels::Flags flags = window->panelFlags();
+        flags[StatusPanels::kLights] = on;
+        window->setPanelFlags(flags);
+    };
+    showLights(lights);
     QObject::connect(window, &TfrmMain::timersStopped, [&] { ++viewBarStops; });
     QObject::connect(window, &TfrmMain::timersStarted, [&] { ++viewBarStarts; });
     program->ApplySettings();
@@ -220,7 +226,7 @@ TEST_F(MainRefreshTest, StopAndStartTimers)
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_EQ(viewBarStops, 1);
     lights = false;
-    window->setLightsShown(lights);
+    showLights(lights);
     StartTimers();
     EXPECT_FALSE(window->lightsTimer->isActive());
     EXPECT_TRUE(window->refresher->isActive());
@@ -350,7 +356,8 @@ TEST_F(MainRefreshTest, SetStatusTextPutsSevenBlanksInPanelZero)
 {
     window->SetStatusText(u"Hello <b>x</b>"_s);
     EXPECT_EQ(window->panelText(0), u"       Hello <b>x</b>"_s);
-    EXPECT_EQ(window->panel(0)->textFormat(), Qt::PlainText);
+    // The bar draws its panels' texts as they stand, never as markup.
+    EXPECT_EQ(window->stat->panel(0).text, u"       Hello <b>x</b>"_s);
 }
 
 

@@ -1,0 +1,111 @@
+#pragma once
+
+// The main window as the program wires it, started on a scripted table source, with a scripted tray
+// in place of the desktop's and the program's clock in the test's hand.
+#include <QtEndian>
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include "app/Program.h"
+#include "controls/toolbars/TrayBackend.h"
+#include "controls/toolbars/TrayIcon.h"
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "framework/MessageBox.h"
+#include "platform/NetTables.h"
+#include "rules/unAlerts.h"
+#include "rules/unRecentMessages.h"
+#include "rules/unRules.h"
+#include "tests/support/TempHome.h"
+#include "ui/main.h"
+
+// A tray that records what it is told.
+class ScriptedTray final : public TrayBackend {
+public:
+    bool isTrayAvailable() const override { return available; }
+    void setIcon(const QIcon& i) override { icon = i; }
+    void setToolTip(const QString& t) override { tip = t; }
+    void setVisible(bool v) override { visible = v; }
+    bool isVisible() const override { return visible; }
+    QRect geometry() const override { return QRect(10, 10, 22, 22); }
+    void showMessage(
+        const QString& title, const QString& text, QSystemTrayIcon::MessageIcon kind, int msecs) override
+    {
+        messages.push_back({ title, text, kind, msecs });
+    }
+    struct Message {
+        QString title, text;
+        QSystemTrayIcon::MessageIcon icon;
+        int msecs;
+    };
+    bool available = true;
+    bool visible = false;
+    QIcon icon;
+    QString tip;
+    std::vector<Message> messages;
+};
+
+class TrayStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
+        m_oldBox
+            = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
+        ShuttingDown = false;
+        Refreshing = false;
+        Settings = SettingsValues();
+        Settings.lDoLog = false;
+        Settings.autoresolve = false;
+        Settings.autorefresh = false;
+        Settings.ledUpdateTime = 300;
+        ASSERT_TRUE(SaveSettings());
+        Clock::setClockForTesting({ {}, [this] { return tick; } });
+        NetTables::TcpRow r;
+        r.state = NetTables::kTcpEstablished;
+        r.localAddr = qToBigEndian<quint32>(0x7F000001);
+        r.localPort = qToBigEndian<quint16>(40001);
+        r.remoteAddr = qToBigEndian<quint32>(0x7F000002);
+        r.remotePort = qToBigEndian<quint16>(80);
+        source.tcp.rows = { r };
+        program = std::make_unique<Program>();
+        program->table().setSource(&source);
+        program->StartUp();
+        window = &program->mainWindow();
+        auto backend = std::make_unique<ScriptedTray>();
+        tray = backend.get();
+        window->replaceTrayIcon(
+            new TTrayIcon(window, std::move(backend), QDBusConnection(QStringLiteral("qrv-no-bus"))));
+    }
+    void TearDown() override
+    {
+        program.reset();
+        ConnectionList.Clear();
+        RuleList.Clear();
+        AlertList.Clear();
+        RecentMessages.clear();
+        LastEventWasRule = false;
+        MsgBox::setHandler(m_oldBox);
+        Clock::resetClock();
+        Settings = SettingsValues();
+        ShuttingDown = false;
+        if (m_oldXdgConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
+    }
+
+    TempHome home;
+    QByteArray m_oldXdgConfig;
+    MsgBox::Handler m_oldBox;
+    NetTables::FakeNetTableSource source;
+    qint64 tick = 100000;
+    std::unique_ptr<Program> program;
+    TfrmMain* window = nullptr;
+    ScriptedTray* tray = nullptr;
+};

@@ -1,0 +1,197 @@
+// The main window in a real tray (trayer) with a real notification server (dunst), as the program
+// wires it: minimise docks the icon and hides the window, the balloons come one after another and
+// the program takes each down itself, a double-click on the icon brings the window back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QtEndian>
+
+#include "app/Program.h"
+#include "controls/toolbars/TrayIcon.h"
+#include "core/ConnectionEvents.h"
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "framework/MessageBox.h"
+#include "platform/NetTables.h"
+#include "rules/unAlerts.h"
+#include "rules/unRecentMessages.h"
+#include "rules/unRules.h"
+#include "stats/unStats.h"
+#include "tests/support/LiveSockets.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/X11Desktop.h"
+#include "ui/TrayPacer.h"
+#include "controls/toolbars/AdvStatusBar.h"
+#include "controls/toolbars/LED.h"
+#include "ui/main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget* trayWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qstrcmp(w->metaObject()->className(), "QSystemTrayIconSys") == 0)
+            return w;
+    }
+    return nullptr;
+}
+
+bool docked()
+{
+    QWidget* w = trayWindow();
+    if (!w || !w->isVisible())
+        return false;
+    X11Desktop* desktop = X11Desktop::instance();
+    const quintptr parent = desktop->windowParent(w->winId());
+    return parent != 0 && parent != desktop->rootWindow() && desktop->windowGeometry(w->winId()).width() > 1;
+}
+
+int displayedCount()
+{
+    int rc = -1;
+    const QString out = X11Desktop::instance()->run(u"dunstctl"_s, { u"count"_s, u"displayed"_s }, &rc);
+    return rc == 0 ? out.trimmed().toInt() : -1;
+}
+
+class MainTrayDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QRV_REQUIRE_DESKTOP();
+        desktop = X11Desktop::instance();
+        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
+        m_oldBox
+            = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
+        ShuttingDown = false;
+        Refreshing = false;
+        Settings = SettingsValues();
+        Settings.lDoLog = false;
+        Settings.autoresolve = false;
+        Settings.autorefresh = false;
+        Settings.connEvents = 0; // events as tray balloons
+        ASSERT_TRUE(SaveSettings());
+        program = std::make_unique<Program>();
+        program->table().setSource(&source);
+        program->StartUp();
+        window = &program->mainWindow();
+        window->tray->OnBalloonHintShow = [this] { ++shown; };
+        window->tray->OnBalloonHintHide = [this] { ++hidden; };
+        window->tray->OnBalloonHintTimeout = [this] { ++timedOut; };
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void TearDown() override
+    {
+        program.reset();
+        ConnectionList.Clear();
+        RuleList.Clear();
+        AlertList.Clear();
+        RecentMessages.clear();
+        if (m_oldBox)
+            MsgBox::setHandler(m_oldBox);
+        Settings = SettingsValues();
+        ShuttingDown = false;
+        if (desktop)
+            desktop->run(u"dunstctl"_s, { u"close-all"_s });
+        if (m_oldXdgConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
+    }
+
+    X11Desktop* desktop = nullptr;
+    TempHome home;
+    QByteArray m_oldXdgConfig;
+    MsgBox::Handler m_oldBox;
+    NetTables::FakeNetTableSource source;
+    std::unique_ptr<Program> program;
+    TfrmMain* window = nullptr;
+    int shown = 0;
+    int hidden = 0;
+    int timedOut = 0;
+};
+
+} // namespace
+
+TEST_F(MainTrayDesktop, MinimiseDocksTheIconShowsTheBalloonAndTheDoubleClickRestores)
+{
+    ASSERT_TRUE(X11Desktop::waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    window->MinimizeToTray();
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(X11Desktop::waitFor([] { return docked(); })) << "icon not docked";
+    // The balloon is on screen, then taken down by the program after its 1500 ms, not by the server.
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 1; }));
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return hidden == 1; }));
+    EXPECT_EQ(timedOut, 0);
+    EXPECT_TRUE(X11Desktop::waitFor([] { return displayedCount() == 0; }));
+    const QString history = desktop->run(u"dunstctl"_s, { u"history"_s });
+    EXPECT_TRUE(history.contains(u"Quorvel Professional 5.2"_s)) << history.toStdString();
+    EXPECT_TRUE(history.contains(u"Monitoring "_s)) << history.toStdString();
+
+    QWidget* icon = trayWindow();
+    ASSERT_NE(icon, nullptr);
+    const QRect r = desktop->windowGeometry(icon->winId());
+    ASSERT_TRUE(desktop->doubleClick(r.center()));
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return window->isVisible(); }));
+    EXPECT_FALSE(window->trayIconShown());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+}
+
+TEST_F(MainTrayDesktop, EventBalloonsComeOneAfterAnotherNeverTwoAtOnce)
+{
+    window->MinimizeToTray();
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return hidden == 1; })); // the minimise balloon went
+    program->events().addConnectionEvent(u"New Connection"_s, u"first.example"_s);
+    program->events().addConnectionEvent(u"New Connection"_s, u"<b>second</b>.example & co"_s);
+    EXPECT_EQ(window->balloons->waiting(), 1u);
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 2; }));
+    // The second takes the screen only when the program has taken the first down.
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 3; }));
+    EXPECT_GE(hidden, 2);
+    EXPECT_LE(displayedCount(), 1);
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return hidden == 3; }));
+    EXPECT_EQ(timedOut, 0);
+    // Outside text shows as it stands: the server gets it escaped.
+    const QString history = desktop->run(u"dunstctl"_s, { u"history"_s });
+    EXPECT_TRUE(history.contains(u"&lt;b&gt;second&lt;/b&gt;.example &amp; co"_s)) << history.toStdString();
+    EXPECT_TRUE(history.contains(u"first.example"_s));
+}
+
+// The lights on screen: the loopback interface's traffic lights both lamps, as the X server shows them.
+TEST_F(MainTrayDesktop, TheLightsShowOnScreen)
+{
+    ASSERT_TRUE(window->panLights->isVisible());
+    TfrmStats* stats = window->statsWindow();
+    ASSERT_NE(stats, nullptr);
+    stats->adapterBox()->setCurrentText(u"lo"_s);
+    const auto shot = [&] {
+        QCoreApplication::processEvents();
+        const QRect r(window->panLights->mapToGlobal(QPoint(0, 0)), window->panLights->size());
+        return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    };
+    window->lightsTimerTimer();
+    window->lightsTimerTimer(); // nothing of ours moved: both out (other loopback traffic may light them)
+    const bool quiet = !window->ledSent->lit() && !window->ledRcvd->lit();
+    const QImage before = shot();
+    ASSERT_TRUE(LiveSockets::exchangeLoopbackDatagrams(10, 1000));
+    window->lightsTimerTimer();
+    ASSERT_TRUE(window->ledSent->lit());
+    ASSERT_TRUE(window->ledRcvd->lit());
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return !quiet || shot() != before; }));
+    EXPECT_TRUE(window->panelText(5).startsWith(u"Rcv: "_s));
+    // Kept for review: the lamps, and the whole status bar.
+    shot().save(QStringLiteral(QRV_BINARY_DIR "/ui_tray_lights.png"));
+    const QRect bar(window->stat->mapToGlobal(QPoint(0, 0)), window->stat->size());
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height())
+        .save(QStringLiteral(QRV_BINARY_DIR "/ui_tray_statusbar.png"));
+}

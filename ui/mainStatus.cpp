@@ -1,0 +1,346 @@
+// The main window's status bar: its eight panels and their layout, the status text and the hint in
+// panel 0, the send/receive lights and rates, the radar during a refresh, the server picture and the
+// customisation window.
+#include "ui/main.h"
+
+#include <array>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolButton>
+
+#include "controls/toolbars/AdvStatusBar.h"
+#include "controls/toolbars/LED.h"
+#include "core/ConnectionTable.h"
+#include "core/ProgramState.h"
+#include "framework/AppHint.h"
+#include "stats/StatsPages.h"
+#include "stats/unStats.h"
+#include "ui/unStatBarCust.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kBlanks = u"       "_s;
+constexpr int kRadarSize = 13;
+
+// Hands the events of the watched objects to one function of the window.
+class EventHook final : public QObject {
+public:
+    EventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> handler)
+        : QObject(parent)
+        , m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_handler;
+};
+
+// The radar's ten frames: a round scope whose beam turns a tenth of a circle per frame.
+const QPixmap& radarPicture(int frame)
+{
+    static std::array<QPixmap, 10> frames;
+    QPixmap& pm = frames[size_t(std::clamp(frame, 1, 10) - 1)];
+    if (pm.isNull()) {
+        pm = QPixmap(kRadarSize, kRadarSize);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(0.5, 0.5, kRadarSize - 1, kRadarSize - 1);
+        p.setPen(QPen(QColor(0, 90, 0), 1));
+        p.setBrush(QColor(0, 40, 0));
+        p.drawEllipse(r);
+        const QPointF c = r.center();
+        const int start = 90 * 16 - (frame - 1) * 36 * 16;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 220, 60, 150));
+        p.drawPie(r, start, -36 * 16);
+        p.setPen(QPen(QColor(120, 255, 120), 1));
+        p.drawPoint(c);
+    }
+    return pm;
+}
+
+// The status server's picture: a small lamp, green while it runs, grey while it is off.
+QPixmap serverPicture(bool running)
+{
+    QPixmap pm(13, 13);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(running ? QColor(40, 190, 60) : QColor(170, 170, 170));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 10, 8), 2, 2);
+    p.setPen(running ? QColor(220, 255, 220) : QColor(230, 230, 230));
+    p.drawLine(QPointF(3.5, 5.5), QPointF(9.5, 5.5));
+    p.drawLine(QPointF(3.5, 7.5), QPointF(9.5, 7.5));
+    return pm;
+}
+
+} // namespace
+
+void TfrmMain::setupStatusBar()
+{
+    // The panels live in our own bar; the window's status-bar slot only holds it at the bottom.
+    auto* host = new QStatusBar(this);
+    host->setSizeGripEnabled(false);
+    host->setContentsMargins(0, 0, 0, 0);
+    setStatusBar(host);
+    stat = new TAdvStatusBar(host);
+    stat->setObjectName(u"stat"_s);
+    host->addPermanentWidget(stat, 1);
+    for (int i = 0; i < kPanelCount; ++i)
+        stat->addPanel({});
+    stat->setPanelText(StatusPanels::kMain, kBlanks + u"Starting..."_s);
+
+    panLights = new QWidget(stat);
+    panLights->setObjectName(u"panLights"_s);
+    panLights->setFixedSize(28, TLED::kHeight);
+    ledRcvd = new TLED(panLights);
+    ledRcvd->setObjectName(u"ledRcvd"_s);
+    ledRcvd->setColor(lcGreen);
+    ledRcvd->move(1, 0);
+    ledSent = new TLED(panLights);
+    ledSent->setObjectName(u"ledSent"_s);
+    ledSent->setColor(lcRed);
+    ledSent->move(15, 0);
+    ledRcvd->OnDblClick = [this] { emit netStatsRequested(); };
+    ledSent->OnDblClick = [this] { emit netStatsRequested(); };
+    panLights->hide();
+
+    imgServer = new QLabel(stat);
+    imgServer->setObjectName(u"imgServer"_s);
+    imgServer->setFixedSize(13, 13);
+    imgServer->setPixmap(serverPicture(false));
+    imgServer->hide();
+
+    imgRadar = new QLabel(stat);
+    imgRadar->setObjectName(u"imgRadar"_s);
+    imgRadar->setFixedSize(kRadarSize, kRadarSize);
+    imgRadar->move(StatusPanels::kRadarPos);
+    imgRadar->setPixmap(radarPicture(1));
+
+    lightsTimer = new QTimer(this);
+    lightsTimer->setObjectName(u"lightsTimer"_s);
+    lightsTimer->setInterval(500);
+    connect(lightsTimer, &QTimer::timeout, this, [this] { lightsTimerTimer(); });
+
+    // The radar turns from the window's creation and again from the start of each refresh, until
+    // the first full turn after the refresh ended.
+    radarTimer = new QTimer(this);
+    radarTimer->setObjectName(u"radarTimer"_s);
+    radarTimer->setInterval(m_radar.interval);
+    connect(radarTimer, &QTimer::timeout, this, [this] { radarTimerTimer(); });
+    connect(this, &TfrmMain::refreshStarted, this, [this] {
+        m_refreshEnded = false;
+        if (!radarTimer->isActive())
+            radarTimer->start(m_radar.interval);
+    });
+    connect(this, &TfrmMain::refreshed, this, [this] {
+        m_refreshEnded = true;
+        LayoutStatusPanels();
+    });
+    radarTimer->start();
+
+    frmStatCust = new TfrmStatCust(this);
+    frmStatCust->flagsSource = [this] { return m_panelFlags; };
+    frmStatCust->OnOK = [this](const StatusPanels::Flags& flags) {
+        StatusPanels::Flags kept = flags;
+        kept[StatusPanels::kMain] = m_panelFlags[StatusPanels::kMain]; // not the user's to switch off
+        m_panelFlags = kept;
+        SavePanelSettings();
+        LayoutStatusPanels();
+    };
+
+    // The hint of what is under the pointer shows in panel 0; an empty hint brings the rest text back.
+    const auto showHint = [this](const QString& hint) {
+        if (hint.isEmpty()) {
+            const bool paused = tbPause && tbPause->isChecked();
+            SetStatusText(m_table.StatusBaseText() + (paused ? u" (Paused)"_s : QString()));
+        } else {
+            SetStatusText(hint);
+        }
+    };
+    connect(AppHint::instance(), &AppHint::hintChanged, this, showHint);
+
+    m_statusFilter = new EventHook(this, [this, showHint](QObject* watched, QEvent* event) {
+        if (watched == this && event->type() == QEvent::StatusTip) {
+            showHint(static_cast<QStatusTipEvent*>(event)->tip());
+            return true;
+        }
+        return statusEvent(watched, event);
+    });
+    installEventFilter(m_statusFilter);
+    stat->installEventFilter(m_statusFilter);
+    panLights->installEventFilter(m_statusFilter);
+    LayoutStatusPanels();
+}
+
+bool TfrmMain::statusEvent(QObject* watched, QEvent* event)
+{
+    if (watched == stat) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::MouseButtonRelease:
+            LayoutStatusPanels();
+            break;
+        case QEvent::MouseButtonDblClick:
+            showStatCustAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        default:
+            break;
+        }
+    } else if (watched == panLights && event->type() == QEvent::MouseButtonDblClick) {
+        emit netStatsRequested();
+        return true;
+    }
+    return trayEvent(watched, event);
+}
+
+QString TfrmMain::panelText(int index) const
+{
+    if (!stat || index < 0 || index >= stat->panelCount())
+        return {};
+    return stat->panel(index).text;
+}
+
+void TfrmMain::setPanelText(int index, const QString& text)
+{
+    if (!stat || index < 0 || index >= stat->panelCount())
+        return;
+    stat->setPanelText(index, text);
+}
+
+void TfrmMain::SetStatusText(const QString& text)
+{
+    setPanelText(StatusPanels::kMain, kBlanks + text);
+}
+
+void TfrmMain::LoadPanelSettings()
+{
+    m_panelFlags = StatusPanels::LoadPanelSettings();
+}
+
+bool TfrmMain::SavePanelSettings()
+{
+    return StatusPanels::SavePanelSettings(m_panelFlags);
+}
+
+void TfrmMain::LayoutStatusPanels()
+{
+    if (ShuttingDown || !stat)
+        return;
+    panLights->hide();
+    const QFontMetrics metrics = stat->fontMetrics();
+    const StatusPanels::Layout l = StatusPanels::layout(
+        m_panelFlags, stat->width(), [&](int panel) { return metrics.horizontalAdvance(panelText(panel)); },
+        stat->panel(StatusPanels::kMain).width);
+    for (int i = 0; i < kPanelCount; ++i)
+        stat->setPanelWidth(i, l.widths[size_t(i)]);
+    const QRect lights = stat->panelRect(StatusPanels::kLights);
+    const int top = lights.isValid() ? lights.top() + (lights.height() - panLights->height()) / 2 : 3;
+    panLights->move(l.lightsLeft, top);
+    panLights->setVisible(l.lightsVisible);
+    imgServer->move(l.serverLeft, top);
+    imgServer->setVisible(l.serverVisible);
+    imgRadar->move(StatusPanels::kRadarPos);
+    if (l.lightsTimerOn)
+        lightsTimer->start();
+    else
+        lightsTimer->stop();
+}
+
+void TfrmMain::setStatsWindow(TfrmStats* stats)
+{
+    if (m_stats)
+        disconnect(m_stats.data(), nullptr, this, nullptr);
+    m_stats = stats;
+    if (!stats)
+        return;
+    m_keptSent = stats->BytesSent();
+    m_keptReceived = stats->BytesReceived();
+    // Another interface's counters are no change of traffic: start counting from them.
+    connect(stats, &TfrmStats::adapterChanged, this, [this] {
+        m_keptSent = m_stats->BytesSent();
+        m_keptReceived = m_stats->BytesReceived();
+    });
+    connect(stats, &TfrmStats::icmpStatusChanged, this, [this](const QString& text) {
+        setPanelText(StatusPanels::kPing, text);
+        LayoutStatusPanels();
+    });
+    if (!stats->icmpStatusText().isEmpty())
+        setPanelText(StatusPanels::kPing, stats->icmpStatusText());
+}
+
+TfrmStats* TfrmMain::statsWindow() const
+{
+    return m_stats;
+}
+
+void TfrmMain::lightsTimerTimer()
+{
+    const quint64 keptSent = m_keptSent;
+    const quint64 keptReceived = m_keptReceived;
+    if (m_stats && m_stats->readByteCounters()) {
+        m_keptSent = m_stats->BytesSent();
+        m_keptReceived = m_stats->BytesReceived();
+    }
+    ledSent->setLit(m_keptSent != keptSent);
+    ledRcvd->setLit(m_keptReceived != keptReceived);
+    ledSent->setToolTip(StatsPages::FormatCount(m_keptSent) + u" bytes Sent"_s);
+    ledRcvd->setToolTip(StatsPages::FormatCount(m_keptReceived) + u" bytes Received"_s);
+    setPanelText(StatusPanels::kRates,
+        StatusPanels::ratesPanelText(StatusPanels::counterDelta(keptReceived, m_keptReceived),
+            StatusPanels::counterDelta(keptSent, m_keptSent), lightsTimer->interval()));
+}
+
+void TfrmMain::radarTimerTimer()
+{
+    if (trayIconShown())
+        return;
+    const auto random = m_radarRandom
+        ? m_radarRandom
+        : std::function<int(int)>([](int n) { return int(QRandomGenerator::global()->bounded(n)); });
+    const int frame = StatusPanels::radarStep(m_radar, m_refreshEnded, random);
+    if (frame == 0) {
+        radarTimer->stop();
+        radarTimer->setInterval(m_radar.interval);
+        return;
+    }
+    m_radarFrame = frame;
+    imgRadar->setPixmap(radarPicture(frame));
+    if (radarTimer->interval() != m_radar.interval)
+        radarTimer->setInterval(m_radar.interval);
+}
+
+void TfrmMain::setServerRunning(bool running)
+{
+    imgServer->setPixmap(serverPicture(running));
+    imgServer->setProperty("running", running);
+    LayoutStatusPanels();
+}
+
+void TfrmMain::showStatCustAt(QPoint globalCursor)
+{
+    QScreen* screen = QApplication::screenAt(globalCursor);
+    if (!screen)
+        screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    frmStatCust->move(StatusPanels::customiseWindowPos(globalCursor, frmStatCust->size(), area));
+    frmStatCust->show();
+    frmStatCust->raise();
+    frmStatCust->activateWindow();
+}
