@@ -10,6 +10,7 @@
 #include <QLabel>
 
 #include "controls/listview/AdvListV.h"
+#include "controls/toolbars/AdvStatusBar.h"
 #include "core/Columns.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
@@ -95,7 +96,7 @@ void TfrmMain::lvFilterChange(int column)
     SetStatusText(u"Filtering "_s + lv->ColumnCaption(column) + u" column for: "_s + text);
     // The status text shows before the filter runs; a repaint of the panel, not a round of the
     // event loop, which could start a refresh in the middle of this one.
-    panel(0)->repaint();
+    stat->repaint();
     if (lv->FilterBar())
         applyColumnFilter(column);
 }
