@@ -63,7 +63,7 @@ public:
     void setTrayHint(const QString&) override {}
     void startTrayFlash() override {}
     void stopTrayFlash() override {}
-    bool killConnection(const TConnKey&) override { return false; }
+    KillResult killConnection(const TConnKey&) override { return false; }
     ActionResult killSelectedRow() override { return ActionResult::NotAvailable; }
     QString processNameOf(const TConnection& row) override { return row.ProcessName; }
     ActionResult sendRuleEmail(const TRule&, const TConnection&, std::function<void(bool)>) override

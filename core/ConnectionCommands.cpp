@@ -13,10 +13,13 @@ bool KillSelectedConnection(ConnectionTable& table, const TConnection* selected,
         return false;
     const QString address = selected->RemoteIP;
     const TConnKey key = selected->Key; // the entry may be gone after the refresh
-    const bool ok = table.KillConnection(key);
+    int error = 0;
+    const bool ok = table.KillConnection(key, &error);
     if (refresh)
         refresh();
-    emit table.statusText((ok ? u"Successfully killed "_s : u"Couldn't kill "_s) + address);
+    const QString text = ok ? QString(u"Successfully killed "_s + address)
+                            : QString(u"Couldn't kill "_s + address + u": "_s + KillFailureText(error));
+    emit table.statusText(text);
     return ok;
 }
 

@@ -11,8 +11,8 @@ class ConnectionTable;
 // bar through the table's statusText signal.
 
 // Kill: closes the selected entry's connection, refreshes (refresh), then shows "Successfully killed
-// <address>" or "Couldn't kill <address>" in the status bar. Nothing happens without a selection.
-// Returns whether the connection was closed.
+// <address>" or "Couldn't kill <address>: <why>" (KillFailureText) in the status bar. Nothing
+// happens without a selection. Returns whether the connection was closed.
 bool KillSelectedConnection(ConnectionTable& table, const TConnection* selected, const std::function<void()>& refresh);
 
 // The question the window asks before a Nuke.

@@ -45,7 +45,9 @@ public:
     bool HasAdvApi();
 
     // Closes the TCP connection with key. True when the system accepted the close. error (optional)
-    // receives 0 or the errno of the failure (ENOENT when no such connection exists).
+    // receives 0 or the errno of the failure (ENOENT when no such connection exists, EPERM without
+    // CAP_NET_ADMIN). A key the list holds is closed by the socket the last refresh saw, with one
+    // request and no reading of the table; any other key is looked up in a fresh reading.
     bool KillConnection(const TConnKey& key, int* error = nullptr);
     // Closes the TCP connection of each key in turn from one reading of the table; result[i] tells
     // whether keys[i] was closed. progress (optional) runs after each attempt with its index.
@@ -101,6 +103,9 @@ private:
     int m_lastCount = 0;
     int m_newCount = 0;
 };
+
+// Why a close failed, for the user: the text of a KillConnection error (empty for 0).
+QString KillFailureText(int error);
 
 // Short (StateText) and long texts of a state code; other codes leave text unchanged.
 void GetStateText(int code, QString& text);

@@ -13,9 +13,12 @@ struct TConnection;
 // order) and runs the actions of each match: mark the row, tray hint and flash, event, log line,
 // program, URL, sound, kill, e-mail (at most once per 30 minutes per rule, never two at once),
 // alert, lookup. Every row's rule icon is reset to -1 first.
-// Cost: linear in rows x rules; the per-host row counts come from the list's own index. A rule starts its program at most kMaxProgramStartsPerCheck times per call, once per
-// remote host and port, so a rule that matches thousands of rows cannot start thousands of programs.
-// The actions go to actions, the events and log lines to events.
+// Cost: linear in rows x rules; the per-host row counts come from the list's own index. A rule
+// starts its program, and opens its URL (and a sound file that is not a WAV), at most
+// kMaxProgramStartsPerCheck times per call each, once per remote host and port, so a rule that
+// matches thousands of rows cannot start thousands of programs or browser tabs. An alert lists
+// only the actions that were carried out for its row. The actions go to actions, the events and
+// log lines to events.
 void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, ConnectionEventSink& events);
 // CheckRules on the program's connection list and rules, with the log lines of one call written
 // through one open file.

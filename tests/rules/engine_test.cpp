@@ -236,8 +236,15 @@ TEST_F(EngineTest, EmailAtMostOncePerThirtyMinutesPerRule)
     advance(1000);
     CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(emails, 2);
-    // The alert lists the e-mail even when the throttle held it back.
-    EXPECT_TRUE(AlertList.Items(AlertList.Count() - 1).Actions.contains(u"- Sent Email to ops@example.com"_s));
+    // Only the alert of the row whose e-mail went lists it: the first check's alert of a.example;
+    // the throttle held back b.example's and every one of the second check (later checks made
+    // duplicates, which are not added).
+    ASSERT_EQ(AlertList.Count(), 4);
+    for (int i = 0; i < AlertList.Count(); ++i) {
+        const TMessageAlert& alert = AlertList.Items(i);
+        EXPECT_EQ(alert.Actions.contains(u"- Sent Email to ops@example.com"_s), i == 0)
+            << i << ' ' << alert.Host.toStdString() << ' ' << alert.Actions.toStdString();
+    }
 }
 
 TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
@@ -299,6 +306,67 @@ TEST_F(EngineTest, ProgramStartsAreCappedPerRuleAndTarget)
     // The next check may start them again.
     CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(launcher.starts.size(), 2u * (kMaxProgramStartsPerCheck + 1));
+}
+
+TEST_F(EngineTest, UrlAndSoundFileOpensAreCappedLikeProgramStarts)
+{
+    for (int i = 0; i < 10; ++i)
+        conns.Add(makeRow(u"10.0.1."_s + QString::number(i), u"h"_s + QString::number(i), 2000 + i, 80));
+    conns.Add(makeRow(u"10.0.2.1"_s, u"same"_s, 3000, 443));
+    conns.Add(makeRow(u"10.0.2.1"_s, u"same"_s, 3001, 443));
+    TRule& many = addRule();
+    many.ipTrig = u"anyone"_s;
+    many.runURL = u"https://example.com/many"_s;
+    many.playWav = u"/snd/tune.mp3"_s; // not a WAV: opened like a URL
+    TRule& same = addRule();
+    same.ipTrig = u"same"_s;
+    same.runURL = u"https://example.com/same"_s;
+    CheckRules(conns, RuleList, actions, events);
+    const auto count = [&](const QUrl& url) { return int(launcher.urls.count(url)); };
+    EXPECT_EQ(count(QUrl(u"https://example.com/many"_s)), kMaxProgramStartsPerCheck);
+    EXPECT_EQ(count(QUrl::fromLocalFile(u"/snd/tune.mp3"_s)), kMaxProgramStartsPerCheck);
+    EXPECT_EQ(count(QUrl(u"https://example.com/same"_s)), 1); // two rows of one host and port: one tab
+    // The next check may open them again.
+    CheckRules(conns, RuleList, actions, events);
+    EXPECT_EQ(launcher.urls.size(), 2 * (2 * kMaxProgramStartsPerCheck + 1));
+}
+
+TEST_F(EngineTest, AnAlertListsOnlyWhatWasDoneForItsRow)
+{
+    for (int i = 0; i < kMaxProgramStartsPerCheck + 2; ++i)
+        conns.Add(makeRow(u"10.0.1."_s + QString::number(i), u"h"_s + QString::number(i), 2000 + i, 80));
+    TRule& r = addRule();
+    r.ipTrig = u"anyone"_s;
+    r.runProg = u"/usr/bin/true"_s;
+    r.runURL = u"https://example.com/x"_s;
+    r.sendEmailTo = u"me@example.org"_s;
+    r.lookup = true;
+    r.msgAlertTxt = u"Watch"_s;
+    // E-mail and the lookup tools are not part of the program here.
+    actions.SendRuleEmail = nullptr;
+    actions.ShowLookupTools = nullptr;
+    CheckRules(conns, RuleList, actions, events);
+    ASSERT_EQ(AlertList.Count(), kMaxProgramStartsPerCheck + 2);
+    for (int i = 0; i < AlertList.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const QString& text = AlertList.Items(i).Actions;
+        EXPECT_FALSE(text.contains(u"Sent Email"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Started Lookup"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"- Showed this Alert"_s));
+        // The rows past the cap got no program and no URL.
+        const bool started = i < kMaxProgramStartsPerCheck;
+        EXPECT_EQ(text.contains(u"- Ran program /usr/bin/true"_s), started) << text.toStdString();
+        EXPECT_EQ(text.contains(u"- Loaded https://example.com/x"_s), started) << text.toStdString();
+    }
+
+    // A program that could not be started is not listed either.
+    AlertList.Clear();
+    launcher.startResult = false;
+    conns.Clear();
+    conns.Add(makeRow(u"10.0.3.1"_s, u"other"_s, 4000, 80));
+    CheckRules(conns, RuleList, actions, events);
+    ASSERT_EQ(AlertList.Count(), 1);
+    EXPECT_FALSE(AlertList.Items(0).Actions.contains(u"Ran program"_s));
 }
 
 TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)

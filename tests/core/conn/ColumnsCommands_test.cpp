@@ -186,7 +186,10 @@ TEST_F(CommandsTest, KillReportsInTheStatusBarAfterTheRefresh)
 
     fake.closeError = EPERM;
     EXPECT_FALSE(KillSelectedConnection(table, ConnectionList.Items(0), refresh));
-    EXPECT_EQ(statusTexts.last(), u"Couldn't kill 10.0.0.6"_s);
+    // The text says why: the capability the kernel asks for.
+    EXPECT_EQ(statusTexts.last(),
+              u"Couldn't kill 10.0.0.6: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
+              u"does not hold"_s);
 }
 
 TEST_F(CommandsTest, NukeCancelledChangesNothing)
