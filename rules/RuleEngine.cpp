@@ -120,6 +120,7 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
         return;
 
     const qint64 nowTick = Clock::tickCount();
+    const QDateTime checkTime = Clock::now(); // the time of every alert of this check
     const bool logRules = Settings.lDoLog && Settings.lLogRules;
     // Per rule id: the "host:port" targets a program was started for, a URL or a sound file opened
     // for, in this call.
@@ -199,10 +200,11 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
                     actions.showStatus(NotAvailableText(u"The lookup tools window"_s));
             }
             if (!rule.msgAlertTxt.isEmpty())
-                AddMessageAlert(AlertList, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add, nullptr, done);
+                AddMessageAlert(AlertList, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add, nullptr, done,
+                                checkTime);
             else
                 AddMessageAlert(AlertList, host + u" met rule #"_s + QString::number(n), u"/"_s, &rule, &row, i,
-                                AlertMode::Add, nullptr, done);
+                                AlertMode::Add, nullptr, done, checkTime);
         }
     }
 }

@@ -52,7 +52,7 @@ QString AlertActionsText(const TRule& rule, int icon, const AlertActionsDone& do
 
 AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
                                const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode,
-                               RuleActions* actions, const AlertActionsDone& done)
+                               RuleActions* actions, const AlertActionsDone& done, const QDateTime& time)
 {
     AlertAddResult result;
     if (kind == u"%"_s)
@@ -60,7 +60,6 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
     if (list.Count() >= TMessageAlertList::kMaxAlerts)
         list.Clear();
 
-    const QDateTime now = Clock::now();
     const qint64 nowTick = Clock::tickCount();
     int found = -1;
     const quint64 ruleId = rule ? rule->Id : (row ? row->RuleId : 0);
@@ -80,7 +79,7 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
     }
 
     TMessageAlert alert;
-    alert.Time = now;
+    alert.Time = time.isValid() ? time : Clock::now();
     alert.TimeTick = nowTick;
     alert.Header = header;
     if (kind == u"%"_s || kind == u"/"_s) {

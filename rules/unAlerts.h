@@ -86,10 +86,12 @@ QString AlertActionsText(const TRule& rule, int icon, const AlertActionsDone& do
 // come from the rule and row; any other kind is the body itself, with no actions.
 // rule and row may be null (the killed-row view). In view mode, unless kind is "/", the result
 // asks for the window, and actions (when given) shows it. done: what the rule's check did for the
-// row (a view made later knows of nothing but the kill).
+// row (a view made later knows of nothing but the kill). time: the alert's time (invalid: now; a
+// rule check gives its own, read once, as reading the local time costs a file check each time).
 AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
                                const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode,
-                               RuleActions* actions = nullptr, const AlertActionsDone& done = {});
+                               RuleActions* actions = nullptr, const AlertActionsDone& done = {},
+                               const QDateTime& time = {});
 
 // "View Alert" on a row of the list: icon 10 or 1 shows the rule's alert, icon 0 the killed view,
 // a row without a rule does nothing.
