@@ -215,12 +215,10 @@ void CheckRules(RuleActions& actions, ConnectionEventSink& events)
     CheckRules(ConnectionList, RuleList, actions, events);
 }
 
-void AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
+AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
 {
-    if (!selected) {
-        MsgBox::show(u"LV sel is nil!"_s, u"Quorvel"_s, MsgBox::kOk);
-        return;
-    }
+    if (!selected)
+        return {false, u"LV sel is nil!"_s, u"Quorvel"_s, MsgBox::kOk};
     auto rule = std::make_unique<TRule>();
     rule->ipTrig = RuleText::oneLine(selected->RemoteIP);
     rule->hostTrig = RuleText::oneLine(selected->RemoteHost);
@@ -240,5 +238,5 @@ void AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
         else
             text += u"\r\nBanish: "_s + host;
     }
-    MsgBox::show(text, u"Rule Added"_s, MsgBox::kIconInformation);
+    return {true, text, u"Rule Added"_s, MsgBox::kIconInformation};
 }

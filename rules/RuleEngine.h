@@ -36,7 +36,17 @@ bool RuleMatches(const TRule& rule, const TConnection& row, int hostCount, qint6
 // Starts a rule's command line: split into a program and its arguments, never through a shell.
 bool RunRuleProgram(const QString& commandLine);
 
-// The AutoKill commands on the selected row (null: nothing selected). Appends a rule that closes
-// connections from the row's address, saves the rules, runs the Kill command and, with banish,
-// banishes the host name; then tells the user what was done and what is not available.
-void AutoKill(const TConnection* selected, bool banish, RuleActions& actions);
+// What the AutoKill commands did, for the window to tell the user in a box: its text, caption and
+// MsgBox flags.
+struct AutoKillReport {
+    bool ruleAdded = false;
+    QString text;
+    QString caption;
+    unsigned flags = 0;
+};
+
+// The AutoKill commands on the selected row (null: nothing selected, and the report says so).
+// Appends a rule that closes connections from the row's address, saves the rules, runs the Kill
+// command and, with banish, banishes the host name; the report tells what was done and what is
+// not available. Shows nothing itself.
+AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& actions);

@@ -14,6 +14,7 @@
 
 #include "app/Program.h"
 #include "controls/listview/AdvListV.h"
+#include "core/Columns.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
@@ -205,6 +206,25 @@ TEST_F(ProgramMendsTest, CopyingTheProcessOfAnEndedProcessGivesTheNameTheRowShow
     QApplication::clipboard()->clear();
     window->Process3Click();
     EXPECT_EQ(QApplication::clipboard()->text(), shown);
+}
+
+// Logic reports, the program shows: a column the list lacks reaches the recent messages, and no
+// box holds the program.
+TEST_F(ProgramMendsTest, AMissingColumnIsReportedThroughTheProgramNotInABox)
+{
+    class NoColumns final : public ColumnSink {
+    public:
+        int findColumn(const QString&) const override { return -1; }
+        int columnWidth(int) const override { return 0; }
+        void setColumnWidth(int, int) override {}
+        int columnPosition(int) const override { return 0; }
+        void setColumnPosition(int, int) override {}
+    } view;
+    boxes.clear();
+    EXPECT_EQ(ColumnIndexOf(view, u"Bogus"_s), -1);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(RecentMessagesText().contains(u"Col Bogusnot found! This is really bad."_s))
+        << RecentMessagesText().toStdString();
 }
 
 } // namespace

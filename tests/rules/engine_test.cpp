@@ -369,10 +369,16 @@ TEST_F(EngineTest, AnAlertListsOnlyWhatWasDoneForItsRow)
     EXPECT_FALSE(AlertList.Items(0).Actions.contains(u"Ran program"_s));
 }
 
+// The box a window shows for an AutoKill report: caption, text and flags, as the test's box handler
+// records them.
+QString shown(const AutoKillReport& report)
+{
+    return report.caption + u'|' + report.text + u'|' + QString::number(report.flags);
+}
+
 TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
 {
-    AutoKill(nullptr, false, actions);
-    EXPECT_EQ(boxes, QStringList{u"Quorvel|LV sel is nil!|0"_s});
+    EXPECT_EQ(shown(AutoKill(nullptr, false, actions)), u"Quorvel|LV sel is nil!|0"_s);
     EXPECT_EQ(RuleList.Count(), 0);
 
     boxes.clear();
@@ -382,7 +388,8 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     actions.BanishHost = [&](const QString& h) { banished.append(h); };
     addRule().ipTrig = u"old"_s;
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
-    AutoKill(row.get(), true, actions);
+    const AutoKillReport report = AutoKill(row.get(), true, actions);
+    EXPECT_TRUE(report.ruleAdded);
     ASSERT_EQ(RuleList.Count(), 2);
     const TRule& r = *RuleList[1];
     EXPECT_EQ(r.ipTrig, u"10.9.8.7"_s);
@@ -394,7 +401,8 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     EXPECT_TRUE(r.msgAlertTxt.isEmpty());
     EXPECT_EQ(killCommands, 1);
     EXPECT_EQ(banished, QStringList{u"bad.example"_s});
-    EXPECT_EQ(boxes, QStringList{u"Rule Added|Rule #1 has been created.\r\n\r\nAutoKill: bad.example\r\nBanish: bad.example|64"_s});
+    EXPECT_EQ(shown(report), u"Rule Added|Rule #1 has been created.\r\n\r\nAutoKill: bad.example\r\nBanish: bad.example|64"_s);
+    EXPECT_TRUE(boxes.isEmpty()); // the logic shows nothing: the window does
     TRuleList saved;
     LoadRules(saved, RulesFileName());
     ASSERT_EQ(saved.Count(), 2);
@@ -407,11 +415,12 @@ TEST_F(EngineTest, AutoKillSaysWhatNoPartOfTheProgramProvides)
     // Neither the Kill command nor the banish list is there: the rule is still made and saved, and
     // the message tells that the connection was not closed and nothing was banished.
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
-    AutoKill(row.get(), true, actions);
+    const AutoKillReport report = AutoKill(row.get(), true, actions);
     ASSERT_EQ(RuleList.Count(), 1);
-    EXPECT_EQ(boxes, QStringList{u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
-                                 u"\r\nClosing the connection now is not available in this version."
-                                 u"\r\nBanish is not available in this version.|64"_s});
+    EXPECT_EQ(shown(report), u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
+                             u"\r\nClosing the connection now is not available in this version."
+                             u"\r\nBanish is not available in this version.|64"_s);
+    EXPECT_TRUE(boxes.isEmpty());
     TRuleList saved;
     LoadRules(saved, RulesFileName());
     EXPECT_EQ(saved.Count(), 1);
