@@ -165,7 +165,9 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
             AlertActionsDone done;
             // Programs, URLs and opened sound files: at most kMaxProgramStartsPerCheck per rule and
             // call, once per remote host and port.
-            const QString target = host + u':' + QString::number(row.RemotePort);
+            QString target;
+            if (!rule.runProg.isEmpty() || !rule.runURL.isEmpty() || !rule.playWav.isEmpty())
+                target = host + u':' + QString::number(row.RemotePort);
             if (!rule.runProg.isEmpty() && capped.take(programTargets[rule.Id], target))
                 done.ranProgram = RunRuleProgram(rule.runProg);
             if (!rule.runURL.isEmpty() && capped.take(urlTargets[rule.Id], target))
