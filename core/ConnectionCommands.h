@@ -30,5 +30,6 @@ public:
 };
 
 // Nuke, once the user confirmed: tries to close every entry of the table's list, showing the
-// progress and then "Nuke complete: Killed <n> out of <count>". Returns the number closed.
+// progress and then "Nuke complete: Killed <n> out of <count>", followed by the capability a close
+// needs when the system refused for want of it. Returns the number closed.
 int NukeConnections(ConnectionTable& table, NukeHost& host);

@@ -404,7 +404,7 @@ QString KillFailureText(int error)
 }
 
 std::vector<bool> ConnectionTable::KillConnections(const std::vector<TConnKey>& keys,
-                                                   const std::function<void(int)>& progress)
+                                                   const std::function<void(int)>& progress, std::vector<int>* errors)
 {
     // One reading of the table for all keys. Each key takes the first of its rows still open, as a
     // fresh reading per key would: a row that was closed is gone, one that refused stays first.
@@ -417,19 +417,24 @@ std::vector<bool> ConnectionTable::KillConnections(const std::vector<TConnKey>& 
     }
     std::unordered_map<TConnKey, size_t, TConnKeyHash> closedOf;
     std::vector<bool> results(keys.size(), false);
+    if (errors)
+        errors->assign(keys.size(), 0);
     for (size_t i = 0; i < keys.size(); ++i) {
-        bool ok = false;
+        int error = table.ok() ? ENOENT : table.error;
         auto it = rowsOf.find(keys[i]);
         if (it != rowsOf.end()) {
             size_t& next = closedOf[keys[i]];
             if (next < it->second.size()) {
-                ok = closeRow(*it->second[next]) == 0;
-                if (ok)
+                error = closeRow(*it->second[next]);
+                if (error == 0)
                     ++next;
             }
         }
+        const bool ok = error == 0;
         reportKill(keys[i], ok);
         results[i] = ok;
+        if (errors)
+            (*errors)[i] = error;
         if (progress)
             progress(static_cast<int>(i));
     }

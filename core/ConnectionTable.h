@@ -50,9 +50,11 @@ public:
     // request and no reading of the table; any other key is looked up in a fresh reading.
     bool KillConnection(const TConnKey& key, int* error = nullptr);
     // Closes the TCP connection of each key in turn from one reading of the table; result[i] tells
-    // whether keys[i] was closed. progress (optional) runs after each attempt with its index.
+    // whether keys[i] was closed. progress (optional) runs after each attempt with its index;
+    // errors (optional) receives each attempt's errno (0 when closed).
     std::vector<bool> KillConnections(const std::vector<TConnKey>& keys,
-                                      const std::function<void(int index)>& progress);
+                                      const std::function<void(int index)>& progress,
+                                      std::vector<int>* errors = nullptr);
 
     // Rebuilds status panel 6 (pending lookups or connection counts); the bulk lookup window takes
     // the count instead while it is open. Called on the GUI thread each time a lookup ends.

@@ -216,4 +216,12 @@ TEST_F(CommandsTest, NukeClosesEveryEntryItCan)
     EXPECT_EQ(ConnectionList.Count(), 1); // the UDP endpoint stays
 }
 
+TEST_F(CommandsTest, NukeRefusedForWantOfTheCapabilitySaysSo)
+{
+    fake.closeError = EPERM;
+    EXPECT_EQ(window.nuke(), 0);
+    EXPECT_EQ(statusTexts.last(), u"Nuke complete: Killed 0 out of 3: closing connections needs the CAP_NET_ADMIN "
+                                  u"capability, which Quorvel does not hold"_s);
+}
+
 } // namespace
