@@ -98,7 +98,12 @@ public:
     void startTrayFlash() override { m_program.m_window->startTrayFlash(); }
     void stopTrayFlash() override { m_program.m_window->stopTrayFlash(); }
 
-    bool killConnection(const TConnKey& key) override { return m_program.m_table->KillConnection(key); }
+    KillResult killConnection(const TConnKey& key) override
+    {
+        int error = 0;
+        const bool ok = m_program.m_table->KillConnection(key, &error);
+        return {ok, KillFailureText(error)};
+    }
     ActionResult killSelectedRow() override
     {
         return m_program.m_window->tb7Click() ? ActionResult::Done : ActionResult::Failed;

@@ -4,7 +4,7 @@
 
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
-#include "framework/MessageBox.h"
+#include "framework/Problems.h"
 #include "platform/Registry.h"
 
 using namespace Qt::StringLiterals;
@@ -123,6 +123,6 @@ int ColumnIndexOf(const ColumnSink& view, const QString& caption)
 {
     const int index = view.findColumn(caption);
     if (index < 0)
-        MsgBox::show(u"Col "_s + caption + u"not found! This is really bad."_s, u"Error"_s, MsgBox::kIconError);
+        Problems::report(u"Col "_s + caption + u"not found! This is really bad."_s);
     return index;
 }

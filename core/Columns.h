@@ -51,5 +51,5 @@ void LoadColumns(bool advApi);
 bool SaveColumns(const ColumnSink* view);
 // Makes view follow ColumnSettings: widths (0 for hidden columns), then positions.
 void ApplyColumns(ColumnSink& view);
-// Index of the column with caption; -1 after the error box "Col <caption>not found! ...".
+// Index of the column with caption; -1 after reporting "Col <caption>not found! ..." (Problems).
 int ColumnIndexOf(const ColumnSink& view, const QString& caption);

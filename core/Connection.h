@@ -61,6 +61,11 @@ struct TConnection {
     QString ProcessName;          // 255
     bool InList = true;           // false while a filter of the filter bar hides it from the list and exports
     quint64 RuleId = 0;           // in-memory id of the rule met (0 none)
+    // The socket as the last refresh saw it, so that a close needs no new reading of the table:
+    // the local address (network order; not part of the key) and the kernel's socket cookie
+    // (0 when the table did not give one).
+    quint32 LocalAddr = 0;
+    quint64 Cookie = 0;
 };
 
 // Capacities of the fixed-size texts of TConnection.

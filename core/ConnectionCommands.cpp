@@ -1,5 +1,7 @@
 #include "core/ConnectionCommands.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "core/ConnectionList.h"
@@ -13,10 +15,13 @@ bool KillSelectedConnection(ConnectionTable& table, const TConnection* selected,
         return false;
     const QString address = selected->RemoteIP;
     const TConnKey key = selected->Key; // the entry may be gone after the refresh
-    const bool ok = table.KillConnection(key);
+    int error = 0;
+    const bool ok = table.KillConnection(key, &error);
     if (refresh)
         refresh();
-    emit table.statusText((ok ? u"Successfully killed "_s : u"Couldn't kill "_s) + address);
+    const QString text = ok ? QString(u"Successfully killed "_s + address)
+                            : QString(u"Couldn't kill "_s + address + u": "_s + KillFailureText(error));
+    emit table.statusText(text);
     return ok;
 }
 
@@ -37,17 +42,26 @@ int NukeConnections(ConnectionTable& table, NukeHost& host)
         keys.push_back(entry->Key);
 
     int killed = 0;
-    const std::vector<bool> results = table.KillConnections(keys, [&](int i) {
-        emit table.statusText(u"Nuking: ["_s + QString::number(i) + u'/' + QString::number(count - 1) + u']');
-        host.afterClose();
-    });
+    std::vector<int> errors;
+    const std::vector<bool> results = table.KillConnections(
+        keys,
+        [&](int i) {
+            emit table.statusText(u"Nuking: ["_s + QString::number(i) + u'/' + QString::number(count - 1) + u']');
+            host.afterClose();
+        },
+        &errors);
     for (bool ok : results)
         killed += ok ? 1 : 0;
+    // Some rows always refuse (listening ports, time-wait rows); a missing capability is worth
+    // saying, as the user can grant it.
+    const bool refused = std::any_of(errors.begin(), errors.end(), [](int e) { return e == EPERM || e == EACCES; });
 
     host.end();
     host.refresh();
-    emit table.statusText(u"Nuke complete: Killed "_s + QString::number(killed) + u" out of "_s
-                          + QString::number(count));
+    QString done = u"Nuke complete: Killed "_s + QString::number(killed) + u" out of "_s + QString::number(count);
+    if (refused)
+        done += u": "_s + KillFailureText(EPERM);
+    emit table.statusText(done);
     host.startTimers();
     return killed;
 }

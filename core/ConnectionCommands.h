@@ -11,8 +11,8 @@ class ConnectionTable;
 // bar through the table's statusText signal.
 
 // Kill: closes the selected entry's connection, refreshes (refresh), then shows "Successfully killed
-// <address>" or "Couldn't kill <address>" in the status bar. Nothing happens without a selection.
-// Returns whether the connection was closed.
+// <address>" or "Couldn't kill <address>: <why>" (KillFailureText) in the status bar. Nothing
+// happens without a selection. Returns whether the connection was closed.
 bool KillSelectedConnection(ConnectionTable& table, const TConnection* selected, const std::function<void()>& refresh);
 
 // The question the window asks before a Nuke.
@@ -30,5 +30,6 @@ public:
 };
 
 // Nuke, once the user confirmed: tries to close every entry of the table's list, showing the
-// progress and then "Nuke complete: Killed <n> out of <count>". Returns the number closed.
+// progress and then "Nuke complete: Killed <n> out of <count>", followed by the capability a close
+// needs when the system refused for want of it. Returns the number closed.
 int NukeConnections(ConnectionTable& table, NukeHost& host);

@@ -13,6 +13,7 @@
 #include "core/RowTexts.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
+#include "platform/Capabilities.h"
 #include "core/NameSource.h"
 
 // Implementation notes: a refresh is mark and sweep on the list's key index. Every row costs one hash
@@ -97,6 +98,8 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(const NetTables::TcpRo
     entry->RemotePort = qFromBigEndian(key.remotePort);
     entry->LocalIP = AddrToText(row.localAddr);
     entry->LocalPort = qFromBigEndian(row.localPort);
+    entry->LocalAddr = row.localAddr;
+    entry->Cookie = row.cookie;
     entry->State = static_cast<quint8>(row.state);
     GetStateText(entry->State, entry->StateText);
     entry->ProcessID = withOwners ? row.pid : 0;
@@ -148,6 +151,8 @@ void ConnectionTable::pollTcp(bool withOwners)
         const TConnKey key = keyOf(row, listening);
         if (TConnection* found = m_list.FindByKey(key)) {
             updateFound(*found, static_cast<quint8>(row.state), listening, logChanges);
+            found->LocalAddr = row.localAddr;
+            found->Cookie = row.cookie;
             continue;
         }
 
@@ -347,15 +352,30 @@ void ConnectionTable::UpdatePendingStatus()
 
 bool ConnectionTable::KillConnection(const TConnKey& key, int* error)
 {
-    NetTables::TcpTable table = source().tcpTable(false);
     int result = ENOENT;
-    if (!table.ok()) {
-        result = table.error;
-    } else {
-        for (const NetTables::TcpRow& row : table.rows) {
-            if (keyOf(row, row.state == NetTables::kTcpListen) == key) {
-                result = closeRow(row);
-                break;
+    const TConnection* entry = m_list.FindByKey(key);
+    if (entry && entry->State >= NetTables::kTcpClosed && entry->State <= NetTables::kTcpDeleteTcb) {
+        // The socket as the last refresh saw it: one close request, no reading of the table. A
+        // socket that was closed since (its cookie gone) is refused, not mistaken for a new one.
+        NetTables::TcpRow row;
+        row.state = entry->State;
+        row.localAddr = entry->LocalAddr;
+        row.remoteAddr = key.remoteAddr;
+        row.localPort = key.localPort;
+        row.remotePort = key.remotePort;
+        row.cookie = entry->Cookie;
+        result = closeRow(row);
+    } else if (!entry) {
+        // A key the list does not hold (its local address unknown): find it in the table.
+        NetTables::TcpTable table = source().tcpTable(false);
+        if (!table.ok()) {
+            result = table.error;
+        } else {
+            for (const NetTables::TcpRow& row : table.rows) {
+                if (keyOf(row, row.state == NetTables::kTcpListen) == key) {
+                    result = closeRow(row);
+                    break;
+                }
             }
         }
     }
@@ -365,8 +385,26 @@ bool ConnectionTable::KillConnection(const TConnKey& key, int* error)
     return result == 0;
 }
 
+QString KillFailureText(int error)
+{
+    switch (error) {
+    case 0:
+        return {};
+    case EPERM:
+    case EACCES:
+        return u"closing connections needs the "_s + Capabilities::capName(Capabilities::Cap::NetAdmin)
+            + u" capability, which Quorvel does not hold"_s;
+    case ENOENT:
+        return u"the connection no longer exists"_s;
+    case EOPNOTSUPP:
+        return u"the system cannot close this connection ("_s + NetTables::errorText(error) + u')';
+    default:
+        return NetTables::errorText(error);
+    }
+}
+
 std::vector<bool> ConnectionTable::KillConnections(const std::vector<TConnKey>& keys,
-                                                   const std::function<void(int)>& progress)
+                                                   const std::function<void(int)>& progress, std::vector<int>* errors)
 {
     // One reading of the table for all keys. Each key takes the first of its rows still open, as a
     // fresh reading per key would: a row that was closed is gone, one that refused stays first.
@@ -379,19 +417,24 @@ std::vector<bool> ConnectionTable::KillConnections(const std::vector<TConnKey>& 
     }
     std::unordered_map<TConnKey, size_t, TConnKeyHash> closedOf;
     std::vector<bool> results(keys.size(), false);
+    if (errors)
+        errors->assign(keys.size(), 0);
     for (size_t i = 0; i < keys.size(); ++i) {
-        bool ok = false;
+        int error = table.ok() ? ENOENT : table.error;
         auto it = rowsOf.find(keys[i]);
         if (it != rowsOf.end()) {
             size_t& next = closedOf[keys[i]];
             if (next < it->second.size()) {
-                ok = closeRow(*it->second[next]) == 0;
-                if (ok)
+                error = closeRow(*it->second[next]);
+                if (error == 0)
                     ++next;
             }
         }
+        const bool ok = error == 0;
         reportKill(keys[i], ok);
         results[i] = ok;
+        if (errors)
+            (*errors)[i] = error;
         if (progress)
             progress(static_cast<int>(i));
     }

@@ -45,12 +45,16 @@ public:
     bool HasAdvApi();
 
     // Closes the TCP connection with key. True when the system accepted the close. error (optional)
-    // receives 0 or the errno of the failure (ENOENT when no such connection exists).
+    // receives 0 or the errno of the failure (ENOENT when no such connection exists, EPERM without
+    // CAP_NET_ADMIN). A key the list holds is closed by the socket the last refresh saw, with one
+    // request and no reading of the table; any other key is looked up in a fresh reading.
     bool KillConnection(const TConnKey& key, int* error = nullptr);
     // Closes the TCP connection of each key in turn from one reading of the table; result[i] tells
-    // whether keys[i] was closed. progress (optional) runs after each attempt with its index.
+    // whether keys[i] was closed. progress (optional) runs after each attempt with its index;
+    // errors (optional) receives each attempt's errno (0 when closed).
     std::vector<bool> KillConnections(const std::vector<TConnKey>& keys,
-                                      const std::function<void(int index)>& progress);
+                                      const std::function<void(int index)>& progress,
+                                      std::vector<int>* errors = nullptr);
 
     // Rebuilds status panel 6 (pending lookups or connection counts); the bulk lookup window takes
     // the count instead while it is open. Called on the GUI thread each time a lookup ends.
@@ -101,6 +105,9 @@ private:
     int m_lastCount = 0;
     int m_newCount = 0;
 };
+
+// Why a close failed, for the user: the text of a KillConnection error (empty for 0).
+QString KillFailureText(int error);
 
 // Short (StateText) and long texts of a state code; other codes leave text unchanged.
 void GetStateText(int code, QString& text);

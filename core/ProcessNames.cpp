@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "framework/MessageBox.h"
 #include "platform/NetTables.h"
 #include "platform/VersionSource.h"
 
@@ -43,11 +42,7 @@ QString GetProcessName(quint32 pid)
 
 QString GetProcessPath(const Processes::ProcessSnapshot& snapshot, quint32 pid)
 {
-    if (snapshot.error() != 0) {
-        MsgBox::show(NetTables::errorText(snapshot.error()), u"Error"_s, MsgBox::kIconError);
-        return {};
-    }
-    return snapshot.path(pid);
+    return snapshot.error() != 0 ? QString() : snapshot.path(pid);
 }
 
 QString GetProcessPath(quint32 pid)
@@ -88,6 +83,11 @@ bool GetProcessDetails(quint32 pid, ProcessDetails& details, QString& error, Ver
         details.productName = u"Linux"_s;
         details.modified = u"???"_s;
         return true;
+    }
+    if (const int failed = snapshotStorage().error(); failed != 0) {
+        // The process list could not be read: the window shows why.
+        error = NetTables::errorText(failed);
+        return false;
     }
     const QString path = GetProcessPath(pid);
     const QFileInfo file(path);

@@ -15,8 +15,8 @@ void RetakeProcessSnapshot();
 // The executable file name of process pid (no folder); empty when the snapshot has no such process.
 QString GetProcessName(const Processes::ProcessSnapshot& snapshot, quint32 pid);
 QString GetProcessName(quint32 pid);
-// The full path of the executable of process pid; empty when unknown or unreadable.
-// A snapshot that could not be taken is reported through the message box (caption "Error").
+// The full path of the executable of process pid; empty when unknown or unreadable, or when the
+// snapshot could not be taken.
 QString GetProcessPath(const Processes::ProcessSnapshot& snapshot, quint32 pid);
 QString GetProcessPath(quint32 pid);
 
@@ -45,6 +45,7 @@ struct ProcessDetails {
 
 // Fills details for process pid from the current snapshot and the version source (the program's
 // shared one when none is given). Pid 0 is the kernel (described from uname). False, with
-// "Could not find the process EXE file." in error, when the executable cannot be found.
+// "Could not find the process EXE file." in error, when the executable cannot be found, or with
+// the reason (errno text) when the process list could not be read. Shows nothing itself.
 bool GetProcessDetails(quint32 pid, ProcessDetails& details, QString& error,
                        Version::VersionSource* source = nullptr);

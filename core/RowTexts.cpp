@@ -119,7 +119,8 @@ QString CopyFieldText(const TConnection& entry, CopyField field)
     case CopyField::Age:
         return ClockText(GetConnectionAge(entry));
     case CopyField::Process:
-        return OwnerProcessName(entry.ProcessID);
+        // The name the row shows: it stays when the process has ended since.
+        return entry.ProcessName;
     }
     return {};
 }

@@ -8,6 +8,7 @@ namespace NetTables {
 
 void FakeNetTableSource::readTcp(TcpTable& out, bool withOwners)
 {
+    ++tcpReads;
     out = tcp;
     if (!withOwners)
         for (TcpRow& r : out.rows)

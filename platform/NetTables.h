@@ -127,6 +127,7 @@ public:
     bool advApi = true;
     int closeError = 0; // errno closeTcp reports (0: success, the row leaves `tcp`)
     std::vector<TcpRow> closed; // every row closeTcp was asked to close
+    int tcpReads = 0; // how many times readTcp was called
 };
 
 // Text for an errno, for log lines and messages ("Operation not permitted").

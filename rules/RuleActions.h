@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QString>
 
@@ -15,6 +16,18 @@ enum class ActionResult {
     Done,
     Failed,
     NotAvailable,
+};
+
+// How a close asked of the connection table came out: ok, else why it failed (for the user).
+struct KillResult {
+    KillResult(bool closed, QString reason = {}) // NOLINT: a plain bool is a result without a reason
+        : ok(closed)
+        , why(std::move(reason))
+    {
+    }
+    explicit operator bool() const { return ok; }
+    bool ok = false;
+    QString why;
 };
 
 // The places that events, rule actions and alerts reach outside this folder: the view bar, the
@@ -37,8 +50,8 @@ public:
     virtual void startTrayFlash() = 0;
     virtual void stopTrayFlash() = 0;
 
-    // Connection table: closes the connection with this key. True on success.
-    virtual bool killConnection(const TConnKey& key) = 0;
+    // Connection table: closes the connection with this key; on failure the result says why.
+    virtual KillResult killConnection(const TConnKey& key) = 0;
     // The main window's Kill command on the selected row (the AutoKill commands run it).
     virtual ActionResult killSelectedRow() = 0;
     // Process snapshot: the name of the process that owns a row, empty when it is not in the snapshot.
@@ -70,6 +83,9 @@ public:
     // Rebuilds the Logs menus after a new day's log file was created.
     virtual ActionResult rebuildLogsMenu() = 0;
 };
+
+// The status text of a failed kill: "Couldn't kill <what>", then why when it is known.
+QString KillFailedText(const QString& what, const KillResult& result);
 
 // The status text that tells the user an action is not part of the program yet.
 QString NotAvailableText(const QString& action);

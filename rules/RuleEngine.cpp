@@ -36,13 +36,25 @@ bool addressMatches(const TRule& rule, const TConnection& row)
 
 QUrl urlOf(const QString& text) { return QUrl::fromUserInput(text, QString(), QUrl::AssumeLocalFile); }
 
+// The cap on what a rule starts or opens in one check: true (and the target taken) while fewer
+// than kMaxProgramStartsPerCheck targets were taken and this one was not.
+struct StartCap {
+    bool take(QSet<QString>& taken, const QString& target) const
+    {
+        if (taken.size() >= kMaxProgramStartsPerCheck || taken.contains(target))
+            return false;
+        taken.insert(target);
+        return true;
+    }
+};
+
 // Sends the rule's e-mail unless one was sent in the last 30 minutes or one is under way.
-// The time is taken when the send starts and again when it ends.
-void sendEmail(TRuleList& rules, TRule& rule, const TConnection& row, RuleActions& actions)
+// The time is taken when the send starts and again when it ends. True when a send started.
+bool sendEmail(TRuleList& rules, TRule& rule, const TConnection& row, RuleActions& actions)
 {
     const qint64 now = Clock::tickCount();
     if (rule.EmailInFlight || (rule.LastEmail && now - *rule.LastEmail <= kEmailIntervalMs))
-        return;
+        return false;
     rule.LastEmail = now;
     rule.EmailInFlight = true;
     const quint64 id = rule.Id;
@@ -59,6 +71,7 @@ void sendEmail(TRuleList& rules, TRule& rule, const TConnection& row, RuleAction
         if (started == ActionResult::NotAvailable)
             actions.showStatus(NotAvailableText(u"Sending a rule's e-mail"_s));
     }
+    return started == ActionResult::Done;
 }
 
 } // namespace
@@ -107,8 +120,14 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
         return;
 
     const qint64 nowTick = Clock::tickCount();
+    const QDateTime checkTime = Clock::now(); // the time of every alert of this check
     const bool logRules = Settings.lDoLog && Settings.lLogRules;
-    QHash<quint64, QSet<QString>> programTargets; // per rule id: the "host:port" already started this call
+    // Per rule id: the "host:port" targets a program was started for, a URL or a sound file opened
+    // for, in this call.
+    QHash<quint64, QSet<QString>> programTargets;
+    QHash<quint64, QSet<QString>> urlTargets;
+    QHash<quint64, QSet<QString>> soundTargets;
+    const StartCap capped;
 
     for (int i = 0; i < conns.Count(); ++i) {
         TConnection& row = *conns.Items(i);
@@ -143,40 +162,51 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
                 }
                 events.addLogLine(LogLines::rule(n, host, row.LocalPort, row.RemotePort, processName));
             }
-            if (!rule.runProg.isEmpty()) {
-                QSet<QString>& started = programTargets[rule.Id];
-                const QString target = host + u':' + QString::number(row.RemotePort);
-                if (started.size() < kMaxProgramStartsPerCheck && !started.contains(target)) {
-                    started.insert(target);
-                    RunRuleProgram(rule.runProg);
+            AlertActionsDone done;
+            // Programs, URLs and opened sound files: at most kMaxProgramStartsPerCheck per rule and
+            // call, once per remote host and port.
+            QString target;
+            if (!rule.runProg.isEmpty() || !rule.runURL.isEmpty() || !rule.playWav.isEmpty())
+                target = host + u':' + QString::number(row.RemotePort);
+            if (!rule.runProg.isEmpty() && capped.take(programTargets[rule.Id], target))
+                done.ranProgram = RunRuleProgram(rule.runProg);
+            if (!rule.runURL.isEmpty() && capped.take(urlTargets[rule.Id], target))
+                done.loadedUrl = Launcher::instance().openUrl(urlOf(rule.runURL));
+            if (!rule.playWav.isEmpty()) {
+                if (!rule.playWav.toUpper().contains(u".WAV"_s)) {
+                    if (capped.take(soundTargets[rule.Id], target))
+                        done.playedSound = Launcher::instance().openUrl(urlOf(rule.playWav));
+                } else {
+                    const ActionResult played = actions.playSound(rule.playWav);
+                    done.playedSound = played == ActionResult::Done;
+                    if (played == ActionResult::NotAvailable)
+                        actions.showStatus(NotAvailableText(u"Playing a sound"_s));
                 }
             }
-            if (!rule.runURL.isEmpty())
-                Launcher::instance().openUrl(urlOf(rule.runURL));
-            if (!rule.playWav.isEmpty()) {
-                if (!rule.playWav.toUpper().contains(u".WAV"_s))
-                    Launcher::instance().openUrl(urlOf(rule.playWav));
-                else if (actions.playSound(rule.playWav) == ActionResult::NotAvailable)
-                    actions.showStatus(NotAvailableText(u"Playing a sound"_s));
-            }
             if (rule.killConn) {
-                if (actions.killConnection(row.Key)) {
+                if (const KillResult killed = actions.killConnection(row.Key)) {
                     actions.showStatus(u"Succesfully killed "_s + RuleText::oneLine(host));
                     row.RuleIcon = 0;
                 } else {
-                    actions.showStatus(u"Couldn't kill "_s + RuleText::oneLine(host));
+                    actions.showStatus(KillFailedText(RuleText::oneLine(host), killed));
                     row.RuleIcon = 1;
                 }
             }
             if (!rule.sendEmailTo.isEmpty())
-                sendEmail(rules, rule, row, actions);
+                done.sentEmail = sendEmail(rules, rule, row, actions);
+            if (rule.lookup) {
+                // Before the alert is made, so that it can say whether the lookup started.
+                const ActionResult lookup = actions.showLookupTools(row.RemoteIP, host);
+                done.startedLookup = lookup == ActionResult::Done;
+                if (lookup == ActionResult::NotAvailable)
+                    actions.showStatus(NotAvailableText(u"The lookup tools window"_s));
+            }
             if (!rule.msgAlertTxt.isEmpty())
-                AddMessageAlert(AlertList, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add);
+                AddMessageAlert(AlertList, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add, nullptr, done,
+                                checkTime);
             else
                 AddMessageAlert(AlertList, host + u" met rule #"_s + QString::number(n), u"/"_s, &rule, &row, i,
-                                AlertMode::Add);
-            if (rule.lookup && actions.showLookupTools(row.RemoteIP, host) == ActionResult::NotAvailable)
-                actions.showStatus(NotAvailableText(u"The lookup tools window"_s));
+                                AlertMode::Add, nullptr, done, checkTime);
         }
     }
 }
@@ -187,12 +217,10 @@ void CheckRules(RuleActions& actions, ConnectionEventSink& events)
     CheckRules(ConnectionList, RuleList, actions, events);
 }
 
-void AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
+AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
 {
-    if (!selected) {
-        MsgBox::show(u"LV sel is nil!"_s, u"Quorvel"_s, MsgBox::kOk);
-        return;
-    }
+    if (!selected)
+        return {false, u"LV sel is nil!"_s, u"Quorvel"_s, MsgBox::kOk};
     auto rule = std::make_unique<TRule>();
     rule->ipTrig = RuleText::oneLine(selected->RemoteIP);
     rule->hostTrig = RuleText::oneLine(selected->RemoteHost);
@@ -212,5 +240,5 @@ void AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
         else
             text += u"\r\nBanish: "_s + host;
     }
-    MsgBox::show(text, u"Rule Added"_s, MsgBox::kIconInformation);
+    return {true, text, u"Rule Added"_s, MsgBox::kIconInformation};
 }

@@ -13,9 +13,12 @@ struct TConnection;
 // order) and runs the actions of each match: mark the row, tray hint and flash, event, log line,
 // program, URL, sound, kill, e-mail (at most once per 30 minutes per rule, never two at once),
 // alert, lookup. Every row's rule icon is reset to -1 first.
-// Cost: linear in rows x rules; the per-host row counts come from the list's own index. A rule starts its program at most kMaxProgramStartsPerCheck times per call, once per
-// remote host and port, so a rule that matches thousands of rows cannot start thousands of programs.
-// The actions go to actions, the events and log lines to events.
+// Cost: linear in rows x rules; the per-host row counts come from the list's own index. A rule
+// starts its program, and opens its URL (and a sound file that is not a WAV), at most
+// kMaxProgramStartsPerCheck times per call each, once per remote host and port, so a rule that
+// matches thousands of rows cannot start thousands of programs or browser tabs. An alert lists
+// only the actions that were carried out for its row. The actions go to actions, the events and
+// log lines to events.
 void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, ConnectionEventSink& events);
 // CheckRules on the program's connection list and rules, with the log lines of one call written
 // through one open file.
@@ -33,7 +36,17 @@ bool RuleMatches(const TRule& rule, const TConnection& row, int hostCount, qint6
 // Starts a rule's command line: split into a program and its arguments, never through a shell.
 bool RunRuleProgram(const QString& commandLine);
 
-// The AutoKill commands on the selected row (null: nothing selected). Appends a rule that closes
-// connections from the row's address, saves the rules, runs the Kill command and, with banish,
-// banishes the host name; then tells the user what was done and what is not available.
-void AutoKill(const TConnection* selected, bool banish, RuleActions& actions);
+// What the AutoKill commands did, for the window to tell the user in a box: its text, caption and
+// MsgBox flags.
+struct AutoKillReport {
+    bool ruleAdded = false;
+    QString text;
+    QString caption;
+    unsigned flags = 0;
+};
+
+// The AutoKill commands on the selected row (null: nothing selected, and the report says so).
+// Appends a rule that closes connections from the row's address, saves the rules, runs the Kill
+// command and, with banish, banishes the host name; the report tells what was done and what is
+// not available. Shows nothing itself.
+AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& actions);

@@ -14,6 +14,7 @@ bool AlertPopupPending = false;
 int TMessageAlertList::Add(TMessageAlert alert)
 {
     m_items.push_back(std::move(alert));
+    ++m_added;
     return Count() - 1;
 }
 
@@ -23,17 +24,17 @@ QString AlertRuleBody(int connectionIndex, const QString& host, int ruleIndex)
         % RuleText::oneLine(host) % u"]\r"_s % u"Rule: #"_s % QString::number(ruleIndex) % u'\r';
 }
 
-QString AlertActionsText(const TRule& rule, int icon)
+QString AlertActionsText(const TRule& rule, int icon, const AlertActionsDone& done)
 {
     const QString end = u"\r\n"_s;
     QString out;
-    if (!rule.runProg.isEmpty())
+    if (done.ranProgram && !rule.runProg.isEmpty())
         out += u"- Ran program "_s % rule.runProg % end;
-    if (!rule.runURL.isEmpty())
+    if (done.loadedUrl && !rule.runURL.isEmpty())
         out += u"- Loaded "_s % rule.runURL % end;
-    if (!rule.playWav.isEmpty())
+    if (done.playedSound && !rule.playWav.isEmpty())
         out += u"- Played WAV sound"_s % end;
-    if (!rule.sendEmailTo.isEmpty())
+    if (done.sentEmail && !rule.sendEmailTo.isEmpty())
         out += u"- Sent Email to "_s % rule.sendEmailTo % end;
     if (rule.killConn) {
         if (icon == 0)
@@ -42,7 +43,7 @@ QString AlertActionsText(const TRule& rule, int icon)
             out += u"- Couldn't kill connection!"_s;
         out += end;
     }
-    if (rule.lookup)
+    if (done.startedLookup && rule.lookup)
         out += u"- Started Lookup"_s % end;
     if (!rule.msgAlertTxt.isEmpty())
         out += u"- Showed this Alert"_s % end;
@@ -51,7 +52,7 @@ QString AlertActionsText(const TRule& rule, int icon)
 
 AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
                                const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode,
-                               RuleActions* actions)
+                               RuleActions* actions, const AlertActionsDone& done, const QDateTime& time)
 {
     AlertAddResult result;
     if (kind == u"%"_s)
@@ -59,7 +60,6 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
     if (list.Count() >= TMessageAlertList::kMaxAlerts)
         list.Clear();
 
-    const QDateTime now = Clock::now();
     const qint64 nowTick = Clock::tickCount();
     int found = -1;
     const quint64 ruleId = rule ? rule->Id : (row ? row->RuleId : 0);
@@ -79,13 +79,13 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
     }
 
     TMessageAlert alert;
-    alert.Time = now;
+    alert.Time = time.isValid() ? time : Clock::now();
     alert.TimeTick = nowTick;
     alert.Header = header;
     if (kind == u"%"_s || kind == u"/"_s) {
         alert.Body = AlertRuleBody(rowIndex, row ? row->RemoteHost : QString(), row ? row->RuleIndex : -1);
         if (rule)
-            alert.Actions = AlertActionsText(*rule, row ? row->RuleIcon : -1);
+            alert.Actions = AlertActionsText(*rule, row ? row->RuleIcon : -1, done);
     } else {
         alert.Body = kind;
     }
@@ -147,10 +147,13 @@ void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const
 int BeginAlertRefresh()
 {
     AlertPopupPending = false;
-    return AlertList.Count();
+    return static_cast<int>(AlertList.AddedCount());
 }
 
-bool AlertWindowWanted(int countBefore) { return AlertList.Count() > countBefore && AlertPopupPending; }
+bool AlertWindowWanted(int addedBefore)
+{
+    return AlertList.AddedCount() != static_cast<quint32>(addedBefore) && AlertPopupPending;
+}
 
 TRule* AlertRule(const TRuleList& rules, const TMessageAlert& alert) { return rules.FindById(alert.RuleId); }
 

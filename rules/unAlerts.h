@@ -43,9 +43,13 @@ public:
     bool isValidIndex(int index) const { return index >= 0 && index < Count(); }
     void Clear() { m_items.clear(); }
     int Add(TMessageAlert alert);
+    // How many alerts were ever added (wrapping): tells whether some were added since a moment
+    // even when the list was cleared in between.
+    quint32 AddedCount() const { return m_added; }
 
 private:
     std::vector<TMessageAlert> m_items;
+    quint32 m_added = 0;
 };
 
 extern TMessageAlertList AlertList;
@@ -63,18 +67,31 @@ struct AlertAddResult {
     bool show = false;   // the window should show position now
 };
 
+// Which of a rule's actions were carried out for the row of an alert. The kill's outcome is the
+// row's rule icon; showing the alert is the alert itself.
+struct AlertActionsDone {
+    bool ranProgram = false;
+    bool loadedUrl = false;
+    bool playedSound = false;
+    bool sentEmail = false;
+    bool startedLookup = false;
+};
+
 // The body of a rule alert for a row at index.
 QString AlertRuleBody(int connectionIndex, const QString& host, int ruleIndex);
-// The actions text of a rule for a row whose rule icon is icon.
-QString AlertActionsText(const TRule& rule, int icon);
+// The actions text of a rule for a row whose rule icon is icon: only what was done.
+QString AlertActionsText(const TRule& rule, int icon, const AlertActionsDone& done);
 
 // Adds (or in view mode finds) an alert. kind "%" or "/" makes a rule alert whose body and actions
 // come from the rule and row; any other kind is the body itself, with no actions.
 // rule and row may be null (the killed-row view). In view mode, unless kind is "/", the result
-// asks for the window, and actions (when given) shows it.
+// asks for the window, and actions (when given) shows it. done: what the rule's check did for the
+// row (a view made later knows of nothing but the kill). time: the alert's time (invalid: now; a
+// rule check gives its own, read once, as reading the local time costs a file check each time).
 AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
                                const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode,
-                               RuleActions* actions = nullptr);
+                               RuleActions* actions = nullptr, const AlertActionsDone& done = {},
+                               const QDateTime& time = {});
 
 // "View Alert" on a row of the list: icon 10 or 1 shows the rule's alert, icon 0 the killed view,
 // a row without a rule does nothing.
@@ -83,10 +100,11 @@ void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int r
 void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key,
                      RuleActions& actions);
 
-// The refresh's use of the alerts: at its start the pop-up flag is cleared and the count taken;
-// at its end the window is wanted when the count grew and an alert of kind "%" was added.
+// The refresh's use of the alerts: at its start the pop-up flag is cleared and a mark of the
+// alerts added so far taken; at its end the window is wanted when an alert was added since (also
+// when a full list was cleared for it) and an alert of kind "%" was added.
 int BeginAlertRefresh();
-bool AlertWindowWanted(int countBefore);
+bool AlertWindowWanted(int addedBefore);
 
 // What the alert window's commands act on, checked at the moment they act.
 // The rule of an alert, or nullptr when it was deleted or the alert has none.

@@ -10,7 +10,9 @@
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
+#include "framework/MessageBox.h"
 #include "rules/RuleActions.h"
+#include "rules/RuleEngine.h"
 #include "rules/RuleText.h"
 #include "rules/forms/frmLogs.h"
 #include "rules/unAlerts.h"
@@ -155,4 +157,10 @@ void InstallRulesMenu(QMenu* rulesMenu, RuleActions& actions)
     QObject::connect(rulesMenu, &QMenu::aboutToShow, rulesMenu, [viewAlerts, ignored, enabled, &actions] {
         Rules1Click(viewAlerts, ignored, enabled, actions);
     });
+}
+
+void AutoKillCommand(const TConnection* selected, bool banish, RuleActions& actions)
+{
+    const AutoKillReport report = AutoKill(selected, banish, actions);
+    MsgBox::show(report.text, report.caption, report.flags);
 }

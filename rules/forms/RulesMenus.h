@@ -3,6 +3,11 @@
 class QMenu;
 class QWidget;
 class RuleActions;
+struct TConnection;
+
+// The AutoKill and AutoKill + Banish commands on the selected row (null: nothing selected): the
+// rule is made (AutoKill), then the box tells the user what was done.
+void AutoKillCommand(const TConnection* selected, bool banish, RuleActions& actions);
 
 // The Logs menus: the popup of the Logs toolbar button and the main menu's Logs item. Rebuilt
 // whenever a day's log is created, logging is switched, or the caller asks.

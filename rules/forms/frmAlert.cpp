@@ -199,11 +199,11 @@ void TfrmAlert::killConnectionClick()
     }
     TConnection* row = ConnectionList.Items(index);
     const QString text = RuleText::oneLine(row->RemoteHost);
-    if (m_actions.killConnection(row->Key)) {
+    if (const KillResult killed = m_actions.killConnection(row->Key)) {
         m_actions.showStatus(u"Succesfully killed "_s + text);
         row->RuleIcon = 0;
     } else {
-        m_actions.showStatus(u"Couldn't kill "_s + text);
+        m_actions.showStatus(KillFailedText(text, killed));
         row->RuleIcon = 1;
     }
     btnOKClick();

@@ -19,6 +19,7 @@
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
 #include "rules/RuleEngine.h"
+#include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
@@ -162,7 +163,7 @@ TEST_F(WiringTest, AutoKillClosesTheSelectedConnectionAndNamesWhatIsMissing)
     const TConnection* selected = window->selectedConnection();
     ASSERT_NE(selected, nullptr);
     const quint16 closedPort = qToBigEndian<quint16>(quint16(selected->RemotePort));
-    AutoKill(selected, true, program->actions());
+    AutoKillCommand(selected, true, program->actions());
     // The Kill command ran on the selected row; banish is not part of the program yet.
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remotePort, closedPort);

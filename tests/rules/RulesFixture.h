@@ -42,7 +42,7 @@ public:
     {
         starts.push_back({program, arguments});
         log.append(u"run "_s + program);
-        return true;
+        return startResult;
     }
     bool openUrl(const QUrl& url) override
     {
@@ -52,6 +52,7 @@ public:
     }
     std::vector<Start> starts;
     QList<QUrl> urls;
+    bool startResult = true; // what startDetached answers
     QStringList& log;
     explicit RecordingLauncher(QStringList& sharedLog)
         : log(sharedLog)
@@ -72,7 +73,7 @@ public:
     std::function<void(const QString&)> SetTrayHint;
     std::function<void()> StartTrayFlash;
     std::function<void()> StopTrayFlash;
-    std::function<bool(const TConnKey&)> KillConnection;
+    std::function<KillResult(const TConnKey&)> KillConnection;
     std::function<void()> KillSelectedRow;
     std::function<QString(const TConnection&)> ProcessNameOf;
     std::function<bool(const TRule&, const TConnection&, std::function<void(bool)>)> SendRuleEmail;
@@ -94,7 +95,12 @@ public:
     void setTrayHint(const QString& hint) override { call(SetTrayHint, hint); }
     void startTrayFlash() override { call(StartTrayFlash); }
     void stopTrayFlash() override { call(StopTrayFlash); }
-    bool killConnection(const TConnKey& key) override { return KillConnection && KillConnection(key); }
+    KillResult killConnection(const TConnKey& key) override
+    {
+        if (!KillConnection)
+            return false;
+        return KillConnection(key);
+    }
     ActionResult killSelectedRow() override { return call(KillSelectedRow); }
     QString processNameOf(const TConnection& row) override { return ProcessNameOf ? ProcessNameOf(row) : QString(); }
     ActionResult sendRuleEmail(const TRule& rule, const TConnection& row, std::function<void(bool)> done) override

@@ -75,6 +75,20 @@ TEST_F(AlertsTest, TheFiftyFirstAddClearsTheList)
     EXPECT_EQ(r.position, 0);
 }
 
+TEST_F(AlertsTest, AHeadedAlertThatClearsAFullListStillPopsUp)
+{
+    for (int i = 0; i < TMessageAlertList::kMaxAlerts; ++i) {
+        auto r = makeRow(u"10.0.0.1"_s, u"h"_s, 1, 1000 + i);
+        r->RuleId = rule->Id;
+        ASSERT_TRUE(add(*r, u"/"_s).added);
+    }
+    const int before = BeginAlertRefresh();
+    const AlertAddResult r = add(*row, u"%"_s); // the full list is cleared for it
+    ASSERT_TRUE(r.added);
+    EXPECT_EQ(AlertList.Count(), 1);
+    EXPECT_TRUE(AlertWindowWanted(before));
+}
+
 TEST_F(AlertsTest, BodyAndActionsTexts)
 {
     add(*row, u"%"_s);
@@ -85,6 +99,8 @@ TEST_F(AlertsTest, BodyAndActionsTexts)
         int icon;
         QString expected;
     };
+    AlertActionsDone all;
+    all.ranProgram = all.loadedUrl = all.playedSound = all.sentEmail = all.startedLookup = true;
     const Case cases[] = {
         {[](TRule&) {}, 10, QString()},
         {[](TRule& r) { r.msgAlertTxt = u"x"_s; }, 10, u"- Showed this Alert\r\n"_s},
@@ -98,8 +114,25 @@ TEST_F(AlertsTest, BodyAndActionsTexts)
     for (const Case& c : cases) {
         TRule r;
         c.set(r);
-        EXPECT_EQ(AlertActionsText(r, c.icon), c.expected);
+        EXPECT_EQ(AlertActionsText(r, c.icon, all), c.expected);
     }
+
+    // What was not done is not listed: a program the cap skipped, a URL not opened, no e-mail or
+    // lookup while those are not available.
+    TRule every;
+    every.runProg = u"p"_s;
+    every.runURL = u"u"_s;
+    every.playWav = u"w"_s;
+    every.sendEmailTo = u"a@x"_s;
+    every.lookup = true;
+    every.killConn = true;
+    every.msgAlertTxt = u"x"_s;
+    EXPECT_EQ(AlertActionsText(every, 0, AlertActionsDone{}), u"- Successfully killed connection\r\n- Showed this Alert\r\n"_s);
+    AlertActionsDone some;
+    some.playedSound = true;
+    some.ranProgram = true;
+    EXPECT_EQ(AlertActionsText(every, 1, some),
+              u"- Ran program p\r\n- Played WAV sound\r\n- Couldn't kill connection!\r\n- Showed this Alert\r\n"_s);
 }
 
 TEST_F(AlertsTest, OtherKindsAreTheBodyWithNoActions)

@@ -236,8 +236,15 @@ TEST_F(EngineTest, EmailAtMostOncePerThirtyMinutesPerRule)
     advance(1000);
     CheckRules(conns, RuleList, actions, events);
     EXPECT_EQ(emails, 2);
-    // The alert lists the e-mail even when the throttle held it back.
-    EXPECT_TRUE(AlertList.Items(AlertList.Count() - 1).Actions.contains(u"- Sent Email to ops@example.com"_s));
+    // Only the alert of the row whose e-mail went lists it: the first check's alert of a.example;
+    // the throttle held back b.example's and every one of the second check (later checks made
+    // duplicates, which are not added).
+    ASSERT_EQ(AlertList.Count(), 4);
+    for (int i = 0; i < AlertList.Count(); ++i) {
+        const TMessageAlert& alert = AlertList.Items(i);
+        EXPECT_EQ(alert.Actions.contains(u"- Sent Email to ops@example.com"_s), i == 0)
+            << i << ' ' << alert.Host.toStdString() << ' ' << alert.Actions.toStdString();
+    }
 }
 
 TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
@@ -301,10 +308,77 @@ TEST_F(EngineTest, ProgramStartsAreCappedPerRuleAndTarget)
     EXPECT_EQ(launcher.starts.size(), 2u * (kMaxProgramStartsPerCheck + 1));
 }
 
+TEST_F(EngineTest, UrlAndSoundFileOpensAreCappedLikeProgramStarts)
+{
+    for (int i = 0; i < 10; ++i)
+        conns.Add(makeRow(u"10.0.1."_s + QString::number(i), u"h"_s + QString::number(i), 2000 + i, 80));
+    conns.Add(makeRow(u"10.0.2.1"_s, u"same"_s, 3000, 443));
+    conns.Add(makeRow(u"10.0.2.1"_s, u"same"_s, 3001, 443));
+    TRule& many = addRule();
+    many.ipTrig = u"anyone"_s;
+    many.runURL = u"https://example.com/many"_s;
+    many.playWav = u"/snd/tune.mp3"_s; // not a WAV: opened like a URL
+    TRule& same = addRule();
+    same.ipTrig = u"same"_s;
+    same.runURL = u"https://example.com/same"_s;
+    CheckRules(conns, RuleList, actions, events);
+    const auto count = [&](const QUrl& url) { return int(launcher.urls.count(url)); };
+    EXPECT_EQ(count(QUrl(u"https://example.com/many"_s)), kMaxProgramStartsPerCheck);
+    EXPECT_EQ(count(QUrl::fromLocalFile(u"/snd/tune.mp3"_s)), kMaxProgramStartsPerCheck);
+    EXPECT_EQ(count(QUrl(u"https://example.com/same"_s)), 1); // two rows of one host and port: one tab
+    // The next check may open them again.
+    CheckRules(conns, RuleList, actions, events);
+    EXPECT_EQ(launcher.urls.size(), 2 * (2 * kMaxProgramStartsPerCheck + 1));
+}
+
+TEST_F(EngineTest, AnAlertListsOnlyWhatWasDoneForItsRow)
+{
+    for (int i = 0; i < kMaxProgramStartsPerCheck + 2; ++i)
+        conns.Add(makeRow(u"10.0.1."_s + QString::number(i), u"h"_s + QString::number(i), 2000 + i, 80));
+    TRule& r = addRule();
+    r.ipTrig = u"anyone"_s;
+    r.runProg = u"/usr/bin/true"_s;
+    r.runURL = u"https://example.com/x"_s;
+    r.sendEmailTo = u"me@example.org"_s;
+    r.lookup = true;
+    r.msgAlertTxt = u"Watch"_s;
+    // E-mail and the lookup tools are not part of the program here.
+    actions.SendRuleEmail = nullptr;
+    actions.ShowLookupTools = nullptr;
+    CheckRules(conns, RuleList, actions, events);
+    ASSERT_EQ(AlertList.Count(), kMaxProgramStartsPerCheck + 2);
+    for (int i = 0; i < AlertList.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const QString& text = AlertList.Items(i).Actions;
+        EXPECT_FALSE(text.contains(u"Sent Email"_s)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Started Lookup"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"- Showed this Alert"_s));
+        // The rows past the cap got no program and no URL.
+        const bool started = i < kMaxProgramStartsPerCheck;
+        EXPECT_EQ(text.contains(u"- Ran program /usr/bin/true"_s), started) << text.toStdString();
+        EXPECT_EQ(text.contains(u"- Loaded https://example.com/x"_s), started) << text.toStdString();
+    }
+
+    // A program that could not be started is not listed either.
+    AlertList.Clear();
+    launcher.startResult = false;
+    conns.Clear();
+    conns.Add(makeRow(u"10.0.3.1"_s, u"other"_s, 4000, 80));
+    CheckRules(conns, RuleList, actions, events);
+    ASSERT_EQ(AlertList.Count(), 1);
+    EXPECT_FALSE(AlertList.Items(0).Actions.contains(u"Ran program"_s));
+}
+
+// The box a window shows for an AutoKill report: caption, text and flags, as the test's box handler
+// records them.
+QString shown(const AutoKillReport& report)
+{
+    return report.caption + u'|' + report.text + u'|' + QString::number(report.flags);
+}
+
 TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
 {
-    AutoKill(nullptr, false, actions);
-    EXPECT_EQ(boxes, QStringList{u"Quorvel|LV sel is nil!|0"_s});
+    EXPECT_EQ(shown(AutoKill(nullptr, false, actions)), u"Quorvel|LV sel is nil!|0"_s);
     EXPECT_EQ(RuleList.Count(), 0);
 
     boxes.clear();
@@ -314,7 +388,8 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     actions.BanishHost = [&](const QString& h) { banished.append(h); };
     addRule().ipTrig = u"old"_s;
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
-    AutoKill(row.get(), true, actions);
+    const AutoKillReport report = AutoKill(row.get(), true, actions);
+    EXPECT_TRUE(report.ruleAdded);
     ASSERT_EQ(RuleList.Count(), 2);
     const TRule& r = *RuleList[1];
     EXPECT_EQ(r.ipTrig, u"10.9.8.7"_s);
@@ -326,7 +401,8 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     EXPECT_TRUE(r.msgAlertTxt.isEmpty());
     EXPECT_EQ(killCommands, 1);
     EXPECT_EQ(banished, QStringList{u"bad.example"_s});
-    EXPECT_EQ(boxes, QStringList{u"Rule Added|Rule #1 has been created.\r\n\r\nAutoKill: bad.example\r\nBanish: bad.example|64"_s});
+    EXPECT_EQ(shown(report), u"Rule Added|Rule #1 has been created.\r\n\r\nAutoKill: bad.example\r\nBanish: bad.example|64"_s);
+    EXPECT_TRUE(boxes.isEmpty()); // the logic shows nothing: the window does
     TRuleList saved;
     LoadRules(saved, RulesFileName());
     ASSERT_EQ(saved.Count(), 2);
@@ -339,11 +415,12 @@ TEST_F(EngineTest, AutoKillSaysWhatNoPartOfTheProgramProvides)
     // Neither the Kill command nor the banish list is there: the rule is still made and saved, and
     // the message tells that the connection was not closed and nothing was banished.
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
-    AutoKill(row.get(), true, actions);
+    const AutoKillReport report = AutoKill(row.get(), true, actions);
     ASSERT_EQ(RuleList.Count(), 1);
-    EXPECT_EQ(boxes, QStringList{u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
-                                 u"\r\nClosing the connection now is not available in this version."
-                                 u"\r\nBanish is not available in this version.|64"_s});
+    EXPECT_EQ(shown(report), u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
+                             u"\r\nClosing the connection now is not available in this version."
+                             u"\r\nBanish is not available in this version.|64"_s);
+    EXPECT_TRUE(boxes.isEmpty());
     TRuleList saved;
     LoadRules(saved, RulesFileName());
     EXPECT_EQ(saved.Count(), 1);

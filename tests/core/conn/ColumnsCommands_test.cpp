@@ -186,7 +186,10 @@ TEST_F(CommandsTest, KillReportsInTheStatusBarAfterTheRefresh)
 
     fake.closeError = EPERM;
     EXPECT_FALSE(KillSelectedConnection(table, ConnectionList.Items(0), refresh));
-    EXPECT_EQ(statusTexts.last(), u"Couldn't kill 10.0.0.6"_s);
+    // The text says why: the capability the kernel asks for.
+    EXPECT_EQ(statusTexts.last(),
+              u"Couldn't kill 10.0.0.6: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
+              u"does not hold"_s);
 }
 
 TEST_F(CommandsTest, NukeCancelledChangesNothing)
@@ -211,6 +214,14 @@ TEST_F(CommandsTest, NukeClosesEveryEntryItCan)
                                         u"Checking TCP..."_s, u"Checking UDP..."_s, u"Sorting..."_s,
                                         u"Last Refresh:   7:00:00 PM"_s, u"Nuke complete: Killed 2 out of 3"_s}));
     EXPECT_EQ(ConnectionList.Count(), 1); // the UDP endpoint stays
+}
+
+TEST_F(CommandsTest, NukeRefusedForWantOfTheCapabilitySaysSo)
+{
+    fake.closeError = EPERM;
+    EXPECT_EQ(window.nuke(), 0);
+    EXPECT_EQ(statusTexts.last(), u"Nuke complete: Killed 0 out of 3: closing connections needs the CAP_NET_ADMIN "
+                                  u"capability, which Quorvel does not hold"_s);
 }
 
 } // namespace

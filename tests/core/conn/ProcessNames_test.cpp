@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "core/ProcessNames.h"
+#include "framework/MessageBox.h"
+#include "platform/NetTables.h"
 #include "platform/VersionSource.h"
 #include "tests/support/RunningCopy.h"
 
@@ -122,6 +124,34 @@ TEST(ProcessNames, KernelAndMissingProcesses)
     EXPECT_FALSE(GetProcessDetails(kNoSuchPid, d, error, &versions));
     EXPECT_EQ(error, u"Could not find the process EXE file."_s);
     EXPECT_TRUE(versions.asked.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A process list that could not be read: the details say why, and no box is shown from here.
+TEST(ProcessNames, AnUnreadableProcessListIsReportedToTheCallerNotInABox)
+{
+    QStringList boxes;
+    const MsgBox::Handler old = MsgBox::setHandler([&](const QString& text, const QString&, unsigned) {
+        boxes << text;
+        return MsgBox::kIdOk;
+    });
+    CurrentProcessSnapshot() = Processes::ProcessSnapshot(u"/nonexistent-proc-root"_s);
+    EXPECT_FALSE(CurrentProcessSnapshot().take());
+    FakeVersions versions;
+    ProcessDetails d;
+    QString error;
+    EXPECT_TRUE(GetProcessPath(quint32(getpid())).isEmpty());
+    EXPECT_FALSE(GetProcessDetails(quint32(getpid()), d, error, &versions));
+    EXPECT_EQ(error, NetTables::errorText(ENOENT));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(versions.asked.isEmpty());
+
+    MsgBox::setHandler(old);
+    CurrentProcessSnapshot() = Processes::ProcessSnapshot();
+    RetakeProcessSnapshot();
 }
 
 } // namespace

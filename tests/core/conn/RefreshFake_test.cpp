@@ -344,6 +344,50 @@ TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
     EXPECT_EQ(error, ENOENT);
 }
 
+TEST_F(RefreshTest, KillClosesTheSocketTheRefreshSawWithoutReadingTheTableAgain)
+{
+    NetTables::TcpRow a = tcp("192.168.1.2", 1001, "10.0.0.5", 80, NetTables::kTcpEstablished, me);
+    NetTables::TcpRow b = tcp("192.168.1.3", 1002, "10.0.0.6", 443, NetTables::kTcpCloseWait, me);
+    a.cookie = 0x1111;
+    b.cookie = 0x2222;
+    fake.tcp.rows = {a, b};
+    table.RefreshConnections();
+    const int reads = fake.tcpReads;
+
+    int error = -1;
+    EXPECT_TRUE(table.KillConnection(key("10.0.0.6", 443, 1002), &error));
+    EXPECT_EQ(fake.tcpReads, reads); // no reading of the table per close
+    ASSERT_EQ(fake.closed.size(), 1u);
+    EXPECT_EQ(fake.closed[0].cookie, 0x2222u);
+    EXPECT_EQ(fake.closed[0].localAddr, addr("192.168.1.3"));
+    EXPECT_EQ(fake.closed[0].localPort, port(1002));
+    EXPECT_EQ(fake.closed[0].remoteAddr, addr("10.0.0.6"));
+    EXPECT_EQ(fake.closed[0].remotePort, port(443));
+
+    // The same key on a new socket: the next refresh takes its identity.
+    a.cookie = 0x3333;
+    fake.tcp.rows = {a};
+    table.RefreshConnections();
+    EXPECT_TRUE(table.KillConnection(key("10.0.0.5", 80, 1001), &error));
+    ASSERT_EQ(fake.closed.size(), 2u);
+    EXPECT_EQ(fake.closed[1].cookie, 0x3333u);
+    EXPECT_EQ(fake.tcpReads, reads + 1);
+
+    // A key the list does not hold is looked up in a fresh reading.
+    EXPECT_FALSE(table.KillConnection(key("10.0.0.7", 80, 1003), &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(fake.tcpReads, reads + 2);
+}
+
+TEST_F(RefreshTest, AFailedCloseSaysWhy)
+{
+    EXPECT_TRUE(KillFailureText(EPERM).contains(u"CAP_NET_ADMIN"_s)) << KillFailureText(EPERM).toStdString();
+    EXPECT_EQ(KillFailureText(ENOENT), u"the connection no longer exists"_s);
+    EXPECT_TRUE(KillFailureText(EOPNOTSUPP).contains(NetTables::errorText(EOPNOTSUPP)));
+    EXPECT_EQ(KillFailureText(ENOBUFS), NetTables::errorText(ENOBUFS));
+    EXPECT_TRUE(KillFailureText(0).isEmpty());
+}
+
 TEST_F(RefreshTest, KillManyReadsTheTableOnceAndClosesEachKey)
 {
     fake.tcp.rows = {tcp("192.168.1.2", 1, "10.0.0.5", 80, NetTables::kTcpEstablished),

@@ -10,7 +10,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <linux/capability.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ConnFixture.h"
@@ -184,6 +187,54 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
     logLines.clear();
     EXPECT_FALSE(table.KillConnection(key("127.0.0.1", lport, cport), &error));
     EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s});
+}
+
+// Without CAP_NET_ADMIN the kernel refuses the close with EPERM, and the text for the user names
+// the capability. The close is tried in a child that dropped the capability from its effective set.
+TEST_F(LiveRefreshTest, AKillWithoutCapNetAdminIsRefusedAndTheTextSaysWhy)
+{
+    if (!Processes::hasPrivilege(Processes::Privilege::CloseConnections))
+        GTEST_SKIP() << "this process does not hold CAP_NET_ADMIN to drop";
+    Fd l = listener();
+    ASSERT_GE(l.get(), 0);
+    auto [client, server] = connectedPair(l);
+    ASSERT_GE(server.get(), 0);
+    const int lport = localPort(l.get());
+    const int cport = localPort(client.get());
+    table.RefreshConnections();
+    const TConnection* entry = find(lport, cport);
+    ASSERT_NE(entry, nullptr);
+    NetTables::TcpRow row;
+    row.state = entry->State;
+    row.localAddr = entry->LocalAddr;
+    row.remoteAddr = entry->Key.remoteAddr;
+    row.localPort = entry->Key.localPort;
+    row.remotePort = entry->Key.remotePort;
+    row.cookie = entry->Cookie;
+    EXPECT_NE(row.cookie, 0u); // the refresh kept the socket's identity
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            ::_exit(100);
+        data[CAP_NET_ADMIN / 32].effective &= ~(1u << (CAP_NET_ADMIN % 32));
+        if (::syscall(SYS_capset, &header, data) != 0)
+            ::_exit(101);
+        const NetTables::CloseResult result = NetTables::makeLinuxSource()->closeTcp(row);
+        ::_exit(result.error > 0 && result.error < 100 ? result.error : 102);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), EPERM);
+    EXPECT_TRUE(KillFailureText(WEXITSTATUS(status)).contains(u"CAP_NET_ADMIN"_s));
+    // The connection is still there.
+    EXPECT_EQ(::send(client.get(), "x", 1, MSG_NOSIGNAL), 1);
+    char byte;
+    EXPECT_EQ(::recv(server.get(), &byte, 1, 0), 1);
 }
 
 TEST_F(LiveRefreshTest, KillingAConnectionThatIsGoneFails)

@@ -229,7 +229,8 @@ TEST_F(TextsTest, CopyFields)
     c.Protocol = u"TCP"_s;
     c.LocalHost = u"box"_s;
     c.FirstSeen = now.addSecs(-3725);
-    c.ProcessID = 0;
+    // A process that has ended since the refresh (no such pid): the row keeps the name it showed.
+    c.ProcessID = 0x7FFFFFF0u;
     c.ProcessName = u"kept"_s;
     struct Case {
         CopyField field;
@@ -238,11 +239,15 @@ TEST_F(TextsTest, CopyFields)
         {CopyField::LocalPort, u"5000"_s},   {CopyField::RemotePort, u"443"_s},
         {CopyField::Status, u"Established"_s}, {CopyField::Recognized, u"web"_s},
         {CopyField::Protocol, u"TCP"_s},      {CopyField::LocalAddr, u"box"_s},
-        {CopyField::Age, u"01:02:05"_s},      {CopyField::Process, QString()}, // no owner
+        {CopyField::Age, u"01:02:05"_s},      {CopyField::Process, u"kept"_s},
     };
     for (const Case& k : cases)
         EXPECT_EQ(CopyFieldText(c, k.field), k.text) << int(k.field);
     EXPECT_TRUE(CopyFieldText(c, CopyField::Timestamp).endsWith(u" 5:57:55 PM"_s));
+
+    // A row without an owner shows and copies no name.
+    TConnection unowned;
+    EXPECT_EQ(CopyFieldText(unowned, CopyField::Process), QString());
 }
 
 } // namespace
