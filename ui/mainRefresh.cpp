@@ -4,9 +4,10 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
-#include <QToolButton>
+
 
 #include "controls/listview/AdvListV.h"
+#include "controls/toolbars/TBCtls.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
@@ -91,6 +92,10 @@ void TfrmMain::tb1Click()
     ShowNewAlerts(alertsBefore);
     ++m_refreshCount;
     emit refreshed();
+
+    // A command asked for a refresh while this one ran (a setting switched in a rule's dialog).
+    if (std::exchange(m_refreshQueued, false))
+        QTimer::singleShot(0, this, [this] { tb1Click(); });
 }
 
 void TfrmMain::refresherTimer()
