@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include <QKeySequence>
 #include <QMainWindow>
 
 #include "core/Connection.h"
+#include "platform/SessionPower.h"
 
 class ConnectionEventSink;
 class ConnectionTable;
@@ -114,6 +116,7 @@ public:
     QMenu* helppop = nullptr;  // the Help button's drop-down
     QMenu* progspop = nullptr; // the Programs button's drop-down (filled when it drops)
     QMenu* logsPop = nullptr;  // the Logs button's drop-down
+    QMenu* mnuRwhois = nullptr; // Tools > RWHOIS (hidden while no gateway is configured)
     QActionGroup* filterOnTopGroup = nullptr; // actFilter and actOnTop: exclusive, may be all up
     // What each menu sets when it opens.
     void FileMenuOpen();
@@ -156,6 +159,14 @@ public:
     void AboutClick();
     void OpenEndpointClick(const QString& url);
     void Exit1Click();
+    void GoogleSearch1Click();
+    void Run1Click();
+    void ShutDown1Click();
+    // Fills progspop from programs.ini (each time the Programs button drops it).
+    void FillProgramsPop();
+    // The session manager that Shut Down... asks (tests give their own; not owned).
+    SessionPower& sessionPower();
+    void setSessionPower(SessionPower* power) { m_power = power; }
     // The statistics window, created on first use and kept.
     TfrmStats& statsWindow();
     // Minimises the program (the tray part puts it in the tray).
@@ -265,6 +276,8 @@ private:
     int m_refreshCount = 0;
     bool m_refreshQueued = false;
     TfrmStats* m_stats = nullptr;
+    SessionPower* m_power = nullptr;
+    std::unique_ptr<SessionPower> m_loginManager;
     bool m_lightsShown = false;
 };
 

@@ -28,6 +28,12 @@
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
 #include "stats/unStats.h"
+#include "platform/dbus/LoginManager.h"
+#include "ui/RunDialog.h"
+#include "ui/ShutDownDialog.h"
+#include "ui/WebCommands.h"
+#include "ui/mainHelpers.h"
+#include "ui/mainPrograms.h"
 #include "ui/unAbout2.h"
 #include "ui/unTips.h"
 
@@ -231,7 +237,8 @@ void TfrmMain::EditDNSCache1Click()
 
 void TfrmMain::CopyAllClick()
 {
-    // The information block comes with the window helpers (the item stays disabled until then).
+    if (const TConnection* c = selectedConnection())
+        QApplication::clipboard()->setText(ConnectionInfoText(*c));
 }
 
 void TfrmMain::CopyHostnameClick()
@@ -288,4 +295,36 @@ void TfrmMain::minimizeProgram()
 void TfrmMain::Exit1Click()
 {
     close();
+}
+
+void TfrmMain::GoogleSearch1Click()
+{
+    GoogleSearchCommand(Launcher::instance(), [this] { minimizeProgram(); });
+}
+
+void TfrmMain::Run1Click()
+{
+    ExecRunDialog(this, Launcher::instance());
+}
+
+SessionPower& TfrmMain::sessionPower()
+{
+    if (m_power)
+        return *m_power;
+    if (!m_loginManager)
+        m_loginManager = std::make_unique<LoginManager>();
+    return *m_loginManager;
+}
+
+void TfrmMain::ShutDown1Click()
+{
+    ExecShutDownDialog(this, sessionPower());
+}
+
+void TfrmMain::FillProgramsPop()
+{
+    ProgramsMenuHooks hooks;
+    hooks.minimize = [this] { minimizeProgram(); };
+    // "&Edit programs..." opens the options, which come with a later part: the item stays disabled.
+    FillProgramsMenu(progspop, ProgramsIniFileName(), Launcher::instance(), hooks);
 }

@@ -19,6 +19,9 @@
 #include "core/Endpoints.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "framework/Launcher.h"
+#include "ui/ShutDownDialog.h"
+#include "ui/WebCommands.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/RuleActions.h"
 
@@ -85,9 +88,8 @@ void TfrmMain::setupMenus()
     // ----- Connection (and cmenu1) -----
     connect(makeAction(u"actViewAlert"_s, u"&View Alert"_s), &QAction::triggered, this,
             [this] { ViewAlert1Click(); });
-    QAction* copyAll = makeAction(u"actCopyAll"_s, u"All information fields"_s);
-    connect(copyAll, &QAction::triggered, this, [this] { CopyAllClick(); });
-    markLater(copyAll); // the information block comes with the window helpers
+    connect(makeAction(u"actCopyAll"_s, u"All information fields"_s), &QAction::triggered, this,
+            [this] { CopyAllClick(); });
     connect(makeAction(u"actCopyHostname"_s, u"Hostname"_s), &QAction::triggered, this, [this] { CopyHostnameClick(); });
     connect(makeAction(u"actCopyIP"_s, u"IP"_s), &QAction::triggered, this, [this] { CopyIPClick(); });
     const std::pair<const char16_t*, void (TfrmMain::*)()> copies[] = {
@@ -164,7 +166,8 @@ void TfrmMain::setupMenus()
     connect(makeAction(u"actNetStats"_s, u"Network Statistics"_s, QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, [this] { tb9Click(); });
     markLater(makeAction(u"actLookupTools"_s, u"Lookup Tools"_s));
-    markLater(makeAction(u"actGoogle"_s, u"Google Search..."_s, QKeySequence(Qt::CTRL | Qt::Key_G)));
+    connect(makeAction(u"actGoogle"_s, u"Google Search..."_s, QKeySequence(Qt::CTRL | Qt::Key_G)),
+            &QAction::triggered, this, [this] { GoogleSearch1Click(); });
     markLater(makeAction(u"actBanish"_s, u"Banish Hostname..."_s));
     markLater(makeAction(u"actExternalIp"_s, u"Get External IP Address"_s));
     connect(makeAction(u"actNuke"_s, u"Nuke Connections..."_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
@@ -174,8 +177,8 @@ void TfrmMain::setupMenus()
             [this] { ClearDNSCache1Click(); });
     connect(makeAction(u"actEditCache"_s, u"Edit DNS Cache"_s), &QAction::triggered, this,
             [this] { EditDNSCache1Click(); });
-    markLater(makeAction(u"actShutDown"_s, u"Shut Down..."_s));
-    markLater(makeAction(u"actRun"_s, u"Run..."_s));
+    connect(makeAction(u"actShutDown"_s, u"Shut Down..."_s), &QAction::triggered, this, [this] { ShutDown1Click(); });
+    connect(makeAction(u"actRun"_s, u"Run..."_s), &QAction::triggered, this, [this] { Run1Click(); });
     markLater(makeAction(u"actOptions"_s, u"Options..."_s, QKeySequence(Qt::CTRL | Qt::Key_O)));
 
     // ----- DOS Commands -----
@@ -224,9 +227,10 @@ void TfrmMain::setupMenus()
     tb9->OnClick = [this] { tb9Click(); };
     tb5->SetDropdownMenu(helppop);
     tb8->SetDropdownMenu(progspop);
+    tb8->OnDropdown = [this](bool&, bool&) { FillProgramsPop(); };
     tb10->SetDropdownMenu(logsPop);
-    // Options, Tray, Programs, Lookup and View bar come with later parts of the program.
-    for (TToolbarButton* b : {tb3, tb4, tb8, tb11, tbViewbar})
+    // Options, Tray, Lookup and View bar come with later parts of the program.
+    for (TToolbarButton* b : {tb3, tb4, tb11, tbViewbar})
         b->setEnabled(false);
     lv->SetPopupMenu(cmenu1);
     lv->OnChange = [this](int) { lvChange(); };
@@ -320,6 +324,10 @@ void TfrmMain::buildMainMenu()
                                u"actShutDown"_s, u"actRun"_s};
     add(mnuTools, tools, this);
     add(mnuTools, {QString(), u"actOptions"_s}, this);
+    // RWHOIS after Nuke, in both Tools menus (filled when they open: the servers are settings).
+    mnuRwhois = new QMenu(u"RWHOIS"_s, this);
+    mnuRwhois->setObjectName(u"mnuRwhois"_s);
+    mnuTools->insertMenu(action(u"actNuke"_s), mnuRwhois);
     connect(mnuTools, &QMenu::aboutToShow, this, [this] { ToolsMenuOpen(); });
 
     mnuDos = bar->addMenu(u"DOS Commands"_s);
@@ -371,6 +379,7 @@ void TfrmMain::buildMainMenu()
     auto* trayTools = traypop->addMenu(u"&Tools"_s);
     trayTools->setObjectName(u"trayTools"_s);
     add(trayTools, tools, this);
+    trayTools->insertMenu(action(u"actNuke"_s), mnuRwhois);
     connect(trayTools, &QMenu::aboutToShow, this, [this] { ToolsMenuOpen(); });
     auto* trayViewbar = traypop->addMenu(u"&Viewbar"_s);
     trayViewbar->setObjectName(u"trayViewbar"_s);
@@ -431,6 +440,8 @@ void TfrmMain::ToolsMenuOpen()
 {
     // Enabled only while the status server runs (a later part).
     enable(action(u"actWebStatus"_s), false);
+    FillRwhoisMenu(mnuRwhois, Launcher::instance(), [this]() -> const TConnection* { return selectedConnection(); });
+    action(u"actShutDown"_s)->setVisible(ShutDownAvailable(sessionPower()));
 }
 
 void TfrmMain::ConnectionMenuOpen()
