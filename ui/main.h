@@ -5,6 +5,7 @@
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "core/Connection.h"
 #include "platform/SessionPower.h"
@@ -157,7 +158,8 @@ public:
     void ManualClick();
     void TipsClick();
     void AboutClick();
-    void OpenEndpointClick(const QString& url);
+    // Opens a configured page or mail address; false when there is none or it did not open.
+    bool OpenEndpointClick(const QString& url);
     void Exit1Click();
     void GoogleSearch1Click();
     void Run1Click();
@@ -277,6 +279,7 @@ private:
     bool m_refreshQueued = false;
     TfrmStats* m_stats = nullptr;
     SessionPower* m_power = nullptr;
+    QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)
     std::unique_ptr<SessionPower> m_loginManager;
     bool m_lightsShown = false;
 };

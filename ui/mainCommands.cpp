@@ -278,13 +278,16 @@ void TfrmMain::AboutClick()
     ShowAbout(this);
 }
 
-void TfrmMain::OpenEndpointClick(const QString& url)
+bool TfrmMain::OpenEndpointClick(const QString& url)
 {
     const QUrl target(url);
     if (url.isEmpty() || !isOpenableScheme(target))
-        return;
-    if (!Launcher::instance().openUrl(target))
+        return false;
+    if (!Launcher::instance().openUrl(target)) {
         SetStatusText(u"Could not open "_s + target.toDisplayString());
+        return false;
+    }
+    return true;
 }
 
 void TfrmMain::minimizeProgram()

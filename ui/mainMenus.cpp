@@ -209,7 +209,17 @@ void TfrmMain::setupMenus()
         {u"actFeedback", u"Send Feedback to Tavmoor Software"_s}};
     for (const auto& [name, text] : pages) {
         QAction* a = makeAction(QString::fromUtf16(name), text);
-        connect(a, &QAction::triggered, this, [this, a] { OpenEndpointClick(a->data().toString()); });
+        connect(a, &QAction::triggered, this, [this, a] {
+            if (!OpenEndpointClick(a->data().toString()))
+                return;
+            // Then the program minimises: from the main menu for all four pages, from the tray
+            // menu for the homepage and the feedback, from the Help button for the feedback only.
+            const QString name = a->objectName();
+            const QString menu = m_lastHelpMenu ? m_lastHelpMenu->objectName() : QString();
+            if (menu == u"mnuHelp"_s || (menu == u"trayHelp"_s && (name == u"actHomepage"_s || name == u"actFeedback"_s))
+                || (menu == u"helppop"_s && name == u"actFeedback"_s))
+                minimizeProgram();
+        });
     }
     connect(makeAction(u"actAbout"_s, u"About..."_s), &QAction::triggered, this, [this] { AboutClick(); });
 
@@ -345,7 +355,8 @@ void TfrmMain::buildMainMenu()
                               u"actHomepage"_s, u"actMakerHomepage"_s, u"actFeedback"_s, QString(), u"actAbout"_s};
     for (QMenu* menu : {mnuHelp, helppop, trayHelp}) {
         add(menu, help, this);
-        connect(menu, &QMenu::aboutToShow, this, [this] {
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+            m_lastHelpMenu = menu; // a shared item's command asks which menu it came from
             // The web pages show while their address is configured.
             const std::pair<const char16_t*, QString> pages[] = {
                 {u"actFaq", Endpoints.faqUrl},
@@ -359,18 +370,6 @@ void TfrmMain::buildMainMenu()
             }
         });
     }
-    // After a web page opens, the program minimises: from the main menu for all four pages, from
-    // the tray menu for the homepage and the feedback, from the Help button for the feedback only.
-    const auto minimizeAfter = [this](QMenu* menu, const QStringList& names) {
-        connect(menu, &QMenu::triggered, this, [this, names](QAction* a) {
-            if (names.contains(a->objectName()) && a->data().toString().size() > 0)
-                minimizeProgram();
-        });
-    };
-    minimizeAfter(mnuHelp, {u"actFaq"_s, u"actHomepage"_s, u"actMakerHomepage"_s, u"actFeedback"_s});
-    minimizeAfter(trayHelp, {u"actHomepage"_s, u"actFeedback"_s});
-    minimizeAfter(helppop, {u"actFeedback"_s});
-
     // ----- The tray menu -----
     traypop = new QMenu(this);
     traypop->setObjectName(u"traypop"_s);
