@@ -22,6 +22,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "platform/NetTables.h"
+#include "platform/Paths.h"
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
 #include "tests/support/TempHome.h"
@@ -73,6 +74,7 @@ protected:
         StartingUp = false;
         ShuttingDown = false;
         Refreshing = false;
+        ExeDir = Paths::ExeDir();
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
         Launcher::setInstance(&launcher);
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
