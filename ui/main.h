@@ -174,6 +174,13 @@ public:
     // Minimises the program (the tray part puts it in the tray).
     void minimizeProgram();
 
+    // ===== First showing (mainCommands.cpp) =====
+    // The one-shot start-up timer (30 ms), started by the first showing only.
+    QTimer* runonce = nullptr;
+    void runonceTimer();
+    // Times runonce has fired (tests).
+    int runonceCount() const { return m_runonceCount; }
+
     // ===== Connection list (mainListView.cpp) =====
     // The list view follows the loaded column settings (start-up), and gives its widths and
     // positions back to them (shut-down; false when the store could not be written).
@@ -253,6 +260,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void setupLayout();
@@ -277,6 +285,8 @@ private:
     std::array<QLabel*, kPanelCount> m_panels{};
     int m_refreshCount = 0;
     bool m_refreshQueued = false;
+    bool m_shownOnce = false; // the first-showing guard
+    int m_runonceCount = 0;
     TfrmStats* m_stats = nullptr;
     SessionPower* m_power = nullptr;
     QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
 
@@ -330,4 +331,34 @@ void TfrmMain::FillProgramsPop()
     hooks.minimize = [this] { minimizeProgram(); };
     // "&Edit programs..." opens the options, which come with a later part: the item stays disabled.
     FillProgramsMenu(progspop, ProgramsIniFileName(), Launcher::instance(), hooks);
+}
+
+// ----- First showing -----
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The tips window comes to the front at every showing while the user wants it.
+    if (Settings.showTips)
+        ShowTips(this, false, [this] { lv->Repaint(); });
+    if (std::exchange(m_shownOnce, true))
+        return;
+    if (!runonce) {
+        runonce = new QTimer(this);
+        runonce->setObjectName(u"runonce"_s);
+        runonce->setSingleShot(true);
+        runonce->setInterval(30);
+        connect(runonce, &QTimer::timeout, this, [this] { runonceTimer(); });
+    }
+    runonce->start();
+    if (Settings.wasMAXd)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::runonceTimer()
+{
+    ++m_runonceCount;
+    // The update check and the NetBIOS lookup of the local address come with their parts.
+    if (Settings.startintray)
+        minimizeProgram();
 }

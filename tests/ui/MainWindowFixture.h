@@ -12,6 +12,7 @@
 #include "controls/listview/AdvListV.h"
 #include "controls/toolbars/TBCtls.h"
 #include "controls/toolbars/TBTlbr.h"
+#include "core/Columns.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/Endpoints.h"
@@ -70,11 +71,13 @@ protected:
         LoadSettings();
         Settings = SettingsValues();
         Settings.lDoLog = false;
+        Settings.showTips = false;
         Endpoints = DefaultEndpoints();
         StartingUp = false;
         ShuttingDown = false;
         Refreshing = false;
         ExeDir = Paths::ExeDir();
+        ColumnSettings = DefaultColumnValues(true);
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
         Launcher::setInstance(&launcher);
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
@@ -100,6 +103,7 @@ protected:
         Problems::setSink({});
         Settings = SettingsValues();
         Endpoints = DefaultEndpoints();
+        ColumnSettings = DefaultColumnValues(true);
         StartingUp = false;
         ShuttingDown = false;
         Refreshing = false;

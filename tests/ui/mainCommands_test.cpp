@@ -18,6 +18,7 @@
 #include "stats/unStats.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/unAbout2.h"
+#include "ui/unTips.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
@@ -359,4 +360,26 @@ TEST_F(MainCommandsTest, PlacementAndToolbarAreStoredAndRestored)
     EXPECT_EQ(window->toolbar->DockedTo(), window->Dock1);
     EXPECT_EQ(window->FormStorage1->Placement().normal.topLeft(), QPoint(123, 145))
         << placementValue(u"NormPos"_s).toStdString();
+}
+
+TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings)
+{
+    Settings.wasMAXd = true;
+    Settings.startintray = true;
+    Settings.showTips = true;
+    window->show();
+    ASSERT_NE(window->runonce, nullptr);
+    EXPECT_TRUE(window->runonce->isActive());
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    ASSERT_FALSE(frmTips.isNull());
+    EXPECT_TRUE(frmTips->isVisible());
+    frmTips->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->runonceCount() == 1; }, 5000));
+    EXPECT_TRUE(window->isMinimized());
+    // Later showings do not start it again.
+    window->hide();
+    window->showNormal();
+    QTest::qWait(100);
+    EXPECT_FALSE(window->runonce->isActive());
+    EXPECT_EQ(window->runonceCount(), 1);
 }
