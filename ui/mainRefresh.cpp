@@ -79,6 +79,8 @@ void TfrmMain::tb1Click()
 
     if (!inTray && hadSelection)
         selectKey(selected);
+    // The row under the selection may have changed its state: Info, Kill and the row commands follow.
+    lvChange();
     if (inTray) {
         const QString pending = panelText(6);
         m_actions.setTrayHint(pending.isEmpty() ? kProduct + u" - "_s + panelText(0) : pending);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -410,6 +411,27 @@ TEST_F(NameCacheTest, EditSavesOnlyWithCacheOnAndOpensTheFile)
     ASSERT_EQ(launcher.opened.size(), 2);
     EXPECT_EQ(launcher.opened[1], QUrl::fromLocalFile(spaced));
     EXPECT_TRUE(launcher.started.isEmpty());
+}
+
+TEST_F(NameCacheTest, EditReportsWhatFailed)
+{
+    RecordingLauncher launcher;
+    Launcher::setInstance(&launcher);
+    ASSERT_TRUE(QDir().mkpath(home.home() + u"adir"_s));
+    QString error;
+    EXPECT_EQ(cache.saveAndOpen(home.home() + u"adir"_s, true, &error), NameCache::EditResult::SaveFailed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(launcher.opened.isEmpty()); // nothing opened after a failed save
+    Launcher::setInstance(nullptr);
+
+    class RefusingLauncher final : public Launcher {
+    public:
+        bool startDetached(const QString&, const QStringList&) override { return false; }
+        bool openUrl(const QUrl&) override { return false; }
+    } refusing;
+    Launcher::setInstance(&refusing);
+    EXPECT_EQ(cache.saveAndOpen(file(), false), NameCache::EditResult::OpenFailed);
+    Launcher::setInstance(nullptr);
 }
 
 TEST_F(NameCacheTest, ManyNewAddressesUseABoundedNumberOfWorkers)

@@ -403,3 +403,14 @@ TEST_F(MainMenusTest, HelpPagesShowOnceConfiguredAndMinimiseByTheMenuTheyCameFro
     }
     EXPECT_EQ(launcher.opened[0], QUrl(u"mailto:team@example.org"_s));
 }
+
+TEST_F(MainMenusTest, KillFollowsTheSelectedRowAcrossARefresh)
+{
+    showRows({row(1, 443)}, 0);
+    EXPECT_TRUE(window->tb7->isEnabled());
+    source.tcp.rows[0].state = NetTables::kTcpTimeWait;
+    window->tb1Click();
+    ASSERT_EQ(window->lv->ItemIndex(), 0);
+    EXPECT_FALSE(window->tb7->isEnabled());
+    EXPECT_FALSE(act("actKill")->isEnabled());
+}
