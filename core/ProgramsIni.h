@@ -20,9 +20,10 @@ class Launcher;
 //     opened as a URL, only when its scheme is one that may be opened from data (http, https,
 //     ftp, mailto, file); any other is refused.
 //  3. One of ".exe", ".com", ".bat", ".pif", ".scr" (looked for in that order, case-insensitive)
-//     ends a word of it: the text up to and including that extension, without its opening
-//     quote, is the program when it was quoted, holds no blank or names an existing file; the
-//     rest is split into arguments (QProcess::splitCommand).
+//     ends a word of it (end, blank or '"' after it): the text up to and including that
+//     extension, without its opening quote, is the program when it was quoted (an opening or a
+//     closing quote), holds no blank or names an existing file; the rest, without the closing
+//     quote, is split into arguments (QProcess::splitCommand).
 //  4. The whole value names an existing file or folder: an executable file runs without
 //     arguments (a path with blanks needs no quotes); anything else is opened with the desktop's
 //     default application.

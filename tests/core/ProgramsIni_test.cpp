@@ -73,6 +73,8 @@ TEST(ProgramsIni, LaunchPlans)
         { u"prog.exe -x y", Kind::Run, u"prog.exe", { u"-x"_s, u"y"_s } },
         { u"C:\\Tools\\prog.EXE /s", Kind::Run, u"C:\\Tools\\prog.EXE", { u"/s"_s } },
         { u"\"/opt/My Apps/tool.exe\" -v \"a b\"", Kind::Run, u"/opt/My Apps/tool.exe", { u"-v"_s, u"a b"_s } },
+        // The INI reader takes away a pair of quotes around the whole value.
+        { u"/opt/My Apps/tool.exe\" -v \"a b", Kind::Run, u"/opt/My Apps/tool.exe", { u"-v"_s, u"a b"_s } },
         { u"run.bat", Kind::Run, u"run.bat", {} },
         // ".exe" comes before ".com" whatever their places.
         { u"\"/opt/a.com dir/b.exe\" c", Kind::Run, u"/opt/a.com dir/b.exe", { u"c"_s } },
