@@ -1,5 +1,6 @@
 #include "core/ProgramsIni.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -101,7 +102,9 @@ ProgramsLoad LoadProgramEntries(const QString& path, QList<ProgramEntry>& entrie
 
 PathKind ProbePath(const QString& path)
 {
-    if (path.isEmpty())
+    // Only absolute paths: what a relative one named would depend on the folder the program
+    // happened to start in.
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return PathKind::Missing;
     const QFileInfo info(path);
     if (!info.exists())

@@ -24,9 +24,9 @@ class Launcher;
 //     extension, without its opening quote, is the program when it was quoted (an opening or a
 //     closing quote), holds no blank or names an existing file; the rest, without the closing
 //     quote, is split into arguments (QProcess::splitCommand).
-//  4. The whole value names an existing file or folder: an executable file runs without
-//     arguments (a path with blanks needs no quotes); anything else is opened with the desktop's
-//     default application.
+//  4. The whole value is the absolute path of an existing file or folder: an executable file
+//     runs without arguments (a path with blanks needs no quotes); anything else is opened with
+//     the desktop's default application.
 //  5. Otherwise the value is split as a command line (QProcess::splitCommand): the first word is
 //     the program, the others its arguments.
 // The arguments together hold at most kMaxProgramArgumentChars characters (a blank between two
@@ -63,8 +63,8 @@ struct ProgramLaunch {
     QStringList arguments; // Run
 };
 
-// What is at a path, for rule 4 (the real probe asks the file system; tests and the fuzz target
-// pass their own).
+// What is at a path, for rules 3 and 4 (the real probe asks the file system and takes a relative
+// path for missing; tests and the fuzz target pass their own).
 enum class PathKind { Missing, Executable, Document };
 using PathProbe = std::function<PathKind(const QString& path)>;
 PathKind ProbePath(const QString& path);

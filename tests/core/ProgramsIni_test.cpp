@@ -188,6 +188,12 @@ TEST(ProgramsIni, RealProbe)
     EXPECT_EQ(ProbePath(dir.path()), PathKind::Document);
     EXPECT_EQ(ProbePath(dir.filePath(u"none"_s)), PathKind::Missing);
     EXPECT_EQ(ProbePath(QString()), PathKind::Missing);
+    // A relative path never counts, whatever the current folder holds.
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_EQ(ProbePath(u"read me.txt"_s), PathKind::Missing);
+    EXPECT_EQ(PlanProgramLaunch(u"read me.txt"_s).program, u"read");
+    ASSERT_TRUE(QDir::setCurrent(oldCurrent));
     // A path with blanks (unquoted by the INI reader) runs or opens as a whole.
     EXPECT_EQ(PlanProgramLaunch(script).program, script);
     EXPECT_EQ(PlanProgramLaunch(doc).url, QUrl::fromLocalFile(doc));
