@@ -1,5 +1,6 @@
 #include "core/ProgramsIni.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -101,7 +102,9 @@ ProgramsLoad LoadProgramEntries(const QString& path, QList<ProgramEntry>& entrie
 
 PathKind ProbePath(const QString& path)
 {
-    if (path.isEmpty())
+    // Only absolute paths: what a relative one named would depend on the folder the program
+    // happened to start in.
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return PathKind::Missing;
     const QFileInfo info(path);
     if (!info.exists())
@@ -145,13 +148,16 @@ ProgramLaunch PlanProgramLaunch(const QString& rawValue, const PathProbe& probe)
     // 3: a program path ending in one of the five extensions, then its argument text.
     // The split is taken when the program part is quoted, holds no blank, or is there; else a
     // host name such as "ssh me@host.com -p 22" would be taken for a program path.
+    // A closing quote right after the extension marks a quoted path whose opening quote the INI
+    // reader took away with the value's last one ("/opt/My Apps/x.exe" -v "a b").
     const qsizetype split = extensionSplit(value);
     if (split > 0) {
-        const bool quoted = value.startsWith(u'"');
-        const QString program = value.left(split).mid(quoted ? 1 : 0).trimmed();
-        if (quoted || !program.contains(u' ') || (probe && probe(program) != PathKind::Missing)) {
+        const bool opened = value.startsWith(u'"');
+        const bool closed = split < value.size() && value.at(split) == u'"';
+        const QString program = value.left(split).mid(opened ? 1 : 0).trimmed();
+        if (opened || closed || !program.contains(u' ') || (probe && probe(program) != PathKind::Missing)) {
             QString rest = value.mid(split);
-            if (quoted && rest.startsWith(u'"'))
+            if (closed)
                 rest.remove(0, 1);
             return runPlan(program, QProcess::splitCommand(rest.trimmed()));
         }

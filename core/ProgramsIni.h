@@ -20,12 +20,13 @@ class Launcher;
 //     opened as a URL, only when its scheme is one that may be opened from data (http, https,
 //     ftp, mailto, file); any other is refused.
 //  3. One of ".exe", ".com", ".bat", ".pif", ".scr" (looked for in that order, case-insensitive)
-//     ends a word of it: the text up to and including that extension, without its opening
-//     quote, is the program when it was quoted, holds no blank or names an existing file; the
-//     rest is split into arguments (QProcess::splitCommand).
-//  4. The whole value names an existing file or folder: an executable file runs without
-//     arguments (a path with blanks needs no quotes); anything else is opened with the desktop's
-//     default application.
+//     ends a word of it (end, blank or '"' after it): the text up to and including that
+//     extension, without its opening quote, is the program when it was quoted (an opening or a
+//     closing quote), holds no blank or names an existing file; the rest, without the closing
+//     quote, is split into arguments (QProcess::splitCommand).
+//  4. The whole value is the absolute path of an existing file or folder: an executable file
+//     runs without arguments (a path with blanks needs no quotes); anything else is opened with
+//     the desktop's default application.
 //  5. Otherwise the value is split as a command line (QProcess::splitCommand): the first word is
 //     the program, the others its arguments.
 // The arguments together hold at most kMaxProgramArgumentChars characters (a blank between two
@@ -62,8 +63,8 @@ struct ProgramLaunch {
     QStringList arguments; // Run
 };
 
-// What is at a path, for rule 4 (the real probe asks the file system; tests and the fuzz target
-// pass their own).
+// What is at a path, for rules 3 and 4 (the real probe asks the file system and takes a relative
+// path for missing; tests and the fuzz target pass their own).
 enum class PathKind { Missing, Executable, Document };
 using PathProbe = std::function<PathKind(const QString& path)>;
 PathKind ProbePath(const QString& path);

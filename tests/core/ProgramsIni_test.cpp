@@ -73,6 +73,8 @@ TEST(ProgramsIni, LaunchPlans)
         { u"prog.exe -x y", Kind::Run, u"prog.exe", { u"-x"_s, u"y"_s } },
         { u"C:\\Tools\\prog.EXE /s", Kind::Run, u"C:\\Tools\\prog.EXE", { u"/s"_s } },
         { u"\"/opt/My Apps/tool.exe\" -v \"a b\"", Kind::Run, u"/opt/My Apps/tool.exe", { u"-v"_s, u"a b"_s } },
+        // The INI reader takes away a pair of quotes around the whole value.
+        { u"/opt/My Apps/tool.exe\" -v \"a b", Kind::Run, u"/opt/My Apps/tool.exe", { u"-v"_s, u"a b"_s } },
         { u"run.bat", Kind::Run, u"run.bat", {} },
         // ".exe" comes before ".com" whatever their places.
         { u"\"/opt/a.com dir/b.exe\" c", Kind::Run, u"/opt/a.com dir/b.exe", { u"c"_s } },
@@ -186,6 +188,12 @@ TEST(ProgramsIni, RealProbe)
     EXPECT_EQ(ProbePath(dir.path()), PathKind::Document);
     EXPECT_EQ(ProbePath(dir.filePath(u"none"_s)), PathKind::Missing);
     EXPECT_EQ(ProbePath(QString()), PathKind::Missing);
+    // A relative path never counts, whatever the current folder holds.
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_EQ(ProbePath(u"read me.txt"_s), PathKind::Missing);
+    EXPECT_EQ(PlanProgramLaunch(u"read me.txt"_s).program, u"read");
+    ASSERT_TRUE(QDir::setCurrent(oldCurrent));
     // A path with blanks (unquoted by the INI reader) runs or opens as a whole.
     EXPECT_EQ(PlanProgramLaunch(script).program, script);
     EXPECT_EQ(PlanProgramLaunch(doc).url, QUrl::fromLocalFile(doc));
