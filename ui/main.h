@@ -33,7 +33,8 @@ struct TListItem;
 // The main window of the monitor. Everything here runs on the GUI thread.
 // The window is built in parts: this file holds the frame (status bar, the countdown and lights
 // timers) and the refresh sequence; mainToolbar.cpp the docks, the toolbar and the stored placement;
-// mainMenus.cpp the commands' actions and every menu; mainCommands.cpp the commands;
+// mainMenus.cpp the commands' actions and every menu, mainMenuStates.cpp what the menus set when
+// they open; mainCommands.cpp the commands;
 // mainListView.cpp the connection list, mainConnCommands.cpp the commands on it. It is given the objects it works with; the program's
 // wiring (app/) creates them and connects their signals. Keep additions inside their section.
 class TfrmMain : public QMainWindow {
@@ -101,7 +102,7 @@ public:
     // The column that holds the list view and the filter bar (added by their parts).
     QVBoxLayout* centralLayout = nullptr;
 
-    // ===== Menus (mainMenus.cpp) =====
+    // ===== Menus (mainMenus.cpp, mainMenuStates.cpp) =====
     // One action per command, shared by every menu that shows it; found by object name.
     QAction* action(const QString& name) const;
     QMenu* mnuFile = nullptr;
