@@ -13,6 +13,7 @@
 #include "names/NameService.h"
 #include "names/forms/unPortInfo.h"
 #include "platform/Registry.h"
+#include "rules/RuleActions.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "stats/unStats.h"
@@ -382,4 +383,53 @@ TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings
     QTest::qWait(100);
     EXPECT_FALSE(window->runonce->isActive());
     EXPECT_EQ(window->runonceCount(), 1);
+}
+
+TEST_F(MainCommandsTest, RightButtonOnTheToolbarOpensTheButtonsMenuUpAndLeftOfTheCursor)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QPoint at(5, 5);
+    QTest::mouseRelease(window->tb9, Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->custToolbarPop->isVisible(); }, 5000));
+    EXPECT_EQ(window->custToolbarPop->pos(), window->tb9->mapToGlobal(at) - QPoint(8, 8));
+    window->custToolbarPop->hide();
+}
+
+TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleAndSaysWhatIsMissingOtherwise)
+{
+    CreateRulesWindows(window, program->actions());
+    showRows({row(1, 443)}, 0);
+    window->tb2->Click();
+    EXPECT_EQ(window->panelText(0), u"       "_s + NotAvailableText(u"The connection information window"_s));
+    // Double-clicking a row is the Info button.
+    window->SetStatusText(QString());
+    window->lv->OnDblClick();
+    EXPECT_EQ(window->panelText(0), u"       "_s + NotAvailableText(u"The connection information window"_s));
+}
+
+TEST_F(MainCommandsTest, HighlightedButtonCaptionsTurnBlueUnderTheCursor)
+{
+    Settings.TBhighlight = true;
+    window->tb1->OnMouseEnter();
+    EXPECT_EQ(window->tb1->FontColor(), QColor(0, 0, 255));
+    window->tb1->OnMouseExit();
+    EXPECT_FALSE(window->tb1->FontColor().isValid());
+    Settings.TBhighlight = false;
+    window->tb1->OnMouseEnter();
+    EXPECT_FALSE(window->tb1->FontColor().isValid());
+}
+
+TEST_F(MainCommandsTest, ExtendedKillAddsTheRuleAndClosesTheConnection)
+{
+    showRows({row(1, 443), row(2, 80)}, 1);
+    emit window->mnuConnection->aboutToShow();
+    act("actAutoKill")->trigger();
+    ASSERT_EQ(RuleList.Count(), 1);
+    EXPECT_EQ(RuleList.Items(0)->ipTrig, u"10.0.0.2"_s);
+    EXPECT_TRUE(RuleList.Items(0)->killConn);
+    ASSERT_EQ(source.closed.size(), 1u);
+    EXPECT_EQ(source.closed[0].remotePort, row(2, 80).remotePort);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().caption, u"Rule Added"_s);
 }
