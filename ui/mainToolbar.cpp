@@ -37,11 +37,13 @@ int buttonWidth(const TToolbarButton& b, bool arrow)
 {
     QString text = b.Caption();
     text.remove(u'&');
+    // The glyph (16), the spacing, the caption and two pixels of frame on each side; a glyph alone
+    // keeps the classic 23 pixels.
     int width = 23;
     if (!text.isEmpty())
-        width += b.Spacing() + b.fontMetrics().horizontalAdvance(text.trimmed()) + 6;
+        width = 16 + b.Spacing() + b.fontMetrics().horizontalAdvance(text.trimmed()) + 4;
     if (arrow)
-        width += b.DropdownArrowWidth() + 2;
+        width += b.DropdownArrowWidth();
     return width;
 }
 
@@ -68,6 +70,11 @@ void TfrmMain::setupLayout()
     toolbar->SetCloseButton(false);
     toolbar->SetFloatingMode(fmOnTopOfAllForms);
     toolbar->installEventFilter(this);
+    // The window's design font is 8 points: the buttons keep it, so the whole row fits the
+    // start-up width.
+    QFont small = toolbar->font();
+    small.setPointSize(8);
+    toolbar->setFont(small);
 
     const auto add = [this](const QString& name, const QString& caption, const QString& hint,
                             QStyle::StandardPixmap glyph) {

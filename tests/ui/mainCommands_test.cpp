@@ -433,3 +433,18 @@ TEST_F(MainCommandsTest, ExtendedKillAddsTheRuleAndClosesTheConnection)
     ASSERT_FALSE(boxes.isEmpty());
     EXPECT_EQ(boxes.last().caption, u"Rule Added"_s);
 }
+
+TEST_F(MainCommandsTest, EveryToolbarButtonFitsTheStartUpWidth)
+{
+    window->resize(770, 510);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->setPauseVisible(true);
+    QApplication::processEvents(); // the dock arranges from the event loop
+    for (QWidget* control : window->toolbar->InsertionOrder()) {
+        const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
+        EXPECT_LE(r.right(), window->width()) << control->objectName().toStdString();
+        if (qobject_cast<TToolbarButton*>(control))
+            EXPECT_GE(control->width(), 23) << control->objectName().toStdString();
+    }
+}
