@@ -138,7 +138,6 @@ public:
     void refreshSoon();
     void tb2Click();              // Info: the row's alert, or the connection information
     void tb9Click();              // Net Stats: the statistics window
-    void tb11Click();             // Lookup
     void setOnTop(bool on);       // tbOnTop
     void DisplayRecentMessages1Click();
     void ToggleSettingAndRefresh(bool& setting);

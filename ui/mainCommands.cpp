@@ -116,11 +116,6 @@ void TfrmMain::tb9Click()
     bringToFront(&statsWindow());
 }
 
-void TfrmMain::tb11Click()
-{
-    // The lookup tools window comes with a later part (the button stays disabled).
-}
-
 void TfrmMain::setOnTop(bool on)
 {
     if (on == bool(windowFlags() & Qt::WindowStaysOnTopHint))

@@ -444,7 +444,8 @@ TEST_F(MainCommandsTest, EveryToolbarButtonFitsTheStartUpWidth)
     for (QWidget* control : window->toolbar->InsertionOrder()) {
         const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
         EXPECT_LE(r.right(), window->width()) << control->objectName().toStdString();
-        if (qobject_cast<TToolbarButton*>(control))
+        if (qobject_cast<TToolbarButton*>(control)) {
             EXPECT_GE(control->width(), 23) << control->objectName().toStdString();
+        }
     }
 }
