@@ -70,6 +70,13 @@ TEST_F(MainCommandsTest, KillShortcutClosesTheSelectedConnectionOnce)
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remotePort, row(2, 80).remotePort);
+    // Ctrl+I is the Info button, also while the context menu has opened once.
+    emit window->cmenu1->aboutToShow();
+    window->lv->SetItemIndex(0);
+    window->lvChange();
+    window->SetStatusText(QString());
+    QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(window->panelText(0), u"       "_s + NotAvailableText(u"The connection information window"_s));
 }
 
 TEST_F(MainCommandsTest, ListCommandsAreRefusedWhileARefreshRuns)
