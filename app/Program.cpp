@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "app/KeyringStore.h"
+#include "controls/extended/Placemnt.h"
 #include "core/Columns.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
@@ -168,6 +169,10 @@ Program::Program(QObject* parent)
         stats->activateWindow();
     });
 
+    // A menu toggle changed a setting (the window's toggles, Enable Logging): saved at once.
+    connect(window, &TfrmMain::settingsToggled, this, &Program::SaveToggledSettings);
+    SetLoggingSwitchedHandler([this] { SaveToggledSettings(); });
+
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
     connect(window, &TfrmMain::dailyRestartDue, this, [this] {
@@ -182,6 +187,7 @@ Program::Program(QObject* parent)
 
 Program::~Program()
 {
+    SetLoggingSwitchedHandler({});
     Problems::setSink({});
     DestroyRulesWindows();
     DailyLog().setActions(nullptr);
@@ -305,6 +311,16 @@ void Program::StartUp()
     StartingUp = false;
 }
 
+void Program::SaveToggledSettings()
+{
+    // Settings that could not be read are never written over.
+    if (!SettingsLoaded())
+        return;
+    if (!m_settings->save())
+        Problems::report(u"The settings could not be saved to "_s
+                         + Registry::hiveFileName(Registry::Hive::CurrentUser));
+}
+
 void Program::ApplySettings()
 {
     // The connection list, the countdown, the Pause button and the timer intervals.
@@ -343,6 +359,8 @@ void Program::ShutDownProgram(ShutDownCause cause)
             Problems::report(u"The settings could not be saved to "_s
                              + Registry::hiveFileName(Registry::Hive::CurrentUser));
         m_window->saveColumns();
+        // The window's position, the toolbar and its buttons (once, when closing saved nothing yet).
+        m_window->FormStorage1->FormDestroy();
     }
     SaveRules();
     SaveDNSCacheIfEnabled();

@@ -25,6 +25,7 @@ class TfrmMain;
 //   RuleActions (this program's) --> ConnectionTable, TfrmMain, the rules' windows; NotAvailable
 //                                    for what no part provides yet
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
+//   TfrmMain --settingsToggled--> SaveToggledSettings (also the Logs menus' Enable Logging)
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {
@@ -54,6 +55,8 @@ public:
     void ShowStartupProblems();
     // The running program follows the settings (connected to SettingsStore::changed).
     void ApplySettings();
+    // A menu toggle changed a setting: one write of the settings, at once (a failure is reported).
+    void SaveToggledSettings();
 
     TfrmMain& mainWindow() const { return *m_window; }
     ConnectionTable& table() const { return *m_table; }

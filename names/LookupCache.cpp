@@ -10,7 +10,6 @@
 #include "framework/GuiThread.h"
 #include "framework/IniFile.h"
 #include "framework/Launcher.h"
-#include "framework/MessageBox.h"
 #include "framework/SaveFile.h"
 #include "framework/TextFile.h"
 
@@ -339,33 +338,17 @@ QString clearCacheQuestion(int count)
     return u"The Cache has "_s + QLocale().toString(count) + u" entries.  Do you want to clear them?"_s;
 }
 
-bool NameCache::ClearDNSCache(const QString& path)
+bool NameCache::clearAndSave(const QString& path, QString* error)
 {
-    const int answer
-        = MsgBox::show(clearCacheQuestion(count()), u"Confirm"_s, MsgBox::kYesNo | MsgBox::kIconExclamation);
-    if (answer != MsgBox::kIdYes)
-        return true;
     clear();
-    QString error;
-    if (!save(path, &error)) {
-        MsgBox::show(u"Could not write "_s + path + u": "_s + error, u"Error"_s, MsgBox::kIconError);
-        return false;
-    }
-    return true;
+    return save(path, error);
 }
 
-bool NameCache::EditDNSCache(const QString& path, bool cachedns)
+NameCache::EditResult NameCache::saveAndOpen(const QString& path, bool saveFirst, QString* error)
 {
-    if (cachedns) {
-        QString error;
-        if (!save(path, &error)) {
-            MsgBox::show(u"Could not write "_s + path + u": "_s + error, u"Error"_s, MsgBox::kIconError);
-            return false;
-        }
-    }
-    if (!Launcher::instance().openUrl(QUrl::fromLocalFile(path))) {
-        MsgBox::show(u"Could not open "_s + path + u" in a text editor."_s, u"Error"_s, MsgBox::kIconError);
-        return false;
-    }
-    return true;
+    if (saveFirst && !save(path, error))
+        return EditResult::SaveFailed;
+    if (!Launcher::instance().openUrl(QUrl::fromLocalFile(path)))
+        return EditResult::OpenFailed;
+    return EditResult::Opened;
 }

@@ -98,12 +98,17 @@ public:
     // taken under the lock and written outside it.
     bool save(const QString& path, QString* error = nullptr) const;
 
-    // "Clear DNS Cache": asks through the message box, and on Yes empties the cache and writes
-    // the empty file. False only when the answer was Yes and the file could not be written.
-    bool ClearDNSCache(const QString& path);
-    // "Edit DNS Cache": saves first when cachedns is on, then opens the file in the desktop's
-    // editor through the launcher.
-    bool EditDNSCache(const QString& path, bool cachedns);
+    // "Clear DNS Cache" once the user agreed: empties the cache and writes the empty file. False
+    // (with error) when the file could not be written; the cache is empty all the same.
+    bool clearAndSave(const QString& path, QString* error = nullptr);
+    // "Edit DNS Cache": saves first when save is set, then opens the file in the desktop's editor
+    // through the launcher. The window tells the user what failed.
+    enum class EditResult {
+        Opened,
+        SaveFailed, // error says why
+        OpenFailed,
+    };
+    EditResult saveAndOpen(const QString& path, bool save, QString* error = nullptr);
 
     // Parses cache file bytes into lines (exposed for the fuzz target and tests).
     static QStringList parseFile(const QByteArray& bytes);

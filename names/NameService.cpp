@@ -99,14 +99,14 @@ void ReloadDNSCacheIfEnabled()
         LoadDNSCache();
 }
 
-void ClearDNSCache()
+bool ClearDNSCache(QString* error)
 {
-    DNSCache().ClearDNSCache(dnsCacheFile());
+    return DNSCache().clearAndSave(dnsCacheFile(), error);
 }
 
-void EditDNSCache()
+CacheEditResult EditDNSCache(QString* error)
 {
-    DNSCache().EditDNSCache(dnsCacheFile(), Settings.cachedns && g_cacheLoaded);
+    return DNSCache().saveAndOpen(dnsCacheFile(), Settings.cachedns && g_cacheLoaded, error);
 }
 
 void setPendingChangedCallback(std::function<void()> callback)

@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "core/NameSource.h"
+#include "names/LookupCache.h"
 
-class NameCache;
 class PortShortNameCache;
 class IniFile;
 class FriendlyNames;
@@ -38,8 +38,12 @@ bool DNSCacheLoaded();
 // Reloads on Options OK. A failed write is reported (Problems::report).
 void SaveDNSCacheIfEnabled();
 void ReloadDNSCacheIfEnabled();
-void ClearDNSCache();
-void EditDNSCache();
+// "Clear DNS Cache" after the user agreed: empties the cache and writes the empty file. False (with
+// error) when the file could not be written.
+bool ClearDNSCache(QString* error = nullptr);
+// "Edit DNS Cache": saves first when cachedns is on (and the file was loaded), then opens the file.
+using CacheEditResult = NameCache::EditResult;
+CacheEditResult EditDNSCache(QString* error = nullptr);
 // The pending-status routine of the connection table, run on the GUI thread each time a lookup
 // ends (ConnectionTable::UpdatePendingStatus).
 void setPendingChangedCallback(std::function<void()> callback);

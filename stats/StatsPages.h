@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/NumberText.h"
 #include "platform/NetStats.h"
 
 // The five pages of network statistics as texts: row labels and value texts of each grid, built from
@@ -38,8 +39,9 @@ QString headingValue();
 // The text shown for a counter Linux does not keep.
 QString notAvailable();
 
-// The count form: decimal digits grouped by three with the locale's group separator ("1,234,567").
-QString FormatCount(quint64 value);
+// The count form (framework/NumberText.h): decimal digits grouped by three with the locale's group
+// separator ("1,234,567"); a negative counter gets a leading "-".
+using ::FormatCount;
 QString FormatCount(const NetStats::Counter& value);
 
 // What one refresh read. Each part is read only when a page needs it.

@@ -2,12 +2,11 @@
 
 #include <QCloseEvent>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/ConnectionTable.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "framework/MessageBox.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,40 +28,8 @@ TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actio
     setWindowTitle(kTitle);
     setMinimumSize(300, 250);
 
-    // ----- Toolbar -----
-    mainToolbar = new QToolBar(u"Toolbar"_s, this);
-    mainToolbar->setObjectName(u"toolbar"_s);
-    mainToolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    addToolBar(Qt::TopToolBarArea, mainToolbar);
-
-    tb1 = new QToolButton(this);
-    tb1->setObjectName(u"tb1"_s);
-    tb1->setText(u"&Refresh"_s);
-    tb1->setToolTip(u"Refresh Connections"_s);
-    mainToolbar->addWidget(tb1);
-    connect(tb1, &QToolButton::clicked, this, [this] { tb1Click(); });
-
-    tbPause = new QToolButton(this);
-    tbPause->setObjectName(u"tbPause"_s);
-    tbPause->setText(u"Pause"_s);
-    tbPause->setToolTip(u"Pause the automatic refresh"_s);
-    tbPause->setCheckable(true);
-    m_pauseAction = mainToolbar->addWidget(tbPause);
-    m_pauseAction->setVisible(false); // shown only with autorefresh (ApplySettings)
-    connect(tbPause, &QToolButton::toggled, this, [this](bool down) {
-        if (Settings.autorefresh && !down)
-            refresher->start();
-        else
-            refresher->stop();
-        SetStatusText(down ? m_table.StatusBaseText() + u" (Paused)"_s : m_table.StatusBaseText());
-    });
-
-    // ----- Central area -----
-    auto* central = new QWidget(this);
-    centralLayout = new QVBoxLayout(central);
-    centralLayout->setContentsMargins(0, 0, 0, 0);
-    centralLayout->setSpacing(0);
-    setCentralWidget(central);
+    // ----- Docks, toolbar, list column, splitter and the info panel's place -----
+    setupLayout();
     setupListView();
 
     // ----- Timers -----
@@ -74,6 +41,10 @@ TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actio
     // ----- Status bar, lights, radar and tray (mainStatus.cpp, mainTray.cpp) -----
     setupStatusBar();
     setupTray();
+
+    // ----- Menus and the stored placement -----
+    setupMenus();
+    setTrayMenu(traypop);
 }
 
 TfrmMain::~TfrmMain()
@@ -82,24 +53,14 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
 }
 
-bool TfrmMain::pauseUp() const
-{
-    return !tbPause->isChecked();
-}
-
-void TfrmMain::setPauseVisible(bool visible)
-{
-    m_pauseAction->setVisible(visible);
-}
-
-bool TfrmMain::pauseVisible() const
-{
-    return m_pauseAction->isVisible();
-}
-
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    // Closing the main window ends the program in order.
+    // Closing the main window ends the program in order, after the question when the user wants one.
+    if (Settings.confirmExit && !ShuttingDown
+        && MsgBox::show(u"Exit Quorvel?"_s, u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconQuestion) != MsgBox::kIdOk) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closeRequested();
 }

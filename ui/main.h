@@ -2,40 +2,51 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 
 #include "core/Connection.h"
 #include "core/ConnectionFilter.h"
+#include "platform/SessionPower.h"
 #include "ui/StatusPanels.h"
 
 class BalloonQueue;
 class ConnectionEventSink;
 class ConnectionTable;
 class NameSource;
+class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
+class QSplitter;
 class QTimer;
-class QToolBar;
-class QToolButton;
 class QVBoxLayout;
 class RuleActions;
 class SettingsStore;
 class TAdvListView;
 class TAdvStatusBar;
+class TDock;
+class TFormStorage;
 class TfrmStatCust;
 class TfrmStats;
 class TLED;
+class TToolbar;
+class TToolbarButton;
 class TrayFlash;
 class TTrayIcon;
 struct TListItem;
 
 // The main window of the monitor. Everything here runs on the GUI thread.
-// The window is built in parts: this file holds the frame (status bar, Refresh and Pause buttons,
-// the countdown and lights timers) and the refresh sequence; mainListView.cpp the connection list,
-// mainConnCommands.cpp the commands on it. It is given the objects it works with; the program's
-// wiring (app/) creates them and connects their signals. Keep additions inside their section.
+// The window is built in parts: this file holds the frame (the countdown timer) and the refresh
+// sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; mainMenus.cpp the
+// commands' actions and every menu, mainMenuStates.cpp what the menus set when they open;
+// mainCommands.cpp the commands; mainListView.cpp the connection list, mainConnCommands.cpp the
+// commands on it; mainFilter.cpp the filter bar; mainStatus.cpp the status bar and the lights,
+// mainTray.cpp the tray. It is given the objects it works with; the program's wiring (app/)
+// creates them and connects their signals. Keep additions inside their section.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmMain)
@@ -47,19 +58,125 @@ public:
              QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // ===== Toolbar and commands =====
-    QToolBar* mainToolbar = nullptr;
-    QToolButton* tb1 = nullptr;     // "&Refresh": the refresh command
-    QToolButton* tbPause = nullptr; // checkable; shown only while autorefresh is on
+    // ===== Layout and toolbar (mainToolbar.cpp) =====
+    // Top to bottom: Dock1 with the toolbar, the list column (centralLayout), Splitter1, Dock2 and
+    // the info panel's place iPan, the status bar.
+    TDock* Dock1 = nullptr;
+    TToolbar* toolbar = nullptr;
+    TDock* Dock2 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* iPan = nullptr; // the info panel's place: empty and hidden until the info panel comes
+    // The buttons, in toolbar order: tb4 Options, tb2 Info, tb1 Refresh, tb3 Tray, tb5 Help,
+    // tb6 Exit, tb7 Kill, tb8 Programs, tb9 Net Stats, tb10 Logs, tbPause, tb11 Lookup, tbFilter,
+    // tbOnTop, tbViewbar.
+    TToolbarButton* tb1 = nullptr; // "&Refresh": the refresh command
+    TToolbarButton* tb2 = nullptr;
+    TToolbarButton* tb3 = nullptr;
+    TToolbarButton* tb4 = nullptr;
+    TToolbarButton* tb5 = nullptr;
+    TToolbarButton* tb6 = nullptr;
+    TToolbarButton* tb7 = nullptr;
+    TToolbarButton* tb8 = nullptr;
+    TToolbarButton* tb9 = nullptr;
+    TToolbarButton* tb10 = nullptr;
+    TToolbarButton* tb11 = nullptr;
+    TToolbarButton* tbPause = nullptr; // a toggle of its own; shown only while autorefresh is on
+    TToolbarButton* tbFilter = nullptr; // tbFilter and tbOnTop: one group that may be all up
+    TToolbarButton* tbOnTop = nullptr;
+    TToolbarButton* tbViewbar = nullptr;
+    // The window's position, the buttons' and the toolbar's visibility and the toolbar's dock
+    // (registry section FormSettings2).
+    TFormStorage* FormStorage1 = nullptr;
+    // The toolbar's right-button menu: one item per button, toggling its visibility.
+    QMenu* custToolbarPop = nullptr;
     // True while the Pause button is up (the countdown may run).
     bool pauseUp() const;
     // The Pause button is shown only while autorefresh is on.
     void setPauseVisible(bool visible);
     bool pauseVisible() const;
+    // The buttons that "Toolbar Buttons" lists, with their item captions.
+    QList<QPair<QString, TToolbarButton*>> toolbarButtonItems() const;
 
     // ===== Central area =====
-    // The column that holds the list view, the filter bar and the info panel (added by their parts).
+    // The column that holds the list view and the filter bar (added by their parts).
     QVBoxLayout* centralLayout = nullptr;
+
+    // ===== Menus (mainMenus.cpp, mainMenuStates.cpp) =====
+    // One action per command, shared by every menu that shows it; found by object name.
+    QAction* action(const QString& name) const;
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuConnection = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuRules = nullptr;
+    QMenu* mnuLogs = nullptr;
+    QMenu* mnuTools = nullptr;
+    QMenu* mnuDos = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QMenu* cmenu1 = nullptr;   // the list's context menu
+    QMenu* traypop = nullptr;  // the tray icon's menu (the tray part attaches it)
+    QMenu* helppop = nullptr;  // the Help button's drop-down
+    QMenu* progspop = nullptr; // the Programs button's drop-down (filled when it drops)
+    QMenu* logsPop = nullptr;  // the Logs button's drop-down
+    QMenu* mnuRwhois = nullptr; // Tools > RWHOIS (hidden while no gateway is configured)
+    QActionGroup* filterOnTopGroup = nullptr; // actFilter and actOnTop: exclusive, may be all up
+    // What each menu sets when it opens.
+    void FileMenuOpen();
+    void ConnectionMenuOpen();
+    void cmenu1Popup();
+    void ViewMenuOpen();
+    void ToolsMenuOpen();
+    void ToolbarButtonsMenuOpen(QMenu* menu);
+    // Selection changed: the Info and Kill buttons and the shortcuts of the row commands follow.
+    void lvChange();
+
+    // ===== Commands (mainCommands.cpp) =====
+    // A command that changes the connection list is refused while a refresh or the rule check
+    // runs (true: refused, the status bar says so).
+    bool refuseWhileRefreshing();
+    // A refresh now, or right after the one under way.
+    void refreshSoon();
+    void tb2Click();              // Info: the row's alert, or the connection information
+    void tb9Click();              // Net Stats: the statistics window
+    void setOnTop(bool on);       // tbOnTop
+    void DisplayRecentMessages1Click();
+    void ToggleSettingAndRefresh(bool& setting);
+    void ShowToolbar1Click();
+    void ShowColumnClick(int number, bool visible);
+    void RecognizeAs1Click();
+    void ExtendedKillClick(bool banish);
+    void LocalPortInfoClick();
+    void RemotePortInfoClick();
+    void PortInformation1Click();
+    void ClearDNSCache1Click();
+    void EditDNSCache1Click();
+    void CopyAllClick();
+    void CopyHostnameClick();
+    void CopyIPClick();
+    void ViewAlert1Click();
+    void ReadmeClick();
+    void ManualClick();
+    void TipsClick();
+    void AboutClick();
+    // Opens a configured page or mail address; false when there is none or it did not open.
+    bool OpenEndpointClick(const QString& url);
+    void Exit1Click();
+    void GoogleSearch1Click();
+    void Run1Click();
+    void ShutDown1Click();
+    // Fills progspop from programs.ini (each time the Programs button drops it).
+    void FillProgramsPop();
+    // The session manager that Shut Down... asks (tests give their own; not owned).
+    SessionPower& sessionPower();
+    void setSessionPower(SessionPower* power) { m_power = power; }
+    // Minimises the program (the tray part puts it in the tray).
+    void minimizeProgram();
+
+    // ===== First showing (mainCommands.cpp) =====
+    // The one-shot start-up timer (30 ms), started by the first showing only.
+    QTimer* runonce = nullptr;
+    void runonceTimer();
+    // Times runonce has fired (tests).
+    int runonceCount() const { return m_runonceCount; }
 
     // ===== Connection list (mainListView.cpp) =====
     // The list view follows the loaded column settings (start-up), and gives its widths and
@@ -217,6 +334,8 @@ signals:
     void closeRequested();
     // A refresh found the daily restart due: the program starts its next instance and shuts down.
     void dailyRestartDue();
+    // A menu toggle changed a setting: the program saves the settings at once.
+    void settingsToggled();
     // A refresh begins (the radar animation starts) and has ended (the info panel follows).
     void refreshStarted();
     void refreshed();
@@ -228,9 +347,19 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void setupLayout();
+    void setupMenus();
     void setupListView();
+    void buildMainMenu();
+    void buildPopups();
+    void addToolbarButtonItems(QMenu* menu);
+    QAction* makeAction(const QString& name, const QString& text, const QKeySequence& shortcut = {});
+    // The enabling rules of the row commands for the selected row; contextMenu: cmenu1's rules.
+    void updateRowCommands(bool contextMenu);
     // The selected row's key (false without a selection), and the top row of the list view.
     bool selectedKey(TConnKey& key) const;
     int scrollPosition() const;
@@ -241,7 +370,6 @@ private:
     NameSource& m_names;
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
-    QAction* m_pauseAction = nullptr;
     // Tray, status bar, lights (mainTray.cpp, mainStatus.cpp)
     void setupStatusBar();
     void setupTray();
@@ -262,6 +390,12 @@ private:
     // Filter bar (mainFilter.cpp)
     ConnectionFilter m_filter;
     SettingsStore* m_settingsStore = nullptr;
+    bool m_refreshQueued = false;
+    bool m_shownOnce = false; // the first-showing guard
+    int m_runonceCount = 0;
+    SessionPower* m_power = nullptr;
+    QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)
+    std::unique_ptr<SessionPower> m_loginManager;
 };
 
 // The program's main window (created by the program's wiring, lives for the whole run).

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "controls/listview/AdvListV.h"
+#include "controls/toolbars/AdvStatusBar.h"
 #include "core/ConnectionCommands.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
@@ -38,7 +39,9 @@ public:
         m_window.refresher->stop();
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    void afterClose() override { QCoreApplication::processEvents(); }
+    // No event loop between two closes: a command or refresh run there would change the list that
+    // Nuke walks. The status text is painted at once instead.
+    void afterClose() override { m_window.stat->repaint(); }
     void end() override
     {
         QApplication::restoreOverrideCursor();
@@ -62,6 +65,8 @@ TConnection* TfrmMain::selectedConnection() const
 
 bool TfrmMain::tb7Click()
 {
+    if (refuseWhileRefreshing())
+        return false;
     return KillSelectedConnection(m_table, selectedConnection(), [this] { tb1Click(); });
 }
 
@@ -72,6 +77,8 @@ void TfrmMain::Killconnection1Click()
 
 int TfrmMain::Nukeconnections1Click()
 {
+    if (refuseWhileRefreshing())
+        return -1;
     if (MsgBox::show(NukeQuestion(), u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconExclamation) != MsgBox::kIdOk)
         return -1;
     WindowNukeHost host(*this);

@@ -10,6 +10,7 @@
 #include "core/Columns.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
+#include "core/ProgramState.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
 #include "core/SortConnections.h"
@@ -162,6 +163,11 @@ void TfrmMain::lvData(TListItem& item)
 
 void TfrmMain::lvColumnClick(int column)
 {
+    // Sorting moves the rows the rule check walks: never in the middle of a refresh.
+    if (Refreshing) {
+        syncSortGlyph();
+        return;
+    }
     const int number = columnNumberOf(*lv, column);
     if (number <= 0) {
         syncSortGlyph(); // "#" never sorts; the glyph stays where the order is

@@ -4,9 +4,10 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
-#include <QToolButton>
+
 
 #include "controls/listview/AdvListV.h"
+#include "controls/toolbars/TBCtls.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
@@ -78,6 +79,8 @@ void TfrmMain::tb1Click()
 
     if (!inTray && hadSelection)
         selectKey(selected);
+    // The row under the selection may have changed its state: Info, Kill and the row commands follow.
+    lvChange();
     if (inTray) {
         const QString pending = panelText(6);
         m_actions.setTrayHint(pending.isEmpty() ? kProduct + u" - "_s + panelText(0) : pending);
@@ -91,6 +94,10 @@ void TfrmMain::tb1Click()
     ShowNewAlerts(alertsBefore);
     ++m_refreshCount;
     emit refreshed();
+
+    // A command asked for a refresh while this one ran (a setting switched in a rule's dialog).
+    if (std::exchange(m_refreshQueued, false))
+        QTimer::singleShot(0, this, [this] { tb1Click(); });
 }
 
 void TfrmMain::refresherTimer()

@@ -168,7 +168,7 @@ void TfrmMain::setupStatusBar()
     // The hint of what is under the pointer shows in panel 0; an empty hint brings the rest text back.
     const auto showHint = [this](const QString& hint) {
         if (hint.isEmpty()) {
-            const bool paused = tbPause && tbPause->isChecked();
+            const bool paused = tbPause && !pauseUp();
             SetStatusText(m_table.StatusBaseText() + (paused ? u" (Paused)"_s : QString()));
         } else {
             SetStatusText(hint);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "framework/InputBox.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 
@@ -103,11 +104,32 @@ int showMessageBox(const QString& text, const QString& caption, unsigned flags)
     }
 }
 
+QInputDialog* createInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent)
+{
+    auto* box = new QInputDialog(parent);
+    box->setInputMode(QInputDialog::TextInput);
+    box->setWindowTitle(caption);
+    box->setLabelText(prompt);
+    box->setTextValue(value);
+    return box;
+}
+
+bool showInputBox(const QString& caption, const QString& prompt, QString& value)
+{
+    QInputDialog* box = createInputBox(caption, prompt, value, QApplication::activeWindow());
+    const bool ok = box->exec() == QDialog::Accepted;
+    if (ok)
+        value = box->textValue();
+    delete box;
+    return ok;
+}
+
 void install()
 {
     static DesktopLauncher launcher;
     Launcher::setInstance(&launcher);
     MsgBox::setHandler(&showMessageBox);
+    InputBox::setHandler(&showInputBox);
 }
 
 } // namespace GuiSeams

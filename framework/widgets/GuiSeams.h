@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QInputDialog>
 #include <QMessageBox>
 
 // The GUI side of the message-box and launcher seams, installed once at start-up.
 namespace GuiSeams {
 
-// Installs the QMessageBox handler for MsgBox::show and the desktop launcher.
+// Installs the QMessageBox handler for MsgBox::show, the QInputDialog handler for InputBox::query
+// and the desktop launcher.
 void install();
 
 // Builds the box MsgBox::show displays: plain text (outside data is never rendered as markup),
@@ -15,5 +17,10 @@ QMessageBox* createMessageBox(const QString& text, const QString& caption, unsig
 int answerOf(QMessageBox::StandardButton button);
 // Shows the box modally and returns the classic answer (Escape gives Cancel or No).
 int showMessageBox(const QString& text, const QString& caption, unsigned flags);
+
+// Builds the box InputBox::query displays: caption, prompt, one line prefilled with value.
+QInputDialog* createInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent);
+// Shows the box modally; true on OK with value set to the line.
+bool showInputBox(const QString& caption, const QString& prompt, QString& value);
 
 } // namespace GuiSeams

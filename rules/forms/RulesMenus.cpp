@@ -33,6 +33,7 @@ QString menuText(const QString& text)
     return out;
 }
 
+std::function<void()> g_loggingSwitched;
 QPointer<QMenu> g_logsPop;
 QPointer<QMenu> g_mnuLogs;
 
@@ -95,6 +96,13 @@ void enLogs1Click()
     if (Settings.lDoLog && !QFileInfo::exists(today))
         log.CreateLogFile(today);
     BuildLogsMenu();
+    if (g_loggingSwitched)
+        g_loggingSwitched();
+}
+
+void SetLoggingSwitchedHandler(std::function<void()> handler)
+{
+    g_loggingSwitched = std::move(handler);
 }
 
 void showLogsClick() { Launcher::instance().openUrl(QUrl::fromLocalFile(DailyLog().dir())); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QMenu;
 class QWidget;
 class RuleActions;
@@ -16,8 +18,10 @@ void SetLogsMenus(QMenu* logsPop, QMenu* mnuLogs);
 // Rebuilds the remembered Logs menus: the files of today and the 10 days before (today first),
 // then Enable Logging, Show all Logs and Log Viewer.
 void BuildLogsMenu();
-// The Enable Logging command: switches lDoLog; switching on writes today's file at once.
+// The Enable Logging command: switches lDoLog; switching on writes today's file at once; then the
+// handler set below runs (the program saves the settings at once).
 void enLogs1Click();
+void SetLoggingSwitchedHandler(std::function<void()> handler);
 // Opens the Logs folder.
 void showLogsClick();
 

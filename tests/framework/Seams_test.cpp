@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "framework/Clock.h"
+#include "framework/InputBox.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 
@@ -153,6 +154,37 @@ TEST(Launcher, RealLauncherRefusesUnsafeSchemes)
     EXPECT_FALSE(Launcher::instance().openUrl(QUrl(u"javascript:alert(1)"_s)));
     EXPECT_FALSE(Launcher::instance().openUrl(QUrl(u"relative.txt"_s)));
     EXPECT_FALSE(Launcher::instance().openUrl(QUrl()));
+}
+
+TEST(InputBox, WithoutHandlerIsCancel)
+{
+    const InputBox::Handler old = InputBox::setHandler({});
+    QString value = u"kept"_s;
+    EXPECT_FALSE(InputBox::query(u"Caption"_s, u"Prompt"_s, value));
+    EXPECT_EQ(value, u"kept");
+    InputBox::setHandler(old);
+}
+
+TEST(InputBox, HandlerGetsTheQuestionAndSetsTheAnswer)
+{
+    QStringList seen;
+    const InputBox::Handler old = InputBox::setHandler([&](const QString& caption, const QString& prompt, QString& value) {
+        seen = { caption, prompt, value };
+        if (value == u"cancel")
+            return false;
+        value = u"answer"_s;
+        return true;
+    });
+    QString value = u"prefilled"_s;
+    EXPECT_TRUE(InputBox::query(u"RWHOIS"_s, u"Enter RWHOIS query"_s, value));
+    EXPECT_EQ(seen, (QStringList { u"RWHOIS"_s, u"Enter RWHOIS query"_s, u"prefilled"_s }));
+    EXPECT_EQ(value, u"answer");
+    value = u"cancel"_s;
+    EXPECT_FALSE(InputBox::query(u"c"_s, u"p"_s, value));
+    EXPECT_EQ(value, u"cancel");
+    // setHandler gives back the one it replaced.
+    const InputBox::Handler mine = InputBox::setHandler(old);
+    EXPECT_TRUE(bool(mine));
 }
 
 } // namespace

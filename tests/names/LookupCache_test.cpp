@@ -6,6 +6,7 @@
 #include <optional>
 #include <thread>
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -358,29 +359,25 @@ TEST_F(NameCacheTest, ClearAsksWithTheGroupedCount)
     QLocale::setDefault(saved);
 }
 
-TEST_F(NameCacheTest, ClearAnsweredNoChangesNothing)
-{
-    writeBytes(file(), "a=1\r\nb=2\r\n");
-    ASSERT_TRUE(cache.load(file()));
-    ScriptedBox box(MsgBox::kIdNo);
-    EXPECT_TRUE(cache.ClearDNSCache(file()));
-    EXPECT_EQ(box.shown, 1);
-    EXPECT_EQ(box.caption, u"Confirm"_s);
-    EXPECT_EQ(box.flags, unsigned(MsgBox::kYesNo | MsgBox::kIconExclamation));
-    EXPECT_TRUE(box.text.startsWith(u"The Cache has 2 entries."_s));
-    EXPECT_EQ(cache.count(), 2);
-    EXPECT_EQ(readBytes(file()), "a=1\r\nb=2\r\n");
-}
-
-TEST_F(NameCacheTest, ClearAnsweredYesLeavesAnEmptyFile)
+TEST_F(NameCacheTest, ClearEmptiesTheCacheAndLeavesAnEmptyFile)
 {
     writeBytes(file(), "a=1\r\n");
     ASSERT_TRUE(cache.load(file()));
-    ScriptedBox box(MsgBox::kIdYes);
-    EXPECT_TRUE(cache.ClearDNSCache(file()));
+    QString error;
+    EXPECT_TRUE(cache.clearAndSave(file(), &error)) << error.toStdString();
     EXPECT_EQ(cache.count(), 0);
     EXPECT_TRUE(QFile::exists(file()));
     EXPECT_EQ(readBytes(file()), QByteArray());
+}
+
+TEST_F(NameCacheTest, ClearThatCannotWriteSaysWhy)
+{
+    ASSERT_TRUE(QDir().mkpath(home.home() + u"adir"_s));
+    cache.ResolveHostName(u"0.0.0.0"_s);
+    QString error;
+    EXPECT_FALSE(cache.clearAndSave(home.home() + u"adir"_s, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(cache.count(), 0);
 }
 
 class RecordingLauncher final : public Launcher {
@@ -406,14 +403,35 @@ TEST_F(NameCacheTest, EditSavesOnlyWithCacheOnAndOpensTheFile)
     const QString spaced = home.home() + u"my cache.dat"_s;
     writeBytes(file(), "x=1\r\n");
     ASSERT_TRUE(cache.load(file()));
-    EXPECT_TRUE(cache.EditDNSCache(spaced, false));
+    EXPECT_EQ(cache.saveAndOpen(spaced, false), NameCache::EditResult::Opened);
     EXPECT_FALSE(QFile::exists(spaced));
-    EXPECT_TRUE(cache.EditDNSCache(spaced, true));
+    EXPECT_EQ(cache.saveAndOpen(spaced, true), NameCache::EditResult::Opened);
     EXPECT_EQ(readBytes(spaced), "x=1\r\n");
     Launcher::setInstance(nullptr);
     ASSERT_EQ(launcher.opened.size(), 2);
     EXPECT_EQ(launcher.opened[1], QUrl::fromLocalFile(spaced));
     EXPECT_TRUE(launcher.started.isEmpty());
+}
+
+TEST_F(NameCacheTest, EditReportsWhatFailed)
+{
+    RecordingLauncher launcher;
+    Launcher::setInstance(&launcher);
+    ASSERT_TRUE(QDir().mkpath(home.home() + u"adir"_s));
+    QString error;
+    EXPECT_EQ(cache.saveAndOpen(home.home() + u"adir"_s, true, &error), NameCache::EditResult::SaveFailed);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(launcher.opened.isEmpty()); // nothing opened after a failed save
+    Launcher::setInstance(nullptr);
+
+    class RefusingLauncher final : public Launcher {
+    public:
+        bool startDetached(const QString&, const QStringList&) override { return false; }
+        bool openUrl(const QUrl&) override { return false; }
+    } refusing;
+    Launcher::setInstance(&refusing);
+    EXPECT_EQ(cache.saveAndOpen(file(), false), NameCache::EditResult::OpenFailed);
+    Launcher::setInstance(nullptr);
 }
 
 TEST_F(NameCacheTest, ManyNewAddressesUseABoundedNumberOfWorkers)

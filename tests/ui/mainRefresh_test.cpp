@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
-#include <QToolButton>
+#include "controls/toolbars/TBCtls.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,7 @@ TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
     program->ApplySettings();
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_FALSE(window->pauseVisible());
-    window->tb1->click(); // the Refresh button still refreshes
+    window->tb1->Click(); // the Refresh button still refreshes
     EXPECT_EQ(window->refreshCount(), 1);
     EXPECT_FALSE(window->refresher->isActive());
     StartTimers();
@@ -189,7 +189,7 @@ TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
 TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
 {
     program->ApplySettings();
-    window->tbPause->setChecked(true);
+    window->tbPause->Click(); // down
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
     window->tb1Click();
@@ -199,7 +199,7 @@ TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
     window->setAutoRefresh(true); // does not look at the Pause button
     EXPECT_TRUE(window->refresher->isActive());
 
-    window->tbPause->setChecked(false);
+    window->tbPause->Click(); // up
     EXPECT_TRUE(window->refresher->isActive());
     EXPECT_FALSE(window->panelText(0).endsWith(u" (Paused)"_s));
 }

@@ -9,10 +9,10 @@
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 #include "controls/toolbars/AdvStatusBar.h"
 #include "controls/toolbars/LED.h"
+#include "controls/toolbars/TBCtls.h"
 #include "framework/AppHint.h"
 #include "stats/unStats.h"
 #include "tests/stats/StatsFixture.h"
@@ -141,7 +141,7 @@ TEST_F(MainStatusTest, StatusTextAndHintsInPanelZero)
     EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM"_s);
 
     // A menu item's hint; with the Pause button down the rest text says so.
-    window->tbPause->setChecked(true);
+    window->tbPause->Click(); // down
     AppHint::instance()->setHint(u"Close Quorvel"_s);
     EXPECT_EQ(window->panelText(0), u"       Close Quorvel"_s);
     AppHint::instance()->setHint(QString());

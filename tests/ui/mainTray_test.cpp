@@ -2,8 +2,10 @@
 // connection events' balloons one after another, the flash and the balloon click, on a scripted tray
 // and a moved clock.
 #include <QApplication>
+#include <QTest>
 #include <QWindowStateChangeEvent>
 
+#include "controls/toolbars/TBCtls.h"
 #include "controls/toolbars/TrayBalloon.h"
 #include "core/ConnectionEvents.h"
 #include "rules/RuleActions.h"
@@ -179,5 +181,25 @@ TEST_F(MainTrayTest, DoubleClickOnTheIconRestoresAndTheMenuIsTheTraysMenu)
     window->MinimizeToTray();
     emit tray->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(tray->visible);
+}
+
+TEST_F(MainTrayTest, TrayButtonMinimisesAndTheTrayMenusRestoreBringsTheWindowBack)
+{
+    // The window hands its own tray menu to the icon.
+    EXPECT_EQ(window->tray->popupMenu(), window->traypop);
+    window->show();
+    ASSERT_TRUE(window->tb3->isEnabled());
+    window->tb3->Click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(tray->visible);
+
+    QAction* restore = window->findChild<QAction*>(u"actRestore"_s);
+    ASSERT_NE(restore, nullptr);
+    ASSERT_TRUE(window->traypop->actions().contains(restore));
+    EXPECT_TRUE(restore->isEnabled());
+    restore->trigger();
+    EXPECT_FALSE(window->isVisible()); // a moment after the menu closes, not at once
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->isVisible(); }, 5000));
     EXPECT_FALSE(tray->visible);
 }

@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
+#include "framework/InputBox.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 
@@ -90,6 +92,37 @@ TEST(GuiMessageBox, InstalledHandlerShowsTheBoxAndReturnsThePress)
     }
     EXPECT_FALSE(Launcher::instance().openUrl(QUrl(u"javascript:alert(1)"_s)));
     MsgBox::setHandler(old);
+    Launcher::setInstance(nullptr);
+}
+
+// The input box: caption, prompt and prefilled line; OK gives the edited line, Cancel nothing.
+TEST(GuiInputBox, InstalledHandlerShowsTheBoxAndReturnsTheLine)
+{
+    const InputBox::Handler old = InputBox::setHandler({});
+    GuiSeams::install();
+    struct Seen {
+        QString title, label, text;
+    } seen;
+    for (const bool accept : { true, false }) {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = { box->windowTitle(), box->labelText(), box->textValue() };
+            box->setTextValue(u"a&b #c"_s);
+            if (accept)
+                box->accept();
+            else
+                box->reject();
+        });
+        QString value = u"rwhois://"_s;
+        EXPECT_EQ(InputBox::query(u"RWHOIS"_s, u"Enter RWHOIS server"_s, value), accept);
+        EXPECT_EQ(seen.title, u"RWHOIS");
+        EXPECT_EQ(seen.label, u"Enter RWHOIS server");
+        EXPECT_EQ(seen.text, u"rwhois://");
+        EXPECT_EQ(value, accept ? u"a&b #c"_s : u"rwhois://"_s);
+    }
+    InputBox::setHandler(old);
+    MsgBox::setHandler({});
     Launcher::setInstance(nullptr);
 }
 

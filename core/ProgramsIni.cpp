@@ -1,0 +1,230 @@
+#include "core/ProgramsIni.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "core/ProgramState.h"
+#include "framework/IniFile.h"
+#include "framework/Launcher.h"
+#include "platform/Paths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSection = u"Programs"_s;
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// The text without one pair of surrounding double quotes and blanks.
+QString unquoted(QString text)
+{
+    text = text.trimmed();
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        text = text.mid(1, text.size() - 2).trimmed();
+    return text;
+}
+
+// Rule 3: where the first of the five extensions that ends a word ends (the index after it),
+// or -1. A later extension counts only when none of the earlier ones ends a word.
+qsizetype extensionSplit(const QString& value)
+{
+    static const QString kExtensions[] = { u".exe"_s, u".com"_s, u".bat"_s, u".pif"_s, u".scr"_s };
+    for (const QString& ext : kExtensions) {
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype at = value.indexOf(ext, from, Qt::CaseInsensitive);
+            if (at < 0)
+                break;
+            const qsizetype end = at + ext.size();
+            if (end == value.size() || value.at(end).isSpace() || value.at(end) == u'"')
+                return end;
+            from = at + 1;
+        }
+    }
+    return -1;
+}
+
+ProgramLaunch runPlan(const QString& program, const QStringList& arguments)
+{
+    ProgramLaunch plan;
+    if (program.isEmpty())
+        return plan;
+    plan.kind = ProgramLaunch::Kind::Run;
+    plan.program = program;
+    plan.arguments = CapArguments(arguments);
+    return plan;
+}
+
+} // namespace
+
+QString ProgramsIniFileName()
+{
+    return ExeDir + u"programs.ini"_s;
+}
+
+QList<ProgramEntry> ProgramEntriesFromIni(const IniFile& ini)
+{
+    QList<ProgramEntry> entries;
+    for (const QString& key : ini.keys(kSection))
+        entries.append({ key, ini.readString(kSection, key, QString()) });
+    return entries;
+}
+
+ProgramsLoad LoadProgramEntries(const QString& path, QList<ProgramEntry>& entries, QString* reason)
+{
+    entries.clear();
+    if (reason)
+        reason->clear();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return ProgramsLoad::Missing;
+    if (info.exists() && !Paths::ownedByUserAlone(path)) {
+        if (reason)
+            *reason = path + u" may be changed by other users (it must be yours and writable only by you)"_s;
+        return ProgramsLoad::Unsafe;
+    }
+    IniFile ini(path);
+    if (!ini.reload()) {
+        if (reason)
+            *reason = ini.loadOutcome().reason;
+        return ProgramsLoad::Unreadable;
+    }
+    if (ini.loadOutcome().missing())
+        return ProgramsLoad::Missing;
+    entries = ProgramEntriesFromIni(ini);
+    return ProgramsLoad::Loaded;
+}
+
+PathKind ProbePath(const QString& path)
+{
+    // Only absolute paths: what a relative one named would depend on the folder the program
+    // happened to start in.
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return PathKind::Missing;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return PathKind::Missing;
+    if (info.isFile() && info.isExecutable())
+        return PathKind::Executable;
+    return PathKind::Document;
+}
+
+bool StartsWithUrlScheme(const QString& text)
+{
+    if (text.isEmpty() || !isAsciiLetter(text.at(0)))
+        return false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u':')
+            return text.mid(i, 3) == u"://";
+        if (!isAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'.' && c != u'-')
+            return false;
+    }
+    return false;
+}
+
+ProgramLaunch PlanProgramLaunch(const QString& rawValue, const PathProbe& probe)
+{
+    ProgramLaunch plan;
+    const QString value = rawValue.trimmed();
+    if (value.isEmpty())
+        return plan;
+
+    // 2: URLs, opened only with a scheme that may come from data.
+    if (StartsWithUrlScheme(value) || value.contains(u"tp://"_s)) {
+        const QUrl url(value, QUrl::TolerantMode);
+        if (url.isValid() && !url.isRelative() && isOpenableScheme(url)) {
+            plan.kind = ProgramLaunch::Kind::Url;
+            plan.url = url;
+        }
+        return plan;
+    }
+
+    // 3: a program path ending in one of the five extensions, then its argument text.
+    // The split is taken when the program part is quoted, holds no blank, or is there; else a
+    // host name such as "ssh me@host.com -p 22" would be taken for a program path.
+    // A closing quote right after the extension marks a quoted path whose opening quote the INI
+    // reader took away with the value's last one ("/opt/My Apps/x.exe" -v "a b").
+    const qsizetype split = extensionSplit(value);
+    if (split > 0) {
+        const bool opened = value.startsWith(u'"');
+        const bool closed = split < value.size() && value.at(split) == u'"';
+        const QString program = value.left(split).mid(opened ? 1 : 0).trimmed();
+        if (opened || closed || !program.contains(u' ') || (probe && probe(program) != PathKind::Missing)) {
+            QString rest = value.mid(split);
+            if (closed)
+                rest.remove(0, 1);
+            return runPlan(program, QProcess::splitCommand(rest.trimmed()));
+        }
+    }
+
+    // 4: the whole value names a file or folder.
+    const QString path = unquoted(value);
+    switch (probe ? probe(path) : PathKind::Missing) {
+    case PathKind::Executable:
+        return runPlan(path, {});
+    case PathKind::Document:
+        plan.kind = ProgramLaunch::Kind::OpenFile;
+        plan.program = path;
+        plan.url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        return plan;
+    case PathKind::Missing:
+        break;
+    }
+
+    // 5: a command line.
+    QStringList words = QProcess::splitCommand(value);
+    if (words.isEmpty())
+        return plan;
+    const QString program = words.takeFirst();
+    return runPlan(program, words);
+}
+
+ProgramLaunch PlanCommandLine(const QString& text)
+{
+    ProgramLaunch plan;
+    QStringList words = QProcess::splitCommand(text.trimmed());
+    if (words.isEmpty() || words.first().isEmpty())
+        return plan;
+    plan.kind = ProgramLaunch::Kind::Run;
+    plan.program = words.takeFirst();
+    plan.arguments = words;
+    return plan;
+}
+
+QStringList CapArguments(const QStringList& arguments, int maxChars)
+{
+    QStringList kept;
+    qsizetype used = 0;
+    for (const QString& argument : arguments) {
+        const qsizetype room = maxChars - used - (kept.isEmpty() ? 0 : 1);
+        if (room <= 0)
+            break;
+        if (argument.size() > room) {
+            kept.append(argument.left(room));
+            break;
+        }
+        kept.append(argument);
+        used += argument.size() + (kept.size() > 1 ? 1 : 0);
+    }
+    return kept;
+}
+
+bool StartProgramLaunch(const ProgramLaunch& plan, Launcher& launcher)
+{
+    switch (plan.kind) {
+    case ProgramLaunch::Kind::Url:
+    case ProgramLaunch::Kind::OpenFile:
+        return launcher.openUrl(plan.url);
+    case ProgramLaunch::Kind::Run:
+        return launcher.startDetached(plan.program, plan.arguments);
+    case ProgramLaunch::Kind::None:
+        break;
+    }
+    return false;
+}

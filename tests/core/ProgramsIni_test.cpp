@@ -1,0 +1,231 @@
+// programs.ini: reading the list and how each value is started (argument lists, never a shell).
+#include "core/ProgramsIni.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "framework/Launcher.h"
+
+using namespace Qt::StringLiterals;
+using Kind = ProgramLaunch::Kind;
+
+namespace {
+
+// A file system of three paths: an executable, a document and a folder.
+PathKind fakeProbe(const QString& path)
+{
+    if (path == u"/usr/bin/tool" || path == u"/opt/My Apps/run me" || path == u"/opt/host.com/x")
+        return PathKind::Executable;
+    if (path == u"/home/me/Notes and lists.odt" || path == u"/home/me/docs")
+        return PathKind::Document;
+    return PathKind::Missing;
+}
+
+class RecordingLauncher final : public Launcher {
+public:
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        runs.append(QStringList { program } + arguments);
+        return result;
+    }
+    bool openUrl(const QUrl& url) override
+    {
+        urls.append(url.toString(QUrl::FullyEncoded));
+        return result;
+    }
+    QList<QStringList> runs;
+    QStringList urls;
+    bool result = true;
+};
+
+bool writeFile(const QString& path, const QByteArray& data, QFile::Permissions permissions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        return false;
+    file.close();
+    return file.setPermissions(permissions);
+}
+
+} // namespace
+
+TEST(ProgramsIni, LaunchPlans)
+{
+    const struct {
+        const char16_t* value;
+        Kind kind;
+        const char16_t* target; // URL or program
+        QStringList arguments;
+    } cases[] = {
+        { u"http://example.org/a?b=c", Kind::Url, u"http://example.org/a?b=c", {} },
+        // The old "tp://" test missed https: any scheme://, opened only when openable.
+        { u"https://example.org/", Kind::Url, u"https://example.org/", {} },
+        { u"HTTPS://example.org/x", Kind::Url, u"https://example.org/x", {} },
+        { u"ftp://ftp.example.org/pub", Kind::Url, u"ftp://ftp.example.org/pub", {} },
+        { u"file:///home/me/page.html", Kind::Url, u"file:///home/me/page.html", {} },
+        { u"javascript://alert(1)", Kind::None, u"", {} },
+        { u"smb://server/share", Kind::None, u"", {} },
+        { u"see http://example.org", Kind::None, u"", {} },
+        // The five-extension rule.
+        { u"prog.exe -x y", Kind::Run, u"prog.exe", { u"-x"_s, u"y"_s } },
+        { u"C:\\Tools\\prog.EXE /s", Kind::Run, u"C:\\Tools\\prog.EXE", { u"/s"_s } },
+        { u"\"/opt/My Apps/tool.exe\" -v \"a b\"", Kind::Run, u"/opt/My Apps/tool.exe", { u"-v"_s, u"a b"_s } },
+        // The INI reader takes away a pair of quotes around the whole value.
+        { u"/opt/My Apps/tool.exe\" -v \"a b", Kind::Run, u"/opt/My Apps/tool.exe", { u"-v"_s, u"a b"_s } },
+        { u"run.bat", Kind::Run, u"run.bat", {} },
+        // ".exe" comes before ".com" whatever their places.
+        { u"\"/opt/a.com dir/b.exe\" c", Kind::Run, u"/opt/a.com dir/b.exe", { u"c"_s } },
+        // A host name is no program path: an unquoted part with blanks that is not there is split.
+        { u"ssh me@host.com -p 22", Kind::Run, u"ssh", { u"me@host.com"_s, u"-p"_s, u"22"_s } },
+        { u"/opt/host.com/x", Kind::Run, u"/opt/host.com/x", {} },
+        { u"/usr/bin/site.community/app -q", Kind::Run, u"/usr/bin/site.community/app", { u"-q"_s } },
+        // Linux programs with arguments; quotes group, no shell interprets anything.
+        { u"/usr/bin/tool --open 'a b' ; rm -rf ~", Kind::Run, u"/usr/bin/tool",
+            { u"--open"_s, u"'a"_s, u"b'"_s, u";"_s, u"rm"_s, u"-rf"_s, u"~"_s } },
+        { u"xterm -e \"top -d 1\"", Kind::Run, u"xterm", { u"-e"_s, u"top -d 1"_s } },
+        { u"$(touch /tmp/x)", Kind::Run, u"$(touch", { u"/tmp/x)"_s } },
+        // Existing paths: an executable with blanks runs as it is, a document or folder opens.
+        { u"/opt/My Apps/run me", Kind::Run, u"/opt/My Apps/run me", {} },
+        { u"\"/opt/My Apps/run me\"", Kind::Run, u"/opt/My Apps/run me", {} },
+        { u"/home/me/Notes and lists.odt", Kind::OpenFile, u"file:///home/me/Notes%20and%20lists.odt", {} },
+        { u"/home/me/docs", Kind::OpenFile, u"file:///home/me/docs", {} },
+        { u"", Kind::None, u"", {} },
+        { u"   ", Kind::None, u"", {} },
+        { u"\"\"", Kind::None, u"", {} },
+    };
+    for (const auto& c : cases) {
+        const QString value = QString::fromUtf16(c.value);
+        const ProgramLaunch plan = PlanProgramLaunch(value, fakeProbe);
+        SCOPED_TRACE(value.toStdString());
+        ASSERT_EQ(int(plan.kind), int(c.kind));
+        switch (plan.kind) {
+        case Kind::Url:
+        case Kind::OpenFile:
+            EXPECT_EQ(plan.url.toString(QUrl::FullyEncoded), QString::fromUtf16(c.target));
+            break;
+        case Kind::Run:
+            EXPECT_EQ(plan.program, QString::fromUtf16(c.target));
+            EXPECT_EQ(plan.arguments, c.arguments);
+            break;
+        case Kind::None:
+            break;
+        }
+    }
+}
+
+TEST(ProgramsIni, UrlSchemeTest)
+{
+    EXPECT_TRUE(StartsWithUrlScheme(u"https://x"_s));
+    EXPECT_TRUE(StartsWithUrlScheme(u"svn+ssh://x"_s));
+    EXPECT_TRUE(StartsWithUrlScheme(u"a.b-c://x"_s));
+    EXPECT_FALSE(StartsWithUrlScheme(u"1http://x"_s));
+    EXPECT_FALSE(StartsWithUrlScheme(u"mailto:me@example.org"_s));
+    EXPECT_FALSE(StartsWithUrlScheme(u"C:\\prog.exe"_s));
+    EXPECT_FALSE(StartsWithUrlScheme(u"/usr/bin/x http://y"_s));
+    EXPECT_FALSE(StartsWithUrlScheme(u"h\u00e9://x"_s));
+    EXPECT_FALSE(StartsWithUrlScheme(QString()));
+}
+
+TEST(ProgramsIni, ArgumentsAreCappedAt999Characters)
+{
+    // 999 characters in all, a blank between two counted; the crossing argument is cut.
+    const QString a(500, u'a');
+    const QString b(600, u'b');
+    const QStringList capped = CapArguments({ a, b, u"c"_s });
+    ASSERT_EQ(capped.size(), 2);
+    EXPECT_EQ(capped.at(0), a);
+    EXPECT_EQ(capped.at(1), QString(498, u'b'));
+    EXPECT_EQ(capped.join(u' ').size(), 999);
+    EXPECT_EQ(CapArguments({ QString(999, u'x'), u"y"_s }), QStringList { QString(999, u'x') });
+    EXPECT_EQ(CapArguments({ u"a"_s, u"b"_s }), (QStringList { u"a"_s, u"b"_s }));
+
+    // Through a value: program path, then at most 999 characters of arguments.
+    const ProgramLaunch plan = PlanProgramLaunch(u"prog.exe "_s + QString(1500, u'z'), fakeProbe);
+    ASSERT_EQ(plan.kind, Kind::Run);
+    EXPECT_EQ(plan.program, u"prog.exe");
+    EXPECT_EQ(plan.arguments, QStringList { QString(999, u'z') });
+}
+
+TEST(ProgramsIni, CommandLineOfTheRunBox)
+{
+    const ProgramLaunch plan = PlanCommandLine(u"  gedit \"/tmp/a b.txt\" --new-window "_s);
+    ASSERT_EQ(plan.kind, Kind::Run);
+    EXPECT_EQ(plan.program, u"gedit");
+    EXPECT_EQ(plan.arguments, (QStringList { u"/tmp/a b.txt"_s, u"--new-window"_s }));
+    EXPECT_EQ(PlanCommandLine(u"   "_s).kind, Kind::None);
+    // Qt drops an empty quoted word.
+    const ProgramLaunch quoted = PlanCommandLine(u"\"\" x"_s);
+    EXPECT_TRUE(quoted.kind == Kind::None || quoted.program == u"x") << quoted.program.toStdString();
+}
+
+TEST(ProgramsIni, StartGoesThroughTheLauncher)
+{
+    RecordingLauncher launcher;
+    EXPECT_TRUE(StartProgramLaunch(PlanProgramLaunch(u"prog.exe -x y"_s, fakeProbe), launcher));
+    EXPECT_TRUE(StartProgramLaunch(PlanProgramLaunch(u"https://example.org/?q=a&b"_s, fakeProbe), launcher));
+    EXPECT_TRUE(StartProgramLaunch(PlanProgramLaunch(u"/home/me/docs"_s, fakeProbe), launcher));
+    EXPECT_FALSE(StartProgramLaunch(PlanProgramLaunch(QString(), fakeProbe), launcher));
+    ASSERT_EQ(launcher.runs.size(), 1);
+    EXPECT_EQ(launcher.runs.at(0), (QStringList { u"prog.exe"_s, u"-x"_s, u"y"_s }));
+    EXPECT_EQ(launcher.urls, (QStringList { u"https://example.org/?q=a&b"_s, u"file:///home/me/docs"_s }));
+    launcher.result = false;
+    EXPECT_FALSE(StartProgramLaunch(PlanProgramLaunch(u"prog.exe"_s, fakeProbe), launcher));
+}
+
+TEST(ProgramsIni, RealProbe)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath(u"my tool"_s);
+    const QString doc = dir.filePath(u"read me.txt"_s);
+    ASSERT_TRUE(writeFile(script, "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(writeFile(doc, "text\n", QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(ProbePath(script), PathKind::Executable);
+    EXPECT_EQ(ProbePath(doc), PathKind::Document);
+    EXPECT_EQ(ProbePath(dir.path()), PathKind::Document);
+    EXPECT_EQ(ProbePath(dir.filePath(u"none"_s)), PathKind::Missing);
+    EXPECT_EQ(ProbePath(QString()), PathKind::Missing);
+    // A relative path never counts, whatever the current folder holds.
+    const QString oldCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_EQ(ProbePath(u"read me.txt"_s), PathKind::Missing);
+    EXPECT_EQ(PlanProgramLaunch(u"read me.txt"_s).program, u"read");
+    ASSERT_TRUE(QDir::setCurrent(oldCurrent));
+    // A path with blanks (unquoted by the INI reader) runs or opens as a whole.
+    EXPECT_EQ(PlanProgramLaunch(script).program, script);
+    EXPECT_EQ(PlanProgramLaunch(doc).url, QUrl::fromLocalFile(doc));
+}
+
+TEST(ProgramsIni, ReadsTheUsersOwnFileOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"programs.ini"_s);
+    QList<ProgramEntry> entries { { u"stale"_s, u"x"_s } };
+    QString reason;
+    EXPECT_EQ(LoadProgramEntries(path, entries, &reason), ProgramsLoad::Missing);
+    EXPECT_TRUE(entries.isEmpty());
+
+    const QByteArray text = "[Other]\r\nA=1\r\n[Programs]\r\nEditor=/usr/bin/ed\r\nWeb = \"https://example.org/\"\r\n"
+                            "Empty=\r\nZeta=prog.exe -x\r\n";
+    ASSERT_TRUE(writeFile(path, text, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_EQ(LoadProgramEntries(path, entries, &reason), ProgramsLoad::Loaded);
+    const QList<ProgramEntry> expected { { u"Editor"_s, u"/usr/bin/ed"_s }, { u"Web"_s, u"https://example.org/"_s },
+        { u"Empty"_s, QString() }, { u"Zeta"_s, u"prog.exe -x"_s } };
+    EXPECT_EQ(entries, expected);
+
+    // Others may write it: not read, and the reason says so.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther));
+    EXPECT_EQ(LoadProgramEntries(path, entries, &reason), ProgramsLoad::Unsafe);
+    EXPECT_TRUE(entries.isEmpty());
+    EXPECT_TRUE(reason.contains(u"other users"_s)) << reason.toStdString();
+
+    // A folder in its place is refused.
+    const QString folder = dir.filePath(u"folder.ini"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_EQ(LoadProgramEntries(folder, entries, &reason), ProgramsLoad::Unreadable);
+    EXPECT_FALSE(reason.isEmpty());
+}

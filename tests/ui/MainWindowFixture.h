@@ -1,0 +1,180 @@
+#pragma once
+
+// The main window in the program's own wiring, on a scripted connection table, a moved clock, a
+// scripted message box and a recording launcher, in a temporary home.
+#include <QAction>
+#include <QMenu>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include "app/Program.h"
+#include "controls/listview/AdvListV.h"
+#include "controls/toolbars/TBCtls.h"
+#include "controls/toolbars/TBTlbr.h"
+#include "core/Columns.h"
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/Endpoints.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "framework/Launcher.h"
+#include "framework/MessageBox.h"
+#include "framework/Problems.h"
+#include "platform/NetTables.h"
+#include "platform/Paths.h"
+#include "rules/unAlerts.h"
+#include "rules/unRules.h"
+#include "tests/support/TempHome.h"
+#include "ui/main.h"
+
+namespace MainWindowFixture {
+
+class RecordingLauncher final : public Launcher {
+public:
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        started << (QStringList{program} + arguments);
+        return true;
+    }
+    bool openUrl(const QUrl& url) override
+    {
+        opened << url;
+        return openResult;
+    }
+    QList<QStringList> started;
+    QList<QUrl> opened;
+    bool openResult = true;
+};
+
+class FakePower final : public SessionPower {
+public:
+    bool available() const override { return present; }
+    void request(Action, Done done) override { done(QString()); }
+    bool present = false;
+};
+
+// One box shown through MsgBox.
+struct Box {
+    QString text;
+    QString caption;
+    unsigned flags = 0;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
+        LoadSettings();
+        Settings = SettingsValues();
+        Settings.lDoLog = false;
+        Settings.showTips = false;
+        Endpoints = DefaultEndpoints();
+        StartingUp = false;
+        ShuttingDown = false;
+        Refreshing = false;
+        ExeDir = Paths::ExeDir();
+        ColumnSettings = DefaultColumnValues(true);
+        Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
+        Launcher::setInstance(&launcher);
+        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
+            boxes.append({text, caption, flags});
+            return answer;
+        });
+        program = std::make_unique<Program>();
+        window = &program->mainWindow();
+        window->setSessionPower(&power);
+        program->table().setSource(&source);
+        QObject::connect(program.get(), &Program::finished, [this] { ++finished; });
+        program->table().setStatusBaseText(QStringLiteral("Last Refresh:   9:00:00 AM"));
+    }
+    void TearDown() override
+    {
+        program.reset();
+        ConnectionList.Clear();
+        RuleList.Clear();
+        AlertList.Clear();
+        Clock::resetClock();
+        Launcher::setInstance(nullptr);
+        MsgBox::setHandler(m_oldBox);
+        Problems::setSink({});
+        Settings = SettingsValues();
+        Endpoints = DefaultEndpoints();
+        ColumnSettings = DefaultColumnValues(true);
+        StartingUp = false;
+        ShuttingDown = false;
+        Refreshing = false;
+        if (m_oldXdgConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
+    }
+
+    // An established row from 127.0.0.1:(40000+host) to 10.0.0.<host>:remotePort.
+    static NetTables::TcpRow row(int host, int remotePort,
+                                 quint32 state = NetTables::kTcpEstablished)
+    {
+        NetTables::TcpRow r;
+        r.state = state;
+        r.localAddr = qToBigEndian<quint32>(0x7F000001);
+        r.localPort = qToBigEndian<quint16>(quint16(40000 + host));
+        r.remoteAddr = qToBigEndian<quint32>(0x0A000000u + quint32(host));
+        r.remotePort = qToBigEndian<quint16>(quint16(remotePort));
+        return r;
+    }
+
+    // Refreshes with the rows and selects one (-1: none).
+    void showRows(const std::vector<NetTables::TcpRow>& rows, int select)
+    {
+        source.tcp.rows = rows;
+        window->tb1Click();
+        window->lv->SetItemIndex(select);
+        window->lvChange();
+    }
+
+    QAction* act(const char* name) const { return window->action(QString::fromLatin1(name)); }
+
+    TempHome home;
+    QByteArray m_oldXdgConfig;
+    NetTables::FakeNetTableSource source;
+    RecordingLauncher launcher;
+    FakePower power;
+    QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(10, 15, 30));
+    qint64 tick = 1000;
+    std::unique_ptr<Program> program;
+    TfrmMain* window = nullptr;
+    QList<Box> boxes;
+    int answer = MsgBox::kIdOk;
+    int finished = 0;
+    MsgBox::Handler m_oldBox;
+};
+
+// The menu as rows "path|text|shortcut|state": state "E" enabled or "d" disabled, "[x]"/"[ ]"
+// for checkable items, " hidden" for items not shown. Separators are "path|-". Submenus follow
+// their item, their path extended by the item's text. Each menu's aboutToShow runs first, as when
+// it opens.
+inline QStringList dumpMenu(QMenu* menu, const QString& path)
+{
+    emit menu->aboutToShow();
+    QStringList rows;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            rows << path + QStringLiteral("|-") + (a->isVisible() ? QString() : QStringLiteral(" hidden"));
+            continue;
+        }
+        QString state = a->isEnabled() ? QStringLiteral("E") : QStringLiteral("d");
+        if (a->isCheckable())
+            state += a->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+        if (!a->isVisible())
+            state += QStringLiteral(" hidden");
+        rows << path + u'|' + QString(a->text()).replace(u'\t', QStringLiteral("\\t")) + u'|' + a->shortcut().toString() + u'|' + state;
+        if (a->menu())
+            rows += dumpMenu(a->menu(), path + u'/' + a->text());
+    }
+    return rows;
+}
+
+} // namespace MainWindowFixture

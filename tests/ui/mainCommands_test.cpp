@@ -1,0 +1,479 @@
+// The main window's commands, each triggered through its action (or button, or key) on the
+// program's own wiring: what it reaches, what it saves, what it refuses in the middle of a refresh;
+// the stored placement; closing with and without the question.
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "controls/extended/Placemnt.h"
+#include "core/Columns.h"
+#include "names/NameService.h"
+#include "names/forms/unPortInfo.h"
+#include "platform/Registry.h"
+#include "rules/RuleActions.h"
+#include "rules/forms/RulesWindows.h"
+#include "rules/forms/frmRecentMessages.h"
+#include "stats/unStats.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/unAbout2.h"
+#include "ui/unTips.h"
+
+using namespace Qt::StringLiterals;
+using namespace MainWindowFixture;
+
+namespace {
+
+class MainCommandsTest : public MainWindowTest {
+protected:
+    static bool storedBool(const QString& section, const QString& name)
+    {
+        const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
+        return ini.readBool(section, name, false);
+    }
+    static QString placementValue(const QString& name)
+    {
+        const auto key = Registry::Key::open(Registry::Hive::CurrentUser,
+                                             QString::fromUtf16(kSettingsKeyPath) + u"\\FormSettings2"_s, false);
+        return key ? key->readString(name, QString()) : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(MainCommandsTest, RefreshRunsOncePerTriggerFromMenuButtonAndKey)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    act("actRefresh")->trigger();
+    EXPECT_EQ(window->refreshCount(), 1);
+    window->tb1->Click();
+    EXPECT_EQ(window->refreshCount(), 2);
+    // Ctrl+R refreshes once and never opens the recognize editor.
+    showRows({row(1, 443)}, 0);
+    const int before = window->refreshCount();
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(window->refreshCount(), before + 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MainCommandsTest, KillShortcutClosesTheSelectedConnectionOnce)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    showRows({row(1, 443), row(2, 80)}, 1);
+    ASSERT_TRUE(act("actKill")->isEnabled());
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    ASSERT_EQ(source.closed.size(), 1u);
+    EXPECT_EQ(source.closed[0].remotePort, row(2, 80).remotePort);
+    // Ctrl+I is the Info button, also while the context menu has opened once.
+    emit window->cmenu1->aboutToShow();
+    window->lv->SetItemIndex(0);
+    window->lvChange();
+    window->SetStatusText(QString());
+    QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(window->panelText(0), u"       "_s + NotAvailableText(u"The connection information window"_s));
+}
+
+TEST_F(MainCommandsTest, ListCommandsAreRefusedWhileARefreshRuns)
+{
+    showRows({row(1, 443)}, 0);
+    answer = MsgBox::kIdOk;
+    Refreshing = true;
+    act("actKill")->trigger();
+    act("actNuke")->trigger();
+    act("actAutoKill")->trigger();
+    Refreshing = false;
+    EXPECT_TRUE(source.closed.empty());
+    EXPECT_TRUE(boxes.isEmpty()); // not even the Nuke question
+    EXPECT_EQ(RuleList.Count(), 0);
+    EXPECT_EQ(window->panelText(0), u"       Busy checking connections; try again in a moment."_s);
+}
+
+TEST_F(MainCommandsTest, ASettingSwitchedDuringARefreshRefreshesRightAfterIt)
+{
+    Refreshing = true;
+    act("actShowUDP")->trigger();
+    EXPECT_EQ(window->refreshCount(), 0);
+    Refreshing = false;
+    window->tb1Click(); // the refresh that was running ends
+    EXPECT_EQ(window->refreshCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->refreshCount() == 2; }, 5000));
+}
+
+TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAtOnceAndRefresh)
+{
+    struct Case {
+        const char* item;
+        bool* setting;
+        const char* stored;
+    };
+    const Case cases[] = {{"actShowUDP", &Settings.showUDPs, "showUDPs"},
+                          {"actShowTCP", &Settings.showlistens, "showlistens"},
+                          {"actShortNames", &Settings.useShortNames, "useShortNames"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const int before = window->refreshCount();
+        act(c.item)->trigger();
+        EXPECT_TRUE(*c.setting);
+        EXPECT_TRUE(storedBool(u"Settings"_s, QString::fromLatin1(c.stored)));
+        EXPECT_EQ(window->refreshCount(), before + 1);
+        act(c.item)->trigger();
+        EXPECT_FALSE(*c.setting);
+        EXPECT_FALSE(storedBool(u"Settings"_s, QString::fromLatin1(c.stored)));
+    }
+}
+
+TEST_F(MainCommandsTest, EnableLoggingSavesAtOnce)
+{
+    QAction* enable = window->mnuLogs->findChild<QAction*>(u"enLogsdItem1mm"_s);
+    ASSERT_NE(enable, nullptr);
+    enable->trigger(); // queued to after the menu
+    EXPECT_TRUE(QTest::qWaitFor([] { return Settings.lDoLog; }, 5000));
+    EXPECT_TRUE(storedBool(u"Logging"_s, u"lDoLog"_s));
+}
+
+TEST_F(MainCommandsTest, ClearDNSCacheAsksInTheWindowAndClearsOnYes)
+{
+    DNSCache().clear();
+    DNSCache().ResolveHostName(u"10.9.8.7"_s); // one pending line
+    answer = MsgBox::kIdNo;
+    act("actClearCache")->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
+    EXPECT_EQ(boxes[0].flags, unsigned(MsgBox::kYesNo | MsgBox::kIconExclamation));
+    EXPECT_TRUE(boxes[0].text.startsWith(u"The Cache has 1 entries."_s)) << boxes[0].text.toStdString();
+    EXPECT_EQ(DNSCache().count(), 1);
+
+    answer = MsgBox::kIdYes;
+    act("actClearCache")->trigger();
+    EXPECT_EQ(boxes.size(), 2); // the question only: the write succeeded
+    EXPECT_EQ(DNSCache().count(), 0);
+    EXPECT_TRUE(QFile::exists(dnsCacheFile()));
+}
+
+TEST_F(MainCommandsTest, EditDNSCacheOpensTheFileOrSaysWhyNot)
+{
+    act("actEditCache")->trigger();
+    ASSERT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(launcher.opened[0], QUrl::fromLocalFile(dnsCacheFile()));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    launcher.openResult = false;
+    act("actEditCache")->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, u"Error"_s);
+    EXPECT_EQ(boxes[0].text, u"Could not open "_s + dnsCacheFile() + u" in a text editor."_s);
+}
+
+TEST_F(MainCommandsTest, WindowsOpenFromTheirCommands)
+{
+    showRows({row(1, 443)}, 0);
+    act("actNetStats")->trigger();
+    ASSERT_NE(window->statsWindow(), nullptr);
+    EXPECT_TRUE(window->statsWindow()->isVisible());
+    window->statsWindow()->hide();
+    window->tb9->Click();
+    EXPECT_TRUE(window->statsWindow()->isVisible());
+
+    CreateRulesWindows(window, program->actions()); // as start-up does
+    act("actRecentMessages")->trigger();
+    ASSERT_NE(frmRecentMessages, nullptr);
+    EXPECT_TRUE(frmRecentMessages->isVisible());
+
+    act("actPortInformation")->trigger();
+    EXPECT_TRUE(PortInfoForm().isVisible());
+
+    act("actAbout")->trigger();
+    ASSERT_FALSE(frmAbout2.isNull());
+    EXPECT_TRUE(frmAbout2->isVisible());
+    frmAbout2->close();
+}
+
+TEST_F(MainCommandsTest, CopyItemsPutTheSelectedRowOnTheClipboard)
+{
+    showRows({row(1, 443), row(7, 8080)}, 1);
+    QApplication::clipboard()->clear();
+    act("actCopyIP")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"10.0.0.7"_s);
+    act("actCopyRemotePort")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"8080"_s);
+    act("actCopyAll")->trigger();
+    const QString block = QApplication::clipboard()->text();
+    EXPECT_TRUE(block.contains(u"IP: 10.0.0.7\r\n"_s)) << block.toStdString();
+    EXPECT_TRUE(block.contains(u"Remote port: 8080\r\n"_s));
+    // Without a selection nothing is copied.
+    window->lv->SetItemIndex(-1);
+    QApplication::clipboard()->setText(u"kept"_s);
+    act("actCopyIP")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), u"kept"_s);
+}
+
+TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
+{
+    LoadColumns(true);
+    window->applyColumns();
+    QMenu* columns = window->findChild<QMenu*>(u"mnuColumns"_s);
+    emit columns->aboutToShow();
+    for (QAction* item : columns->actions()) {
+        if (item->isChecked())
+            item->trigger(); // unchecks
+    }
+    for (int n = 0; n < kColumnCount; ++n) {
+        EXPECT_FALSE(ColumnSettings.visible[size_t(n)]) << n;
+        EXPECT_EQ(window->lv->ColumnWidth(window->lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption))), 0);
+    }
+    const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
+    EXPECT_FALSE(ini.readBool(u"Columns"_s, QString::fromUtf16(ColumnInfoOf(10).visibleName), true));
+    columns->actions()[4]->trigger(); // Status back
+    EXPECT_TRUE(ColumnSettings.visible[4]);
+    EXPECT_GT(window->lv->ColumnWidth(window->lv->ColumnIndexOfCaption(u"Status"_s)), 0);
+}
+
+TEST_F(MainCommandsTest, ToolbarButtonItemsShowAndHideTheirButtons)
+{
+    QMenu* buttons = window->findChild<QMenu*>(u"mnuToolbarButtons"_s);
+    QAction* kill = buttons->findChild<QAction*>(u"mnuToolbarButtons_tb7"_s);
+    ASSERT_NE(kill, nullptr);
+    emit buttons->aboutToShow();
+    EXPECT_TRUE(kill->isChecked());
+    kill->trigger();
+    EXPECT_TRUE(window->tb7->isHidden());
+    emit window->custToolbarPop->aboutToShow();
+    EXPECT_FALSE(window->custToolbarPop->findChild<QAction*>(u"custToolbarPop_tb7"_s)->isChecked());
+    window->custToolbarPop->findChild<QAction*>(u"custToolbarPop_tb7"_s)->trigger();
+    EXPECT_FALSE(window->tb7->isHidden());
+
+    act("actShowToolbar")->trigger();
+    EXPECT_TRUE(window->toolbar->isHidden());
+    act("actShowToolbar")->trigger();
+    EXPECT_FALSE(window->toolbar->isHidden());
+}
+
+TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
+{
+    // The filter row's first-use box was answered before.
+    SettingsReg().writeString(u"DontShowAgain"_s, u"filterbar"_s, u"1"_s);
+    window->show();
+    window->tbOnTop->Click();
+    EXPECT_TRUE(window->tbOnTop->Down());
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    window->tbFilter->Click();
+    EXPECT_TRUE(window->tbFilter->Down());
+    EXPECT_FALSE(window->tbOnTop->Down());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(act("actFilter")->isChecked());
+    EXPECT_FALSE(act("actOnTop")->isChecked());
+    EXPECT_TRUE(window->lv->FilterBar());
+    EXPECT_TRUE(act("actShowFilterBar")->isChecked());
+    // On Top releases Filter; the filter row stays until the user hides it.
+    window->tbOnTop->Click();
+    EXPECT_FALSE(window->tbFilter->Down());
+    EXPECT_TRUE(window->lv->FilterBar());
+    window->tbOnTop->Click();
+    window->tbFilter->Click(); // down again: the row stays shown
+    EXPECT_TRUE(window->lv->FilterBar());
+    window->tbFilter->Click();
+    EXPECT_FALSE(window->tbFilter->Down());
+    EXPECT_FALSE(window->tbOnTop->Down());
+    EXPECT_FALSE(window->lv->FilterBar());
+    EXPECT_FALSE(act("actShowFilterBar")->isChecked());
+    // The View menu's item shows and hides the row and puts the button down and up with it.
+    act("actShowFilterBar")->trigger();
+    EXPECT_TRUE(window->lv->FilterBar());
+    EXPECT_TRUE(window->tbFilter->Down());
+    act("actShowFilterBar")->trigger();
+    EXPECT_FALSE(window->lv->FilterBar());
+    EXPECT_FALSE(window->tbFilter->Down());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainCommandsTest, LaterCommandsDoNothing)
+{
+    showRows({row(1, 443)}, 0);
+    for (const char* name : {"actServer", "actRoutingTable", "actBulkImport", "actSaveTable", "actOptions",
+                             "actLookupTools", "actBanish", "actExternalIp", "actTraceRoute", "actNbLookup",
+                             "actProcessInfo", "actShowViewbar", "actShowInfoPan", "actDos1"}) {
+        SCOPED_TRACE(name);
+        emit window->mnuConnection->aboutToShow();
+        EXPECT_FALSE(act(name)->isEnabled());
+    }
+    for (TToolbarButton* b : {window->tb4, window->tb11, window->tbViewbar})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
+{
+    QFile ini(home.home() + u"programs.ini"_s);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Programs]\r\nEditor=/usr/bin/env -i true\r\n");
+    ini.close();
+    ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(window->tb8->isEnabled());
+    window->FillProgramsPop();
+    QAction* item = window->progspop->findChild<QAction*>(u"progMenu0"_s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), u"Editor"_s);
+    item->trigger();
+    ASSERT_EQ(launcher.started.size(), 1);
+    EXPECT_EQ(launcher.started[0], (QStringList{u"/usr/bin/env"_s, u"-i"_s, u"true"_s}));
+}
+
+TEST_F(MainCommandsTest, ShutDownShowsOnlyWithASessionManager)
+{
+    emit window->mnuTools->aboutToShow();
+    EXPECT_FALSE(act("actShutDown")->isVisible());
+    power.present = true;
+    emit window->mnuTools->aboutToShow();
+    EXPECT_TRUE(act("actShutDown")->isVisible());
+}
+
+TEST_F(MainCommandsTest, ClosingAsksWhenWantedAndShutsDownOnce)
+{
+    Settings.confirmExit = true;
+    window->show();
+    answer = MsgBox::kIdCancel;
+    act("actExit")->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, u"Exit Quorvel?"_s);
+    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
+    EXPECT_EQ(boxes[0].flags, unsigned(MsgBox::kOkCancel | MsgBox::kIconQuestion));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(ShuttingDown);
+
+    answer = MsgBox::kIdOk;
+    window->tb6->Click();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(ShuttingDown);
+    window->close(); // a second close during or after shut-down asks nothing and ends nothing twice
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(boxes.size(), 2);
+}
+
+TEST_F(MainCommandsTest, ClosingWithoutTheQuestion)
+{
+    Settings.confirmExit = false;
+    window->show();
+    window->close();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(MainCommandsTest, PlacementAndToolbarAreStoredAndRestored)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->move(123, 145);
+    window->tb9->hide();
+    window->close(); // saves through FormStorage1
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(placementValue(u"tb9_Visible"_s), u"False"_s);
+    EXPECT_EQ(placementValue(u"tb1_Visible"_s), u"True"_s);
+    EXPECT_EQ(placementValue(u"toolbar_DockedTo"_s), u"Dock1"_s);
+    EXPECT_FALSE(placementValue(u"NormPos"_s).isEmpty());
+
+    // The next run's window comes back where it was, with the button still hidden.
+    program.reset();
+    ShuttingDown = false;
+    program = std::make_unique<Program>();
+    window = &program->mainWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(window->tb9->isHidden());
+    EXPECT_FALSE(window->tb1->isHidden());
+    EXPECT_EQ(window->toolbar->DockedTo(), window->Dock1);
+    EXPECT_EQ(window->FormStorage1->Placement().normal.topLeft(), QPoint(123, 145))
+        << placementValue(u"NormPos"_s).toStdString();
+}
+
+TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings)
+{
+    Settings.wasMAXd = true;
+    Settings.startintray = true;
+    Settings.showTips = true;
+    window->show();
+    ASSERT_NE(window->runonce, nullptr);
+    EXPECT_TRUE(window->runonce->isActive());
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    ASSERT_FALSE(frmTips.isNull());
+    EXPECT_TRUE(frmTips->isVisible());
+    frmTips->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->runonceCount() == 1; }, 5000));
+    EXPECT_TRUE(window->isMinimized());
+    // Later showings do not start it again.
+    window->hide();
+    window->showNormal();
+    QTest::qWait(100);
+    EXPECT_FALSE(window->runonce->isActive());
+    EXPECT_EQ(window->runonceCount(), 1);
+}
+
+TEST_F(MainCommandsTest, RightButtonOnTheToolbarOpensTheButtonsMenuUpAndLeftOfTheCursor)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QPoint at(5, 5);
+    QTest::mouseRelease(window->tb9, Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->custToolbarPop->isVisible(); }, 5000));
+    EXPECT_EQ(window->custToolbarPop->pos(), window->tb9->mapToGlobal(at) - QPoint(8, 8));
+    window->custToolbarPop->hide();
+}
+
+TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleAndSaysWhatIsMissingOtherwise)
+{
+    CreateRulesWindows(window, program->actions());
+    showRows({row(1, 443)}, 0);
+    window->tb2->Click();
+    EXPECT_EQ(window->panelText(0), u"       "_s + NotAvailableText(u"The connection information window"_s));
+    // Double-clicking a row is the Info button.
+    window->SetStatusText(QString());
+    window->lv->OnDblClick();
+    EXPECT_EQ(window->panelText(0), u"       "_s + NotAvailableText(u"The connection information window"_s));
+}
+
+TEST_F(MainCommandsTest, HighlightedButtonCaptionsTurnBlueUnderTheCursor)
+{
+    Settings.TBhighlight = true;
+    window->tb1->OnMouseEnter();
+    EXPECT_EQ(window->tb1->FontColor(), QColor(0, 0, 255));
+    window->tb1->OnMouseExit();
+    EXPECT_FALSE(window->tb1->FontColor().isValid());
+    Settings.TBhighlight = false;
+    window->tb1->OnMouseEnter();
+    EXPECT_FALSE(window->tb1->FontColor().isValid());
+}
+
+TEST_F(MainCommandsTest, ExtendedKillAddsTheRuleAndClosesTheConnection)
+{
+    showRows({row(1, 443), row(2, 80)}, 1);
+    emit window->mnuConnection->aboutToShow();
+    act("actAutoKill")->trigger();
+    ASSERT_EQ(RuleList.Count(), 1);
+    EXPECT_EQ(RuleList.Items(0)->ipTrig, u"10.0.0.2"_s);
+    EXPECT_TRUE(RuleList.Items(0)->killConn);
+    ASSERT_EQ(source.closed.size(), 1u);
+    EXPECT_EQ(source.closed[0].remotePort, row(2, 80).remotePort);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().caption, u"Rule Added"_s);
+}
+
+TEST_F(MainCommandsTest, EveryToolbarButtonFitsTheStartUpWidth)
+{
+    window->resize(770, 510);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->setPauseVisible(true);
+    QApplication::processEvents(); // the dock arranges from the event loop
+    for (QWidget* control : window->toolbar->InsertionOrder()) {
+        const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
+        EXPECT_LE(r.right(), window->width()) << control->objectName().toStdString();
+        if (qobject_cast<TToolbarButton*>(control)) {
+            EXPECT_GE(control->width(), 23) << control->objectName().toStdString();
+        }
+    }
+}

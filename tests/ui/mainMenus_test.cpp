@@ -1,0 +1,416 @@
+// The main window's menus: the tree with captions, shortcuts, enabling and checks, and the rules
+// that set them when a menu opens, on the program's own wiring.
+#include <QMenuBar>
+
+#include "tests/ui/MainWindowFixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace MainWindowFixture;
+
+namespace {
+
+class MainMenusTest : public MainWindowTest {
+protected:
+    QStringList allMenus() const
+    {
+        QStringList rows;
+        for (QAction* top : window->menuBar()->actions())
+            rows += dumpMenu(top->menu(), top->text());
+        for (QMenu* m : {window->cmenu1, window->traypop, window->helppop, window->custToolbarPop})
+            rows += dumpMenu(m, m->objectName());
+        return rows;
+    }
+};
+
+// Every menu with no row selected, fresh settings and no outside address configured. Items whose
+// window comes with a later part of the program are disabled; the web pages of Help and the
+// RWHOIS submenu hide while their addresses are empty; Shut Down hides without a session manager.
+const char kMenuTree[] = R"(
+File|Refresh Connections|Ctrl+R|E
+File|Display Recent Messages||E
+File|-
+File|Quorvel Server [OFF]||d[ ]
+File|Display Routing Table||d
+File|Display Local NetBIOS Table||d
+File|Import / Resolve bulk IP list...||d
+File|-
+File|Save Connection Table...||d
+File|Print Connection Table...||d
+File|-
+File|Exit||E
+Connection|&View Alert||d hidden
+Connection|&Copy Connection Info||d
+Connection/&Copy Connection Info|All information fields||E
+Connection/&Copy Connection Info|Hostname||E
+Connection/&Copy Connection Info|IP||E
+Connection/&Copy Connection Info|Local port||E
+Connection/&Copy Connection Info|Remote port||E
+Connection/&Copy Connection Info|Status||E
+Connection/&Copy Connection Info|Connection &timestamp||E
+Connection/&Copy Connection Info|Recognized||E
+Connection/&Copy Connection Info|Protocol||E
+Connection/&Copy Connection Info|Local Addr||E
+Connection/&Copy Connection Info|Age||E
+Connection/&Copy Connection Info|Process||E
+Connection|Connection &Info...|Ctrl+I|d
+Connection|&Process Info...||d
+Connection|-
+Connection|&Local Port Info||d
+Connection|Re&mote Port Info||d
+Connection|-
+Connection|&Kill Connection|Ctrl+K|d
+Connection|Extended Kill||d
+Connection/Extended Kill|Kill and add Rule to AutoKill||E
+Connection/Extended Kill|Kill and add Rule to AutoKill, plus Banish via hosts file||E
+Connection|-
+Connection|Recogni&ze as...\tCtrl+R||d
+Connection|TraceR&oute||d
+Connection|&WHOIS||d
+Connection/&WHOIS|Automatic||d hidden
+Connection/&WHOIS|ARIN||d
+Connection/&WHOIS|RIPE||d
+Connection/&WHOIS|APNIC||d
+Connection/&WHOIS|NetworkSolutions||d
+Connection/&WHOIS|Other...||d
+Connection|N&B lookup||d
+View|Show Open UDP Ports||E[ ]
+View|Show Open TCP Ports||E[ ]
+View|Show Port Shortnames||E[ ]
+View|-
+View|Show Filter Bar||E[ ]
+View|Show Toolbar||E[x]
+View|Toolbar Buttons||E
+View/Toolbar Buttons|Refresh||E[x]
+View/Toolbar Buttons|Pause||E[ ]
+View/Toolbar Buttons|Stay On Top||E[x]
+View/Toolbar Buttons|Filter||E[x]
+View/Toolbar Buttons|Info||E[x]
+View/Toolbar Buttons|Kill||E[x]
+View/Toolbar Buttons|Lookup||E[x]
+View/Toolbar Buttons|Tray||E[x]
+View/Toolbar Buttons|Options||E[x]
+View/Toolbar Buttons|Help||E[x]
+View/Toolbar Buttons|Exit||E[x]
+View/Toolbar Buttons|Programs||E[x]
+View/Toolbar Buttons|Net Stats||E[x]
+View/Toolbar Buttons|Logs||E[x]
+View|Show Columns||E
+View/Show Columns|#||E[x]
+View/Show Columns|Remote Addr||E[x]
+View/Show Columns|Local Port||E[x]
+View/Show Columns|Remote Port||E[x]
+View/Show Columns|Status||E[x]
+View/Show Columns|Time||E[ ]
+View/Show Columns|Recognized||E[x]
+View/Show Columns|Protocol||E[ ]
+View/Show Columns|Local Addr||E[ ]
+View/Show Columns|Age||E[x]
+View/Show Columns|Process||E[x]
+View|-
+View|Show Viewbar||d[ ]
+View|Show InfoPan||d
+Rules|View Alerts||d
+Rules|Ignored this Session||E
+Rules|Enabled||E
+Rules|-
+Rules|Edit Rules...||E
+Logs|&Enable Logging||E[ ]
+Logs|&Show all Logs...||E
+Logs|Log &Viewer||E
+Tools|Port Information|Ctrl+P|E
+Tools|Network Statistics|Ctrl+S|E
+Tools|Lookup Tools||d
+Tools|-
+Tools|Google Search...|Ctrl+G|E
+Tools|Banish Hostname...||d
+Tools|Get External IP Address||d
+Tools|RWHOIS||d hidden
+Tools/RWHOIS|Other...||E
+Tools|Nuke Connections...|Ctrl+Alt+N|E
+Tools|-
+Tools|Show WebServer status||d
+Tools|-
+Tools|Clear DNS Cache||E
+Tools|Edit DNS Cache||E
+Tools|-
+Tools|Shut Down...||d hidden
+Tools|Run...||E
+Tools|-
+Tools|Options...|Ctrl+O|d
+DOS Commands|Ping||d
+DOS Commands|Show Computers (net view)||d
+DOS Commands|Show User Accounts (net user)||d
+DOS Commands|Show Local Groups (net localgroup)||d
+DOS Commands|Show Workstation Stats (net statistics workstation)||d
+DOS Commands|Show Workstation Config (net config workstation)||d
+DOS Commands|Show Server Stats (net statistics server)||d
+DOS Commands|Show Server Config (net config server)||d
+DOS Commands|Netstat Components Sequence (netstat -b -v)||d
+DOS Commands|Netstat Routing Table (netstat -r)||d
+DOS Commands|ARP IP-To-Physical-Address Table (arp -a)||d
+Help|Readme file||E
+Help|Quorvel Manual|F1|E
+Help|Tips||E
+Help|-
+Help|Frequently Asked Questions||d hidden
+Help|Quorvel Homepage||d hidden
+Help|Tavmoor Software homepage||d hidden
+Help|Send Feedback to Tavmoor Software||d hidden
+Help|-
+Help|About...||E
+cmenu1|&View Alert||d hidden
+cmenu1|- hidden
+cmenu1|Refresh Connections|Ctrl+R|E
+cmenu1|&Kill Connection|Ctrl+K|d
+cmenu1|-
+cmenu1|&Copy Connection Info||d
+cmenu1/&Copy Connection Info|All information fields||E
+cmenu1/&Copy Connection Info|Hostname||E
+cmenu1/&Copy Connection Info|IP||E
+cmenu1/&Copy Connection Info|Local port||E
+cmenu1/&Copy Connection Info|Remote port||E
+cmenu1/&Copy Connection Info|Status||E
+cmenu1/&Copy Connection Info|Connection &timestamp||E
+cmenu1/&Copy Connection Info|Recognized||E
+cmenu1/&Copy Connection Info|Protocol||E
+cmenu1/&Copy Connection Info|Local Addr||E
+cmenu1/&Copy Connection Info|Age||E
+cmenu1/&Copy Connection Info|Process||E
+cmenu1|Connection &Info...|Ctrl+I|d
+cmenu1|&Process Info...||d
+cmenu1|&Local Port Info||d
+cmenu1|Re&mote Port Info||d
+cmenu1|-
+cmenu1|Extended Kill||d
+cmenu1/Extended Kill|Kill and add Rule to AutoKill||E
+cmenu1/Extended Kill|Kill and add Rule to AutoKill, plus Banish via hosts file||E
+cmenu1|Recogni&ze as...\tCtrl+R||d
+cmenu1|TraceR&oute||d
+cmenu1|&WHOIS||d
+cmenu1/&WHOIS|Automatic||d
+cmenu1/&WHOIS|ARIN||d
+cmenu1/&WHOIS|RIPE||d
+cmenu1/&WHOIS|APNIC||d
+cmenu1/&WHOIS|NetworkSolutions||d
+cmenu1/&WHOIS|Other...||d
+cmenu1|N&B lookup||d
+traypop|R&estore||E
+traypop|-
+traypop|Refresh Connections|Ctrl+R|E
+traypop|Options...|Ctrl+O|d
+traypop|&Help||E
+traypop/&Help|Readme file||E
+traypop/&Help|Quorvel Manual|F1|E
+traypop/&Help|Tips||E
+traypop/&Help|-
+traypop/&Help|Frequently Asked Questions||d hidden
+traypop/&Help|Quorvel Homepage||d hidden
+traypop/&Help|Tavmoor Software homepage||d hidden
+traypop/&Help|Send Feedback to Tavmoor Software||d hidden
+traypop/&Help|-
+traypop/&Help|About...||E
+traypop|&Tools||E
+traypop/&Tools|Port Information|Ctrl+P|E
+traypop/&Tools|Network Statistics|Ctrl+S|E
+traypop/&Tools|Lookup Tools||d
+traypop/&Tools|-
+traypop/&Tools|Google Search...|Ctrl+G|E
+traypop/&Tools|Banish Hostname...||d
+traypop/&Tools|Get External IP Address||d
+traypop/&Tools|RWHOIS||d hidden
+traypop/&Tools/RWHOIS|Other...||E
+traypop/&Tools|Nuke Connections...|Ctrl+Alt+N|E
+traypop/&Tools|-
+traypop/&Tools|Show WebServer status||d
+traypop/&Tools|-
+traypop/&Tools|Clear DNS Cache||E
+traypop/&Tools|Edit DNS Cache||E
+traypop/&Tools|-
+traypop/&Tools|Shut Down...||d hidden
+traypop/&Tools|Run...||E
+traypop|&Viewbar||E
+traypop/&Viewbar|Show Viewbar||d[ ]
+traypop|-
+traypop|Exit||E
+helppop|Readme file||E
+helppop|Quorvel Manual|F1|E
+helppop|Tips||E
+helppop|-
+helppop|Frequently Asked Questions||d hidden
+helppop|Quorvel Homepage||d hidden
+helppop|Tavmoor Software homepage||d hidden
+helppop|Send Feedback to Tavmoor Software||d hidden
+helppop|-
+helppop|About...||E
+custToolbarPop|Refresh||E[x]
+custToolbarPop|Pause||E[ ]
+custToolbarPop|Stay On Top||E[x]
+custToolbarPop|Filter||E[x]
+custToolbarPop|Info||E[x]
+custToolbarPop|Kill||E[x]
+custToolbarPop|Lookup||E[x]
+custToolbarPop|Tray||E[x]
+custToolbarPop|Options||E[x]
+custToolbarPop|Help||E[x]
+custToolbarPop|Exit||E[x]
+custToolbarPop|Programs||E[x]
+custToolbarPop|Net Stats||E[x]
+custToolbarPop|Logs||E[x]
+)";
+
+} // namespace
+
+TEST_F(MainMenusTest, TheMenuTreeAsThePartGivesIt)
+{
+    const QStringList expected = QString::fromUtf8(kMenuTree).trimmed().split(u'\n');
+    const QStringList actual = allMenus();
+    for (qsizetype i = 0; i < std::max(expected.size(), actual.size()); ++i)
+        EXPECT_EQ(actual.value(i).toStdString(), expected.value(i).toStdString()) << "row " << i;
+}
+
+namespace {
+
+struct RowCase {
+    const char* name;
+    bool select;
+    bool listening; // the row has no remote address (a listening port)
+    int icon;
+    bool advApi;
+    // Expected after the Connection menu opened, then after cmenu1 opened.
+    bool info;
+    bool kill;
+    bool remoteCommands; // Recognize as..., Extended Kill, WHOIS
+    bool alertInMenu;
+    bool alertInContext;
+    bool processInContext;
+};
+
+const RowCase kRowCases[] = {
+    {"no selection", false, false, -1, true, false, false, false, false, false, true},
+    {"established", true, false, -1, true, true, true, true, false, false, true},
+    {"listening", true, true, -1, true, true, false, false, false, false, true},
+    {"rule met (10)", true, false, 10, true, true, true, true, true, true, true},
+    {"closed by a rule (0)", true, false, 0, true, true, true, true, false, true, true},
+    {"close failed (1)", true, false, 1, true, true, true, true, false, true, true},
+    {"no process owners", true, false, -1, false, true, true, true, false, false, false},
+};
+
+} // namespace
+
+TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
+{
+    for (const RowCase& c : kRowCases) {
+        SCOPED_TRACE(c.name);
+        Settings.useAdvApi = c.advApi;
+        showRows({row(1, 443)}, -1);
+        ConnectionList.Items(0)->RuleIcon = c.icon;
+        if (c.listening) {
+            ConnectionList.Items(0)->RemoteHost.clear();
+            ConnectionList.Items(0)->State = 2;
+        }
+        window->lv->SetItemIndex(c.select ? 0 : -1);
+        window->lvChange();
+        EXPECT_EQ(window->tb2->isEnabled(), c.info);
+        EXPECT_EQ(window->tb7->isEnabled(), c.kill);
+
+        emit window->mnuConnection->aboutToShow();
+        EXPECT_EQ(act("actConnInfo")->isEnabled(), c.info);
+        EXPECT_EQ(act("actLocalPortInfo")->isEnabled(), c.info);
+        EXPECT_EQ(window->findChild<QMenu*>(u"mnuCopy"_s)->isEnabled(), c.info);
+        EXPECT_EQ(act("actKill")->isEnabled(), c.kill);
+        EXPECT_EQ(act("actRecognize")->isEnabled(), c.remoteCommands);
+        EXPECT_EQ(window->findChild<QMenu*>(u"mnuExtKill"_s)->isEnabled(), c.remoteCommands);
+        EXPECT_EQ(window->findChild<QMenu*>(u"mnuWhois"_s)->isEnabled(), c.remoteCommands);
+        EXPECT_EQ(act("actViewAlert")->isVisible(), c.alertInMenu);
+        EXPECT_EQ(window->mnuConnection->defaultAction() == act("actViewAlert"), c.alertInMenu);
+        EXPECT_TRUE(act("actProcessInfo")->isVisible()); // always listed in the Connection menu
+        EXPECT_FALSE(act("actWhoisAuto")->isVisible());
+        if (c.select) {
+            EXPECT_EQ(act("actLocalPortInfo")->text(), u"&Local Port Info [40001]"_s);
+            EXPECT_EQ(act("actRemotePortInfo")->text(), u"Re&mote Port Info [443]"_s);
+        }
+
+        emit window->cmenu1->aboutToShow();
+        EXPECT_EQ(act("actViewAlert")->isVisible(), c.alertInContext);
+        EXPECT_EQ(window->cmenu1->findChild<QAction*>(u"cmenu1AlertSep"_s)->isVisible(), c.alertInContext);
+        EXPECT_EQ(window->cmenu1->defaultAction() == act("actViewAlert"), c.alertInContext);
+        EXPECT_EQ(act("actProcessInfo")->isVisible(), c.processInContext);
+        EXPECT_TRUE(act("actWhoisAuto")->isVisible());
+        EXPECT_EQ(act("actConnInfo")->isEnabled(), c.info);
+        EXPECT_EQ(act("actKill")->isEnabled(), c.kill);
+    }
+}
+
+TEST_F(MainMenusTest, EveryShortcutBelongsToOneAction)
+{
+    QHash<QString, QString> owner;
+    for (QAction* a : window->findChildren<QAction*>()) {
+        for (const QKeySequence& key : a->shortcuts()) {
+            const QString text = key.toString();
+            EXPECT_FALSE(owner.contains(text)) << text.toStdString() << " on " << a->objectName().toStdString()
+                                               << " and " << owner.value(text).toStdString();
+            owner.insert(text, a->objectName());
+        }
+    }
+    EXPECT_EQ(owner.value(u"Ctrl+R"_s), u"actRefresh"_s);
+    EXPECT_TRUE(act("actRecognize")->shortcut().isEmpty());
+    for (const char* key : {"Ctrl+I", "Ctrl+K", "Ctrl+P", "Ctrl+S", "Ctrl+G", "Ctrl+O", "Ctrl+Alt+N", "F1"})
+        EXPECT_TRUE(owner.contains(QString::fromLatin1(key))) << key;
+}
+
+TEST_F(MainMenusTest, ViewMenuChecksFollowTheSettingsAndTheToolbar)
+{
+    Settings.showUDPs = true;
+    Settings.useShortNames = true;
+    Settings.vbEnabled = true;
+    window->toolbar->hide();
+    emit window->mnuView->aboutToShow();
+    EXPECT_TRUE(act("actShowUDP")->isChecked());
+    EXPECT_FALSE(act("actShowTCP")->isChecked());
+    EXPECT_TRUE(act("actShortNames")->isChecked());
+    EXPECT_TRUE(act("actShowViewbar")->isChecked());
+    EXPECT_FALSE(act("actShowToolbar")->isChecked());
+}
+
+TEST_F(MainMenusTest, HelpPagesShowOnceConfiguredAndMinimiseByTheMenuTheyCameFrom)
+{
+    Endpoints.faqUrl = u"https://example.org/faq"_s;
+    Endpoints.productHomepageUrl = u"https://example.org/"_s;
+    Endpoints.feedbackMail = u"team@example.org"_s;
+    window->show();
+    struct Case {
+        QMenu* menu;
+        const char* item;
+        bool minimises;
+    };
+    QMenu* trayHelp = window->findChild<QMenu*>(u"trayHelp"_s);
+    const Case cases[] = {
+        {window->mnuHelp, "actFaq", true},      {window->mnuHelp, "actFeedback", true},
+        {trayHelp, "actFaq", false},            {trayHelp, "actHomepage", true},
+        {window->helppop, "actHomepage", false}, {window->helppop, "actFeedback", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(qPrintable(c.menu->objectName())) + " " + c.item);
+        window->showNormal();
+        emit c.menu->aboutToShow();
+        EXPECT_TRUE(act(c.item)->isVisible());
+        EXPECT_FALSE(act("actMakerHomepage")->isVisible()); // not configured
+        launcher.opened.clear();
+        act(c.item)->trigger();
+        ASSERT_EQ(launcher.opened.size(), 1);
+        EXPECT_EQ(launcher.opened[0].toString(), act(c.item)->data().toString());
+        EXPECT_EQ(window->isMinimized(), c.minimises);
+    }
+    EXPECT_EQ(launcher.opened[0], QUrl(u"mailto:team@example.org"_s));
+}
+
+TEST_F(MainMenusTest, KillFollowsTheSelectedRowAcrossARefresh)
+{
+    showRows({row(1, 443)}, 0);
+    EXPECT_TRUE(window->tb7->isEnabled());
+    source.tcp.rows[0].state = NetTables::kTcpTimeWait;
+    window->tb1Click();
+    ASSERT_EQ(window->lv->ItemIndex(), 0);
+    EXPECT_FALSE(window->tb7->isEnabled());
+    EXPECT_FALSE(act("actKill")->isEnabled());
+}

@@ -1,0 +1,350 @@
+// The main window's commands that open windows, switch settings or open files and pages. The
+// commands on the connection list itself (Kill, Nuke, the copy items) are in mainConnCommands.cpp.
+#include "ui/main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QShowEvent>
+#include <QTimer>
+#include <QUrl>
+
+#include "controls/listview/AdvListV.h"
+#include "controls/toolbars/TBCtls.h"
+#include "controls/toolbars/TBTlbr.h"
+#include "core/Columns.h"
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "framework/Launcher.h"
+#include "framework/MessageBox.h"
+#include "names/NameService.h"
+#include "names/forms/unPortInfo.h"
+#include "names/forms/unRecognize.h"
+#include "platform/Paths.h"
+#include "rules/RuleActions.h"
+#include "rules/RuleEngine.h"
+#include "rules/forms/RulesMenus.h"
+#include "rules/forms/frmRecentMessages.h"
+#include "rules/unAlerts.h"
+#include "rules/unRules.h"
+#include "stats/unStats.h"
+#include "platform/dbus/LoginManager.h"
+#include "ui/RunDialog.h"
+#include "ui/ShutDownDialog.h"
+#include "ui/WebCommands.h"
+#include "ui/mainHelpers.h"
+#include "ui/mainPrograms.h"
+#include "ui/unAbout2.h"
+#include "ui/unTips.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Brings a window to the front without keeping it above the others.
+void bringToFront(QWidget* window)
+{
+    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+// Opens a shipped file with the desktop's handler; false when it is missing or nothing opened it.
+bool openShippedFile(const QString& name)
+{
+    const QString path = Paths::findShippedFile(name);
+    return !path.isEmpty() && Launcher::instance().openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace
+
+bool TfrmMain::refuseWhileRefreshing()
+{
+    // A command reached from inside a refresh (a dialog of a rule) would change the list the rule
+    // check walks: it waits for the user to try again.
+    if (!Refreshing)
+        return false;
+    SetStatusText(u"Busy checking connections; try again in a moment."_s);
+    return true;
+}
+
+void TfrmMain::refreshSoon()
+{
+    if (Refreshing)
+        m_refreshQueued = true; // tb1Click runs it once the refresh under way has ended
+    else
+        tb1Click();
+}
+
+void TfrmMain::tb2Click()
+{
+    const TConnection* c = selectedConnection();
+    if (!c)
+        return;
+    if (c->RuleIcon == 0) {
+        ViewAlert1Click();
+        return;
+    }
+    // The connection information window comes with a later part of the program.
+    SetStatusText(NotAvailableText(u"The connection information window"_s));
+}
+
+void TfrmMain::ViewAlert1Click()
+{
+    if (refuseWhileRefreshing())
+        return;
+    const int row = lv->ItemIndex();
+    if (row >= 0 && row < ConnectionList.Count())
+        ViewAlertForRow(ConnectionList, RuleList, row, m_actions);
+}
+
+void TfrmMain::tb9Click()
+{
+    emit netStatsRequested();
+}
+
+void TfrmMain::setOnTop(bool on)
+{
+    if (on == bool(windowFlags() & Qt::WindowStaysOnTopHint))
+        return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown)
+        show(); // changing the flag hides the window
+}
+
+void TfrmMain::DisplayRecentMessages1Click()
+{
+    ShowRecentMessages();
+    if (frmRecentMessages)
+        bringToFront(frmRecentMessages);
+}
+
+void TfrmMain::ToggleSettingAndRefresh(bool& setting)
+{
+    setting = !setting;
+    emit settingsToggled();
+    refreshSoon();
+}
+
+void TfrmMain::ShowToolbar1Click()
+{
+    toolbar->setVisible(toolbar->isHidden());
+    action(u"actShowToolbar"_s)->setChecked(!toolbar->isHidden());
+}
+
+void TfrmMain::ShowColumnClick(int number, bool visible)
+{
+    if (number < 0 || number >= kColumnCount)
+        return;
+    ColumnSettings.visible[size_t(number)] = visible;
+    // Unchecking the last shown column still saves and applies: the header stays to bring one back.
+    saveColumns();
+    applyColumns();
+}
+
+void TfrmMain::RecognizeAs1Click()
+{
+    if (refuseWhileRefreshing())
+        return;
+    const TConnection* c = selectedConnection();
+    if (!c || c->RemoteHost.isEmpty())
+        return;
+    TfrmRecog::Context context;
+    context.rows = [] {
+        std::vector<TConnection*> rows;
+        rows.reserve(size_t(ConnectionList.Count()));
+        for (int i = 0; i < ConnectionList.Count(); ++i)
+            rows.push_back(ConnectionList.Items(i));
+        return rows;
+    };
+    context.setRecognizedLabel = [](const QString&) {}; // the info panel's label comes with the info panel
+    context.repaintList = [this] { lv->Repaint(); };
+    // The dialog copies what it shows from the row before it runs; a refresh meanwhile is harmless.
+    const TConnection row = *c;
+    RecognizeAs(row, std::move(context), this);
+}
+
+void TfrmMain::ExtendedKillClick(bool banish)
+{
+    if (refuseWhileRefreshing())
+        return;
+    const TConnection* c = selectedConnection();
+    if (!c || c->RemoteHost.isEmpty())
+        return;
+    AutoKillCommand(c, banish, m_actions);
+}
+
+void TfrmMain::LocalPortInfoClick()
+{
+    if (const TConnection* c = selectedConnection(); c && !ShowPortInfo(c->LocalPort))
+        SetStatusText(u"The port database could not be opened."_s);
+}
+
+void TfrmMain::RemotePortInfoClick()
+{
+    if (const TConnection* c = selectedConnection(); c && !ShowPortInfo(c->RemotePort))
+        SetStatusText(u"The port database could not be opened."_s);
+}
+
+void TfrmMain::PortInformation1Click()
+{
+    ShowPortInfoWindow();
+}
+
+void TfrmMain::ClearDNSCache1Click()
+{
+    // The question and the error boxes are the window's; the name cache only does the work.
+    if (MsgBox::show(clearCacheQuestion(DNSCache().count()), u"Confirm"_s, MsgBox::kYesNo | MsgBox::kIconExclamation)
+        != MsgBox::kIdYes)
+        return;
+    QString error;
+    if (!ClearDNSCache(&error))
+        MsgBox::show(u"Could not write "_s + dnsCacheFile() + u": "_s + error, u"Error"_s, MsgBox::kIconError);
+}
+
+void TfrmMain::EditDNSCache1Click()
+{
+    QString error;
+    switch (EditDNSCache(&error)) {
+    case CacheEditResult::Opened:
+        break;
+    case CacheEditResult::SaveFailed:
+        MsgBox::show(u"Could not write "_s + dnsCacheFile() + u": "_s + error, u"Error"_s, MsgBox::kIconError);
+        break;
+    case CacheEditResult::OpenFailed:
+        MsgBox::show(u"Could not open "_s + dnsCacheFile() + u" in a text editor."_s, u"Error"_s, MsgBox::kIconError);
+        break;
+    }
+}
+
+void TfrmMain::CopyAllClick()
+{
+    if (const TConnection* c = selectedConnection())
+        QApplication::clipboard()->setText(ConnectionInfoText(*c));
+}
+
+void TfrmMain::CopyHostnameClick()
+{
+    if (const TConnection* c = selectedConnection())
+        QApplication::clipboard()->setText(c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost);
+}
+
+void TfrmMain::CopyIPClick()
+{
+    if (const TConnection* c = selectedConnection())
+        QApplication::clipboard()->setText(c->RemoteIP);
+}
+
+void TfrmMain::ReadmeClick()
+{
+    if (!openShippedFile(u"readme.txt"_s))
+        MsgBox::show(u"The file readme.txt could not be opened."_s, u"Quorvel"_s, MsgBox::kIconExclamation);
+}
+
+void TfrmMain::ManualClick()
+{
+    // The manual opens in the desktop's handler for its type; without one the user is told.
+    if (!openShippedFile(u"manual.html"_s))
+        MsgBox::show(u"The manual (manual.html) could not be opened: it is missing, or no program on this "
+                     u"machine opens it."_s,
+                     u"Hmmm"_s, MsgBox::kIconExclamation);
+}
+
+void TfrmMain::TipsClick()
+{
+    ShowTips(this, true, [this] { lv->Repaint(); });
+}
+
+void TfrmMain::AboutClick()
+{
+    ShowAbout(this);
+}
+
+bool TfrmMain::OpenEndpointClick(const QString& url)
+{
+    const QUrl target(url);
+    if (url.isEmpty() || !isOpenableScheme(target))
+        return false;
+    if (!Launcher::instance().openUrl(target)) {
+        SetStatusText(u"Could not open "_s + target.toDisplayString());
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::minimizeProgram()
+{
+    MinimizeToTray();
+}
+
+void TfrmMain::Exit1Click()
+{
+    close();
+}
+
+void TfrmMain::GoogleSearch1Click()
+{
+    GoogleSearchCommand(Launcher::instance(), [this] { minimizeProgram(); });
+}
+
+void TfrmMain::Run1Click()
+{
+    ExecRunDialog(this, Launcher::instance());
+}
+
+SessionPower& TfrmMain::sessionPower()
+{
+    if (m_power)
+        return *m_power;
+    if (!m_loginManager)
+        m_loginManager = std::make_unique<LoginManager>();
+    return *m_loginManager;
+}
+
+void TfrmMain::ShutDown1Click()
+{
+    ExecShutDownDialog(this, sessionPower());
+}
+
+void TfrmMain::FillProgramsPop()
+{
+    ProgramsMenuHooks hooks;
+    hooks.minimize = [this] { minimizeProgram(); };
+    // "&Edit programs..." opens the options, which come with a later part: the item stays disabled.
+    FillProgramsMenu(progspop, ProgramsIniFileName(), Launcher::instance(), hooks);
+}
+
+// ----- First showing -----
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The tips window comes to the front at every showing while the user wants it.
+    if (Settings.showTips)
+        ShowTips(this, false, [this] { lv->Repaint(); });
+    if (std::exchange(m_shownOnce, true))
+        return;
+    if (!runonce) {
+        runonce = new QTimer(this);
+        runonce->setObjectName(u"runonce"_s);
+        runonce->setSingleShot(true);
+        runonce->setInterval(30);
+        connect(runonce, &QTimer::timeout, this, [this] { runonceTimer(); });
+    }
+    runonce->start();
+    if (Settings.wasMAXd)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::runonceTimer()
+{
+    ++m_runonceCount;
+    // The update check and the NetBIOS lookup of the local address come with their parts.
+    if (Settings.startintray)
+        minimizeProgram();
+}

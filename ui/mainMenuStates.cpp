@@ -1,0 +1,93 @@
+// What the main window's menus set when they open, and the row commands' enabling that follows
+// the list's selection.
+#include "ui/main.h"
+#include "ui/mainActions.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "controls/listview/AdvListV.h"
+#include "controls/toolbars/TBCtls.h"
+#include "controls/toolbars/TBTlbr.h"
+#include "core/Settings.h"
+#include "framework/Launcher.h"
+#include "ui/ShutDownDialog.h"
+#include "ui/WebCommands.h"
+
+using namespace Qt::StringLiterals;
+using MainActions::enable;
+
+void TfrmMain::FileMenuOpen()
+{
+    // The status server comes with a later part: it is never running here.
+    QAction* server = action(u"actServer"_s);
+    server->setChecked(false);
+    server->setText(u"Quorvel Server [OFF]"_s);
+}
+
+void TfrmMain::ViewMenuOpen()
+{
+    action(u"actShowViewbar"_s)->setChecked(Settings.vbEnabled);
+    action(u"actShortNames"_s)->setChecked(Settings.useShortNames);
+    action(u"actShowUDP"_s)->setChecked(Settings.showUDPs);
+    action(u"actShowTCP"_s)->setChecked(Settings.showlistens);
+    action(u"actShowToolbar"_s)->setChecked(!toolbar->isHidden());
+}
+
+void TfrmMain::ToolsMenuOpen()
+{
+    // Enabled only while the status server runs (a later part).
+    enable(action(u"actWebStatus"_s), false);
+    FillRwhoisMenu(mnuRwhois, Launcher::instance(), [this]() -> const TConnection* { return selectedConnection(); });
+    action(u"actShutDown"_s)->setVisible(ShutDownAvailable(sessionPower()));
+}
+
+void TfrmMain::ConnectionMenuOpen()
+{
+    updateRowCommands(false);
+}
+
+void TfrmMain::cmenu1Popup()
+{
+    updateRowCommands(true);
+}
+
+void TfrmMain::lvChange()
+{
+    updateRowCommands(false);
+}
+
+void TfrmMain::updateRowCommands(bool contextMenu)
+{
+    const TConnection* c = selectedConnection();
+    const bool selected = c != nullptr;
+    const bool remote = selected && !c->RemoteHost.isEmpty();
+    // The buttons: Info with a selection, Kill for an established row with a remote address.
+    tb2->setEnabled(selected);
+    tb7->setEnabled(remote && c->State == 5);
+    for (const char16_t* name : {u"actConnInfo", u"actLocalPortInfo", u"actRemotePortInfo", u"actProcessInfo"})
+        enable(action(QString::fromUtf16(name)), selected);
+    findChild<QMenu*>(u"mnuCopy"_s)->setEnabled(selected);
+    enable(action(u"actKill"_s), tb7->isEnabled());
+    for (const char16_t* name : {u"actRecognize", u"actTraceRoute", u"actNbLookup"})
+        enable(action(QString::fromUtf16(name)), remote);
+    findChild<QMenu*>(u"mnuExtKill"_s)->setEnabled(remote);
+    findChild<QMenu*>(u"mnuWhois"_s)->setEnabled(remote);
+    const QString local = selected ? QString::number(c->LocalPort) : QString();
+    const QString remotePort = selected ? QString::number(c->RemotePort) : QString();
+    action(u"actLocalPortInfo"_s)->setText(selected ? u"&Local Port Info ["_s + local + u']' : u"&Local Port Info"_s);
+    action(u"actRemotePortInfo"_s)->setText(selected ? u"Re&mote Port Info ["_s + remotePort + u']'
+                                                     : u"Re&mote Port Info"_s);
+
+    // View Alert: icon 10 in the Connection menu; 10, 0 or 1 in the context menu, with its separator.
+    const int icon = selected ? c->RuleIcon : -1;
+    const bool alert = contextMenu ? (icon == 10 || icon == 0 || icon == 1) : icon == 10;
+    QAction* viewAlert = action(u"actViewAlert"_s);
+    viewAlert->setVisible(alert);
+    mnuConnection->setDefaultAction(alert ? viewAlert : nullptr);
+    cmenu1->setDefaultAction(alert ? viewAlert : nullptr);
+    cmenu1->findChild<QAction*>(u"cmenu1AlertSep"_s)->setVisible(alert);
+    // "Automatic" lookup and Process Info belong to the context menu's own rules.
+    action(u"actWhoisAuto"_s)->setVisible(contextMenu);
+    action(u"actProcessInfo"_s)->setVisible(!contextMenu || Settings.useAdvApi);
+}
