@@ -11,8 +11,8 @@
 #include "controls/toolbars/TBTlbr.h"
 #include "core/Settings.h"
 #include "framework/Launcher.h"
-#include "ui/ShutDownDialog.h"
 #include "ui/WebCommands.h"
+#include "ui/frmShutDown.h"
 
 using namespace Qt::StringLiterals;
 using MainActions::enable;

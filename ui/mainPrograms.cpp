@@ -11,7 +11,7 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
-#include "ui/RunDialog.h"
+#include "ui/frmRun.h"
 
 using namespace Qt::StringLiterals;
 

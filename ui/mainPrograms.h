@@ -17,7 +17,7 @@ class QMenu;
 struct ProgramsMenuHooks {
     // "&Edit programs...": opens the options on the programs page. Empty: the item is disabled.
     std::function<void()> editPrograms;
-    // "&Run...". Empty: the Run box (ui/RunDialog.h) over the menu's window.
+    // "&Run...". Empty: the Run box (ui/frmRun.h) over the menu's window.
     std::function<void()> runDialog;
     // Called after an item opened a URL (the program then minimises).
     std::function<void()> minimize;

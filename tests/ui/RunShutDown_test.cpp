@@ -1,7 +1,7 @@
 // The Run box (a typed command line started as an argument list) and the Shut Down box (the choice
 // handed to a fake session manager: no test powers anything off).
-#include "ui/RunDialog.h"
-#include "ui/ShutDownDialog.h"
+#include "ui/frmRun.h"
+#include "ui/frmShutDown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/ShutDownDialog.h"
+#include "ui/frmShutDown.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

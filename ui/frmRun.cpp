@@ -1,4 +1,4 @@
-#include "ui/RunDialog.h"
+#include "ui/frmRun.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
