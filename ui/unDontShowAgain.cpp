@@ -43,12 +43,14 @@ TfrmDontShowAgain::TfrmDontShowAgain(QWidget* parent)
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &TfrmDontShowAgain::btnOKClick);
 
+    // The box has a line of its own, so its text is never cut at the window's fixed width.
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(chkDontShowAgain, 1);
+    bottom->addStretch(1);
     bottom->addWidget(btnOK);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addWidget(msg, 1);
+    layout->addWidget(chkDontShowAgain);
     layout->addLayout(bottom);
 }
 

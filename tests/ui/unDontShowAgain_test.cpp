@@ -53,6 +53,10 @@ TEST_F(DontShowAgainTest, Layout)
     EXPECT_FALSE(form.chkDontShowAgain->isChecked());
     EXPECT_EQ(form.btnOK->text(), u"OK"_s);
     EXPECT_FALSE(form.imgIcon->pixmap().isNull());
+    // Laid out at the fixed size, the box's text is whole.
+    form.show();
+    EXPECT_GE(form.chkDontShowAgain->width(), form.chkDontShowAgain->sizeHint().width());
+    form.hide();
 }
 
 TEST_F(DontShowAgainTest, TickedWritesFilterbarAndSavesTheSettings)
