@@ -142,7 +142,7 @@ Program::Program(QObject* parent)
     , m_names(std::make_unique<NameService>())
     , m_actions(std::make_unique<Actions>(*this))
     , m_events(std::make_unique<ProgramEvents>(*m_actions))
-    , m_table(std::make_unique<ConnectionTable>(ConnectionList, *m_names, *m_events))
+    , m_table(std::make_unique<ConnectionTable>(*m_names, *m_events))
     , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events))
 {
     frmMain = m_window.get();

@@ -75,7 +75,7 @@ void filterBench(int count, int runs, ConnectionTable& table, NameSource& names)
     Settings.useAdvApi = false;
     Settings.showlistens = false;
     table.setSource(&fake);
-    ConnectionList.Clear();
+    ConnectionList().Clear();
     table.RefreshConnections();
 
     ConnectionFilter filter;
@@ -89,15 +89,15 @@ void filterBench(int count, int runs, ConnectionTable& table, NameSource& names)
         unfiltered.push_back(timeMs([&] { table.RefreshConnections(); }));
         filtered.push_back(timeMs([&] {
             table.RefreshConnections();
-            filter.apply(ConnectionList, names);
+            filter.apply(ConnectionList(), names);
         }));
-        filterOnly.push_back(timeMs([&] { filter.apply(ConnectionList, names); }));
+        filterOnly.push_back(timeMs([&] { filter.apply(ConnectionList(), names); }));
     }
-    std::fprintf(stderr, "filter: %d rows, %d shown\n", ConnectionList.Count(), filter.rowCount());
-    std::printf("filter-rows %d\nunfiltered %.1f\nfiltered %.1f\nfilter-only %.2f\n", ConnectionList.Count(),
+    std::fprintf(stderr, "filter: %d rows, %d shown\n", ConnectionList().Count(), filter.rowCount());
+    std::printf("filter-rows %d\nunfiltered %.1f\nfiltered %.1f\nfilter-only %.2f\n", ConnectionList().Count(),
                 median(unfiltered), median(filtered), median(filterOnly));
     table.setSource(nullptr);
-    ConnectionList.Clear();
+    ConnectionList().Clear();
 }
 
 } // namespace
@@ -120,24 +120,24 @@ int main(int argc, char** argv)
 
     AddressesOnly names;
     NoConnectionEvents events;
-    ConnectionTable table(ConnectionList, names, events);
+    ConnectionTable table(names, events);
     std::vector<double> cold;
     std::vector<double> steady;
     for (int i = 0; i < runs; ++i) {
         // Cold: an empty list and a new table source with no socket owners known yet.
         auto source = NetTables::makeLinuxSource();
         table.setSource(source.get());
-        ConnectionList.Clear();
+        ConnectionList().Clear();
         cold.push_back(timeRefresh(table));
         table.setSource(nullptr);
     }
-    const int rows = ConnectionList.Count();
-    ConnectionList.Clear();
+    const int rows = ConnectionList().Count();
+    ConnectionList().Clear();
     table.RefreshConnections(); // fills the list and the default source's owner cache
     for (int i = 0; i < runs; ++i)
         steady.push_back(timeRefresh(table));
 
-    std::fprintf(stderr, "rows %d (last cold refresh), %d (steady), %d runs\n", rows, ConnectionList.Count(), runs);
+    std::fprintf(stderr, "rows %d (last cold refresh), %d (steady), %d runs\n", rows, ConnectionList().Count(), runs);
     std::printf("cold %.1f\nsteady %.1f\n", median(cold), median(steady));
     if (filterRows > 0)
         filterBench(filterRows, runs, table, names);

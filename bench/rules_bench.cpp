@@ -304,8 +304,8 @@ void BM_KillRule(benchmark::State& state)
     QuietActions actions;
     NoConnectionEvents events;
     AddressesOnly names;
-    TConnectionList list;
-    ConnectionTable table(list, names, events);
+    ConnectionTable table(names, events);
+    TConnectionList& list = table.list();
     actions.table = &table;
     LoopbackConnections conns;
     TRuleList rules;

@@ -10,7 +10,13 @@
 // entry, and the number of entries per remote address and per remote host text. Single deletes
 // renumber the tail; the refresh's sweep uses DeleteIndexes, which compacts once.
 
-TConnectionList ConnectionList;
+TConnectionList& ConnectionList()
+{
+    TConnectionList* list = Owned<TConnectionList>::current();
+    if (!list)
+        qFatal("ConnectionList(): no connection table is alive");
+    return *list;
+}
 
 namespace {
 
@@ -201,5 +207,5 @@ int GetConnectionAge(const TConnection& entry)
 
 int NumberOfConnections(const QString& host)
 {
-    return ConnectionList.CountForRemoteHost(host);
+    return ConnectionList().CountForRemoteHost(host);
 }

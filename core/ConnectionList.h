@@ -6,6 +6,7 @@
 
 #include "core/Connection.h"
 #include "core/FlatIndex.h"
+#include "framework/Owned.h"
 
 // The owning list of connection rows, in display order (row N of the list view is entry N).
 // Deleting or clearing an entry frees it. Entries are also indexed by key, so finding the first
@@ -83,12 +84,13 @@ private:
     std::unordered_map<QString, int> m_perRemoteHost;
 };
 
-// The program's one connection list.
-extern TConnectionList ConnectionList;
+// The program's connection list: the list of the current owner (the connection table, see
+// Owned<TConnectionList>). There must be one: calling this with no owner alive stops the program.
+TConnectionList& ConnectionList();
 
 // The age of an entry in seconds: the time-of-day part of now - FirstSeen (whole days are not
 // counted, so it runs 0..86399 and starts again every 24 hours).
 int GetConnectionAge(const TConnection& entry);
-// The number of entries of ConnectionList whose RemoteHost equals host exactly; 0 for an empty
+// The number of entries of ConnectionList() whose RemoteHost equals host exactly; 0 for an empty
 // text. Read from the count the list keeps, not a scan.
 int NumberOfConnections(const QString& host);

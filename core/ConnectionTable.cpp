@@ -247,10 +247,9 @@ int ConnectionTable::closeRow(NetTables::TcpRow row)
     return source().closeTcp(row).error;
 }
 
-ConnectionTable::ConnectionTable(TConnectionList& list, NameSource& names, ConnectionEventSink& events,
-                                 QObject* parent)
+ConnectionTable::ConnectionTable(NameSource& names, ConnectionEventSink& events, QObject* parent)
     : QObject(parent)
-    , m_list(list)
+    , m_list(m_ownedList.get())
     , m_names(names)
     , m_events(events)
 {

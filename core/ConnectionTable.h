@@ -8,11 +8,11 @@
 #include <QString>
 
 #include "core/Connection.h"
+#include "core/ConnectionList.h"
 #include "platform/NetTables.h"
 
 class ConnectionEventSink;
 class NameSource;
-class TConnectionList;
 
 // The connection table: polls the system's TCP (and UDP) tables into a connection list, raising
 // connection events and writing log lines on the way; closes single connections. It owns the table
@@ -23,10 +23,10 @@ class ConnectionTable final : public QObject {
     Q_DISABLE_COPY_MOVE(ConnectionTable)
 
 public:
-    // list: the list the refresh fills; names: the host and port names; events: where connection
-    // events and log lines go. None is owned; all must outlive the table.
-    ConnectionTable(TConnectionList& list, NameSource& names, ConnectionEventSink& events,
-                    QObject* parent = nullptr);
+    // names: the host and port names; events: where connection events and log lines go. Neither is
+    // owned; both must outlive the table. The table owns the list its refresh fills, and that list
+    // is the program's ConnectionList() while the table lives (the newest table alive wins).
+    ConnectionTable(NameSource& names, ConnectionEventSink& events, QObject* parent = nullptr);
     ~ConnectionTable() override;
 
     TConnectionList& list() const { return m_list; }
@@ -94,6 +94,7 @@ private:
     void reportKill(const TConnKey& key, bool ok);
     int closeRow(NetTables::TcpRow row);
 
+    Owned<TConnectionList> m_ownedList;
     TConnectionList& m_list;
     NameSource& m_names;
     ConnectionEventSink& m_events;

@@ -10,7 +10,7 @@ class TConnectionList;
 // Sorts list by sortColumn. The sort is stable: entries with equal keys keep their order, in both
 // directions. A sortColumn of 0 or beyond +-10 leaves the list as it is. Cost O(n log n).
 void SortConnections(TConnectionList& list, int sortColumn);
-// Sorts ConnectionList by the setting lastCol.
+// Sorts ConnectionList() by the setting lastCol.
 void SortConnectionList();
 // The sort column after a header click on column number: the same column again reverses the order,
 // another column sorts ascending; "#" (0) and unknown numbers never sort and change nothing.

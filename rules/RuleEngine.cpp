@@ -214,7 +214,7 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
 void CheckRules(RuleActions& actions, ConnectionEventSink& events)
 {
     const TLogBatch batch; // a rule storm writes many log lines: one open file for all of them
-    CheckRules(ConnectionList, RuleList, actions, events);
+    CheckRules(ConnectionList(), RuleList, actions, events);
 }
 
 AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& actions)

@@ -24,8 +24,8 @@ const QString kCrLf = u"\r\n"_s;
 QStringList connectionListSnapshot()
 {
     QStringList lines;
-    lines.reserve(ConnectionList.Count());
-    for (const auto& row : ConnectionList)
+    lines.reserve(ConnectionList().Count());
+    for (const auto& row : ConnectionList())
         lines.append(LogLines::snapshot(*row));
     return lines;
 }

@@ -187,10 +187,10 @@ public:
     void applyListSettings();
     // Selects the first row, when there is one (after the first refresh).
     void selectFirstRow();
-    TAdvListView* lv = nullptr; // owner-data list over ConnectionList
-    // Fills one row of lv from ConnectionList (rows beyond the list stay empty).
+    TAdvListView* lv = nullptr; // owner-data list over ConnectionList()
+    // Fills one row of lv from ConnectionList() (rows beyond the list stay empty).
     void lvData(TListItem& item);
-    // Header click: sorts ConnectionList by the clicked column's own field ("#" never sorts).
+    // Header click: sorts ConnectionList() by the clicked column's own field ("#" never sorts).
     void lvColumnClick(int column);
     // Puts the sort glyph on the column and direction of lastCol (none for 0).
     void syncSortGlyph();

@@ -98,8 +98,8 @@ void TfrmMain::ViewAlert1Click()
     if (refuseWhileRefreshing())
         return;
     const int row = lv->ItemIndex();
-    if (row >= 0 && row < ConnectionList.Count())
-        ViewAlertForRow(ConnectionList, RuleList, row, m_actions);
+    if (row >= 0 && row < ConnectionList().Count())
+        ViewAlertForRow(ConnectionList(), RuleList, row, m_actions);
 }
 
 void TfrmMain::tb9Click()
@@ -157,9 +157,9 @@ void TfrmMain::RecognizeAs1Click()
     TfrmRecog::Context context;
     context.rows = [] {
         std::vector<TConnection*> rows;
-        rows.reserve(size_t(ConnectionList.Count()));
-        for (int i = 0; i < ConnectionList.Count(); ++i)
-            rows.push_back(ConnectionList.Items(i));
+        rows.reserve(size_t(ConnectionList().Count()));
+        for (int i = 0; i < ConnectionList().Count(); ++i)
+            rows.push_back(ConnectionList().Items(i));
         return rows;
     };
     context.setRecognizedLabel = [](const QString&) {}; // the info panel's label comes with the info panel

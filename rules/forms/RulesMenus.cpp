@@ -114,15 +114,15 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, RuleActions&
     enabled->clear();
     // View Alerts: rows met by a rule. Items carry the row's key, not its position: a refresh can
     // re-sort the list while the menu is open.
-    for (int i = 0; i < ConnectionList.Count(); ++i) {
-        const TConnection* row = ConnectionList.Items(i);
+    for (int i = 0; i < ConnectionList().Count(); ++i) {
+        const TConnection* row = ConnectionList().Items(i);
         if (row->RuleIcon != 10)
             continue;
         QAction* item = viewAlerts->addAction(menuText(row->RemoteHost));
         item->setObjectName(u"vaDum"_s + QString::number(i));
         const TConnKey key = row->Key;
         QObject::connect(item, &QAction::triggered, item,
-                         [key, &actions] { ViewAlertForKey(ConnectionList, RuleList, key, actions); });
+                         [key, &actions] { ViewAlertForKey(ConnectionList(), RuleList, key, actions); });
     }
     viewAlerts->setEnabled(!viewAlerts->isEmpty());
     // Ignored this Session and Enabled carry the rule's id.

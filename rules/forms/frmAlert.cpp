@@ -192,12 +192,12 @@ void TfrmAlert::btnEditClick()
 
 void TfrmAlert::killConnectionClick()
 {
-    const int index = m_hasShown ? AlertRowIndex(ConnectionList, m_shown) : -1;
+    const int index = m_hasShown ? AlertRowIndex(ConnectionList(), m_shown) : -1;
     if (index < 0) {
         m_actions.showStatus(u"Connection no longer exists"_s);
         return;
     }
-    TConnection* row = ConnectionList.Items(index);
+    TConnection* row = ConnectionList().Items(index);
     const QString text = RuleText::oneLine(row->RemoteHost);
     if (const KillResult killed = m_actions.killConnection(row->Key)) {
         m_actions.showStatus(u"Succesfully killed "_s + text);

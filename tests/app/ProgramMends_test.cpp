@@ -59,7 +59,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        ConnectionList.Clear();
         RuleList.Clear();
         AlertList.Clear();
         RecentMessages.clear();
@@ -95,8 +94,8 @@ protected:
     }
     int rowOf(const QString& remoteIp) const
     {
-        for (int i = 0; i < ConnectionList.Count(); ++i)
-            if (ConnectionList[i]->RemoteIP == remoteIp)
+        for (int i = 0; i < ConnectionList().Count(); ++i)
+            if (ConnectionList()[i]->RemoteIP == remoteIp)
                 return i;
         return -1;
     }
@@ -126,7 +125,7 @@ TEST_F(ProgramMendsTest, AKillRuleClosesTheSocketsTheRefreshSawWithNoFurtherTabl
         EXPECT_EQ(closed.cookie, 0xC00C1E00u + host);
         EXPECT_EQ(closed.localPort, qToBigEndian<quint16>(quint16(40000 + host)));
     }
-    for (const auto& entry : ConnectionList)
+    for (const auto& entry : ConnectionList())
         EXPECT_EQ(entry->RuleIcon, 0);
 }
 
@@ -192,7 +191,7 @@ TEST_F(ProgramMendsTest, CopyingTheProcessOfAnEndedProcessGivesTheNameTheRowShow
     window->tb1Click();
     const int n = rowOf(u"127.0.0.4"_s);
     ASSERT_GE(n, 0);
-    const QString shown = ConnectionList[n]->ProcessName;
+    const QString shown = ConnectionList()[n]->ProcessName;
     EXPECT_FALSE(shown.isEmpty());
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
@@ -200,9 +199,9 @@ TEST_F(ProgramMendsTest, CopyingTheProcessOfAnEndedProcessGivesTheNameTheRowShow
     window->tb1Click(); // the new snapshot no longer has the process; the row stays
     const int again = rowOf(u"127.0.0.4"_s);
     ASSERT_GE(again, 0);
-    EXPECT_EQ(ConnectionList[again]->ProcessName, shown);
+    EXPECT_EQ(ConnectionList()[again]->ProcessName, shown);
     window->lv->SetItemIndex(again);
-    ASSERT_EQ(window->selectedConnection(), ConnectionList[again]);
+    ASSERT_EQ(window->selectedConnection(), ConnectionList()[again]);
     QApplication::clipboard()->clear();
     window->Process3Click();
     EXPECT_EQ(QApplication::clipboard()->text(), shown);

@@ -58,7 +58,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        ConnectionList.Clear();
         RuleList.Clear();
         AlertList.Clear();
         RecentMessages.clear();
@@ -96,9 +95,9 @@ protected:
 TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
 {
     RuleActions& actions = program->actions();
-    ASSERT_EQ(ConnectionList.Count(), 2);
+    ASSERT_EQ(ConnectionList().Count(), 2);
     TRule rule;
-    TConnection& first = *ConnectionList[0];
+    TConnection& first = *ConnectionList()[0];
 
     struct Case {
         const char* action;
@@ -148,7 +147,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     // The answers that are not results: the table's kill, the process snapshot, the status bar;
     // the tray icon shows only while the program is in the tray; the view bar is not part of the
     // program, so never shown.
-    EXPECT_TRUE(actions.killConnection(ConnectionList[0]->Key));
+    EXPECT_TRUE(actions.killConnection(ConnectionList()[0]->Key));
     EXPECT_EQ(source.closed.size(), 2u);
     EXPECT_FALSE(actions.processNameOf(first).isEmpty());
     actions.showStatus(u"through the actions"_s);
@@ -187,7 +186,7 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
     EXPECT_EQ(window->panelText(6), pending);
 
     // A kill's event reaches the recent messages.
-    ASSERT_TRUE(program->table().KillConnection(ConnectionList[0]->Key));
+    ASSERT_TRUE(program->table().KillConnection(ConnectionList()[0]->Key));
     EXPECT_TRUE(RecentMessagesText().startsWith(u"Killed a connection ["_s)) << RecentMessagesText().toStdString();
 
     // A table error reaches the message box.
@@ -212,12 +211,12 @@ TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
     EXPECT_EQ(window->Nukeconnections1Click(), -1);
     EXPECT_EQ(boxes, QStringList{u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s});
     EXPECT_TRUE(source.closed.empty());
-    EXPECT_EQ(ConnectionList.Count(), 2);
+    EXPECT_EQ(ConnectionList().Count(), 2);
 
     boxAnswer = MsgBox::kIdOk;
     EXPECT_EQ(window->Nukeconnections1Click(), 2);
     EXPECT_EQ(source.closed.size(), 2u);
-    EXPECT_EQ(ConnectionList.Count(), 0);
+    EXPECT_EQ(ConnectionList().Count(), 0);
     EXPECT_EQ(window->panelText(0), u"       Nuke complete: Killed 2 out of 2"_s);
 }
 

@@ -48,7 +48,6 @@ protected:
     {
         Clock::resetClock();
         program.reset();
-        ConnectionList.Clear();
         Settings = SettingsValues();
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
@@ -66,7 +65,7 @@ protected:
         source.tcp.rows.push_back(row);
     }
     TAdvListView* lv() const { return window->lv; }
-    int remotePortOf(int row) const { return ConnectionList[row]->RemotePort; }
+    int remotePortOf(int row) const { return ConnectionList()[row]->RemotePort; }
     void clickHeader(int visual)
     {
         TAdvHeaderView* h = lv()->advHeader();
@@ -87,12 +86,12 @@ protected:
 
 TEST_F(MainList, RowsComeFromTheConnectionList)
 {
-    ASSERT_EQ(ConnectionList.Count(), 300);
+    ASSERT_EQ(ConnectionList().Count(), 300);
     EXPECT_EQ(lv()->ItemCount(), 300);
     for (int row : { 0, 150, 299 }) {
         ConnectionRowTexts texts;
         AddressesOnly noNames; // port names are off by default: the list asks none
-        ASSERT_TRUE(GetConnectionRowTexts(ConnectionList, row, noNames, texts));
+        ASSERT_TRUE(GetConnectionRowTexts(ConnectionList(), row, noNames, texts));
         EXPECT_EQ(lv()->GetCellText(0, row), texts.caption);
         for (int c = 1; c < kColumnCount; ++c)
             EXPECT_EQ(lv()->GetCellText(c, row), texts.subItems.value(c - 1)) << row << ' ' << c;
@@ -109,14 +108,14 @@ TEST_F(MainList, HeaderClicksSortAndTheGlyphFollowsTheOrder)
     const int remotePort = lv()->ColumnIndexOfCaption(QStringLiteral("Remote Port"));
     clickHeader(lv()->ColumnPosition(remotePort));
     EXPECT_EQ(Settings.lastCol, 3);
-    for (int i = 1; i < ConnectionList.Count(); ++i)
+    for (int i = 1; i < ConnectionList().Count(); ++i)
         ASSERT_LE(remotePortOf(i - 1), remotePortOf(i));
     EXPECT_EQ(lv()->SortColumn(), remotePort);
     EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdAscending);
 
     clickHeader(lv()->ColumnPosition(remotePort));
     EXPECT_EQ(Settings.lastCol, -3);
-    for (int i = 1; i < ConnectionList.Count(); ++i)
+    for (int i = 1; i < ConnectionList().Count(); ++i)
         ASSERT_GE(remotePortOf(i - 1), remotePortOf(i));
     EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
     EXPECT_EQ(lv()->GetCellText(3, 0), QString::number(remotePortOf(0)));
@@ -134,8 +133,8 @@ TEST_F(MainList, MovedColumnSortsByItsOwnField)
     lv()->SetColumnPosition(localPort, 0);
     clickHeader(0);
     EXPECT_EQ(Settings.lastCol, 2);
-    for (int i = 1; i < ConnectionList.Count(); ++i)
-        ASSERT_LE(ConnectionList[i - 1]->LocalPort, ConnectionList[i]->LocalPort);
+    for (int i = 1; i < ConnectionList().Count(); ++i)
+        ASSERT_LE(ConnectionList()[i - 1]->LocalPort, ConnectionList()[i]->LocalPort);
 }
 
 TEST_F(MainList, SelectionFollowsItsConnectionAcrossRefresh)
@@ -143,15 +142,15 @@ TEST_F(MainList, SelectionFollowsItsConnectionAcrossRefresh)
     Settings.lastCol = 3;
     window->tb1Click();
     lv()->SelectItem(10);
-    const TConnKey key = ConnectionList[10]->Key;
+    const TConnKey key = ConnectionList()[10]->Key;
     // New rows sort in front of it.
     for (int i = 0; i < 20; ++i)
         addRow(300 + i, 1);
     window->tb1Click();
     const int row = lv()->ItemIndex();
     ASSERT_GE(row, 0);
-    EXPECT_TRUE(ConnectionList[row]->Key == key);
-    EXPECT_EQ(row, ConnectionList.FindConnectionByKey(key));
+    EXPECT_TRUE(ConnectionList()[row]->Key == key);
+    EXPECT_EQ(row, ConnectionList().FindConnectionByKey(key));
 
     // The selected connection goes away: nothing is selected.
     auto& rows = source.tcp.rows;
@@ -199,7 +198,7 @@ TEST_F(MainList, SettingsApplyToTheList)
     EXPECT_TRUE(lv()->advHeader()->sectionsClickable());
     clickHeader(lv()->ColumnPosition(lv()->ColumnIndexOfCaption(QStringLiteral("Remote Port"))));
     EXPECT_EQ(Settings.lastCol, 3);
-    for (int i = 1; i < ConnectionList.Count(); ++i)
+    for (int i = 1; i < ConnectionList().Count(); ++i)
         ASSERT_LE(remotePortOf(i - 1), remotePortOf(i));
     EXPECT_EQ(lv()->font().pointSize(), 14);
     EXPECT_TRUE(lv()->font().bold());
@@ -224,7 +223,7 @@ TEST_F(MainList, UserScrollIsKeptWhenTheSelectionComesBack)
     Settings.lastCol = 3;
     window->tb1Click();
     lv()->SelectItem(10);
-    const TConnKey key = ConnectionList[10]->Key;
+    const TConnKey key = ConnectionList()[10]->Key;
     // The user scrolls away from the selected row.
     lv()->MakeVisible(lv()->GetCountPerPage() + 100 - 1);
     ASSERT_EQ(lv()->TopItem(), 100);
@@ -234,7 +233,7 @@ TEST_F(MainList, UserScrollIsKeptWhenTheSelectionComesBack)
     EXPECT_EQ(lv()->TopItem(), 100);
     EXPECT_EQ(lv()->horizontalScrollBar()->value(), left);
     ASSERT_GE(lv()->ItemIndex(), 0);
-    EXPECT_TRUE(ConnectionList[lv()->ItemIndex()]->Key == key);
+    EXPECT_TRUE(ConnectionList()[lv()->ItemIndex()]->Key == key);
 
     for (int i = 0; i < 20; ++i) // new rows sort in front of the selected one
         addRow(300 + i, 1);
@@ -242,7 +241,7 @@ TEST_F(MainList, UserScrollIsKeptWhenTheSelectionComesBack)
     EXPECT_EQ(lv()->TopItem(), 100);
     const int row = lv()->ItemIndex();
     ASSERT_EQ(row, 30);
-    EXPECT_TRUE(ConnectionList[row]->Key == key);
+    EXPECT_TRUE(ConnectionList()[row]->Key == key);
     EXPECT_EQ(lv()->ItemFocused(), row);
 }
 
@@ -251,14 +250,14 @@ TEST_F(MainList, HeaderSortKeepsTheSelectedConnection)
     Settings.lastCol = 3;
     window->tb1Click();
     lv()->SelectItem(5);
-    const TConnKey key = ConnectionList[5]->Key;
+    const TConnKey key = ConnectionList()[5]->Key;
     const int top = lv()->TopItem();
     const int localPort = lv()->ColumnIndexOfCaption(QStringLiteral("Local Port"));
     for (int click = 0; click < 2; ++click) { // ascending, then descending
         clickHeader(lv()->ColumnPosition(localPort));
         const int row = lv()->ItemIndex();
         ASSERT_GE(row, 0) << click;
-        EXPECT_TRUE(ConnectionList[row]->Key == key) << click;
+        EXPECT_TRUE(ConnectionList()[row]->Key == key) << click;
         EXPECT_EQ(lv()->ItemFocused(), row) << click;
         EXPECT_EQ(lv()->SelCount(), 1) << click;
         EXPECT_EQ(lv()->TopItem(), top) << click;
@@ -318,7 +317,7 @@ TEST_F(MainList, ARefreshRepaintsEveryShownRowWithItsNewAge)
 {
     QDateTime now = QDateTime::currentDateTime();
     Clock::setClockForTesting({ [&] { return now; }, {} });
-    ConnectionList.Clear();
+    ConnectionList().Clear();
     window->tb1Click(); // every row first seen now
     const int age = lv()->ColumnIndexOfCaption(QStringLiteral("Age"));
     // What each row was last painted with.

@@ -48,14 +48,15 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     EXPECT_EQ(service.portShortName(12345), u"netbus"_s);
     EXPECT_EQ(PortNameCache().dbPath(), home.home() + u"portdb.ppd"_s);
 
+    TConnectionList connections; // the rows the recognized names are put on
     auto row = std::make_unique<TConnection>();
     row->RemoteIP = u"192.0.2.77"_s;
     row->Recognized = u"???"_s;
     TConnection* r = row.get();
-    ConnectionList.Add(std::move(row));
-    service.applyRecognizedNames(ConnectionList);
+    connections.Add(std::move(row));
+    service.applyRecognizedNames(connections);
     EXPECT_EQ(r->Recognized, u"Lab"_s);
-    ConnectionList.Clear();
+    connections.Clear();
 
     // Saved at shut-down only with cachedns on.
     Settings.cachedns = false;
@@ -86,9 +87,9 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     row->RemoteIP = u"192.0.2.78"_s;
     row->Recognized = u"???"_s;
     r = row.get();
-    ConnectionList.Add(std::move(row));
-    service.applyRecognizedNames(ConnectionList);
-    service.applyRecognizedNames(ConnectionList);
+    connections.Add(std::move(row));
+    service.applyRecognizedNames(connections);
+    service.applyRecognizedNames(connections);
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].contains(u"recognized names"_s)) << problems[0].toStdString();
     EXPECT_EQ(r->Recognized, u"Lab"_s);
@@ -97,12 +98,12 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     EXPECT_TRUE(QFileInfo(names + u"/inside"_s).isDir());
     ASSERT_TRUE(QDir(names).removeRecursively());
     writeFile(names, "[Lab]\r\nIP=192.0.2.\r\npartial=1\r\n");
-    service.applyRecognizedNames(ConnectionList);
+    service.applyRecognizedNames(connections);
     EXPECT_EQ(problems.size(), 1);
     unreadable();
-    service.applyRecognizedNames(ConnectionList);
+    service.applyRecognizedNames(connections);
     EXPECT_EQ(problems.size(), 2);
-    ConnectionList.Clear();
+    connections.Clear();
 
     // A cache.dat that cannot be read is reported and never written over at shut-down.
     problems.clear();

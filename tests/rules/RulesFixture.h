@@ -177,14 +177,12 @@ protected:
         AlertPopupPending = false;
         RecentMessages.clear();
         LastEventWasRule = false;
-        ConnectionList.Clear();
         setDailyLogDirForTesting(home.path() + u"/logs"_s);
         DailyLog().setActions(&actions);
     }
     void TearDown() override
     {
         setDailyLogDirForTesting(QString());
-        ConnectionList.Clear();
         RuleList.Clear();
         AlertList.Clear();
         Launcher::setInstance(nullptr);
@@ -223,6 +221,8 @@ protected:
     }
 
     TempHome home;
+    // The test's connection list: ConnectionList() while the test runs.
+    Owned<TConnectionList> connections;
     ScriptedActions actions;
     ScriptedEvents events;
     // The program's own events: the recent messages and the daily log.

@@ -486,8 +486,8 @@ TEST_F(RulesTest, RuleLinesReachTheDailyLog)
     Settings.llPorts = false;
     Settings.llProcess = false;
     actions.KillConnection = [](const TConnKey&) { return false; };
-    ConnectionList.Add(makeRow(u"10.0.0.1"_s, u"one.example"_s, 1, 2));
-    ConnectionList.Add(makeRow(u"10.0.0.2"_s, u"two.example"_s, 3, 4));
+    ConnectionList().Add(makeRow(u"10.0.0.1"_s, u"one.example"_s, 1, 2));
+    ConnectionList().Add(makeRow(u"10.0.0.2"_s, u"two.example"_s, 3, 4));
     auto r = std::make_unique<TRule>();
     r->ipTrig = u".example"_s;
     r->enabled = true;

@@ -54,7 +54,7 @@ protected:
         r->enabled = true;
         TRule& ref = *r;
         RuleList.Add(std::move(r));
-        ConnectionList.Add(makeRow(u"10.0.0."_s + QString::number(ConnectionList.Count() + 1), host, 1000, rport));
+        ConnectionList().Add(makeRow(u"10.0.0."_s + QString::number(ConnectionList().Count() + 1), host, 1000, rport));
         return ref;
     }
     // One refresh's part of the alerts, as the main window runs it.
@@ -147,20 +147,20 @@ TEST_F(FormsTest, KillActsOnTheAlertsOwnConnectionAfterAResort)
     ruleFor(u"one.example"_s, 80).killConn = false;
     refresh();
     ASSERT_EQ(AlertList.Count(), 1);
-    const TConnKey key = ConnectionList[0]->Key;
+    const TConnKey key = ConnectionList()[0]->Key;
     // The refresh re-sorts: another connection is now at the alert's old position.
-    ConnectionList.Add(makeRow(u"10.0.0.99"_s, u"bystander.example"_s, 2000, 443));
-    ConnectionList[1]->RuleIcon = -1;
-    ConnectionList.Reorder({1, 0});
+    ConnectionList().Add(makeRow(u"10.0.0.99"_s, u"bystander.example"_s, 2000, 443));
+    ConnectionList()[1]->RuleIcon = -1;
+    ConnectionList().Reorder({1, 0});
     frmAlert->actKill->trigger();
     ASSERT_EQ(killed.size(), 1u);
     EXPECT_EQ(killed[0], key);
     EXPECT_TRUE(status.contains(u"Succesfully killed one.example"_s));
-    EXPECT_EQ(ConnectionList[1]->RuleIcon, 0);
-    EXPECT_EQ(ConnectionList[0]->RuleIcon, -1);
+    EXPECT_EQ(ConnectionList()[1]->RuleIcon, 0);
+    EXPECT_EQ(ConnectionList()[0]->RuleIcon, -1);
 
     // Gone at the next refresh: nothing is killed.
-    ConnectionList.Delete(1);
+    ConnectionList().Delete(1);
     frmAlert->actKill->trigger();
     EXPECT_EQ(killed.size(), 1u);
     EXPECT_TRUE(status.contains(u"Connection no longer exists"_s));
@@ -172,7 +172,7 @@ TEST_F(FormsTest, LookupsUseTheStoredAddress)
     actions.RunLookupTool = [&](int page, const QString& a) { runs.append(QString::number(page) + u' ' + a); };
     ruleFor(u"one.example"_s, 80);
     refresh();
-    ConnectionList.Clear(); // the row is gone; the address is still known
+    ConnectionList().Clear(); // the row is gone; the address is still known
     frmAlert->actTraceroute->trigger();
     frmAlert->actWhois->trigger();
     frmAlert->actNBlookup->trigger();
@@ -181,9 +181,9 @@ TEST_F(FormsTest, LookupsUseTheStoredAddress)
 
 TEST_F(FormsTest, KillIsDisabledForAKilledRowsView)
 {
-    ConnectionList.Add(makeRow(u"10.0.0.5"_s, u"gone.example"_s, 1, 2));
-    ConnectionList[0]->RuleIcon = 0;
-    ViewAlertForRow(ConnectionList, RuleList, 0, actions);
+    ConnectionList().Add(makeRow(u"10.0.0.5"_s, u"gone.example"_s, 1, 2));
+    ConnectionList()[0]->RuleIcon = 0;
+    ViewAlertForRow(ConnectionList(), RuleList, 0, actions);
     ASSERT_TRUE(frmAlert->isVisible());
     EXPECT_EQ(frmAlert->lblHeader->text(), u"Killed Connection"_s);
     emit frmAlert->popActions->aboutToShow();
@@ -324,11 +324,11 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     r->ipTrig = u"anyone"_s;
     r->enabled = true;
     RuleList.Add(std::move(r));
-    ConnectionList.Add(makeRow(u"10.0.0.1"_s, u"met&co.example"_s, 1, 2));
-    ConnectionList.Add(makeRow(u"10.0.0.2"_s, u"other.example"_s, 3, 4));
-    ConnectionList[0]->RuleIcon = 10;
-    ConnectionList[0]->RuleId = RuleList[0]->Id;
-    ConnectionList[1]->RuleIcon = -1;
+    ConnectionList().Add(makeRow(u"10.0.0.1"_s, u"met&co.example"_s, 1, 2));
+    ConnectionList().Add(makeRow(u"10.0.0.2"_s, u"other.example"_s, 3, 4));
+    ConnectionList()[0]->RuleIcon = 10;
+    ConnectionList()[0]->RuleId = RuleList[0]->Id;
+    ConnectionList()[1]->RuleIcon = -1;
     QMenu view, ignored, enabled;
     Rules1Click(&view, &ignored, &enabled, actions);
     ASSERT_EQ(view.actions().size(), 1);
@@ -340,7 +340,7 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     EXPECT_TRUE(enabled.actions()[0]->isChecked());
 
     // A refresh re-sorts while the menu is open: the item still shows its own row's alert.
-    ConnectionList.Reorder({1, 0});
+    ConnectionList().Reorder({1, 0});
     view.actions()[0]->trigger();
     ASSERT_EQ(AlertList.Count(), 1);
     EXPECT_EQ(AlertList.Items(0).Host, u"met&co.example"_s);

@@ -42,7 +42,7 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
     Settings.showlistens = false;
     // The program's kill: the connection table's.
     AddressesOnly names;
-    ConnectionTable table(ConnectionList, names, events);
+    ConnectionTable table(names, events);
     actions.KillConnection = [&](const TConnKey& key) { return table.KillConnection(key); };
     table.RefreshConnections();
     auto rule = std::make_unique<TRule>();
@@ -55,7 +55,7 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
     CheckRules(actions, events);
 
     int killedRows = 0;
-    for (const auto& row : ConnectionList) {
+    for (const auto& row : ConnectionList()) {
         if (row->RuleIcon == -1)
             continue;
         ++killedRows;

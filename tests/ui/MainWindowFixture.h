@@ -94,7 +94,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        ConnectionList.Clear();
         RuleList.Clear();
         AlertList.Clear();
         Clock::resetClock();

@@ -85,7 +85,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        ConnectionList.Clear();
         RuleList.Clear();
         AlertList.Clear();
         RecentMessages.clear();

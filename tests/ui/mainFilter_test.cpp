@@ -59,7 +59,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        ConnectionList.Clear();
         RuleList.Clear();
         AlertList.Clear();
         RecentMessages.clear();
@@ -155,7 +154,7 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
     type(u"Remote Port"_s, u"80-443"_s);
     EXPECT_EQ(window->panelText(0), u"       Filtering Remote Port column for: 80-443"_s);
     EXPECT_EQ(window->lv->ItemCount(), 2);
-    EXPECT_EQ(ConnectionList.Count(), 4);
+    EXPECT_EQ(ConnectionList().Count(), 4);
     EXPECT_EQ(window->lv->GetCellText(0, 1), u"2"_s); // "#" counts the rows shown
 
     type(u"Remote Addr"_s, u"%10.0.0.1"_s);
@@ -164,7 +163,7 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
     // A refresh finds the hidden rows again and hides them again; a new matching row shows.
     source.tcp.rows.push_back(row(5, 100));
     window->tb1Click();
-    EXPECT_EQ(ConnectionList.Count(), 5);
+    EXPECT_EQ(ConnectionList().Count(), 5);
     EXPECT_EQ(shownHosts(), (QStringList{u"10.0.0.2"_s, u"10.0.0.5"_s}));
 
     // An emptied text lets its column's rows back, and refreshes.
@@ -177,7 +176,7 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
     window->lv->SetColumnFilter(column(u"Protocol"_s), 0, u"udp"_s, 0);
     window->lv->advHeader()->filterButton(column(u"Protocol"_s))->click();
     EXPECT_EQ(window->lv->ItemCount(), 0);
-    EXPECT_EQ(ConnectionList.Count(), 5);
+    EXPECT_EQ(ConnectionList().Count(), 5);
 }
 
 // A filter must not delete entries: deleted ones came back as new at every refresh, with a new
@@ -189,13 +188,13 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
     Settings.lLogNewConns = true;
     source.tcp.rows = {row(1, 443), row(2, 80)};
     window->tb1Click();
-    ASSERT_EQ(ConnectionList.Count(), 2);
+    ASSERT_EQ(ConnectionList().Count(), 2);
     const int newEvents = countOf(RecentMessages.text(), u"New Connection"_s);
     const int newLines = newLogLines();
     ASSERT_EQ(newEvents, 2);
     ASSERT_EQ(newLines, 2);
-    const TConnKey hiddenKey = ConnectionList[window->entryOfRow(0)]->Key;
-    const QString hiddenIp = ConnectionList[window->entryOfRow(0)]->RemoteIP;
+    const TConnKey hiddenKey = ConnectionList()[window->entryOfRow(0)]->Key;
+    const QString hiddenIp = ConnectionList()[window->entryOfRow(0)]->RemoteIP;
 
     window->ShowFilterBar(true);
     type(u"Remote Addr"_s, u"%"_s + hiddenIp);
@@ -207,8 +206,8 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
     window->tb1Click();
     EXPECT_EQ(countOf(RecentMessages.text(), u"New Connection"_s), newEvents);
     EXPECT_EQ(newLogLines(), newLines);
-    ASSERT_EQ(ConnectionList.Count(), 2);
-    const TConnection* hidden = ConnectionList.FindByKey(hiddenKey);
+    ASSERT_EQ(ConnectionList().Count(), 2);
+    const TConnection* hidden = ConnectionList().FindByKey(hiddenKey);
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->InList);
     EXPECT_EQ(hidden->FirstSeenTick, 1000); // its age runs on
@@ -222,7 +221,7 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
     window->tb1Click();
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remoteAddr, hiddenKey.remoteAddr);
-    EXPECT_EQ(ConnectionList.FindByKey(hiddenKey)->RuleIcon, 0);
+    EXPECT_EQ(ConnectionList().FindByKey(hiddenKey)->RuleIcon, 0);
     EXPECT_EQ(window->lv->ItemCount(), 1);
 }
 

@@ -303,10 +303,10 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
         SCOPED_TRACE(c.name);
         Settings.useAdvApi = c.advApi;
         showRows({row(1, 443)}, -1);
-        ConnectionList.Items(0)->RuleIcon = c.icon;
+        ConnectionList().Items(0)->RuleIcon = c.icon;
         if (c.listening) {
-            ConnectionList.Items(0)->RemoteHost.clear();
-            ConnectionList.Items(0)->State = 2;
+            ConnectionList().Items(0)->RemoteHost.clear();
+            ConnectionList().Items(0)->State = 2;
         }
         window->lv->SetItemIndex(c.select ? 0 : -1);
         window->lvChange();

@@ -74,7 +74,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        ConnectionList.Clear();
         RuleList.Clear();
         AlertList.Clear();
         Clock::resetClock();
@@ -258,10 +257,10 @@ TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
     Settings.lastCol = 3; // remote port, ascending
     source.tcp.rows = {row(1, 443), row(2, 80), row(3, 8080)};
     window->tb1Click();
-    ASSERT_EQ(ConnectionList.Count(), 3);
-    ASSERT_EQ(ConnectionList[0]->RemotePort, 80);
+    ASSERT_EQ(ConnectionList().Count(), 3);
+    ASSERT_EQ(ConnectionList()[0]->RemotePort, 80);
     window->lv->SetItemIndex(0);
-    const TConnKey selected = ConnectionList[0]->Key;
+    const TConnKey selected = ConnectionList()[0]->Key;
 
     // A new row that sorts first, met by a rule that shows an alert.
     source.tcp.rows.push_back(row(4, 22));
@@ -281,11 +280,11 @@ TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
 
     EXPECT_EQ(order, (QStringList{u"start"_s, u"poll"_s, u"end"_s}));
     // Sorted after the poll, the rules saw the sorted list, the selection followed its key.
-    ASSERT_EQ(ConnectionList.Count(), 4);
-    EXPECT_EQ(ConnectionList[0]->RemotePort, 22);
-    EXPECT_EQ(ConnectionList[0]->RuleIcon, 10);
+    ASSERT_EQ(ConnectionList().Count(), 4);
+    EXPECT_EQ(ConnectionList()[0]->RemotePort, 22);
+    EXPECT_EQ(ConnectionList()[0]->RuleIcon, 10);
     EXPECT_EQ(window->lv->ItemIndex(), 1);
-    EXPECT_EQ(ConnectionList[1]->Key, selected);
+    EXPECT_EQ(ConnectionList()[1]->Key, selected);
     // The alert window shows the new alert last.
     ASSERT_NE(frmAlert, nullptr);
     EXPECT_TRUE(frmAlert->isVisible());
@@ -311,7 +310,7 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
     QStringList hints;
     tray.TrayIconVisible = [] { return true; };
     tray.SetTrayHint = [&](const QString& hint) { hints << hint; };
-    ConnectionTable table(ConnectionList, names, events);
+    ConnectionTable table(names, events);
     table.setSource(&source);
     TfrmMain inTray(table, names, tray, events);
     inTray.tb1Click();

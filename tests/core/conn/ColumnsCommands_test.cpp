@@ -135,7 +135,7 @@ protected:
                          tcp("192.168.1.2", 1001, "10.0.0.6", 443, NetTables::kTcpEstablished)};
         fake.udp.rows = {udp("0.0.0.0", 53)};
         table.RefreshConnections();
-        ASSERT_EQ(ConnectionList.Count(), 3);
+        ASSERT_EQ(ConnectionList().Count(), 3);
         statusTexts.clear();
     }
     // The window's side of the Nuke command, as the main window runs it: the question first.
@@ -179,13 +179,13 @@ TEST_F(CommandsTest, KillReportsInTheStatusBarAfterTheRefresh)
     EXPECT_EQ(refreshes, 0);
     EXPECT_TRUE(statusTexts.isEmpty());
 
-    EXPECT_TRUE(KillSelectedConnection(table, ConnectionList.Items(0), refresh));
+    EXPECT_TRUE(KillSelectedConnection(table, ConnectionList().Items(0), refresh));
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(statusTexts.last(), u"Successfully killed 10.0.0.5"_s);
-    EXPECT_EQ(ConnectionList.Count(), 2); // the refresh dropped it
+    EXPECT_EQ(ConnectionList().Count(), 2); // the refresh dropped it
 
     fake.closeError = EPERM;
-    EXPECT_FALSE(KillSelectedConnection(table, ConnectionList.Items(0), refresh));
+    EXPECT_FALSE(KillSelectedConnection(table, ConnectionList().Items(0), refresh));
     // The text says why: the capability the kernel asks for.
     EXPECT_EQ(statusTexts.last(),
               u"Couldn't kill 10.0.0.6: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
@@ -201,7 +201,7 @@ TEST_F(CommandsTest, NukeCancelledChangesNothing)
     EXPECT_TRUE(fake.closed.empty());
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(statusTexts.isEmpty());
-    EXPECT_EQ(ConnectionList.Count(), 3);
+    EXPECT_EQ(ConnectionList().Count(), 3);
 }
 
 TEST_F(CommandsTest, NukeClosesEveryEntryItCan)
@@ -213,7 +213,7 @@ TEST_F(CommandsTest, NukeClosesEveryEntryItCan)
     EXPECT_EQ(statusTexts, (QStringList{u"Nuking: [0/2]"_s, u"Nuking: [1/2]"_s, u"Nuking: [2/2]"_s,
                                         u"Checking TCP..."_s, u"Checking UDP..."_s, u"Sorting..."_s,
                                         u"Last Refresh:   7:00:00 PM"_s, u"Nuke complete: Killed 2 out of 3"_s}));
-    EXPECT_EQ(ConnectionList.Count(), 1); // the UDP endpoint stays
+    EXPECT_EQ(ConnectionList().Count(), 1); // the UDP endpoint stays
 }
 
 TEST_F(CommandsTest, NukeRefusedForWantOfTheCapabilitySaysSo)

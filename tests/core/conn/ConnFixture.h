@@ -22,7 +22,7 @@
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
 
-// A connection table on a scripted table source, a clean list and settings, with a clock the test
+// A connection table (with its own, fresh list) on a scripted table source, clean settings, with a clock the test
 // moves. The fixture is the table's name source and event sink and records what the table tells
 // the rest of the program.
 class ConnFixture : public ::testing::Test, public NameSource, public ConnectionEventSink {
@@ -40,7 +40,6 @@ protected:
     void SetUp() override
     {
         Settings = SettingsValues{};
-        ConnectionList.Clear();
         QObject::connect(&table, &ConnectionTable::statusText, [this](const QString& text) { statusTexts << text; });
         QObject::connect(&table, &ConnectionTable::pendingStatusText,
                          [this](const QString& text) { pendingTexts << text; });
@@ -58,7 +57,6 @@ protected:
     }
     void TearDown() override
     {
-        ConnectionList.Clear();
         Clock::resetClock();
         MsgBox::setHandler(m_oldBox);
         Settings = SettingsValues{};
@@ -95,7 +93,7 @@ protected:
     static TConnKey key(const char* remote, int rport, int lport) { return {addr(remote), port(rport), port(lport)}; }
 
     NetTables::FakeNetTableSource fake;
-    ConnectionTable table{ConnectionList, *this, *this};
+    ConnectionTable table{*this, *this};
     int pending = 0;
     std::function<QString(int port)> portNames;
     std::function<bool()> bulkLookupCounts;

@@ -46,11 +46,11 @@ protected:
         c->Protocol = proto;
         c->LocalHost = local;
         c->ProcessName = process;
-        ConnectionList.Add(std::move(c));
+        ConnectionList().Add(std::move(c));
     }
     void fill()
     {
-        ConnectionList.Clear();
+        ConnectionList().Clear();
         add(0, u"alpha.example"_s, 1000, 443, u"Established"_s, 30, u"web"_s, u"TCP"_s, u"box"_s, u"firefox"_s);
         add(1, u"Beta.AB.net"_s, 2000, 80, u"Time wait"_s, 300, u"???"_s, u"TCP"_s, u"Box"_s, u"sshd"_s);
         add(2, u"gamma"_s, 999, 2001, u"Listening"_s, 5, u""_s, u"UDP"_s, u"alpha"_s, u"Apache2"_s);
@@ -61,7 +61,7 @@ protected:
     {
         std::vector<int> ids;
         for (int row = 0; row < f.rowCount(); ++row)
-            ids.push_back(ConnectionList[f.entryOfRow(row)]->RuleIndex);
+            ids.push_back(ConnectionList()[f.entryOfRow(row)]->RuleIndex);
         return ids;
     }
     static std::vector<int> all() { return {0, 1, 2, 3}; }
@@ -123,14 +123,14 @@ TEST_F(ConnectionFilterTest, EachColumnFiltersByItsCellText)
         fill();
         ConnectionFilter f;
         f.setText(c.column, QString::fromUtf16(c.text));
-        f.apply(ConnectionList, *this);
+        f.apply(ConnectionList(), *this);
         const std::string what = "column " + std::to_string(c.column) + " text \""
             + QString::fromUtf16(c.text).toStdString() + "\"";
         EXPECT_EQ(shown(f), c.shown) << what;
         // Nothing is ever removed: the hidden entries are only marked.
-        ASSERT_EQ(ConnectionList.Count(), 4) << what;
+        ASSERT_EQ(ConnectionList().Count(), 4) << what;
         int hidden = 0;
-        for (const auto& entry : ConnectionList) {
+        for (const auto& entry : ConnectionList()) {
             const bool isShown = std::find(c.shown.begin(), c.shown.end(), entry->RuleIndex) != c.shown.end();
             EXPECT_EQ(entry->InList, isShown) << what << " id " << entry->RuleIndex;
             hidden += isShown ? 0 : 1;
@@ -184,19 +184,19 @@ TEST_F(ConnectionFilterTest, FiltersOfSeveralColumnsAllApply)
     f.setText(2, u"1000-2001"_s);
     f.setText(1, u"%alpha"_s);
     f.setText(10, u"s"_s);
-    f.apply(ConnectionList, *this);
+    f.apply(ConnectionList(), *this);
     EXPECT_EQ(shown(f), (std::vector<int>{1}));
     EXPECT_EQ(f.text(1), u"%alpha"_s);
 
     // Clearing one column lets its rows back; clearing all shows the list as it is.
     f.setText(1, QString());
-    f.apply(ConnectionList, *this);
+    f.apply(ConnectionList(), *this);
     EXPECT_EQ(shown(f), (std::vector<int>{1}));
     f.clear();
     EXPECT_FALSE(f.active());
-    f.apply(ConnectionList, *this);
+    f.apply(ConnectionList(), *this);
     EXPECT_EQ(shown(f), all());
-    for (const auto& entry : ConnectionList)
+    for (const auto& entry : ConnectionList())
         EXPECT_TRUE(entry->InList);
 }
 
@@ -205,7 +205,7 @@ TEST_F(ConnectionFilterTest, RowsAndEntriesMapBothWays)
     ConnectionFilter f;
     EXPECT_TRUE(f.setText(1, u"%beta"_s));
     EXPECT_FALSE(f.setText(1, u"%%beta"_s)); // the same filter
-    f.apply(ConnectionList, *this);
+    f.apply(ConnectionList(), *this);
     ASSERT_EQ(f.rowCount(), 3);
     EXPECT_EQ(f.entryOfRow(0), 0);
     EXPECT_EQ(f.entryOfRow(1), 2);
@@ -219,7 +219,7 @@ TEST_F(ConnectionFilterTest, RowsAndEntriesMapBothWays)
     EXPECT_EQ(f.rowOfEntry(4), -1);
 
     f.clear();
-    f.apply(ConnectionList, *this);
+    f.apply(ConnectionList(), *this);
     EXPECT_EQ(f.rowCount(), 4);
     EXPECT_EQ(f.entryOfRow(1), 1);
     EXPECT_EQ(f.rowOfEntry(1), 1);
@@ -232,13 +232,13 @@ TEST_F(ConnectionFilterTest, CellTextIsWhatTheListShows)
         Settings.useShortNames = shortNames;
         Settings.NumbersWithShorts = shortNames;
         fill();
-        for (int i = 0; i < ConnectionList.Count(); ++i) {
+        for (int i = 0; i < ConnectionList().Count(); ++i) {
             ConnectionRowTexts texts;
-            ASSERT_TRUE(GetConnectionRowTexts(ConnectionList, i, *this, texts));
+            ASSERT_TRUE(GetConnectionRowTexts(ConnectionList(), i, *this, texts));
             for (int column = 1; column < kColumnCount; ++column)
-                EXPECT_EQ(ConnectionCellText(*ConnectionList[i], column, *this), texts.subItems[column - 1])
+                EXPECT_EQ(ConnectionCellText(*ConnectionList()[i], column, *this), texts.subItems[column - 1])
                     << "entry " << i << " column " << column;
-            EXPECT_TRUE(ConnectionCellText(*ConnectionList[i], 0, *this).isEmpty());
+            EXPECT_TRUE(ConnectionCellText(*ConnectionList()[i], 0, *this).isEmpty());
         }
     }
 }
@@ -247,7 +247,7 @@ TEST_F(ConnectionFilterTest, CellTextIsWhatTheListShows)
 // line, its first-seen time kept, still hidden after the filter runs again.
 TEST_F(ConnectionFilterTest, HiddenConnectionStaysInTheTableAcrossRefreshes)
 {
-    ConnectionList.Clear();
+    ConnectionList().Clear();
     Settings.lDoLog = true;
     Settings.lLogNewConns = true;
     names[u"10.0.0.7"_s] = u"hidden.example"_s;
@@ -255,37 +255,37 @@ TEST_F(ConnectionFilterTest, HiddenConnectionStaysInTheTableAcrossRefreshes)
     fake.tcp.rows = {tcp("127.0.0.1", 40007, "10.0.0.7", 443, NetTables::kTcpEstablished, 7),
                      tcp("127.0.0.1", 40008, "10.0.0.8", 443, NetTables::kTcpEstablished, 8)};
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 2);
+    ASSERT_EQ(ConnectionList().Count(), 2);
     ASSERT_EQ(events.size(), 2u);
     ASSERT_EQ(logLines.size(), 2);
-    const QDateTime firstSeen = ConnectionList.FindByKey(key("10.0.0.7", 443, 40007))->FirstSeen;
+    const QDateTime firstSeen = ConnectionList().FindByKey(key("10.0.0.7", 443, 40007))->FirstSeen;
 
     ConnectionFilter f;
     f.setText(1, u"%hidden"_s);
-    f.apply(ConnectionList, *this);
+    f.apply(ConnectionList(), *this);
     ASSERT_EQ(f.rowCount(), 1);
 
     now = now.addSecs(60);
     for (int i = 0; i < 3; ++i) {
         table.RefreshConnections();
-        f.apply(ConnectionList, *this);
+        f.apply(ConnectionList(), *this);
     }
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(logLines.size(), 2);
-    ASSERT_EQ(ConnectionList.Count(), 2);
-    const TConnection* hidden = ConnectionList.FindByKey(key("10.0.0.7", 443, 40007));
+    ASSERT_EQ(ConnectionList().Count(), 2);
+    const TConnection* hidden = ConnectionList().FindByKey(key("10.0.0.7", 443, 40007));
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->InList);
     EXPECT_EQ(hidden->FirstSeen, firstSeen);
     EXPECT_EQ(f.rowCount(), 1);
-    EXPECT_EQ(ConnectionList[f.entryOfRow(0)]->RemoteHost, u"shown.example"_s);
+    EXPECT_EQ(ConnectionList()[f.entryOfRow(0)]->RemoteHost, u"shown.example"_s);
     EXPECT_EQ(table.NewConnectionCount(), 0);
 
     // When the hidden connection closes it is reported closed like any other.
     fake.tcp.rows.erase(fake.tcp.rows.begin());
     table.RefreshConnections();
-    f.apply(ConnectionList, *this);
-    EXPECT_EQ(ConnectionList.Count(), 1);
+    f.apply(ConnectionList(), *this);
+    EXPECT_EQ(ConnectionList().Count(), 1);
     EXPECT_EQ(f.rowCount(), 1);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events.back().first, u"Connection Closed"_s);

@@ -36,8 +36,8 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
                      tcp("0.0.0.0", 22, "0.0.0.0", 0, NetTables::kTcpListen, me)};
     table.RefreshConnections();
 
-    ASSERT_EQ(ConnectionList.Count(), 1); // the listening row is left out with showlistens off
-    const TConnection& c = *ConnectionList.Items(0);
+    ASSERT_EQ(ConnectionList().Count(), 1); // the listening row is left out with showlistens off
+    const TConnection& c = *ConnectionList().Items(0);
     EXPECT_EQ(c.Key, key("10.0.0.5", 443, 50000));
     EXPECT_EQ(c.RemoteIP, u"10.0.0.5"_s);
     EXPECT_EQ(c.LocalIP, u"192.168.1.2"_s);
@@ -68,14 +68,14 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     EXPECT_EQ(pendingTexts, QStringList{u"1 new connection"_s});
 
     // Found again in another state: same entry, same first-seen time and recognized name.
-    ConnectionList.Items(0)->Recognized = u"My server"_s;
+    ConnectionList().Items(0)->Recognized = u"My server"_s;
     events.clear();
     logLines.clear();
     now = now.addSecs(65);
     fake.tcp.rows = {tcp("192.168.1.2", 50000, "10.0.0.5", 443, NetTables::kTcpTimeWait, 0)};
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 1);
-    EXPECT_EQ(ConnectionList.Items(0), &c);
+    ASSERT_EQ(ConnectionList().Count(), 1);
+    EXPECT_EQ(ConnectionList().Items(0), &c);
     EXPECT_EQ(c.StateText, u"Time wait"_s);
     EXPECT_EQ(c.FirstSeen, now.addSecs(-65));
     EXPECT_EQ(c.Recognized, u"My server"_s);
@@ -89,7 +89,7 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     logLines.clear();
     fake.tcp.rows.clear();
     table.RefreshConnections();
-    EXPECT_EQ(ConnectionList.Count(), 0);
+    EXPECT_EQ(ConnectionList().Count(), 0);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, u"Connection Closed"_s);
     EXPECT_EQ(events[0].second, u"host.example has disconnected.\r\nConnection Duration: 1 min 5 sec\r\nProcess: "_s
@@ -113,7 +113,7 @@ TEST_F(RefreshTest, LogLinesFollowTheirSwitches)
         {false, true, true, true, true, QString()},
     };
     for (const Case& k : cases) {
-        ConnectionList.Clear();
+        ConnectionList().Clear();
         logLines.clear();
         Settings.lDoLog = k.doLog;
         Settings.lLogNewConns = k.news;
@@ -133,8 +133,8 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
     listen.remotePort = port(4321); // the remote port of a listening row is taken as 0
     fake.tcp.rows = {listen};
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 1);
-    const TConnection& c = *ConnectionList.Items(0);
+    ASSERT_EQ(ConnectionList().Count(), 1);
+    const TConnection& c = *ConnectionList().Items(0);
     EXPECT_EQ(c.Key, key("0.0.0.0", 0, 8080));
     EXPECT_EQ(c.RemotePort, 0);
     EXPECT_TRUE(c.RemoteHost.isEmpty());
@@ -145,13 +145,13 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
     // Found again, it keeps its empty remote host even though the address now has a name.
     names[u"0.0.0.0"_s] = u"any"_s;
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 1);
-    EXPECT_TRUE(ConnectionList.Items(0)->RemoteHost.isEmpty());
+    ASSERT_EQ(ConnectionList().Count(), 1);
+    EXPECT_TRUE(ConnectionList().Items(0)->RemoteHost.isEmpty());
 
     // When it goes, no event (it has no remote host).
     fake.tcp.rows.clear();
     table.RefreshConnections();
-    EXPECT_EQ(ConnectionList.Count(), 0);
+    EXPECT_EQ(ConnectionList().Count(), 0);
     EXPECT_TRUE(events.empty());
 }
 
@@ -160,8 +160,8 @@ TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
     Settings.autoresolve = false;
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 1);
-    TConnection& c = *ConnectionList.Items(0);
+    ASSERT_EQ(ConnectionList().Count(), 1);
+    TConnection& c = *ConnectionList().Items(0);
     EXPECT_EQ(c.RemoteHost, u"10.0.0.5"_s);
     EXPECT_TRUE(c.ResolvedRemoteHost.isEmpty());
     EXPECT_EQ(c.LocalHost, u"192.168.1.2"_s);
@@ -183,8 +183,8 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
     fake.udp.rows = {udp("0.0.0.0", 53, me)};
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 2);
-    for (const auto& c : ConnectionList) {
+    ASSERT_EQ(ConnectionList().Count(), 2);
+    for (const auto& c : ConnectionList()) {
         EXPECT_EQ(c->ProcessID, 0u);
         EXPECT_TRUE(c->ProcessName.isEmpty());
     }
@@ -207,8 +207,8 @@ TEST_F(RefreshTest, UdpEndpointsShareAKeyPerLocalPort)
     Settings.lLogNewConns = true;
     fake.udp.rows = {udp("127.0.0.1", 5353, me), udp("192.168.1.2", 5353, me), udp("0.0.0.0", 68, 0)};
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 2);
-    const TConnection& c = *ConnectionList.Items(0);
+    ASSERT_EQ(ConnectionList().Count(), 2);
+    const TConnection& c = *ConnectionList().Items(0);
     EXPECT_EQ(c.Key, (TConnKey{0xFFFFFFFFu, 0xFFFF, port(5353)}));
     EXPECT_EQ(c.LocalIP, u"127.0.0.1"_s);
     EXPECT_EQ(c.Protocol, u"UDP"_s);
@@ -218,7 +218,7 @@ TEST_F(RefreshTest, UdpEndpointsShareAKeyPerLocalPort)
     EXPECT_TRUE(c.RemoteIP.isEmpty());
     EXPECT_TRUE(c.Recognized.isEmpty());
     EXPECT_EQ(c.ProcessName, myName);
-    EXPECT_TRUE(ConnectionList.Items(1)->ProcessName.isEmpty()); // no owner
+    EXPECT_TRUE(ConnectionList().Items(1)->ProcessName.isEmpty()); // no owner
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(logLines.isEmpty());
     EXPECT_TRUE(statusTexts.contains(u"Checking UDP..."_s));
@@ -229,11 +229,11 @@ TEST_F(RefreshTest, AFailedTcpReadDropsEveryTcpEntryAsClosed)
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me),
                      tcp("192.168.1.2", 1235, "10.0.0.6", 80, NetTables::kTcpEstablished, me)};
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 2);
+    ASSERT_EQ(ConnectionList().Count(), 2);
     events.clear();
     fake.tcp.error = EPERM;
     table.RefreshConnections();
-    EXPECT_EQ(ConnectionList.Count(), 0);
+    EXPECT_EQ(ConnectionList().Count(), 0);
     ASSERT_EQ(events.size(), 2u);
     // The sweep walks from the last entry to the first.
     EXPECT_TRUE(events[0].second.startsWith(u"10.0.0.6 has disconnected."_s));
@@ -245,8 +245,8 @@ TEST_F(RefreshTest, SameKeyTwiceInOnePollIsOneEntry)
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me),
                      tcp("192.168.1.3", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 1);
-    EXPECT_EQ(ConnectionList.Items(0)->LocalIP, u"192.168.1.2"_s);
+    ASSERT_EQ(ConnectionList().Count(), 1);
+    EXPECT_EQ(ConnectionList().Items(0)->LocalIP, u"192.168.1.2"_s);
 }
 
 TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
@@ -254,11 +254,11 @@ TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
     for (int i = 0; i < 50; ++i)
         fake.tcp.rows.push_back(tcp("127.0.0.1", 40000 + i, "10.0.0.5", 443, NetTables::kTcpEstablished, me));
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList.Count(), 50);
+    ASSERT_EQ(ConnectionList().Count(), 50);
     EXPECT_EQ(pendingTexts.last(), u"50 new connections"_s);
     EXPECT_EQ(NumberOfConnections(u"host.example"_s), 50);
     std::vector<const TConnection*> before;
-    for (const auto& c : ConnectionList)
+    for (const auto& c : ConnectionList())
         before.push_back(c.get());
     events.clear();
     logLines.clear();
@@ -266,13 +266,13 @@ TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(logLines.isEmpty());
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(ConnectionList.Items(i), before[size_t(i)]);
+        EXPECT_EQ(ConnectionList().Items(i), before[size_t(i)]);
     EXPECT_EQ(pendingTexts.last(), u"50 total connections"_s);
 
     // Ten go: the count follows.
     fake.tcp.rows.erase(fake.tcp.rows.begin(), fake.tcp.rows.begin() + 10);
     table.RefreshConnections();
-    EXPECT_EQ(ConnectionList.Count(), 40);
+    EXPECT_EQ(ConnectionList().Count(), 40);
     EXPECT_EQ(events.size(), 10u);
     EXPECT_EQ(NumberOfConnections(u"host.example"_s), 40);
     EXPECT_EQ(pendingTexts.last(), u"40 total connections"_s);

@@ -49,7 +49,7 @@ protected:
     }
     const TConnection* find(int remotePort, int localPort)
     {
-        return ConnectionList.FindByKey(key("127.0.0.1", remotePort, localPort));
+        return ConnectionList().FindByKey(key("127.0.0.1", remotePort, localPort));
     }
     quint32 me = 0;
     QString myName;
@@ -71,7 +71,7 @@ TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
 
     table.RefreshConnections();
 
-    const TConnection* listening = ConnectionList.FindByKey(key("0.0.0.0", 0, lport));
+    const TConnection* listening = ConnectionList().FindByKey(key("0.0.0.0", 0, lport));
     ASSERT_NE(listening, nullptr);
     EXPECT_EQ(listening->State, 2);
     EXPECT_EQ(listening->LocalIP, lo);
@@ -94,7 +94,7 @@ TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
     EXPECT_EQ(out->RemotePort, lport);
     EXPECT_EQ(out->LocalPort, cport);
 
-    const TConnection* dgram = ConnectionList.FindByKey(TConnKey{0xFFFFFFFFu, 0xFFFF, port(uport)});
+    const TConnection* dgram = ConnectionList().FindByKey(TConnKey{0xFFFFFFFFu, 0xFFFF, port(uport)});
     ASSERT_NE(dgram, nullptr);
     EXPECT_EQ(dgram->Protocol, u"UDP"_s);
     EXPECT_EQ(dgram->ProcessID, me);

@@ -27,18 +27,18 @@ protected:
         c->Protocol = proto;
         c->LocalHost = local;
         c->ProcessName = process;
-        ConnectionList.Add(std::move(c));
+        ConnectionList().Add(std::move(c));
     }
     std::vector<int> ids() const
     {
         std::vector<int> out;
-        for (const auto& c : ConnectionList)
+        for (const auto& c : ConnectionList())
             out.push_back(c->RuleIndex);
         return out;
     }
     void fill()
     {
-        ConnectionList.Clear();
+        ConnectionList().Clear();
         add(0, u"beta.example"_s, 5000, 443, u"Established"_s, 30, u"web"_s, u"TCP"_s, u"box"_s, u"firefox"_s);
         add(1, u"Alpha.example"_s, 22, 80, u"time wait"_s, 300, u"???"_s, u"TCP"_s, u"Box"_s, u"sshd"_s);
         add(2, u"alpha.example"_s, 5000, 1025, u"Listening"_s, 30, u""_s, u"udp"_s, u"alpha"_s, u"Firefox"_s);
@@ -71,11 +71,11 @@ TEST_F(SortTest, EveryColumnAscendingAndDescendingIsStable)
     };
     for (const Case& k : cases) {
         fill();
-        SortConnections(ConnectionList, k.column);
+        SortConnections(ConnectionList(), k.column);
         EXPECT_EQ(ids(), k.order) << "column " << k.column;
         // The key index follows the new order.
-        for (int i = 0; i < ConnectionList.Count(); ++i)
-            EXPECT_EQ(ConnectionList.IndexOf(ConnectionList.Items(i)), i);
+        for (int i = 0; i < ConnectionList().Count(); ++i)
+            EXPECT_EQ(ConnectionList().IndexOf(ConnectionList().Items(i)), i);
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F(SortTest, UnsortedAndUnknownColumnsLeaveTheOrder)
 {
     for (int column : {0, 11, -11, 99}) {
         fill();
-        SortConnections(ConnectionList, column);
+        SortConnections(ConnectionList(), column);
         EXPECT_EQ(ids(), (std::vector<int>{0, 1, 2, 3})) << column;
     }
 }
@@ -96,14 +96,14 @@ TEST_F(SortTest, HeaderClicksOnRemotePort)
     EXPECT_EQ(Settings.lastCol, 3);
     SortConnectionList();
     std::vector<int> ports;
-    for (const auto& c : ConnectionList)
+    for (const auto& c : ConnectionList())
         ports.push_back(c->RemotePort);
     EXPECT_EQ(ports, (std::vector<int>{80, 80, 443, 1025}));
 
     Settings.lastCol = SortColumnAfterClick(Settings.lastCol, 3);
     EXPECT_EQ(Settings.lastCol, -3);
     SortConnectionList();
-    EXPECT_EQ(ConnectionList.Items(0)->RemotePort, 1025);
+    EXPECT_EQ(ConnectionList().Items(0)->RemotePort, 1025);
     EXPECT_EQ(SortColumnAfterClick(-3, 3), 3);  // a third click sorts ascending again
     EXPECT_EQ(SortColumnAfterClick(-3, 5), 5);  // another column starts ascending
     EXPECT_EQ(SortColumnAfterClick(-3, 0), -3); // "#" never sorts
@@ -111,15 +111,15 @@ TEST_F(SortTest, HeaderClicksOnRemotePort)
 
 TEST_F(SortTest, ManyEqualKeysSortSafely)
 {
-    ConnectionList.Clear();
+    ConnectionList().Clear();
     for (int i = 0; i < 2000; ++i)
         add(i, (i % 3) ? u"same"_s : u"SAME"_s, 80, 80 + i % 2, u"x"_s, i % 5, u""_s, u"TCP"_s, u""_s, u""_s);
-    SortConnections(ConnectionList, 1);
+    SortConnections(ConnectionList(), 1);
     const std::vector<int> order = ids();
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end())); // all names equal ignoring case: unchanged
-    SortConnections(ConnectionList, -3);
-    EXPECT_EQ(ConnectionList.Items(0)->RemotePort, 81);
-    EXPECT_EQ(ConnectionList.Items(1999)->RemotePort, 80);
+    SortConnections(ConnectionList(), -3);
+    EXPECT_EQ(ConnectionList().Items(0)->RemotePort, 81);
+    EXPECT_EQ(ConnectionList().Items(1999)->RemotePort, 80);
 }
 
 TEST(AgeTexts, AgeAndClockForms)
@@ -200,19 +200,19 @@ TEST_F(TextsTest, RowTextsInColumnOrder)
     c->Protocol = u"TCP"_s;
     c->LocalHost = u"box"_s;
     c->ProcessName = u"firefox"_s;
-    ConnectionList.Add(std::make_unique<TConnection>());
-    ConnectionList.Add(std::move(c));
+    ConnectionList().Add(std::make_unique<TConnection>());
+    ConnectionList().Add(std::move(c));
 
     ConnectionRowTexts row;
-    ASSERT_TRUE(GetConnectionRowTexts(ConnectionList, 1, *this, row));
+    ASSERT_TRUE(GetConnectionRowTexts(ConnectionList(), 1, *this, row));
     EXPECT_EQ(row.image, 10);
     EXPECT_EQ(row.caption, u"2"_s);
     // First seen 23 h 54 min 57 s ago (the clock stands at 19:00:00).
     EXPECT_EQ(row.subItems,
               (QStringList{u"host.example"_s, u"5000"_s, u"443"_s, u"Established"_s, u"7:05:03 pm"_s, u"web"_s,
                            u"TCP"_s, u"box"_s, u"23 hrs 54 min 57 sec"_s, u"firefox"_s}));
-    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList, 2, *this, row));
-    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList, -1, *this, row));
+    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList(), 2, *this, row));
+    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList(), -1, *this, row));
 
     TConnection midnight;
     midnight.FirstSeen = QDateTime(now.date(), QTime(0, 0, 9));

@@ -34,7 +34,7 @@ TEST_F(MainWindowX11Test, FileMenuRefreshAndTheRefreshButtonWithRealClicks)
     ASSERT_TRUE(desktop.click(item));
     ASSERT_TRUE(X11Desktop::waitFor([this] { return window->refreshCount() == 1; }, 10000));
     EXPECT_FALSE(window->mnuFile->isVisible());
-    EXPECT_EQ(ConnectionList.Count(), 1);
+    EXPECT_EQ(ConnectionList().Count(), 1);
 
     // The Refresh button on the toolbar.
     ASSERT_TRUE(desktop.click(window->tb1->mapToGlobal(window->tb1->rect().center())));
