@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "rules/RuleActions.h"
+#include "rules/RulesData.h"
 
 class ConnectionEventSink;
 class ConnectionTable;
@@ -80,6 +81,9 @@ private:
     // Set by a signal-driven shut-down: from then on no dialog may hold the program.
     bool m_noDialogs = false;
 
+    // The rules, alerts and recent messages of this run (RuleList() and the others reach them).
+    // First, so that it outlives every part that uses them.
+    Owned<RulesData> m_rulesData;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<SecretStore> m_keyring;
     std::unique_ptr<NameService> m_names;

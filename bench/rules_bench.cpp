@@ -25,6 +25,7 @@
 #include <QtEndian>
 
 #include "core/ConnectionList.h"
+#include "rules/RulesData.h"
 #include "core/ConnectionEvents.h"
 #include "core/ConnectionTable.h"
 #include "core/NameSource.h"
@@ -145,7 +146,7 @@ void BM_CheckRules(benchmark::State& state)
     fillRules(rules);
     for (auto _ : state) {
         CheckRules(list, rules, actions, events);
-        AlertList.Clear();
+        AlertList().Clear();
     }
     state.SetComplexityN(state.range(0));
     state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
@@ -157,10 +158,10 @@ void BM_EventBurst(benchmark::State& state)
     const QString text = QStringLiteral("host.example.net\r\nProcess: firefox");
     QuietActions actions;
     for (auto _ : state) {
-        RecentMessages.clear();
+        RecentMessages().clear();
         for (int i = 0; i < state.range(0); ++i)
             AddConnectionEvent(QStringLiteral("New Connection"), text, actions);
-        benchmark::DoNotOptimize(RecentMessages.length());
+        benchmark::DoNotOptimize(RecentMessages().length());
     }
     state.SetComplexityN(state.range(0));
 }
@@ -187,7 +188,7 @@ void BM_CheckRulesWithActions(benchmark::State& state)
     }
     for (auto _ : state) {
         CheckRules(list, rules, actions, events);
-        AlertList.Clear();
+        AlertList().Clear();
     }
     Launcher::setInstance(nullptr);
     state.SetComplexityN(state.range(0));
@@ -345,7 +346,7 @@ void BM_KillRule(benchmark::State& state)
             killed += row->RuleIcon == 0 ? 1 : 0;
             failed += row->RuleIcon == 1 ? 1 : 0;
         }
-        AlertList.Clear();
+        AlertList().Clear();
         conns.closeAll();
         if (failed > 0 || killed < kills) {
             skipKill(state, QStringLiteral("%1 of %2 closes failed: %3")
@@ -377,6 +378,7 @@ BENCHMARK(BM_KillRule)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(5)->Unit(
 
 int main(int argc, char** argv)
 {
+    Owned<RulesData> rulesData; // the alerts and recent messages the checks fill
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

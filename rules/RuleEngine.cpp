@@ -202,10 +202,10 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
                     actions.showStatus(NotAvailableText(u"The lookup tools window"_s));
             }
             if (!rule.msgAlertTxt.isEmpty())
-                AddMessageAlert(AlertList, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add, nullptr, done,
+                AddMessageAlert(AlertList(), rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add, nullptr, done,
                                 checkTime);
             else
-                AddMessageAlert(AlertList, host + u" met rule #"_s + QString::number(n), u"/"_s, &rule, &row, i,
+                AddMessageAlert(AlertList(), host + u" met rule #"_s + QString::number(n), u"/"_s, &rule, &row, i,
                                 AlertMode::Add, nullptr, done, checkTime);
         }
     }
@@ -214,7 +214,7 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
 void CheckRules(RuleActions& actions, ConnectionEventSink& events)
 {
     const TLogBatch batch; // a rule storm writes many log lines: one open file for all of them
-    CheckRules(ConnectionList(), RuleList, actions, events);
+    CheckRules(ConnectionList(), RuleList(), actions, events);
 }
 
 AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
@@ -227,10 +227,10 @@ AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& a
     rule->killConn = true;
     rule->enabled = true;
     const QString host = rule->hostTrig;
-    RuleList.Add(std::move(rule));
+    RuleList().Add(std::move(rule));
     SaveRules();
     const ActionResult killed = actions.killSelectedRow();
-    QString text = u"Rule #"_s % QString::number(RuleList.Count() - 1) % u" has been created."_s % u"\r\n\r\n"_s
+    QString text = u"Rule #"_s % QString::number(RuleList().Count() - 1) % u" has been created."_s % u"\r\n\r\n"_s
         % u"AutoKill: "_s % host;
     if (killed == ActionResult::NotAvailable)
         text += u"\r\n"_s + NotAvailableText(u"Closing the connection now"_s) + u'.';

@@ -8,8 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-TMessageAlertList AlertList;
-bool AlertPopupPending = false;
 
 int TMessageAlertList::Add(TMessageAlert alert)
 {
@@ -56,7 +54,7 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
 {
     AlertAddResult result;
     if (kind == u"%"_s)
-        AlertPopupPending = true;
+        AlertPopupPending() = true;
     if (list.Count() >= TMessageAlertList::kMaxAlerts)
         list.Clear();
 
@@ -123,12 +121,12 @@ void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int r
         const QString body =
             u"This connection has been successfully killed because it met a rule's criteria. It will not appear in the next refresh.\r\rConnection: #"_s
             % QString::number(rowIndex) % u" ["_s % RuleText::oneLine(row->RemoteHost) % u"]\r"_s;
-        AddMessageAlert(AlertList, u"Killed Connection"_s, body, nullptr, nullptr, rowIndex, AlertMode::View, &actions);
+        AddMessageAlert(AlertList(), u"Killed Connection"_s, body, nullptr, nullptr, rowIndex, AlertMode::View, &actions);
         return;
     }
     if (row->RuleIcon == -1)
         return;
-    AddMessageAlert(AlertList, u"A rule has been triggered."_s, u"%"_s, rules.FindById(row->RuleId), row, rowIndex,
+    AddMessageAlert(AlertList(), u"A rule has been triggered."_s, u"%"_s, rules.FindById(row->RuleId), row, rowIndex,
                     AlertMode::View, &actions);
 }
 
@@ -140,19 +138,19 @@ void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const
         return;
     const TConnection* row = conns.Items(n);
     const QString body = AlertRuleBody(n, row->RemoteHost, row->RuleIndex);
-    AddMessageAlert(AlertList, u"A rule has been triggered."_s, body, rules.FindById(row->RuleId), row, n,
+    AddMessageAlert(AlertList(), u"A rule has been triggered."_s, body, rules.FindById(row->RuleId), row, n,
                     AlertMode::View, &actions);
 }
 
 int BeginAlertRefresh()
 {
-    AlertPopupPending = false;
-    return static_cast<int>(AlertList.AddedCount());
+    AlertPopupPending() = false;
+    return static_cast<int>(AlertList().AddedCount());
 }
 
 bool AlertWindowWanted(int addedBefore)
 {
-    return AlertList.AddedCount() != static_cast<quint32>(addedBefore) && AlertPopupPending;
+    return AlertList().AddedCount() != static_cast<quint32>(addedBefore) && AlertPopupPending();
 }
 
 TRule* AlertRule(const TRuleList& rules, const TMessageAlert& alert) { return rules.FindById(alert.RuleId); }

@@ -52,9 +52,10 @@ private:
     quint32 m_added = 0;
 };
 
-extern TMessageAlertList AlertList;
+// The program's alerts: the current RulesData owner's (rules/RulesData.h).
+TMessageAlertList& AlertList();
 // Set by every add of kind "%"; the refresh clears it at its start.
-extern bool AlertPopupPending;
+bool& AlertPopupPending();
 
 enum class AlertMode {
     Add = 0,

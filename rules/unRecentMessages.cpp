@@ -8,8 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-TRecentMessages RecentMessages;
-bool LastEventWasRule = false;
 
 void TRecentMessages::add(const QString& title, const QString& timeText, const QString& text)
 {
@@ -52,16 +50,16 @@ void TRecentMessages::clear()
     m_length = 0;
 }
 
-QString RecentMessagesText() { return RecentMessages.text(); }
+QString RecentMessagesText() { return RecentMessages().text(); }
 
 void AddConnectionEvent(const QString& title, const QString& text, RuleActions& actions)
 {
     const QString safeTitle = RuleText::oneLine(title);
     const QString safeText = RuleText::keepLineBreaks(text);
 
-    LastEventWasRule = safeTitle.contains(u"Rule"_s);
+    LastEventWasRule() = safeTitle.contains(u"Rule"_s);
     actions.hideTrayBalloon();
-    RecentMessages.add(safeTitle, RuleText::longTime(Clock::now().time()), safeText);
+    RecentMessages().add(safeTitle, RuleText::longTime(Clock::now().time()), safeText);
 
     const int mode = Settings.connEvents;
     if ((mode == 1 || mode == 2) && actions.viewBarOpen()) {

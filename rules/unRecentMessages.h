@@ -33,11 +33,12 @@ private:
     qsizetype m_length = 0;
 };
 
-// The program's recent messages and whether the latest event was a rule's.
-extern TRecentMessages RecentMessages;
-extern bool LastEventWasRule;
+// The program's recent messages and whether the latest event was a rule's: the current RulesData
+// owner's (rules/RulesData.h).
+TRecentMessages& RecentMessages();
+bool& LastEventWasRule();
 
-// The recent-messages text (RecentMessages.text()).
+// The recent-messages text (RecentMessages().text()).
 QString RecentMessagesText();
 
 // Records one event and shows it where connEvents says: the view bar's queue when connEvents is

@@ -14,7 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-TRuleList RuleList;
 
 namespace {
 
@@ -164,8 +163,8 @@ void LoadRules()
 {
     const QString fileName = RulesFileName();
     QString damage;
-    g_rulesLoaded = LoadRules(RuleList, fileName, &damage) == RulesLoadResult::Loaded;
-    g_rulesOnDisk = rulesText(RuleList);
+    g_rulesLoaded = LoadRules(RuleList(), fileName, &damage) == RulesLoadResult::Loaded;
+    g_rulesOnDisk = rulesText(RuleList());
     if (!g_rulesLoaded || damage.isEmpty())
         return;
     // Keep what the user had before anything can be written over it.
@@ -232,14 +231,14 @@ bool SaveRulesToIni(const TRuleList& rules, IniFile& ini)
 
 bool SaveRules()
 {
-    const QString text = rulesText(RuleList);
+    const QString text = rulesText(RuleList());
     if (text == g_rulesOnDisk)
         return true; // unchanged: the file is left as it is
     if (!g_rulesLoaded) {
         Problems::report(u"Rules not saved: "_s + RulesFileName() + u" was not loaded"_s);
         return false;
     }
-    if (!SaveRules(RuleList, RulesFileName()))
+    if (!SaveRules(RuleList(), RulesFileName()))
         return false;
     g_rulesOnDisk = text;
     return true;

@@ -67,8 +67,8 @@ private:
     std::vector<std::unique_ptr<TRule>> m_items;
 };
 
-// The program's rules.
-extern TRuleList RuleList;
+// The program's rules: the current RulesData owner's (rules/RulesData.h).
+TRuleList& RuleList();
 
 enum class RulesLoadResult {
     Loaded,   // the file was read (a missing file gives an empty list)

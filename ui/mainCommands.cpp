@@ -99,7 +99,7 @@ void TfrmMain::ViewAlert1Click()
         return;
     const int row = lv->ItemIndex();
     if (row >= 0 && row < ConnectionList().Count())
-        ViewAlertForRow(ConnectionList(), RuleList, row, m_actions);
+        ViewAlertForRow(ConnectionList(), RuleList(), row, m_actions);
 }
 
 void TfrmMain::tb9Click()

@@ -90,7 +90,7 @@ void TfrmMain::replaceTrayIcon(TTrayIcon* icon)
     tray->OnDblClick = [this] { RestoreFromTray(); };
     // A click on a balloon: the alert window after a rule's event, else the recent messages.
     tray->OnBalloonHintClick = [] {
-        if (LastEventWasRule && frmAlert) {
+        if (LastEventWasRule() && frmAlert) {
             frmAlert->show();
             frmAlert->raise();
             frmAlert->activateWindow();

@@ -122,12 +122,12 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, RuleActions&
         item->setObjectName(u"vaDum"_s + QString::number(i));
         const TConnKey key = row->Key;
         QObject::connect(item, &QAction::triggered, item,
-                         [key, &actions] { ViewAlertForKey(ConnectionList(), RuleList, key, actions); });
+                         [key, &actions] { ViewAlertForKey(ConnectionList(), RuleList(), key, actions); });
     }
     viewAlerts->setEnabled(!viewAlerts->isEmpty());
     // Ignored this Session and Enabled carry the rule's id.
-    for (int n = 0; n < RuleList.Count(); ++n) {
-        const TRule* rule = RuleList.Items(n);
+    for (int n = 0; n < RuleList().Count(); ++n) {
+        const TRule* rule = RuleList().Items(n);
         const QString text = menuText(RuleDescription(*rule));
         const quint64 id = rule->Id;
         QAction* its = ignored->addAction(text);
@@ -135,7 +135,7 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, RuleActions&
         its->setCheckable(true);
         its->setChecked(rule->ignored);
         QObject::connect(its, &QAction::toggled, its, [id](bool on) {
-            if (TRule* r = RuleList.FindById(id))
+            if (TRule* r = RuleList().FindById(id))
                 r->ignored = on;
         });
         QAction* dis = enabled->addAction(text);
@@ -143,7 +143,7 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, RuleActions&
         dis->setCheckable(true);
         dis->setChecked(rule->enabled);
         QObject::connect(dis, &QAction::toggled, dis, [id, &actions](bool on) {
-            if (TRule* r = RuleList.FindById(id)) {
+            if (TRule* r = RuleList().FindById(id)) {
                 r->enabled = on;
                 SaveRules();
             }

@@ -123,20 +123,20 @@ void TfrmAlert::LeftRight1Click()
 {
     if (m_position < 0)
         m_position = 0;
-    if (!AlertList.isValidIndex(m_position))
-        m_position = AlertList.Count() - 1;
+    if (!AlertList().isValidIndex(m_position))
+        m_position = AlertList().Count() - 1;
     if (m_position >= 0)
         DisplayAlert(m_position);
 }
 
 void TfrmAlert::DisplayAlert(int index)
 {
-    if (!AlertList.isValidIndex(index))
+    if (!AlertList().isValidIndex(index))
         return;
     m_position = index;
-    m_shown = AlertList.Items(index);
+    m_shown = AlertList().Items(index);
     m_hasShown = true;
-    setWindowTitle(u"Message Alert "_s + QString::number(index + 1) + u" of "_s + QString::number(AlertList.Count()));
+    setWindowTitle(u"Message Alert "_s + QString::number(index + 1) + u" of "_s + QString::number(AlertList().Count()));
     lblDate->setText(RuleText::dateTime(m_shown.Time));
     lblHeader->setText(RuleText::oneLine(m_shown.Header));
     lblMsg->setText(shownText(m_shown.Body));
@@ -147,7 +147,7 @@ void TfrmAlert::DisplayAlert(int index)
 
 void TfrmAlert::pageBy(int step)
 {
-    const int count = AlertList.Count();
+    const int count = AlertList().Count();
     if (count == 0)
         return;
     m_position = ((m_position + step) % count + count) % count;
@@ -160,7 +160,7 @@ void TfrmAlert::btnOKClick()
 {
     // The rule is looked up by id now: it may have been moved or deleted since the alert was made.
     if (m_hasShown) {
-        if (TRule* rule = AlertRule(RuleList, m_shown)) {
+        if (TRule* rule = AlertRule(RuleList(), m_shown)) {
             if (chkIgnore->isChecked())
                 rule->ignored = true;
             if (chkDisable->isChecked())
@@ -172,12 +172,12 @@ void TfrmAlert::btnOKClick()
 
 void TfrmAlert::btnEditClick()
 {
-    TRule* rule = m_hasShown ? AlertRule(RuleList, m_shown) : nullptr;
+    TRule* rule = m_hasShown ? AlertRule(RuleList(), m_shown) : nullptr;
     if (!rule) {
         m_actions.showStatus(u"The rule of this alert no longer exists"_s);
         return;
     }
-    const int number = RuleList.IndexOfId(rule->Id);
+    const int number = RuleList().IndexOfId(rule->Id);
     switch (m_actions.editRule(*rule, u"Edit Rule #"_s + QString::number(number))) {
     case ActionResult::Done:
         SaveRules();
@@ -220,7 +220,7 @@ void ShowNewAlerts(int alertsBefore)
 {
     if (!frmAlert || !AlertWindowWanted(alertsBefore))
         return;
-    frmAlert->setPosition(AlertList.Count() - 1);
+    frmAlert->setPosition(AlertList().Count() - 1);
     frmAlert->LeftRight1Click();
     frmAlert->show();
     frmAlert->raise();

@@ -43,7 +43,7 @@ void ShowRecentMessages()
 {
     if (!frmRecentMessages)
         return;
-    frmRecentMessages->setMessages(RecentMessages);
+    frmRecentMessages->setMessages(RecentMessages());
     frmRecentMessages->show();
     frmRecentMessages->raise();
 }

@@ -59,9 +59,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        RuleList.Clear();
-        AlertList.Clear();
-        RecentMessages.clear();
         MsgBox::setHandler(m_oldBox);
         Settings = SettingsValues();
         ShuttingDown = false;
@@ -89,7 +86,7 @@ protected:
         r->enabled = true;
         r->ipTrig = ipTrig;
         TRule& ref = *r;
-        RuleList.Add(std::move(r));
+        RuleList().Add(std::move(r));
         return ref;
     }
     int rowOf(const QString& remoteIp) const
@@ -154,13 +151,13 @@ TEST_F(ProgramMendsTest, AHeadedAlertPopsUpWhenTheAlertListIsFull)
 {
     ASSERT_NE(frmAlert, nullptr);
     for (int i = 0; i < TMessageAlertList::kMaxAlerts; ++i)
-        AddMessageAlert(AlertList, u"old"_s, u"old body"_s, nullptr, nullptr, 0, AlertMode::Add);
-    ASSERT_EQ(AlertList.Count(), TMessageAlertList::kMaxAlerts);
+        AddMessageAlert(AlertList(), u"old"_s, u"old body"_s, nullptr, nullptr, 0, AlertMode::Add);
+    ASSERT_EQ(AlertList().Count(), TMessageAlertList::kMaxAlerts);
     ASSERT_FALSE(frmAlert->isVisible());
     TRule& rule = addRule(u"127.0.0.1"_s);
     rule.msgAlertTxt = u"Watch this"_s;
     window->tb1Click();
-    EXPECT_EQ(AlertList.Count(), 1); // the full list was cleared for it
+    EXPECT_EQ(AlertList().Count(), 1); // the full list was cleared for it
     EXPECT_TRUE(frmAlert->isVisible());
 }
 
@@ -172,8 +169,8 @@ TEST_F(ProgramMendsTest, AnAlertDoesNotClaimActionsTheProgramCannotDo)
     rule.lookup = true;
     rule.msgAlertTxt = u"Watch this"_s;
     window->tb1Click();
-    ASSERT_EQ(AlertList.Count(), 1);
-    EXPECT_EQ(AlertList.Items(0).Actions, u"- Showed this Alert\r\n"_s);
+    ASSERT_EQ(AlertList().Count(), 1);
+    EXPECT_EQ(AlertList().Items(0).Actions, u"- Showed this Alert\r\n"_s);
 }
 
 TEST_F(ProgramMendsTest, CopyingTheProcessOfAnEndedProcessGivesTheNameTheRowShows)

@@ -58,9 +58,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        RuleList.Clear();
-        AlertList.Clear();
-        RecentMessages.clear();
         MsgBox::setHandler(m_oldBox);
         Settings = SettingsValues();
         ShuttingDown = false;
@@ -122,7 +119,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
          [] { return true; }},
         {"alert window",
          [&] {
-             AddMessageAlert(AlertList, u"H"_s, u"body"_s, nullptr, nullptr, 0, AlertMode::Add);
+             AddMessageAlert(AlertList(), u"H"_s, u"body"_s, nullptr, nullptr, 0, AlertMode::Add);
              return actions.showAlertWindow(0);
          },
          ActionResult::Done, [] { return frmAlert && frmAlert->isVisible(); }},
@@ -170,7 +167,7 @@ TEST_F(WiringTest, AutoKillClosesTheSelectedConnectionAndNamesWhatIsMissing)
     EXPECT_TRUE(boxes[0].contains(u"AutoKill: "_s));
     EXPECT_FALSE(boxes[0].contains(u"Closing the connection now is not available"_s));
     EXPECT_TRUE(boxes[0].contains(u"Banish is not available in this version."_s)) << boxes[0].toStdString();
-    EXPECT_EQ(RuleList.Count(), 1);
+    EXPECT_EQ(RuleList().Count(), 1);
 }
 
 TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)

@@ -20,6 +20,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "rules/RuleActions.h"
+#include "rules/RulesData.h"
 #include "rules/unAlerts.h"
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
@@ -154,8 +155,8 @@ public:
     }
 };
 
-// Puts every global the rules use into a known state: a temporary data folder, an en_US locale,
-// a movable clock, default settings, empty lists, scripted actions and a recording launcher.
+// Puts what the rules use into a known state: a temporary data folder, an en_US locale, a movable
+// clock, default settings, fresh lists owned by the test, scripted actions and a recording launcher.
 class RulesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -173,18 +174,12 @@ protected:
         m_oldProblems = Problems::setSink([this](const QString& text) { problems.append(text); });
         Launcher::setInstance(&launcher);
         LoadRules(); // the program's rules, as at start: no file yet, an empty list
-        AlertList.Clear();
-        AlertPopupPending = false;
-        RecentMessages.clear();
-        LastEventWasRule = false;
         setDailyLogDirForTesting(home.path() + u"/logs"_s);
         DailyLog().setActions(&actions);
     }
     void TearDown() override
     {
         setDailyLogDirForTesting(QString());
-        RuleList.Clear();
-        AlertList.Clear();
         Launcher::setInstance(nullptr);
         MsgBox::setHandler(m_oldBox);
         Problems::setSink(m_oldProblems);
@@ -223,6 +218,8 @@ protected:
     TempHome home;
     // The test's connection list: ConnectionList() while the test runs.
     Owned<TConnectionList> connections;
+    // The test's rules, alerts and recent messages: RuleList() etc. while the test runs.
+    Owned<RulesData> rulesData;
     ScriptedActions actions;
     ScriptedEvents events;
     // The program's own events: the recent messages and the daily log.

@@ -17,7 +17,7 @@ protected:
     }
     AlertAddResult add(const TConnection& r, const QString& kind = u"/"_s, AlertMode mode = AlertMode::Add)
     {
-        return AddMessageAlert(AlertList, u"H"_s, kind, r.RuleId == rule->Id ? rule.get() : other.get(), &r, 4, mode,
+        return AddMessageAlert(AlertList(), u"H"_s, kind, r.RuleId == rule->Id ? rule.get() : other.get(), &r, 4, mode,
                                &actions);
     }
 
@@ -34,10 +34,10 @@ TEST_F(AlertsTest, DuplicatesWithinFiveMinutesAreDropped)
     const AlertAddResult dup = add(*row);
     EXPECT_FALSE(dup.added);
     EXPECT_EQ(dup.position, -1);
-    EXPECT_EQ(AlertList.Count(), 1);
+    EXPECT_EQ(AlertList().Count(), 1);
     advance(2 * 60 * 1000); // 6 minutes after the first
     EXPECT_TRUE(add(*row).added);
-    EXPECT_EQ(AlertList.Count(), 2);
+    EXPECT_EQ(AlertList().Count(), 2);
     // Within 5 minutes of the second: dropped again (the old one is passed over, the new one found).
     advance(60 * 1000);
     EXPECT_FALSE(add(*row).added);
@@ -59,7 +59,7 @@ TEST_F(AlertsTest, AnotherPortOrRuleIsANewAlert)
     auto host = makeRow(u"10.0.0.17"_s, u"b.example"_s, 1000, 80);
     host->RuleId = rule->Id;
     EXPECT_TRUE(add(*host).added);
-    EXPECT_EQ(AlertList.Count(), 4);
+    EXPECT_EQ(AlertList().Count(), 4);
 }
 
 TEST_F(AlertsTest, TheFiftyFirstAddClearsTheList)
@@ -69,9 +69,9 @@ TEST_F(AlertsTest, TheFiftyFirstAddClearsTheList)
         r->RuleId = rule->Id;
         ASSERT_TRUE(add(*r).added);
     }
-    EXPECT_EQ(AlertList.Count(), 50);
+    EXPECT_EQ(AlertList().Count(), 50);
     const AlertAddResult r = add(*row);
-    EXPECT_EQ(AlertList.Count(), 1);
+    EXPECT_EQ(AlertList().Count(), 1);
     EXPECT_EQ(r.position, 0);
 }
 
@@ -85,14 +85,14 @@ TEST_F(AlertsTest, AHeadedAlertThatClearsAFullListStillPopsUp)
     const int before = BeginAlertRefresh();
     const AlertAddResult r = add(*row, u"%"_s); // the full list is cleared for it
     ASSERT_TRUE(r.added);
-    EXPECT_EQ(AlertList.Count(), 1);
+    EXPECT_EQ(AlertList().Count(), 1);
     EXPECT_TRUE(AlertWindowWanted(before));
 }
 
 TEST_F(AlertsTest, BodyAndActionsTexts)
 {
     add(*row, u"%"_s);
-    EXPECT_EQ(AlertList.Items(0).Body, u"Connection has met rule criteria.\r\rConnection: #5 [a.example]\rRule: #0\r"_s);
+    EXPECT_EQ(AlertList().Items(0).Body, u"Connection has met rule criteria.\r\rConnection: #5 [a.example]\rRule: #0\r"_s);
 
     struct Case {
         std::function<void(TRule&)> set;
@@ -138,20 +138,20 @@ TEST_F(AlertsTest, BodyAndActionsTexts)
 TEST_F(AlertsTest, OtherKindsAreTheBodyWithNoActions)
 {
     rule->runProg = u"p"_s;
-    AddMessageAlert(AlertList, u"A rule has been triggered."_s, u"custom body"_s, rule.get(), row.get(), 2,
+    AddMessageAlert(AlertList(), u"A rule has been triggered."_s, u"custom body"_s, rule.get(), row.get(), 2,
                     AlertMode::Add);
-    EXPECT_EQ(AlertList.Items(0).Body, u"custom body"_s);
-    EXPECT_TRUE(AlertList.Items(0).Actions.isEmpty());
-    EXPECT_FALSE(AlertPopupPending);
+    EXPECT_EQ(AlertList().Items(0).Body, u"custom body"_s);
+    EXPECT_TRUE(AlertList().Items(0).Actions.isEmpty());
+    EXPECT_FALSE(AlertPopupPending());
 }
 
 TEST_F(AlertsTest, PendingFlagOnlyForPercentKind)
 {
     add(*row, u"/"_s);
-    EXPECT_FALSE(AlertPopupPending);
+    EXPECT_FALSE(AlertPopupPending());
     auto r2 = makeRow(u"10.0.0.1"_s, u"x"_s, 1, 2);
     add(*r2, u"%"_s);
-    EXPECT_TRUE(AlertPopupPending);
+    EXPECT_TRUE(AlertPopupPending());
 }
 
 TEST_F(AlertsTest, ViewModeFindsTheExistingAlertOrAppendsAndShows)
@@ -164,7 +164,7 @@ TEST_F(AlertsTest, ViewModeFindsTheExistingAlertOrAppendsAndShows)
     const AlertAddResult found = add(*row, u"%"_s, AlertMode::View);
     EXPECT_FALSE(found.added);
     EXPECT_EQ(found.position, 0);
-    EXPECT_EQ(AlertList.Count(), 2);
+    EXPECT_EQ(AlertList().Count(), 2);
     auto r3 = makeRow(u"10.0.0.2"_s, u"y"_s, 1, 2);
     r3->RuleId = rule->Id;
     const AlertAddResult appended = add(*r3, u"%"_s, AlertMode::View);
@@ -189,8 +189,8 @@ TEST_F(AlertsTest, AlertFollowsItsConnectionByKeyAndItsRuleById)
     two->RuleIcon = 10;
     two->RuleIndex = 1;
     two->RuleId = rules[1]->Id;
-    AddMessageAlert(AlertList, u"h"_s, u"%"_s, rules[1], two, 1, AlertMode::Add);
-    const TMessageAlert& a = AlertList.Items(0);
+    AddMessageAlert(AlertList(), u"h"_s, u"%"_s, rules[1], two, 1, AlertMode::Add);
+    const TMessageAlert& a = AlertList().Items(0);
     EXPECT_EQ(a.ConnectionIndex, 1);
     EXPECT_EQ(a.RemoteIP, u"10.0.0.2"_s);
 
@@ -222,41 +222,41 @@ TEST_F(AlertsTest, ViewCommandsOnRows)
     conns[2]->RuleId = rules[0]->Id;
 
     ViewAlertForRow(conns, rules, 0, actions);
-    EXPECT_EQ(AlertList.Count(), 0);
+    EXPECT_EQ(AlertList().Count(), 0);
     ViewAlertForRow(conns, rules, 7, actions); // past the end
-    EXPECT_EQ(AlertList.Count(), 0);
+    EXPECT_EQ(AlertList().Count(), 0);
 
     ViewAlertForRow(conns, rules, 1, actions);
-    ASSERT_EQ(AlertList.Count(), 1);
-    EXPECT_EQ(AlertList.Items(0).Header, u"Killed Connection"_s);
-    EXPECT_EQ(AlertList.Items(0).Body,
+    ASSERT_EQ(AlertList().Count(), 1);
+    EXPECT_EQ(AlertList().Items(0).Header, u"Killed Connection"_s);
+    EXPECT_EQ(AlertList().Items(0).Body,
               u"This connection has been successfully killed because it met a rule's criteria. It will not appear "
               u"in the next refresh.\r\rConnection: #1 [killed]\r"_s);
-    EXPECT_EQ(AlertList.Items(0).RuleId, 0u);
-    EXPECT_FALSE(AlertList.Items(0).HasConnection);
+    EXPECT_EQ(AlertList().Items(0).RuleId, 0u);
+    EXPECT_FALSE(AlertList().Items(0).HasConnection);
 
     ViewAlertForRow(conns, rules, 2, actions);
-    ASSERT_EQ(AlertList.Count(), 2);
-    EXPECT_EQ(AlertList.Items(1).Header, u"A rule has been triggered."_s);
-    EXPECT_EQ(AlertList.Items(1).Body, u"Connection has met rule criteria.\r\rConnection: #3 [met]\rRule: #0\r"_s);
+    ASSERT_EQ(AlertList().Count(), 2);
+    EXPECT_EQ(AlertList().Items(1).Header, u"A rule has been triggered."_s);
+    EXPECT_EQ(AlertList().Items(1).Body, u"Connection has met rule criteria.\r\rConnection: #3 [met]\rRule: #0\r"_s);
 
     // The Rules menu's item carries the key: found again after a re-sort, finds the same alert.
     const TConnKey key = conns[2]->Key;
     conns.Reorder({2, 0, 1});
     ViewAlertForKey(conns, rules, key, actions);
-    EXPECT_EQ(AlertList.Count(), 2);
+    EXPECT_EQ(AlertList().Count(), 2);
     EXPECT_EQ(shown.last(), 1);
     // A row that is gone does nothing.
     conns.Delete(0);
     ViewAlertForKey(conns, rules, key, actions);
-    EXPECT_EQ(AlertList.Count(), 2);
+    EXPECT_EQ(AlertList().Count(), 2);
 }
 
 TEST_F(AlertsTest, HostileHostStaysOnItsLine)
 {
     row->RemoteHost = u"evil\r\nRule: #9\r<b>x</b>"_s;
     add(*row, u"%"_s);
-    EXPECT_EQ(AlertList.Items(0).Body,
+    EXPECT_EQ(AlertList().Items(0).Body,
               u"Connection has met rule criteria.\r\rConnection: #5 [evil  Rule: #9 <b>x</b>]\rRule: #0\r"_s);
 }
 
@@ -266,9 +266,9 @@ namespace {
 
 TEST_F(AlertsTest, RefreshWantsTheWindowOnlyWhenAHeadedAlertWasAdded)
 {
-    AlertPopupPending = true;
+    AlertPopupPending() = true;
     int before = BeginAlertRefresh();
-    EXPECT_FALSE(AlertPopupPending);
+    EXPECT_FALSE(AlertPopupPending());
     add(*row, u"/"_s);
     EXPECT_FALSE(AlertWindowWanted(before)); // grew, but no "%" alert
 
@@ -279,7 +279,7 @@ TEST_F(AlertsTest, RefreshWantsTheWindowOnlyWhenAHeadedAlertWasAdded)
 
     before = BeginAlertRefresh();
     add(*r2, u"%"_s); // a duplicate: dropped, though it sets the flag
-    EXPECT_TRUE(AlertPopupPending);
+    EXPECT_TRUE(AlertPopupPending());
     EXPECT_FALSE(AlertWindowWanted(before));
 }
 

@@ -58,7 +58,7 @@ protected:
         auto r = std::make_unique<TRule>();
         r->enabled = true;
         TRule& ref = *r;
-        RuleList.Add(std::move(r));
+        RuleList().Add(std::move(r));
         return ref;
     }
     QList<int> matchedRows() const
@@ -112,11 +112,11 @@ TEST_F(EngineTest, ConditionTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RuleList.Clear();
+        RuleList().Clear();
         TRule& r = addRule();
         r.msgAlertTxt = QString(); // keep the alerts quiet
         c.set(r);
-        CheckRules(conns, RuleList, actions, events);
+        CheckRules(conns, RuleList(), actions, events);
         EXPECT_EQ(matchedRows(), c.expected);
     }
 }
@@ -127,7 +127,7 @@ TEST_F(EngineTest, EveryRowIconIsResetBeforeTheCheck)
     for (const auto& row : conns)
         row->RuleIcon = 10;
     addRule().ipTrig = u"a.example"_s;
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(matchedRows(), QList<int>{0});
 }
 
@@ -147,7 +147,7 @@ TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
     r.sendEmailTo = u"a@x; b@y"_s;
     r.msgAlertTxt = u"Watch out"_s;
     r.lookup = true;
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(log, (QStringList{
                        u"stopflash"_s,
                        u"hint a.example met rule #0"_s,
@@ -168,13 +168,13 @@ TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
     ASSERT_EQ(killed.size(), 1u);
     EXPECT_EQ(killed[0], conns[0]->Key);
     EXPECT_EQ(conns[0]->RuleIcon, 0);
-    ASSERT_EQ(AlertList.Count(), 1);
-    EXPECT_EQ(AlertList.Items(0).Header, u"Watch out"_s);
-    EXPECT_EQ(AlertList.Items(0).Actions,
+    ASSERT_EQ(AlertList().Count(), 1);
+    EXPECT_EQ(AlertList().Items(0).Header, u"Watch out"_s);
+    EXPECT_EQ(AlertList().Items(0).Actions,
               u"- Ran program /usr/bin/prog -t \"my tag\" $(touch pwned)\r\n- Loaded https://example.com/x\r\n"
               u"- Played WAV sound\r\n- Sent Email to a@x; b@y\r\n- Successfully killed connection\r\n"
               u"- Started Lookup\r\n- Showed this Alert\r\n"_s);
-    EXPECT_TRUE(AlertPopupPending);
+    EXPECT_TRUE(AlertPopupPending());
 }
 
 TEST_F(EngineTest, SoundOtherThanWavIsOpenedAndAKillCanFail)
@@ -185,17 +185,17 @@ TEST_F(EngineTest, SoundOtherThanWavIsOpenedAndAKillCanFail)
     r.ipTrig = u"anyone"_s;
     r.playWav = u"/snd/tune.mp3"_s;
     r.killConn = true;
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     ASSERT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(launcher.urls[0], QUrl::fromLocalFile(u"/snd/tune.mp3"_s));
     EXPECT_FALSE(log.join(u',').contains(u"sound"_s));
     EXPECT_TRUE(log.contains(u"status Couldn't kill a.example"_s));
     EXPECT_EQ(conns[0]->RuleIcon, 1);
     // Without a heading of its own the alert is built and does not ask for the window.
-    ASSERT_EQ(AlertList.Count(), 1);
-    EXPECT_EQ(AlertList.Items(0).Header, u"a.example met rule #0"_s);
-    EXPECT_TRUE(AlertList.Items(0).Actions.contains(u"- Couldn't kill connection!\r\n"_s));
-    EXPECT_FALSE(AlertPopupPending);
+    ASSERT_EQ(AlertList().Count(), 1);
+    EXPECT_EQ(AlertList().Items(0).Header, u"a.example met rule #0"_s);
+    EXPECT_TRUE(AlertList().Items(0).Actions.contains(u"- Couldn't kill connection!\r\n"_s));
+    EXPECT_FALSE(AlertPopupPending());
 }
 
 TEST_F(EngineTest, TwoRulesOnOneRowBothActAndTheLastOneMarksIt)
@@ -208,13 +208,13 @@ TEST_F(EngineTest, TwoRulesOnOneRowBothActAndTheLastOneMarksIt)
     first.killConn = true;
     TRule& second = addRule();
     second.ipTrig = u"a.example"_s;
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(icons, (QList<int>{10, 10}));
     EXPECT_EQ(killed.size(), 1u);
     EXPECT_EQ(conns[0]->RuleIcon, 10); // back to "met" after the first rule's kill
     EXPECT_EQ(conns[0]->RuleIndex, 1);
     EXPECT_EQ(conns[0]->RuleId, second.Id);
-    EXPECT_EQ(AlertList.Count(), 2);
+    EXPECT_EQ(AlertList().Count(), 2);
 }
 
 TEST_F(EngineTest, EmailAtMostOncePerThirtyMinutesPerRule)
@@ -224,24 +224,24 @@ TEST_F(EngineTest, EmailAtMostOncePerThirtyMinutesPerRule)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.sendEmailTo = u"ops@example.com"_s;
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(emails, 1); // two rows, one e-mail
     ASSERT_TRUE(r.LastEmail.has_value());
     advance(29 * 60 * 1000);
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(emails, 1);
     advance(60 * 1000); // exactly 30 minutes: not more than 30
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(emails, 1);
     advance(1000);
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(emails, 2);
     // Only the alert of the row whose e-mail went lists it: the first check's alert of a.example;
     // the throttle held back b.example's and every one of the second check (later checks made
     // duplicates, which are not added).
-    ASSERT_EQ(AlertList.Count(), 4);
-    for (int i = 0; i < AlertList.Count(); ++i) {
-        const TMessageAlert& alert = AlertList.Items(i);
+    ASSERT_EQ(AlertList().Count(), 4);
+    for (int i = 0; i < AlertList().Count(); ++i) {
+        const TMessageAlert& alert = AlertList().Items(i);
         EXPECT_EQ(alert.Actions.contains(u"- Sent Email to ops@example.com"_s), i == 0)
             << i << ' ' << alert.Host.toStdString() << ' ' << alert.Actions.toStdString();
     }
@@ -254,19 +254,19 @@ TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.sendEmailTo = u"ops@example.com"_s;
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     ASSERT_EQ(emails, 1);
     advance(31 * 60 * 1000);
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(emails, 1); // still under way
     ASSERT_TRUE(pendingDone);
     pendingDone(false); // the send failed: the time is taken anyway
     EXPECT_EQ(*r.LastEmail, m_tick);
     advance(30 * 60 * 1000);
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(emails, 1);
     advance(1000);
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(emails, 2);
 }
 
@@ -277,8 +277,8 @@ TEST_F(EngineTest, EmailDoneAfterTheRuleWasDeletedIsHarmless)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.sendEmailTo = u"ops@example.com"_s;
-    CheckRules(conns, RuleList, actions, events);
-    RuleList.Clear();
+    CheckRules(conns, RuleList(), actions, events);
+    RuleList().Clear();
     ASSERT_TRUE(pendingDone);
     pendingDone(true);
     SUCCEED();
@@ -296,7 +296,7 @@ TEST_F(EngineTest, ProgramStartsAreCappedPerRuleAndTarget)
     TRule& same = addRule();
     same.ipTrig = u"same"_s;
     same.runProg = u"/usr/bin/false"_s;
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     int trues = 0;
     int falses = 0;
     for (const auto& s : launcher.starts)
@@ -304,7 +304,7 @@ TEST_F(EngineTest, ProgramStartsAreCappedPerRuleAndTarget)
     EXPECT_EQ(trues, kMaxProgramStartsPerCheck);
     EXPECT_EQ(falses, 1); // two rows of one host and port: one start
     // The next check may start them again.
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(launcher.starts.size(), 2u * (kMaxProgramStartsPerCheck + 1));
 }
 
@@ -321,13 +321,13 @@ TEST_F(EngineTest, UrlAndSoundFileOpensAreCappedLikeProgramStarts)
     TRule& same = addRule();
     same.ipTrig = u"same"_s;
     same.runURL = u"https://example.com/same"_s;
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     const auto count = [&](const QUrl& url) { return int(launcher.urls.count(url)); };
     EXPECT_EQ(count(QUrl(u"https://example.com/many"_s)), kMaxProgramStartsPerCheck);
     EXPECT_EQ(count(QUrl::fromLocalFile(u"/snd/tune.mp3"_s)), kMaxProgramStartsPerCheck);
     EXPECT_EQ(count(QUrl(u"https://example.com/same"_s)), 1); // two rows of one host and port: one tab
     // The next check may open them again.
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_EQ(launcher.urls.size(), 2 * (2 * kMaxProgramStartsPerCheck + 1));
 }
 
@@ -345,11 +345,11 @@ TEST_F(EngineTest, AnAlertListsOnlyWhatWasDoneForItsRow)
     // E-mail and the lookup tools are not part of the program here.
     actions.SendRuleEmail = nullptr;
     actions.ShowLookupTools = nullptr;
-    CheckRules(conns, RuleList, actions, events);
-    ASSERT_EQ(AlertList.Count(), kMaxProgramStartsPerCheck + 2);
-    for (int i = 0; i < AlertList.Count(); ++i) {
+    CheckRules(conns, RuleList(), actions, events);
+    ASSERT_EQ(AlertList().Count(), kMaxProgramStartsPerCheck + 2);
+    for (int i = 0; i < AlertList().Count(); ++i) {
         SCOPED_TRACE(i);
-        const QString& text = AlertList.Items(i).Actions;
+        const QString& text = AlertList().Items(i).Actions;
         EXPECT_FALSE(text.contains(u"Sent Email"_s)) << text.toStdString();
         EXPECT_FALSE(text.contains(u"Started Lookup"_s)) << text.toStdString();
         EXPECT_TRUE(text.contains(u"- Showed this Alert"_s));
@@ -360,13 +360,13 @@ TEST_F(EngineTest, AnAlertListsOnlyWhatWasDoneForItsRow)
     }
 
     // A program that could not be started is not listed either.
-    AlertList.Clear();
+    AlertList().Clear();
     launcher.startResult = false;
     conns.Clear();
     conns.Add(makeRow(u"10.0.3.1"_s, u"other"_s, 4000, 80));
-    CheckRules(conns, RuleList, actions, events);
-    ASSERT_EQ(AlertList.Count(), 1);
-    EXPECT_FALSE(AlertList.Items(0).Actions.contains(u"Ran program"_s));
+    CheckRules(conns, RuleList(), actions, events);
+    ASSERT_EQ(AlertList().Count(), 1);
+    EXPECT_FALSE(AlertList().Items(0).Actions.contains(u"Ran program"_s));
 }
 
 // The box a window shows for an AutoKill report: caption, text and flags, as the test's box handler
@@ -379,7 +379,7 @@ QString shown(const AutoKillReport& report)
 TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
 {
     EXPECT_EQ(shown(AutoKill(nullptr, false, actions)), u"Quorvel|LV sel is nil!|0"_s);
-    EXPECT_EQ(RuleList.Count(), 0);
+    EXPECT_EQ(RuleList().Count(), 0);
 
     boxes.clear();
     int killCommands = 0;
@@ -390,8 +390,8 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
     const AutoKillReport report = AutoKill(row.get(), true, actions);
     EXPECT_TRUE(report.ruleAdded);
-    ASSERT_EQ(RuleList.Count(), 2);
-    const TRule& r = *RuleList[1];
+    ASSERT_EQ(RuleList().Count(), 2);
+    const TRule& r = *RuleList()[1];
     EXPECT_EQ(r.ipTrig, u"10.9.8.7"_s);
     EXPECT_EQ(r.hostTrig, u"bad.example"_s);
     EXPECT_TRUE(r.killConn);
@@ -416,7 +416,7 @@ TEST_F(EngineTest, AutoKillSaysWhatNoPartOfTheProgramProvides)
     // the message tells that the connection was not closed and nothing was banished.
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
     const AutoKillReport report = AutoKill(row.get(), true, actions);
-    ASSERT_EQ(RuleList.Count(), 1);
+    ASSERT_EQ(RuleList().Count(), 1);
     EXPECT_EQ(shown(report), u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
                              u"\r\nClosing the connection now is not available in this version."
                              u"\r\nBanish is not available in this version.|64"_s);
@@ -438,11 +438,11 @@ TEST_F(EngineTest, ActionsNoPartProvidesAreReportedNotDone)
     actions.ShowLookupTools = nullptr;
     actions.SendRuleEmail = nullptr;
     log.clear();
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     EXPECT_TRUE(log.contains(u"status Playing a sound is not available in this version"_s)) << log.join(u'|').toStdString();
     EXPECT_TRUE(log.contains(u"status The lookup tools window is not available in this version"_s));
     EXPECT_TRUE(log.contains(u"status Sending a rule's e-mail is not available in this version"_s));
-    EXPECT_FALSE(RuleList[0]->EmailInFlight); // no send is waiting for an end that never comes
+    EXPECT_FALSE(RuleList()[0]->EmailInFlight); // no send is waiting for an end that never comes
 }
 
 // A real program: proves the command line never reaches a shell.
@@ -462,7 +462,7 @@ TEST_F(EngineTest, RealProgramGetsItsArgumentsLiterally)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.runProg = script + u" \"$(touch "_s + dir + u"/pwned)\" ;id `id` a"_s;
-    CheckRules(conns, RuleList, actions, events);
+    CheckRules(conns, RuleList(), actions, events);
     QElapsedTimer t;
     t.start();
     while (!QFileInfo::exists(out) && t.elapsed() < 10000)
@@ -491,7 +491,7 @@ TEST_F(RulesTest, RuleLinesReachTheDailyLog)
     auto r = std::make_unique<TRule>();
     r->ipTrig = u".example"_s;
     r->enabled = true;
-    RuleList.Add(std::move(r));
+    RuleList().Add(std::move(r));
     CheckRules(actions, programEvents);
     CheckRules(actions, programEvents);
     QFile f(DailyLog().pathFor(m_now.date()));

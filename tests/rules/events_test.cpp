@@ -38,7 +38,7 @@ TEST_F(EventsTest, RoutingFollowsConnEventsBarAndTray)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "connEvents " << c.connEvents << " bar " << c.bar << " tray " << c.tray);
         routed.clear();
-        RecentMessages.clear();
+        RecentMessages().clear();
         Settings.connEvents = c.connEvents;
         barOpen = c.bar;
         trayVisible = c.tray;
@@ -70,26 +70,26 @@ TEST_F(EventsTest, PassingTheLimitEmptiesTheTextWithTheNewEvent)
 {
     const QString text(1000, u'x');
     AddConnectionEvent(u"New Connection"_s, text, actions);
-    const qsizetype block = RecentMessages.length();
-    while (RecentMessages.length() + block <= TRecentMessages::kMaxLength)
+    const qsizetype block = RecentMessages().length();
+    while (RecentMessages().length() + block <= TRecentMessages::kMaxLength)
         AddConnectionEvent(u"New Connection"_s, text, actions);
-    ASSERT_GT(RecentMessages.length(), TRecentMessages::kMaxLength - block);
+    ASSERT_GT(RecentMessages().length(), TRecentMessages::kMaxLength - block);
     // This event takes the text past 200000 characters: all of it goes, the new event too.
     AddConnectionEvent(u"New Connection"_s, text, actions);
-    EXPECT_EQ(RecentMessages.length(), 0);
+    EXPECT_EQ(RecentMessages().length(), 0);
     EXPECT_TRUE(RecentMessagesText().isEmpty());
     AddConnectionEvent(u"New Connection"_s, text, actions);
-    EXPECT_EQ(RecentMessages.length(), block);
+    EXPECT_EQ(RecentMessages().length(), block);
 }
 
 TEST_F(EventsTest, LastEventWasRuleFollowsTheTitle)
 {
     AddConnectionEvent(u"Rule #3 triggered"_s, u"h"_s, actions);
-    EXPECT_TRUE(LastEventWasRule);
+    EXPECT_TRUE(LastEventWasRule());
     AddConnectionEvent(u"New Connection"_s, u"h"_s, actions);
-    EXPECT_FALSE(LastEventWasRule);
+    EXPECT_FALSE(LastEventWasRule());
     AddConnectionEvent(u"rule in lower case"_s, u"h"_s, actions); // case-sensitive
-    EXPECT_FALSE(LastEventWasRule);
+    EXPECT_FALSE(LastEventWasRule());
 }
 
 TEST_F(EventsTest, ViewBarEntryIsOneLine)

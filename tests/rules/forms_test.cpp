@@ -53,7 +53,7 @@ protected:
         r->killConn = true;
         r->enabled = true;
         TRule& ref = *r;
-        RuleList.Add(std::move(r));
+        RuleList().Add(std::move(r));
         ConnectionList().Add(makeRow(u"10.0.0."_s + QString::number(ConnectionList().Count() + 1), host, 1000, rport));
         return ref;
     }
@@ -93,7 +93,7 @@ TEST_F(FormsTest, OnlyHeadedAlertsPopTheWindowUp)
 {
     ruleFor(u"quiet.example"_s, 80, QString());
     refresh();
-    EXPECT_EQ(AlertList.Count(), 1);
+    EXPECT_EQ(AlertList().Count(), 1);
     EXPECT_FALSE(frmAlert->isVisible());
 }
 
@@ -102,15 +102,15 @@ TEST_F(FormsTest, OkIgnoresOrDisablesTheAlertsRuleByIdAndKeepsTheBoxes)
     TRule& first = ruleFor(u"one.example"_s, 80);
     refresh();
     // The options dialog inserts a rule before it: the alert still means the same rule.
-    RuleList.Move(0, 0);
+    RuleList().Move(0, 0);
     auto inserted = std::make_unique<TRule>();
     const quint64 insertedId = inserted->Id;
-    RuleList.Add(std::move(inserted));
-    RuleList.Move(1, 0);
+    RuleList().Add(std::move(inserted));
+    RuleList().Move(1, 0);
     frmAlert->chkIgnore->setChecked(true);
     QTest::mouseClick(frmAlert->btnOK, Qt::LeftButton);
     EXPECT_TRUE(first.ignored);
-    EXPECT_FALSE(RuleList.FindById(insertedId)->ignored);
+    EXPECT_FALSE(RuleList().FindById(insertedId)->ignored);
     EXPECT_FALSE(frmAlert->isVisible());
     EXPECT_TRUE(frmAlert->chkIgnore->isChecked()); // kept for the next alert
 
@@ -119,13 +119,13 @@ TEST_F(FormsTest, OkIgnoresOrDisablesTheAlertsRuleByIdAndKeepsTheBoxes)
     frmAlert->show();
     QTest::mouseClick(frmAlert->btnOK, Qt::LeftButton);
     EXPECT_FALSE(first.enabled);
-    EXPECT_TRUE(RuleList.FindById(insertedId)->enabled == false); // a new rule starts disabled
+    EXPECT_TRUE(RuleList().FindById(insertedId)->enabled == false); // a new rule starts disabled
     // A deleted rule: OK does nothing to any other rule.
-    RuleList.Delete(RuleList.IndexOfId(first.Id));
-    RuleList.Items(0)->enabled = true;
+    RuleList().Delete(RuleList().IndexOfId(first.Id));
+    RuleList().Items(0)->enabled = true;
     frmAlert->show();
     QTest::mouseClick(frmAlert->btnOK, Qt::LeftButton);
-    EXPECT_TRUE(RuleList.Items(0)->enabled);
+    EXPECT_TRUE(RuleList().Items(0)->enabled);
 }
 
 TEST_F(FormsTest, EscapeClosesTheWindow)
@@ -146,7 +146,7 @@ TEST_F(FormsTest, KillActsOnTheAlertsOwnConnectionAfterAResort)
     };
     ruleFor(u"one.example"_s, 80).killConn = false;
     refresh();
-    ASSERT_EQ(AlertList.Count(), 1);
+    ASSERT_EQ(AlertList().Count(), 1);
     const TConnKey key = ConnectionList()[0]->Key;
     // The refresh re-sorts: another connection is now at the alert's old position.
     ConnectionList().Add(makeRow(u"10.0.0.99"_s, u"bystander.example"_s, 2000, 443));
@@ -183,7 +183,7 @@ TEST_F(FormsTest, KillIsDisabledForAKilledRowsView)
 {
     ConnectionList().Add(makeRow(u"10.0.0.5"_s, u"gone.example"_s, 1, 2));
     ConnectionList()[0]->RuleIcon = 0;
-    ViewAlertForRow(ConnectionList(), RuleList, 0, actions);
+    ViewAlertForRow(ConnectionList(), RuleList(), 0, actions);
     ASSERT_TRUE(frmAlert->isVisible());
     EXPECT_EQ(frmAlert->lblHeader->text(), u"Killed Connection"_s);
     emit frmAlert->popActions->aboutToShow();
@@ -191,11 +191,11 @@ TEST_F(FormsTest, KillIsDisabledForAKilledRowsView)
     // No rule: OK with both boxes does nothing.
     frmAlert->chkIgnore->setChecked(true);
     frmAlert->chkDisable->setChecked(true);
-    RuleList.Add(std::make_unique<TRule>());
-    RuleList.Items(0)->enabled = true;
+    RuleList().Add(std::make_unique<TRule>());
+    RuleList().Items(0)->enabled = true;
     QTest::mouseClick(frmAlert->btnOK, Qt::LeftButton);
-    EXPECT_TRUE(RuleList.Items(0)->enabled);
-    EXPECT_FALSE(RuleList.Items(0)->ignored);
+    EXPECT_TRUE(RuleList().Items(0)->enabled);
+    EXPECT_FALSE(RuleList().Items(0)->ignored);
 }
 
 TEST_F(FormsTest, HostileHostIsShownAsPlainText)
@@ -220,7 +220,7 @@ TEST_F(FormsTest, RecentMessagesShowTheNewestEventsPastTheMemoLimit)
 {
     for (int i = 0; i < 400; ++i)
         AddConnectionEvent(u"New Connection"_s, u"host"_s + QString::number(i) + u' ' + QString(200, u'x'), actions);
-    ASSERT_GT(RecentMessages.length(), TfrmRecentMessages::kMemoLimit);
+    ASSERT_GT(RecentMessages().length(), TfrmRecentMessages::kMemoLimit);
     ShowRecentMessages();
     const QString shown = frmRecentMessages->log->toPlainText();
     EXPECT_FALSE(shown.isEmpty());
@@ -323,11 +323,11 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     auto r = std::make_unique<TRule>();
     r->ipTrig = u"anyone"_s;
     r->enabled = true;
-    RuleList.Add(std::move(r));
+    RuleList().Add(std::move(r));
     ConnectionList().Add(makeRow(u"10.0.0.1"_s, u"met&co.example"_s, 1, 2));
     ConnectionList().Add(makeRow(u"10.0.0.2"_s, u"other.example"_s, 3, 4));
     ConnectionList()[0]->RuleIcon = 10;
-    ConnectionList()[0]->RuleId = RuleList[0]->Id;
+    ConnectionList()[0]->RuleId = RuleList()[0]->Id;
     ConnectionList()[1]->RuleIcon = -1;
     QMenu view, ignored, enabled;
     Rules1Click(&view, &ignored, &enabled, actions);
@@ -336,20 +336,20 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     EXPECT_EQ(view.actions()[0]->text(), u"met&&co.example"_s); // no mnemonic from outside text
     ASSERT_EQ(enabled.actions().size(), 1);
     EXPECT_EQ(enabled.actions()[0]->objectName(), u"disDum0"_s);
-    EXPECT_EQ(enabled.actions()[0]->text(), RuleDescription(*RuleList[0]));
+    EXPECT_EQ(enabled.actions()[0]->text(), RuleDescription(*RuleList()[0]));
     EXPECT_TRUE(enabled.actions()[0]->isChecked());
 
     // A refresh re-sorts while the menu is open: the item still shows its own row's alert.
     ConnectionList().Reorder({1, 0});
     view.actions()[0]->trigger();
-    ASSERT_EQ(AlertList.Count(), 1);
-    EXPECT_EQ(AlertList.Items(0).Host, u"met&co.example"_s);
+    ASSERT_EQ(AlertList().Count(), 1);
+    EXPECT_EQ(AlertList().Items(0).Host, u"met&co.example"_s);
     EXPECT_TRUE(frmAlert->isVisible());
 
     ignored.actions()[0]->trigger();
-    EXPECT_TRUE(RuleList[0]->ignored);
+    EXPECT_TRUE(RuleList()[0]->ignored);
     enabled.actions()[0]->trigger();
-    EXPECT_FALSE(RuleList[0]->enabled);
+    EXPECT_FALSE(RuleList()[0]->enabled);
     TRuleList saved;
     LoadRules(saved, RulesFileName());
     ASSERT_EQ(saved.Count(), 1);

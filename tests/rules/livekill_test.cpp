@@ -51,7 +51,7 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
     rule->rportTrig = lport;
     rule->killConn = true;
     rule->enabled = true;
-    RuleList.Add(std::move(rule));
+    RuleList().Add(std::move(rule));
     CheckRules(actions, events);
 
     int killedRows = 0;

@@ -39,9 +39,9 @@ TEST_F(RulesFileTest, LoadTakesDefaultsFileOrderAndValuesWhole)
           u"[Rule2]\r\n"
           u"enabled=0\r\n"
           u"timeTrig=0\r\n"_s);
-    ASSERT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Loaded);
-    ASSERT_EQ(RuleList.Count(), 2);
-    const TRule& a = *RuleList[0];
+    ASSERT_EQ(LoadRules(RuleList(), path()), RulesLoadResult::Loaded);
+    ASSERT_EQ(RuleList().Count(), 2);
+    const TRule& a = *RuleList()[0];
     EXPECT_EQ(a.ipTrig, u"10.0.0.1"_s);
     EXPECT_EQ(a.hostTrig, u"default"_s);
     EXPECT_EQ(a.prcTrig, QString());
@@ -57,7 +57,7 @@ TEST_F(RulesFileTest, LoadTakesDefaultsFileOrderAndValuesWhole)
     EXPECT_EQ(a.sendEmailTo, u"a@x; b@y"_s);
     EXPECT_EQ(a.runProg, u"/usr/bin/notify-send \"a, b\" c"_s);
     EXPECT_FALSE(a.LastEmail.has_value());
-    const TRule& b = *RuleList[1];
+    const TRule& b = *RuleList()[1];
     EXPECT_EQ(b.ipTrig, u"default"_s);
     EXPECT_FALSE(b.enabled);
     EXPECT_EQ(b.timeTrig, 0);
@@ -68,9 +68,9 @@ TEST_F(RulesFileTest, LoadTakesDefaultsFileOrderAndValuesWhole)
 TEST_F(RulesFileTest, SaveRenumbersInListOrderWithEveryKeyInOrder)
 {
     write(u"[Rule5]\r\nipTrig=first\r\n[Rule2]\r\nipTrig=second\r\n"_s);
-    LoadRules(RuleList, path());
-    RuleList[0]->ignored = true;
-    ASSERT_TRUE(SaveRules(RuleList, path()));
+    LoadRules(RuleList(), path());
+    RuleList()[0]->ignored = true;
+    ASSERT_TRUE(SaveRules(RuleList(), path()));
     const QString text = read();
     EXPECT_TRUE(text.startsWith(u"[Rule0]\r\n"
                                 u"ipTrig=first\r\n"
@@ -95,8 +95,8 @@ TEST_F(RulesFileTest, SaveRenumbersInListOrderWithEveryKeyInOrder)
     EXPECT_FALSE(text.contains(u"Rule5"_s));
     EXPECT_FALSE(text.contains(u"Rule2"_s));
     // Written "ignored" still loads as off.
-    LoadRules(RuleList, path());
-    EXPECT_FALSE(RuleList[0]->ignored);
+    LoadRules(RuleList(), path());
+    EXPECT_FALSE(RuleList()[0]->ignored);
 }
 
 TEST_F(RulesFileTest, RoundTripKeepsEveryValue)
@@ -119,14 +119,14 @@ TEST_F(RulesFileTest, RoundTripKeepsEveryValue)
     r->lookup = true;
     r->popupMsg = true;
     r->enabled = true;
-    RuleList.Add(std::move(r));
-    RuleList.Add(std::make_unique<TRule>());
-    ASSERT_TRUE(SaveRules(RuleList, path()));
+    RuleList().Add(std::move(r));
+    RuleList().Add(std::make_unique<TRule>());
+    ASSERT_TRUE(SaveRules(RuleList(), path()));
 
     TRuleList loaded;
     ASSERT_EQ(LoadRules(loaded, path()), RulesLoadResult::Loaded);
     ASSERT_EQ(loaded.Count(), 2);
-    const TRule& a = *RuleList[0];
+    const TRule& a = *RuleList()[0];
     const TRule& b = *loaded[0];
     EXPECT_EQ(b.ipTrig, a.ipTrig);
     EXPECT_EQ(b.hostTrig, a.hostTrig);
@@ -160,8 +160,8 @@ TEST_F(RulesFileTest, HostileTextsCannotPlantARule)
     r->hostTrig = u"evil\r\n[Rule9]\r\nrunProg=/bin/sh -c pwned\r\nenabled=1"_s;
     r->msgAlertTxt = u"<script>alert(1)</script>"_s;
     r->enabled = true;
-    RuleList.Add(std::move(r));
-    ASSERT_TRUE(SaveRules(RuleList, path()));
+    RuleList().Add(std::move(r));
+    ASSERT_TRUE(SaveRules(RuleList(), path()));
     TRuleList loaded;
     LoadRules(loaded, path());
     ASSERT_EQ(loaded.Count(), 1);
@@ -176,13 +176,13 @@ TEST_F(RulesFileTest, RefusesAFileOthersCanWrite)
     write(u"[Rule0]\r\nipTrig=anyone\r\nrunProg=/usr/bin/true\r\n"_s);
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
                                       | QFileDevice::WriteOther);
-    EXPECT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Unsafe);
-    EXPECT_EQ(RuleList.Count(), 0);
+    EXPECT_EQ(LoadRules(RuleList(), path()), RulesLoadResult::Unsafe);
+    EXPECT_EQ(RuleList().Count(), 0);
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.first().startsWith(u"Rules not loaded: "_s));
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    EXPECT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Loaded);
-    EXPECT_EQ(RuleList.Count(), 1);
+    EXPECT_EQ(LoadRules(RuleList(), path()), RulesLoadResult::Loaded);
+    EXPECT_EQ(RuleList().Count(), 1);
 }
 
 TEST_F(RulesFileTest, ARefusedFileIsNeverOverwritten)
@@ -191,15 +191,15 @@ TEST_F(RulesFileTest, ARefusedFileIsNeverOverwritten)
     write(original);
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup);
     LoadRules();
-    EXPECT_EQ(RuleList.Count(), 0);
-    RuleList.Add(std::make_unique<TRule>());
+    EXPECT_EQ(RuleList().Count(), 0);
+    RuleList().Add(std::make_unique<TRule>());
     EXPECT_FALSE(SaveRules());
     EXPECT_EQ(read(), original);
     // Once the file is safe and loads, saving works again.
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     LoadRules();
-    EXPECT_EQ(RuleList.Count(), 1);
-    RuleList[0]->ipTrig = u"changed"_s;
+    EXPECT_EQ(RuleList().Count(), 1);
+    RuleList()[0]->ipTrig = u"changed"_s;
     EXPECT_TRUE(SaveRules());
     EXPECT_TRUE(read().contains(u"ipTrig=changed"_s));
 }
@@ -252,8 +252,8 @@ TEST_P(RulesDamaged, KeptAsACopyAndLeftAsItIsUntilTheRulesChange)
     EXPECT_EQ(copies().size(), 2);
 
     // The user changes the rules: now they are saved, and the copies stay.
-    RuleList.Add(std::make_unique<TRule>());
-    RuleList[RuleList.Count() - 1]->ipTrig = u"10.9.9.9"_s;
+    RuleList().Add(std::make_unique<TRule>());
+    RuleList()[RuleList().Count() - 1]->ipTrig = u"10.9.9.9"_s;
     EXPECT_TRUE(SaveRules());
     EXPECT_NE(bytes(path()), original);
     EXPECT_TRUE(read().contains(u"ipTrig=10.9.9.9"_s));
@@ -292,11 +292,11 @@ TEST_F(RulesFileTest, CleanFileIsNotRewrittenWhenUnchanged)
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     LoadRules();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'|').toStdString();
-    EXPECT_EQ(RuleList.Count(), 2);
+    EXPECT_EQ(RuleList().Count(), 2);
     EXPECT_TRUE(SaveRules());
     EXPECT_EQ(read().toUtf8(), original);
     EXPECT_TRUE(QDir(home.home()).entryList({ u"rules.dat.bad-*"_s }).isEmpty());
-    RuleList[0]->enabled = true;
+    RuleList()[0]->enabled = true;
     EXPECT_TRUE(SaveRules());
     EXPECT_TRUE(read().contains(u"[Rule1]\r\n"_s));
 }
@@ -322,13 +322,13 @@ TEST_F(RulesFileTest, CrOnlyAndLatin1FilesLoseNothing)
         problems.clear();
         LoadRules();
         ASSERT_TRUE(problems.isEmpty()) << qPrintable(problems.join(u'|'));
-        ASSERT_EQ(RuleList.Count(), 2);
-        EXPECT_FALSE(RuleList[0]->enabled);
-        EXPECT_EQ(RuleList[0]->msgAlertTxt, u"Grüße"_s);
-        EXPECT_TRUE(RuleList[1]->enabled);
-        EXPECT_EQ(RuleList[1]->rportTrig, 22);
+        ASSERT_EQ(RuleList().Count(), 2);
+        EXPECT_FALSE(RuleList()[0]->enabled);
+        EXPECT_EQ(RuleList()[0]->msgAlertTxt, u"Grüße"_s);
+        EXPECT_TRUE(RuleList()[1]->enabled);
+        EXPECT_EQ(RuleList()[1]->rportTrig, 22);
         // A change makes the save write the file.
-        RuleList[1]->rportTrig = 23;
+        RuleList()[1]->rportTrig = 23;
         ASSERT_TRUE(SaveRules());
         EXPECT_TRUE(read().contains(u"msgAlertTxt=Grüße\r\n"_s));
         EXPECT_TRUE(read().contains(u"enabled=0\r\n"_s));
@@ -349,17 +349,17 @@ TEST_F(RulesFileTest, ThingInPlaceOfTheFileIsRefusedAndKept)
         // A link to /dev/zero is already refused as writable by others.
         const RulesLoadResult want
             = c.kind == HostileFiles::Kind::DeviceLink ? RulesLoadResult::Unsafe : RulesLoadResult::Unreadable;
-        EXPECT_EQ(LoadRules(RuleList, path()), want);
-        EXPECT_EQ(RuleList.Count(), 0);
+        EXPECT_EQ(LoadRules(RuleList(), path()), want);
+        EXPECT_EQ(RuleList().Count(), 0);
         ASSERT_FALSE(problems.isEmpty());
         if (want == RulesLoadResult::Unreadable) {
             EXPECT_TRUE(problems.last().contains(u"was not read"_s)) << qPrintable(problems.last());
         }
         // Through the program's own load and save: the refused file is not replaced.
         LoadRules();
-        RuleList.Add(std::make_unique<TRule>());
+        RuleList().Add(std::make_unique<TRule>());
         EXPECT_FALSE(SaveRules());
-        RuleList.Clear();
+        RuleList().Clear();
         EXPECT_EQ(HostileFiles::fingerprint(path()), before);
         ::unlink(QFile::encodeName(path()).constData());
         ::rmdir(QFile::encodeName(path()).constData());
@@ -368,9 +368,9 @@ TEST_F(RulesFileTest, ThingInPlaceOfTheFileIsRefusedAndKept)
 
 TEST_F(RulesFileTest, MissingFileGivesAnEmptyList)
 {
-    RuleList.Add(std::make_unique<TRule>());
-    EXPECT_EQ(LoadRules(RuleList, path()), RulesLoadResult::Loaded);
-    EXPECT_EQ(RuleList.Count(), 0);
+    RuleList().Add(std::make_unique<TRule>());
+    EXPECT_EQ(LoadRules(RuleList(), path()), RulesLoadResult::Loaded);
+    EXPECT_EQ(RuleList().Count(), 0);
 }
 
 TEST(RuleDescriptionText, Cases)

@@ -94,8 +94,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        RuleList.Clear();
-        AlertList.Clear();
         Clock::resetClock();
         Launcher::setInstance(nullptr);
         MsgBox::setHandler(m_oldBox);

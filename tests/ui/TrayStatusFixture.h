@@ -85,10 +85,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        RuleList.Clear();
-        AlertList.Clear();
-        RecentMessages.clear();
-        LastEventWasRule = false;
         MsgBox::setHandler(m_oldBox);
         Clock::resetClock();
         Settings = SettingsValues();

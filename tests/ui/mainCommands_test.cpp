@@ -90,7 +90,7 @@ TEST_F(MainCommandsTest, ListCommandsAreRefusedWhileARefreshRuns)
     Refreshing = false;
     EXPECT_TRUE(source.closed.empty());
     EXPECT_TRUE(boxes.isEmpty()); // not even the Nuke question
-    EXPECT_EQ(RuleList.Count(), 0);
+    EXPECT_EQ(RuleList().Count(), 0);
     EXPECT_EQ(window->panelText(0), u"       Busy checking connections; try again in a moment."_s);
 }
 
@@ -453,9 +453,9 @@ TEST_F(MainCommandsTest, ExtendedKillAddsTheRuleAndClosesTheConnection)
     showRows({row(1, 443), row(2, 80)}, 1);
     emit window->mnuConnection->aboutToShow();
     act("actAutoKill")->trigger();
-    ASSERT_EQ(RuleList.Count(), 1);
-    EXPECT_EQ(RuleList.Items(0)->ipTrig, u"10.0.0.2"_s);
-    EXPECT_TRUE(RuleList.Items(0)->killConn);
+    ASSERT_EQ(RuleList().Count(), 1);
+    EXPECT_EQ(RuleList().Items(0)->ipTrig, u"10.0.0.2"_s);
+    EXPECT_TRUE(RuleList().Items(0)->killConn);
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remotePort, row(2, 80).remotePort);
     ASSERT_FALSE(boxes.isEmpty());

@@ -47,7 +47,6 @@ protected:
         StartingUp = false;
         ShuttingDown = false;
         Refreshing = false;
-        RecentMessages.clear();
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
         program = std::make_unique<Program>();
         window = &program->mainWindow();
@@ -59,9 +58,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        RuleList.Clear();
-        AlertList.Clear();
-        RecentMessages.clear();
         Clock::resetClock();
         Problems::setSink({});
         Settings = SettingsValues();
@@ -189,7 +185,7 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
     source.tcp.rows = {row(1, 443), row(2, 80)};
     window->tb1Click();
     ASSERT_EQ(ConnectionList().Count(), 2);
-    const int newEvents = countOf(RecentMessages.text(), u"New Connection"_s);
+    const int newEvents = countOf(RecentMessages().text(), u"New Connection"_s);
     const int newLines = newLogLines();
     ASSERT_EQ(newEvents, 2);
     ASSERT_EQ(newLines, 2);
@@ -204,7 +200,7 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
     now = now.addSecs(60);
     window->tb1Click();
     window->tb1Click();
-    EXPECT_EQ(countOf(RecentMessages.text(), u"New Connection"_s), newEvents);
+    EXPECT_EQ(countOf(RecentMessages().text(), u"New Connection"_s), newEvents);
     EXPECT_EQ(newLogLines(), newLines);
     ASSERT_EQ(ConnectionList().Count(), 2);
     const TConnection* hidden = ConnectionList().FindByKey(hiddenKey);
@@ -217,7 +213,7 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
     rule->ipTrig = hiddenIp;
     rule->killConn = true;
     rule->enabled = true;
-    RuleList.Add(std::move(rule));
+    RuleList().Add(std::move(rule));
     window->tb1Click();
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remoteAddr, hiddenKey.remoteAddr);

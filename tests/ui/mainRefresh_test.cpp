@@ -74,8 +74,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        RuleList.Clear();
-        AlertList.Clear();
         Clock::resetClock();
         Problems::setSink({});
         StartingUp = false;
@@ -268,7 +266,7 @@ TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
     rule->ipTrig = u"10.0.0.4"_s;
     rule->msgAlertTxt = u"Look"_s;
     rule->enabled = true;
-    RuleList.Add(std::move(rule));
+    RuleList().Add(std::move(rule));
     QStringList order;
     QObject::connect(window, &TfrmMain::refreshStarted, [&] { order << u"start"_s; });
     QObject::connect(&program->table(), &ConnectionTable::statusText, [&](const QString& text) {
@@ -498,7 +496,7 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
         boxes << text;
         return int(MsgBox::kIdOk);
     });
-    RecentMessages.clear();
+    RecentMessages().clear();
     StartingUp = true;
     Problems::report(u"Rules not loaded: first"_s);
     Problems::report(u"second problem"_s);

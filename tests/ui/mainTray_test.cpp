@@ -160,14 +160,14 @@ TEST_F(MainTrayTest, BalloonClickShowsTheAlertWindowAfterARuleElseTheRecentMessa
     window->MinimizeToTray();
     ASSERT_NE(frmAlert, nullptr);
     ASSERT_NE(frmRecentMessages, nullptr);
-    LastEventWasRule = true;
+    LastEventWasRule() = true;
     emit tray->messageClicked();
     EXPECT_TRUE(frmAlert->isVisible());
     EXPECT_FALSE(frmRecentMessages->isVisible());
     frmAlert->hide();
 
-    RecentMessages.add(u"New Connection"_s, u"10:00:00"_s, u"x.example"_s);
-    LastEventWasRule = false;
+    RecentMessages().add(u"New Connection"_s, u"10:00:00"_s, u"x.example"_s);
+    LastEventWasRule() = false;
     emit tray->messageClicked();
     EXPECT_TRUE(frmRecentMessages->isVisible());
     EXPECT_FALSE(frmAlert->isVisible());

@@ -92,9 +92,6 @@ protected:
     void TearDown() override
     {
         program.reset();
-        RuleList.Clear();
-        AlertList.Clear();
-        RecentMessages.clear();
         if (m_oldBox)
             MsgBox::setHandler(m_oldBox);
         Settings = SettingsValues();
