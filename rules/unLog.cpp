@@ -143,28 +143,6 @@ QList<QDate> TDailyLog::existingDays(const QDate& today, int days) const
     return out;
 }
 
-namespace {
-std::unique_ptr<TDailyLog> g_log;
-QString g_testDir;
-} // namespace
-
-TDailyLog& DailyLog()
-{
-    const QString dir = g_testDir.isEmpty() ? Paths::ExeDir() + u"Logs/"_s : g_testDir;
-    if (!g_log || QDir::cleanPath(g_log->dir()) != QDir::cleanPath(dir)) {
-        RuleActions* actions = g_log ? g_log->actions() : nullptr; // the new folder keeps the wiring
-        g_log = std::make_unique<TDailyLog>(dir);
-        g_log->setActions(actions);
-    }
-    return *g_log;
-}
-
-void setDailyLogDirForTesting(const QString& dir)
-{
-    g_testDir = dir;
-    g_log.reset();
-}
-
 QString FileTitle(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();

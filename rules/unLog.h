@@ -68,9 +68,11 @@ private:
     RuleActions* m_actions = nullptr;
 };
 
-// The program's daily log in ExeDir + "Logs/" (created on first use).
+// The program's daily log in ExeDir + "Logs/" (created on first use): the current RulesData
+// owner's (rules/RulesData.h).
 TDailyLog& DailyLog();
-// Points the program's log at another folder (tests); an empty text goes back to ExeDir + "Logs/".
+// Points the current owner's log at another folder (tests); an empty text goes back to
+// ExeDir + "Logs/".
 void setDailyLogDirForTesting(const QString& dir);
 
 // Keeps the program's log file open for the life of the object (one refresh's lines).

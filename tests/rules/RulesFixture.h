@@ -179,11 +179,9 @@ protected:
     }
     void TearDown() override
     {
-        setDailyLogDirForTesting(QString());
         Launcher::setInstance(nullptr);
         MsgBox::setHandler(m_oldBox);
         Problems::setSink(m_oldProblems);
-        DailyLog().setActions(nullptr);
         Clock::resetClock();
         Settings = SettingsValues();
         QLocale::setDefault(QLocale::c());
