@@ -216,10 +216,10 @@ void Program::reportProblem(const QString& text)
     // Each problem also goes to stderr (the session's log).
     std::fprintf(stderr, "qrv5: %s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
-    if (StartingUp) {
+    if (StartingUp()) {
         // The status bar is rewritten before the window shows: keep it for the start-up report.
         m_startProblems.append(text);
-    } else if (ShuttingDown) {
+    } else if (ShuttingDown()) {
         m_shutDownProblems.append(text);
     } else {
         m_events->addConnectionEvent(u"Problem"_s, text);
@@ -230,7 +230,7 @@ void Program::reportProblem(const QString& text)
 
 void Program::ShowStartupProblems()
 {
-    if (m_startProblems.isEmpty() || ShuttingDown)
+    if (m_startProblems.isEmpty() || ShuttingDown())
         return;
     const QStringList problems = std::exchange(m_startProblems, {});
     for (const QString& problem : problems)
@@ -257,8 +257,8 @@ void StartDailyRestart()
 
 void Program::StartUp()
 {
-    StartingUp = true;
-    ShuttingDown = false;
+    StartingUp() = true;
+    ShuttingDown() = false;
 
     // Window size, system folders, the rest text of the status bar.
     m_window->resize(770, 510);
@@ -308,7 +308,7 @@ void Program::StartUp()
     m_window->LayoutStatusPanels();
     m_window->tb1Click();
     m_window->selectFirstRow();
-    StartingUp = false;
+    StartingUp() = false;
 }
 
 void Program::SaveToggledSettings()
@@ -343,13 +343,13 @@ void Program::ShutDownProgram(ShutDownCause cause)
         m_noDialogs = true;
         MsgBox::setHandler(&noDialog);
     }
-    if (ShuttingDown) {
+    if (ShuttingDown()) {
         // A signal while a shut-down waits on a dialog ends that dialog (and every event loop).
         if (cause == ShutDownCause::Signal)
             QCoreApplication::exit(0);
         return;
     }
-    ShuttingDown = true;
+    ShuttingDown() = true;
     m_window->stopTimers();
 
     // Only what was loaded is saved: a file that could not be read keeps the user's data.

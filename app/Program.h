@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include "core/ProgramState.h"
 #include "rules/RuleActions.h"
 #include "rules/RulesData.h"
 
@@ -81,6 +82,8 @@ private:
     // Set by a signal-driven shut-down: from then on no dialog may hold the program.
     bool m_noDialogs = false;
 
+    // This run's state (StartingUp(), Refreshing(), ShuttingDown() reach it).
+    Owned<RunState> m_runState;
     // The rules, alerts and recent messages of this run (RuleList() and the others reach them).
     // First, so that it outlives every part that uses them.
     Owned<RulesData> m_rulesData;

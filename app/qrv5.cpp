@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     // during start-up waits until everything is loaded, so nothing is saved that was not read.
     bool endRequested = false;
     const auto requestEnd = [&endRequested, &program] {
-        if (StartingUp)
+        if (StartingUp())
             endRequested = true;
         else
             program.ShutDownProgram(ShutDownCause::Signal);
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     program.StartUp();
     if (endRequested)
         program.ShutDownProgram(ShutDownCause::Signal);
-    if (ShuttingDown)
+    if (ShuttingDown())
         return 0;
     program.mainWindow().show();
     // Problems met while starting are shown once the window is up.

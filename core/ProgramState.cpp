@@ -1,6 +1,7 @@
 #include "core/ProgramState.h"
 
 #include "core/Settings.h"
+#include "framework/Owned.h"
 
 QString ExeDir;
 QString LogFileName;
@@ -9,9 +10,22 @@ QString LocalHostName;
 QString WindowsDir;
 QString SystemDir;
 qint64 StartTick = 0;
-bool StartingUp = true;
-bool Refreshing = false;
-bool ShuttingDown = false;
+
+namespace {
+
+RunState& runState()
+{
+    RunState* state = Owned<RunState>::current();
+    if (!state)
+        qFatal("the run's state was reached with no program alive");
+    return *state;
+}
+
+} // namespace
+
+bool& StartingUp() { return runState().StartingUp; }
+bool& Refreshing() { return runState().Refreshing; }
+bool& ShuttingDown() { return runState().ShuttingDown; }
 
 bool DailyRestartDue(qint64 nowTick)
 {

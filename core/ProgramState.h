@@ -20,13 +20,20 @@ extern QString WindowsDir;
 extern QString SystemDir;
 // Monotonic milliseconds taken at start-up: base of the uptime and of the daily restart.
 extern qint64 StartTick;
-// True from program start until the start-up routine ends.
-extern bool StartingUp;
-// True while the refresh command polls and repaints. Commands that change the connection list
-// do nothing while it is set.
-extern bool Refreshing;
-// Set as the first step of shut-down.
-extern bool ShuttingDown;
+// The state of one run of the program, owned by the program (an Owned<RunState>; a new program
+// starts from these values). The accessors below reach the current owner's; there must be one.
+struct RunState {
+    // True from program start until the start-up routine ends.
+    bool StartingUp = true;
+    // True while the refresh command polls and repaints. Commands that change the connection list
+    // do nothing while it is set.
+    bool Refreshing = false;
+    // Set as the first step of shut-down.
+    bool ShuttingDown = false;
+};
+bool& StartingUp();
+bool& Refreshing();
+bool& ShuttingDown();
 
 // Minutes of uptime after which the daily restart runs (when stopMemLeaks is on).
 constexpr qint64 kDailyRestartMinutes = 1440;

@@ -66,7 +66,7 @@ bool TfrmMain::refuseWhileRefreshing()
 {
     // A command reached from inside a refresh (a dialog of a rule) would change the list the rule
     // check walks: it waits for the user to try again.
-    if (!Refreshing)
+    if (!Refreshing())
         return false;
     SetStatusText(u"Busy checking connections; try again in a moment."_s);
     return true;
@@ -74,7 +74,7 @@ bool TfrmMain::refuseWhileRefreshing()
 
 void TfrmMain::refreshSoon()
 {
-    if (Refreshing)
+    if (Refreshing())
         m_refreshQueued = true; // tb1Click runs it once the refresh under way has ended
     else
         tb1Click();

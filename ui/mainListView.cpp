@@ -164,7 +164,7 @@ void TfrmMain::lvData(TListItem& item)
 void TfrmMain::lvColumnClick(int column)
 {
     // Sorting moves the rows the rule check walks: never in the middle of a refresh.
-    if (Refreshing) {
+    if (Refreshing()) {
         syncSortGlyph();
         return;
     }

@@ -32,7 +32,7 @@ const QString kProduct = u"Quorvel Professional 5.2"_s;
 void TfrmMain::tb1Click()
 {
     // A refresh never re-enters itself, and nothing refreshes once shut-down has begun.
-    if (Refreshing || ShuttingDown)
+    if (Refreshing() || ShuttingDown())
         return;
 
     emit refreshStarted();
@@ -61,7 +61,7 @@ void TfrmMain::tb1Click()
         m_actions.setTrayHint(u"Checking connections..."_s);
 
     // Poll, sort, rules: the list changes only here, with the list view told before and after.
-    Refreshing = true;
+    Refreshing() = true;
     lv->BeginUpdate();
     m_table.RefreshConnections();
     lv->EndUpdate();
@@ -75,7 +75,7 @@ void TfrmMain::tb1Click()
     const bool inTray = m_actions.trayIconVisible();
     if (!inTray)
         lv->Repaint();
-    Refreshing = false;
+    Refreshing() = false;
 
     if (!inTray && hadSelection)
         selectKey(selected);
@@ -124,7 +124,7 @@ void TfrmMain::stopTimers()
 
 void TfrmMain::startTimers()
 {
-    if (ShuttingDown)
+    if (ShuttingDown())
         return;
     if (lightsShown())
         lightsTimer->start();
@@ -137,7 +137,7 @@ void TfrmMain::startTimers()
 
 void TfrmMain::setAutoRefresh(bool on)
 {
-    if (on && Settings.autorefresh && !ShuttingDown)
+    if (on && Settings.autorefresh && !ShuttingDown())
         refresher->start();
     else if (!on)
         refresher->stop();

@@ -22,7 +22,7 @@ int ClampPort(int port, int fallback)
 void TfrmMain::applyTimerSettings()
 {
     // The countdown and the Pause button.
-    if (Settings.autorefresh && pauseUp() && !ShuttingDown)
+    if (Settings.autorefresh && pauseUp() && !ShuttingDown())
         refresher->start();
     else
         refresher->stop();

@@ -241,7 +241,7 @@ bool TfrmMain::SavePanelSettings()
 
 void TfrmMain::LayoutStatusPanels()
 {
-    if (ShuttingDown || !stat)
+    if (ShuttingDown() || !stat)
         return;
     panLights->hide();
     const QFontMetrics metrics = stat->fontMetrics();

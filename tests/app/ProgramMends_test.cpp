@@ -42,8 +42,6 @@ protected:
             boxes << caption + u": "_s + text;
             return MsgBox::kIdOk;
         });
-        ShuttingDown = false;
-        Refreshing = false;
         for (int host = 1; host <= 3; ++host)
             source.tcp.rows.push_back(row(host, 80));
         Settings = SettingsValues();
@@ -61,7 +59,6 @@ protected:
         program.reset();
         MsgBox::setHandler(m_oldBox);
         Settings = SettingsValues();
-        ShuttingDown = false;
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else

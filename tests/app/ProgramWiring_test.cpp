@@ -41,8 +41,6 @@ protected:
             boxes << caption + u": "_s + text;
             return boxAnswer;
         });
-        ShuttingDown = false;
-        Refreshing = false;
         source.tcp.rows = {row(1, 80), row(2, 443)};
         // The stored settings start-up loads: no log file, no name lookups, no countdown.
         Settings = SettingsValues();
@@ -60,7 +58,6 @@ protected:
         program.reset();
         MsgBox::setHandler(m_oldBox);
         Settings = SettingsValues();
-        ShuttingDown = false;
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else

@@ -31,7 +31,6 @@ protected:
         Settings = SettingsValues();
         Settings.lDoLog = false;
         Settings.autorefresh = false;
-        ShuttingDown = false;
         for (int i = 0; i < 300; ++i)
             addRow(i, static_cast<quint16>(1000 + (i * 37) % 900));
         program = std::make_unique<Program>();

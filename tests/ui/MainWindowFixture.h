@@ -73,9 +73,6 @@ protected:
         Settings.lDoLog = false;
         Settings.showTips = false;
         Endpoints = DefaultEndpoints();
-        StartingUp = false;
-        ShuttingDown = false;
-        Refreshing = false;
         ExeDir = Paths::ExeDir();
         ColumnSettings = DefaultColumnValues(true);
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
@@ -85,6 +82,7 @@ protected:
             return answer;
         });
         program = std::make_unique<Program>();
+        StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
         window->setSessionPower(&power);
         program->table().setSource(&source);
@@ -101,9 +99,6 @@ protected:
         Settings = SettingsValues();
         Endpoints = DefaultEndpoints();
         ColumnSettings = DefaultColumnValues(true);
-        StartingUp = false;
-        ShuttingDown = false;
-        Refreshing = false;
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else

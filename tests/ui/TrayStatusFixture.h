@@ -57,8 +57,6 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
         m_oldBox
             = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
-        ShuttingDown = false;
-        Refreshing = false;
         Settings = SettingsValues();
         Settings.lDoLog = false;
         Settings.autoresolve = false;
@@ -88,7 +86,6 @@ protected:
         MsgBox::setHandler(m_oldBox);
         Clock::resetClock();
         Settings = SettingsValues();
-        ShuttingDown = false;
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else

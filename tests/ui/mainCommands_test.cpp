@@ -83,11 +83,11 @@ TEST_F(MainCommandsTest, ListCommandsAreRefusedWhileARefreshRuns)
 {
     showRows({row(1, 443)}, 0);
     answer = MsgBox::kIdOk;
-    Refreshing = true;
+    Refreshing() = true;
     act("actKill")->trigger();
     act("actNuke")->trigger();
     act("actAutoKill")->trigger();
-    Refreshing = false;
+    Refreshing() = false;
     EXPECT_TRUE(source.closed.empty());
     EXPECT_TRUE(boxes.isEmpty()); // not even the Nuke question
     EXPECT_EQ(RuleList().Count(), 0);
@@ -96,10 +96,10 @@ TEST_F(MainCommandsTest, ListCommandsAreRefusedWhileARefreshRuns)
 
 TEST_F(MainCommandsTest, ASettingSwitchedDuringARefreshRefreshesRightAfterIt)
 {
-    Refreshing = true;
+    Refreshing() = true;
     act("actShowUDP")->trigger();
     EXPECT_EQ(window->refreshCount(), 0);
-    Refreshing = false;
+    Refreshing() = false;
     window->tb1Click(); // the refresh that was running ends
     EXPECT_EQ(window->refreshCount(), 1);
     EXPECT_TRUE(QTest::qWaitFor([this] { return window->refreshCount() == 2; }, 5000));
@@ -344,12 +344,12 @@ TEST_F(MainCommandsTest, ClosingAsksWhenWantedAndShutsDownOnce)
     EXPECT_EQ(boxes[0].flags, unsigned(MsgBox::kOkCancel | MsgBox::kIconQuestion));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(finished, 0);
-    EXPECT_FALSE(ShuttingDown);
+    EXPECT_FALSE(ShuttingDown());
 
     answer = MsgBox::kIdOk;
     window->tb6->Click();
     EXPECT_EQ(finished, 1);
-    EXPECT_TRUE(ShuttingDown);
+    EXPECT_TRUE(ShuttingDown());
     window->close(); // a second close during or after shut-down asks nothing and ends nothing twice
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(boxes.size(), 2);
@@ -379,7 +379,6 @@ TEST_F(MainCommandsTest, PlacementAndToolbarAreStoredAndRestored)
 
     // The next run's window comes back where it was, with the button still hidden.
     program.reset();
-    ShuttingDown = false;
     program = std::make_unique<Program>();
     window = &program->mainWindow();
     window->show();

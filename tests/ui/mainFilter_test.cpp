@@ -44,11 +44,9 @@ protected:
         LoadSettings();
         Settings = SettingsValues();
         Settings.autorefresh = false; // no countdown ticks while a test waits on the event loop
-        StartingUp = false;
-        ShuttingDown = false;
-        Refreshing = false;
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
         program = std::make_unique<Program>();
+        StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
         program->table().setSource(&source);
         program->ApplySettings();
@@ -61,9 +59,6 @@ protected:
         Clock::resetClock();
         Problems::setSink({});
         Settings = SettingsValues();
-        StartingUp = false;
-        ShuttingDown = false;
-        Refreshing = false;
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else

@@ -60,12 +60,10 @@ protected:
         LoadSettings(); // as at start (shut-down saves only settings that were loaded)
         Settings = SettingsValues();
         Settings.lDoLog = false;
-        StartingUp = false;
-        ShuttingDown = false;
-        Refreshing = false;
         StartTick = 0;
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
         program = std::make_unique<Program>();
+        StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
         program->table().setSource(&source);
         QObject::connect(program.get(), &Program::finished, [this] { ++terminated; });
@@ -76,10 +74,7 @@ protected:
         program.reset();
         Clock::resetClock();
         Problems::setSink({});
-        StartingUp = false;
         Settings = SettingsValues();
-        ShuttingDown = false;
-        Refreshing = false;
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else
@@ -287,7 +282,7 @@ TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
     ASSERT_NE(frmAlert, nullptr);
     EXPECT_TRUE(frmAlert->isVisible());
     EXPECT_EQ(frmAlert->shownAlert().ConnectionIndex, 0);
-    EXPECT_FALSE(Refreshing);
+    EXPECT_FALSE(Refreshing());
 }
 
 TEST_F(MainRefreshTest, NoSelectionMeansNothingIsReselected)
@@ -329,7 +324,7 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
     window->tb1Click();
     EXPECT_EQ(window->refreshCount(), 1);
     EXPECT_EQ(launcher.calls.size(), 0);
-    EXPECT_FALSE(ShuttingDown);
+    EXPECT_FALSE(ShuttingDown());
 
     Settings.stopMemLeaks = false;
     tick = StartTick + 1440 * 60000;
@@ -341,7 +336,7 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
     window->tb1Click();
     EXPECT_EQ(launcher.calls.size(), 1);
     EXPECT_EQ(window->refreshCount(), 2); // no poll: the program restarts instead
-    EXPECT_TRUE(ShuttingDown);
+    EXPECT_TRUE(ShuttingDown());
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(window->refresher->isActive());
     window->tb1Click(); // nothing refreshes after shut-down began
@@ -411,7 +406,7 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
 {
     for (const bool timestamps : {true, false}) {
         SCOPED_TRACE(timestamps);
-        ShuttingDown = false;
+        ShuttingDown() = false;
         terminated = 0;
         Settings.runOnWinStart = true;
         Settings.cachedns = false;
@@ -449,7 +444,7 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
             EXPECT_TRUE(order[1].startsWith(u"Quorvel shutdown ["_s) && order[1].endsWith(u"]"_s))
                 << order[1].toStdString();
         EXPECT_EQ(order[2], u"terminate"_s);
-        EXPECT_TRUE(ShuttingDown);
+        EXPECT_TRUE(ShuttingDown());
         EXPECT_EQ(terminated, 1);
         EXPECT_FALSE(QFile::exists(Paths::ExeDir() + u"cache.dat"_s)); // cachedns off
 
@@ -497,12 +492,12 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
         return int(MsgBox::kIdOk);
     });
     RecentMessages().clear();
-    StartingUp = true;
+    StartingUp() = true;
     Problems::report(u"Rules not loaded: first"_s);
     Problems::report(u"second problem"_s);
     window->SetStatusText(u"Last Refresh:   9:00:01 AM"_s); // the first refresh writes the status bar
     EXPECT_TRUE(boxes.isEmpty());
-    StartingUp = false;
+    StartingUp() = false;
 
     program->ShowStartupProblems();
     ASSERT_EQ(boxes.size(), 1);

@@ -71,8 +71,6 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         m_oldBox
             = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
-        ShuttingDown = false;
-        Refreshing = false;
         Settings = SettingsValues();
         Settings.lDoLog = false;
         Settings.autoresolve = false;
@@ -95,7 +93,6 @@ protected:
         if (m_oldBox)
             MsgBox::setHandler(m_oldBox);
         Settings = SettingsValues();
-        ShuttingDown = false;
         if (desktop)
             desktop->run(u"dunstctl"_s, { u"close-all"_s });
         if (m_oldXdgConfig.isNull())
