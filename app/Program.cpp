@@ -328,11 +328,11 @@ void Program::ApplySettings()
     m_window->applyFilterBarSetting();
     m_window->applyTimerSettings();
     if (TfrmStats* stats = m_window->statsWindow()) {
-        stats->setFlashStats(Settings.flashStats);
-        stats->setUpdateInterval(Settings.statsUpdateTime);
+        stats->setFlashStats(Settings().flashStats);
+        stats->setUpdateInterval(Settings().statsUpdateTime);
     }
     // The log.
-    if (Settings.lDoLog)
+    if (Settings().lDoLog)
         m_events->addLogLine(LogLines::started(Clock::now()));
 }
 
@@ -354,7 +354,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
 
     // Only what was loaded is saved: a file that could not be read keeps the user's data.
     if (SettingsLoaded()) {
-        SetRunAtStartup(Settings.runOnWinStart);
+        SetRunAtStartup(Settings().runOnWinStart);
         if (!m_settings->save(m_window->isMaximized()))
             Problems::report(u"The settings could not be saved to "_s
                              + Registry::hiveFileName(Registry::Hive::CurrentUser));
@@ -365,7 +365,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
     SaveRules();
     SaveDNSCacheIfEnabled();
 
-    if (Settings.lDoLog)
+    if (Settings().lDoLog)
         m_events->addLogLine(LogLines::shutdown(Clock::now()));
 
     if (!m_shutDownProblems.isEmpty() && !m_noDialogs) {

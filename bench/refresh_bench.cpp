@@ -72,8 +72,8 @@ void filterBench(int count, int runs, ConnectionTable& table, NameSource& names)
         r.remotePort = qToBigEndian<quint16>(quint16(1 + i % 7));
         fake.tcp.rows.push_back(r);
     }
-    Settings.useAdvApi = false;
-    Settings.showlistens = false;
+    Settings().useAdvApi = false;
+    Settings().showlistens = false;
     table.setSource(&fake);
     ConnectionList().Clear();
     table.RefreshConnections();
@@ -105,6 +105,7 @@ void filterBench(int count, int runs, ConnectionTable& table, NameSource& names)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    Owned<SettingsValues> settings; // the settings of this run
     int runs = 11;
     int filterRows = 0;
     for (int i = 1; i < argc; ++i) {
@@ -113,10 +114,10 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--filter") == 0 && i + 1 < argc)
             filterRows = std::max(1, std::atoi(argv[++i]));
     }
-    Settings.useAdvApi = true;
-    Settings.showlistens = true;
-    Settings.showUDPs = false;
-    Settings.lDoLog = false;
+    Settings().useAdvApi = true;
+    Settings().showlistens = true;
+    Settings().showUDPs = false;
+    Settings().lDoLog = false;
 
     AddressesOnly names;
     NoConnectionEvents events;

@@ -297,11 +297,11 @@ void BM_KillRule(benchmark::State& state)
         skipKill(state, QStringLiteral("closing connections needs CAP_NET_ADMIN, which this process does not hold"));
         return;
     }
-    Settings.useAdvApi = false; // the owners play no part in the close
-    Settings.showlistens = false;
-    Settings.showUDPs = false;
-    Settings.autoresolve = false;
-    Settings.lDoLog = false;
+    Settings().useAdvApi = false; // the owners play no part in the close
+    Settings().showlistens = false;
+    Settings().showUDPs = false;
+    Settings().autoresolve = false;
+    Settings().lDoLog = false;
     QuietActions actions;
     NoConnectionEvents events;
     AddressesOnly names;
@@ -379,6 +379,7 @@ BENCHMARK(BM_KillRule)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(5)->Unit(
 int main(int argc, char** argv)
 {
     Owned<RulesData> rulesData; // the alerts and recent messages the checks fill
+    Owned<SettingsValues> settings; // the settings the checks read
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -77,10 +77,11 @@ void BM_SaveSettings(benchmark::State& state)
     qputenv("QRV_CONFIG", dir.path().toLocal8Bit());
     Paths::resetForTesting();
     Registry::resetForTesting();
+    Owned<SettingsValues> settings; // as the program's settings store owns them
     LoadSettings();
     int round = 0;
     for (auto _ : state) {
-        Settings.autorefreshtime = 10 + (round++ % 50); // a changed value, as a menu toggle gives
+        Settings().autorefreshtime = 10 + (round++ % 50); // a changed value, as a menu toggle gives
         if (!SaveSettings())
             state.SkipWithError("the settings file could not be written");
     }

@@ -104,7 +104,7 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(const NetTables::TcpRo
     GetStateText(entry->State, entry->StateText);
     entry->ProcessID = withOwners ? row.pid : 0;
     entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
-    if (Settings.autoresolve) {
+    if (Settings().autoresolve) {
         entry->RemoteHost = listening ? QString() : cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost);
         entry->ResolvedRemoteHost = entry->RemoteHost;
         entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
@@ -130,8 +130,8 @@ void ConnectionTable::pollTcp(bool withOwners)
 
     const QDateTime now = Clock::now();
     const qint64 tick = Clock::tickCount();
-    const bool logChanges = Settings.lDoLog && Settings.lLogChanges;
-    const bool logNews = Settings.lDoLog && Settings.lLogNewConns;
+    const bool logChanges = Settings().lDoLog && Settings().lLogChanges;
+    const bool logNews = Settings().lDoLog && Settings().lLogNewConns;
 
     const size_t count = m_tcp.rows.size();
     const auto keyAt = [](const NetTables::TcpRow& r) { return keyOf(r, r.state == NetTables::kTcpListen); };
@@ -146,7 +146,7 @@ void ConnectionTable::pollTcp(bool withOwners)
             m_list.PrefetchEntryTexts(keyAt(m_tcp.rows[i + kPrefetchTexts]));
         const NetTables::TcpRow& row = m_tcp.rows[i];
         const bool listening = row.state == NetTables::kTcpListen;
-        if (listening && !Settings.showlistens)
+        if (listening && !Settings().showlistens)
             continue;
         const TConnKey key = keyOf(row, listening);
         if (TConnection* found = m_list.FindByKey(key)) {
@@ -195,7 +195,7 @@ void ConnectionTable::pollUdp(bool withOwners)
         entry->LocalPort = qFromBigEndian(row.localPort);
         entry->State = 19;
         entry->StateText = u"UDP"_s;
-        if (Settings.autoresolve) {
+        if (Settings().autoresolve) {
             entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
             entry->ResolvedLocalHost = entry->LocalHost;
         } else {
@@ -236,7 +236,7 @@ void ConnectionTable::reportKill(const TConnKey& key, bool ok)
             m_events.addConnectionEvent(u"Killed a connection"_s,
                                         u"Quorvel killed "_s + address + kCrLf + u"Process: "_s + c->ProcessName);
     }
-    if (Settings.lDoLog && Settings.lLogKills)
+    if (Settings().lDoLog && Settings().lLogKills)
         m_events.addLogLine(LogLines::kill(address, !ok));
 }
 
@@ -303,20 +303,20 @@ void ConnectionTable::RefreshConnections()
         entry->Seen = false;
 
     emit statusText(u"Checking TCP..."_s);
-    if (Settings.useAdvApi)
+    if (Settings().useAdvApi)
         PollTcpTableEx();
     else
         PollTcpTable();
-    if (Settings.showUDPs) {
+    if (Settings().showUDPs) {
         emit statusText(u"Checking UDP..."_s);
-        if (Settings.useAdvApi)
+        if (Settings().useAdvApi)
             PollUdpTableEx();
         else
             PollUdpTable();
     }
 
     // Sweep from the last entry to the first, then drop the gone ones in one pass.
-    const bool logCloses = Settings.lDoLog && Settings.lLogCloses;
+    const bool logCloses = Settings().lDoLog && Settings().lLogCloses;
     std::vector<int> gone;
     for (int i = m_list.Count() - 1; i >= 0; --i) {
         const TConnection& c = *m_list.Items(i);

@@ -18,14 +18,14 @@ QString state(const QString& text) { return OneLineText(text); }
 // NoBrackets("[" + process + "]") when llProcess and useAdvApi are on.
 QString processPart(const QString& process)
 {
-    if (!Settings.llProcess || !Settings.useAdvApi)
+    if (!Settings().llProcess || !Settings().useAdvApi)
         return {};
     return NoBrackets(u'[' + OneLineText(process) + u']');
 }
 
 QString withTime(const QString& text, const QDateTime& now)
 {
-    if (Settings.llTimestamp)
+    if (Settings().llTimestamp)
         return text;
     return text % u" ["_s % DateTimeText::dateTime(now) % u']';
 }
@@ -34,7 +34,7 @@ QString withTime(const QString& text, const QDateTime& now)
 
 QString ports(int localPort, int remotePort)
 {
-    if (!Settings.llPorts)
+    if (!Settings().llPorts)
         return {};
     return PadTo13(u'<' % QString::number(localPort) % u'/' % QString::number(remotePort) % u'>');
 }
@@ -67,7 +67,7 @@ QString change(const QString& host, int localPort, int remotePort, const QString
 QString closed(const QString& host, int localPort, int remotePort, const QString& process)
 {
     QString line = u"Closed: "_s % host30(host) % ports(localPort, remotePort);
-    if (Settings.llProcess && Settings.useAdvApi)
+    if (Settings().llProcess && Settings().useAdvApi)
         // 13 blanks, then the bracketed name with one blank before it. The blank stays outside the
         // bracket removal, so a name that comes in brackets ("[kernel]") is not doubled on one side.
         line += QString(14, u' ') + NoBrackets(u'[' + OneLineText(process) + u']');
@@ -83,7 +83,7 @@ QString rule(int ruleNumber, const QString& host, int localPort, int remotePort,
 {
     QString line = PadTo6(u"Rule"_s + QString::number(ruleNumber)) % u": "_s % host30(host)
         % ports(localPort, remotePort);
-    if (Settings.llProcess)
+    if (Settings().llProcess)
         line += PadTo14(QString()) + NoBrackets(u'[' + OneLineText(process) + u']');
     return line;
 }

@@ -29,7 +29,7 @@ bool& ShuttingDown() { return runState().ShuttingDown; }
 
 bool DailyRestartDue(qint64 nowTick)
 {
-    if (!Settings.stopMemLeaks)
+    if (!Settings().stopMemLeaks)
         return false;
     const qint64 elapsed = nowTick - StartTick;
     return elapsed >= 0 && elapsed / 60000 >= kDailyRestartMinutes;

@@ -57,11 +57,11 @@ QString FirstSeenDateTimeText(const TConnection& entry)
 
 QString PortText(int port, QString& nameField, NameSource& names)
 {
-    if (!Settings.useShortNames)
+    if (!Settings().useShortNames)
         return QString::number(port);
     if (nameField.isEmpty())
         nameField = names.portShortName(port).left(ConnCap::kPortName);
-    if (!Settings.NumbersWithShorts)
+    if (!Settings().NumbersWithShorts)
         return nameField;
     const QString named = nameField + u" ("_s;
     return named.left(27) + QString::number(port) + u')';

@@ -9,7 +9,13 @@
 
 using namespace Qt::StringLiterals;
 
-SettingsValues Settings;
+SettingsValues& Settings()
+{
+    SettingsValues* values = Owned<SettingsValues>::current();
+    if (!values)
+        qFatal("the settings were reached with no settings store alive");
+    return *values;
+}
 
 namespace {
 
@@ -211,7 +217,7 @@ void LoadSettings(bool advApiDefault, SecretStore* secrets)
             },
             field.target);
     }
-    Settings = std::move(loaded);
+    Settings() = std::move(loaded);
     g_settingsLoaded = true;
 }
 
@@ -222,9 +228,9 @@ bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
     Registry::Batch batch(reg.hive());
     bool ok = true;
     if (windowMaximized)
-        Settings.wasMAXd = *windowMaximized;
-    if (!WebPassword::isWellFormed(Settings.wsPasswordHash))
-        Settings.wsPasswordHash = WebPassword::defaultHash();
+        Settings().wasMAXd = *windowMaximized;
+    if (!WebPassword::isWellFormed(Settings().wsPasswordHash))
+        Settings().wsPasswordHash = WebPassword::defaultHash();
 
     const auto viewbarOrder = [](const QString& name) {
         // Within Viewbar: vbAutoHide first, vbAltStyle just before vbEnabled.
@@ -261,17 +267,17 @@ bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
             [&](const auto& target) {
                 using T = std::decay_t<decltype(target)>;
                 if constexpr (std::is_same_v<T, bool SettingsValues::*>) {
-                    ok = reg.writeBool(section, name, Settings.*target) && ok;
+                    ok = reg.writeBool(section, name, Settings().*target) && ok;
                 } else if constexpr (std::is_same_v<T, int SettingsValues::*>) {
-                    ok = reg.writeInteger(section, name, Settings.*target) && ok;
+                    ok = reg.writeInteger(section, name, Settings().*target) && ok;
                 } else if constexpr (std::is_same_v<T, Word>) {
-                    ok = reg.writeInteger(section, name, Settings.*(target.member)) && ok;
+                    ok = reg.writeInteger(section, name, Settings().*(target.member)) && ok;
                 } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
-                    ok = reg.writeString(section, name, Settings.*target) && ok;
+                    ok = reg.writeString(section, name, Settings().*target) && ok;
                 } else if constexpr (std::is_same_v<T, SmtpPassword>) {
-                    ok = saveSmtpPassword(reg, Settings.smtpPassword, secrets) && ok;
+                    ok = saveSmtpPassword(reg, Settings().smtpPassword, secrets) && ok;
                 } else {
-                    ok = reg.writeString(section, name, Settings.wsPasswordHash) && ok;
+                    ok = reg.writeString(section, name, Settings().wsPasswordHash) && ok;
                     reg.deleteKey(section, kWsPassword);
                 }
             },

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include "framework/Owned.h"
 #include "platform/Registry.h"
 
 // The user settings: the values of the program, loaded once at start-up, written back in one atomic
@@ -92,7 +93,9 @@ struct SettingsValues {
     bool operator==(const SettingsValues&) const = default;
 };
 
-extern SettingsValues Settings;
+// The settings of the current owner: the newest SettingsStore (or Owned<SettingsValues>) still
+// alive. The program's store owns them; a test owns its own. There must be one.
+SettingsValues& Settings();
 
 // The settings key under HKEY_CURRENT_USER; sections are its subkeys.
 inline constexpr char16_t kSettingsKeyPath[] = u"\\SOFTWARE\\Quorvel Professional 5";
@@ -127,7 +130,7 @@ public:
     virtual bool write(const QString& name, const QString& secret) = 0;
 };
 
-// The settings as one object: loads and saves Settings and tells the running program when they
+// The settings as one object: owns the values Settings() reaches, loads and saves them and tells the running program when they
 // changed. GUI thread only.
 class SettingsStore final : public QObject {
     Q_OBJECT
@@ -136,7 +139,7 @@ class SettingsStore final : public QObject {
 public:
     explicit SettingsStore(QObject* parent = nullptr);
 
-    SettingsValues& values() { return Settings; }
+    SettingsValues& values() { return m_values.get(); }
     // The keyring for the SMTP password (not owned); nullptr: none.
     void setSecretStore(SecretStore* store) { m_secrets = store; }
 
@@ -152,5 +155,7 @@ signals:
     void changed();
 
 private:
+    // The values (Settings() reaches them while this is the newest store).
+    Owned<SettingsValues> m_values;
     SecretStore* m_secrets = nullptr;
 };

@@ -110,7 +110,7 @@ void SortConnections(TConnectionList& list, int sortColumn)
 
 void SortConnectionList()
 {
-    SortConnections(ConnectionList(), Settings.lastCol);
+    SortConnections(ConnectionList(), Settings().lastCol);
 }
 
 int SortColumnAfterClick(int lastCol, int number)

@@ -8,6 +8,7 @@
 #include "core/ConnectionFilter.h"
 #include "core/ConnectionList.h"
 #include "core/NameSource.h"
+#include "core/Settings.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
 
+    Owned<SettingsValues> settings; // the column texts follow the settings: the defaults here
     AddressesOnly names;
     TConnectionList list;
     fill(list);

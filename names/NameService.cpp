@@ -89,13 +89,13 @@ bool DNSCacheLoaded()
 void SaveDNSCacheIfEnabled()
 {
     QString error;
-    if (Settings.cachedns && g_cacheLoaded && !DNSCache().save(dnsCacheFile(), &error))
+    if (Settings().cachedns && g_cacheLoaded && !DNSCache().save(dnsCacheFile(), &error))
         Problems::report(u"Could not write "_s + dnsCacheFile() + u": "_s + error);
 }
 
 void ReloadDNSCacheIfEnabled()
 {
-    if (Settings.cachedns)
+    if (Settings().cachedns)
         LoadDNSCache();
 }
 
@@ -106,7 +106,7 @@ bool ClearDNSCache(QString* error)
 
 CacheEditResult EditDNSCache(QString* error)
 {
-    return DNSCache().saveAndOpen(dnsCacheFile(), Settings.cachedns && g_cacheLoaded, error);
+    return DNSCache().saveAndOpen(dnsCacheFile(), Settings().cachedns && g_cacheLoaded, error);
 }
 
 void setPendingChangedCallback(std::function<void()> callback)

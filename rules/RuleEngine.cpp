@@ -121,7 +121,7 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
 
     const qint64 nowTick = Clock::tickCount();
     const QDateTime checkTime = Clock::now(); // the time of every alert of this check
-    const bool logRules = Settings.lDoLog && Settings.lLogRules;
+    const bool logRules = Settings().lDoLog && Settings().lLogRules;
     // Per rule id: the "host:port" targets a program was started for, a URL or a sound file opened
     // for, in this call.
     QHash<quint64, QSet<QString>> programTargets;

@@ -52,12 +52,12 @@ bool TDailyLog::AddLogLine(const QString& text)
     m_logFileName = pathFor(now.date());
     const bool exists = QFileInfo::exists(m_logFileName);
     if (!exists) {
-        if (!Settings.lDoLog)
+        if (!Settings().lDoLog)
             return false;
         CreateLogFile(m_logFileName);
     }
     QString line = RuleText::oneLine(text);
-    if (Settings.llTimestamp)
+    if (Settings().llTimestamp)
         line = u'[' % RuleText::longTime(now.time()) % u"] "_s % line;
     return writeLine(m_logFileName, (line + kCrLf).toUtf8());
 }

@@ -61,7 +61,7 @@ void AddConnectionEvent(const QString& title, const QString& text, RuleActions& 
     actions.hideTrayBalloon();
     RecentMessages().add(safeTitle, RuleText::longTime(Clock::now().time()), safeText);
 
-    const int mode = Settings.connEvents;
+    const int mode = Settings().connEvents;
     if ((mode == 1 || mode == 2) && actions.viewBarOpen()) {
         QString line = safeText;
         line.replace(u"\r\n"_s, u" / "_s);

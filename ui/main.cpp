@@ -56,7 +56,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // Closing the main window ends the program in order, after the question when the user wants one.
-    if (Settings.confirmExit && !ShuttingDown()
+    if (Settings().confirmExit && !ShuttingDown()
         && MsgBox::show(u"Exit Quorvel?"_s, u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconQuestion) != MsgBox::kIdOk) {
         event->ignore();
         return;

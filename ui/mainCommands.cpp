@@ -325,7 +325,7 @@ void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     // The tips window comes to the front at every showing while the user wants it.
-    if (Settings.showTips)
+    if (Settings().showTips)
         ShowTips(this, false, [this] { lv->Repaint(); });
     if (std::exchange(m_shownOnce, true))
         return;
@@ -337,7 +337,7 @@ void TfrmMain::showEvent(QShowEvent* event)
         connect(runonce, &QTimer::timeout, this, [this] { runonceTimer(); });
     }
     runonce->start();
-    if (Settings.wasMAXd)
+    if (Settings().wasMAXd)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -345,6 +345,6 @@ void TfrmMain::runonceTimer()
 {
     ++m_runonceCount;
     // The update check and the NetBIOS lookup of the local address come with their parts.
-    if (Settings.startintray)
+    if (Settings().startintray)
         minimizeProgram();
 }

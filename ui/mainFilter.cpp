@@ -54,7 +54,7 @@ bool TfrmMain::filterBarShown() const
 
 void TfrmMain::ShowFilterBar(bool show)
 {
-    Settings.showFilterBar = show;
+    Settings().showFilterBar = show;
     if (m_settingsStore)
         m_settingsStore->save();
     else
@@ -70,7 +70,7 @@ void TfrmMain::ShowFilterBar(bool show)
 
 void TfrmMain::applyFilterBarSetting()
 {
-    const bool show = Settings.showFilterBar;
+    const bool show = Settings().showFilterBar;
     if (lv->FilterBar() == show)
         return;
     lv->SetFilterBar(show);

@@ -108,14 +108,14 @@ bool TfrmMain::saveColumns()
 
 void TfrmMain::applyListSettings()
 {
-    lv->SetGridLines(Settings.gridlines);
-    lv->SetHotTrack(Settings.hotTracking);
+    lv->SetGridLines(Settings().gridlines);
+    lv->SetHotTrack(Settings().hotTracking);
     TFontDesc desc;
-    if (FontFromText(desc, Settings.lvFontStr)) {
+    if (FontFromText(desc, Settings().lvFontStr)) {
         lv->SetListFont(FontQt::toQFont(desc, lv->font()));
         lv->SetFontColor(FontQt::colorOf(desc));
     }
-    lv->SetHeaderFlatStyle(Settings.flatHead);
+    lv->SetHeaderFlatStyle(Settings().flatHead);
 }
 
 void TfrmMain::selectFirstRow()
@@ -176,7 +176,7 @@ void TfrmMain::lvColumnClick(int column)
     // The selection stays with its connection (by key), as it does across a refresh.
     TConnKey selected = TConnKey::none();
     const bool hadSelection = selectedKey(selected);
-    Settings.lastCol = SortColumnAfterClick(Settings.lastCol, number);
+    Settings().lastCol = SortColumnAfterClick(Settings().lastCol, number);
     SortConnectionList();
     showConnectionRows(); // the rows shown follow the new order
     syncSortGlyph();
@@ -188,9 +188,9 @@ void TfrmMain::lvColumnClick(int column)
 void TfrmMain::syncSortGlyph()
 {
     // The glyph shows the order the list really has: the column and direction of lastCol.
-    const int number = std::abs(Settings.lastCol);
+    const int number = std::abs(Settings().lastCol);
     int index = -1;
     if (number > 0 && number < kColumnCount)
         index = lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(number).caption));
-    lv->SetSortIndicator(index, Settings.lastCol < 0 ? TSortDirection::sdDescending : TSortDirection::sdAscending);
+    lv->SetSortIndicator(index, Settings().lastCol < 0 ? TSortDirection::sdDescending : TSortDirection::sdAscending);
 }

@@ -27,10 +27,10 @@ void TfrmMain::FileMenuOpen()
 
 void TfrmMain::ViewMenuOpen()
 {
-    action(u"actShowViewbar"_s)->setChecked(Settings.vbEnabled);
-    action(u"actShortNames"_s)->setChecked(Settings.useShortNames);
-    action(u"actShowUDP"_s)->setChecked(Settings.showUDPs);
-    action(u"actShowTCP"_s)->setChecked(Settings.showlistens);
+    action(u"actShowViewbar"_s)->setChecked(Settings().vbEnabled);
+    action(u"actShortNames"_s)->setChecked(Settings().useShortNames);
+    action(u"actShowUDP"_s)->setChecked(Settings().showUDPs);
+    action(u"actShowTCP"_s)->setChecked(Settings().showlistens);
     action(u"actShowToolbar"_s)->setChecked(!toolbar->isHidden());
 }
 
@@ -89,5 +89,5 @@ void TfrmMain::updateRowCommands(bool contextMenu)
     cmenu1->findChild<QAction*>(u"cmenu1AlertSep"_s)->setVisible(alert);
     // "Automatic" lookup and Process Info belong to the context menu's own rules.
     action(u"actWhoisAuto"_s)->setVisible(contextMenu);
-    action(u"actProcessInfo"_s)->setVisible(!contextMenu || Settings.useAdvApi);
+    action(u"actProcessInfo"_s)->setVisible(!contextMenu || Settings().useAdvApi);
 }

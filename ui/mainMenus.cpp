@@ -108,9 +108,9 @@ void TfrmMain::setupMenus()
         bool* value = &setting;
         connect(a, &QAction::triggered, this, [this, value] { ToggleSettingAndRefresh(*value); });
     };
-    toggle(u"actShowUDP"_s, u"Show Open UDP Ports"_s, Settings.showUDPs);
-    toggle(u"actShowTCP"_s, u"Show Open TCP Ports"_s, Settings.showlistens);
-    toggle(u"actShortNames"_s, u"Show Port Shortnames"_s, Settings.useShortNames);
+    toggle(u"actShowUDP"_s, u"Show Open UDP Ports"_s, Settings().showUDPs);
+    toggle(u"actShowTCP"_s, u"Show Open TCP Ports"_s, Settings().showlistens);
+    toggle(u"actShortNames"_s, u"Show Port Shortnames"_s, Settings().useShortNames);
     QAction* showFilterBar = makeAction(u"actShowFilterBar"_s, u"Show Filter Bar"_s);
     showFilterBar->setCheckable(true);
     connect(showFilterBar, &QAction::triggered, this, [this](bool on) { ShowFilterBar(on); });

@@ -38,7 +38,7 @@ void TfrmMain::tb1Click()
     emit refreshStarted();
     const int alertsBefore = BeginAlertRefresh();
 
-    if (Settings.checkIPChanges) {
+    if (Settings().checkIPChanges) {
         LocalHostName = GetLocalHostName();
         LocalAddress = GetLocalAddress();
         setPanelText(1, LocalAddress);
@@ -86,7 +86,7 @@ void TfrmMain::tb1Click()
         m_actions.setTrayHint(pending.isEmpty() ? kProduct + u" - "_s + panelText(0) : pending);
     }
 
-    if (Settings.autorefresh && pauseUp())
+    if (Settings().autorefresh && pauseUp())
         refresher->start();
     tb1->setEnabled(true);
 
@@ -102,16 +102,16 @@ void TfrmMain::tb1Click()
 
 void TfrmMain::refresherTimer()
 {
-    if (refresherTag < 7 && Settings.showCountDown)
+    if (refresherTag < 7 && Settings().showCountDown)
         SetStatusText(m_table.StatusBaseText() + u"     [Refresh in "_s + QString::number(refresherTag - 1)
                       + u" sec]"_s);
     --refresherTag;
     if (refresherTag <= 0) {
         // A stored interval of 0 or less would never count down to a refresh: one second at least.
-        refresherTag = qMax(1, Settings.autorefreshtime);
+        refresherTag = qMax(1, Settings().autorefreshtime);
         tb1Click();
     }
-    if (Settings.continuousRepaints)
+    if (Settings().continuousRepaints)
         lv->Repaint();
 }
 
@@ -130,14 +130,14 @@ void TfrmMain::startTimers()
         lightsTimer->start();
     else
         lightsTimer->stop();
-    if (Settings.autorefresh && pauseUp())
+    if (Settings().autorefresh && pauseUp())
         refresher->start();
     emit timersStarted();
 }
 
 void TfrmMain::setAutoRefresh(bool on)
 {
-    if (on && Settings.autorefresh && !ShuttingDown())
+    if (on && Settings().autorefresh && !ShuttingDown())
         refresher->start();
     else if (!on)
         refresher->stop();

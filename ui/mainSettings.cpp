@@ -22,12 +22,12 @@ int ClampPort(int port, int fallback)
 void TfrmMain::applyTimerSettings()
 {
     // The countdown and the Pause button.
-    if (Settings.autorefresh && pauseUp() && !ShuttingDown())
+    if (Settings().autorefresh && pauseUp() && !ShuttingDown())
         refresher->start();
     else
         refresher->stop();
-    refresherTag = qMax(1, Settings.autorefreshtime);
-    setPauseVisible(Settings.autorefresh);
+    refresherTag = qMax(1, Settings().autorefreshtime);
+    setPauseVisible(Settings().autorefresh);
     // Timer intervals.
-    lightsTimer->setInterval(ClampTimerMs(Settings.ledUpdateTime, 300));
+    lightsTimer->setInterval(ClampTimerMs(Settings().ledUpdateTime, 300));
 }

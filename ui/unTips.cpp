@@ -71,7 +71,7 @@ TfrmTips::TfrmTips(QWidget* parent)
     btnClose = new QPushButton(u"&Close"_s, this);
     btnClose->setDefault(true);
     chkShowTips = new QCheckBox(u"&Show this window each time QRV starts"_s, this);
-    chkShowTips->setChecked(Settings.showTips);
+    chkShowTips->setChecked(Settings().showTips);
     connect(btnNext, &QPushButton::clicked, this, &TfrmTips::btnNextClick);
     connect(btnPrevious, &QPushButton::clicked, this, &TfrmTips::btnPreviousClick);
     connect(btnRandom, &QPushButton::clicked, this, &TfrmTips::btnRandomClick);
@@ -132,7 +132,7 @@ void TfrmTips::btnCloseClick()
 
 void TfrmTips::closeEvent(QCloseEvent* event)
 {
-    Settings.showTips = chkShowTips->isChecked();
+    Settings().showTips = chkShowTips->isChecked();
     TForm::closeEvent(event);
     if (event->isAccepted() && OnClosed)
         OnClosed();

@@ -57,7 +57,7 @@ void fillLogsMenu(QMenu* menu, const QString& suffix)
     QAction* enable = menu->addAction(u"&Enable Logging"_s);
     enable->setObjectName(u"enLogsdItem1"_s + suffix);
     enable->setCheckable(true);
-    enable->setChecked(Settings.lDoLog);
+    enable->setChecked(Settings().lDoLog);
     QObject::connect(enable, &QAction::triggered, enable, [] { enLogs1Click(); }, Qt::QueuedConnection);
     if (any)
         menu->addSeparator();
@@ -90,10 +90,10 @@ void BuildLogsMenu()
 
 void enLogs1Click()
 {
-    Settings.lDoLog = !Settings.lDoLog;
+    Settings().lDoLog = !Settings().lDoLog;
     TDailyLog& log = DailyLog();
     const QString today = log.pathFor(Clock::now().date());
-    if (Settings.lDoLog && !QFileInfo::exists(today))
+    if (Settings().lDoLog && !QFileInfo::exists(today))
         log.CreateLogFile(today);
     BuildLogsMenu();
     if (g_loggingSwitched)

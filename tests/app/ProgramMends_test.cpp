@@ -44,10 +44,9 @@ protected:
         });
         for (int host = 1; host <= 3; ++host)
             source.tcp.rows.push_back(row(host, 80));
-        Settings = SettingsValues();
-        Settings.lDoLog = false;
-        Settings.autoresolve = false;
-        Settings.autorefresh = false;
+        Settings().lDoLog = false;
+        Settings().autoresolve = false;
+        Settings().autorefresh = false;
         ASSERT_TRUE(SaveSettings());
         program = std::make_unique<Program>();
         program->table().setSource(&source);
@@ -58,7 +57,6 @@ protected:
     {
         program.reset();
         MsgBox::setHandler(m_oldBox);
-        Settings = SettingsValues();
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else

@@ -43,10 +43,9 @@ protected:
         });
         source.tcp.rows = {row(1, 80), row(2, 443)};
         // The stored settings start-up loads: no log file, no name lookups, no countdown.
-        Settings = SettingsValues();
-        Settings.lDoLog = false;
-        Settings.autoresolve = false;
-        Settings.autorefresh = false;
+        Settings().lDoLog = false;
+        Settings().autoresolve = false;
+        Settings().autorefresh = false;
         ASSERT_TRUE(SaveSettings());
         program = std::make_unique<Program>();
         program->table().setSource(&source);
@@ -57,7 +56,6 @@ protected:
     {
         program.reset();
         MsgBox::setHandler(m_oldBox);
-        Settings = SettingsValues();
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else
@@ -184,15 +182,15 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
     EXPECT_TRUE(RecentMessagesText().startsWith(u"Killed a connection ["_s)) << RecentMessagesText().toStdString();
 
     // A table error reaches the message box.
-    Settings.showUDPs = true;
-    Settings.useAdvApi = true;
+    Settings().showUDPs = true;
+    Settings().useAdvApi = true;
     source.udp.error = 13;
     window->tb1Click();
     EXPECT_TRUE(boxes.contains(u"Error: Error 13 in GetUdpConnectionsEx"_s)) << boxes.join(u'|').toStdString();
 
     // A change of the settings reaches the window.
-    Settings.gridlines = false;
-    Settings.autorefresh = true;
+    Settings().gridlines = false;
+    Settings().autorefresh = true;
     program->settings().commit();
     EXPECT_FALSE(window->lv->GridLines());
     EXPECT_TRUE(window->refresher->isActive());

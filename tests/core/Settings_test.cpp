@@ -51,14 +51,6 @@ public:
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Settings = SettingsValues();
-    }
-    void TearDown() override
-    {
-        Settings = SettingsValues();
-    }
     TempHome home;
 };
 
@@ -67,16 +59,16 @@ protected:
 TEST_F(SettingsTest, FreshKeyGivesDefaults)
 {
     for (const bool advApi : {true, false}) {
-        Settings.autorefreshtime = 99;
+        Settings().autorefreshtime = 99;
         LoadSettings(advApi);
         SettingsValues expected;
         expected.useAdvApi = advApi;
-        expected.wsPasswordHash = Settings.wsPasswordHash; // salted: compared by verifying below
-        EXPECT_EQ(Settings, expected);
-        EXPECT_TRUE(WebPassword::verify(u"58261"_s, Settings.wsPasswordHash));
-        EXPECT_EQ(Settings.lvFontStr, u",Tahoma,8,,clWindowText,1,"_s);
-        EXPECT_EQ(Settings.wsUsername, u"qrv"_s);
-        EXPECT_EQ(Settings.wsPort, 11131);
+        expected.wsPasswordHash = Settings().wsPasswordHash; // salted: compared by verifying below
+        EXPECT_EQ(Settings(), expected);
+        EXPECT_TRUE(WebPassword::verify(u"58261"_s, Settings().wsPasswordHash));
+        EXPECT_EQ(Settings().lvFontStr, u",Tahoma,8,,clWindowText,1,"_s);
+        EXPECT_EQ(Settings().wsUsername, u"qrv"_s);
+        EXPECT_EQ(Settings().wsPort, 11131);
     }
 }
 
@@ -89,24 +81,24 @@ TEST_F(SettingsTest, StoredTextsParseOrGiveDefaults)
         std::function<bool()> check;
     };
     const Case cases[] = {
-        {u"Settings", u"autorefreshtime", u"abc"_s, [] { return Settings.autorefreshtime == 10; }},
-        {u"Settings", u"autorefreshtime", u""_s, [] { return Settings.autorefreshtime == 10; }},
-        {u"Settings", u"autorefreshtime", u"25"_s, [] { return Settings.autorefreshtime == 25; }},
-        {u"Settings", u"showTips", u"2"_s, [] { return Settings.showTips; }},
-        {u"Settings", u"showTips", u"-1"_s, [] { return Settings.showTips; }},
-        {u"Settings", u"showTips", u"0"_s, [] { return !Settings.showTips; }},
-        {u"Settings", u"hotTracking", u"yes"_s, [] { return !Settings.hotTracking; }},
-        {u"Settings", u"hotTracking", u"1"_s, [] { return Settings.hotTracking; }},
-        {u"Settings", u"ledUpdateTime", u"70000"_s, [] { return Settings.ledUpdateTime == 300; }},
-        {u"Settings", u"ledUpdateTime", u"-5"_s, [] { return Settings.ledUpdateTime == 300; }},
-        {u"Settings", u"statsUpdateTime", u"65535"_s, [] { return Settings.statsUpdateTime == 65535; }},
-        {u"Viewbar", u"vbScrollTime", u"7"_s, [] { return Settings.vbScrollTime == 7; }},
-        {u"Webserve", u"wsPort", u"8o8o"_s, [] { return Settings.wsPort == 11131; }},
-        {u"Logging", u"lDoLog", u"0"_s, [] { return !Settings.lDoLog; }},
+        {u"Settings", u"autorefreshtime", u"abc"_s, [] { return Settings().autorefreshtime == 10; }},
+        {u"Settings", u"autorefreshtime", u""_s, [] { return Settings().autorefreshtime == 10; }},
+        {u"Settings", u"autorefreshtime", u"25"_s, [] { return Settings().autorefreshtime == 25; }},
+        {u"Settings", u"showTips", u"2"_s, [] { return Settings().showTips; }},
+        {u"Settings", u"showTips", u"-1"_s, [] { return Settings().showTips; }},
+        {u"Settings", u"showTips", u"0"_s, [] { return !Settings().showTips; }},
+        {u"Settings", u"hotTracking", u"yes"_s, [] { return !Settings().hotTracking; }},
+        {u"Settings", u"hotTracking", u"1"_s, [] { return Settings().hotTracking; }},
+        {u"Settings", u"ledUpdateTime", u"70000"_s, [] { return Settings().ledUpdateTime == 300; }},
+        {u"Settings", u"ledUpdateTime", u"-5"_s, [] { return Settings().ledUpdateTime == 300; }},
+        {u"Settings", u"statsUpdateTime", u"65535"_s, [] { return Settings().statsUpdateTime == 65535; }},
+        {u"Viewbar", u"vbScrollTime", u"7"_s, [] { return Settings().vbScrollTime == 7; }},
+        {u"Webserve", u"wsPort", u"8o8o"_s, [] { return Settings().wsPort == 11131; }},
+        {u"Logging", u"lDoLog", u"0"_s, [] { return !Settings().lDoLog; }},
         {u"Settings", u"lvFontStr", u",Mono,10,b,clRed,0,"_s,
-         [] { return Settings.lvFontStr == u",Mono,10,b,clRed,0,"_s; }},
+         [] { return Settings().lvFontStr == u",Mono,10,b,clRed,0,"_s; }},
         // Names are found whatever their case.
-        {u"settings", u"AUTOREFRESHTIME", u"12"_s, [] { return Settings.autorefreshtime == 12; }},
+        {u"settings", u"AUTOREFRESHTIME", u"12"_s, [] { return Settings().autorefreshtime == 12; }},
     };
     for (const Case& c : cases) {
         Registry::Key::deleteKey(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
@@ -189,17 +181,17 @@ TEST_F(SettingsTest, EveryValueRoundTrips)
     changed.llProcess = false;
     ASSERT_FALSE(changed == SettingsValues());
 
-    Settings = changed;
+    Settings() = changed;
     SaveSettings();
-    Settings = SettingsValues();
+    Settings() = SettingsValues();
     restart();
     LoadSettings(true);
-    EXPECT_EQ(Settings, changed);
+    EXPECT_EQ(Settings(), changed);
 }
 
 TEST_F(SettingsTest, EverythingIsStoredAsText)
 {
-    Settings.wsIncludeStats = true;
+    Settings().wsIncludeStats = true;
     SaveSettings();
     for (const QString& section : {u"Settings"_s, u"Viewbar"_s, u"Webserve"_s, u"Logging"_s}) {
         const Registry::Key key = settingsKey(section);
@@ -211,10 +203,10 @@ TEST_F(SettingsTest, EverythingIsStoredAsText)
     EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"autorefreshtime"_s), u"10"_s);
     EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"hotTracking"_s), u"0"_s);
     // wsIncludeStats survives a restart.
-    Settings = SettingsValues();
+    Settings() = SettingsValues();
     restart();
     LoadSettings();
-    EXPECT_TRUE(Settings.wsIncludeStats);
+    EXPECT_TRUE(Settings().wsIncludeStats);
 }
 
 TEST_F(SettingsTest, ViewbarWriteOrder)
@@ -229,7 +221,7 @@ TEST_F(SettingsTest, ViewbarWriteOrder)
 TEST_F(SettingsTest, WasMaximisedComesFromTheWindow)
 {
     SaveSettings(nullptr, true);
-    EXPECT_TRUE(Settings.wasMAXd);
+    EXPECT_TRUE(Settings().wasMAXd);
     EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"wasMAXd"_s), u"1"_s);
 }
 
@@ -247,13 +239,13 @@ TEST_F(SettingsTest, SmtpPasswordIsScrambledWithoutAKeyring)
         {u"p,w;d=\"x\""_s, u"\",v;r=\"bh"_s},
     };
     for (const Case& c : cases) {
-        Settings.smtpPassword = c.plain;
+        Settings().smtpPassword = c.plain;
         SaveSettings();
         EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"smtpPassword"_s), c.stored) << c.plain.toStdString();
-        Settings.smtpPassword = u"other"_s;
+        Settings().smtpPassword = u"other"_s;
         restart();
         LoadSettings();
-        EXPECT_EQ(Settings.smtpPassword, c.plain);
+        EXPECT_EQ(Settings().smtpPassword, c.plain);
     }
 }
 
@@ -265,21 +257,21 @@ TEST_F(SettingsTest, SmtpPasswordGoesToTheKeyringWhenOneRuns)
     SettingsStore store;
     store.setSecretStore(&keyring);
     store.load(true);
-    EXPECT_EQ(Settings.smtpPassword, u"old-pass"_s);
+    EXPECT_EQ(Settings().smtpPassword, u"old-pass"_s);
 
     // Saved to the keyring, no copy left in the settings file.
     store.save();
     EXPECT_EQ(keyring.secrets[u"smtpPassword"_s], u"old-pass"_s);
     EXPECT_FALSE(settingsKey(u"Settings"_s).hasValue(u"smtpPassword"_s));
-    Settings.smtpPassword = u"new-pass"_s;
+    Settings().smtpPassword = u"new-pass"_s;
     store.save();
     restart();
     store.load(true);
-    EXPECT_EQ(Settings.smtpPassword, u"new-pass"_s);
+    EXPECT_EQ(Settings().smtpPassword, u"new-pass"_s);
 
     // A keyring that refuses: the scrambled form keeps the password.
     keyring.working = false;
-    Settings.smtpPassword = u"third"_s;
+    Settings().smtpPassword = u"third"_s;
     store.save();
     EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"smtpPassword"_s), SwapEndChars(ScramblePassword(u"third"_s)));
 }
@@ -287,33 +279,33 @@ TEST_F(SettingsTest, SmtpPasswordGoesToTheKeyringWhenOneRuns)
 TEST_F(SettingsTest, WebPasswordIsAHash)
 {
     LoadSettings();
-    Settings.wsPasswordHash = WebPassword::hash(u"Hunter2"_s, 10);
+    Settings().wsPasswordHash = WebPassword::hash(u"Hunter2"_s, 10);
     SaveSettings();
     const QString stored = settingsKey(u"Webserve"_s).readString(u"wsPasswordHash"_s);
     EXPECT_FALSE(stored.contains(u"Hunter2"_s));
     EXPECT_FALSE(stored.contains(SwapEndChars(ScramblePassword(u"Hunter2"_s))));
     restart();
     LoadSettings();
-    EXPECT_TRUE(WebPassword::verify(u"Hunter2"_s, Settings.wsPasswordHash));
+    EXPECT_TRUE(WebPassword::verify(u"Hunter2"_s, Settings().wsPasswordHash));
 }
 
 TEST_F(SettingsTest, OldScrambledWebPasswordBecomesAHash)
 {
     settingsKey(u"Webserve"_s).writeString(u"wsPassword"_s, SwapEndChars(ScramblePassword(u"Secret9"_s)));
     LoadSettings();
-    EXPECT_TRUE(WebPassword::verify(u"Secret9"_s, Settings.wsPasswordHash));
+    EXPECT_TRUE(WebPassword::verify(u"Secret9"_s, Settings().wsPasswordHash));
     SaveSettings();
     EXPECT_FALSE(settingsKey(u"Webserve"_s).hasValue(u"wsPassword"_s));
     restart();
     LoadSettings();
-    EXPECT_TRUE(WebPassword::verify(u"Secret9"_s, Settings.wsPasswordHash));
+    EXPECT_TRUE(WebPassword::verify(u"Secret9"_s, Settings().wsPasswordHash));
 }
 
 TEST_F(SettingsTest, CorruptWebPasswordHashGivesTheDefault)
 {
     settingsKey(u"Webserve"_s).writeString(u"wsPasswordHash"_s, u"garbage"_s);
     LoadSettings();
-    EXPECT_TRUE(WebPassword::verify(u"58261"_s, Settings.wsPasswordHash));
+    EXPECT_TRUE(WebPassword::verify(u"58261"_s, Settings().wsPasswordHash));
 }
 
 TEST_F(SettingsTest, StoreTellsOfChangesAndSavesInOneWrite)
@@ -330,8 +322,8 @@ TEST_F(SettingsTest, StoreTellsOfChangesAndSavesInOneWrite)
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, QFileInfo(file).absolutePath().toLocal8Bit().constData(), IN_MOVED_TO), 0);
-    Settings.autorefreshtime = 33;
-    Settings.vbScrollTime = 7;
+    Settings().autorefreshtime = 33;
+    Settings().vbScrollTime = 7;
     ASSERT_TRUE(store.commit());
     EXPECT_EQ(changes, 2);
     int renames = 0;
@@ -349,7 +341,7 @@ TEST_F(SettingsTest, StoreTellsOfChangesAndSavesInOneWrite)
     EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"autorefreshtime"_s), u"33"_s);
     restart();
     LoadSettings();
-    EXPECT_EQ(Settings.autorefreshtime, 33);
-    EXPECT_EQ(Settings.vbScrollTime, 7);
+    EXPECT_EQ(Settings().autorefreshtime, 33);
+    EXPECT_EQ(Settings().vbScrollTime, 7);
     EXPECT_TRUE(QFileInfo::exists(file));
 }

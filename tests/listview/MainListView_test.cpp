@@ -28,12 +28,11 @@ protected:
     {
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
-        Settings = SettingsValues();
-        Settings.lDoLog = false;
-        Settings.autorefresh = false;
         for (int i = 0; i < 300; ++i)
             addRow(i, static_cast<quint16>(1000 + (i * 37) % 900));
         program = std::make_unique<Program>();
+        Settings().lDoLog = false; // the program's own settings
+        Settings().autorefresh = false;
         program->table().setSource(&source);
         window = &program->mainWindow();
         window->resize(770, 510);
@@ -47,7 +46,6 @@ protected:
     {
         Clock::resetClock();
         program.reset();
-        Settings = SettingsValues();
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else
@@ -106,14 +104,14 @@ TEST_F(MainList, HeaderClicksSortAndTheGlyphFollowsTheOrder)
 {
     const int remotePort = lv()->ColumnIndexOfCaption(QStringLiteral("Remote Port"));
     clickHeader(lv()->ColumnPosition(remotePort));
-    EXPECT_EQ(Settings.lastCol, 3);
+    EXPECT_EQ(Settings().lastCol, 3);
     for (int i = 1; i < ConnectionList().Count(); ++i)
         ASSERT_LE(remotePortOf(i - 1), remotePortOf(i));
     EXPECT_EQ(lv()->SortColumn(), remotePort);
     EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdAscending);
 
     clickHeader(lv()->ColumnPosition(remotePort));
-    EXPECT_EQ(Settings.lastCol, -3);
+    EXPECT_EQ(Settings().lastCol, -3);
     for (int i = 1; i < ConnectionList().Count(); ++i)
         ASSERT_GE(remotePortOf(i - 1), remotePortOf(i));
     EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
@@ -121,7 +119,7 @@ TEST_F(MainList, HeaderClicksSortAndTheGlyphFollowsTheOrder)
 
     // "#" never sorts and never takes the glyph.
     clickHeader(lv()->ColumnPosition(0));
-    EXPECT_EQ(Settings.lastCol, -3);
+    EXPECT_EQ(Settings().lastCol, -3);
     EXPECT_EQ(lv()->SortColumn(), remotePort);
     EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
 }
@@ -131,14 +129,14 @@ TEST_F(MainList, MovedColumnSortsByItsOwnField)
     const int localPort = lv()->ColumnIndexOfCaption(QStringLiteral("Local Port"));
     lv()->SetColumnPosition(localPort, 0);
     clickHeader(0);
-    EXPECT_EQ(Settings.lastCol, 2);
+    EXPECT_EQ(Settings().lastCol, 2);
     for (int i = 1; i < ConnectionList().Count(); ++i)
         ASSERT_LE(ConnectionList()[i - 1]->LocalPort, ConnectionList()[i]->LocalPort);
 }
 
 TEST_F(MainList, SelectionFollowsItsConnectionAcrossRefresh)
 {
-    Settings.lastCol = 3;
+    Settings().lastCol = 3;
     window->tb1Click();
     lv()->SelectItem(10);
     const TConnKey key = ConnectionList()[10]->Key;
@@ -174,21 +172,21 @@ TEST_F(MainList, ScrollPositionKeptAcrossRefresh)
 
 TEST_F(MainList, StoredGlyphAppliedAtStart)
 {
-    Settings.lastCol = -4;
+    Settings().lastCol = -4;
     window->applyColumns();
     EXPECT_EQ(lv()->SortColumn(), lv()->ColumnIndexOfCaption(QStringLiteral("Status")));
     EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
-    Settings.lastCol = 0;
+    Settings().lastCol = 0;
     window->applyColumns();
     EXPECT_EQ(lv()->SortColumn(), -2);
 }
 
 TEST_F(MainList, SettingsApplyToTheList)
 {
-    Settings.gridlines = false;
-    Settings.hotTracking = true;
-    Settings.flatHead = true;
-    Settings.lvFontStr = QStringLiteral(",DejaVu Sans,14,b,clRed,1,");
+    Settings().gridlines = false;
+    Settings().hotTracking = true;
+    Settings().flatHead = true;
+    Settings().lvFontStr = QStringLiteral(",DejaVu Sans,14,b,clRed,1,");
     window->applyListSettings();
     EXPECT_FALSE(lv()->GridLines());
     EXPECT_TRUE(lv()->HotTrack());
@@ -196,14 +194,14 @@ TEST_F(MainList, SettingsApplyToTheList)
     // The flat look still sorts on a header click.
     EXPECT_TRUE(lv()->advHeader()->sectionsClickable());
     clickHeader(lv()->ColumnPosition(lv()->ColumnIndexOfCaption(QStringLiteral("Remote Port"))));
-    EXPECT_EQ(Settings.lastCol, 3);
+    EXPECT_EQ(Settings().lastCol, 3);
     for (int i = 1; i < ConnectionList().Count(); ++i)
         ASSERT_LE(remotePortOf(i - 1), remotePortOf(i));
     EXPECT_EQ(lv()->font().pointSize(), 14);
     EXPECT_TRUE(lv()->font().bold());
     EXPECT_EQ(lv()->FontColor(), QColor(255, 0, 0));
     // A damaged font text leaves the font as it was.
-    Settings.lvFontStr = QStringLiteral(",DejaVu Sans,huge,,clRed,1,");
+    Settings().lvFontStr = QStringLiteral(",DejaVu Sans,huge,,clRed,1,");
     window->applyListSettings();
     EXPECT_EQ(lv()->font().pointSize(), 14);
 }
@@ -219,7 +217,7 @@ TEST_F(MainList, HostAndProcessNamesAreNeverMarkup)
 
 TEST_F(MainList, UserScrollIsKeptWhenTheSelectionComesBack)
 {
-    Settings.lastCol = 3;
+    Settings().lastCol = 3;
     window->tb1Click();
     lv()->SelectItem(10);
     const TConnKey key = ConnectionList()[10]->Key;
@@ -246,7 +244,7 @@ TEST_F(MainList, UserScrollIsKeptWhenTheSelectionComesBack)
 
 TEST_F(MainList, HeaderSortKeepsTheSelectedConnection)
 {
-    Settings.lastCol = 3;
+    Settings().lastCol = 3;
     window->tb1Click();
     lv()->SelectItem(5);
     const TConnKey key = ConnectionList()[5]->Key;
@@ -261,7 +259,7 @@ TEST_F(MainList, HeaderSortKeepsTheSelectedConnection)
         EXPECT_EQ(lv()->SelCount(), 1) << click;
         EXPECT_EQ(lv()->TopItem(), top) << click;
     }
-    EXPECT_EQ(Settings.lastCol, -2);
+    EXPECT_EQ(Settings().lastCol, -2);
 }
 
 TEST_F(MainList, StoredColumnOrdersComeBackExactly)

@@ -59,13 +59,13 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     connections.Clear();
 
     // Saved at shut-down only with cachedns on.
-    Settings.cachedns = false;
+    Settings().cachedns = false;
     SaveDNSCacheIfEnabled();
     QFile saved(dnsCacheFile());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "192.0.2.1=one.example\r\n192.0.2.2=\r\n");
     saved.close();
-    Settings.cachedns = true;
+    Settings().cachedns = true;
     SaveDNSCacheIfEnabled();
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "192.0.2.1=one.example\r\n");
@@ -113,7 +113,7 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     EXPECT_FALSE(DNSCacheLoaded());
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].startsWith(u"Could not read "_s + dnsCacheFile())) << problems[0].toStdString();
-    Settings.cachedns = true;
+    Settings().cachedns = true;
     DNSCache().ResolveHostName(u"192.0.2.3"_s);
     SaveDNSCacheIfEnabled();
     EXPECT_EQ(problems.size(), 1); // not even tried (a try would fail on the folder and say so)

@@ -165,7 +165,6 @@ protected:
         m_now = QDateTime(QDate(2025, 12, 12), QTime(13, 5, 9));
         m_tick = 1'000'000'000;
         Clock::setClockForTesting({[this] { return m_now; }, [this] { return m_tick; }});
-        Settings = SettingsValues();
         actions.SetStatusText = [this](const QString& t) { status.append(t); };
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
             boxes.append(caption + u'|' + text + u'|' + QString::number(flags));
@@ -183,7 +182,6 @@ protected:
         MsgBox::setHandler(m_oldBox);
         Problems::setSink(m_oldProblems);
         Clock::resetClock();
-        Settings = SettingsValues();
         QLocale::setDefault(QLocale::c());
     }
 

@@ -39,7 +39,7 @@ TEST_F(EventsTest, RoutingFollowsConnEventsBarAndTray)
         SCOPED_TRACE(testing::Message() << "connEvents " << c.connEvents << " bar " << c.bar << " tray " << c.tray);
         routed.clear();
         RecentMessages().clear();
-        Settings.connEvents = c.connEvents;
+        Settings().connEvents = c.connEvents;
         barOpen = c.bar;
         trayVisible = c.tray;
         AddConnectionEvent(u"New Connection"_s, u"host"_s, actions);
@@ -94,7 +94,7 @@ TEST_F(EventsTest, LastEventWasRuleFollowsTheTitle)
 
 TEST_F(EventsTest, ViewBarEntryIsOneLine)
 {
-    Settings.connEvents = 1;
+    Settings().connEvents = 1;
     barOpen = true;
     AddConnectionEvent(u"Connection Closed"_s, u"a\r\nb\r\nc"_s, actions);
     ASSERT_EQ(routed.size(), 1);
@@ -103,7 +103,7 @@ TEST_F(EventsTest, ViewBarEntryIsOneLine)
 
 TEST_F(EventsTest, HostileTextKeepsLineBreaksButNoOtherControls)
 {
-    Settings.connEvents = 0;
+    Settings().connEvents = 0;
     trayVisible = true;
     AddConnectionEvent(u"New\x1b[2J Connection"_s, u"evil\x07host\r\n<script>"_s, actions);
     EXPECT_EQ(RecentMessagesText(), u"New [2J Connection [1:05:09 PM]\r\nevil host\r\n<script>\r\n\r\n"_s);

@@ -305,9 +305,9 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     EXPECT_EQ(pop.actions().first()->toolTip(), log.pathFor(today.addDays(-1)));
 
     // Switching logging on writes today's header at once and lists the file.
-    Settings.lDoLog = false;
+    Settings().lDoLog = false;
     enLogs1Click();
-    EXPECT_TRUE(Settings.lDoLog);
+    EXPECT_TRUE(Settings().lDoLog);
     EXPECT_TRUE(QFile::exists(log.pathFor(today)));
     EXPECT_EQ(main.actions().first()->text(), u"Dec-12-25"_s);
     EXPECT_TRUE(main.findChild<QAction*>(u"enLogsdItem1mm"_s) != nullptr);

@@ -39,7 +39,7 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
     const int clientPort = localPort(client.get());
 
     Clock::resetClock(); // the refresh stamps rows with the real clock
-    Settings.showlistens = false;
+    Settings().showlistens = false;
     // The program's kill: the connection table's.
     AddressesOnly names;
     ConnectionTable table(names, events);

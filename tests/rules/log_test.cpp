@@ -67,7 +67,7 @@ TEST_F(LogTest, FirstLineOfTheDayWritesHeaderSnapshotThenTheLine)
 TEST_F(LogTest, PassingMidnightContinuesInTheNewDaysFile)
 {
     m_now = QDateTime(QDate(2025, 12, 12), QTime(23, 59, 59));
-    Settings.llTimestamp = false;
+    Settings().llTimestamp = false;
     writer->AddLogLine(u"before"_s);
     advance(2000);
     writer->AddLogLine(u"after"_s);
@@ -80,13 +80,13 @@ TEST_F(LogTest, PassingMidnightContinuesInTheNewDaysFile)
 
 TEST_F(LogTest, LoggingOffWritesOnlyIntoAnExistingFile)
 {
-    Settings.lDoLog = false;
+    Settings().lDoLog = false;
     EXPECT_FALSE(writer->AddLogLine(u"nothing"_s));
     EXPECT_FALSE(QFileInfo::exists(today()));
     // Callers test lDoLog first; a file that exists still takes the line.
-    Settings.lDoLog = true;
+    Settings().lDoLog = true;
     writer->AddLogLine(u"one"_s);
-    Settings.lDoLog = false;
+    Settings().lDoLog = false;
     EXPECT_TRUE(writer->AddLogLine(u"two"_s));
     EXPECT_TRUE(readAll(today()).endsWith(u"[1:05:09 PM] one\r\n[1:05:09 PM] two\r\n"_s));
 }
@@ -143,17 +143,17 @@ TEST_F(LogTest, LineKindsAgainstGoldenTexts)
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(i++);
-        Settings.llPorts = c.flags.ports;
-        Settings.llProcess = c.flags.process;
-        Settings.useAdvApi = c.flags.advApi;
-        Settings.llTimestamp = c.flags.timestamp;
+        Settings().llPorts = c.flags.ports;
+        Settings().llProcess = c.flags.process;
+        Settings().useAdvApi = c.flags.advApi;
+        Settings().llTimestamp = c.flags.timestamp;
         EXPECT_EQ(c.make(), c.expected);
     }
 }
 
 TEST_F(LogTest, TimestampPrefixOnlyOnLinesNeverOnTheHeader)
 {
-    Settings.llTimestamp = false;
+    Settings().llTimestamp = false;
     writer->AddLogLine(u"plain"_s);
     EXPECT_EQ(readAll(today()),
               u"-- Quorvel log file -- created 12/12/25 1:05:09 PM\r\n\r\nExisting Connections:\r\n\r\nplain\r\n"_s);
@@ -247,7 +247,7 @@ TEST_F(LogTest, DaysListedNewestFirstWithinTheirRange)
 TEST_F(LogTest, ProgramLogFollowsTheDataFolder)
 {
     setDailyLogDirForTesting(QString());
-    Settings.llTimestamp = false;
+    Settings().llTimestamp = false;
     programEvents.addLogLine(u"through the hook"_s);
     EXPECT_TRUE(readAll(home.home() + u"Logs/Dec-12-25.txt"_s).endsWith(u"\r\nthrough the hook\r\n"_s));
 }

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 
+#include "tests/support/FreshSettings.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    UseFreshSettingsPerTest();
     return RUN_ALL_TESTS();
 }

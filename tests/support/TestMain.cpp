@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 
+#include "tests/support/FreshSettings.h"
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    UseFreshSettingsPerTest();
     return RUN_ALL_TESTS();
 }

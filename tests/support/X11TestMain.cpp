@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QStyleHints>
 
+#include "tests/support/FreshSettings.h"
 #include "tests/support/X11Desktop.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    UseFreshSettingsPerTest();
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;

@@ -24,6 +24,7 @@
 #include "framework/Problems.h"
 #include "platform/NetTables.h"
 #include "platform/Paths.h"
+#include "rules/forms/RulesMenus.h"
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
 #include "tests/support/TempHome.h"
@@ -69,9 +70,6 @@ protected:
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
         LoadSettings();
-        Settings = SettingsValues();
-        Settings.lDoLog = false;
-        Settings.showTips = false;
         Endpoints = DefaultEndpoints();
         ExeDir = Paths::ExeDir();
         ColumnSettings = DefaultColumnValues(true);
@@ -82,6 +80,9 @@ protected:
             return answer;
         });
         program = std::make_unique<Program>();
+        Settings().lDoLog = false; // the program's own settings
+        Settings().showTips = false;
+        BuildLogsMenu(); // the Logs menus follow lDoLog, as when logging is switched
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
         window->setSessionPower(&power);
@@ -96,7 +97,6 @@ protected:
         Launcher::setInstance(nullptr);
         MsgBox::setHandler(m_oldBox);
         Problems::setSink({});
-        Settings = SettingsValues();
         Endpoints = DefaultEndpoints();
         ColumnSettings = DefaultColumnValues(true);
         if (m_oldXdgConfig.isNull())

@@ -57,11 +57,10 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
         m_oldBox
             = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
-        Settings = SettingsValues();
-        Settings.lDoLog = false;
-        Settings.autoresolve = false;
-        Settings.autorefresh = false;
-        Settings.ledUpdateTime = 300;
+        Settings().lDoLog = false;
+        Settings().autoresolve = false;
+        Settings().autorefresh = false;
+        Settings().ledUpdateTime = 300;
         ASSERT_TRUE(SaveSettings());
         Clock::setClockForTesting({ {}, [this] { return tick; } });
         NetTables::TcpRow r;
@@ -85,7 +84,6 @@ protected:
         program.reset();
         MsgBox::setHandler(m_oldBox);
         Clock::resetClock();
-        Settings = SettingsValues();
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else

@@ -112,9 +112,9 @@ TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAtOnceAndRefresh)
         bool* setting;
         const char* stored;
     };
-    const Case cases[] = {{"actShowUDP", &Settings.showUDPs, "showUDPs"},
-                          {"actShowTCP", &Settings.showlistens, "showlistens"},
-                          {"actShortNames", &Settings.useShortNames, "useShortNames"}};
+    const Case cases[] = {{"actShowUDP", &Settings().showUDPs, "showUDPs"},
+                          {"actShowTCP", &Settings().showlistens, "showlistens"},
+                          {"actShortNames", &Settings().useShortNames, "useShortNames"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         const int before = window->refreshCount();
@@ -133,7 +133,7 @@ TEST_F(MainCommandsTest, EnableLoggingSavesAtOnce)
     QAction* enable = window->mnuLogs->findChild<QAction*>(u"enLogsdItem1mm"_s);
     ASSERT_NE(enable, nullptr);
     enable->trigger(); // queued to after the menu
-    EXPECT_TRUE(QTest::qWaitFor([] { return Settings.lDoLog; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return Settings().lDoLog; }, 5000));
     EXPECT_TRUE(storedBool(u"Logging"_s, u"lDoLog"_s));
 }
 
@@ -334,7 +334,7 @@ TEST_F(MainCommandsTest, ShutDownShowsOnlyWithASessionManager)
 
 TEST_F(MainCommandsTest, ClosingAsksWhenWantedAndShutsDownOnce)
 {
-    Settings.confirmExit = true;
+    Settings().confirmExit = true;
     window->show();
     answer = MsgBox::kIdCancel;
     act("actExit")->trigger();
@@ -357,7 +357,7 @@ TEST_F(MainCommandsTest, ClosingAsksWhenWantedAndShutsDownOnce)
 
 TEST_F(MainCommandsTest, ClosingWithoutTheQuestion)
 {
-    Settings.confirmExit = false;
+    Settings().confirmExit = false;
     window->show();
     window->close();
     EXPECT_TRUE(boxes.isEmpty());
@@ -392,9 +392,9 @@ TEST_F(MainCommandsTest, PlacementAndToolbarAreStoredAndRestored)
 
 TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings)
 {
-    Settings.wasMAXd = true;
-    Settings.startintray = true;
-    Settings.showTips = true;
+    Settings().wasMAXd = true;
+    Settings().startintray = true;
+    Settings().showTips = true;
     window->show();
     ASSERT_NE(window->runonce, nullptr);
     EXPECT_TRUE(window->runonce->isActive());
@@ -437,12 +437,12 @@ TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleAndSaysWhatIsMissin
 
 TEST_F(MainCommandsTest, HighlightedButtonCaptionsTurnBlueUnderTheCursor)
 {
-    Settings.TBhighlight = true;
+    Settings().TBhighlight = true;
     window->tb1->OnMouseEnter();
     EXPECT_EQ(window->tb1->FontColor(), QColor(0, 0, 255));
     window->tb1->OnMouseExit();
     EXPECT_FALSE(window->tb1->FontColor().isValid());
-    Settings.TBhighlight = false;
+    Settings().TBhighlight = false;
     window->tb1->OnMouseEnter();
     EXPECT_FALSE(window->tb1->FontColor().isValid());
 }

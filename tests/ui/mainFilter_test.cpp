@@ -42,10 +42,9 @@ protected:
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         LoadSettings();
-        Settings = SettingsValues();
-        Settings.autorefresh = false; // no countdown ticks while a test waits on the event loop
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
         program = std::make_unique<Program>();
+        Settings().autorefresh = false; // no countdown ticks while a test waits on the event loop
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
         program->table().setSource(&source);
@@ -58,7 +57,6 @@ protected:
         program.reset();
         Clock::resetClock();
         Problems::setSink({});
-        Settings = SettingsValues();
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else
@@ -136,7 +134,7 @@ protected:
 TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
 {
     explained(u"1"_s);
-    Settings.autoresolve = false;
+    Settings().autoresolve = false;
     source.tcp.rows = {row(1, 443), row(2, 80), row(3, 8080), row(4, 22)};
     window->tb1Click();
     ASSERT_EQ(window->lv->ItemCount(), 4);
@@ -175,8 +173,8 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
 TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeetsItsRules)
 {
     explained(u"1"_s);
-    Settings.lDoLog = true;
-    Settings.lLogNewConns = true;
+    Settings().lDoLog = true;
+    Settings().lLogNewConns = true;
     source.tcp.rows = {row(1, 443), row(2, 80)};
     window->tb1Click();
     ASSERT_EQ(ConnectionList().Count(), 2);
@@ -219,8 +217,8 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
 TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn)
 {
     explained(u"1"_s);
-    Settings.autoresolve = false;
-    Settings.lastCol = 3; // remote port, ascending
+    Settings().autoresolve = false;
+    Settings().lastCol = 3; // remote port, ascending
     source.tcp.rows = {row(1, 443), row(2, 80), row(3, 8080)};
     window->tb1Click();
     window->ShowFilterBar(true);
@@ -249,7 +247,7 @@ TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn
 TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
 {
     explained(u"1"_s);
-    Settings.autoresolve = false;
+    Settings().autoresolve = false;
     source.tcp.rows = {row(1, 443), row(2, 80)};
     window->tb1Click();
     QList<bool> toggled;
@@ -258,7 +256,7 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
     window->ShowFilterBar(true);
     EXPECT_TRUE(window->filterBarShown());
     EXPECT_TRUE(window->lv->FilterBar());
-    EXPECT_TRUE(Settings.showFilterBar);
+    EXPECT_TRUE(Settings().showFilterBar);
     EXPECT_EQ(stored(u"Settings"_s, u"showFilterBar"_s), u"1"_s);
 
     type(u"Remote Port"_s, u"443"_s);
@@ -282,7 +280,7 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
     EXPECT_EQ(window->lv->ItemCount(), 2);
 
     // The stored setting brings the row back at the next start.
-    Settings.showFilterBar = true;
+    Settings().showFilterBar = true;
     program->ApplySettings();
     EXPECT_TRUE(window->lv->FilterBar());
 }

@@ -301,7 +301,7 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
 {
     for (const RowCase& c : kRowCases) {
         SCOPED_TRACE(c.name);
-        Settings.useAdvApi = c.advApi;
+        Settings().useAdvApi = c.advApi;
         showRows({row(1, 443)}, -1);
         ConnectionList().Items(0)->RuleIcon = c.icon;
         if (c.listening) {
@@ -360,9 +360,9 @@ TEST_F(MainMenusTest, EveryShortcutBelongsToOneAction)
 
 TEST_F(MainMenusTest, ViewMenuChecksFollowTheSettingsAndTheToolbar)
 {
-    Settings.showUDPs = true;
-    Settings.useShortNames = true;
-    Settings.vbEnabled = true;
+    Settings().showUDPs = true;
+    Settings().useShortNames = true;
+    Settings().vbEnabled = true;
     window->toolbar->hide();
     emit window->mnuView->aboutToShow();
     EXPECT_TRUE(act("actShowUDP")->isChecked());

@@ -58,11 +58,10 @@ protected:
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         LoadSettings(); // as at start (shut-down saves only settings that were loaded)
-        Settings = SettingsValues();
-        Settings.lDoLog = false;
         StartTick = 0;
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
         program = std::make_unique<Program>();
+        Settings().lDoLog = false; // the program's own settings
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
         program->table().setSource(&source);
@@ -74,7 +73,6 @@ protected:
         program.reset();
         Clock::resetClock();
         Problems::setSink({});
-        Settings = SettingsValues();
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else
@@ -107,8 +105,8 @@ protected:
 
 TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
 {
-    Settings.autorefreshtime = 10;
-    Settings.showCountDown = true;
+    Settings().autorefreshtime = 10;
+    Settings().showCountDown = true;
     program->ApplySettings();
     EXPECT_TRUE(window->refresher->isActive());
     EXPECT_EQ(window->refresher->interval(), 1000);
@@ -137,8 +135,8 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
 
 TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
 {
-    Settings.autorefreshtime = 3;
-    Settings.showCountDown = false;
+    Settings().autorefreshtime = 3;
+    Settings().showCountDown = false;
     program->ApplySettings();
     const QString before = window->panelText(0);
     window->refresherTimer();
@@ -151,7 +149,7 @@ TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
 TEST_F(MainRefreshTest, IntervalOfZeroOrLessStillRefreshes)
 {
     for (const int stored : {0, -5}) {
-        Settings.autorefreshtime = stored;
+        Settings().autorefreshtime = stored;
         program->ApplySettings();
         EXPECT_EQ(window->refresherTag, 1);
         const int before = window->refreshCount();
@@ -162,7 +160,7 @@ TEST_F(MainRefreshTest, IntervalOfZeroOrLessStillRefreshes)
 
 TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
 {
-    Settings.autorefresh = false;
+    Settings().autorefresh = false;
     program->ApplySettings();
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_FALSE(window->pauseVisible());
@@ -172,7 +170,7 @@ TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
     StartTimers();
     EXPECT_FALSE(window->refresher->isActive());
 
-    Settings.autorefresh = true;
+    Settings().autorefresh = true;
     program->ApplySettings();
     EXPECT_TRUE(window->refresher->isActive());
     EXPECT_TRUE(window->pauseVisible());
@@ -233,7 +231,7 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
     };
     const Case cases[] = {{300, 300}, {0, 300}, {-1, 300}, {1, 1}, {65535, 65535}, {70000, 65535}};
     for (const Case& c : cases) {
-        Settings.ledUpdateTime = c.stored;
+        Settings().ledUpdateTime = c.stored;
         program->ApplySettings();
         EXPECT_EQ(window->lightsTimer->interval(), c.applied) << c.stored;
     }
@@ -247,7 +245,7 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
 TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
 {
     CreateRulesWindows(window, program->actions());
-    Settings.lastCol = 3; // remote port, ascending
+    Settings().lastCol = 3; // remote port, ascending
     source.tcp.rows = {row(1, 443), row(2, 80), row(3, 8080)};
     window->tb1Click();
     ASSERT_EQ(ConnectionList().Count(), 3);
@@ -317,7 +315,7 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
     RestartLauncher launcher;
     Launcher::setInstance(&launcher);
     ExeDir = Paths::ExeDir();
-    Settings.stopMemLeaks = true;
+    Settings().stopMemLeaks = true;
     StartTick = 5000;
 
     tick = StartTick + 1439 * 60000 + 59999; // 1439 whole minutes
@@ -326,13 +324,13 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
     EXPECT_EQ(launcher.calls.size(), 0);
     EXPECT_FALSE(ShuttingDown());
 
-    Settings.stopMemLeaks = false;
+    Settings().stopMemLeaks = false;
     tick = StartTick + 1440 * 60000;
     window->tb1Click();
     EXPECT_EQ(window->refreshCount(), 2);
     EXPECT_EQ(launcher.calls.size(), 0);
 
-    Settings.stopMemLeaks = true;
+    Settings().stopMemLeaks = true;
     window->tb1Click();
     EXPECT_EQ(launcher.calls.size(), 1);
     EXPECT_EQ(window->refreshCount(), 2); // no poll: the program restarts instead
@@ -408,11 +406,11 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
         SCOPED_TRACE(timestamps);
         ShuttingDown() = false;
         terminated = 0;
-        Settings.runOnWinStart = true;
-        Settings.cachedns = false;
-        Settings.lDoLog = true;
-        Settings.llTimestamp = timestamps;
-        Settings.autorefreshtime = 21;
+        Settings().runOnWinStart = true;
+        Settings().cachedns = false;
+        Settings().lDoLog = true;
+        Settings().llTimestamp = timestamps;
+        Settings().autorefreshtime = 21;
         QFile::remove(Paths::ExeDir() + u"cache.dat"_s);
         SettingsReg().eraseSection(u"Columns"_s);
 
@@ -468,8 +466,8 @@ TEST_F(MainRefreshTest, ApplySettingsLogsTheStartOfRecording)
     };
     for (const Case& c : cases) {
         QFile::remove(DailyLog().pathFor(Clock::now().date()));
-        Settings.lDoLog = c.doLog;
-        Settings.llTimestamp = c.timestamps;
+        Settings().lDoLog = c.doLog;
+        Settings().llTimestamp = c.timestamps;
         program->ApplySettings();
         const QString line = lastLogLine();
         if (c.expected.isEmpty()) {
@@ -530,7 +528,7 @@ TEST_F(MainRefreshTest, FailedSaveAtAUserExitIsShownOnce)
     });
     LoadDNSCache(); // no file yet: loaded
     ASSERT_TRUE(DNSCacheLoaded());
-    Settings.cachedns = true;
+    Settings().cachedns = true;
     const QString cache = Paths::ExeDir() + u"cache.dat"_s;
     ASSERT_TRUE(QDir().mkpath(cache + u"/inside"_s));
     window->show();

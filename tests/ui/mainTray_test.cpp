@@ -97,7 +97,7 @@ TEST_F(MainTrayTest, TheWindowManagersMinimiseGoesToTheTray)
 
 TEST_F(MainTrayTest, ConnectionEventBalloonsQueueEachForItsTime)
 {
-    Settings.connEvents = 0; // in the tray
+    Settings().connEvents = 0; // in the tray
     window->show();
     window->MinimizeToTray();
     tick += 1500;
@@ -122,7 +122,7 @@ TEST_F(MainTrayTest, ConnectionEventBalloonsQueueEachForItsTime)
 
 TEST_F(MainTrayTest, BalloonTextsFromOutsideShowAsPlainText)
 {
-    Settings.connEvents = 0;
+    Settings().connEvents = 0;
     window->MinimizeToTray();
     tick += 1500;
     window->balloons->pump();

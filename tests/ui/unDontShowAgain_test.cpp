@@ -15,8 +15,6 @@ namespace {
 
 class DontShowAgainTest : public ::testing::Test {
 protected:
-    void SetUp() override { Settings = SettingsValues(); }
-    void TearDown() override { Settings = SettingsValues(); }
 
     // The stored value as a fresh read of the settings file sees it.
     static QString storedFilterbar()
@@ -61,7 +59,7 @@ TEST_F(DontShowAgainTest, Layout)
 
 TEST_F(DontShowAgainTest, TickedWritesFilterbarAndSavesTheSettings)
 {
-    Settings.showTips = false; // a value SaveSettings writes
+    Settings().showTips = false; // a value SaveSettings writes
     QString header;
     QString text;
     runBox(true, &header, &text);

@@ -17,14 +17,12 @@ class TipsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Settings = SettingsValues();
         TfrmTips::setTipIndex(0);
     }
     void TearDown() override
     {
         if (frmTips)
             delete frmTips.data();
-        Settings = SettingsValues();
     }
     // Runs the deferred deletes of windows that freed themselves.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -103,7 +101,7 @@ TEST_F(TipsTest, ClosingCopiesTheBoxIntoShowTipsAndFreesTheWindow)
         bool viaEscape;
     };
     for (const Case c : { Case { true, false, false }, Case { false, true, false }, Case { true, false, true } }) {
-        Settings.showTips = c.before;
+        Settings().showTips = c.before;
         int repaints = 0;
         TfrmTips* tips = ShowTips(nullptr, false, [&repaints] { ++repaints; });
         EXPECT_EQ(tips->chkShowTips->isChecked(), c.before);
@@ -112,7 +110,7 @@ TEST_F(TipsTest, ClosingCopiesTheBoxIntoShowTipsAndFreesTheWindow)
             QTest::keyClick(tips, Qt::Key_Escape);
         else
             QTest::mouseClick(tips->btnClose, Qt::LeftButton);
-        EXPECT_EQ(Settings.showTips, c.ticked);
+        EXPECT_EQ(Settings().showTips, c.ticked);
         EXPECT_EQ(repaints, 1);
         flushDeletes();
         EXPECT_TRUE(frmTips.isNull());

@@ -130,7 +130,7 @@ protected:
     void SetUp() override
     {
         ConnFixture::SetUp();
-        Settings.showUDPs = true;
+        Settings().showUDPs = true;
         fake.tcp.rows = {tcp("192.168.1.2", 1000, "10.0.0.5", 80, NetTables::kTcpEstablished),
                          tcp("192.168.1.2", 1001, "10.0.0.6", 443, NetTables::kTcpEstablished)};
         fake.udp.rows = {udp("0.0.0.0", 53)};

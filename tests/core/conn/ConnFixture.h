@@ -39,7 +39,6 @@ protected:
 
     void SetUp() override
     {
-        Settings = SettingsValues{};
         QObject::connect(&table, &ConnectionTable::statusText, [this](const QString& text) { statusTexts << text; });
         QObject::connect(&table, &ConnectionTable::pendingStatusText,
                          [this](const QString& text) { pendingTexts << text; });
@@ -59,7 +58,6 @@ protected:
     {
         Clock::resetClock();
         MsgBox::setHandler(m_oldBox);
-        Settings = SettingsValues{};
     }
 
     static quint32 addr(const char* dotted)

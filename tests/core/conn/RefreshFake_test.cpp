@@ -30,8 +30,8 @@ protected:
 
 TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
 {
-    Settings.lLogChanges = true;
-    Settings.lLogCloses = true;
+    Settings().lLogChanges = true;
+    Settings().lLogCloses = true;
     fake.tcp.rows = {tcp("192.168.1.2", 50000, "10.0.0.5", 443, NetTables::kTcpEstablished, me),
                      tcp("0.0.0.0", 22, "0.0.0.0", 0, NetTables::kTcpListen, me)};
     table.RefreshConnections();
@@ -115,11 +115,11 @@ TEST_F(RefreshTest, LogLinesFollowTheirSwitches)
     for (const Case& k : cases) {
         ConnectionList().Clear();
         logLines.clear();
-        Settings.lDoLog = k.doLog;
-        Settings.lLogNewConns = k.news;
-        Settings.llPorts = k.ports;
-        Settings.llProcess = k.process;
-        Settings.useAdvApi = k.advApi;
+        Settings().lDoLog = k.doLog;
+        Settings().lLogNewConns = k.news;
+        Settings().llPorts = k.ports;
+        Settings().llProcess = k.process;
+        Settings().useAdvApi = k.advApi;
         fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, 0)};
         table.RefreshConnections();
         EXPECT_EQ(logLines, k.line.isEmpty() ? QStringList() : QStringList{k.line}) << k.line.toStdString();
@@ -128,7 +128,7 @@ TEST_F(RefreshTest, LogLinesFollowTheirSwitches)
 
 TEST_F(RefreshTest, ListeningRowsWithShowListens)
 {
-    Settings.showlistens = true;
+    Settings().showlistens = true;
     NetTables::TcpRow listen = tcp("0.0.0.0", 8080, "0.0.0.0", 0, NetTables::kTcpListen, me);
     listen.remotePort = port(4321); // the remote port of a listening row is taken as 0
     fake.tcp.rows = {listen};
@@ -157,7 +157,7 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
 
 TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
 {
-    Settings.autoresolve = false;
+    Settings().autoresolve = false;
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 1);
@@ -178,8 +178,8 @@ TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
 
 TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
 {
-    Settings.useAdvApi = false;
-    Settings.showUDPs = true;
+    Settings().useAdvApi = false;
+    Settings().showUDPs = true;
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
     fake.udp.rows = {udp("0.0.0.0", 53, me)};
     table.RefreshConnections();
@@ -195,7 +195,7 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
     fake.udp.rows.clear();
     table.RefreshConnections();
     EXPECT_TRUE(boxes.isEmpty());
-    Settings.useAdvApi = true;
+    Settings().useAdvApi = true;
     table.RefreshConnections();
     EXPECT_EQ(boxes, QStringList{u"Error: Error %1 in GetUdpConnectionsEx"_s.arg(EACCES)});
     EXPECT_EQ(boxFlags, std::vector<unsigned>{MsgBox::kIconError});
@@ -203,8 +203,8 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
 
 TEST_F(RefreshTest, UdpEndpointsShareAKeyPerLocalPort)
 {
-    Settings.showUDPs = true;
-    Settings.lLogNewConns = true;
+    Settings().showUDPs = true;
+    Settings().lLogNewConns = true;
     fake.udp.rows = {udp("127.0.0.1", 5353, me), udp("192.168.1.2", 5353, me), udp("0.0.0.0", 68, 0)};
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 2);
@@ -305,7 +305,7 @@ TEST_F(RefreshTest, PendingLookupsAndTheBulkWindow)
 
 TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
 {
-    Settings.lLogKills = true;
+    Settings().lLogKills = true;
     fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
     table.RefreshConnections();
     events.clear();

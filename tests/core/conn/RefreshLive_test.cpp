@@ -39,10 +39,10 @@ protected:
         ConnFixture::SetUp();
         table.setSource(nullptr); // the real system tables
         Clock::resetClock();
-        Settings.showlistens = true;
-        Settings.showUDPs = true;
-        Settings.lLogChanges = true;
-        Settings.lLogKills = true;
+        Settings().showlistens = true;
+        Settings().showUDPs = true;
+        Settings().lLogChanges = true;
+        Settings().lLogKills = true;
         me = quint32(getpid());
         myName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         lo = u"127.0.0.1"_s;

@@ -91,17 +91,17 @@ TEST_F(SortTest, UnsortedAndUnknownColumnsLeaveTheOrder)
 TEST_F(SortTest, HeaderClicksOnRemotePort)
 {
     fill();
-    Settings.lastCol = 0;
-    Settings.lastCol = SortColumnAfterClick(Settings.lastCol, 3);
-    EXPECT_EQ(Settings.lastCol, 3);
+    Settings().lastCol = 0;
+    Settings().lastCol = SortColumnAfterClick(Settings().lastCol, 3);
+    EXPECT_EQ(Settings().lastCol, 3);
     SortConnectionList();
     std::vector<int> ports;
     for (const auto& c : ConnectionList())
         ports.push_back(c->RemotePort);
     EXPECT_EQ(ports, (std::vector<int>{80, 80, 443, 1025}));
 
-    Settings.lastCol = SortColumnAfterClick(Settings.lastCol, 3);
-    EXPECT_EQ(Settings.lastCol, -3);
+    Settings().lastCol = SortColumnAfterClick(Settings().lastCol, 3);
+    EXPECT_EQ(Settings().lastCol, -3);
     SortConnectionList();
     EXPECT_EQ(ConnectionList().Items(0)->RemotePort, 1025);
     EXPECT_EQ(SortColumnAfterClick(-3, 3), 3);  // a third click sorts ascending again
@@ -171,14 +171,14 @@ TEST_F(TextsTest, PortTextsBySettings)
         {true, true, 9999, QString(25, u'n') + u" (9999)"_s},
     };
     for (const Case& k : cases) {
-        Settings.useShortNames = k.shortNames;
-        Settings.NumbersWithShorts = k.withNumbers;
+        Settings().useShortNames = k.shortNames;
+        Settings().NumbersWithShorts = k.withNumbers;
         QString field;
         EXPECT_EQ(PortText(k.port, field, *this), k.text) << k.port;
     }
     // The name is looked up once and then kept in the entry.
     asked = 0;
-    Settings.useShortNames = true;
+    Settings().useShortNames = true;
     TConnection c;
     c.RemotePort = 443;
     RemotePortText(c, *this);

@@ -71,11 +71,10 @@ protected:
         qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         m_oldBox
             = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
-        Settings = SettingsValues();
-        Settings.lDoLog = false;
-        Settings.autoresolve = false;
-        Settings.autorefresh = false;
-        Settings.connEvents = 0; // events as tray balloons
+        Settings().lDoLog = false;
+        Settings().autoresolve = false;
+        Settings().autorefresh = false;
+        Settings().connEvents = 0; // events as tray balloons
         ASSERT_TRUE(SaveSettings());
         program = std::make_unique<Program>();
         program->table().setSource(&source);
@@ -92,7 +91,6 @@ protected:
         program.reset();
         if (m_oldBox)
             MsgBox::setHandler(m_oldBox);
-        Settings = SettingsValues();
         if (desktop)
             desktop->run(u"dunstctl"_s, { u"close-all"_s });
         if (m_oldXdgConfig.isNull())
