@@ -107,7 +107,7 @@ Registry::RegIniFile& SettingsReg();
 
 class SecretStore;
 
-// Reads every value of Settings, Viewbar, Webserve and Logging into Settings. A missing value or
+// Reads every value of Settings, Viewbar, Webserve and Logging into Settings(). A missing value or
 // text that is not a number where one is expected gives the default; useAdvApi defaults to
 // advApiDefault (whether the tables with owning processes can be read). The SMTP password comes
 // from secrets (the desktop keyring) when given and it has one.

@@ -12,7 +12,7 @@
 
 // The "Quorvel Tips" window: one tip at a time from its string holder, with next, previous and
 // random tips and the box that says whether it opens at start-up (the showTips setting).
-// It frees itself when closed; closing copies the box into Settings.showTips.
+// It frees itself when closed; closing copies the box into Settings().showTips.
 class TfrmTips final : public TForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmTips)

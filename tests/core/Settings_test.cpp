@@ -56,6 +56,28 @@ protected:
 
 } // namespace
 
+// Settings() reaches the newest store's values: a new store starts from the defaults, and when it
+// ends the values of the owner before it are current again, untouched.
+TEST_F(SettingsTest, EachStoreOwnsItsValues)
+{
+    Settings().autorefreshtime = 42;
+    SettingsValues* const before = &Settings();
+    {
+        SettingsStore store;
+        EXPECT_EQ(&Settings(), &store.values());
+        EXPECT_NE(&Settings(), before);
+        EXPECT_EQ(Settings(), SettingsValues());
+        Settings().autorefreshtime = 7;
+        {
+            SettingsStore inner;
+            EXPECT_EQ(Settings().autorefreshtime, 10);
+        }
+        EXPECT_EQ(Settings().autorefreshtime, 7);
+    }
+    EXPECT_EQ(&Settings(), before);
+    EXPECT_EQ(Settings().autorefreshtime, 42);
+}
+
 TEST_F(SettingsTest, FreshKeyGivesDefaults)
 {
     for (const bool advApi : {true, false}) {
