@@ -4,12 +4,19 @@
 
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
+#include "framework/Owned.h"
 #include "framework/Problems.h"
 #include "platform/Registry.h"
 
 using namespace Qt::StringLiterals;
 
-ColumnValues ColumnSettings = DefaultColumnValues(true);
+ColumnValues& ColumnSettings()
+{
+    ColumnValues* values = Owned<ColumnValues>::current();
+    if (!values)
+        qFatal("the column settings were reached with no settings store alive");
+    return *values;
+}
 
 namespace {
 
@@ -63,10 +70,10 @@ void LoadColumns(bool advApi)
     const ColumnValues def = DefaultColumnValues(advApi);
     for (size_t i = 0; i < kColumnCount; ++i) {
         const ColumnInfo& info = kColumns[i];
-        ColumnSettings.visible[i] = ini.readBool(kSection, str(info.visibleName), def.visible[i]);
+        ColumnSettings().visible[i] = ini.readBool(kSection, str(info.visibleName), def.visible[i]);
         // Widths and positions are kept as signed 16-bit values.
-        ColumnSettings.width[i] = static_cast<qint16>(ini.readInteger(kSection, str(info.widthName), def.width[i]));
-        ColumnSettings.position[i] =
+        ColumnSettings().width[i] = static_cast<qint16>(ini.readInteger(kSection, str(info.widthName), def.width[i]));
+        ColumnSettings().position[i] =
             static_cast<qint16>(ini.readInteger(kSection, str(info.positionName), def.position[i]));
     }
 }
@@ -80,19 +87,19 @@ bool SaveColumns(const ColumnSink* view)
                 continue;
             const int width = view->columnWidth(index);
             if (width > 0)
-                ColumnSettings.width[i] = width;
-            ColumnSettings.position[i] = view->columnPosition(index);
+                ColumnSettings().width[i] = width;
+            ColumnSettings().position[i] = view->columnPosition(index);
         }
     }
     Registry::RegIniFile ini = openStore();
     bool ok = true;
     for (size_t i = 0; i < kColumnCount; ++i)
-        ok &= ini.writeBool(kSection, str(kColumns[i].visibleName), ColumnSettings.visible[i]);
+        ok &= ini.writeBool(kSection, str(kColumns[i].visibleName), ColumnSettings().visible[i]);
     for (size_t i = 0; i < kColumnCount; ++i)
-        ok &= ini.writeInteger(kSection, str(kColumns[i].widthName), static_cast<qint16>(ColumnSettings.width[i]));
+        ok &= ini.writeInteger(kSection, str(kColumns[i].widthName), static_cast<qint16>(ColumnSettings().width[i]));
     for (size_t i = 0; i < kColumnCount; ++i)
         ok &= ini.writeInteger(kSection, str(kColumns[i].positionName),
-                               static_cast<qint16>(ColumnSettings.position[i]));
+                               static_cast<qint16>(ColumnSettings().position[i]));
     return ok;
 }
 
@@ -103,7 +110,7 @@ void ApplyColumns(ColumnSink& view)
         index[i] = ColumnIndexOf(view, str(kColumns[i].caption));
     for (size_t i = 0; i < kColumnCount; ++i) {
         if (index[i] >= 0)
-            view.setColumnWidth(index[i], ColumnSettings.visible[i] ? ColumnSettings.width[i] : 0);
+            view.setColumnWidth(index[i], ColumnSettings().visible[i] ? ColumnSettings().width[i] : 0);
     }
     // Each move shifts the columns between its two places, so positions are applied from the
     // leftmost up: a column put in place is never moved again, and any stored order comes back
@@ -112,10 +119,10 @@ void ApplyColumns(ColumnSink& view)
     for (size_t i = 0; i < kColumnCount; ++i)
         byPosition[i] = i;
     std::stable_sort(byPosition.begin(), byPosition.end(),
-                     [](size_t a, size_t b) { return ColumnSettings.position[a] < ColumnSettings.position[b]; });
+                     [](size_t a, size_t b) { return ColumnSettings().position[a] < ColumnSettings().position[b]; });
     for (size_t i : byPosition) {
         if (index[i] >= 0)
-            view.setColumnPosition(index[i], ColumnSettings.position[i]);
+            view.setColumnPosition(index[i], ColumnSettings().position[i]);
     }
 }
 

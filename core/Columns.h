@@ -25,7 +25,9 @@ struct ColumnValues {
     std::array<int, kColumnCount> width{};
     std::array<int, kColumnCount> position{};
 };
-extern ColumnValues ColumnSettings;
+// The column values of the current owner: the newest SettingsStore (or Owned<ColumnValues>) still
+// alive, as for Settings(). There must be one.
+ColumnValues& ColumnSettings();
 // The values of a fresh settings key (the Process column shows when owning processes can be found).
 ColumnValues DefaultColumnValues(bool processVisible);
 

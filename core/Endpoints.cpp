@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "core/Settings.h"
+#include "framework/Owned.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +41,13 @@ using namespace Qt::StringLiterals;
 #define QRV_ENDPOINT_RWHOISSERVER2 ""
 #endif
 
-EndpointValues Endpoints = DefaultEndpoints();
+EndpointValues& Endpoints()
+{
+    EndpointValues* values = Owned<EndpointValues>::current();
+    if (!values)
+        qFatal("the endpoints were reached with no settings store alive");
+    return *values;
+}
 
 namespace {
 
@@ -139,5 +146,5 @@ void LoadEndpoints()
         const int ms = reg.readInteger(kSection, timeoutName, defaults.httpTimeoutMs);
         loaded.httpTimeoutMs = (ms >= 1000 && ms <= 120000) ? ms : defaults.httpTimeoutMs;
     }
-    Endpoints = loaded;
+    Endpoints() = loaded;
 }

@@ -24,11 +24,13 @@ struct EndpointValues {
     bool operator==(const EndpointValues&) const = default;
 };
 
-extern EndpointValues Endpoints;
+// The addresses of the current owner: the newest SettingsStore (or Owned<EndpointValues>) still
+// alive, as for Settings(). There must be one.
+EndpointValues& Endpoints();
 
 // The values of a fresh settings key (the build's defaults).
 EndpointValues DefaultEndpoints();
-// Reads the section into Endpoints. A URL that is not http or https (a mail address that is not
+// Reads the section into Endpoints(). A URL that is not http or https (a mail address that is not
 // one) reads as empty; a time-out outside 1000..120000 ms reads as the default. Values that are
 // missing are written with their defaults, so the section shows every name that can be set.
 void LoadEndpoints();

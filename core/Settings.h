@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include "core/Columns.h"
+#include "core/Endpoints.h"
 #include "framework/Owned.h"
 #include "platform/Registry.h"
 
@@ -155,7 +157,10 @@ signals:
     void changed();
 
 private:
-    // The values (Settings() reaches them while this is the newest store).
+    // The values (Settings(), Endpoints() and ColumnSettings() reach them while this is the newest
+    // store).
     Owned<SettingsValues> m_values;
+    Owned<EndpointValues> m_endpoints{DefaultEndpoints()};
+    Owned<ColumnValues> m_columns{DefaultColumnValues(true)};
     SecretStore* m_secrets = nullptr;
 };

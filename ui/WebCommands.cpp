@@ -76,7 +76,7 @@ QString RwhoisQueryDefault(const TConnection* row)
 bool GoogleSearchCommand(Launcher& launcher, const std::function<void()>& minimize)
 {
     const QString caption = u"Google Search"_s;
-    if (Endpoints.searchBaseUrl.trimmed().isEmpty()) {
+    if (Endpoints().searchBaseUrl.trimmed().isEmpty()) {
         MsgBox::show(u"Web search is not configured (searchBaseUrl in the Endpoints settings)."_s, caption,
                      MsgBox::kIconInformation);
         return false;
@@ -84,7 +84,7 @@ bool GoogleSearchCommand(Launcher& launcher, const std::function<void()>& minimi
     QString text;
     if (!InputBox::query(caption, u"Enter Google query"_s, text))
         return false;
-    const QUrl url = GoogleSearchUrl(Endpoints.searchBaseUrl, text);
+    const QUrl url = GoogleSearchUrl(Endpoints().searchBaseUrl, text);
     if (!url.isValid()) {
         MsgBox::show(u"The web search address in the settings is not valid."_s, caption, MsgBox::kIconError);
         return false;
@@ -99,7 +99,7 @@ bool GoogleSearchCommand(Launcher& launcher, const std::function<void()>& minimi
 bool RwhoisCommand(const QString& hint, const TConnection* row, Launcher& launcher)
 {
     const QString caption = u"RWHOIS"_s;
-    if (Endpoints.rwhoisGatewayUrl.trimmed().isEmpty()) {
+    if (Endpoints().rwhoisGatewayUrl.trimmed().isEmpty()) {
         MsgBox::show(u"RWHOIS is not configured (rwhoisGatewayUrl in the Endpoints settings)."_s, caption,
                      MsgBox::kIconInformation);
         return false;
@@ -113,7 +113,7 @@ bool RwhoisCommand(const QString& hint, const TConnection* row, Launcher& launch
     QString query = RwhoisQueryDefault(row);
     if (!InputBox::query(caption, u"Enter RWHOIS query"_s, query))
         return false;
-    const QUrl url = RwhoisUrl(Endpoints.rwhoisGatewayUrl, server, query);
+    const QUrl url = RwhoisUrl(Endpoints().rwhoisGatewayUrl, server, query);
     if (!url.isValid()) {
         MsgBox::show(u"The RWHOIS gateway address in the settings is not valid."_s, caption, MsgBox::kIconError);
         return false;
@@ -126,7 +126,7 @@ void FillRwhoisMenu(QMenu* menu, Launcher& launcher, SelectedRowFn selectedRow)
     if (!menu)
         return;
     menu->clear();
-    menu->menuAction()->setVisible(!Endpoints.rwhoisGatewayUrl.trimmed().isEmpty());
+    menu->menuAction()->setVisible(!Endpoints().rwhoisGatewayUrl.trimmed().isEmpty());
     const auto addItem = [&](const QString& caption, const QString& hint) {
         QAction* item = menu->addAction(caption);
         item->setStatusTip(hint);
@@ -135,7 +135,7 @@ void FillRwhoisMenu(QMenu* menu, Launcher& launcher, SelectedRowFn selectedRow)
             RwhoisCommand(hint, selectedRow ? selectedRow() : nullptr, launcher);
         });
     };
-    for (const QString& server : { Endpoints.rwhoisServer1, Endpoints.rwhoisServer2 }) {
+    for (const QString& server : { Endpoints().rwhoisServer1, Endpoints().rwhoisServer2 }) {
         if (!server.trimmed().isEmpty())
             addItem(server.trimmed(), RwhoisServerHint(server.trimmed()));
     }

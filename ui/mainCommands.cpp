@@ -141,7 +141,7 @@ void TfrmMain::ShowColumnClick(int number, bool visible)
 {
     if (number < 0 || number >= kColumnCount)
         return;
-    ColumnSettings.visible[size_t(number)] = visible;
+    ColumnSettings().visible[size_t(number)] = visible;
     // Unchecking the last shown column still saves and applies: the header stays to bring one back.
     saveColumns();
     applyColumns();

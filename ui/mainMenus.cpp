@@ -300,7 +300,7 @@ void TfrmMain::buildMainMenu()
     connect(columns, &QMenu::aboutToShow, this, [columns] {
         const QList<QAction*> items = columns->actions();
         for (int n = 0; n < kColumnCount && n < items.size(); ++n)
-            items[n]->setChecked(ColumnSettings.visible[size_t(n)]);
+            items[n]->setChecked(ColumnSettings().visible[size_t(n)]);
     });
     add(mnuView, {QString(), u"actShowViewbar"_s, u"actShowInfoPan"_s}, this);
     connect(mnuView, &QMenu::aboutToShow, this, [this] { ViewMenuOpen(); });
@@ -345,10 +345,10 @@ void TfrmMain::buildMainMenu()
             m_lastHelpMenu = menu; // a shared item's command asks which menu it came from
             // The web pages show while their address is configured.
             const std::pair<const char16_t*, QString> pages[] = {
-                {u"actFaq", Endpoints.faqUrl},
-                {u"actHomepage", Endpoints.productHomepageUrl},
-                {u"actMakerHomepage", Endpoints.makerHomepageUrl},
-                {u"actFeedback", Endpoints.feedbackMail.isEmpty() ? QString() : u"mailto:"_s + Endpoints.feedbackMail}};
+                {u"actFaq", Endpoints().faqUrl},
+                {u"actHomepage", Endpoints().productHomepageUrl},
+                {u"actMakerHomepage", Endpoints().makerHomepageUrl},
+                {u"actFeedback", Endpoints().feedbackMail.isEmpty() ? QString() : u"mailto:"_s + Endpoints().feedbackMail}};
             for (const auto& [name, url] : pages) {
                 QAction* a = action(QString::fromUtf16(name));
                 a->setData(url);

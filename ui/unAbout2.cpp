@@ -88,7 +88,7 @@ TfrmAbout2::TfrmAbout2(QWidget* parent, Uptimes uptimes)
     const QUrl web = webSiteUrl();
     lblWebSite = new LinkLabel(web.toString(), this, [this] { lblWebSiteClick(); });
     lblWebSite->setVisible(!web.isEmpty());
-    const QString mail = Endpoints.feedbackMail;
+    const QString mail = Endpoints().feedbackMail;
     lblEmail = new LinkLabel(mail, this, [this] { lblEmailClick(); });
     lblEmail->setVisible(!feedbackMailUrl().isEmpty());
 
@@ -140,18 +140,18 @@ void TfrmAbout2::Timer1Timer()
 
 QUrl TfrmAbout2::webSiteUrl()
 {
-    if (Endpoints.makerHomepageUrl.isEmpty())
+    if (Endpoints().makerHomepageUrl.isEmpty())
         return {};
-    return QUrl(Endpoints.makerHomepageUrl);
+    return QUrl(Endpoints().makerHomepageUrl);
 }
 
 QUrl TfrmAbout2::feedbackMailUrl()
 {
-    if (Endpoints.feedbackMail.isEmpty())
+    if (Endpoints().feedbackMail.isEmpty())
         return {};
     QUrl url;
     url.setScheme(u"mailto"_s);
-    url.setPath(Endpoints.feedbackMail);
+    url.setPath(Endpoints().feedbackMail);
     url.setQuery(u"subject="_s + QString::fromLatin1(QUrl::toPercentEncoding(u"Quorvel Professional feedback"_s)));
     return url;
 }

@@ -37,7 +37,6 @@ protected:
         window = &program->mainWindow();
         window->resize(770, 510);
         window->show();
-        ColumnSettings = DefaultColumnValues(true);
         window->applyColumns();
         window->tb1Click();
         QApplication::processEvents();
@@ -283,7 +282,7 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
             for (int n = 0; n < kColumnCount; ++n)
                 order[before[size_t(n)]] = indexOf(n);
             ASSERT_TRUE(lv()->SetColumnOrder(order));
-            ColumnSettings.position = positions;
+            ColumnSettings().position = positions;
             window->applyColumns();
             for (int n = 0; n < kColumnCount; ++n)
                 EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
@@ -291,18 +290,18 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
     }
     // What is saved at exit comes back at the next start.
     for (const Positions& positions : stored) {
-        ColumnSettings.position = positions;
+        ColumnSettings().position = positions;
         window->applyColumns();
         window->saveColumns();
-        ColumnSettings = DefaultColumnValues(true);
+        ColumnSettings() = DefaultColumnValues(true);
         LoadColumns(true);
-        EXPECT_EQ(ColumnSettings.position, positions);
+        EXPECT_EQ(ColumnSettings().position, positions);
         window->applyColumns();
         for (int n = 0; n < kColumnCount; ++n)
             EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
     }
     // A damaged store (two columns at one place, one beyond the end) still gives every column a place.
-    ColumnSettings.position = { 0, 0, 2, 3, 40, 5, 6, 7, 8, 9, -3 };
+    ColumnSettings().position = { 0, 0, 2, 3, 40, 5, 6, 7, 8, 9, -3 };
     window->applyColumns();
     QList<int> order = lv()->GetColumnOrder();
     std::sort(order.begin(), order.end());

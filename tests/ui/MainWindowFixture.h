@@ -70,9 +70,7 @@ protected:
         m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
         LoadSettings();
-        Endpoints = DefaultEndpoints();
         ExeDir = Paths::ExeDir();
-        ColumnSettings = DefaultColumnValues(true);
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
         Launcher::setInstance(&launcher);
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
@@ -97,8 +95,6 @@ protected:
         Launcher::setInstance(nullptr);
         MsgBox::setHandler(m_oldBox);
         Problems::setSink({});
-        Endpoints = DefaultEndpoints();
-        ColumnSettings = DefaultColumnValues(true);
         if (m_oldXdgConfig.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else

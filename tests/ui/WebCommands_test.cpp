@@ -13,6 +13,7 @@
 #include "framework/InputBox.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "framework/Owned.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,13 +43,14 @@ struct Question {
 
 class WebCommandsTest : public ::testing::Test {
 protected:
+    Owned<EndpointValues> endpoints; // the addresses these commands read
     void SetUp() override
     {
-        Endpoints = EndpointValues();
-        Endpoints.searchBaseUrl = u"https://search.example/"_s;
-        Endpoints.rwhoisGatewayUrl = u"https://gw.example/"_s;
-        Endpoints.rwhoisServer1 = u"rwhois.one.example"_s;
-        Endpoints.rwhoisServer2 = u"rwhois.two.example"_s;
+        Endpoints() = EndpointValues();
+        Endpoints().searchBaseUrl = u"https://search.example/"_s;
+        Endpoints().rwhoisGatewayUrl = u"https://gw.example/"_s;
+        Endpoints().rwhoisServer1 = u"rwhois.one.example"_s;
+        Endpoints().rwhoisServer2 = u"rwhois.two.example"_s;
         m_oldInput = InputBox::setHandler([this](const QString& caption, const QString& prompt, QString& value) {
             questions.append({ caption, prompt, value });
             if (answers.isEmpty())
@@ -68,7 +70,6 @@ protected:
     {
         InputBox::setHandler(m_oldInput);
         MsgBox::setHandler(m_oldBox);
-        Endpoints = EndpointValues();
     }
 
     RecordingLauncher launcher;
@@ -157,7 +158,7 @@ TEST_F(WebCommandsTest, SearchCommandAsksOpensAndMinimises)
     EXPECT_TRUE(boxes.isEmpty());
 
     // Not configured: says so and asks nothing.
-    Endpoints.searchBaseUrl.clear();
+    Endpoints().searchBaseUrl.clear();
     questions.clear();
     EXPECT_FALSE(GoogleSearchCommand(launcher, [&] { ++minimized; }));
     EXPECT_TRUE(questions.isEmpty());
@@ -233,8 +234,8 @@ TEST_F(WebCommandsTest, RwhoisMenuItemsAndQuestions)
 
 TEST_F(WebCommandsTest, RwhoisHiddenWithoutGateway)
 {
-    Endpoints.rwhoisGatewayUrl.clear();
-    Endpoints.rwhoisServer2.clear();
+    Endpoints().rwhoisGatewayUrl.clear();
+    Endpoints().rwhoisServer2.clear();
     QMenu tools;
     QMenu* rwhois = tools.addMenu(u"RWHOIS"_s);
     FillRwhoisMenu(rwhois, launcher, {});

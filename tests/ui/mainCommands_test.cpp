@@ -224,13 +224,13 @@ TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
             item->trigger(); // unchecks
     }
     for (int n = 0; n < kColumnCount; ++n) {
-        EXPECT_FALSE(ColumnSettings.visible[size_t(n)]) << n;
+        EXPECT_FALSE(ColumnSettings().visible[size_t(n)]) << n;
         EXPECT_EQ(window->lv->ColumnWidth(window->lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption))), 0);
     }
     const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_FALSE(ini.readBool(u"Columns"_s, QString::fromUtf16(ColumnInfoOf(10).visibleName), true));
     columns->actions()[4]->trigger(); // Status back
-    EXPECT_TRUE(ColumnSettings.visible[4]);
+    EXPECT_TRUE(ColumnSettings().visible[4]);
     EXPECT_GT(window->lv->ColumnWidth(window->lv->ColumnIndexOfCaption(u"Status"_s)), 0);
 }
 

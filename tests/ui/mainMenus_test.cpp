@@ -374,9 +374,9 @@ TEST_F(MainMenusTest, ViewMenuChecksFollowTheSettingsAndTheToolbar)
 
 TEST_F(MainMenusTest, HelpPagesShowOnceConfiguredAndMinimiseByTheMenuTheyCameFrom)
 {
-    Endpoints.faqUrl = u"https://example.org/faq"_s;
-    Endpoints.productHomepageUrl = u"https://example.org/"_s;
-    Endpoints.feedbackMail = u"team@example.org"_s;
+    Endpoints().faqUrl = u"https://example.org/faq"_s;
+    Endpoints().productHomepageUrl = u"https://example.org/"_s;
+    Endpoints().feedbackMail = u"team@example.org"_s;
     window->show();
     struct Case {
         QMenu* menu;

@@ -7,6 +7,7 @@
 
 #include "core/Endpoints.h"
 #include "framework/Launcher.h"
+#include "framework/Owned.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,15 +26,15 @@ public:
 
 class AboutTest : public ::testing::Test {
 protected:
+    Owned<EndpointValues> endpoints; // the addresses the window shows
     void SetUp() override
     {
-        Endpoints = EndpointValues();
+        Endpoints() = EndpointValues();
         Launcher::setInstance(&launcher);
     }
     void TearDown() override
     {
         Launcher::setInstance(nullptr);
-        Endpoints = DefaultEndpoints();
     }
     TfrmAbout2::Uptimes fakeUptimes()
     {
@@ -111,8 +112,8 @@ TEST_F(AboutTest, LinksAreHiddenWhenNotConfigured)
 
 TEST_F(AboutTest, LinksOpenTheSiteAndAFeedbackMail)
 {
-    Endpoints.makerHomepageUrl = u"https://maker.example/qrv/"_s;
-    Endpoints.feedbackMail = u"feedback@maker.example"_s;
+    Endpoints().makerHomepageUrl = u"https://maker.example/qrv/"_s;
+    Endpoints().feedbackMail = u"feedback@maker.example"_s;
     TfrmAbout2 about(nullptr, fakeUptimes());
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
@@ -128,7 +129,7 @@ TEST_F(AboutTest, LinksOpenTheSiteAndAFeedbackMail)
 
 TEST_F(AboutTest, OnlyTheWebLinkWhenNoMailIsSet)
 {
-    Endpoints.makerHomepageUrl = u"https://maker.example/"_s;
+    Endpoints().makerHomepageUrl = u"https://maker.example/"_s;
     TfrmAbout2 about(nullptr, fakeUptimes());
     EXPECT_FALSE(about.lblWebSite->isHidden());
     EXPECT_TRUE(about.lblEmail->isHidden());

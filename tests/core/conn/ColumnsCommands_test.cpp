@@ -6,6 +6,7 @@
 #include "ConnFixture.h"
 #include "core/Columns.h"
 #include "core/ConnectionCommands.h"
+#include "framework/Owned.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
 
@@ -43,6 +44,7 @@ public:
 class ColumnsTest : public ConnFixture {
 protected:
     TempHome home;
+    Owned<ColumnValues> columns{DefaultColumnValues(true)}; // as the settings store owns them
     Registry::RegIniFile store() const
     {
         return Registry::RegIniFile(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
@@ -55,9 +57,9 @@ TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
         fake.advApi = advApi;
         LoadColumns(table.HasAdvApi());
         const std::array<bool, kColumnCount> visible{true, true, true, true, true, false, true, false, false, true, advApi};
-        EXPECT_EQ(ColumnSettings.visible, visible);
-        EXPECT_EQ(ColumnSettings.width, (std::array<int, kColumnCount>{36, 250, 60, 76, 66, 50, -2, 50, 50, 57, 75}));
-        EXPECT_EQ(ColumnSettings.position, (std::array<int, kColumnCount>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(ColumnSettings().visible, visible);
+        EXPECT_EQ(ColumnSettings().width, (std::array<int, kColumnCount>{36, 250, 60, 76, 66, 50, -2, 50, 50, 57, 75}));
+        EXPECT_EQ(ColumnSettings().position, (std::array<int, kColumnCount>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     }
     FakeColumns view;
     ApplyColumns(view);
@@ -76,17 +78,17 @@ TEST_F(ColumnsTest, AHiddenColumnKeepsItsWidthAcrossSaves)
     ASSERT_TRUE(SaveColumns(&view));
     EXPECT_EQ(store().readString(u"Columns"_s, u"w0"_s, {}), u"180"_s);
 
-    ColumnSettings.visible[1] = false; // hidden from the column menu
+    ColumnSettings().visible[1] = false; // hidden from the column menu
     ApplyColumns(view);
     EXPECT_EQ(view.columns[1].width, 0);
     ASSERT_TRUE(SaveColumns(&view));
     EXPECT_EQ(store().readString(u"Columns"_s, u"remoteAddr"_s, {}), u"0"_s);
     EXPECT_EQ(store().readString(u"Columns"_s, u"w0"_s, {}), u"180"_s);
 
-    ColumnSettings = DefaultColumnValues(true);
+    ColumnSettings() = DefaultColumnValues(true);
     LoadColumns(table.HasAdvApi());
-    EXPECT_FALSE(ColumnSettings.visible[1]);
-    ColumnSettings.visible[1] = true;
+    EXPECT_FALSE(ColumnSettings().visible[1]);
+    ColumnSettings().visible[1] = true;
     ApplyColumns(view);
     EXPECT_EQ(view.columns[1].width, 180);
 }
@@ -106,9 +108,9 @@ TEST_F(ColumnsTest, PositionsFollowTheViewAndValuesAreSixteenBit)
     ini.writeString(u"Columns"_s, u"w3"_s, u"70000"_s);
     ini.writeString(u"Columns"_s, u"l4"_s, u"-1"_s);
     LoadColumns(table.HasAdvApi());
-    EXPECT_EQ(ColumnSettings.width[4], 4464); // 70000 as a signed 16-bit value
-    EXPECT_EQ(ColumnSettings.position[5], -1);
-    EXPECT_EQ(ColumnSettings.position[3], 0);
+    EXPECT_EQ(ColumnSettings().width[4], 4464); // 70000 as a signed 16-bit value
+    EXPECT_EQ(ColumnSettings().position[5], -1);
+    EXPECT_EQ(ColumnSettings().position[3], 0);
     FakeColumns fresh;
     ApplyColumns(fresh);
     EXPECT_EQ(fresh.columns[3].position, 0);

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include "core/Endpoints.h"
+#include "framework/Owned.h"
 #include "names/forms/unPortInfo.h"
 #include "tests/support/X11Desktop.h"
 #include "ui/unAbout2.h"
@@ -98,6 +100,7 @@ TEST(SmallWindowsDesktop, SplashIsShapedByTheServerAndClosesOnAPictureClick)
 TEST(SmallWindowsDesktop, EveryWindowDrawsOnScreen)
 {
     QRV_REQUIRE_DESKTOP();
+    Owned<EndpointValues> endpoints{DefaultEndpoints()}; // the addresses the about window shows
     TfrmTips* tips = ShowTips(nullptr, false);
     ASSERT_TRUE(shownAndDrawn(tips));
     EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(tips); }));
