@@ -24,6 +24,7 @@
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
 
@@ -64,12 +65,7 @@ protected:
     // An established row from 127.0.0.<host> to a remote port, owned by this process.
     static NetTables::TcpRow row(int host, int remotePort)
     {
-        NetTables::TcpRow r;
-        r.state = NetTables::kTcpEstablished;
-        r.localAddr = qToBigEndian<quint32>(0x7F000001);
-        r.localPort = qToBigEndian<quint16>(quint16(40000 + host));
-        r.remoteAddr = qToBigEndian<quint32>(0x7F000000u + quint32(host));
-        r.remotePort = qToBigEndian<quint16>(quint16(remotePort));
+        NetTables::TcpRow r = TestTcpRow(host, remotePort, 0x7F000000u);
         r.pid = quint32(::getpid());
         return r;
     }

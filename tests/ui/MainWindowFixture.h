@@ -27,6 +27,7 @@
 #include "rules/forms/RulesMenus.h"
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
+#include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
 
@@ -105,13 +106,7 @@ protected:
     static NetTables::TcpRow row(int host, int remotePort,
                                  quint32 state = NetTables::kTcpEstablished)
     {
-        NetTables::TcpRow r;
-        r.state = state;
-        r.localAddr = qToBigEndian<quint32>(0x7F000001);
-        r.localPort = qToBigEndian<quint16>(quint16(40000 + host));
-        r.remoteAddr = qToBigEndian<quint32>(0x0A000000u + quint32(host));
-        r.remotePort = qToBigEndian<quint16>(quint16(remotePort));
-        return r;
+        return TestTcpRow(host, remotePort, 0x0A000000u, state);
     }
 
     // Refreshes with the rows and selects one (-1: none).

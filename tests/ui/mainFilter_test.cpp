@@ -27,6 +27,7 @@
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
 #include "ui/unDontShowAgain.h"
@@ -66,13 +67,7 @@ protected:
     // An established row from 10.0.0.<host> to a remote port, owned by process <host>.
     static NetTables::TcpRow row(int host, int remotePort)
     {
-        NetTables::TcpRow r;
-        r.state = NetTables::kTcpEstablished;
-        r.localAddr = qToBigEndian<quint32>(0x7F000001);
-        r.localPort = qToBigEndian<quint16>(quint16(40000 + host));
-        r.remoteAddr = qToBigEndian<quint32>(0x0A000000u + quint32(host));
-        r.remotePort = qToBigEndian<quint16>(quint16(remotePort));
-        return r;
+        return TestTcpRow(host, remotePort);
     }
     static void explained(const QString& value)
     {

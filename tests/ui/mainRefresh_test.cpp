@@ -12,28 +12,29 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Program.h"
+#include "controls/listview/AdvListV.h"
+#include "controls/toolbars/AdvStatusBar.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
-#include "app/Program.h"
 #include "core/NameSource.h"
-#include "rules/forms/RulesWindows.h"
-#include "rules/forms/frmAlert.h"
-#include "controls/listview/AdvListV.h"
-#include "rules/unRecentMessages.h"
-#include "rules/unRules.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
-#include "platform/Paths.h"
-#include "platform/NetTables.h"
-#include "tests/support/TempHome.h"
-#include "tests/rules/RulesFixture.h"
-#include "ui/main.h"
-#include "controls/toolbars/AdvStatusBar.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "names/NameService.h"
+#include "platform/NetTables.h"
+#include "platform/Paths.h"
+#include "rules/forms/RulesWindows.h"
+#include "rules/forms/frmAlert.h"
+#include "rules/unRecentMessages.h"
+#include "rules/unRules.h"
+#include "tests/rules/RulesFixture.h"
+#include "tests/support/TcpRows.h"
+#include "tests/support/TempHome.h"
+#include "ui/main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,13 +83,7 @@ protected:
     // An established row from 10.0.0.<host> to a remote port.
     static NetTables::TcpRow row(int host, int remotePort)
     {
-        NetTables::TcpRow r;
-        r.state = NetTables::kTcpEstablished;
-        r.localAddr = qToBigEndian<quint32>(0x7F000001);
-        r.localPort = qToBigEndian<quint16>(quint16(40000 + host));
-        r.remoteAddr = qToBigEndian<quint32>(0x0A000000u + quint32(host));
-        r.remotePort = qToBigEndian<quint16>(quint16(remotePort));
-        return r;
+        return TestTcpRow(host, remotePort);
     }
 
     TempHome home;

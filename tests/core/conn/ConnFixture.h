@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,25 @@ protected:
         return r;
     }
     static TConnKey key(const char* remote, int rport, int lport) { return {addr(remote), port(rport), port(lport)}; }
+    // Adds an entry from 10.0.0.1, named by RuleIndex so a result (an order, the rows a filter
+    // keeps) reads as a list of ids.
+    void add(int id, const QString& host, int lport, int rport, const QString& state, int secondsAgo,
+             const QString& recog, const QString& proto, const QString& local, const QString& process)
+    {
+        auto c = std::make_unique<TConnection>();
+        c->Key = key("10.0.0.1", rport, lport);
+        c->RuleIndex = id;
+        c->RemoteHost = host;
+        c->LocalPort = lport;
+        c->RemotePort = rport;
+        c->StateText = state;
+        c->FirstSeen = now.addSecs(-secondsAgo);
+        c->Recognized = recog;
+        c->Protocol = proto;
+        c->LocalHost = local;
+        c->ProcessName = process;
+        ConnectionList().Add(std::move(c));
+    }
 
     NetTables::FakeNetTableSource fake;
     ConnectionTable table{*this, *this};

@@ -11,24 +11,6 @@ namespace {
 
 class SortTest : public ConnFixture {
 protected:
-    // Entries named by RuleIndex so the resulting order reads as a list of ids.
-    void add(int id, const QString& host, int lport, int rport, const QString& state, int secondsAgo,
-             const QString& recog, const QString& proto, const QString& local, const QString& process)
-    {
-        auto c = std::make_unique<TConnection>();
-        c->Key = key("10.0.0.1", rport, lport);
-        c->RuleIndex = id;
-        c->RemoteHost = host;
-        c->LocalPort = lport;
-        c->RemotePort = rport;
-        c->StateText = state;
-        c->FirstSeen = now.addSecs(-secondsAgo);
-        c->Recognized = recog;
-        c->Protocol = proto;
-        c->LocalHost = local;
-        c->ProcessName = process;
-        ConnectionList().Add(std::move(c));
-    }
     std::vector<int> ids() const
     {
         std::vector<int> out;
