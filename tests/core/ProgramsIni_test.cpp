@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "framework/Launcher.h"
+#include "tests/support/RecordingLauncher.h"
 
 using namespace Qt::StringLiterals;
 using Kind = ProgramLaunch::Kind;
@@ -23,23 +24,6 @@ PathKind fakeProbe(const QString& path)
         return PathKind::Document;
     return PathKind::Missing;
 }
-
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString& program, const QStringList& arguments) override
-    {
-        runs.append(QStringList { program } + arguments);
-        return result;
-    }
-    bool openUrl(const QUrl& url) override
-    {
-        urls.append(url.toString(QUrl::FullyEncoded));
-        return result;
-    }
-    QList<QStringList> runs;
-    QStringList urls;
-    bool result = true;
-};
 
 bool writeFile(const QString& path, const QByteArray& data, QFile::Permissions permissions)
 {
@@ -171,7 +155,7 @@ TEST(ProgramsIni, StartGoesThroughTheLauncher)
     ASSERT_EQ(launcher.runs.size(), 1);
     EXPECT_EQ(launcher.runs.at(0), (QStringList { u"prog.exe"_s, u"-x"_s, u"y"_s }));
     EXPECT_EQ(launcher.urls, (QStringList { u"https://example.org/?q=a&b"_s, u"file:///home/me/docs"_s }));
-    launcher.result = false;
+    launcher.setResult(false);
     EXPECT_FALSE(StartProgramLaunch(PlanProgramLaunch(u"prog.exe"_s, fakeProbe), launcher));
 }
 

@@ -11,6 +11,7 @@
 #include "framework/InputBox.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "tests/support/RecordingLauncher.h"
 
 using namespace Qt::StringLiterals;
 
@@ -106,21 +107,6 @@ TEST(Launcher, OpenableSchemes)
         EXPECT_EQ(isOpenableScheme(QUrl(QString::fromLatin1(c.url))), c.openable) << c.url;
 }
 
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString& program, const QStringList& arguments) override
-    {
-        calls.append(program + u'|' + arguments.join(u'|'));
-        return true;
-    }
-    bool openUrl(const QUrl& url) override
-    {
-        calls.append(url.toString());
-        return true;
-    }
-    QStringList calls;
-};
-
 TEST(Launcher, InstalledLauncherReplacesTheRealOne)
 {
     Launcher& real = Launcher::instance();
@@ -128,7 +114,8 @@ TEST(Launcher, InstalledLauncherReplacesTheRealOne)
     Launcher::setInstance(&recorder);
     EXPECT_EQ(&Launcher::instance(), &recorder);
     Launcher::instance().startDetached(u"ping"_s, { u"-c"_s, u"4"_s, u"--"_s, u"host"_s });
-    EXPECT_EQ(recorder.calls, QStringList { u"ping|-c|4|--|host"_s });
+    ASSERT_EQ(recorder.runs.size(), 1);
+    EXPECT_EQ(recorder.runs.at(0), (QStringList { u"ping"_s, u"-c"_s, u"4"_s, u"--"_s, u"host"_s }));
     Launcher::setInstance(nullptr);
     EXPECT_EQ(&Launcher::instance(), &real);
 }

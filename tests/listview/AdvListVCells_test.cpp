@@ -12,22 +12,11 @@
 #include "controls/listview/AdvListV.h"
 #include "controls/listview/HTMLText.h"
 #include "framework/Launcher.h"
+#include "tests/support/RecordingLauncher.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Records the URLs the list asks to open; nothing is started.
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString&, const QStringList&) override { return false; }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-};
 
 class CellList : public ::testing::Test {
 protected:
@@ -147,12 +136,12 @@ TEST_F(CellList, AnchorsUnderTheMouse)
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
     EXPECT_EQ(clicked, QStringList{ u"1 http://h/"_s });
-    EXPECT_EQ(launcher.opened, QStringList{ u"http://h/"_s }); // not handled: opened
+    EXPECT_EQ(launcher.urls, QStringList{ u"http://h/"_s }); // not handled: opened
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(anchorClicks, QStringList{ u"second"_s });
     list.OnURLClick = [](int, const QString&, bool& handled) { handled = true; };
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
-    EXPECT_EQ(launcher.opened.size(), 1); // handled by the program
+    EXPECT_EQ(launcher.urls.size(), 1); // handled by the program
 }
 
 TEST_F(CellList, OutsideTextIsNeverMarkupOrALink)
@@ -170,7 +159,7 @@ TEST_F(CellList, OutsideTextIsNeverMarkupOrALink)
     EXPECT_NE(list.viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, link);
     EXPECT_EQ(events, 0);
-    EXPECT_TRUE(launcher.opened.isEmpty());
+    EXPECT_TRUE(launcher.urls.isEmpty());
     // ... and painted as plain text: no red background from the FONT tag.
     EXPECT_EQ(countColor(shot(), list.GetCellRect(1, 1), QColor(Qt::red)), 0);
     list.SetCellMarkup(true);
@@ -198,9 +187,9 @@ TEST(ListViewOpenURL, OnlyWebFtpAndMail)
         { u"see http://x"_s, false },
     };
     for (const Case& c : cases) {
-        launcher.opened.clear();
+        launcher.urls.clear();
         EXPECT_EQ(TAdvListView::OpenURL(c.url), c.opens) << c.url.toStdString();
-        EXPECT_EQ(launcher.opened.size(), c.opens ? 1 : 0) << c.url.toStdString();
+        EXPECT_EQ(launcher.urls.size(), c.opens ? 1 : 0) << c.url.toStdString();
     }
     Launcher::setInstance(nullptr);
 }
@@ -235,10 +224,10 @@ TEST_F(CellList, UrlCellsLookAndClick)
     EXPECT_EQ(list.viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(clicks, QStringList{ u"2 http://example.org/some/long/path"_s });
-    EXPECT_EQ(launcher.opened, QStringList{ u"http://example.org/some/long/path"_s });
+    EXPECT_EQ(launcher.urls, QStringList{ u"http://example.org/some/long/path"_s });
     handled = true;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(launcher.urls.size(), 1);
 }
 
 TEST_F(CellList, RowPainterColoursAndCellKinds)

@@ -14,6 +14,7 @@
 #include "framework/MessageBox.h"
 #include "tests/names/FakeResolver.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/RecordingLauncher.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -380,22 +381,6 @@ TEST_F(NameCacheTest, ClearThatCannotWriteSaysWhy)
     EXPECT_EQ(cache.count(), 0);
 }
 
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString& program, const QStringList& arguments) override
-    {
-        started << program + u' ' + arguments.join(u' ');
-        return true;
-    }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-    QStringList started;
-    QList<QUrl> opened;
-};
-
 TEST_F(NameCacheTest, EditSavesOnlyWithCacheOnAndOpensTheFile)
 {
     RecordingLauncher launcher;
@@ -410,7 +395,7 @@ TEST_F(NameCacheTest, EditSavesOnlyWithCacheOnAndOpensTheFile)
     Launcher::setInstance(nullptr);
     ASSERT_EQ(launcher.opened.size(), 2);
     EXPECT_EQ(launcher.opened[1], QUrl::fromLocalFile(spaced));
-    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(launcher.runs.isEmpty());
 }
 
 TEST_F(NameCacheTest, EditReportsWhatFailed)
@@ -424,11 +409,8 @@ TEST_F(NameCacheTest, EditReportsWhatFailed)
     EXPECT_TRUE(launcher.opened.isEmpty()); // nothing opened after a failed save
     Launcher::setInstance(nullptr);
 
-    class RefusingLauncher final : public Launcher {
-    public:
-        bool startDetached(const QString&, const QStringList&) override { return false; }
-        bool openUrl(const QUrl&) override { return false; }
-    } refusing;
+    RecordingLauncher refusing;
+    refusing.setResult(false);
     Launcher::setInstance(&refusing);
     EXPECT_EQ(cache.saveAndOpen(file(), false), NameCache::EditResult::OpenFailed);
     Launcher::setInstance(nullptr);

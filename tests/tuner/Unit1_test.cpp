@@ -17,6 +17,7 @@
 #include "framework/IniFile.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "tests/support/RecordingLauncher.h"
 #include "tests/support/TempHome.h"
 #include "tests/tuner/FakeLinkTable.h"
 #include "tests/tuner/SysctlFixture.h"
@@ -310,19 +311,6 @@ TEST_F(TunerDialog, AboutBoxShowsAndGoesBack)
     EXPECT_FALSE(form->abt->isVisible());
     EXPECT_FALSE(form->MakerWebsite1->isEnabled()); // no address configured
 }
-
-namespace {
-class RecordingLauncher final : public Launcher {
-public:
-    QList<QUrl> opened;
-    bool startDetached(const QString&, const QStringList&) override { return false; }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url;
-        return true;
-    }
-};
-} // namespace
 
 TEST_F(TunerDialog, WebSiteItemOpensOnlyAConfiguredWebAddress)
 {

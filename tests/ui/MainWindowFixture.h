@@ -27,28 +27,12 @@
 #include "rules/forms/RulesMenus.h"
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
+#include "tests/support/RecordingLauncher.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
 
 namespace MainWindowFixture {
-
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString& program, const QStringList& arguments) override
-    {
-        started << (QStringList{program} + arguments);
-        return true;
-    }
-    bool openUrl(const QUrl& url) override
-    {
-        opened << url;
-        return openResult;
-    }
-    QList<QStringList> started;
-    QList<QUrl> opened;
-    bool openResult = true;
-};
 
 class FakePower final : public SessionPower {
 public:

@@ -16,27 +16,11 @@
 
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "tests/support/RecordingLauncher.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString& program, const QStringList& arguments) override
-    {
-        runs.append(QStringList { program } + arguments);
-        return result;
-    }
-    bool openUrl(const QUrl& url) override
-    {
-        urls.append(url.toString(QUrl::FullyEncoded));
-        return result;
-    }
-    QList<QStringList> runs;
-    QStringList urls;
-    bool result = true;
-};
 
 class FakePower final : public SessionPower {
 public:
@@ -100,7 +84,7 @@ TEST(RunBox, AFailedStartIsSaidAndTheBoxStays)
 {
     BoxRecorder boxes;
     RecordingLauncher launcher;
-    launcher.result = false;
+    launcher.setResult(false);
     TfrmRun box(launcher);
     box.setHistory({ u"older"_s });
     box.show();

@@ -14,26 +14,11 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/Owned.h"
+#include "tests/support/RecordingLauncher.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString&, const QStringList&) override
-    {
-        ++runs;
-        return false;
-    }
-    bool openUrl(const QUrl& url) override
-    {
-        urls.append(url.toString(QUrl::FullyEncoded));
-        return true;
-    }
-    QStringList urls;
-    int runs = 0;
-};
 
 struct Question {
     QString caption;
@@ -164,7 +149,7 @@ TEST_F(WebCommandsTest, SearchCommandAsksOpensAndMinimises)
     EXPECT_TRUE(questions.isEmpty());
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.at(0).contains(u"not configured"_s));
-    EXPECT_EQ(launcher.runs, 0);
+    EXPECT_TRUE(launcher.runs.isEmpty());
 }
 
 TEST_F(WebCommandsTest, RwhoisQueryDefaults)

@@ -319,8 +319,8 @@ TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), u"Editor"_s);
     item->trigger();
-    ASSERT_EQ(launcher.started.size(), 1);
-    EXPECT_EQ(launcher.started[0], (QStringList{u"/usr/bin/env"_s, u"-i"_s, u"true"_s}));
+    ASSERT_EQ(launcher.runs.size(), 1);
+    EXPECT_EQ(launcher.runs[0], (QStringList{u"/usr/bin/env"_s, u"-i"_s, u"true"_s}));
 }
 
 TEST_F(MainCommandsTest, ShutDownShowsOnlyWithASessionManager)

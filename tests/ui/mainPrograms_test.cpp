@@ -14,28 +14,12 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
+#include "tests/support/RecordingLauncher.h"
 #include "ui/frmRun.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString& program, const QStringList& arguments) override
-    {
-        runs.append(QStringList { program } + arguments);
-        return result;
-    }
-    bool openUrl(const QUrl& url) override
-    {
-        urls.append(url.toString(QUrl::FullyEncoded));
-        return result;
-    }
-    QList<QStringList> runs;
-    QStringList urls;
-    bool result = true;
-};
 
 class ProgramsMenuTest : public ::testing::Test {
 protected:
@@ -189,7 +173,7 @@ TEST_F(ProgramsMenuTest, HooksAndFailures)
     EXPECT_EQ(minimized, 1);
     EXPECT_TRUE(boxes.isEmpty());
     // A start that fails is said, and nothing minimises.
-    launcher.result = false;
+    launcher.setResult(false);
     item(menu, u"progMenu1"_s)->trigger();
     item(menu, u"progMenu0"_s)->trigger();
     EXPECT_EQ(minimized, 1);

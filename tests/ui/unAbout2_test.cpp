@@ -8,21 +8,11 @@
 #include "core/Endpoints.h"
 #include "framework/Launcher.h"
 #include "framework/Owned.h"
+#include "tests/support/RecordingLauncher.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString&, const QStringList&) override { return false; }
-    bool openUrl(const QUrl& url) override
-    {
-        urls << url.toString(QUrl::FullyEncoded);
-        return true;
-    }
-    QStringList urls;
-};
 
 class AboutTest : public ::testing::Test {
 protected:

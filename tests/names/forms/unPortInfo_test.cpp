@@ -9,22 +9,12 @@
 
 #include "framework/Launcher.h"
 #include "tests/names/PortDbBuilder.h"
+#include "tests/support/RecordingLauncher.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class RecordingLauncher final : public Launcher {
-public:
-    bool startDetached(const QString&, const QStringList&) override { return false; }
-    bool openUrl(const QUrl& url) override
-    {
-        urls << url.toString();
-        return true;
-    }
-    QStringList urls;
-};
 
 class PortInfoTest : public ::testing::Test {
 protected:

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "framework/Launcher.h"
+
+// A launcher for tests: records each program start (the program, then its arguments) and each URL
+// opened, and answers with the result the test sets.
+class RecordingLauncher final : public Launcher {
+public:
+    bool startDetached(const QString& program, const QStringList& arguments) override
+    {
+        runs.append(QStringList { program } + arguments);
+        return startResult;
+    }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        urls.append(url.toString(QUrl::FullyEncoded));
+        return openResult;
+    }
+    // Both kinds of request succeed (true) or fail (false) from now on.
+    void setResult(bool ok) { startResult = openResult = ok; }
+
+    QList<QStringList> runs;
+    QList<QUrl> opened;
+    QStringList urls; // the opened URLs, fully encoded
+    bool startResult = true;
+    bool openResult = true;
+};
