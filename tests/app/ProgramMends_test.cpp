@@ -37,8 +37,6 @@ class ProgramMendsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
             boxes << caption + u": "_s + text;
             return MsgBox::kIdOk;
@@ -58,10 +56,6 @@ protected:
     {
         program.reset();
         MsgBox::setHandler(m_oldBox);
-        if (m_oldXdgConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
     }
     // An established row from 127.0.0.<host>, with a socket cookie of its own.
     static NetTables::TcpRow row(int host, int remotePort)
@@ -89,7 +83,6 @@ protected:
     }
 
     TempHome home;
-    QByteArray m_oldXdgConfig;
     MsgBox::Handler m_oldBox;
     QStringList boxes;
     NetTables::FakeNetTableSource source;

@@ -36,8 +36,6 @@ class WiringTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
             boxes << caption + u": "_s + text;
             return boxAnswer;
@@ -57,10 +55,6 @@ protected:
     {
         program.reset();
         MsgBox::setHandler(m_oldBox);
-        if (m_oldXdgConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
     }
     // An established row from 127.0.0.<host> to a remote port, owned by this process.
     static NetTables::TcpRow row(int host, int remotePort)
@@ -71,7 +65,6 @@ protected:
     }
 
     TempHome home;
-    QByteArray m_oldXdgConfig;
     MsgBox::Handler m_oldBox;
     QStringList boxes;
     int boxAnswer = MsgBox::kIdOk;

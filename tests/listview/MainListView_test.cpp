@@ -26,8 +26,6 @@ class MainList : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
         for (int i = 0; i < 300; ++i)
             addRow(i, static_cast<quint16>(1000 + (i * 37) % 900));
         program = std::make_unique<Program>();
@@ -45,10 +43,6 @@ protected:
     {
         Clock::resetClock();
         program.reset();
-        if (m_oldXdgConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
     }
     void addRow(int i, quint16 remotePort)
     {
@@ -72,7 +66,6 @@ protected:
     }
 
     TempHome home;
-    QByteArray m_oldXdgConfig;
     NetTables::FakeNetTableSource source;
     std::unique_ptr<Program> program;
     TfrmMain* window = nullptr;

@@ -7,16 +7,19 @@
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 
-// Points QRV_HOME and QRV_CONFIG at a fresh temporary folder for the life of the object,
-// so a test never touches the user's files. Restores the environment afterwards.
+// Points QRV_HOME, QRV_CONFIG and XDG_CONFIG_HOME (where the autostart entry goes) at a fresh
+// temporary folder for the life of the object, so a test never touches the user's files.
+// Restores the environment afterwards.
 class TempHome final {
 public:
     TempHome()
         : m_oldHome(qgetenv("QRV_HOME"))
         , m_oldConfig(qgetenv("QRV_CONFIG"))
+        , m_oldXdgConfig(qgetenv("XDG_CONFIG_HOME"))
     {
         qputenv("QRV_HOME", (m_dir.path() + QStringLiteral("/home")).toLocal8Bit());
         qputenv("QRV_CONFIG", (m_dir.path() + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
         Paths::resetForTesting();
         Registry::resetForTesting();
     }
@@ -24,6 +27,7 @@ public:
     {
         restore("QRV_HOME", m_oldHome);
         restore("QRV_CONFIG", m_oldConfig);
+        restore("XDG_CONFIG_HOME", m_oldXdgConfig);
         Paths::resetForTesting();
         Registry::resetForTesting();
     }
@@ -44,4 +48,5 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
     QByteArray m_oldConfig;
+    QByteArray m_oldXdgConfig;
 };

@@ -52,8 +52,6 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
         LoadSettings();
         ExeDir = Paths::ExeDir();
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
@@ -80,10 +78,6 @@ protected:
         Launcher::setInstance(nullptr);
         MsgBox::setHandler(m_oldBox);
         Problems::setSink({});
-        if (m_oldXdgConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
     }
 
     // An established row from 127.0.0.1:(40000+host) to 10.0.0.<host>:remotePort.
@@ -105,7 +99,6 @@ protected:
     QAction* act(const char* name) const { return window->action(QString::fromLatin1(name)); }
 
     TempHome home;
-    QByteArray m_oldXdgConfig;
     NetTables::FakeNetTableSource source;
     RecordingLauncher launcher;
     FakePower power;

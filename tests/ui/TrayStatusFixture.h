@@ -53,8 +53,6 @@ class TrayStatusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/xdg-config")).toLocal8Bit());
         m_oldBox
             = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
         Settings().lDoLog = false;
@@ -84,14 +82,9 @@ protected:
         program.reset();
         MsgBox::setHandler(m_oldBox);
         Clock::resetClock();
-        if (m_oldXdgConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
     }
 
     TempHome home;
-    QByteArray m_oldXdgConfig;
     MsgBox::Handler m_oldBox;
     NetTables::FakeNetTableSource source;
     qint64 tick = 100000;

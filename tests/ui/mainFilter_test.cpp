@@ -40,8 +40,6 @@ class MainFilterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         LoadSettings();
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
         program = std::make_unique<Program>();
@@ -58,10 +56,6 @@ protected:
         program.reset();
         Clock::resetClock();
         Problems::setSink({});
-        if (m_oldXdgConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
     }
 
     // An established row from 10.0.0.<host> to a remote port, owned by process <host>.
@@ -118,7 +112,6 @@ protected:
     }
 
     TempHome home;
-    QByteArray m_oldXdgConfig;
     NetTables::FakeNetTableSource source;
     QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(10, 15, 30));
     qint64 tick = 1000;

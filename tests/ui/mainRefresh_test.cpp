@@ -55,9 +55,6 @@ class MainRefreshTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Shut-down writes or deletes the autostart entry: keep it in the temporary folder.
-        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         LoadSettings(); // as at start (shut-down saves only settings that were loaded)
         StartTick = 0;
         Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
@@ -74,10 +71,6 @@ protected:
         program.reset();
         Clock::resetClock();
         Problems::setSink({});
-        if (m_oldXdgConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
     }
 
     // An established row from 10.0.0.<host> to a remote port.
@@ -87,7 +80,6 @@ protected:
     }
 
     TempHome home;
-    QByteArray m_oldXdgConfig;
     NetTables::FakeNetTableSource source;
     QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(10, 15, 30));
     qint64 tick = 1000;

@@ -67,8 +67,6 @@ protected:
     {
         QRV_REQUIRE_DESKTOP();
         desktop = X11Desktop::instance();
-        m_oldXdgConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (home.path() + u"/xdg-config"_s).toLocal8Bit());
         m_oldBox
             = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
         Settings().lDoLog = false;
@@ -93,15 +91,10 @@ protected:
             MsgBox::setHandler(m_oldBox);
         if (desktop)
             desktop->run(u"dunstctl"_s, { u"close-all"_s });
-        if (m_oldXdgConfig.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", m_oldXdgConfig);
     }
 
     X11Desktop* desktop = nullptr;
     TempHome home;
-    QByteArray m_oldXdgConfig;
     MsgBox::Handler m_oldBox;
     NetTables::FakeNetTableSource source;
     std::unique_ptr<Program> program;
