@@ -21,33 +21,8 @@
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "tests/support/TempHome.h"
+#include "tests/toolbars/ScriptedTray.h"
 #include "ui/main.h"
-
-// A tray that records what it is told.
-class ScriptedTray final : public TrayBackend {
-public:
-    bool isTrayAvailable() const override { return available; }
-    void setIcon(const QIcon& i) override { icon = i; }
-    void setToolTip(const QString& t) override { tip = t; }
-    void setVisible(bool v) override { visible = v; }
-    bool isVisible() const override { return visible; }
-    QRect geometry() const override { return QRect(10, 10, 22, 22); }
-    void showMessage(
-        const QString& title, const QString& text, QSystemTrayIcon::MessageIcon kind, int msecs) override
-    {
-        messages.push_back({ title, text, kind, msecs });
-    }
-    struct Message {
-        QString title, text;
-        QSystemTrayIcon::MessageIcon icon;
-        int msecs;
-    };
-    bool available = true;
-    bool visible = false;
-    QIcon icon;
-    QString tip;
-    std::vector<Message> messages;
-};
 
 class TrayStatusTest : public ::testing::Test {
 protected:
