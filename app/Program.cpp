@@ -35,6 +35,7 @@
 #include "rules/unRules.h"
 #include "stats/unStats.h"
 #include "ui/main.h"
+#include "ui/unSplash.h"
 
 using namespace Qt::StringLiterals;
 
@@ -282,6 +283,12 @@ void Program::StartUp()
     m_settings->load(m_table->HasAdvApi());
     LoadEndpoints();
 
+    // The splash while the rest loads, painted before the event loop runs (user input waits).
+    if (Settings().showSplash && !m_noDialogs) {
+        ShowSplash()->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
     StartTick = Clock::tickCount();
     m_table->resetCounts();
     LocalHostName = GetLocalHostName();
@@ -300,6 +307,7 @@ void Program::StartUp()
     m_window->applyColumns();
     ApplySettings();
     connect(m_settings.get(), &SettingsStore::changed, this, &Program::ApplySettings, Qt::UniqueConnection);
+    CloseSplash();
 
     m_window->LoadPanelSettings();
     m_window->setPanelText(1, LocalAddress);

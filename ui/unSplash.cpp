@@ -96,6 +96,9 @@ TfrmSplash* ShowSplash()
 
 void CloseSplash()
 {
-    if (frmSplash)
-        frmSplash->close();
+    // Gone at once, not at the next turn of the event loop: nothing can show a closed splash again.
+    if (TfrmSplash* splash = frmSplash.data()) {
+        splash->close();
+        delete splash;
+    }
 }

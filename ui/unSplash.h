@@ -40,5 +40,5 @@ extern QPointer<TfrmSplash> frmSplash;
 
 // Start-up: shows the splash (when showSplash is on; the caller checks). Returns the window.
 TfrmSplash* ShowSplash();
-// Closes the splash if it is still open (start-up ends, or the user clicked it away).
+// Closes and frees the splash if it is still there (start-up ends, or the user clicked it away).
 void CloseSplash();

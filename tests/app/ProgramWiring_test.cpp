@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
+#include "ui/unSplash.h"
 
 using namespace Qt::StringLiterals;
 
@@ -199,6 +201,49 @@ TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
     EXPECT_EQ(source.closed.size(), 2u);
     EXPECT_EQ(ConnectionList().Count(), 0);
     EXPECT_EQ(window->panelText(0), u"       Nuke complete: Killed 2 out of 2"_s);
+}
+
+// The splash shows while start-up loads and is gone before the first refresh fills the list.
+TEST(StartUpSplash, ShowsWhileLoadingWhenAskedAndClosesBeforeTheFirstRefresh)
+{
+    for (const bool showSplash : {true, false}) {
+        SCOPED_TRACE(showSplash);
+        TempHome home;
+        NetTables::FakeNetTableSource source;
+        source.tcp.rows = {TestTcpRow(1, 80, 0x7F000000u)};
+        Settings().showSplash = showSplash;
+        Settings().showTips = false;
+        Settings().autorefresh = false;
+        Settings().autoresolve = false;
+        Settings().lDoLog = false;
+        ASSERT_TRUE(SaveSettings());
+
+        struct Watch : QObject {
+            bool shownWhileStarting = false;
+            int rowsWhenHidden = -1;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (qobject_cast<TfrmSplash*>(watched)) {
+                    if (event->type() == QEvent::Show)
+                        shownWhileStarting = StartingUp();
+                    else if (event->type() == QEvent::Hide)
+                        rowsWhenHidden = ConnectionList().Count();
+                }
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        auto program = std::make_unique<Program>();
+        program->table().setSource(&source);
+        program->StartUp();
+        qApp->removeEventFilter(&watch);
+
+        EXPECT_EQ(watch.shownWhileStarting, showSplash);
+        EXPECT_EQ(watch.rowsWhenHidden, showSplash ? 0 : -1);
+        EXPECT_EQ(ConnectionList().Count(), 1);
+        EXPECT_TRUE(frmSplash.isNull() || !frmSplash->isVisible());
+        program.reset();
+    }
 }
 
 } // namespace

@@ -82,7 +82,6 @@ TEST(Splash, CloseSplashEndsIt)
     ShowSplash();
     ASSERT_FALSE(frmSplash.isNull());
     CloseSplash();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frmSplash.isNull());
 }
 
