@@ -1,0 +1,276 @@
+// The plain-text forms of the list: fixed-width text, delimited text, clipboard rows and the
+// parsing of pasted text; and the small text checks the other exports share.
+#include "controls/listview/export/ListExport.h"
+#include "controls/listview/export/SaveTarget.h"
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace ListExport {
+
+namespace {
+
+    // Length in code points: a surrogate pair counts once.
+    int codePoints(const QString& text)
+    {
+        int count = 0;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (text.at(i).isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+                ++i;
+            ++count;
+        }
+        return count;
+    }
+
+    // The text set in a width: left unchanged; right with blanks in front until it is at least
+    // width long; centred with a blank on each side until it is (it may end one longer).
+    QString aligned(const QString& text, int width, Align align, int& length)
+    {
+        length = codePoints(text);
+        switch (align) {
+        case Align::Left:
+            return text;
+        case Align::Right:
+            if (length >= width)
+                return text;
+            {
+                const int pad = width - length;
+                length = width;
+                return QString(pad, u' ') + text;
+            }
+        case Align::Center: {
+            const int pairs = length >= width ? 0 : (width - length + 1) / 2;
+            length += 2 * pairs;
+            return QString(pairs, u' ') + text + QString(pairs, u' ');
+        }
+        }
+        return text;
+    }
+
+    // The lines of a cell: split at CR LF, LF and a lone CR.
+    QStringList cellLines(const QString& text)
+    {
+        QStringList lines;
+        qsizetype start = 0;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QChar c = text.at(i);
+            if (c != u'\r' && c != u'\n')
+                continue;
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+        lines.append(text.mid(start));
+        return lines;
+    }
+
+    bool hasLineBreak(const QString& text)
+    {
+        return text.contains(u'\n') || text.contains(u'\r');
+    }
+
+    void padTo(QString& line, int column)
+    {
+        const int have = codePoints(line);
+        if (have < column)
+            line.append(QString(column - have, u' '));
+    }
+
+    QString csvField(const QString& text, QChar delimiter)
+    {
+        bool quote = false;
+        for (const QChar c : text) {
+            if (c == delimiter || c == u'"' || c == u'\r' || c == u'\n') {
+                quote = true;
+                break;
+            }
+        }
+        if (!quote)
+            return text;
+        return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
+    }
+
+    bool invalidInXml(char16_t c)
+    {
+        return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+    }
+
+} // namespace
+
+Result SaveToFixedWidthText(const RowSource& rows, const QString& fileName)
+{
+    const QList<Column> columns = rows.columns();
+    const int count = rows.rowCount();
+    const int columnCount = int(columns.size());
+
+    // Pass 1: the widths.
+    std::vector<int> widths(size_t(columnCount), 0);
+    TListItem item;
+    for (int r = 0; r < count; ++r) {
+        item = TListItem();
+        item.Index = r;
+        rows.fetchRow(r, item);
+        for (int c = 0; c < columnCount; ++c)
+            widths[size_t(c)] = std::max(widths[size_t(c)], codePoints(item.cellText(c)));
+    }
+    std::vector<int> starts(size_t(columnCount), 0);
+    for (int c = 1; c < columnCount; ++c)
+        starts[size_t(c)] = starts[size_t(c - 1)] + widths[size_t(c - 1)] + 1;
+
+    SaveTarget out(fileName);
+    if (!out.open())
+        return out.failed(QString());
+
+    // Pass 2: the lines.
+    QString line;
+    QStringList continuation;
+    for (int r = 0; r < count; ++r) {
+        item = TListItem();
+        item.Index = r;
+        rows.fetchRow(r, item);
+        line.clear();
+        continuation.clear();
+        for (int c = 0; c < columnCount; ++c) {
+            const int width = widths[size_t(c)];
+            const Align align = columns.at(c).alignment;
+            QString first = item.cellText(c);
+            int length = 0;
+            if (hasLineBreak(first)) {
+                const QStringList pieces = cellLines(first);
+                first = pieces.first();
+                for (qsizetype k = 1; k < pieces.size(); ++k) {
+                    if (continuation.size() < k)
+                        continuation.append(QString());
+                    QString& more = continuation[k - 1];
+                    padTo(more, starts[size_t(c)]);
+                    more += aligned(pieces.at(k), width, align, length);
+                }
+            }
+            line += aligned(first, width, align, length);
+            if (width >= length)
+                line += QString(width - length + 1, u' ');
+        }
+        line += u'\n';
+        for (const QString& more : std::as_const(continuation))
+            line += more + u'\n';
+        out.write(line);
+    }
+    return out.commit();
+}
+
+Result SaveToDelimitedText(const RowSource& rows, const QString& fileName, QChar delimiter, bool saveHeader)
+{
+    const QList<Column> columns = rows.columns();
+    const int count = rows.rowCount();
+    if (columns.isEmpty() || count <= 0)
+        return { Result::NothingToWrite, QString() };
+    const QChar delim = delimiter.isNull() ? u',' : delimiter;
+    const qsizetype columnCount = columns.size();
+
+    SaveTarget out(fileName);
+    if (!out.open())
+        return out.failed(QString());
+    QString line;
+    if (saveHeader) {
+        for (qsizetype c = 0; c < columnCount; ++c) {
+            if (c > 0)
+                line += delim;
+            line += csvField(columns.at(c).caption, delim);
+        }
+        line += u"\r\n"_s;
+        out.write(line);
+    }
+    TListItem item;
+    for (int r = 0; r < count; ++r) {
+        item = TListItem();
+        item.Index = r;
+        rows.fetchRow(r, item);
+        line = csvField(item.Caption, delim);
+        const qsizetype subItems = std::min(item.SubItems.size(), columnCount - 1);
+        for (qsizetype k = 0; k < subItems; ++k) {
+            line += delim;
+            line += csvField(item.SubItems.at(k), delim);
+        }
+        line += u"\r\n"_s;
+        out.write(line);
+    }
+    return out.commit();
+}
+
+bool CanonicalInteger(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (n > 0 && text.at(0) == u'-')
+        i = 1;
+    const qsizetype digits = n - i;
+    if (digits < 1 || digits > 15)
+        return false;
+    if (text.at(i) == u'0')
+        return digits == 1 && i == 0; // "0", never "-0" or "007"
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+void AppendClipboardRow(QString& out, const TListItem& item)
+{
+    out += item.Caption;
+    for (const QString& sub : item.SubItems) {
+        out += u'\t';
+        out += sub;
+    }
+    out += u"\r\n"_s;
+}
+
+QList<QStringList> ParsePastedText(const QString& text)
+{
+    QList<QStringList> rows;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        const bool end = i == n;
+        if (!end && text.at(i) != u'\r' && text.at(i) != u'\n')
+            continue;
+        if (end && start == n)
+            break; // the text ended with a line end (or is empty): no further row
+        rows.append(text.mid(start, i - start).split(u'\t'));
+        if (!end && text.at(i) == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return rows;
+}
+
+QString XmlSafe(const QString& text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (invalidInXml(c.unicode()) || c.isSurrogate())
+            break;
+    }
+    if (i == n)
+        return text;
+    QString safe = text;
+    for (; i < n; ++i) {
+        const QChar c = safe.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && safe.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (invalidInXml(c.unicode()) || c.isSurrogate())
+            safe[i] = QChar(0xFFFD);
+    }
+    return safe;
+}
+
+} // namespace ListExport
