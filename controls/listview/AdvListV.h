@@ -18,6 +18,7 @@
 #include "controls/listview/AdvListSettings.h"
 #include "controls/listview/AdvSort.h"
 #include "controls/listview/ListItem.h"
+#include "controls/listview/export/ListExport.h"
 
 
 class TAdvHeaderView;
@@ -166,6 +167,29 @@ public:
     // Wraps each occurrence of text in the row's cells in <hi></hi> (item mode only).
     void HighlightTextInItem(int row, const QString& text, bool caseSensitive);
     void MoveItem(int from, int to);
+
+    // ---- Exports and clipboard (AdvListVExport.cpp) ----
+    // The files of the list: every column in index order (hidden ones too), the rows through
+    // OnData in owner-data mode, with the busy cursor. The result names the file and the reason
+    // of a failure, which leaves an existing file as it was. The delimited form uses Delimiter
+    // and SaveHeader and makes no file for a list without rows or columns.
+    ListExport::Result SaveToFixedWidthText(const QString& fileName) const;
+    ListExport::Result SaveToDelimitedText(const QString& fileName) const;
+    ListExport::Result ExportToWord(const QString& fileName) const;
+    ListExport::Result ExportToExcel(const QString& fileName) const;
+    // Puts rows on the clipboard as tab-separated lines ended by CR LF: the selected rows, or all.
+    // With SubItemSelect or SubItemEdit and a row selected: the current cell's text only.
+    void CopyToClipboard(bool selectedOnly);
+    // Copies the selected rows, then deletes them.
+    void CutToClipboard();
+    // Deletes the selected rows (item mode; an owner-data list's rows belong to the program:
+    // false, nothing changes).
+    bool DeleteSelected();
+    // Adds each line of the clipboard's text as a new selected row (LF, CR LF or CR line ends;
+    // cells at tabs; a line with more cells than columns adds columns); the last one gets the
+    // focus and is scrolled to. With SubItemSelect or SubItemEdit the whole text replaces the
+    // current cell. Item mode only; false when nothing was pasted.
+    bool PasteFromClipboard();
 
     // ---- Look ----
     bool GridLines() const { return m_gridLines; }
@@ -432,6 +456,8 @@ private:
     void anchorMouseMove(const QPoint& pos);
     void anchorClick(const QPoint& pos);
     // END: anchors and URLs
+    // The selected rows in ascending order.
+    QList<int> selectedRows() const;
     void refreshRowHeight();
     void applySelectionMode();
     void reselectForCell();
