@@ -276,9 +276,12 @@ void TAdvListView::keyPressEvent(QKeyEvent* event)
     // The clipboard keys belong to ClipboardEnable: without it the list copies nothing (the
     // item view would put the current cell on the clipboard), and the keys go on to the window.
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool copyKey = event->matches(QKeySequence::Copy) || (key == Qt::Key_Insert && mods == Qt::ControlModifier);
-    const bool cutKey = event->matches(QKeySequence::Cut) || (key == Qt::Key_Delete && mods == Qt::ShiftModifier);
-    const bool pasteKey = event->matches(QKeySequence::Paste) || (key == Qt::Key_Insert && mods == Qt::ShiftModifier);
+    const bool copyKey
+        = event->matches(QKeySequence::Copy) || (key == Qt::Key_Insert && mods == Qt::ControlModifier);
+    const bool cutKey
+        = event->matches(QKeySequence::Cut) || (key == Qt::Key_Delete && mods == Qt::ShiftModifier);
+    const bool pasteKey
+        = event->matches(QKeySequence::Paste) || (key == Qt::Key_Insert && mods == Qt::ShiftModifier);
     if (ClipboardEnable && (copyKey || cutKey || pasteKey)) {
         if (copyKey)
             CopyToClipboard(true);
