@@ -13,6 +13,8 @@ public:
     explicit TAdvListRows(const TAdvListView& list);
 
     QList<ListExport::Column> columns() const override;
+    // The columns the list shows (width not 0), in display order.
+    QList<ListExport::ShownColumn> shownColumns() const;
     int rowCount() const override;
     void fetchRow(int row, TListItem& item) const override;
 

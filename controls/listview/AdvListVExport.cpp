@@ -5,6 +5,7 @@
 #include "controls/listview/AdvListV.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,6 +49,21 @@ QList<ListExport::Column> TAdvListRows::columns() const
     for (int c = 0; c < count; ++c)
         columns.append({ m_list.ColumnCaption(c), alignOf(m_list.ColumnAlignment(c)) });
     return columns;
+}
+
+QList<ListExport::ShownColumn> TAdvListRows::shownColumns() const
+{
+    std::vector<std::pair<int, int>> byPosition; // (display position, index)
+    const int count = m_list.ColumnCount();
+    for (int index = 0; index < count; ++index) {
+        if (m_list.ColumnWidth(index) != 0)
+            byPosition.emplace_back(m_list.ColumnPosition(index), index);
+    }
+    std::sort(byPosition.begin(), byPosition.end());
+    QList<ListExport::ShownColumn> shown;
+    for (const auto& [position, index] : byPosition)
+        shown.append({ m_list.ColumnCaption(index), index });
+    return shown;
 }
 
 int TAdvListRows::rowCount() const

@@ -23,6 +23,12 @@ struct Column {
     Align alignment = Align::Left;
 };
 
+// A column as the list shows it: its caption and its index (the cells it shows).
+struct ShownColumn {
+    QString caption;
+    int index = 0;
+};
+
 // The list as the exports read it.
 class RowSource {
 public:

@@ -1,0 +1,168 @@
+#include "stats/HTMLPages.h"
+
+#include "core/RowTexts.h"
+#include "framework/DateTimeText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTableStyle = u"cellpadding=\"2\" cellspacing=\"0\" style=\"border-collapse: collapse; "
+                            "font-family:Tahoma; font-size:8pt\" bordercolor=\"#111111\""_s;
+const QString kStatsTableLine = u"<table border=\"0\" "_s + kTableStyle + u" width=\"40%\">"_s;
+const QString kGap = u"<br></br><br></br><br></br>"_s;
+
+QString cell(const QString& open, const QString& text, const QString& close)
+{
+    return open + HTMLText(text) + close;
+}
+
+} // namespace
+
+QString HTMLText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case u'&':
+            out += u"&amp;"_s;
+            continue;
+        case u'<':
+            out += u"&lt;"_s;
+            continue;
+        case u'>':
+            out += u"&gt;"_s;
+            continue;
+        case u'"':
+            out += u"&quot;"_s;
+            continue;
+        default:
+            break;
+        }
+        if (c.unicode() < 0x80) {
+            out += c;
+            continue;
+        }
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text.at(++i));
+        else if (c.isSurrogate())
+            code = 0xFFFD;
+        out += u"&#"_s + QString::number(quint32(code)) + u';';
+    }
+    return out;
+}
+
+QStringList HTMLPageHeader(const QString& title, bool withRefresh, const PageFacts& facts)
+{
+    QStringList lines { u"<HTML>"_s };
+    if (withRefresh) {
+        lines << u"<HEAD>"_s
+              << u"<meta http-equiv=\"refresh\" content=\""_s + QString::number(facts.refreshSeconds)
+                + u"\">"_s
+              << u"</HEAD>"_s;
+    }
+    lines << u"<BODY>"_s << u"<H2>"_s << HTMLText(title) << u"</H2>"_s;
+    lines << u"<H3>"_s + HTMLText(facts.hostName) + u" ("_s + HTMLText(facts.address) + u")</H3><br>"_s;
+    lines << u"<code>"_s;
+    lines << u"Local Time.......... : "_s + HTMLText(DateTimeText::dateTime(facts.now)) + u"<br>"_s;
+    lines << u"Quorvel Uptime...... : "_s + AgeText(facts.programUptimeSeconds) + u"<br>"_s;
+    lines << u"System Uptime....... : "_s + AgeText(facts.systemUptimeSeconds) + u"<br>"_s;
+    lines << u"<br><br>"_s << u"</code>"_s;
+    return lines;
+}
+
+QStringList TableToHTML(const QList<ListExport::ShownColumn>& shown, const ListExport::RowSource& rows)
+{
+    const int count = rows.rowCount();
+    QStringList lines;
+    lines.reserve(3 + shown.size() + qsizetype(count) * (shown.size() + 2));
+    lines << u"<table border=\"1\" "_s + kTableStyle + u" width=\"100%\">"_s;
+    lines << u"<tr>"_s;
+    for (const ListExport::ShownColumn& column : shown)
+        lines << cell(u"<th bgcolor=\"#D6D6D6\">"_s, column.caption, u"</th>"_s);
+    lines << u"</tr>"_s;
+    TListItem item;
+    for (int r = 0; r < count; ++r) {
+        item = TListItem();
+        item.Index = r;
+        rows.fetchRow(r, item);
+        lines << u"<tr>"_s;
+        for (const ListExport::ShownColumn& column : shown)
+            lines << cell(u"<td>"_s, item.cellText(column.index), u"</td>"_s);
+        lines << u"</tr>"_s;
+    }
+    lines << u"</table>"_s;
+    return lines;
+}
+
+QStringList NetworkStatsToHTML(const StatsPages::Snapshot& snapshot, const QString& adapter)
+{
+    using namespace StatsPages;
+    static const std::pair<Page, const char16_t*> grids[] = {
+        { kInterfacePage, u"Interface Statistics" },
+        { kIpPage, u"IP Statistics" },
+        { kIcmpPage, u"ICMP Statistics" },
+        { kTcpPage, u"TCP/IP Statistics" },
+        { kUdpPage, u"UDP Statistics" },
+    };
+    QStringList lines { kGap, kStatsTableLine };
+    bool first = true;
+    for (const auto& [page, caption] : grids) {
+        if (!first)
+            lines << u"</table>"_s << kGap << kStatsTableLine;
+        first = false;
+        lines << u"<caption>"_s + QString::fromUtf16(caption) + u"</caption>"_s;
+        lines << u"<tr>"_s << u"<th>Value</th>"_s << u"<th>Data</th>"_s << u"</tr>"_s;
+        QStringList values;
+        if (!StatsPages::values(page, snapshot, adapter, values))
+            values.clear();
+        const int rowCount = StatsPages::rowCount(page);
+        for (int r = 0; r < rowCount; ++r) {
+            const QString label = StatsPages::label(page, r);
+            const QString value = values.value(r);
+            lines << u"<tr>"_s;
+            if (page == kInterfacePage && label.isEmpty()) {
+                lines << u"<td></td>"_s << u"<td></td>"_s;
+            } else if (page == kIcmpPage && (r == 1 || r == 17)) {
+                lines << cell(u"<td><b>"_s, label, u"</b></td>"_s)
+                      << cell(u"<td><b>"_s, value, u"</b></td>"_s);
+            } else {
+                const QString shade = r % 2 == 1 && !label.isEmpty() ? u"  bgcolor=\"#D6D6D6\""_s : QString();
+                lines << cell(u"<td"_s + shade + u'>', label, u"</td>"_s)
+                      << cell(u"<td"_s + shade + u'>', value, u"</td>"_s);
+            }
+            lines << u"</tr>"_s;
+        }
+    }
+    lines << u"</table>"_s;
+    return lines;
+}
+
+QStringList HTMLPageFooter()
+{
+    return { u"<br><br>"_s, u"<hr>"_s,
+        u"<h6><font face=\"Tahoma\">Quorvel Professional 5.2: the connections of this computer</font>"_s,
+        u"</h6>"_s, QString() };
+}
+
+QByteArray PageText(const QList<QStringList>& parts)
+{
+    qsizetype size = 0;
+    for (const QStringList& part : parts) {
+        for (const QString& line : part)
+            size += line.size() + 2;
+    }
+    QByteArray page;
+    page.reserve(size);
+    for (const QStringList& part : parts) {
+        for (const QString& line : part) {
+            page += line.toUtf8();
+            page += "\r\n";
+        }
+    }
+    return page;
+}

@@ -1,0 +1,102 @@
+#include "stats/SystemInfo.h"
+
+#include "core/RowTexts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kLabelWidth = 31;
+
+QString line(const QString& label, const QString& value)
+{
+    return label.leftJustified(kLabelWidth, u' ') + u": "_s + value;
+}
+
+// The value of the row labelled `label` on a page; empty when it is not there or was not read.
+QString rowValue(StatsPages::Page page, const StatsPages::Snapshot& snapshot, const QString& label)
+{
+    QStringList values;
+    if (!StatsPages::values(page, snapshot, QString(), values))
+        return {};
+    for (int r = 1; r < StatsPages::rowCount(page); ++r) {
+        if (StatsPages::label(page, r) == label)
+            return values.value(r);
+    }
+    return {};
+}
+
+bool noOutput(const std::optional<QString>& output)
+{
+    return !output || output->isEmpty();
+}
+
+} // namespace
+
+void SetConnectionCounters(SystemInfoFacts& facts, const StatsPages::Snapshot& snapshot)
+{
+    facts.establishedConnections = rowValue(StatsPages::kTcpPage, snapshot, u"Established connections"_s);
+    facts.tcpActiveOpens = rowValue(StatsPages::kTcpPage, snapshot, u"Active opens"_s);
+    facts.tcpCumulativeConnections
+        = rowValue(StatsPages::kTcpPage, snapshot, u"Cumulative number of connections"_s);
+    facts.udpAddresses
+        = rowValue(StatsPages::kUdpPage, snapshot, u"Number of entries in UDP listened table"_s);
+}
+
+QStringList GetSystemInfoText(const SystemInfoFacts& facts)
+{
+    return {
+        line(u"Quorvel Professional Version"_s, u"5.2"_s),
+        line(u"Built on"_s, u"February 25th, 2005"_s),
+        line(u"QRV Uptime"_s, AgeText(facts.programUptimeSeconds)),
+        line(u"System Uptime"_s, AgeText(facts.systemUptimeSeconds)),
+        QString(),
+        line(u"Username"_s, facts.userName),
+        line(u"Workgroup"_s, GetWorkgroup(facts.nodeStatusText)),
+        line(u"Network Adapter"_s, facts.adapter),
+        line(u"MAC Address"_s, GetMACAddress(facts.nodeStatusText)),
+        line(u"Local IP"_s, facts.localIP),
+        line(u"Local Hostname"_s, facts.localHostname),
+        line(u"Computer Name"_s, facts.computerName),
+        line(u"Established connections"_s, facts.establishedConnections),
+        line(u"TCP Active Opens"_s, facts.tcpActiveOpens),
+        line(u"TCP Cumulative # of connections"_s, facts.tcpCumulativeConnections),
+        line(u"UDP Number of Addresses"_s, facts.udpAddresses),
+        QString(),
+        line(u"Kernel"_s, facts.machine.kernel),
+        line(u"Distribution"_s, facts.machine.distribution),
+        line(u"Processor"_s, facts.machine.processor),
+        line(u"Memory"_s, facts.machine.memory),
+    };
+}
+
+QString GetWorkgroup(const std::optional<QString>& output)
+{
+    if (noOutput(output))
+        return u"UNKNOWN"_s;
+    const QString& text = *output;
+    const qsizetype marker = text.indexOf(u"GROUP       R"_s);
+    if (marker < 0)
+        return u"???"_s;
+    qsizetype lineStart = marker;
+    while (lineStart > 0 && text.at(lineStart - 1) != u'\n' && text.at(lineStart - 1) != u'\r')
+        --lineStart;
+    const qsizetype from = lineStart + 4;
+    return from < marker ? text.mid(from, marker - from) : QString();
+}
+
+QString GetMACAddress(const std::optional<QString>& output)
+{
+    if (noOutput(output))
+        return u"UNKNOWN"_s;
+    const QString marker = u"MAC Address = "_s;
+    const qsizetype at = output->indexOf(marker);
+    if (at < 0)
+        return u"???"_s;
+    const qsizetype from = at + marker.size();
+    qsizetype end = from;
+    while (end < output->size() && output->at(end) != u'\r' && output->at(end) != u'\n')
+        ++end;
+    const QString mac = output->mid(from, end - from);
+    return mac.trimmed().isEmpty() ? u"???"_s : mac;
+}

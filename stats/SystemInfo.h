@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/SystemFacts.h"
+#include "stats/StatsPages.h"
+
+// The system information text of the info panel: the program's version and uptimes, the user, the
+// NetBIOS workgroup and MAC address, the adapter, the local address and names, four connection
+// counters, and the machine (kernel, distribution, processor, memory). Logic only: the caller
+// gathers the facts.
+
+struct SystemInfoFacts {
+    qint64 programUptimeSeconds = 0;
+    qint64 systemUptimeSeconds = 0;
+    QString userName;
+    // The local NetBIOS node-status output (nbtstat's layout); none until that lookup has ended.
+    std::optional<QString> nodeStatusText;
+    QString adapter; // the adapter chosen in the statistics window
+    QString localIP; // LocalAddress
+    QString localHostname; // LocalAddress's name through the name cache
+    QString computerName; // LocalHostName
+    // The TCP rows "Established connections", "Active opens", "Cumulative number of connections"
+    // and the UDP row "Number of entries in UDP listened table", as the statistics show them.
+    QString establishedConnections;
+    QString tcpActiveOpens;
+    QString tcpCumulativeConnections;
+    QString udpAddresses;
+    SystemFacts::Facts machine;
+};
+
+// Fills the four counters from a statistics reading (left empty when the part was not read).
+void SetConnectionCounters(SystemInfoFacts& facts, const StatsPages::Snapshot& snapshot);
+
+// The lines of the text: each label padded with blanks to 31 characters, then ": " and the value.
+QStringList GetSystemInfoText(const SystemInfoFacts& facts);
+
+// The workgroup in node-status output: "UNKNOWN" without output; "???" when no line carries the
+// group marker "GROUP       R"; else the text of that line from its fifth character up to the
+// marker (the name with its suffix and blanks, as the output shows them).
+QString GetWorkgroup(const std::optional<QString>& output);
+// The MAC address in node-status output: "UNKNOWN" without output; the text after
+// "MAC Address = " up to the end of its line; "???" when the output has none.
+QString GetMACAddress(const std::optional<QString>& output);

@@ -1,0 +1,128 @@
+// The system information text: its labels and padding, the connection counters from a statistics
+// reading, and the workgroup and MAC address read from node-status output.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "stats/SystemInfo.h"
+#include "tests/stats/StatsFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Output in nbtstat's layout, lines ended by CR LF.
+const QString kNodeStatus = u"\r\n"
+                            "Local Area Connection:\r\n"
+                            "Node IpAddress: [10.0.0.5] Scope Id: []\r\n"
+                            "\r\n"
+                            "           NetBIOS Remote Machine Name Table\r\n"
+                            "\r\n"
+                            "       Name               Type         Status\r\n"
+                            "    ---------------------------------------------\r\n"
+                            "    MYHOST         <00>  UNIQUE      Registered\r\n"
+                            "    WORKGROUP      <00>  GROUP       Registered\r\n"
+                            "    MYHOST         <20>  UNIQUE      Registered\r\n"
+                            "\r\n"
+                            "    MAC Address = 00-1A-2B-3C-4D-5E\r\n"
+                            "\r\n"_s;
+
+SystemInfoFacts sample()
+{
+    SystemInfoFacts f;
+    f.programUptimeSeconds = 65;
+    f.systemUptimeSeconds = 3 * 86400 + 7;
+    f.userName = u"alice"_s;
+    f.nodeStatusText = kNodeStatus;
+    f.adapter = u"eth0"_s;
+    f.localIP = u"10.0.0.5"_s;
+    f.localHostname = u"myhost.example"_s;
+    f.computerName = u"myhost"_s;
+    f.establishedConnections = u"12"_s;
+    f.tcpActiveOpens = u"1,234"_s;
+    f.tcpCumulativeConnections = u"7"_s;
+    f.udpAddresses = u"5"_s;
+    f.machine = { u"Linux 6.1.0 x86_64"_s, u"Debian GNU/Linux 12 (bookworm)"_s, u"Some CPU (8 processors)"_s,
+        u"15,872 MB"_s };
+    return f;
+}
+
+} // namespace
+
+TEST(SystemInfo, LinesPadTheLabelTo31Characters)
+{
+    const QStringList expected {
+        u"Quorvel Professional Version   : 5.2"_s,
+        u"Built on                       : February 25th, 2005"_s,
+        u"QRV Uptime                     : 1 min 5 sec"_s,
+        u"System Uptime                  : 3 days 0 hrs 0 min 7 sec"_s,
+        QString(),
+        u"Username                       : alice"_s,
+        u"Workgroup                      : WORKGROUP      <00>  "_s,
+        u"Network Adapter                : eth0"_s,
+        u"MAC Address                    : 00-1A-2B-3C-4D-5E"_s,
+        u"Local IP                       : 10.0.0.5"_s,
+        u"Local Hostname                 : myhost.example"_s,
+        u"Computer Name                  : myhost"_s,
+        u"Established connections        : 12"_s,
+        u"TCP Active Opens               : 1,234"_s,
+        u"TCP Cumulative # of connections: 7"_s,
+        u"UDP Number of Addresses        : 5"_s,
+        QString(),
+        u"Kernel                         : Linux 6.1.0 x86_64"_s,
+        u"Distribution                   : Debian GNU/Linux 12 (bookworm)"_s,
+        u"Processor                      : Some CPU (8 processors)"_s,
+        u"Memory                         : 15,872 MB"_s,
+    };
+    EXPECT_EQ(GetSystemInfoText(sample()), expected);
+}
+
+TEST(SystemInfo, CountersComeFromTheStatisticsReading)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const StatsFixture::Source source(StatsFixture::tree(u"new"_s));
+    StatsPages::Snapshot snapshot;
+    StatsPages::read(source, StatsPages::kNeedProtocols | StatsPages::kNeedSockets, {}, snapshot);
+    QStringList tcp;
+    QStringList udp;
+    ASSERT_TRUE(StatsPages::values(StatsPages::kTcpPage, snapshot, {}, tcp));
+    ASSERT_TRUE(StatsPages::values(StatsPages::kUdpPage, snapshot, {}, udp));
+    SystemInfoFacts facts;
+    SetConnectionCounters(facts, snapshot);
+    EXPECT_EQ(facts.tcpActiveOpens, tcp.at(5));
+    EXPECT_EQ(facts.establishedConnections, tcp.at(9));
+    EXPECT_EQ(facts.tcpCumulativeConnections, tcp.at(15));
+    EXPECT_EQ(facts.udpAddresses, udp.at(5));
+    EXPECT_FALSE(facts.tcpActiveOpens.isEmpty());
+
+    SystemInfoFacts unread;
+    SetConnectionCounters(unread, StatsPages::Snapshot());
+    EXPECT_TRUE(unread.establishedConnections.isEmpty());
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(SystemInfo, WorkgroupAndMacFromNodeStatusOutput)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> output;
+        QString workgroup;
+        QString mac;
+    };
+    const std::vector<Case> cases {
+        { "no lookup yet", std::nullopt, u"UNKNOWN"_s, u"UNKNOWN"_s },
+        { "empty output", QString(), u"UNKNOWN"_s, u"UNKNOWN"_s },
+        { "a full table", kNodeStatus, u"WORKGROUP      <00>  "_s, u"00-1A-2B-3C-4D-5E"_s },
+        { "no answer", u"Host not found.\r\n"_s, u"???"_s, u"???"_s },
+        { "LF lines, last line unended",
+            u"    OFFICE         <00>  GROUP       Registered\nMAC Address = 0A-0B"_s,
+            u"OFFICE         <00>  "_s, u"0A-0B"_s },
+        { "a marker too near its line start", u"xxGROUP       Registered\r\nMAC Address = \r\n"_s, QString(),
+            u"???"_s },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetWorkgroup(c.output), c.workgroup);
+        EXPECT_EQ(GetMACAddress(c.output), c.mac);
+    }
+}
