@@ -20,7 +20,9 @@ class NameSource;
 class QAction;
 class QActionGroup;
 class QLabel;
+class QFileDialog;
 class QMenu;
+class QPrinter;
 class QSplitter;
 class QTimer;
 class QVBoxLayout;
@@ -212,6 +214,30 @@ public:
     void LocalAddr3Click();
     void Age3Click();
     void Process3Click();
+
+    // ===== Save and print (mainExport.cpp) =====
+    // The formats of the save dialog's filters, in their order.
+    enum class SaveFormat { WebPage, Text, Document, Spreadsheet, Delimited };
+    // The save dialog (made when first used): title, filters, the question before overwriting.
+    QFileDialog* save1 = nullptr;
+    // "Save Connection Table...": the dialog, then SaveConnectionTable with the chosen filter's
+    // format; the dialog's file name is cleared afterwards.
+    void Saveconnectionstofile1Click();
+    // Writes the rows the list shows, as it shows them, to the file in the format (the name gets the
+    // format's extension when it lacks it; an existing other file is replaced only when the user
+    // says so). False, after telling the user why, when nothing was written.
+    bool SaveConnectionTable(const QString& typed, SaveFormat format);
+    // The name a save writes: the typed name, with the format's extension appended when it does
+    // not end in it (in any case; a web page may end in .htm or .html, else gets .html).
+    static QString SaveTableFileName(const QString& typed, SaveFormat format);
+    // "Print Connection Table...": writes the page to ~qrvtmp.htm in the data folder, then the
+    // print dialog; cancelling says so in the status bar, a failure in a box.
+    void PrintConnectionTable1Click();
+    // Prints ~qrvtmp.htm (after writing it) on the printer. False, after telling the user why, when
+    // the page could not be written or printed.
+    bool PrintConnectionTable(QPrinter& printer);
+    // The connection table as the list shows it, as a page with this title (no refresh).
+    QByteArray ConnectionTablePage(const QString& title) const;
 
     // ===== Filter bar (mainFilter.cpp) =====
     // Shows or hides the list's filter row; stores showFilterBar and saves the settings at once.

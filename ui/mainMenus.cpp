@@ -55,8 +55,10 @@ void TfrmMain::setupMenus()
     markLater(makeAction(u"actRoutingTable"_s, u"Display Routing Table"_s));
     markLater(makeAction(u"actNetBiosTable"_s, u"Display Local NetBIOS Table"_s));
     markLater(makeAction(u"actBulkImport"_s, u"Import / Resolve bulk IP list..."_s));
-    markLater(makeAction(u"actSaveTable"_s, u"Save Connection Table..."_s));
-    markLater(makeAction(u"actPrintTable"_s, u"Print Connection Table..."_s));
+    connect(makeAction(u"actSaveTable"_s, u"Save Connection Table..."_s), &QAction::triggered, this,
+            [this] { Saveconnectionstofile1Click(); });
+    connect(makeAction(u"actPrintTable"_s, u"Print Connection Table..."_s), &QAction::triggered, this,
+            [this] { PrintConnectionTable1Click(); });
     connect(makeAction(u"actExit"_s, u"Exit"_s), &QAction::triggered, this, [this] { Exit1Click(); });
 
     // ----- Connection (and cmenu1) -----

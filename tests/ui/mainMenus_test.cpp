@@ -34,8 +34,8 @@ File|Display Routing Table||d
 File|Display Local NetBIOS Table||d
 File|Import / Resolve bulk IP list...||d
 File|-
-File|Save Connection Table...||d
-File|Print Connection Table...||d
+File|Save Connection Table...||E
+File|Print Connection Table...||E
 File|-
 File|Exit||E
 Connection|&View Alert||d hidden

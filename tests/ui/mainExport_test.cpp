@@ -1,0 +1,274 @@
+// The main window's save and print commands on the program's own wiring: each format from the rows
+// the list shows, the extension, the save dialog, a folder that cannot be written, printing to PDF
+// (checked with pdftotext) and through the print dialog.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "tests/support/OfficeReader.h"
+#include "tests/support/ReadOnlyFolder.h"
+#include "tests/ui/MainWindowFixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace MainWindowFixture;
+using Format = TfrmMain::SaveFormat;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(u"/usr/bin/pdftotext"_s, { u"-layout"_s, pdf, u"-"_s });
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return u"<pdftotext failed: "_s + QString::fromUtf8(p.readAllStandardError()) + u'>';
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Runs `work` on the next modal dialog of type T once it is shown.
+template <typename T> void onModal(std::function<void(T*)> work)
+{
+    QTimer::singleShot(0, [work] {
+        for (int i = 0; i < 200; ++i) {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                work(dialog);
+                return;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        ADD_FAILURE() << "no dialog came up";
+    });
+}
+
+class MainExportTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        window->applyColumns(); // the stored column settings: Time, Protocol and Local Addr hidden
+        showRows({ row(1, 443), row(2, 80), row(3, 22) }, 0);
+        ASSERT_EQ(window->lv->ItemCount(), 3);
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        MainWindowTest::TearDown();
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(MainExportTest, CommandsAreEnabled)
+{
+    emit window->mnuFile->aboutToShow();
+    EXPECT_TRUE(act("actSaveTable")->isEnabled());
+    EXPECT_TRUE(act("actPrintTable")->isEnabled());
+}
+
+TEST_F(MainExportTest, FileNamesGetTheirExtensionOnlyWhenTheyLackIt)
+{
+    const std::vector<std::tuple<const char16_t*, Format, const char16_t*>> cases {
+        { u"/t/conn", Format::WebPage, u"/t/conn.html" },
+        { u"/t/conn.htm", Format::WebPage, u"/t/conn.htm" },
+        { u"/t/conn.HTML", Format::WebPage, u"/t/conn.HTML" },
+        { u"/t/conn", Format::Text, u"/t/conn.txt" },
+        { u"/t/conn.TXT", Format::Text, u"/t/conn.TXT" },
+        { u"/t/conn.doc", Format::Document, u"/t/conn.doc.docx" },
+        { u"/t/conn.xlsx", Format::Spreadsheet, u"/t/conn.xlsx" },
+        { u"/t/conn.txt", Format::Delimited, u"/t/conn.txt.csv" },
+        { u"/t/conn.csv", Format::Delimited, u"/t/conn.csv" },
+    };
+    for (const auto& [typed, format, expected] : cases)
+        EXPECT_EQ(
+            TfrmMain::SaveTableFileName(QString::fromUtf16(typed), format), QString::fromUtf16(expected));
+}
+
+TEST_F(MainExportTest, EachFormatSavesTheRowsTheListShows)
+{
+    // The list as the user arranged it: "#" hidden, Process moved to the front.
+    window->lv->SetColumnWidth(0, 0);
+    window->lv->SetColumnPosition(10, 0);
+    const QString remote = window->lv->Item(0).SubItems.at(0);
+    ASSERT_FALSE(remote.isEmpty());
+    for (const Format format :
+        { Format::WebPage, Format::Text, Format::Document, Format::Spreadsheet, Format::Delimited })
+        ASSERT_TRUE(window->SaveConnectionTable(path(u"conn"_s), format)) << int(format);
+    EXPECT_TRUE(boxes.isEmpty());
+
+    const QString html = QString::fromUtf8(readAll(path(u"conn.html"_s)));
+    EXPECT_TRUE(html.startsWith(u"<HTML>\r\n<BODY>\r\n<H2>\r\nQuorvel Professional 5.2\r\n</H2>\r\n"_s));
+    const qsizetype process = html.indexOf(u"<th bgcolor=\"#D6D6D6\">Process</th>"_s);
+    const qsizetype remoteAddr = html.indexOf(u"<th bgcolor=\"#D6D6D6\">Remote Addr</th>"_s);
+    EXPECT_GT(process, 0);
+    EXPECT_LT(process, remoteAddr) << "headers in display order";
+    EXPECT_FALSE(html.contains(u">#</th>"_s));
+    EXPECT_FALSE(html.contains(u">Time</th>"_s)) << "hidden by default";
+    EXPECT_TRUE(html.contains(u"<td>"_s + remote + u"</td>"_s));
+    EXPECT_EQ(html.count(u"<tr>"_s), 4);
+
+    // The list's exports: every column in index order, hidden ones too.
+    const QList<QByteArray> csv = readAll(path(u"conn.csv"_s)).split('\n');
+    ASSERT_EQ(csv.size(), 4);
+    EXPECT_TRUE(csv[0].startsWith(QByteArray("1," + remote.toUtf8() + ",")));
+    EXPECT_TRUE(readAll(path(u"conn.txt"_s)).startsWith(QByteArray("1 " + remote.toUtf8())));
+
+    const OfficeReader::Answer book = OfficeReader::read(u"xlsx"_s, path(u"conn.xlsx"_s));
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    EXPECT_EQ(book.data[u"cells"_s].toArray().size(), 3);
+    const QJsonObject first = book.data[u"cells"_s].toArray().at(0).toArray().at(0).toObject();
+    EXPECT_EQ(first[u"t"_s].toString(), u"n"_s) << "the row number is a number";
+    const OfficeReader::Answer doc = OfficeReader::read(u"docx"_s, path(u"conn.docx"_s));
+    ASSERT_TRUE(doc.error.isEmpty()) << doc.error.toStdString();
+    const QJsonArray table = doc.data[u"tables"_s].toArray().at(0).toArray();
+    ASSERT_EQ(table.size(), 3);
+    EXPECT_EQ(table.at(0).toArray().size(), 11);
+    EXPECT_EQ(table.at(0).toArray().at(1).toObject()[u"text"_s].toString(), remote);
+}
+
+TEST_F(MainExportTest, SaveDialogChoosesTheFormatAndIsClearedAfterwards)
+{
+    const QString typed = path(u"picked"_s);
+    onModal<QFileDialog>([&](QFileDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), u"Save Connection table"_s);
+        EXPECT_EQ(dialog->nameFilters(),
+            (QStringList { u"Web Page (*.HTM)"_s, u"ASCII Text (*.TXT)"_s, u"Word Document (*.DOCX)"_s,
+                u"Excel Spreadsheet (*.XLSX)"_s, u"CSV file (*.CSV)"_s }));
+        dialog->selectNameFilter(u"CSV file (*.CSV)"_s);
+        dialog->selectFile(typed);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    act("actSaveTable")->trigger();
+    EXPECT_TRUE(QFile::exists(typed + u".csv"_s));
+    ASSERT_NE(window->save1, nullptr);
+    for (const QString& selected : window->save1->selectedFiles())
+        EXPECT_NE(QFileInfo(selected).fileName(), u"picked"_s) << "the typed name is cleared";
+}
+
+TEST_F(MainExportTest, AFolderThatCannotBeWrittenGivesTheErrorAndKeepsTheOldFile)
+{
+    const QString folder = path(u"locked"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const auto& [name, format] : { std::pair { u"conn.html"_s, Format::WebPage },
+             std::pair { u"conn.xlsx"_s, Format::Spreadsheet } }) {
+        const QString target = folder + u'/' + name;
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old contents");
+        }
+        boxes.clear();
+        bool saved = true;
+        {
+            ReadOnlyFolder locked(folder);
+            saved = window->SaveConnectionTable(target, format);
+        }
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].caption, u"Error"_s);
+        EXPECT_TRUE(boxes[0].text.startsWith(u"Cannot save \""_s + target + u"\": "_s))
+            << boxes[0].text.toStdString();
+        EXPECT_EQ(readAll(target), "old contents");
+    }
+}
+
+TEST_F(MainExportTest, AnotherExistingFileIsReplacedOnlyWhenTheUserSaysSo)
+{
+    const QString target = path(u"conn.csv"_s);
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    answer = MsgBox::kIdNo;
+    EXPECT_FALSE(window->SaveConnectionTable(path(u"conn"_s), Format::Delimited));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith(target + u" already exists."_s));
+    EXPECT_EQ(readAll(target), "old");
+    answer = MsgBox::kIdYes;
+    EXPECT_TRUE(window->SaveConnectionTable(path(u"conn"_s), Format::Delimited));
+    EXPECT_NE(readAll(target), "old");
+}
+
+TEST_F(MainExportTest, AnEmptyTableSavesNoCsvAndSaysSo)
+{
+    showRows({}, -1);
+    EXPECT_FALSE(window->SaveConnectionTable(path(u"none"_s), Format::Delimited));
+    EXPECT_FALSE(QFile::exists(path(u"none.csv"_s)));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(u"no rows"_s));
+    EXPECT_TRUE(window->SaveConnectionTable(path(u"none"_s), Format::WebPage)) << "an empty table is a page";
+}
+
+TEST_F(MainExportTest, PrintsThePageToPdf)
+{
+    const QString pdf = path(u"table.pdf"_s);
+    QDir().mkpath(QStringLiteral(QRV_BINARY_DIR "/screenshots"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(window->PrintConnectionTable(printer));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(QFile::exists(ExeDir + u"~qrvtmp.htm"_s));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u"Quorvel Connections"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(window->lv->Item(2).SubItems.at(0))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Remote"_s)) << "the column headers";
+    QProcess::execute(u"/usr/bin/pdftoppm"_s,
+        { u"-png"_s, u"-r"_s, u"60"_s, u"-singlefile"_s, pdf,
+            QStringLiteral(QRV_BINARY_DIR "/screenshots/printed_table") });
+}
+
+TEST_F(MainExportTest, PrintFailureIsShown)
+{
+    const QString folder = path(u"locked"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder + u"/table.pdf"_s);
+    bool printed = true;
+    {
+        ReadOnlyFolder locked(folder);
+        printed = window->PrintConnectionTable(printer);
+    }
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(folder + u"/table.pdf"_s)) << boxes[0].text.toStdString();
+}
+
+TEST_F(MainExportTest, PrintDialogPrintsToAFileOrIsCancelled)
+{
+    onModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
+    act("actPrintTable")->trigger();
+    EXPECT_EQ(window->panelText(0), u"       Printing cancelled."_s);
+
+    const QString pdf = path(u"dialog.pdf"_s);
+    onModal<QPrintDialog>([&](QPrintDialog* dialog) {
+        auto* file = dialog->findChild<QLineEdit*>(u"filename"_s);
+        auto* printers = dialog->findChild<QComboBox*>(u"printers"_s);
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(printers, nullptr);
+        printers->setCurrentIndex(printers->count() - 1); // "Print to File (PDF)"
+        file->setText(pdf);
+        dialog->accept();
+    });
+    act("actPrintTable")->trigger();
+    EXPECT_EQ(window->panelText(0), u"       "_s);
+    EXPECT_TRUE(pdfText(pdf).contains(u"Quorvel Connections"_s));
+}

@@ -1,0 +1,186 @@
+// The main window's save and print commands for the connection table: the list's own exports
+// (text, document, spreadsheet, CSV) and the HTML page of the table, written atomically; printing
+// through Qt Print Support (the print dialog; a PDF file needs no printer).
+#include "ui/main.h"
+
+#include <algorithm>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTextDocument>
+
+#include "controls/listview/AdvListRows.h"
+#include "controls/listview/AdvListV.h"
+#include "controls/listview/export/SaveTarget.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "framework/MessageBox.h"
+#include "platform/Uptime.h"
+#include "stats/HTMLPages.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kSaveTitle = u"Save Connection table"_s;
+
+struct SaveFilter {
+    const char16_t* text;
+    const char16_t* extension;
+};
+// The filters in SaveFormat order.
+constexpr SaveFilter kFilters[] = {
+    { u"Web Page (*.HTM)", u".html" },
+    { u"ASCII Text (*.TXT)", u".txt" },
+    { u"Word Document (*.DOCX)", u".docx" },
+    { u"Excel Spreadsheet (*.XLSX)", u".xlsx" },
+    { u"CSV file (*.CSV)", u".csv" },
+};
+
+void showFailure(const QString& text)
+{
+    MsgBox::show(text, u"Error"_s, MsgBox::kIconError);
+}
+
+ListExport::Result writePage(const QString& fileName, const QByteArray& page)
+{
+    ListExport::SaveTarget out(fileName);
+    if (!out.open())
+        return out.failed(QString());
+    out.write(page);
+    return out.commit();
+}
+
+} // namespace
+
+QString TfrmMain::SaveTableFileName(const QString& typed, SaveFormat format)
+{
+    const auto ends = [&](const QString& suffix) { return typed.endsWith(suffix, Qt::CaseInsensitive); };
+    if (format == SaveFormat::WebPage && (ends(u".htm"_s) || ends(u".html"_s)))
+        return typed;
+    const QString extension = QString::fromUtf16(kFilters[int(format)].extension);
+    return ends(extension) ? typed : typed + extension;
+}
+
+QByteArray TfrmMain::ConnectionTablePage(const QString& title) const
+{
+    PageFacts facts;
+    facts.hostName = LocalHostName;
+    facts.address = LocalAddress;
+    facts.now = Clock::now();
+    facts.programUptimeSeconds = (Clock::tickCount() - StartTick) / 1000;
+    facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
+    facts.refreshSeconds = Settings().wsMetaTime;
+    const TAdvListRows rows(*lv);
+    return PageText(
+        { HTMLPageHeader(title, false, facts), TableToHTML(rows.shownColumns(), rows), HTMLPageFooter() });
+}
+
+void TfrmMain::Saveconnectionstofile1Click()
+{
+    if (!save1) {
+        save1 = new QFileDialog(this, kSaveTitle);
+        save1->setObjectName(u"save1"_s);
+        save1->setAcceptMode(QFileDialog::AcceptSave);
+        save1->setFileMode(QFileDialog::AnyFile);
+        QStringList filters;
+        for (const SaveFilter& f : kFilters)
+            filters << QString::fromUtf16(f.text);
+        save1->setNameFilters(filters);
+    }
+    const bool accepted = save1->exec() == QDialog::Accepted && !save1->selectedFiles().isEmpty();
+    const QString typed = accepted ? save1->selectedFiles().constFirst() : QString();
+    const int filter = int(save1->nameFilters().indexOf(save1->selectedNameFilter()));
+    // The typed name is not offered again next time.
+    if (auto* name = save1->findChild<QLineEdit*>(u"fileNameEdit"_s))
+        name->clear();
+    if (accepted)
+        SaveConnectionTable(typed, SaveFormat(std::clamp(filter, 0, int(std::size(kFilters)) - 1)));
+}
+
+bool TfrmMain::SaveConnectionTable(const QString& typed, SaveFormat format)
+{
+    const QString fileName = SaveTableFileName(typed, format);
+    // The dialog asked about the name as typed; the name with its extension may be another file.
+    if (fileName != typed && QFile::exists(fileName)) {
+        const int answer = MsgBox::show(fileName + u" already exists.\nDo you want to replace it?"_s,
+            kSaveTitle, MsgBox::kYesNo | MsgBox::kIconExclamation);
+        if (answer != MsgBox::kIdYes)
+            return false;
+    }
+    ListExport::Result result;
+    switch (format) {
+    case SaveFormat::WebPage:
+        result = writePage(fileName, ConnectionTablePage(u"Quorvel Professional 5.2"_s));
+        break;
+    case SaveFormat::Text:
+        result = lv->SaveToFixedWidthText(fileName);
+        break;
+    case SaveFormat::Document:
+        result = lv->ExportToWord(fileName);
+        break;
+    case SaveFormat::Spreadsheet:
+        result = lv->ExportToExcel(fileName);
+        break;
+    case SaveFormat::Delimited:
+        result = lv->SaveToDelimitedText(fileName);
+        break;
+    }
+    if (result.status == ListExport::Result::Failed) {
+        showFailure(result.error);
+        return false;
+    }
+    if (result.status == ListExport::Result::NothingToWrite) {
+        MsgBox::show(u"The connection table has no rows: no file was written."_s, kSaveTitle,
+            MsgBox::kIconInformation);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmMain::PrintConnectionTable(QPrinter& printer)
+{
+    const QString fileName = ExeDir + u"~qrvtmp.htm"_s;
+    const ListExport::Result written = writePage(fileName, ConnectionTablePage(u"Quorvel Connections"_s));
+    if (!written.ok()) {
+        showFailure(written.error);
+        return false;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showFailure(u"Cannot print \""_s + fileName + u"\": "_s + file.errorString());
+        return false;
+    }
+    QTextDocument page;
+    page.setHtml(QString::fromUtf8(file.readAll()));
+    page.print(&printer);
+    if (printer.printerState() == QPrinter::Error) {
+        const QString target
+            = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        showFailure(u"The connection table could not be printed on \""_s + target + u"\"."_s);
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::PrintConnectionTable1Click()
+{
+    SetStatusText(u"Printing connection table..."_s);
+    statusBar()->repaint();
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(u"printDialog"_s);
+    if (dialog.exec() != QDialog::Accepted) {
+        SetStatusText(u"Printing cancelled."_s);
+        return;
+    }
+    if (PrintConnectionTable(printer))
+        SetStatusText(QString());
+    else
+        SetStatusText(u"Printing failed."_s);
+}
