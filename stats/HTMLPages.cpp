@@ -21,6 +21,17 @@ QString cell(const QString& open, const QString& text, const QString& close)
 
 QString HTMLText(const QString& text)
 {
+    // Most texts need nothing: give them back as they are (shared, no copy).
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u'&' || u == u'<' || u == u'>' || u == u'"') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + 8);
     const qsizetype n = text.size();
@@ -75,28 +86,60 @@ QStringList HTMLPageHeader(const QString& title, bool withRefresh, const PageFac
     return lines;
 }
 
-QStringList TableToHTML(const QList<ListExport::ShownColumn>& shown, const ListExport::RowSource& rows)
+namespace {
+
+// The table's lines, one at a time, to `line`.
+template <typename Sink>
+void tableLines(const QList<ListExport::ShownColumn>& shown, const ListExport::RowSource& rows, Sink&& line)
 {
     const int count = rows.rowCount();
-    QStringList lines;
-    lines.reserve(3 + shown.size() + qsizetype(count) * (shown.size() + 2));
-    lines << u"<table border=\"1\" "_s + kTableStyle + u" width=\"100%\">"_s;
-    lines << u"<tr>"_s;
+    line(u"<table border=\"1\" "_s + kTableStyle + u" width=\"100%\">"_s);
+    line(u"<tr>"_s);
     for (const ListExport::ShownColumn& column : shown)
-        lines << cell(u"<th bgcolor=\"#D6D6D6\">"_s, column.caption, u"</th>"_s);
-    lines << u"</tr>"_s;
+        line(cell(u"<th bgcolor=\"#D6D6D6\">"_s, column.caption, u"</th>"_s));
+    line(u"</tr>"_s);
+    const QString rowStart = u"<tr>"_s;
+    const QString rowEnd = u"</tr>"_s;
     TListItem item;
     for (int r = 0; r < count; ++r) {
         item = TListItem();
         item.Index = r;
         rows.fetchRow(r, item);
-        lines << u"<tr>"_s;
+        line(rowStart);
         for (const ListExport::ShownColumn& column : shown)
-            lines << cell(u"<td>"_s, item.cellText(column.index), u"</td>"_s);
-        lines << u"</tr>"_s;
+            line(cell(u"<td>"_s, item.cellText(column.index), u"</td>"_s));
+        line(rowEnd);
     }
-    lines << u"</table>"_s;
+    line(u"</table>"_s);
+}
+
+void appendLine(QByteArray& page, const QString& line)
+{
+    page += line.toUtf8();
+    page += "\r\n";
+}
+
+} // namespace
+
+QStringList TableToHTML(const QList<ListExport::ShownColumn>& shown, const ListExport::RowSource& rows)
+{
+    QStringList lines;
+    lines.reserve(3 + shown.size() + qsizetype(rows.rowCount()) * (shown.size() + 2));
+    tableLines(shown, rows, [&](const QString& line) { lines.append(line); });
     return lines;
+}
+
+QByteArray TablePageText(const QStringList& header, const QList<ListExport::ShownColumn>& shown,
+    const ListExport::RowSource& rows, const QStringList& footer)
+{
+    QByteArray page;
+    page.reserve(qsizetype(rows.rowCount()) * (shown.size() * 24 + 12) + 4096);
+    for (const QString& line : header)
+        appendLine(page, line);
+    tableLines(shown, rows, [&](const QString& line) { appendLine(page, line); });
+    for (const QString& line : footer)
+        appendLine(page, line);
+    return page;
 }
 
 QStringList NetworkStatsToHTML(const StatsPages::Snapshot& snapshot, const QString& adapter)

@@ -47,3 +47,8 @@ QStringList HTMLPageFooter();
 
 // The page: every line of every part ended by CR LF, as bytes.
 QByteArray PageText(const QList<QStringList>& parts);
+// The page of a table, PageText({ header, TableToHTML(shown, rows), footer }) byte for byte, with
+// the table's lines written straight into it: no list of lines is kept (the save and print
+// commands at 100,000 rows).
+QByteArray TablePageText(const QStringList& header, const QList<ListExport::ShownColumn>& shown,
+    const ListExport::RowSource& rows, const QStringList& footer);

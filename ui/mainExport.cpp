@@ -77,8 +77,7 @@ QByteArray TfrmMain::ConnectionTablePage(const QString& title) const
     facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
     facts.refreshSeconds = Settings().wsMetaTime;
     const TAdvListRows rows(*lv);
-    return PageText(
-        { HTMLPageHeader(title, false, facts), TableToHTML(rows.shownColumns(), rows), HTMLPageFooter() });
+    return TablePageText(HTMLPageHeader(title, false, facts), rows.shownColumns(), rows, HTMLPageFooter());
 }
 
 void TfrmMain::Saveconnectionstofile1Click()

@@ -340,7 +340,7 @@ TEST_F(ListExportTest, DocumentReadBackHasTheTableWithAlignmentAndEscapedText)
     rows.addColumn(u"State"_s, Align::Center);
     rows.addRow(u"a<b>&\"c\""_s, { u"443"_s, u"ESTABLISHED"_s });
     rows.addRow(u"two\r\nlines"_s, { u"80"_s }); // the missing cell is empty
-    rows.addRow(u"ctl\u0007"_s, { u""_s, u"x"_s });
+    rows.addRow(u"ctl\u0007"_s, { u""_s, u" x "_s });
     const QString path = file(u"table.docx"_s);
     const Result result = ListExport::ExportToWord(rows, path);
     ASSERT_EQ(result.status, Result::Written) << result.error.toStdString();
@@ -358,6 +358,7 @@ TEST_F(ListExportTest, DocumentReadBackHasTheTableWithAlignmentAndEscapedText)
     EXPECT_EQ(cell(1, 0)[u"text"_s].toString(), u"two\nlines"_s);
     EXPECT_EQ(cell(1, 2)[u"text"_s].toString(), QString());
     EXPECT_EQ(cell(2, 0)[u"text"_s].toString(), u"ctl\uFFFD"_s);
+    EXPECT_EQ(cell(2, 2)[u"text"_s].toString(), u" x "_s) << "blanks at the ends are kept";
     EXPECT_TRUE(cell(0, 0)[u"align"_s].toArray().at(0).toString().startsWith(u"LEFT"_s));
     EXPECT_TRUE(cell(0, 1)[u"align"_s].toArray().at(0).toString().startsWith(u"RIGHT"_s))
         << cell(0, 1)[u"align"_s].toArray().at(0).toString().toStdString();

@@ -1,6 +1,6 @@
 // The word-processor form of the list (.docx): a zip archive (libzip) of three parts, the content
-// types, the package relationships and word/document.xml, which QXmlStreamWriter writes row by row
-// while libzip reads it (a source callback), so the document's XML is never held whole. The
+// types, the package relationships and word/document.xml, which QXmlStreamWriter writes a few rows
+// at a time while libzip reads it (a source callback), so the document's XML is never held whole. The
 // archive is built in memory (compressed, a few megabytes at 100,000 rows) and then written
 // through SaveTarget.
 #include "controls/listview/export/ListExport.h"
@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 
-#include <QIODevice>
 #include <QXmlStreamWriter>
 
 using namespace Qt::StringLiterals;
@@ -47,21 +46,6 @@ namespace {
           "Target=\"word/document.xml\"/>"
           "</Relationships>";
 
-    // Collects what the XML writer writes, to be handed out in pieces.
-    class Collector final : public QIODevice {
-    public:
-        Collector() { open(QIODevice::WriteOnly); }
-        QByteArray bytes;
-
-    protected:
-        qint64 readData(char*, qint64) override { return -1; }
-        qint64 writeData(const char* data, qint64 size) override
-        {
-            bytes.append(data, size);
-            return size;
-        }
-    };
-
     // word/document.xml, made a few rows at a time on request.
     class DocumentXml final {
     public:
@@ -74,8 +58,9 @@ namespace {
         {
             m_columns = m_rows.columns();
             m_count = m_rows.rowCount();
-            m_collector = std::make_unique<Collector>();
-            m_xml = std::make_unique<QXmlStreamWriter>(m_collector.get());
+            m_text.clear();
+            m_bytes.clear();
+            m_xml = std::make_unique<QXmlStreamWriter>(&m_text);
             m_next = -1;
             m_done = false;
             m_offset = 0;
@@ -84,15 +69,19 @@ namespace {
         // Copies up to size bytes of the document to data; 0 at the end.
         qint64 read(char* data, qint64 size)
         {
-            while (m_collector->bytes.size() - m_offset < size && !m_done)
+            while (m_bytes.size() - m_offset < size && !m_done) {
                 step();
-            const qint64 n = std::min<qint64>(size, m_collector->bytes.size() - m_offset);
-            std::memcpy(data, m_collector->bytes.constData() + m_offset, size_t(n));
-            m_offset += n;
-            if (m_offset > 1024 * 1024) {
-                m_collector->bytes.remove(0, m_offset);
-                m_offset = 0;
+                // The XML is written as text a few rows at a time and handed on as UTF-8.
+                if (m_offset > 0) {
+                    m_bytes.remove(0, m_offset);
+                    m_offset = 0;
+                }
+                m_bytes += m_text.toUtf8();
+                m_text.resize(0);
             }
+            const qint64 n = std::min<qint64>(size, m_bytes.size() - m_offset);
+            std::memcpy(data, m_bytes.constData() + m_offset, size_t(n));
+            m_offset += n;
             return n;
         }
 
@@ -166,7 +155,8 @@ namespace {
             if (!text.isEmpty()) {
                 x.writeStartElement(u"w:r"_s);
                 x.writeStartElement(u"w:t"_s);
-                x.writeAttribute(u"xml:space"_s, u"preserve"_s);
+                if (text.front().isSpace() || text.back().isSpace())
+                    x.writeAttribute(u"xml:space"_s, u"preserve"_s);
                 x.writeCharacters(XmlSafe(text));
                 x.writeEndElement();
                 x.writeEndElement();
@@ -182,12 +172,8 @@ namespace {
             m_rows.fetchRow(row, m_item);
             x.writeStartElement(u"w:tr"_s);
             for (int c = 0; c < m_columns.size(); ++c) {
+                // The cell's width comes from the table grid (fixed layout).
                 x.writeStartElement(u"w:tc"_s);
-                x.writeStartElement(u"w:tcPr"_s);
-                x.writeEmptyElement(u"w:tcW"_s);
-                x.writeAttribute(u"w:w"_s, m_cellWidth);
-                x.writeAttribute(u"w:type"_s, u"dxa"_s);
-                x.writeEndElement(); // tcPr
                 // A line break in a cell starts a new paragraph, as text inserted into a cell does.
                 const QString text = m_item.cellText(c);
                 const Align align = m_columns.at(c).alignment;
@@ -232,7 +218,8 @@ namespace {
         int m_count = 0;
         QString m_cellWidth;
         TListItem m_item;
-        std::unique_ptr<Collector> m_collector;
+        QString m_text;
+        QByteArray m_bytes;
         std::unique_ptr<QXmlStreamWriter> m_xml;
         int m_next = -1;
         bool m_done = false;
@@ -318,9 +305,14 @@ Result ExportToWord(const RowSource& rows, const QString& fileName)
         && addPart(archive, "_rels/.rels", kRelationships);
     if (added) {
         zip_source_t* source = zip_source_function(archive, documentSource, &document);
-        added = source && zip_file_add(archive, "word/document.xml", source, ZIP_FL_ENC_UTF_8) >= 0;
+        const zip_int64_t index
+            = source ? zip_file_add(archive, "word/document.xml", source, ZIP_FL_ENC_UTF_8) : zip_int64_t(-1);
+        added = index >= 0;
         if (source && !added)
             zip_source_free(source);
+        // The fastest deflate level: a table's repetitive XML shrinks nearly as well, in far less time.
+        if (added)
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
     if (!added || zip_close(archive) < 0) {
         const Result r = SaveTarget::failed(fileName, QString::fromUtf8(zip_strerror(archive)));

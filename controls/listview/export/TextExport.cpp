@@ -24,29 +24,23 @@ namespace {
         return count;
     }
 
-    // The text set in a width: left unchanged; right with blanks in front until it is at least
-    // width long; centred with a blank on each side until it is (it may end one longer).
-    QString aligned(const QString& text, int width, Align align, int& length)
+    // Appends the text set in a width: left unchanged; right with blanks in front until it is at
+    // least width long; centred with a blank on each side until it is (it may end one longer).
+    // Gives the length (in code points) of what was appended.
+    int appendAligned(QString& line, const QString& text, int width, Align align)
     {
-        length = codePoints(text);
-        switch (align) {
-        case Align::Left:
-            return text;
-        case Align::Right:
-            if (length >= width)
-                return text;
-            {
-                const int pad = width - length;
-                length = width;
-                return QString(pad, u' ') + text;
-            }
-        case Align::Center: {
-            const int pairs = length >= width ? 0 : (width - length + 1) / 2;
-            length += 2 * pairs;
-            return QString(pairs, u' ') + text + QString(pairs, u' ');
-        }
-        }
-        return text;
+        const int length = codePoints(text);
+        int pad = 0;
+        if (align == Align::Right)
+            pad = std::max(0, width - length);
+        else if (align == Align::Center)
+            pad = length >= width ? 0 : (width - length + 1) / 2;
+        if (pad > 0)
+            line.resize(line.size() + pad, u' ');
+        line += text;
+        if (align == Align::Center && pad > 0)
+            line.resize(line.size() + pad, u' ');
+        return length + (align == Align::Center ? 2 * pad : pad);
     }
 
     // The lines of a cell: split at CR LF, LF and a lone CR.
@@ -77,7 +71,7 @@ namespace {
     {
         const int have = codePoints(line);
         if (have < column)
-            line.append(QString(column - have, u' '));
+            line.resize(line.size() + (column - have), u' ');
     }
 
     QString csvField(const QString& text, QChar delimiter)
@@ -138,7 +132,6 @@ Result SaveToFixedWidthText(const RowSource& rows, const QString& fileName)
             const int width = widths[size_t(c)];
             const Align align = columns.at(c).alignment;
             QString first = item.cellText(c);
-            int length = 0;
             if (hasLineBreak(first)) {
                 const QStringList pieces = cellLines(first);
                 first = pieces.first();
@@ -147,12 +140,12 @@ Result SaveToFixedWidthText(const RowSource& rows, const QString& fileName)
                         continuation.append(QString());
                     QString& more = continuation[k - 1];
                     padTo(more, starts[size_t(c)]);
-                    more += aligned(pieces.at(k), width, align, length);
+                    appendAligned(more, pieces.at(k), width, align);
                 }
             }
-            line += aligned(first, width, align, length);
+            const int length = appendAligned(line, first, width, align);
             if (width >= length)
-                line += QString(width - length + 1, u' ');
+                line.resize(line.size() + (width - length + 1), u' ');
         }
         line += u'\n';
         for (const QString& more : std::as_const(continuation))
