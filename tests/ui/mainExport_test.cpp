@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "tests/support/LiveSockets.h"
 #include "tests/support/OfficeReader.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/ui/MainWindowFixture.h"
@@ -271,4 +272,32 @@ TEST_F(MainExportTest, PrintDialogPrintsToAFileOrIsCancelled)
     act("actPrintTable")->trigger();
     EXPECT_EQ(window->panelText(0), u"       "_s);
     EXPECT_TRUE(pdfText(pdf).contains(u"Quorvel Connections"_s));
+}
+
+TEST_F(MainExportTest, SavesAndPrintsTheLiveTable)
+{
+    // The machine's own table, with a loopback connection of the test's own among its rows.
+    const LiveSockets::Fd listener = LiveSockets::tcpListener();
+    const auto pair = LiveSockets::tcpPair(listener.get());
+    const QString port = QString::number(LiveSockets::localPort(listener.get()));
+    program->table().setSource(nullptr);
+    window->tb1Click();
+    const int rows = window->lv->ItemCount();
+    ASSERT_GT(rows, 0);
+    for (const Format format :
+        { Format::WebPage, Format::Text, Format::Document, Format::Spreadsheet, Format::Delimited })
+        ASSERT_TRUE(window->SaveConnectionTable(path(u"live"_s), format)) << int(format);
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(readAll(path(u"live.csv"_s)).count("\r\n"), rows);
+    EXPECT_EQ(QString::fromUtf8(readAll(path(u"live.html"_s))).count(u"<tr>"_s), rows + 1);
+    EXPECT_TRUE(readAll(path(u"live.csv"_s)).contains(port.toUtf8())) << "the test's own connection";
+    const OfficeReader::Answer book = OfficeReader::read(u"xlsx"_s, path(u"live.xlsx"_s));
+    ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
+    EXPECT_EQ(book.data[u"max_row"_s].toInt(), rows);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path(u"live.pdf"_s));
+    ASSERT_TRUE(window->PrintConnectionTable(printer));
+    EXPECT_TRUE(pdfText(path(u"live.pdf"_s)).contains(u"Quorvel Connections"_s));
 }
