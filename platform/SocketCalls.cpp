@@ -408,4 +408,13 @@ QString addressText(quint32 addr)
     return QString::fromLatin1(text);
 }
 
+QString address6Text(const quint8* bytes)
+{
+    in6_addr a {};
+    std::memcpy(&a, bytes, sizeof a);
+    char text[INET6_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET6, &a, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
 } // namespace SocketCalls

@@ -105,5 +105,7 @@ NameLookup resolveAddress(quint32 addr);
 
 // The dotted text of an address.
 QString addressText(quint32 addr);
+// The text of a 16-byte IPv6 address (RFC 5952, as inet_ntop writes it).
+QString address6Text(const quint8* bytes);
 
 } // namespace SocketCalls
