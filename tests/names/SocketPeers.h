@@ -41,6 +41,7 @@ public:
     std::function<QList<QByteArray>(const QByteArray&)> answer
         = [](const QByteArray& d) { return QList { d }; };
     QList<QByteArray> received;
+    QList<quint16> senderPorts;
 
     UdpPeer()
     {
@@ -49,6 +50,7 @@ public:
             while (m_socket.hasPendingDatagrams()) {
                 const QNetworkDatagram d = m_socket.receiveDatagram();
                 received.append(d.data());
+                senderPorts.append(quint16(d.senderPort()));
                 for (const QByteArray& reply : answer(d.data()))
                     m_socket.writeDatagram(reply, d.senderAddress(), quint16(d.senderPort()));
             }
@@ -56,6 +58,10 @@ public:
     }
     quint16 port() const { return m_socket.localPort(); }
     QString portText() const { return QString::number(port()); }
+    void sendTo(const QByteArray& data, quint16 port)
+    {
+        m_socket.writeDatagram(data, QHostAddress::LocalHost, port);
+    }
 
 private:
     QUdpSocket m_socket;
