@@ -563,6 +563,7 @@ private:
     bool m_LineEdit = false;
     QByteArray m_rcvd; // received bytes not yet taken
     int m_lineReady = 0; // what is left of the line being delivered (0: none)
+    bool m_limitReported = false; // over the limit, told once, kept by the owner
 };
 
 // Waiting for a flag while the socket's events keep running.

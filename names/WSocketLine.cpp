@@ -103,13 +103,16 @@ void TCustomLineWSocket::deliverLines(bool flushPartial)
             if (flushPartial && !m_rcvd.isEmpty()) {
                 len = int(m_rcvd.size());
             } else {
-                if (m_rcvd.size() > m_LineLimit) {
+                // Told once while the owner keeps what is held; reading waits meanwhile.
+                if (m_rcvd.size() > m_LineLimit && !m_limitReported) {
                     bool clear = false;
                     TriggerLineLimitExceeded(int(m_rcvd.size()), &clear);
                     if (!alive)
                         return;
                     if (clear)
                         m_rcvd.clear();
+                    else
+                        m_limitReported = true;
                 }
                 return;
             }
@@ -178,6 +181,8 @@ int TCustomLineWSocket::Receive(void* buffer, int bufferSize)
     if (n > 0)
         std::memcpy(buffer, m_rcvd.constData(), size_t(n));
     m_rcvd.remove(0, n);
+    if (m_rcvd.size() <= m_LineLimit)
+        m_limitReported = false;
     if (m_lineReady > 0)
         m_lineReady -= qMin(n, m_lineReady);
     ++m_RecvCalls;
@@ -201,6 +206,7 @@ void TCustomLineWSocket::InternalClose(bool bShut, quint16 error)
 {
     m_rcvd.clear();
     m_lineReady = 0;
+    m_limitReported = false;
     TCustomSocksWSocket::InternalClose(bShut, error);
 }
 

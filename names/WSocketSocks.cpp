@@ -111,13 +111,15 @@ void TCustomSocksWSocket::Connect()
         return;
     }
     SocketCalls::Kind kind = SocketCalls::Kind::Stream;
+    int proto = 0;
     try {
-        if (ResolveProto(m_Proto, &kind) != 6) {
-            RaiseException(u"tcp is the only protocol supported thru socks server"_s);
-            return;
-        }
+        proto = ResolveProto(m_Proto, &kind);
     } catch (const ESocketException& e) {
         RaiseException(u"connect: "_s + e.message());
+        return;
+    }
+    if (proto != 6) {
+        RaiseException(u"tcp is the only protocol supported thru socks server"_s);
         return;
     }
     if (!m_PortAssigned) {
