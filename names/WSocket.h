@@ -466,6 +466,7 @@ protected:
     void TriggerSessionConnected(quint16 error) override;
     bool TriggerDataAvailable(quint16 error) override;
     void InternalClose(bool bShut, quint16 error) override;
+    void Do_FD_CLOSE(quint16 error) override;
     QString ConnectAddr() const override;
     QString ConnectPort() const override;
     virtual void TriggerSocksConnected(quint16 error);

@@ -10,27 +10,23 @@
 
 using namespace Qt::StringLiterals;
 
-// Where a finished look-up is posted: the socket while it lives, nothing after it is gone. The
-// socket clears it under the lock before it dies, so a worker never posts to a dead object.
+// Where a finished look-up goes: the socket while it lives, nothing after it is gone. The socket
+// clears it under the lock before it dies, so a worker never posts to a dead object. The result
+// waits here under the lock; the posted event only wakes the socket, which takes it under the
+// same lock (so the hand-over is ordered by a lock every tool can see).
 struct TCustomWSocket::LookupTarget {
+    struct Result {
+        quint64 serial = 0;
+        int error = 0;
+        QList<quint32> addresses;
+        QByteArray name;
+    };
     std::mutex mutex;
     QObject* socket = nullptr; // guarded by mutex
+    std::deque<Result> results; // guarded by mutex
 };
 
 namespace {
-
-class LookupDoneEvent final : public QEvent {
-public:
-    explicit LookupDoneEvent(quint64 serial)
-        : QEvent(QEvent::Type(QEvent::User + 1050))
-        , serial(serial)
-    {
-    }
-    const quint64 serial;
-    int error = 0;
-    QList<quint32> addresses;
-    QByteArray name;
-};
 
 template <typename Target> class LookupJob final : public LookupPool::Job {
 public:
@@ -45,21 +41,22 @@ public:
 
     void run() override
     {
-        auto* done = new LookupDoneEvent(m_serial);
+        typename Target::Result result;
+        result.serial = m_serial;
         if (m_reverse) {
             const SocketCalls::NameLookup r = SocketCalls::resolveAddress(m_addr);
-            done->error = r.error;
-            done->name = r.name;
+            result.error = r.error;
+            result.name = r.name;
         } else {
             const SocketCalls::HostLookup r = SocketCalls::resolveHost(m_host);
-            done->error = r.error;
-            done->addresses = r.addresses;
+            result.error = r.error;
+            result.addresses = r.addresses;
         }
         std::lock_guard lock(m_target->mutex);
-        if (m_target->socket)
-            QCoreApplication::postEvent(m_target->socket, done);
-        else
-            delete done;
+        if (!m_target->socket)
+            return;
+        m_target->results.push_back(std::move(result));
+        QCoreApplication::postEvent(m_target->socket, new QEvent(QEvent::Type(QEvent::User + 1050)));
     }
 
 private:
@@ -117,14 +114,21 @@ void TCustomWSocket::CancelDnsLookup()
     }
 }
 
-void TCustomWSocket::lookupFinished(QEvent* event)
+void TCustomWSocket::lookupFinished(QEvent*)
 {
-    auto* e = static_cast<LookupDoneEvent*>(event);
-    if (e->serial != m_lookupSerial || !m_lookupDone)
-        return; // cancelled, or overtaken by a newer look-up
-    LookupDone done = std::move(m_lookupDone);
-    m_lookupDone = {};
-    Dispatch([&] { done(e->error, e->addresses, e->name); });
+    std::deque<LookupTarget::Result> results;
+    {
+        std::lock_guard lock(m_lookupTarget->mutex);
+        results.swap(m_lookupTarget->results);
+    }
+    for (const LookupTarget::Result& r : results) {
+        if (r.serial != m_lookupSerial || !m_lookupDone)
+            continue; // cancelled, or overtaken by a newer look-up
+        LookupDone done = std::move(m_lookupDone);
+        m_lookupDone = {};
+        Dispatch([&] { done(r.error, r.addresses, r.name); });
+        return; // one look-up is outstanding at a time: the rest are stale
+    }
 }
 
 void TCustomWSocket::DnsLookup(const QString& hostName)

@@ -169,6 +169,16 @@ void TCustomSocksWSocket::InternalClose(bool bShut, quint16 error)
     TCustomWSocket::InternalClose(bShut, error);
 }
 
+void TCustomSocksWSocket::Do_FD_CLOSE(quint16 error)
+{
+    // The server went away in the middle of the negotiation.
+    if (SocksNegotiating()) {
+        socksFailed(socksProtocolError);
+        return;
+    }
+    TCustomWSocket::Do_FD_CLOSE(error);
+}
+
 void TCustomSocksWSocket::TriggerSocksConnected(quint16 error)
 {
     emit OnSocksConnected(this, error);

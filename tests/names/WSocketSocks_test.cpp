@@ -287,6 +287,24 @@ TEST(WSocketSocks, Level5DomainReplyIsReadExactlyToItsLength)
     EXPECT_EQ(log.connected, QList<quint16> { 0 });
 }
 
+TEST(WSocketSocks, AServerClosingDuringTheNegotiationEndsTheConnect)
+{
+    FakeSocks fake;
+    fake.script = [](QTcpSocket* s, const QByteArray& all) {
+        if (all.size() >= 3)
+            s->disconnectFromHost();
+    };
+    TWSocket s;
+    SocksLog log;
+    log.watchSocks(s);
+    through(s, fake.peer.portText(), u"127.0.0.1"_s, u"80"_s);
+    s.Connect();
+    ASSERT_TRUE(waitFor([&] { return !log.closed.isEmpty(); }));
+    EXPECT_EQ(log.connected, QList<quint16> { quint16(socksProtocolError) });
+    ASSERT_EQ(log.socksErrors.size(), 1);
+    EXPECT_EQ(log.socksErrors.first().second, u"data receive error"_s);
+}
+
 TEST(WSocketSocks, SettingsTheLayerRefuses)
 {
     TWSocket s;
