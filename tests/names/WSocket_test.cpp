@@ -160,6 +160,24 @@ TEST(WSocket, AMegabyteDrainsThroughTheQueueWithOneDataSent)
     EXPECT_EQ(peer.received, payload);
 }
 
+TEST(WSocket, FlushWaitsUntilTheQueueIsSentWhileEventsRun)
+{
+    TcpPeer peer;
+    TWSocket s;
+    SocketLog log;
+    log.watch(s);
+    s.SetAddr(u"127.0.0.1"_s);
+    s.SetPort(peer.portText());
+    s.Connect();
+    ASSERT_TRUE(waitFor([&] { return !log.connected.isEmpty(); }));
+    const QByteArray payload(8 << 20, 'f');
+    s.Send(payload);
+    EXPECT_FALSE(s.AllSent()); // more than the kernel takes at once
+    s.Flush(); // the peer, on this same thread, reads meanwhile
+    EXPECT_TRUE(s.AllSent());
+    ASSERT_TRUE(waitFor([&] { return peer.received.size() == payload.size(); }, 20000));
+}
+
 TEST(WSocket, APeerCloseEndsTheSessionOnceAndRestoresTheDefaults)
 {
     TcpPeer peer;
