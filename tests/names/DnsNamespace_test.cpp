@@ -219,7 +219,7 @@ TEST(DnsInNamespace, DISABLED_ASilentServerNeverHoldsTheOwningThread)
 {
     // dnsmasq forwards silent.test here, where nothing ever answers.
     QUdpSocket silent;
-    ASSERT_TRUE(silent.bind(QHostAddress(u"127.0.0.2"_s), 5353));
+    ASSERT_TRUE(direct(silent).bind(QHostAddress(u"127.0.0.2"_s), 5353));
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
@@ -19,6 +20,14 @@
 #include "names/WSocket.h"
 
 using namespace Qt::StringLiterals;
+
+// Peers talk straight to 127.0.0.1: no proxy is looked up (the system's proxy library would start
+// threads of its own).
+template <typename Socket> Socket& direct(Socket& socket)
+{
+    socket.setProxy(QNetworkProxy::NoProxy);
+    return socket;
+}
 
 // Runs the event loop until pred holds or the time is up.
 inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
@@ -45,7 +54,7 @@ public:
 
     UdpPeer()
     {
-        m_socket.bind(QHostAddress::LocalHost, 0);
+        direct(m_socket).bind(QHostAddress::LocalHost, 0);
         QObject::connect(&m_socket, &QUdpSocket::readyRead, this, [this] {
             while (m_socket.hasPendingDatagrams()) {
                 const QNetworkDatagram d = m_socket.receiveDatagram();
@@ -77,7 +86,7 @@ public:
 
     TcpPeer()
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
+        direct(m_server).listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 connections.append(s);
@@ -104,11 +113,11 @@ inline quint16 closedPort(bool udp)
 {
     if (udp) {
         QUdpSocket s;
-        s.bind(QHostAddress::LocalHost, 0);
+        direct(s).bind(QHostAddress::LocalHost, 0);
         return s.localPort();
     }
     QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
+    direct(s).listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
 }
 

@@ -31,7 +31,7 @@ public:
                 continue;
             const bool up = waitFor([port] {
                 QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, port);
+                direct(probe).connectToHost(QHostAddress::LocalHost, port);
                 return probe.waitForConnected(100);
             });
             if (up && m_process.state() == QProcess::Running)

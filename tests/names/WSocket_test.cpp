@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include <QTimer>
 
@@ -410,39 +411,37 @@ TEST(WSocket, FreeingASocketDuringALookupDropsTheResult)
     EXPECT_EQ(WSocketLibrary::LiveCount(), 0);
 }
 
-// The socket and its events belong to the thread that made it.
+// The socket and its events belong to the thread that made it, here a worker with its own loop.
 TEST(WSocket, AMultiThreadedSocketRaisesItsEventsOnItsOwnThread)
 {
     UdpPeer echo;
-    QThread worker;
-    worker.start();
-    QObject context; // lives in the worker thread
-    context.moveToThread(&worker);
+    const QString port = echo.portText();
+    QThread* const mainThread = QThread::currentThread();
     std::atomic<bool> done { false };
     std::atomic<bool> rightThread { false };
-    QByteArray got;
-    const QString port = echo.portText();
-    QMetaObject::invokeMethod(
-        &context,
-        [&] {
-            auto* s = new TWSocket;
-            s->SetMultiThreaded(true);
-            QObject::connect(s, &TCustomWSocket::OnDataAvailable, s, [&](TCustomWSocket* sock, quint16) {
-                rightThread = QThread::currentThread() == &worker;
-                got = sock->ReceiveStr();
-                sock->deleteLater();
-                done = true;
-            });
-            s->SetProto(u"udp"_s);
-            s->SetAddr(u"127.0.0.1"_s);
-            s->SetPort(port);
-            s->Connect();
-            s->SendStr("threaded");
-        },
-        Qt::QueuedConnection);
-    ASSERT_TRUE(waitFor([&] { return done.load(); }));
-    worker.quit();
-    worker.wait();
+    QByteArray got; // written by the worker before done, read after it
+    std::thread worker([&] {
+        QThread* const self = QThread::currentThread();
+        QEventLoop loop;
+        TWSocket s;
+        s.SetMultiThreaded(true);
+        QObject::connect(&s, &TCustomWSocket::OnDataAvailable, [&](TCustomWSocket* sock, quint16) {
+            rightThread = QThread::currentThread() == self && self != mainThread;
+            got = sock->ReceiveStr();
+            loop.quit();
+        });
+        s.SetProto(u"udp"_s);
+        s.SetAddr(u"127.0.0.1"_s);
+        s.SetPort(port);
+        s.Connect();
+        s.SendStr("threaded");
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        done = true;
+    });
+    const bool finished = waitFor([&] { return done.load(); }, 8000);
+    worker.join();
+    ASSERT_TRUE(finished);
     EXPECT_TRUE(rightThread);
     EXPECT_EQ(got, QByteArray("threaded"));
 }
