@@ -407,6 +407,17 @@ TEST(DnsQuery, ASilentServerTimesOutWhileTheOwningThreadRunsOn)
     EXPECT_GE(ticks, 15);
 }
 
+TEST(DnsQuery, AServerThatCannotBeUsedIsAnErrorNeverASuccess)
+{
+    TDnsQuery q;
+    QList<quint16> done;
+    QObject::connect(&q, &TDnsQuery::OnRequestDone, [&](TDnsQuery*, quint16 e) { done.append(e); });
+    q.SetAddr(QString()); // "Connect: No IP Address Specified" carries no socket code
+    q.LookupA(u"example.test"_s);
+    EXPECT_EQ(done, QList<quint16> { 10022 });
+    EXPECT_FALSE(q.Busy());
+}
+
 TEST(DnsQuery, AClosedServerPortIsReported)
 {
     TDnsQuery q;
