@@ -294,7 +294,8 @@ QStringList NameCache::parseFile(const QByteArray& bytes)
             return true;
         if (const qsizetype at = text.indexOf(u'='); at > 0 && at == text.size() - 1)
             return true;
-        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+        return std::any_of(
+            text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
     });
     return out;
 }

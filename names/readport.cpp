@@ -139,7 +139,8 @@ std::optional<QString> ReadPortShortName(const QString& path, qint64 port)
 
 bool ReadPortRecord(const QString& path, qint64 port, PortRecord& rec)
 {
-    const TextFile::Bytes file = path.isEmpty() ? TextFile::Bytes {} : TextFile::readBytes(path, kMaxDatabaseBytes);
+    const TextFile::Bytes file
+        = path.isEmpty() ? TextFile::Bytes {} : TextFile::readBytes(path, kMaxDatabaseBytes);
     if (!file.loaded()) {
         rec = PortRecord {};
         rec.Port = static_cast<int>(port);
