@@ -249,8 +249,9 @@ enum class TResizeEdge;
 // TFloatingWindowParent, a frameless tool window of the form, and draws its own caption and frame,
 // so a press on the caption starts our drag. The drag runs in the mouse handlers (no nested event
 // loop): the implicit pointer grab keeps the moves coming, the keyboard is grabbed for Ctrl and
-// Escape, and DragController (TBDragController.h) makes every decision. The outline is a separate
-// input-transparent window whose mask is the ring. A bar created on a dock is listed there at once
+// Escape, a watch on the application cancels the drag when another window takes the pointer, and
+// DragController (TBDragController.h) makes every decision. The outline is a separate input-
+// transparent window whose mask is the ring. A bar created on a dock is listed there at once
 // and joins the dock's visible bars (OnInsertRemoveBar, arrangement) from the event loop, once the
 // derived class is constructed. Handlers may delete the bar: it holds a QPointer to itself across
 // every event it fires.
@@ -424,6 +425,9 @@ private:
     int floatingFrame() const;
     int captionHeight() const;
     void startDrag(QPoint grab, QPoint global, bool ctrl);
+    // The bar holds the pointer while a drag or resize runs; losing it cancels them.
+    void watchCapture();
+    void captureLost();
     void updateDrag();
     void endDrag();
     void applyDrop();
@@ -468,6 +472,7 @@ private:
     std::unique_ptr<DragController> m_drag;
     QList<QPointer<TDock>> m_dragDocks; // the candidates of the running drag
     OutlineWindow* m_outline = nullptr;
+    std::unique_ptr<QObject> m_captureWatch; // while a drag or resize runs
     bool m_overrideCursor = false;
     QRect m_resizeStart; // window rectangle when the resize started (screen)
     QPoint m_resizeGrab;
