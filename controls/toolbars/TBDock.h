@@ -262,7 +262,7 @@ class TCustomToolWindow : public QWidget {
     Q_PROPERTY(int DockPos READ DockPos WRITE SetDockPos)
     Q_PROPERTY(bool FullSize READ FullSize WRITE SetFullSize)
     Q_PROPERTY(bool UseLastDock READ UseLastDock WRITE SetUseLastDock)
-    Q_PROPERTY(QString DockedTo READ DockedToName WRITE SetDockedToName)
+    Q_PROPERTY(TDock* DockedTo READ DockedTo WRITE SetDockedTo)
     Q_PROPERTY(bool ActivateParent READ ActivateParent WRITE SetActivateParent)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool CloseButton READ CloseButton WRITE SetCloseButton)
@@ -298,15 +298,13 @@ public:
     bool Docked() const { return m_dockedTo != nullptr; }
     // Whether the bar is in its floating window.
     bool Floating() const;
-    // Docks onto dock, or with nullptr floats the bar on its form. The change runs in a fixed
+    // Docks onto dock, or with nullptr floats the bar on its form. The property DockedTo is this
+    // reference, so stored settings keep the dock's name, and a floating bar stores nothing: the
+    // dock stored before comes back at the next start. The change runs in a fixed
     // order: OnDockChanging, OnDockChangingEx, OnRecreating, OnDockChangingHidden, OnMove,
     // OnRecreated, OnDockChanged. Throws EInvalidOperation "Control '%s' has no parent window" when
     // floating needs a form and the bar has none.
     void SetDockedTo(TDock* dock);
-    // The dock by its objectName, for stored settings: empty when not docked; setting a name
-    // docks onto the dock of that name on the bar's form (an empty or unknown name floats).
-    QString DockedToName() const;
-    void SetDockedToName(const QString& name);
     TDock* LastDock() const { return m_lastDock; }
     // While UseLastDock is set and the bar is docked, the last dock is always the current one.
     void SetLastDock(TDock* dock);

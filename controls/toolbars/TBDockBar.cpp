@@ -235,22 +235,6 @@ void TCustomToolWindow::changeParent(QWidget* parent)
         m_lastDockType = newDock ? newDock->DockType() : TDockType::dtNotDocked;
 }
 
-QString TCustomToolWindow::DockedToName() const
-{
-    return m_dockedTo ? m_dockedTo->objectName() : QString();
-}
-
-void TCustomToolWindow::SetDockedToName(const QString& name)
-{
-    QWidget* form = hostForm();
-    TDock* dock = nullptr;
-    if (!name.isEmpty() && form) {
-        const auto docks = form->findChildren<TDock*>(name);
-        dock = docks.isEmpty() ? nullptr : docks.first();
-    }
-    SetDockedTo(dock);
-}
-
 void TCustomToolWindow::SetLastDock(TDock* dock)
 {
     if (m_useLastDock && m_dockedTo)
