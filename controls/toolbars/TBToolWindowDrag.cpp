@@ -81,7 +81,15 @@ public:
         if (!m_fired && lost(watched, event)) {
             m_fired = true;
             // Not from inside the filter: the event's receiver may be the outline the end deletes.
-            QMetaObject::invokeMethod(m_bar, m_lost, Qt::QueuedConnection);
+            // A drag that has ended meanwhile took its watch with it, and a later one is left alone.
+            QPointer<CaptureWatch> watch(this);
+            QMetaObject::invokeMethod(
+                m_bar,
+                [watch, lost = m_lost] {
+                    if (watch)
+                        lost();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
