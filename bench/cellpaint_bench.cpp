@@ -1,6 +1,7 @@
 // Times owner-drawn rows of HTML-formatted cells on the offscreen platform: 1,000 rows of five
 // columns (bold, colours, anchors, lists, entities, plain), painted a page at a time into an
-// image, and prints the cost per painted row.
+// image, and prints the cost per painted row; then the paint of one row whose cell holds 80 KB of
+// nested entities.
 #include <cstdio>
 
 #include <QApplication>
@@ -72,5 +73,18 @@ int main(int argc, char** argv)
     std::printf("total_ms %.1f\n", ms);
     std::printf("plain_per_row %.4f\n", plainRows > 0 ? plainMs / plainRows : 0.0);
     std::printf("per_row %.4f\n", rows > 0 ? ms / rows : 0.0);
+
+    // One row whose first cell is 80 KB of nested "&amp;" in bold (each level one more pass of a
+    // repeated replace): the paint of that row.
+    list.SetCellMarkup(true);
+    const QString nested
+        = QStringLiteral("<b>&") + QStringLiteral("amp;").repeated(20000) + QStringLiteral("</b>");
+    list.OnData = [&nested](TListItem& item) { item.Caption = nested; };
+    list.SetItemCount(1);
+    list.verticalScrollBar()->setValue(0);
+    QElapsedTimer nestedTimer;
+    nestedTimer.start();
+    list.viewport()->render(&canvas);
+    std::printf("nested_entities_80kb_ms %.1f\n", double(nestedTimer.nsecsElapsed()) / 1e6);
     return rows > 0 ? 0 : 1;
 }

@@ -1,17 +1,24 @@
 // Fuzz target for the HTML-formatted text of list cells: any text, laid out in measure, hit-test
-// and draw modes on a small image, never reads out of bounds, loops forever or crashes; the
-// visible-text routines agree with each other.
-// The application and fontconfig's caches live until exit: run libFuzzer with -detect_leaks=0.
+// and place modes for a small image, never reads out of bounds, loops forever or crashes; measuring
+// places nothing, and every placed item names a laid-out line; the visible-text routines agree
+// with each other. Needs
+// the text engine only (no widgets), so the logic-only fuzz build runs it.
 #include <cstdint>
 #include <cstdlib>
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 
 #include "controls/listview/HTMLText.h"
 #include "controls/listview/PictureContainer.h"
 #include "controls/listview/markup/HTMLMarkup.h"
+
+// fontconfig keeps what it allocates for a font match it has not seen before in caches it never
+// frees; the leak check is for our code.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -57,18 +64,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     p.hit = QPoint(width / 2, (flags >> 2) % 30);
 
     p.checkOnly = true;
-    const THTMLResult measured = DrawHTMLText(nullptr, p);
-    if (measured.height < 0 || measured.width < 0)
+    const THTMLResult measured = LayoutHTMLText(p);
+    if (measured.height < 0 || measured.width < 0 || !measured.trace.isEmpty())
         std::abort();
     p.checkOnly = false;
     p.hitTest = true;
-    const THTMLResult hit = DrawHTMLText(nullptr, p);
+    const THTMLResult hit = LayoutHTMLText(p);
     if (hit.anchorHit && hit.anchorNumber < 1)
         std::abort();
     p.hitTest = false;
-    QPainter painter(&image);
-    DrawHTMLText(&painter, p);
-    painter.end();
+    const THTMLResult placed = LayoutHTMLText(p);
+    for (const THTMLItem& item : placed.trace) {
+        if (item.line < 0 || item.line >= std::max(1, placed.lines) || item.anchor < 0)
+            std::abort();
+        if (item.kind == THTMLItem::Text && (item.mnemonic < -1 || item.mnemonic >= item.text.size()))
+            std::abort();
+    }
 
     // Visible positions map into the raw text.
     const QString plain = HTMLMarkup::HTMLTextToPlain(text);

@@ -5,6 +5,24 @@
 
 #include "controls/extended/exStrUtils.h"
 
+namespace {
+
+// What a window's position and size may be: the toolkit's largest widget size, so that no edge
+// computed from them overflows an int.
+constexpr qint64 kMaxExtent = (qint64(1) << 24) - 1;
+
+struct Span {
+    qint64 start;
+    qint64 length;
+};
+
+qint64 overlap(Span a, qint64 start, qint64 length)
+{
+    return std::max<qint64>(0, std::min(a.start + a.length, start + length) - std::max(a.start, start));
+}
+
+} // namespace
+
 namespace AppUtils {
 
 int MaxPosMetric(TFormBorderStyle style)
@@ -89,6 +107,61 @@ QRect BringOntoScreen(const QRect& frame, const QList<QRect>& available)
     const int y = std::max(nearest->top(), std::min(frame.top(), nearest->bottom() + 1 - frame.height()));
     moved.moveTo(x, y);
     return moved;
+}
+
+QRect FitPlacement(qint64 left, qint64 top, qint64 right, qint64 bottom, const QList<QRect>& available)
+{
+    if (right <= left)
+        return {};
+    Span x { left, right - left };
+    Span y { top, std::max<qint64>(1, bottom - top) };
+    // The screen it goes on: the one that holds its top-left corner (where the window is placed
+    // from), else the one it covers most, else the one whose centre is nearest.
+    const QRect* area = nullptr;
+    for (const QRect& a : available) {
+        if (x.start >= a.left() && x.start <= a.right() && y.start >= a.top() && y.start <= a.bottom()) {
+            area = &a;
+            break;
+        }
+    }
+    if (!area) {
+        qint64 most = 0;
+        for (const QRect& a : available) {
+            const qint64 covered = overlap(x, a.left(), a.width()) * overlap(y, a.top(), a.height());
+            if (covered > most) {
+                most = covered;
+                area = &a;
+            }
+        }
+    }
+    if (!area) {
+        // Centres in 64 bits, doubled to stay whole.
+        const qint64 cx = 2 * x.start + x.length, cy = 2 * y.start + y.length;
+        double best = std::numeric_limits<double>::max();
+        for (const QRect& a : available) {
+            const double dx = double(2 * qint64(a.left()) + a.width() - cx);
+            const double dy = double(2 * qint64(a.top()) + a.height() - cy);
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                area = &a;
+            }
+        }
+    }
+    auto fit = [](Span& s, qint64 areaStart, qint64 areaLength) {
+        if (s.length > areaLength) {
+            s.length = std::max<qint64>(1, areaLength);
+            s.start = areaStart;
+        }
+    };
+    if (area) {
+        fit(x, area->left(), area->width());
+        fit(y, area->top(), area->height());
+    }
+    x.length = std::min(x.length, kMaxExtent);
+    y.length = std::min(y.length, kMaxExtent);
+    x.start = std::clamp(x.start, -kMaxExtent, kMaxExtent);
+    y.start = std::clamp(y.start, -kMaxExtent, kMaxExtent);
+    return BringOntoScreen(QRect(int(x.start), int(y.start), int(x.length), int(y.length)), available);
 }
 
 } // namespace AppUtils

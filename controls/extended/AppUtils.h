@@ -64,4 +64,13 @@ TRestoredState StateOfShowCmd(int showCmd);
 // (top-left kept inside; as much of the window as fits). One that meets some area is unchanged.
 QRect BringOntoScreen(const QRect& frame, const QList<QRect>& available);
 
+// A stored normal rectangle (left, top, right, bottom: any values a text may hold, taken in 64 bits)
+// made fit for the screens. Its size is limited to the available area of the screen it goes on
+// (the one holding its top-left corner, else the one it meets most, else the nearest), so a
+// rectangle saved on a larger monitor, or a corrupt one, opens no larger than that screen; a side
+// that had to shrink starts at the area's edge. One that meets no screen is then moved onto the
+// nearest (BringOntoScreen). Empty when right <= left: there is nothing to apply. Without screens
+// the values are only kept within what a window can take.
+QRect FitPlacement(qint64 left, qint64 top, qint64 right, qint64 bottom, const QList<QRect>& available);
+
 } // namespace AppUtils

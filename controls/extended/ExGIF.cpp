@@ -166,6 +166,7 @@ void TGIFImage::Assign(const TGIFImage& source)
     TolerateErrors = source.TolerateErrors;
     ReductionMethod = source.ReductionMethod;
     MaxPixels = source.MaxPixels;
+    MaxFrames = source.MaxFrames;
     m_frames.clear();
     for (const auto& f : source.m_frames) {
         m_frames.push_back(std::make_unique<TGIFFrame>(this));
@@ -236,6 +237,7 @@ void TGIFImage::LoadFromBytes(const uint8_t* data, size_t size, bool decodeFirst
     GifCore::ParseOptions options;
     options.tolerant = TolerateErrors;
     options.maxPixels = MaxPixels;
+    options.maxFrames = MaxFrames;
     GifCore::Document doc = GifCore::Parse(data, size, options);
     if (size == 0)
         return;

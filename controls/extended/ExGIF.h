@@ -95,7 +95,9 @@ public:
 
     bool TolerateErrors = GIFTolerateErrors();
     ExGraph::TReductionMethod ReductionMethod = GIFReductionMethod();
-    uint64_t MaxPixels = uint64_t(1) << 28;
+    // Caps on a file read (GifCore.h): decoded pixels of all frames together, and frames.
+    uint64_t MaxPixels = GifCore::kMaxPixels;
+    size_t MaxFrames = GifCore::kMaxFrames;
     GifCore::Progress OnProgress;
 
     void Clear();

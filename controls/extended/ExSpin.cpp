@@ -210,6 +210,10 @@ void TExSpinEdit::keyPressEvent(QKeyEvent* event)
     QString typed = event->text();
     if (key == Qt::Key_Backspace)
         typed = QString(QChar(8));
+    // Delete is an editing key, not a typed character: X11 gives it the text U+007F, which the
+    // filter would refuse.
+    if (key == Qt::Key_Delete)
+        typed.clear();
     if (!typed.isEmpty()) {
         for (QChar c : typed) {
             if (!isValidChar(c)) {

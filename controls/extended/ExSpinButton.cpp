@@ -1,5 +1,6 @@
 #include "controls/extended/ExSpinButton.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -94,17 +95,28 @@ void TExSpinButton::mouseReleaseEvent(QMouseEvent* event)
     setState(State::Normal);
 }
 
+bool TExSpinButton::holdsPointer() const
+{
+    // The press grabs the pointer until the release; a popup or another widget's grab takes it away,
+    // and then the release never comes here.
+    const QWidget* grabber = QWidget::mouseGrabber();
+    const QWidget* popup = QApplication::activePopupWidget();
+    return m_pressed != Half::None && isVisible() && (!popup || popup == window())
+        && (!grabber || grabber == this);
+}
+
 void TExSpinButton::repeatTick()
 {
     m_repeat.setInterval(kRepeat);
-    // The pointer is grabbed while pressed, so the release always reaches us and ends the repeat.
-    if (m_pressed == Half::None) {
+    if (!holdsPointer()) {
         m_repeat.stop();
+        m_pressed = Half::None;
+        setState(State::Normal);
         return;
     }
-    // Only while the pressed half is under the pointer.
-    if (m_state != State::Normal)
-        fire(m_pressed);
+    // The step repeats while the button is held, wherever the pointer is; only the pressed look
+    // follows the pointer.
+    fire(m_pressed);
 }
 
 void TExSpinButton::changeEvent(QEvent* event)

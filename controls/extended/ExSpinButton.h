@@ -8,7 +8,9 @@
 // The spin edit's button: one square drawn as two triangles, up at the upper left and down at the
 // lower right, split by the diagonal from the lower-left to the upper-right corner. In the vertical
 // form (the standard up-down look) the halves are the top and bottom. A press steps at once, again
-// after 400 ms and then every 100 ms while the pressed half is under the pointer.
+// after 400 ms and then every 100 ms until the release, wherever the pointer goes meanwhile; the
+// pressed look shows only while the pointer is over the pressed half. The repeat also ends when the
+// button loses the pointer (a popup or another widget takes it) or hides.
 class TExSpinButton final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TExSpinButton)
@@ -48,6 +50,7 @@ protected:
 
 private:
     void fire(Half half);
+    bool holdsPointer() const;
     void setState(State state);
     void paintDiagonal(QPainter& p);
     void paintVertical(QPainter& p);

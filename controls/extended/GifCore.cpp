@@ -18,6 +18,7 @@ const char* const kWrongColors = "Wrong number of colors; must be a power of 2";
 const char* const kNoData = "No GIF Data to write";
 const char* const kCannotResize = "Cannot change the Size of a GIF image";
 const char* const kReadError = "Stream read error";
+const char* const kTooLarge = "GIF image too large to decode";
 
 void Fail(const char* message)
 {
@@ -150,7 +151,7 @@ void inspectLooping(const Extension& ext, Document& doc)
     doc.repeatCount = std::min<int>(kMaxRepeat, uint8_t(b[1]) | (uint8_t(b[2]) << 8));
 }
 
-void readFrame(Cursor& in, Document& doc, Frame& frame, const ParseOptions& options)
+void readFrame(Cursor& in, Document& doc, Frame& frame, const ParseOptions& options, uint64_t& pixels)
 {
     const uint8_t* d = in.need(9);
     frame.left = le16(d);
@@ -164,8 +165,10 @@ void readFrame(Cursor& in, Document& doc, Frame& frame, const ParseOptions& opti
         frame.width = doc.screenWidth;
     if (frame.height == 0)
         frame.height = doc.screenHeight;
-    if (uint64_t(frame.width) * uint64_t(frame.height) > options.maxPixels)
-        Fail(kReadError);
+    // The whole image's decoded size, frame by frame (each side is at most 65535: no overflow).
+    pixels += uint64_t(frame.width) * uint64_t(frame.height);
+    if (pixels > options.maxPixels)
+        Fail(kTooLarge);
     // Copy the code size byte and the sub-blocks exactly as they are; a sub-block that runs past
     // the end of the data keeps what is there and marks the frame corrupted.
     const size_t start = in.pos();
@@ -207,6 +210,7 @@ Document Parse(const uint8_t* data, size_t size, const ParseOptions& options)
         doc.globalTable = readTable(in, (doc.packed & 7) + 1);
 
     std::vector<Extension> gathered;
+    uint64_t pixels = 0;
     bool trailer = false;
     while (!trailer && !in.atEnd()) {
         // Gather the extensions before the next image.
@@ -233,11 +237,14 @@ Document Parse(const uint8_t* data, size_t size, const ParseOptions& options)
             Frame frame;
             frame.extensions = std::move(gathered);
             gathered.clear();
-            readFrame(in, doc, frame, options);
+            readFrame(in, doc, frame, options, pixels);
             // A frame still without width or height (its screen has none either) shows nothing,
             // and no file can hold it again: it is read past and dropped.
-            if (frame.width > 0 && frame.height > 0)
+            if (frame.width > 0 && frame.height > 0) {
+                if (doc.frames.size() >= options.maxFrames)
+                    Fail(kTooLarge);
                 doc.frames.push_back(std::move(frame));
+            }
             if (!in.atEnd() && in.peek() != '!' && in.peek() != ',' && in.peek() != ';' && in.peek() != 0)
                 break;
             continue;

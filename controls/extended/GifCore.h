@@ -22,6 +22,7 @@ extern const char* const kWrongColors;         // "Wrong number of colors; must 
 extern const char* const kNoData;              // "No GIF Data to write"
 extern const char* const kCannotResize;        // "Cannot change the Size of a GIF image"
 extern const char* const kReadError;           // "Stream read error"
+extern const char* const kTooLarge;            // "GIF image too large to decode"
 
 [[noreturn]] void Fail(const char* message);
 
@@ -68,16 +69,26 @@ struct Document {
     std::vector<Frame> frames;
 };
 
+// What decoding a whole image may cost at most; a file past either cap is refused (kTooLarge), since a
+// few hundred bytes can describe frames of gigabytes. 64 Mi pixels decode to 64 MiB of indexes (one
+// byte a pixel) and hold, for example, 32 full-HD frames, 218 frames of 640 x 480 or 1,024 of
+// 256 x 256: more than animations are made of. 10,000 frames run 100 s at the shortest delay.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+constexpr size_t kMaxFrames = 10000;
+
 struct ParseOptions {
     bool tolerant = true;
-    // Frames whose width x height exceeds this are refused (an allocation bomb otherwise).
-    uint64_t maxPixels = uint64_t(1) << 28;
+    // Width x height summed over every frame.
+    uint64_t maxPixels = kMaxPixels;
+    size_t maxFrames = kMaxFrames;
 };
 
 constexpr int kMaxRepeat = 30000;
 
 // Reads a whole file. Nothing is read outside [data, data + size). An empty input gives an empty
-// document. A frame of width or height 0 takes the screen's; one still empty after that is dropped. Raises the messages above; "Unrecognized extension block: %.2X" for unknown labels.
+// document. A frame of width or height 0 takes the screen's; one still empty after that is dropped.
+// Raises the messages above (kTooLarge past the caps of options); "Unrecognized extension block:
+// %.2X" for unknown labels.
 Document Parse(const uint8_t* data, size_t size, const ParseOptions& options = {});
 
 // Writes a document whose frames all hold LZW data. Bytes are exactly the fields of the document.

@@ -1,5 +1,8 @@
 #include "controls/extended/Placemnt.h"
 
+#include <algorithm>
+#include <array>
+
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
@@ -71,25 +74,32 @@ void TFormPlacement::readPlacementValues()
             p.maxPos = QPoint(v[2], v[3]);
             found = true;
         }
+        // Edges in 64 bits: a stored text may hold any int.
+        std::array<qint64, 4> edges { p.normal.left(), p.normal.top(),
+            qint64(p.normal.left()) + p.normal.width(), qint64(p.normal.top()) + p.normal.height() };
         const QString norm = readPosition(QStringLiteral("NormPos"));
         if (!norm.isEmpty()) {
             const QRect g(m_form->pos(), m_form->size());
             const auto v = ParsePosition(norm, { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() });
-            p.normal = QRect(v[0], v[1], v[2] - v[0], v[3] - v[1]);
+            std::copy(v.begin(), v.end(), edges.begin());
             found = true;
         }
         const int ppi = ReadInteger(QStringLiteral("PixelsPerInch"), screenPixelsPerInch());
         if (found && ppi == screenPixelsPerInch()) {
             const TFormBorderStyle style = borderStyleOf(m_form);
-            if (style != TFormBorderStyle::bsSizeable && style != TFormBorderStyle::bsSizeToolWin)
-                p.normal.setSize(m_form->size());
-            if (p.normal.width() > 0) {
-                // Windows pulls a placement that lies off every screen back onto one; so do we,
-                // or the window would open where nobody can see it.
-                QList<QRect> areas;
-                for (const QScreen* screen : QGuiApplication::screens())
-                    areas.append(screen->availableGeometry());
-                p.normal = BringOntoScreen(p.normal, areas);
+            if (style != TFormBorderStyle::bsSizeable && style != TFormBorderStyle::bsSizeToolWin) {
+                edges[2] = edges[0] + m_form->width();
+                edges[3] = edges[1] + m_form->height();
+            }
+            // Windows keeps a window within the screen's size and pulls one that lies off every
+            // screen back onto one; so do we: a rectangle saved on a larger monitor (or a corrupt
+            // one) would otherwise open larger than any screen, or where nobody can see it.
+            QList<QRect> areas;
+            for (const QScreen* screen : QGuiApplication::screens())
+                areas.append(screen->availableGeometry());
+            const QRect normal = FitPlacement(edges[0], edges[1], edges[2], edges[3], areas);
+            if (!normal.isEmpty()) {
+                p.normal = normal;
                 m_placement = p;
                 if (!(m_form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
                     m_form->move(p.normal.topLeft());

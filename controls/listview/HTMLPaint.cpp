@@ -1,4 +1,4 @@
-// Painting of an HTML text's layout trace.
+// Painting of an HTML text's layout trace, and the calls that lay a text out and paint it.
 #include <QPainter>
 
 #include "controls/listview/AlvUtil.h"
@@ -92,4 +92,25 @@ void PaintHTMLTrace(QPainter* painter, const QList<THTMLItem>& trace, const QPal
         }
     }
     painter->restore();
+}
+
+THTMLResult DrawHTMLText(QPainter* painter, const THTMLParams& params, const QPalette& palette)
+{
+    THTMLResult result = LayoutHTMLText(params);
+    if (painter && !params.checkOnly && !params.hitTest)
+        PaintHTMLTrace(painter, result.trace, palette);
+    return result;
+}
+
+THTMLResult DrawHTMLTextSimple(QPainter* painter, const QString& text, const QRect& rect, const QFont& font,
+    TColor fontColor, const QPalette& palette, bool checkOnly)
+{
+    THTMLParams p;
+    p.text = text;
+    p.rect = rect;
+    p.font = font;
+    p.fontColor = fontColor;
+    p.checkOnly = checkOnly;
+    p.device = painter ? painter->device() : nullptr;
+    return DrawHTMLText(painter, p, palette);
 }

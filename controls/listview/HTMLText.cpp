@@ -1,7 +1,5 @@
 #include "controls/listview/HTMLText.h"
 
-#include <QPainter>
-
 #include "controls/listview/HTMLEngine_p.h"
 #include "controls/listview/markup/HTMLMarkup.h"
 
@@ -249,25 +247,10 @@ Line Engine::line(Mode mode, qsizetype pos, qsizetype end)
 
 } // namespace HTMLEngine
 
-THTMLResult DrawHTMLText(QPainter* painter, const THTMLParams& params, const QPalette& palette)
+THTMLResult LayoutHTMLText(const THTMLParams& params)
 {
     THTMLResult result;
     HTMLEngine::Engine engine(params, result);
     engine.run(params.text);
-    if (painter && !params.checkOnly && !params.hitTest)
-        PaintHTMLTrace(painter, result.trace, palette);
     return result;
-}
-
-THTMLResult DrawHTMLTextSimple(QPainter* painter, const QString& text, const QRect& rect, const QFont& font,
-                               TColor fontColor, const QPalette& palette, bool checkOnly)
-{
-    THTMLParams p;
-    p.text = text;
-    p.rect = rect;
-    p.font = font;
-    p.fontColor = fontColor;
-    p.checkOnly = checkOnly;
-    p.device = painter ? painter->device() : nullptr;
-    return DrawHTMLText(painter, p, palette);
 }

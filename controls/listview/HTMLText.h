@@ -106,8 +106,13 @@ struct THTMLResult {
     QList<THTMLItem> trace;
 };
 
-// Lays the text out (and paints it when painter is given and neither checkOnly nor hitTest is
-// set). Cost: two measuring passes per line; painting only what fits in rect.
+// Lays the text out: measures it (checkOnly), tests the hit point (hitTest) or builds the layout
+// trace that PaintHTMLTrace paints. Needs fonts and images only (library qrv_listview_text, no
+// widgets). Cost: two measuring passes per line; places only what fits in rect.
+THTMLResult LayoutHTMLText(const THTMLParams& params);
+
+// The painting half (library qrv_listview):
+// Lays the text out and paints it when painter is given and neither checkOnly nor hitTest is set.
 THTMLResult DrawHTMLText(QPainter* painter, const THTMLParams& params, const QPalette& palette = QPalette());
 
 // The short form for header captions and hints: no pictures, default anchor colours.

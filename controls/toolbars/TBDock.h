@@ -249,8 +249,9 @@ enum class TResizeEdge;
 // TFloatingWindowParent, a frameless tool window of the form, and draws its own caption and frame,
 // so a press on the caption starts our drag. The drag runs in the mouse handlers (no nested event
 // loop): the implicit pointer grab keeps the moves coming, the keyboard is grabbed for Ctrl and
-// Escape, and DragController (TBDragController.h) makes every decision. The outline is a separate
-// input-transparent window whose mask is the ring. A bar created on a dock is listed there at once
+// Escape, a watch on the application cancels the drag when another window takes the pointer, and
+// DragController (TBDragController.h) makes every decision. The outline is a separate input-
+// transparent window whose mask is the ring. A bar created on a dock is listed there at once
 // and joins the dock's visible bars (OnInsertRemoveBar, arrangement) from the event loop, once the
 // derived class is constructed. Handlers may delete the bar: it holds a QPointer to itself across
 // every event it fires.
@@ -261,7 +262,7 @@ class TCustomToolWindow : public QWidget {
     Q_PROPERTY(int DockPos READ DockPos WRITE SetDockPos)
     Q_PROPERTY(bool FullSize READ FullSize WRITE SetFullSize)
     Q_PROPERTY(bool UseLastDock READ UseLastDock WRITE SetUseLastDock)
-    Q_PROPERTY(QString DockedTo READ DockedToName WRITE SetDockedToName)
+    Q_PROPERTY(TDock* DockedTo READ DockedTo WRITE SetDockedTo)
     Q_PROPERTY(bool ActivateParent READ ActivateParent WRITE SetActivateParent)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool CloseButton READ CloseButton WRITE SetCloseButton)
@@ -297,15 +298,13 @@ public:
     bool Docked() const { return m_dockedTo != nullptr; }
     // Whether the bar is in its floating window.
     bool Floating() const;
-    // Docks onto dock, or with nullptr floats the bar on its form. The change runs in a fixed
+    // Docks onto dock, or with nullptr floats the bar on its form. The property DockedTo is this
+    // reference, so stored settings keep the dock's name, and a floating bar stores nothing: the
+    // dock stored before comes back at the next start. The change runs in a fixed
     // order: OnDockChanging, OnDockChangingEx, OnRecreating, OnDockChangingHidden, OnMove,
     // OnRecreated, OnDockChanged. Throws EInvalidOperation "Control '%s' has no parent window" when
     // floating needs a form and the bar has none.
     void SetDockedTo(TDock* dock);
-    // The dock by its objectName, for stored settings: empty when not docked; setting a name
-    // docks onto the dock of that name on the bar's form (an empty or unknown name floats).
-    QString DockedToName() const;
-    void SetDockedToName(const QString& name);
     TDock* LastDock() const { return m_lastDock; }
     // While UseLastDock is set and the bar is docked, the last dock is always the current one.
     void SetLastDock(TDock* dock);
@@ -424,6 +423,9 @@ private:
     int floatingFrame() const;
     int captionHeight() const;
     void startDrag(QPoint grab, QPoint global, bool ctrl);
+    // The bar holds the pointer while a drag or resize runs; losing it cancels them.
+    void watchCapture();
+    void captureLost();
     void updateDrag();
     void endDrag();
     void applyDrop();
@@ -468,6 +470,7 @@ private:
     std::unique_ptr<DragController> m_drag;
     QList<QPointer<TDock>> m_dragDocks; // the candidates of the running drag
     OutlineWindow* m_outline = nullptr;
+    std::unique_ptr<QObject> m_captureWatch; // while a drag or resize runs
     bool m_overrideCursor = false;
     QRect m_resizeStart; // window rectangle when the resize started (screen)
     QPoint m_resizeGrab;

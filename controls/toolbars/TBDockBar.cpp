@@ -98,6 +98,8 @@ void TCustomToolWindow::SetFullSize(bool value)
     if (m_fullSize == value)
         return;
     m_fullSize = value;
+    // The bar takes its own length again (or the dock's), then the dock places it.
+    Arrange();
     if (m_dockedTo)
         m_dockedTo->ArrangeBars();
 }
@@ -160,6 +162,13 @@ void TCustomToolWindow::changeParent(QWidget* parent)
         oldDock->LockArrange();
     if (newDock)
         newDock->LockArrange();
+    // Both docks get their lock back on every way out, also when a handler deletes the bar.
+    auto unlockDocks = qScopeGuard([oldDock, lockedNew] {
+        if (lockedNew)
+            lockedNew->UnlockArrange();
+        if (oldDock)
+            oldDock->UnlockArrange();
+    });
     ++m_arrangeLock;
     const bool wasHidden = isHidden();
     const bool hadParent = parentWidget() != nullptr;
@@ -206,6 +215,7 @@ void TCustomToolWindow::changeParent(QWidget* parent)
     --m_changingParent;
     if (newDock)
         newDock->UpdateVisibleBarList(this);
+    unlockDocks.dismiss();
     if (lockedNew)
         lockedNew->UnlockArrange();
     if (oldDock)
@@ -223,22 +233,6 @@ void TCustomToolWindow::changeParent(QWidget* parent)
     }
     if (self && parentWidget())
         m_lastDockType = newDock ? newDock->DockType() : TDockType::dtNotDocked;
-}
-
-QString TCustomToolWindow::DockedToName() const
-{
-    return m_dockedTo ? m_dockedTo->objectName() : QString();
-}
-
-void TCustomToolWindow::SetDockedToName(const QString& name)
-{
-    QWidget* form = hostForm();
-    TDock* dock = nullptr;
-    if (!name.isEmpty() && form) {
-        const auto docks = form->findChildren<TDock*>(name);
-        dock = docks.isEmpty() ? nullptr : docks.first();
-    }
-    SetDockedTo(dock);
 }
 
 void TCustomToolWindow::SetLastDock(TDock* dock)

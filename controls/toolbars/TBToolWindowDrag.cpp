@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QWindow>
 
 #include "controls/toolbars/TBCmn.h"
 #include "controls/toolbars/TBTlbrLayout.h"
@@ -60,6 +61,64 @@ protected:
 private:
     QRect m_outline;
     int m_ring = 1;
+};
+
+// Watches the application while a drag or a resize runs. The bar holds the pointer from the press
+// to the release; when another window takes it (a popup opens, another widget grabs the mouse, a
+// press or move goes to another window) or the bar hides, the release never comes here. The drag
+// then ends as cancelled, as when the capture is lost.
+class CaptureWatch final : public QObject {
+public:
+    CaptureWatch(TCustomToolWindow* bar, std::function<void()> lost)
+        : m_bar(bar)
+        , m_lost(std::move(lost))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_fired && lost(watched, event)) {
+            m_fired = true;
+            // Not from inside the filter: the event's receiver may be the outline the end deletes.
+            // A drag that has ended meanwhile took its watch with it, and a later one is left alone.
+            QPointer<CaptureWatch> watch(this);
+            QMetaObject::invokeMethod(
+                m_bar,
+                [watch, lost = m_lost] {
+                    if (watch)
+                        lost();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool lost(QObject* watched, const QEvent* event) const
+    {
+        const QWidget* popup = QApplication::activePopupWidget();
+        if ((popup && popup != m_bar->window()) || !m_bar->isVisible())
+            return true;
+        const QWidget* grabber = QWidget::mouseGrabber();
+        if (grabber && grabber != m_bar)
+            return true;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            const auto* widget = qobject_cast<const QWidget*>(watched);
+            return widget && widget->window() != m_bar->window();
+        }
+        default:
+            return false;
+        }
+    }
+
+    TCustomToolWindow* m_bar;
+    std::function<void()> m_lost;
+    bool m_fired = false;
 };
 
 namespace {
@@ -176,8 +235,26 @@ void TCustomToolWindow::startDrag(QPoint grab, QPoint global, bool ctrl)
         m_outline = new OutlineWindow;
     m_mouse = Mouse::Dragging;
     grabKeyboard();
+    watchCapture();
     m_drag->start(setup, global, ctrl);
     updateDrag();
+}
+
+void TCustomToolWindow::watchCapture()
+{
+    QPointer<TCustomToolWindow> self(this);
+    m_captureWatch = std::make_unique<CaptureWatch>(this, [self] {
+        if (self)
+            self->captureLost();
+    });
+}
+
+void TCustomToolWindow::captureLost()
+{
+    if (!Dragging())
+        return;
+    m_drag->captureLost();
+    endDrag();
 }
 
 void TCustomToolWindow::updateDrag()
@@ -196,7 +273,12 @@ void TCustomToolWindow::updateDrag()
 
 void TCustomToolWindow::endDrag()
 {
+    m_captureWatch.reset();
     releaseKeyboard();
+    // Releasing our grab ungrabs the keyboard for the whole program: a popup that took the pointer
+    // from the drag keeps its own.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->windowHandle())
+        popup->windowHandle()->setKeyboardGrabEnabled(true);
     if (m_overrideCursor) {
         QApplication::restoreOverrideCursor();
         m_overrideCursor = false;
@@ -262,6 +344,7 @@ void TCustomToolWindow::startResize(TResizeEdge edge, QPoint global)
         m_outline = new OutlineWindow;
     m_mouse = Mouse::Resizing;
     grabKeyboard();
+    watchCapture();
     ResizeBegin(edge);
     m_outline->showRing(m_resizeRect, floatingFrame());
     TDragSetup setup;

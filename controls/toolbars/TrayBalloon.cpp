@@ -1,5 +1,7 @@
 #include "controls/toolbars/TrayBalloon.h"
 
+#include <utility>
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -123,8 +125,11 @@ void TTrayBalloon::sendNotify()
         QDBusPendingReply<uint> reply = *w;
         if (reply.isError()) {
             m_id = 0;
-            m_hidePending = false;
-            emit unavailable(request);
+            // A balloon taken down or replaced while its call was on the way is not shown another
+            // way either (the one that replaced it is sent next and falls back on its own).
+            const bool hidden = std::exchange(m_hidePending, false);
+            if (!hidden && !m_hasPending)
+                emit unavailable(request);
         } else {
             m_id = reply.value();
             emit shown();

@@ -64,6 +64,43 @@ TEST(AppUtils, BringOntoScreen)
     EXPECT_EQ(BringOntoScreen(QRect(5, 5, 1, 1), {}), QRect(5, 5, 1, 1));
 }
 
+// Regression: a stored rectangle larger than every screen was applied as it stood (30000 x 30000
+// cost gigabytes to paint), and extreme values overflowed int.
+TEST(AppUtils, FitPlacement)
+{
+    const QList<QRect> screens { QRect(0, 0, 800, 600), QRect(800, 0, 1024, 768) };
+    constexpr qint64 kMin = std::numeric_limits<int>::min();
+    constexpr qint64 kMax = std::numeric_limits<int>::max();
+    const struct {
+        const char* name;
+        qint64 left, top, right, bottom;
+        QRect expected;
+    } cases[] = {
+        { "fits: unchanged", 10, 20, 310, 220, QRect(10, 20, 300, 200) },
+        { "partly off a screen: unchanged", 700, 500, 1000, 700, QRect(700, 500, 300, 200) },
+        { "larger than its screen: the size of the screen of its corner", 0, 0, 30000, 30000,
+            QRect(0, 0, 800, 600) },
+        { "wider only: its width", 100, 100, 5100, 300, QRect(0, 100, 800, 200) },
+        { "mostly on the second screen: that screen's size", 900, 10, 3000, 2000, QRect(800, 0, 1024, 768) },
+        { "off every screen and too large", 50000, 50000, 90000, 90000, QRect(800, 0, 1024, 768) },
+        { "extreme values: the screen it covers most", kMin, kMin, kMax, kMax, QRect(800, 0, 1024, 768) },
+        { "extreme right only", 5, 5, kMax, 100, QRect(0, 5, 800, 95) },
+        { "far off, small", kMin, 100, kMin + 300, 300, QRect(0, 100, 300, 200) },
+        { "empty", 10, 10, 10, 50, QRect() },
+        { "inverted", 10, 10, 5, 50, QRect() },
+        { "no height: one pixel", 10, 10, 110, 10, QRect(10, 10, 100, 1) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitPlacement(c.left, c.top, c.right, c.bottom, screens), c.expected);
+    }
+    // Without screens only the sizes a window can take are kept.
+    const QRect none = FitPlacement(kMin, kMin, kMax, kMax, {});
+    EXPECT_GT(none.width(), 0);
+    EXPECT_LE(none.width(), (1 << 24) - 1);
+    EXPECT_GE(none.left(), -(1 << 24));
+}
+
 TEST(ExPropsCodec, FloatTextsTable)
 {
     const struct {

@@ -173,6 +173,29 @@ TEST(ExGIF, TruncatedFrameTolerantOrStrict)
     EXPECT_EQ(messageOf([&] { strict.LoadFromBytes(file.data(), file.size()); }), GifCore::kReadError);
 }
 
+TEST(ExGIF, AnAnimationWithinTheCapsLoadsWholeAndOnePastThemIsRefused)
+{
+    // An animation of 200 frames of 80 x 60, every frame decoded.
+    TGIFImage gif;
+    for (int i = 0; i < 200; ++i)
+        gif.AddFrame(fixtures::randomIndexed(80, 60, 8, unsigned(i + 1)));
+    const Bytes file = gif.SaveToBytes();
+    TGIFImage back;
+    back.LoadFromBytes(file.data(), file.size());
+    ASSERT_EQ(back.Count(), 200);
+    for (int i = 0; i < back.Count(); i += 37)
+        EXPECT_EQ(back.Frame(i).Bitmap().indexes, gif.Frame(i).Bitmap().indexes) << i;
+    // The same file past a smaller cap, in pixels or in frames: refused, nothing loaded.
+    TGIFImage capped;
+    capped.MaxPixels = 80 * 60 * 199;
+    EXPECT_EQ(messageOf([&] { capped.LoadFromBytes(file.data(), file.size()); }), GifCore::kTooLarge);
+    EXPECT_EQ(capped.Count(), 0);
+    capped.MaxPixels = GifCore::kMaxPixels;
+    capped.MaxFrames = 199;
+    EXPECT_EQ(messageOf([&] { capped.LoadFromBytes(file.data(), file.size()); }), GifCore::kTooLarge);
+    EXPECT_EQ(capped.Count(), 0);
+}
+
 TEST(ExGIF, FormDataChecksItsLength)
 {
     TGIFImage gif;

@@ -55,9 +55,10 @@ TEST_F(SpinButtonTest, ButtonHalvesByHitPoint)
     EXPECT_EQ(b.halfAt({ 30, 5.5 }), TExSpinButton::Half::Down);
 }
 
-TEST_F(SpinButtonTest, ButtonRepeatsWhilePressedOverItsHalf)
+TEST_F(SpinButtonTest, ButtonRepeatsUntilTheRelease)
 {
     auto e = spin(0, 0, 1, 0);
+    e->show();
     TExSpinButton* b = e->button();
     b->resize(20, 20);
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(4, 4));
@@ -68,28 +69,30 @@ TEST_F(SpinButtonTest, ButtonRepeatsWhilePressedOverItsHalf)
     b->repeatTick();
     EXPECT_EQ(e->text(), u"2"_s);
     EXPECT_EQ(b->repeatTimer().interval(), 100);
-    b->repeatTick();
-    EXPECT_EQ(e->text(), u"3"_s);
-    // Over the other half the pressed look goes and the repeat pauses.
-    QTest::mouseMove(b, QPoint(16, 16));
+    // Over the other half the pressed look goes, but the step repeats on while the button is held.
     QMouseEvent move(QEvent::MouseMove, QPointF(16, 16), b->mapToGlobal(QPointF(16, 16)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(b, &move);
     EXPECT_EQ(b->state(), TExSpinButton::State::Normal);
     b->repeatTick();
     EXPECT_EQ(e->text(), u"3"_s);
+    QMouseEvent away(QEvent::MouseMove, QPointF(60, -30), b->mapToGlobal(QPointF(60, -30)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &away);
+    b->repeatTick();
+    EXPECT_EQ(e->text(), u"4"_s);
     QMouseEvent back(QEvent::MouseMove, QPointF(4, 4), b->mapToGlobal(QPointF(4, 4)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(b, &back);
     EXPECT_EQ(b->state(), TExSpinButton::State::UpPressed);
     b->repeatTick();
-    EXPECT_EQ(e->text(), u"4"_s);
+    EXPECT_EQ(e->text(), u"5"_s);
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_FALSE(b->repeatTimer().isActive());
     EXPECT_EQ(b->state(), TExSpinButton::State::Normal);
 
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(16, 16));
-    EXPECT_EQ(e->text(), u"3"_s);
+    EXPECT_EQ(e->text(), u"4"_s);
 }
 
 TEST_F(SpinButtonTest, MinimumHeightAndTextMargin)

@@ -1,6 +1,8 @@
 #include "controls/extended/FileUtil.h"
 #include "controls/extended/DateUtil.h"
 
+#include <cstdlib>
+
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -53,10 +55,32 @@ TEST(FileUtil, FilesAndDirectories)
     EXPECT_FALSE(HasAnyChar(QString(), QStringLiteral("abc")));
 }
 
-TEST(DateUtil, FourDigitYearFollowsTheLocale)
+// The flag is taken once per process, so each locale gets a process of its own (the death-test
+// child, started afresh); in it the flag is read under one locale, then again under another.
+TEST(DateUtil, FourDigitYearFollowsTheLocaleOfTheFirstUse)
 {
-    EXPECT_EQ(DateUtil::FourDigitYear(),
-              QLocale().dateFormat(QLocale::ShortFormat).toUpper().contains(QStringLiteral("YYYY")));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* locale;
+        bool fourDigits;
+    } cases[] = {
+        { "en_US", false }, // M/d/yy
+        { "de_DE", false }, // dd.MM.yy
+        { "sv_SE", true }, // yyyy-MM-dd
+        { "en_GB", true }, // dd/MM/yyyy
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EXIT(
+            {
+                QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+                const bool first = DateUtil::FourDigitYear();
+                QLocale::setDefault(
+                    QLocale(c.fourDigits ? QStringLiteral("en_US") : QStringLiteral("sv_SE")));
+                std::_Exit(first == c.fourDigits && DateUtil::FourDigitYear() == first ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

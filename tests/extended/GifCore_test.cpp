@@ -227,7 +227,7 @@ TEST(GifParse, HostileFiles)
         { "screen descriptor cut", Bytes(good.begin(), good.begin() + 10), kReadError },
         { "global table cut", Bytes(good.begin(), good.begin() + 15), kReadError },
         { "descriptor cut", Bytes(good.begin(), good.begin() + 22), kReadError },
-        { "allocation bomb", bomb, kReadError },
+        { "allocation bomb", bomb, kTooLarge },
     };
     for (const Case& c : cases)
         EXPECT_EQ(messageOf([&] { Parse(c.file.data(), c.file.size()); }), c.message) << c.name;
@@ -254,6 +254,46 @@ TEST(GifParse, HostileFiles)
     ASSERT_EQ(s.frames.size(), 1u);
     EXPECT_EQ(s.frames[0].width, 7);
     EXPECT_EQ(s.frames[0].height, 5);
+}
+
+// Regression: only each frame's size was capped, so a few hundred bytes of many large frames
+// decoded to gigabytes (or aborted for want of memory).
+TEST(GifParse, WholeImageAndFrameCountAreCapped)
+{
+    const Bytes lzw = EncodeLzw(Bytes { 1, 0, 0, 1 }.data(), 2, 2, 1);
+    auto frames = [&](int count, int w, int h) {
+        Bytes blocks;
+        for (int i = 0; i < count; ++i)
+            fixtures::append(blocks, imageBlock(w, h, lzw));
+        blocks.push_back(';');
+        return gifWith(blocks);
+    };
+    // 16 frames of 4096 x 1024 are 64 Mi pixels: the cap itself.
+    const Bytes atCap = frames(16, 4096, 1024);
+    EXPECT_EQ(Parse(atCap.data(), atCap.size()).frames.size(), 16u);
+    Bytes past = atCap;
+    past.pop_back();
+    fixtures::append(past, fixtures::cat(imageBlock(1, 1, lzw), Bytes { ';' }));
+    EXPECT_EQ(messageOf([&] { Parse(past.data(), past.size()); }), kTooLarge);
+    // Frames each under the old per-frame cap that add up to gigabytes, in under a kilobyte.
+    const Bytes many = frames(40, 65535, 4000);
+    ASSERT_LT(many.size(), 1024u);
+    EXPECT_EQ(messageOf([&] { Parse(many.data(), many.size()); }), kTooLarge);
+    // As many frames as the cap allow, and not one more.
+    const Bytes lots = frames(int(kMaxFrames), 1, 1);
+    EXPECT_EQ(Parse(lots.data(), lots.size()).frames.size(), kMaxFrames);
+    const Bytes tooMany = frames(int(kMaxFrames) + 1, 1, 1);
+    EXPECT_EQ(messageOf([&] { Parse(tooMany.data(), tooMany.size()); }), kTooLarge);
+    // The caps are options.
+    ParseOptions small;
+    small.maxPixels = 8;
+    small.maxFrames = 2;
+    const Bytes two = frames(2, 2, 2);
+    EXPECT_EQ(Parse(two.data(), two.size(), small).frames.size(), 2u);
+    const Bytes three = frames(3, 1, 1);
+    EXPECT_EQ(messageOf([&] { Parse(three.data(), three.size(), small); }), kTooLarge);
+    const Bytes nine = frames(1, 3, 3);
+    EXPECT_EQ(messageOf([&] { Parse(nine.data(), nine.size(), small); }), kTooLarge);
 }
 
 TEST(GifWrite, ByteExactRoundTrip)

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "controls/extended/StrHlder.h"
 #include "framework/IniFile.h"
 #include "controls/extended/exStrUtils.h"
+#include "controls/toolbars/TBCtls.h"
+#include "controls/toolbars/TBTlbr.h"
 #include "framework/widgets/Form.h"
 #include "platform/Registry.h"
 #include "tests/support/TempHome.h"
@@ -24,27 +27,14 @@ namespace PlacemntFixture {
 inline const QString kMainKey = QStringLiteral("\\SOFTWARE\\Quorvel Professional 5");
 inline const QString kCombosKey = QStringLiteral("\\SOFTWARE\\Quorvel Professional 5\\Combos\\");
 
-// A toolbar with a dock reference, as the toolbar units give it.
-class TestToolbar final : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QWidget* DockedTo READ dockedTo WRITE setDockedTo)
-
-public:
-    using QWidget::QWidget;
-    QWidget* dockedTo() const { return m_dock; }
-    void setDockedTo(QWidget* dock) { m_dock = dock; }
-
-private:
-    QPointer<QWidget> m_dock;
-};
-
-// The main window's layout of stored components.
+// The stored components are those of the main window: its toolbar on the top dock, a bottom dock,
+// the toolbar's buttons.
 struct MainForm {
     QWidget form;
     TFormStorage* storage = nullptr;
-    TestToolbar* toolbar = nullptr;
-    QWidget* dock1 = nullptr;
-    QWidget* dock2 = nullptr;
+    TToolbar* toolbar = nullptr;
+    TDock* dock1 = nullptr;
+    TDock* dock2 = nullptr;
     QList<QWidget*> buttons;
 
     MainForm()
@@ -52,24 +42,34 @@ struct MainForm {
         form.setObjectName(QStringLiteral("frmMain"));
         form.resize(400, 300);
         form.move(30, 40);
-        dock1 = new QWidget(&form);
+        auto* layout = new QVBoxLayout(&form);
+        layout->setContentsMargins(0, 0, 0, 0);
+        dock1 = new TDock(&form, dpTop);
         dock1->setObjectName(QStringLiteral("Dock1"));
-        dock2 = new QWidget(&form);
+        layout->addWidget(dock1);
+        layout->addStretch();
+        dock2 = new TDock(&form, dpBottom);
         dock2->setObjectName(QStringLiteral("Dock2"));
-        toolbar = new TestToolbar(&form);
+        layout->addWidget(dock2);
+        toolbar = new TToolbar(dock1);
         toolbar->setObjectName(QStringLiteral("toolbar"));
-        toolbar->setDockedTo(dock1);
+        toolbar->SetFullSize(true);
+        toolbar->SetFloatingMode(fmOnTopOfAllForms);
         QStringList props;
         for (int i = 1; i <= 11; ++i) {
-            auto* b = new QWidget(toolbar);
+            auto* b = new TToolbarButton(toolbar);
             b->setObjectName(QStringLiteral("tb%1").arg(i));
+            toolbar->addControl(b);
             buttons.append(b);
             props << QStringLiteral("tb%1.Visible").arg(i);
         }
         for (const char* name : { "tbOnTop", "tbPause" }) {
-            auto* w = new QWidget(&form);
-            w->setObjectName(QString::fromLatin1(name));
+            auto* b = new TToolbarButton(toolbar);
+            b->setObjectName(QString::fromLatin1(name));
+            toolbar->addControl(b);
         }
+        dock1->Loaded();
+        dock2->Loaded();
         props << QStringLiteral("toolbar.Visible") << QStringLiteral("toolbar.DockedTo")
               << QStringLiteral("tbOnTop.Visible") << QStringLiteral("tbPause.Visible");
         storage = new TFormStorage(&form);

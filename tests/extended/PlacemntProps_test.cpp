@@ -21,10 +21,11 @@ TEST(PlacemntProps, StoredPropertiesRestore)
         EXPECT_TRUE(main.buttons[1]->isHidden()); // "1" leaves it as it was
         EXPECT_TRUE(main.buttons[2]->isHidden());
         EXPECT_FALSE(main.buttons[3]->isHidden());
-        EXPECT_EQ(main.toolbar->dockedTo(), main.dock2);
+        EXPECT_EQ(main.toolbar->DockedTo(), main.dock2);
 
         // Floating (no dock): nothing is written, the stored dock stays.
-        main.toolbar->setDockedTo(nullptr);
+        main.toolbar->SetDockedTo(nullptr);
+        ASSERT_TRUE(main.toolbar->Floating());
         ASSERT_TRUE(main.form.close());
     }
     EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false)->readString(QStringLiteral("toolbar_DockedTo")),
@@ -33,7 +34,8 @@ TEST(PlacemntProps, StoredPropertiesRestore)
     {
         MainForm main;
         main.form.show();
-        EXPECT_EQ(main.toolbar->dockedTo(), nullptr);
+        EXPECT_EQ(main.toolbar->DockedTo(), nullptr);
+        EXPECT_TRUE(main.toolbar->Floating());
     }
     // A reference to a component of another class is not assigned.
     writeValue(mainSection(), QStringLiteral("toolbar_DockedTo"), QStringLiteral("storage"));
@@ -41,7 +43,7 @@ TEST(PlacemntProps, StoredPropertiesRestore)
         MainForm main;
         main.storage->setObjectName(QStringLiteral("storage"));
         main.form.show();
-        EXPECT_EQ(main.toolbar->dockedTo(), main.dock1);
+        EXPECT_EQ(main.toolbar->DockedTo(), main.dock1);
     }
 }
 

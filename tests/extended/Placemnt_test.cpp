@@ -106,6 +106,30 @@ TEST(Placemnt, OffEveryScreenComesBackOntoOne)
     EXPECT_EQ(main.form.size(), QSize(300, 200));
 }
 
+// Regression: a stored rectangle larger than every screen (saved on a bigger monitor, or corrupt)
+// was applied as it stood, and extreme values overflowed int.
+TEST(Placemnt, StoredRectangleLargerThanTheScreenIsCutToIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* stored;
+        QRect expected;
+    } cases[] = {
+        { "0,0,30000,30000", area },
+        { "-2147483648,-2147483648,2147483647,2147483647", area },
+        { "20,30,20000,230", QRect(area.left(), 30, area.width(), 200) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempHome home;
+        writeValue(mainSection(), QStringLiteral("NormPos"), QString::fromLatin1(c.stored));
+        MainForm main;
+        main.form.show();
+        EXPECT_EQ(QRect(main.form.pos(), main.form.size()), c.expected);
+        EXPECT_EQ(main.storage->Placement().normal, c.expected);
+    }
+}
+
 TEST(Placemnt, NothingIsSavedBeforeARestore)
 {
     TempHome home;

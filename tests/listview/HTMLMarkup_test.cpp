@@ -1,5 +1,8 @@
 #include "controls/listview/markup/HTMLMarkup.h"
 
+#include <iterator>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -53,6 +56,82 @@ TEST(HTMLMarkup, PreprocessEntitiesAndLineBreaks)
     for (const Case& c : cases)
         EXPECT_EQ(preprocess(c.in), c.out) << c.in.toStdString();
     EXPECT_EQ(decodeRunEntities(u"&lt;b&gt;&nbsp;x"_s), u"<b> x"_s);
+}
+
+namespace {
+
+// The entity pass as it reads: every entity replaced, case-insensitively, again and again until
+// none is left.
+QString entitiesByRepeatedReplace(QString s)
+{
+    static const std::pair<QString, QString> kEntities[] = {
+        { u"&amp;"_s, u"&&"_s },
+        { u"&quot;"_s, u"\""_s },
+        { u"&sect;"_s, u"\u00A7"_s },
+        { u"&permil;"_s, u"\u2030"_s },
+        { u"&reg;"_s, u"\u00AE"_s },
+        { u"&copy;"_s, u"\u00A9"_s },
+        { u"&para;"_s, u"\u00B6"_s },
+        { u"&trade;"_s, u"\u2122"_s },
+        { u"&euro;"_s, u"\u20AC"_s },
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& [name, text] : kEntities) {
+            if (s.contains(name, Qt::CaseInsensitive)) {
+                s.replace(name, text, Qt::CaseInsensitive);
+                changed = true;
+            }
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(HTMLMarkup, EntitiesGiveWhatRepeatedReplacingGives)
+{
+    const QString cases[] = {
+        u"&amp;amp;amp;"_s,
+        u"&&amp;;amp;"_s,
+        u"&AmP;aMp;"_s,
+        u"&amp;quot;"_s,
+        u"&;amp;"_s,
+        u"&am&amp;p;"_s,
+        u"&&&&amp;amp;"_s,
+        u"x&amp;sect;y"_s,
+        u"&amp;&amp;&amp;"_s,
+        u";;;&amp"_s,
+        u"&permil&amp;permil;"_s,
+    };
+    for (const QString& c : cases)
+        EXPECT_EQ(replaceEntities(c), entitiesByRepeatedReplace(c)) << c.toStdString();
+    // Random texts made of the pieces of entities.
+    const QString pieces[] = { u"&"_s, u";"_s, u"amp"_s, u"AmP"_s, u"quot"_s, u"sect"_s, u"permil"_s,
+        u"reg"_s, u"copy"_s, u"para"_s, u"trade"_s, u"euro"_s, u"a"_s, u"m"_s, u"x"_s };
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 5000; ++round) {
+        QString text;
+        const int count = int(next() % 24);
+        for (int i = 0; i < count; ++i)
+            text += pieces[next() % std::size(pieces)];
+        ASSERT_EQ(replaceEntities(text), entitiesByRepeatedReplace(text)) << text.toStdString();
+    }
+}
+
+// Regression: the entity pass was quadratic, one pass over the whole text per level of nesting:
+// an 80 KB cell of nested "&amp;" took 25 s to paint. A megabyte of them would take hours that way.
+TEST(HTMLMarkup, DeeplyNestedEntitiesInOnePass)
+{
+    const int levels = 250000;
+    const QString text = u"&"_s + QString(u"amp;"_s).repeated(levels);
+    const QString out = replaceEntities(text);
+    EXPECT_EQ(out, QString(levels + 1, u'&'));
+    EXPECT_EQ(preprocess(u"<B>"_s + text + u"</B>"_s), u"<B>"_s + out + u"</B>"_s);
 }
 
 TEST(HTMLMarkup, Attributes)

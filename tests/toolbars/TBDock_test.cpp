@@ -367,20 +367,20 @@ TEST_F(DockTest, ShowingTheFormEndsLoading)
     EXPECT_EQ(a->geometry(), QRect(0, 0, 80, 30));
 }
 
-TEST_F(DockTest, DockedToResolvesTheDockByName)
+TEST_F(DockTest, DockedToIsADockReference)
 {
     dock->setObjectName(QStringLiteral("Dock1"));
     auto* bottom = new TDock(&form, dpBottom);
     bottom->setObjectName(QStringLiteral("Dock2"));
     auto* bar = new TestBar(dock);
-    EXPECT_EQ(bar->property("DockedTo").toString(), u"Dock1");
-    bar->setProperty("DockedTo", QStringLiteral("Dock2"));
+    EXPECT_EQ(bar->property("DockedTo").value<TDock*>(), dock);
+    bar->setProperty("DockedTo", QVariant::fromValue(bottom));
     EXPECT_EQ(bar->DockedTo(), bottom);
-    bar->setProperty("DockedTo", QString());
+    bar->setProperty("DockedTo", QVariant::fromValue<TDock*>(nullptr));
     EXPECT_EQ(bar->DockedTo(), nullptr);
     ASSERT_TRUE(bar->Floating());
     EXPECT_EQ(bar->FloatingParent()->ParentForm(), &form);
-    EXPECT_EQ(bar->property("DockedTo").toString(), QString());
+    EXPECT_EQ(bar->property("DockedTo").value<TDock*>(), nullptr);
 }
 
 TEST_F(DockTest, VersionIsReadOnly)

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QWindow>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -164,6 +166,77 @@ TEST_F(ToolWindowX11Test, FloatingWindowIsTransientForItsFormAndAboveWhenOnTopOf
     EXPECT_TRUE(xprop(onTop, u"WM_TRANSIENT_FOR"_s).contains(formId));
     // Our own caption: no window-manager decoration.
     EXPECT_EQ(bar->FloatingParent()->objectName().left(23), u"TBFloatingWindowParent_"_s);
+}
+
+// The drag's outline window, when one is shown.
+QWidget* shownOutline()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"TBDragOutline"_s && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// Regression: a drag whose pointer was taken by another window never ended.
+TEST_F(ToolWindowX11Test, DragEndsWhenAnotherWindowTakesThePointer)
+{
+    struct Taker {
+        const char* name;
+        std::function<std::function<void()>(QWidget& form)> take; // returns how to give it back
+    };
+    const Taker takers[] = {
+        { "a popup menu",
+            [](QWidget& f) -> std::function<void()> {
+                auto* menu = new QMenu(&f);
+                menu->addAction(u"Item"_s);
+                menu->popup(f.mapToGlobal(QPoint(300, 200)));
+                return [menu] {
+                    menu->close();
+                    menu->deleteLater();
+                };
+            } },
+        { "another window's mouse grab",
+            [](QWidget& f) -> std::function<void()> {
+                auto* other = new QWidget(nullptr, Qt::Tool);
+                other->setGeometry(QRect(f.mapToGlobal(QPoint(250, 150)), QSize(100, 100)));
+                other->show();
+                X11Desktop::waitFor(
+                    [other] { return other->windowHandle() && other->windowHandle()->isExposed(); });
+                other->grabMouse();
+                return [other] {
+                    other->releaseMouse();
+                    delete other;
+                };
+            } },
+    };
+    for (const Taker& t : takers) {
+        SCOPED_TRACE(t.name);
+        ASSERT_EQ(bar->DockedTo(), top);
+        const QRect before = bar->geometry();
+        const QPoint handle = bar->mapToGlobal(QPoint(5, 10));
+        ASSERT_TRUE(moveTo(handle));
+        ASSERT_TRUE(X11Desktop::waitFor([&] { return QCursor::pos() == handle; }));
+        ASSERT_TRUE(xdotool({ u"mousedown"_s, u"1"_s }));
+        ASSERT_TRUE(X11Desktop::waitFor([&] { return bar->Dragging(); }));
+        const QPoint overBottom = bottom->mapToGlobal(QPoint(150, -1));
+        ASSERT_TRUE(moveTo(overBottom));
+        ASSERT_TRUE(X11Desktop::waitFor([&] { return bar->Drag()->target().dock >= 0 && shownOutline(); }));
+
+        const std::function<void()> giveBack = t.take(form);
+        // The pointer moves on (it is no longer the bar's): the drag has ended, cancelled.
+        moveTo(overBottom + QPoint(10, 0));
+        EXPECT_TRUE(X11Desktop::waitFor([&] { return !bar->Dragging(); }, 10000));
+        EXPECT_EQ(shownOutline(), nullptr);
+        EXPECT_NE(QWidget::keyboardGrabber(), bar);
+        ASSERT_TRUE(xdotool({ u"mouseup"_s, u"1"_s }));
+        giveBack();
+        QCoreApplication::processEvents();
+        // Nothing was dropped: the bar stays where it was.
+        EXPECT_EQ(bar->DockedTo(), top);
+        EXPECT_EQ(bar->geometry(), before);
+        EXPECT_EQ(bottom->height(), 0);
+    }
 }
 
 bool near(QColor a, QColor b)

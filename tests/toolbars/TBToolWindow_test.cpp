@@ -131,6 +131,78 @@ TEST_F(ToolWindowTest, HandlerDeletingTheBarIsSafe)
     EXPECT_TRUE(bottom->BarList().isEmpty());
 }
 
+// Regression: a bar deleted by its OnDockChangingHidden handler left both docks locked, so they
+// never arranged again.
+TEST_F(ToolWindowTest, DocksArrangeAgainAfterAHandlerDeletesTheBar)
+{
+    using Handler = void (*)(TCustomToolWindow*);
+    const struct {
+        const char* name;
+        Handler install;
+    } handlers[] = {
+        { "OnDockChanging", [](TCustomToolWindow* b) { b->OnDockChanging = [b] { delete b; }; } },
+        { "OnDockChangingEx", [](TCustomToolWindow* b) { b->OnDockChangingEx = [b](TDock*) { delete b; }; } },
+        { "OnRecreating", [](TCustomToolWindow* b) { b->OnRecreating = [b] { delete b; }; } },
+        { "OnDockChangingHidden",
+            [](TCustomToolWindow* b) { b->OnDockChangingHidden = [b](TDock*) { delete b; }; } },
+    };
+    top->Loaded();
+    bottom->Loaded();
+    for (const auto& h : handlers) {
+        SCOPED_TRACE(h.name);
+        auto* moving = new TestBar(top);
+        auto* stays = new TestBar(top, QSize(60, 40));
+        settle();
+        ASSERT_EQ(top->height(), 40);
+        QPointer<TCustomToolWindow> watch(moving);
+        h.install(moving);
+        moving->SetDockedTo(bottom);
+        ASSERT_TRUE(watch.isNull());
+        // Both docks arrange again: the top one keeps the bar that stays, the bottom one stays
+        // empty, and a later change of either is applied at once.
+        EXPECT_EQ(top->VisibleBarList(), (QList<TCustomToolWindow*> { stays }));
+        EXPECT_EQ(bottom->height(), 0);
+        const int topCount = top->ArrangeCount();
+        stays->resize(60, 30);
+        top->ArrangeBars();
+        EXPECT_EQ(top->ArrangeCount(), topCount + 1);
+        EXPECT_EQ(top->height(), 30);
+        const int bottomCount = bottom->ArrangeCount();
+        auto* other = new TestBar(bottom);
+        settle();
+        EXPECT_GT(bottom->ArrangeCount(), bottomCount);
+        EXPECT_EQ(bottom->height(), 26);
+        delete other;
+        delete stays;
+        settle();
+        EXPECT_EQ(top->height(), 0);
+        EXPECT_EQ(bottom->height(), 0);
+    }
+}
+
+// Regression: turning FullSize off left the bar as long as the dock.
+TEST_F(ToolWindowTest, FullSizeOffGivesTheBarItsOwnLengthAgain)
+{
+    top->Loaded();
+    auto* bar = new TestBar(top);
+    settle();
+    ASSERT_EQ(bar->width(), 50);
+    bar->SetFullSize(true);
+    settle();
+    EXPECT_EQ(bar->width(), 400);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 400, 26));
+    bar->SetFullSize(false);
+    settle();
+    EXPECT_EQ(bar->width(), 50);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 50, 26));
+    // A second bar now fits beside it in the same row.
+    auto* second = new TestBar(top);
+    second->SetDockPos(60);
+    settle();
+    EXPECT_EQ(second->DockRow(), 0);
+    EXPECT_EQ(top->height(), 26);
+}
+
 TEST_F(ToolWindowTest, LastDockFollowsUseLastDock)
 {
     auto* bar = new TestBar(top);

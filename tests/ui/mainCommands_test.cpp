@@ -390,6 +390,35 @@ TEST_F(MainCommandsTest, PlacementAndToolbarAreStoredAndRestored)
         << placementValue(u"NormPos"_s).toStdString();
 }
 
+// Regression: a floating toolbar stored an empty dock, so the next run floated it.
+TEST_F(MainCommandsTest, AFloatingToolbarComesBackOnTheDockStoredBefore)
+{
+    // One run ends with the toolbar on the bottom dock, the next with it floating.
+    auto nextRun = [this] {
+        program.reset();
+        program = std::make_unique<Program>();
+        window = &program->mainWindow();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->toolbar->SetDockedTo(window->Dock2);
+    window->close();
+    EXPECT_EQ(placementValue(u"toolbar_DockedTo"_s), u"Dock2"_s);
+
+    nextRun();
+    EXPECT_EQ(window->toolbar->DockedTo(), window->Dock2);
+    window->toolbar->SetDockedTo(nullptr);
+    ASSERT_TRUE(window->toolbar->Floating());
+    window->close();
+    EXPECT_EQ(placementValue(u"toolbar_DockedTo"_s), u"Dock2"_s);
+
+    nextRun();
+    EXPECT_EQ(window->toolbar->DockedTo(), window->Dock2);
+    EXPECT_FALSE(window->toolbar->Floating());
+}
+
 TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings)
 {
     Settings().wasMAXd = true;

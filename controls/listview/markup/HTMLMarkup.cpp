@@ -103,19 +103,37 @@ TColor colorOf(const QString& value)
     return clBlack;
 }
 
-QString preprocess(const QString& text)
+QString replaceEntities(const QString& text)
 {
-    QString s = text;
-    bool changed = s.contains(u'&');
-    while (changed) {
-        changed = false;
+    if (!text.contains(u'&'))
+        return text;
+    // One pass, in linear time. An entity runs from "&" to the first ";" with neither inside, so
+    // two can never overlap, and each replacement is shorter than its entity: replacing until none
+    // is left ends in the same text whatever the order. The output is kept free of entities; a new
+    // one can only end at a ";" just added (no replacement text holds a ";"), so each ";" is
+    // checked against the names once. A replacement may start an entity with what follows
+    // ("&amp;amp;" gives "&&amp;" and then "&&&"): that is found when its ";" comes.
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        out.append(c);
+        if (c != u';')
+            continue;
         for (const Entity& e : kEntities) {
-            if (s.contains(e.name, Qt::CaseInsensitive)) {
-                s.replace(e.name.toString(), e.text.toString(), Qt::CaseInsensitive);
-                changed = true;
+            const qsizetype n = e.name.size();
+            if (out.size() >= n && QStringView(out).last(n).compare(e.name, Qt::CaseInsensitive) == 0) {
+                out.chop(n);
+                out.append(e.text);
+                break;
             }
         }
     }
+    return out;
+}
+
+QString preprocess(const QString& text)
+{
+    QString s = replaceEntities(text);
     const qsizetype hash = s.indexOf(u"<#");
     if (hash >= 0) {
         s.remove(hash, 1);

@@ -14,6 +14,10 @@ namespace HTMLMarkup {
 // "clBtnFace" (any case). Anything else is black.
 TColor colorOf(const QString& value);
 
+// The symbol entities (&amp; &quot; &sect; &permil; &reg; &copy; &para; &trade; &euro;) replaced,
+// in any case, until none is left ("&amp;amp;" gives "&&&"), in time linear in the text.
+QString replaceEntities(const QString& text);
+
 // The entity and line-break pre-processing done once per text before it is laid out:
 // entities (any case, repeated until none is left), the first "<#" quirk, line feeds removed
 // and carriage returns turned into <BR>.
