@@ -41,14 +41,52 @@ function(qrv_library name)
     endif()
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC qrv_options ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
 endfunction()
 
-# qrv_test(<name> [LOGIC] [GUI] [X11] SOURCES ... DEPS ... LABELS ...)
+# qrv_test_paths(<target> <source>...)
+# The folders a test reads at run time, as macros: QRV_FIXTURES (tests/fixtures) and QRV_BINARY_DIR
+# (the build folder). They go only to the sources that name them (or include a header of the same
+# folder that does), so the other test files hold no absolute path and a clone in another folder
+# gets them from the compiler cache.
+function(qrv_test_paths target)
+    set(definitions QRV_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures" QRV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    get_property(pattern GLOBAL PROPERTY QRV_TEST_PATHS_PATTERN)
+    if(NOT pattern)
+        set(pattern "QRV_FIXTURES|QRV_BINARY_DIR")
+        file(GLOB_RECURSE headers "${PROJECT_SOURCE_DIR}/tests/*.h")
+        foreach(header IN LISTS headers)
+            file(STRINGS "${header}" hits REGEX "QRV_FIXTURES|QRV_BINARY_DIR")
+            if(hits)
+                get_filename_component(header_name "${header}" NAME)
+                string(REPLACE "." "[.]" header_name "${header_name}")
+                string(APPEND pattern "|#include .*[\"/]${header_name}\"")
+            endif()
+        endforeach()
+        set_property(GLOBAL PROPERTY QRV_TEST_PATHS_PATTERN "${pattern}")
+    endif()
+    foreach(source IN LISTS ARGN)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE)
+        file(STRINGS "${path}" hits REGEX "${pattern}")
+        if(hits)
+            set_property(SOURCE "${path}" APPEND PROPERTY COMPILE_DEFINITIONS ${definitions})
+        endif()
+    endforeach()
+endfunction()
+
+# qrv_test(<name> [LOGIC] [GUI] [X11] SOURCES ... DEPS ... LABELS ... [CHILD_TESTS <filter>])
 # One GoogleTest executable registered with CTest. GUI tests run on the offscreen platform.
 # X11 tests run on a private desktop of their own (tests/support/X11Desktop.h) and carry the label x11.
+# CHILD_TESTS names (as a GoogleTest filter) the tests that only another test of the executable runs,
+# in a child process it prepares (a namespace, say): they are not registered with CTest.
+# Parameterised cases are registered under the names their suites give them (a name generator),
+# never under the printed bytes of their parameter.
 function(qrv_test name)
-    cmake_parse_arguments(ARG "LOGIC;GUI;X11" "" "SOURCES;DEPS;LABELS" ${ARGN})
-    if(QRV_LOGIC_ONLY AND NOT ARG_LOGIC)
+    cmake_parse_arguments(ARG "LOGIC;GUI;X11" "CHILD_TESTS" "SOURCES;DEPS;LABELS" ${ARGN})
+    if((QRV_LOGIC_ONLY AND NOT ARG_LOGIC) OR (ARG_X11 AND NOT QRV_X11_TESTS))
         return()
     endif()
     if(NOT ARG_SOURCES)
@@ -64,17 +102,111 @@ function(qrv_test name)
         set(main qrv_testmain)
     endif()
     target_link_libraries(${name} PRIVATE qrv_options ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
-    target_compile_definitions(${name} PRIVATE
-        QRV_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-        QRV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # The test code itself at -O1 in optimised builds: it runs once, and the code under test keeps
+    # -O2. GoogleTest's expansions make -O2 cost a third more time than -O1 in these files.
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
+    qrv_test_paths(${name} ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
     if(ARG_X11)
         set(env "QT_QPA_PLATFORM=xcb")
     else()
         set(env "QT_QPA_PLATFORM=offscreen")
     endif()
+    set(filter)
+    if(ARG_CHILD_TESTS)
+        set(filter TEST_FILTER "-${ARG_CHILD_TESTS}")
+    endif()
     gtest_discover_tests(${name}
+        ${filter}
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+endfunction()
+
+# Precompiled headers: one for the logic targets (Qt Core and the standard library), one for the
+# widget targets (with Qt Widgets), and the same two with GoogleTest for the tests. Each is compiled
+# once per build folder and reused by every target of its kind (REUSE_FROM), which all compile with
+# the same options. GCC only: clang builds (the fuzz build) compile without.
+set(QRV_PCH_LOGIC
+    <algorithm> <array> <chrono> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional>
+    <string> <utility> <vector>
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QLocale>
+    <QObject> <QPointer> <QProcess> <QSet> <QString> <QStringList> <QThread> <QTimer> <QUrl> <QVariant>)
+set(QRV_PCH_WIDGETS
+    <QAction> <QApplication> <QComboBox> <QDialog> <QFont> <QHBoxLayout> <QImage> <QKeyEvent> <QLabel>
+    <QLineEdit> <QMenu> <QMouseEvent> <QPainter> <QPixmap> <QPushButton> <QScreen> <QVBoxLayout> <QWidget>)
+set(QRV_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h> <QTemporaryDir>)
+
+# Whether <target> links Qt Widgets, directly or through the libraries it links.
+function(qrv_links_widgets target out)
+    set(seen)
+    set(queue ${target})
+    set(result FALSE)
+    while(queue)
+        list(POP_FRONT queue t)
+        if(t STREQUAL "Qt6::Widgets")
+            set(result TRUE)
+            break()
+        endif()
+        if(NOT TARGET ${t} OR t IN_LIST seen OR t MATCHES "^Qt6::|^GTest::")
+            continue()
+        endif()
+        list(APPEND seen ${t})
+        get_target_property(type ${t} TYPE)
+        set(links)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(links ${t} LINK_LIBRARIES)
+        endif()
+        get_target_property(ilinks ${t} INTERFACE_LINK_LIBRARIES)
+        foreach(l IN LISTS links ilinks)
+            if(l AND NOT l MATCHES "-NOTFOUND$" AND NOT l MATCHES "^\\$<")
+                list(APPEND queue ${l})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(qrv_precompile_headers)
+    if(NOT QRV_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    get_property(targets GLOBAL PROPERTY QRV_PCH_TARGETS)
+    foreach(kind IN ITEMS logic widgets logic_test widgets_test)
+        set(host qrv_pch_${kind})
+        set(headers ${QRV_PCH_LOGIC})
+        set(links qrv_options Qt6::Core)
+        if(kind MATCHES "widgets")
+            if(QRV_LOGIC_ONLY)
+                continue()
+            endif()
+            list(APPEND headers ${QRV_PCH_WIDGETS})
+            list(APPEND links Qt6::Widgets)
+        endif()
+        if(kind MATCHES "test")
+            list(APPEND headers ${QRV_PCH_TESTS})
+            list(APPEND links GTest::gtest GTest::gmock)
+        endif()
+        add_library(${host} STATIC "${PROJECT_SOURCE_DIR}/cmake/pch.cpp")
+        set_target_properties(${host} PROPERTIES AUTOMOC OFF)
+        target_link_libraries(${host} PRIVATE ${links})
+        target_precompile_headers(${host} PRIVATE ${headers})
+    endforeach()
+    foreach(t IN LISTS targets)
+        qrv_links_widgets(${t} widgets)
+        get_target_property(type ${t} TYPE)
+        if(widgets)
+            set(kind widgets)
+        else()
+            set(kind logic)
+        endif()
+        if(type STREQUAL "EXECUTABLE")
+            string(APPEND kind _test)
+        endif()
+        if(TARGET qrv_pch_${kind})
+            target_precompile_headers(${t} REUSE_FROM qrv_pch_${kind})
+        endif()
+    endforeach()
 endfunction()
 
 # qrv_package_note(<target> [NAME n] [DESCRIPTION d] [VENDOR v] [COPYRIGHT c] [COMMENTS c])

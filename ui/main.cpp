@@ -51,6 +51,10 @@ TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
+    // The status filter calls this window's members: it goes first, so the events that QWidget's
+    // destructor still sends (a child removed) never reach a window that is only a QWidget by then.
+    delete m_statusFilter;
+    m_statusFilter = nullptr;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -235,6 +235,29 @@ struct TToolWindowMetrics {
 QString ShortenCaption(const QString& caption, const QFontMetrics& metrics, int width);
 
 class TFloatingWindowParent;
+
+// A guarded pointer that never downcasts an object being destroyed: once its destructor has reached
+// QWidget's (when destroyed() is emitted and its children are deleted) it is no longer a T, and
+// QPointer<T>'s static_cast of it would be undefined. It yields nullptr then, as for one gone.
+template <class T> class TLiveGuard {
+public:
+    TLiveGuard() = default;
+    TLiveGuard(T* object)
+        : m_object(object)
+    {
+    }
+    TLiveGuard& operator=(T* object)
+    {
+        m_object = object;
+        return *this;
+    }
+    T* data() const { return qobject_cast<T*>(m_object.data()); }
+    operator T*() const { return data(); }
+    T* operator->() const { return data(); }
+
+private:
+    QPointer<QObject> m_object;
+};
 class OutlineWindow;
 class DragController;
 enum class TResizeEdge;
@@ -439,7 +462,7 @@ private:
     QPointer<TDock> m_dockedTo;
     QPointer<TDock> m_lastDock;
     QPointer<TDock> m_defaultDock;
-    QPointer<TFloatingWindowParent> m_floatingParent;
+    TLiveGuard<TFloatingWindowParent> m_floatingParent;
     QList<QPointer<QWidget>> m_extraDockForms;
     int m_dockRow = 0;
     int m_dockPos = -1;

@@ -132,7 +132,7 @@ void TCustomToolWindow::changeParent(QWidget* parent)
     if (parent && !newDock && !parent->isWindow())
         throw EInvalidOperation(TBCnst::STBToolwinParentNotAllowed());
     // A form is replaced by the bar's floating window on that form.
-    QPointer<TFloatingWindowParent> oldFloating = m_floatingParent;
+    QPointer<TFloatingWindowParent> oldFloating = m_floatingParent.data();
     if (parent && !newDock) {
         if (!m_floatingParent || m_floatingParent->ParentForm() != parent)
             m_floatingParent = new TFloatingWindowParent(parent, m_floatingMode);

@@ -310,7 +310,7 @@ void TCustomToolWindow::SetFloatingMode(TToolWindowFloatingMode value)
         return;
     // The stacking of a mapped window is not changed reliably by every window manager: the bar
     // moves into a new floating window made with the new mode.
-    QPointer<TFloatingWindowParent> old = m_floatingParent;
+    QPointer<TFloatingWindowParent> old = m_floatingParent.data();
     m_floatingParent = new TFloatingWindowParent(old->ParentForm(), value);
     m_floatingParent->setGeometry(old->geometry());
     const bool wasHidden = isHidden();

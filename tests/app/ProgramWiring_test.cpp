@@ -130,9 +130,10 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     // The answers that are not results: the table's kill, the process snapshot, the status bar;
     // the tray icon shows only while the program is in the tray; the view bar is not part of the
     // program, so never shown.
+    // The process is asked of a row still in the list: the kills above took `first` out of it.
+    EXPECT_FALSE(actions.processNameOf(*ConnectionList()[0]).isEmpty());
     EXPECT_TRUE(actions.killConnection(ConnectionList()[0]->Key));
     EXPECT_EQ(source.closed.size(), 2u);
-    EXPECT_FALSE(actions.processNameOf(first).isEmpty());
     actions.showStatus(u"through the actions"_s);
     EXPECT_EQ(window->panelText(0), u"       through the actions"_s);
     EXPECT_FALSE(actions.trayIconVisible());

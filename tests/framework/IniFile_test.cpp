@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include "tests/support/HostileFiles.h"
+#include "tests/support/Unprivileged.h"
+#include "tests/support/CaseNames.h"
 
 using namespace Qt::StringLiterals;
 
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, IniValueParse,
         ValueCase { "k=\"open", "\"open" }, ValueCase { "k='single'", "'single'" }, ValueCase { "k=", "" },
         ValueCase { "k=a=b", "a=b" }, ValueCase { "k=x ; not a comment", "x ; not a comment" },
         ValueCase { "k\t=\tv", "v" }, ValueCase { "=v", "<missing>" },
-        ValueCase { "no equals sign", "<missing>" }, ValueCase { ";k=v", "<missing>" }));
+        ValueCase { "no equals sign", "<missing>" }, ValueCase { ";k=v", "<missing>" }),
+    [](const ::testing::TestParamInfo<ValueCase>& info) { return spelledName(info.param.line); });
 
 // Values that would not read back the same are quoted in the file and come back unchanged.
 TEST_F(IniFileTest, EveryAcceptedValueRoundTrips)
@@ -209,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, IniIntegers,
     ::testing::Values(IntCase { "12", 12 }, IntCase { "-7", -7 }, IntCase { "+3", 3 }, IntCase { "0x1F", 31 },
         IntCase { "$ff", 255 }, IntCase { "$FFFFFFFF", -1 }, IntCase { "2147483647", 2147483647 },
         IntCase { "2147483648", 777 }, IntCase { "", 777 }, IntCase { "12abc", 777 }, IntCase { "True", 777 },
-        IntCase { "0x", 777 }, IntCase { "--1", 777 }));
+        IntCase { "0x", 777 }, IntCase { "--1", 777 }),
+    [](const ::testing::TestParamInfo<IntCase>& info) { return spelledName(info.param.text); });
 
 TEST_F(IniFileTest, BoolsAreIntegers)
 {
@@ -243,12 +247,14 @@ TEST_F(IniFileTest, UnreadableFileReportsFalseAndKeepsContent)
     EXPECT_FALSE(ini.reload());
     EXPECT_EQ(ini.readString(u"A"_s, u"b"_s, {}), u"c"_s);
 
-    if (::geteuid() != 0) {
-        writeAll(path("locked.ini"), "[A]\nb=c\n");
-        QFile::setPermissions(path("locked.ini"), QFileDevice::WriteOwner);
-        IniFile locked(path("locked.ini"));
-        EXPECT_FALSE(locked.reload());
-    }
+    // A file its mode keeps from being read, read as an ordinary user who owns it and its folder.
+    writeAll(path("locked.ini"), "[A]\nb=c\n");
+    QFile::setPermissions(path("locked.ini"), QFileDevice::WriteOwner);
+    AsUnprivilegedUser::handOver(m_dir.path());
+    AsUnprivilegedUser::handOver(path("locked.ini"));
+    AsUnprivilegedUser user;
+    IniFile locked(path("locked.ini"));
+    EXPECT_FALSE(locked.reload());
 }
 
 } // namespace

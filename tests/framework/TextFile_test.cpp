@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/HostileFiles.h"
+#include "tests/support/Unprivileged.h"
 
 using namespace Qt::StringLiterals;
 
@@ -93,10 +94,12 @@ TEST_F(TextFileTest, BuffersAreSizedByTheFileAndPartsReadFromEitherEnd)
 
 TEST_F(TextFileTest, UnreadableFileIsUnreadable)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     writeAll(path("locked"), "secret");
     ASSERT_EQ(::chmod(QFile::encodeName(path("locked")).constData(), 0), 0);
+    // Read as an ordinary user who owns the file and its folder: only the file's mode refuses.
+    AsUnprivilegedUser::handOver(m_dir.path());
+    AsUnprivilegedUser::handOver(path("locked"));
+    AsUnprivilegedUser user;
     const TextFile::Bytes r = TextFile::readBytes(path("locked"));
     EXPECT_EQ(r.status, TextFile::Status::Unreadable);
     EXPECT_FALSE(r.mayWrite());

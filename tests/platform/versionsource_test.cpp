@@ -379,7 +379,7 @@ TEST_F(DpkgCopy, CacheFollowsTheFile)
 TEST(VersionSmoke, SystemctlBelongsToSystemd)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/systemctl")))
-        GTEST_SKIP() << "/usr/bin/systemctl is not installed here";
+        GTEST_SKIP() << "/usr/bin/systemctl is not installed here (Debian package systemd)";
     Version::LinuxVersionSource source;
     const VersionData d = source.read(QStringLiteral("/usr/bin/systemctl"));
     ASSERT_TRUE(d.found);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "tests/support/CiSkips.h"
 #include "tests/support/FreshSettings.h"
 
 int main(int argc, char** argv)
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     UseFreshSettingsPerTest();
+    FailSkipsUnderCi();
     return RUN_ALL_TESTS();
 }

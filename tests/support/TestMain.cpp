@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "tests/support/CiSkips.h"
 #include "tests/support/FreshSettings.h"
 
 int main(int argc, char** argv)
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     UseFreshSettingsPerTest();
+    FailSkipsUnderCi();
     return RUN_ALL_TESTS();
 }

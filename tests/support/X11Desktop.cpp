@@ -2,6 +2,8 @@
 
 #include "tests/support/X11Desktop_p.h"
 
+#include <QHash>
+
 namespace {
 X11Desktop* g_instance = nullptr;
 QString g_reason = u"not started"_s;
@@ -47,10 +49,14 @@ bool X11Desktop::start(const Options& options)
     if (options.tray)
         needed << u"trayer"_s;
     needed << u"xdotool"_s;
+    // The Debian package of each program, which the reason names.
+    const QHash<QString, QString> packages { { u"Xvfb"_s, u"xvfb"_s }, { u"openbox"_s, u"openbox"_s },
+        { u"dbus-daemon"_s, u"dbus-daemon"_s }, { u"dunst"_s, u"dunst"_s }, { u"dunstctl"_s, u"dunst"_s },
+        { u"trayer"_s, u"trayer"_s }, { u"xdotool"_s, u"xdotool"_s } };
     QStringList missing;
     for (const QString& p : needed) {
         if (QStandardPaths::findExecutable(p).isEmpty())
-            missing << p;
+            missing << p + u" (Debian package "_s + packages.value(p) + u')';
     }
     if (!missing.isEmpty()) {
         g_reason = missing.join(u", "_s) + u" not installed (scripts/setup installs the desktop peers)"_s;

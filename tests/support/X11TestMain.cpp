@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QStyleHints>
 
+#include "tests/support/CiSkips.h"
 #include "tests/support/FreshSettings.h"
 #include "tests/support/X11Desktop.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     UseFreshSettingsPerTest();
+    FailSkipsUnderCi();
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing = listing || std::strncmp(argv[i], "--gtest_list_tests", 18) == 0;

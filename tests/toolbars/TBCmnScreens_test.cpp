@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 const QRect kLeft(0, 0, 1024, 768);
@@ -42,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, MonitorFromRectTable,
         MonitorCase { "below the right screen, nearer to it", QRect(1500, 650, 20, 20), 1 },
         MonitorCase { "far left of everything", QRect(-500, 300, 20, 20), 0 },
         MonitorCase { "far right of everything", QRect(3000, 100, 20, 20), 1 },
-        MonitorCase { "below both, under the left one", QRect(300, 900, 20, 20), 0 }));
+        MonitorCase { "below both, under the left one", QRect(300, 900, 20, 20), 0 }),
+    NamedCase());
 
 TEST(Screens, PointsAndThePrimaryScreen)
 {
@@ -100,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, KeepOnScreenTable,
         OnScreenCase { "left of everything", QPoint(-300, -50), false, QPoint(0, 0) },
         OnScreenCase {
             "partly on screen is left alone when asked", QPoint(1780, 100), true, QPoint(1780, 100) },
-        OnScreenCase { "wholly off screen is pulled in", QPoint(1900, 100), true, QPoint(1724, 100) }));
+        OnScreenCase { "wholly off screen is pulled in", QPoint(1900, 100), true, QPoint(1724, 100) }),
+    NamedCase());
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 struct LayoutCase {
@@ -45,35 +47,35 @@ const QSize kGlyph(16, 16);
 const QSize kText(30, 13);
 
 INSTANTIATE_TEST_SUITE_P(Button, ButtonLayoutTable,
-    testing::Values(
-        LayoutCase { "glyph only, centred", { 21, 20 }, blGlyphLeft, -1, 4, kGlyph, false, {}, { 3, 2 }, { 19, 10 },
-            { 20, 10 } },
-        LayoutCase { "left, margin -1", { 60, 20 }, blGlyphLeft, -1, 4, kGlyph, false, kText, { 5, 2 }, { 25, 4 },
-            { 56, 10 } },
-        LayoutCase { "left, margin and spacing -1", { 60, 20 }, blGlyphLeft, -1, -1, kGlyph, false, kText, { 4, 2 },
+    testing::Values(LayoutCase { "glyph only, centred", { 21, 20 }, blGlyphLeft, -1, 4, kGlyph, false, {},
+                        { 3, 2 }, { 19, 10 }, { 20, 10 } },
+        LayoutCase { "left, margin -1", { 60, 20 }, blGlyphLeft, -1, 4, kGlyph, false, kText, { 5, 2 },
+            { 25, 4 }, { 56, 10 } },
+        LayoutCase { "left, margin and spacing -1", { 60, 20 }, blGlyphLeft, -1, -1, kGlyph, false, kText,
+            { 4, 2 }, { 24, 4 }, { 55, 10 } },
+        LayoutCase { "left, spacing -1", { 60, 20 }, blGlyphLeft, 2, -1, kGlyph, false, kText, { 2, 2 },
             { 24, 4 }, { 55, 10 } },
-        LayoutCase { "left, spacing -1", { 60, 20 }, blGlyphLeft, 2, -1, kGlyph, false, kText, { 2, 2 }, { 24, 4 },
-            { 55, 10 } },
-        LayoutCase { "left with arrow", { 60, 20 }, blGlyphLeft, -1, 4, kGlyph, true, kText, { 1, 2 }, { 21, 4 },
-            { 52, 8 } },
-        LayoutCase { "right with arrow", { 60, 20 }, blGlyphRight, -1, 4, kGlyph, true, kText, { 34, 2 }, { 0, 4 },
-            { 51, 8 } },
+        LayoutCase { "left with arrow", { 60, 20 }, blGlyphLeft, -1, 4, kGlyph, true, kText, { 1, 2 },
+            { 21, 4 }, { 52, 8 } },
+        LayoutCase { "right with arrow", { 60, 20 }, blGlyphRight, -1, 4, kGlyph, true, kText, { 34, 2 },
+            { 0, 4 }, { 51, 8 } },
         LayoutCase { "right, margin and spacing -1", { 60, 20 }, blGlyphRight, -1, -1, kGlyph, false, kText,
             { 40, 2 }, { 6, 4 }, { 57, 10 } },
-        LayoutCase { "top, margin -1", { 40, 40 }, blGlyphTop, -1, 4, kGlyph, false, kText, { 12, 4 }, { 5, 24 },
-            { 29, 12 } },
+        LayoutCase { "top, margin -1", { 40, 40 }, blGlyphTop, -1, 4, kGlyph, false, kText, { 12, 4 },
+            { 5, 24 }, { 29, 12 } },
         LayoutCase { "bottom, margin -1", { 40, 40 }, blGlyphBottom, -1, 4, kGlyph, false, kText, { 12, 20 },
             { 5, 3 }, { 29, 28 } },
-        LayoutCase { "top, margin and spacing -1", { 40, 40 }, blGlyphTop, -1, -1, kGlyph, false, kText, { 12, 3 },
-            { 5, 22 }, { 29, 11 } },
-        LayoutCase { "top with arrow", { 40, 40 }, blGlyphTop, -1, 4, kGlyph, true, kText, { 8, 4 }, { 5, 24 },
-            { 25, 10 } },
+        LayoutCase { "top, margin and spacing -1", { 40, 40 }, blGlyphTop, -1, -1, kGlyph, false, kText,
+            { 12, 3 }, { 5, 22 }, { 29, 11 } },
+        LayoutCase { "top with arrow", { 40, 40 }, blGlyphTop, -1, 4, kGlyph, true, kText, { 8, 4 },
+            { 5, 24 }, { 25, 10 } },
         LayoutCase { "top without a glyph is laid out left", { 40, 40 }, blGlyphTop, -1, 4, {}, false, kText,
             { 5, 20 }, { 5, 14 }, { 36, 20 } },
         LayoutCase { "text only with arrow", { 60, 20 }, blGlyphLeft, -1, 4, {}, true, kText, { 11, 10 },
             { 11, 4 }, { 42, 9 } },
-        LayoutCase { "negative division truncates toward zero", { 10, 20 }, blGlyphLeft, -1, -1, kGlyph, false, {},
-            { -2, 2 }, { 14, 10 }, { 15, 10 } }));
+        LayoutCase { "negative division truncates toward zero", { 10, 20 }, blGlyphLeft, -1, -1, kGlyph,
+            false, {}, { -2, 2 }, { 14, 10 }, { 15, 10 } }),
+    NamedCase());
 
 struct WrapCase {
     TButtonLayout layout;
@@ -112,6 +114,13 @@ INSTANTIATE_TEST_SUITE_P(Button, ButtonWrapWidthTable,
         WrapCase { blGlyphLeft, 3, 4, kGlyph, false, 60 - (16 + 4 + 6) },
         WrapCase { blGlyphLeft, -1, -1, kGlyph, false, 60 - (16 + 4 + 8) },
         WrapCase { blGlyphLeft, -1, 2, kGlyph, true, 60 - 9 - (16 + 2 + 4) },
-        WrapCase { blGlyphTop, -1, 4, kGlyph, true, 60 - 8 }, WrapCase { blGlyphLeft, -1, 4, {}, false, 60 - 8 }));
+        WrapCase { blGlyphTop, -1, 4, kGlyph, true, 60 - 8 },
+        WrapCase { blGlyphLeft, -1, 4, {}, false, 60 - 8 }),
+    [](const testing::TestParamInfo<WrapCase>& info) {
+        const WrapCase& c = info.param;
+        return "layout" + numberName(c.layout) + "_margin" + numberName(c.margin) + "_spacing"
+            + numberName(c.spacing) + "_glyph" + numberName(c.glyph.width()) + "x"
+            + numberName(c.glyph.height()) + (c.arrow ? "_arrow" : "");
+    });
 
 } // namespace

@@ -31,7 +31,7 @@ protected:
     {
         QRV_REQUIRE_DESKTOP();
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            GTEST_SKIP() << "needs xdotool";
+            GTEST_SKIP() << "needs xdotool (Debian package xdotool)";
         window.resize(240, 120);
         window.move(40, 40);
         drop = new TToolbarButton(&window);

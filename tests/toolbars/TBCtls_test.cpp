@@ -13,6 +13,7 @@
 
 #include "tests/toolbars/ToolbarButtonTest.h"
 #include "tests/toolbars/ToolbarTestBar.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -32,8 +33,12 @@ TEST_P(NumGlyphsTable, DetectedFromTheStrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Button, NumGlyphsTable,
-    testing::Values(NumGlyphsCase { { 64, 16 }, 4 }, NumGlyphsCase { { 96, 16 }, 1 }, NumGlyphsCase { { 50, 16 }, 1 },
-        NumGlyphsCase { { 16, 16 }, 1 }, NumGlyphsCase { { 80, 16 }, 5 }, NumGlyphsCase { { 8, 16 }, 1 }));
+    testing::Values(NumGlyphsCase { { 64, 16 }, 4 }, NumGlyphsCase { { 96, 16 }, 1 },
+        NumGlyphsCase { { 50, 16 }, 1 }, NumGlyphsCase { { 16, 16 }, 1 }, NumGlyphsCase { { 80, 16 }, 5 },
+        NumGlyphsCase { { 8, 16 }, 1 }),
+    [](const testing::TestParamInfo<NumGlyphsCase>& info) {
+        return "glyph" + numberName(info.param.glyph.width()) + "x" + numberName(info.param.glyph.height());
+    });
 
 TEST(Button, NumGlyphsIsClampedAndOneWithAnImageList)
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 TDockBarInfo bar(int row, int pos, int length, int across = 22, bool counts = true, bool fullSize = false)
@@ -48,25 +50,22 @@ TEST_P(DockArrangeTable, RowsPositionsBoundsAndThickness)
 
 // Row thickness 22 gives bands of 26 pixels.
 INSTANTIATE_TEST_SUITE_P(Dock, DockArrangeTable,
-    testing::Values(
-        ArrangeCase { "overlapping bars: the second is pushed right of the first",
-            { bar(0, 0, 50), bar(0, 20, 50) }, 200, false, false, { 0, 0 }, { 0, 50 },
-            { QRect(0, 0, 50, 26), QRect(50, 0, 50, 26) }, 26 },
+    testing::Values(ArrangeCase { "overlapping bars: the second is pushed right of the first",
+                        { bar(0, 0, 50), bar(0, 20, 50) }, 200, false, false, { 0, 0 }, { 0, 50 },
+                        { QRect(0, 0, 50, 26), QRect(50, 0, 50, 26) }, 26 },
         ArrangeCase { "too long for the dock: the later bar is squeezed toward the start",
             { bar(0, 0, 40), bar(0, 70, 40) }, 100, false, false, { 0, 0 }, { 0, 70 },
             { QRect(0, 0, 40, 26), QRect(60, 0, 40, 26) }, 26 },
-        ArrangeCase { "squeezed positions are stored with ClipPositions",
-            { bar(0, 0, 40), bar(0, 70, 40) }, 100, true, false, { 0, 0 }, { 0, 60 },
-            { QRect(0, 0, 40, 26), QRect(60, 0, 40, 26) }, 26 },
+        ArrangeCase { "squeezed positions are stored with ClipPositions", { bar(0, 0, 40), bar(0, 70, 40) },
+            100, true, false, { 0, 0 }, { 0, 60 }, { QRect(0, 0, 40, 26), QRect(60, 0, 40, 26) }, 26 },
         ArrangeCase { "three bars squeezed from the right end",
             { bar(0, 0, 30), bar(0, 50, 30), bar(0, 90, 30) }, 100, true, false, { 0, 0, 0 }, { 0, 40, 70 },
             { QRect(0, 0, 30, 26), QRect(40, 0, 30, 26), QRect(70, 0, 30, 26) }, 26 },
         ArrangeCase { "a bar that does not fit starts at the end of the previous one",
             { bar(0, 0, 60), bar(0, 60, 60) }, 100, true, false, { 0, 0 }, { 0, 60 },
             { QRect(0, 0, 60, 26), QRect(60, 0, 60, 26) }, 26 },
-        ArrangeCase { "an empty row closes up: row 2 becomes row 1",
-            { bar(0, 0, 50), bar(2, 0, 50) }, 200, false, false, { 0, 1 }, { 0, 0 },
-            { QRect(0, 0, 50, 26), QRect(0, 26, 50, 26) }, 52 },
+        ArrangeCase { "an empty row closes up: row 2 becomes row 1", { bar(0, 0, 50), bar(2, 0, 50) }, 200,
+            false, false, { 0, 1 }, { 0, 0 }, { QRect(0, 0, 50, 26), QRect(0, 26, 50, 26) }, 52 },
         ArrangeCase { "a bar that only remembers the dock keeps its row",
             { bar(0, 0, 50), bar(1, 0, 50, 22, false), bar(2, 0, 50) }, 200, false, false, { 0, 1, 2 },
             { 0, 0, 0 }, { QRect(0, 0, 50, 26), QRect(), QRect(0, 26, 50, 26) }, 52 },
@@ -76,14 +75,14 @@ INSTANTIATE_TEST_SUITE_P(Dock, DockArrangeTable,
         ArrangeCase { "LimitToOneRow puts every bar in row 0",
             { bar(0, 0, 50), bar(1, 0, 50), bar(2, 10, 50) }, 200, false, true, { 0, 0, 0 }, { 0, 50, 100 },
             { QRect(0, 0, 50, 26), QRect(50, 0, 50, 26), QRect(100, 0, 50, 26) }, 26 },
-        ArrangeCase { "DockPos -8 sorts first and lands at the start",
-            { bar(0, 0, 50), bar(0, -8, 40) }, 200, false, false, { 0, 0 }, { 40, 0 },
-            { QRect(40, 0, 50, 26), QRect(0, 0, 40, 26) }, 26 },
+        ArrangeCase { "DockPos -8 sorts first and lands at the start", { bar(0, 0, 50), bar(0, -8, 40) }, 200,
+            false, false, { 0, 0 }, { 40, 0 }, { QRect(40, 0, 50, 26), QRect(0, 0, 40, 26) }, 26 },
         ArrangeCase { "rows are at least 8 thick; the thickest bar sets the row",
             { bar(0, 0, 50, 5), bar(1, 0, 50, 5), bar(1, 60, 50, 30) }, 200, false, false, { 0, 1, 1 },
             { 0, 0, 60 }, { QRect(0, 0, 50, 12), QRect(0, 12, 50, 34), QRect(60, 12, 50, 34) }, 46 },
-        ArrangeCase { "only hidden bars: thickness 0 and nothing moves",
-            { bar(3, 5, 50, 22, false) }, 200, false, false, { 3 }, { 5 }, { QRect() }, 0 }));
+        ArrangeCase { "only hidden bars: thickness 0 and nothing moves", { bar(3, 5, 50, 22, false) }, 200,
+            false, false, { 3 }, { 5 }, { QRect() }, 0 }),
+    NamedCase());
 
 TEST(DockArrange, VerticalDockTransposesBounds)
 {
@@ -139,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Dock, DockRowAtPointTable,
         RowAtCase { { 22 }, 21, { 1, true } }, // end - 5: before the next (new) row
         RowAtCase { { 22 }, 500, { 1, false } }, // far past the end: a new last row
         RowAtCase { { 22, 0, 22 }, 35, { 2, false } }, // empty rows are skipped
-        RowAtCase { { 22, 0, 22 }, 27, { 2, true } },
-        RowAtCase { {}, 0, { 0, true } }));
+        RowAtCase { { 22, 0, 22 }, 27, { 2, true } }, RowAtCase { {}, 0, { 0, true } }),
+    [](const testing::TestParamInfo<RowAtCase>& info) {
+        std::string name = info.param.rows.isEmpty() ? "no_rows" : "rows";
+        for (const int row : info.param.rows)
+            name += "_" + numberName(row);
+        return name + "_at_" + numberName(info.param.pos);
+    });
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 struct MulDivCase {
@@ -25,7 +27,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, MulDivTable,
         MulDivCase { 1, -3, 2, -2 }, MulDivCase { 5, 1, -2, -3 }, MulDivCase { -5, -1, -2, -3 },
         MulDivCase { 20, 10, 25, 8 }, MulDivCase { 32, 7, 0, -1 }, // a bar one pixel wide
         MulDivCase { 0, 0, 0, -1 }, MulDivCase { 2000000000, 2, 1, -1 }, // does not fit
-        MulDivCase { 2000000000, 3, 3, 2000000000 })); // no 32-bit overflow on the way
+        MulDivCase { 2000000000, 3, 3, 2000000000 }),
+    [](const testing::TestParamInfo<MulDivCase>& info) {
+        const MulDivCase& c = info.param;
+        return numberName(c.a) + "_times_" + numberName(c.b) + "_by_" + numberName(c.c);
+    }); // no 32-bit overflow on the way
 
 // A horizontal bar 100 x 26 grabbed at grab, a top dock at (0,0) 400 x 30 and a bottom dock at
 // (0,300) 400 x 30, the shapes of the bar on each 100 x 26.
@@ -87,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReachTable,
         ReachCase { "vertical dock needs the cursor within its height", QPoint(50, 0), QRect(0, 100, 30, 200),
             2, QPoint(10, 99), false },
         ReachCase {
-            "vertical dock, inside", QPoint(50, 0), QRect(0, 100, 30, 200), 2, QPoint(10, 100), true }));
+            "vertical dock, inside", QPoint(50, 0), QRect(0, 100, 30, 200), 2, QPoint(10, 100), true }),
+    NamedCase());
 
 TEST(DragController, ReferenceWidthZeroUsesMinusOne)
 {
@@ -149,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TargetTable,
         TargetCase { "own dock only: the other dock is no candidate", M::dmCannotFloatOrChangeDocks, false,
             {}, QPoint(200, 310), -1, true, TDragCursor::Forbidden },
         TargetCase { "own dock only: moves within it", M::dmCannotFloatOrChangeDocks, false, {},
-            QPoint(250, 10), 0, false, TDragCursor::Normal }));
+            QPoint(250, 10), 0, false, TDragCursor::Normal }),
+    NamedCase());
 
 TEST(DragController, EscapeOrSecondPressCancelsAndReleaseAccepts)
 {
@@ -224,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FloatTable,
         FloatCase { "cursor clamped into the area", QPoint(900, 700), QRect(793, 593, 120, 40) },
         FloatCase { "left of the area: clamped to 0", QPoint(-50, 100), QRect(0, 100, 120, 40) },
         FloatCase {
-            "top no higher than area top - frame - caption + 4", QPoint(100, 0), QRect(100, 0, 120, 40) }));
+            "top no higher than area top - frame - caption + 4", QPoint(100, 0), QRect(100, 0, 120, 40) }),
+    NamedCase());
 
 TEST(DragController, FloatingOutlineAboveTheAreaIsBroughtDown)
 {
@@ -299,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VisibilityTable,
                 in.hiddenByDockChange = true;
                 return in;
             }(),
-            false }));
+            false }),
+    NamedCase());
 
 struct HitCase {
     const char* name;
@@ -341,6 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HitTable,
         HitCase { "four-way: corner is the top edge", false, true, QPoint(2, 2), THitTest::Top },
         HitCase { "four-way: left edge near the bottom", false, true, QPoint(1, 50), THitTest::Left },
         HitCase { "bottom is tested before left", true, true, QPoint(1, 55), THitTest::BottomLeft },
-        HitCase { "fixed frame: edges drag", true, false, QPoint(50, 0), THitTest::Client }));
+        HitCase { "fixed frame: edges drag", true, false, QPoint(50, 0), THitTest::Client }),
+    NamedCase());
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CaseNames.h"
+
 namespace {
 
 TToolbarItem button(int w = 23, int h = 22)
@@ -94,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutTable,
         // A group wrapping inside forces the next group onto a new line.
         LayoutCase { "wrap inside a group forces the next group down",
             { button(), button(), button(), sep(), button() }, F, 60, QSize(54, 75), {},
-            { TWrapBreak { 52, false } } }));
+            { TWrapBreak { 52, false } } }),
+    NamedCase());
 
 TEST(ToolbarLayout, MaxControlSizeIsAtLeastEightAndIgnoresSeparators)
 {
@@ -172,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SnapTable,
         SnapCase { "height from the bottom edge", TResizeEdge::Bottom, QSize(83, 40), 12,
             { { 52, QSize(83, 40), 0 }, { 53, QSize(60, 62), 54 }, { 85, QSize(37, 84), 31 } } },
         SnapCase { "size not in the list keeps the full distance", TResizeEdge::Right, QSize(70, 50), 12,
-            { { 70, QSize(60, 62), 54 } } }));
+            { { 70, QSize(60, 62), 54 } } }),
+    NamedCase());
 
 TEST(ToolbarSnap, DistanceIsReducedToTheGapToANeighbour)
 {

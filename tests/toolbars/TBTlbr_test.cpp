@@ -11,6 +11,7 @@
 #include "controls/toolbars/TBCnst.h"
 #include "controls/toolbars/TBCtls.h"
 #include "framework/Exceptions.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolbarLayoutCases,
         WidgetLayoutCase { "floating, wrap 60", 3, true, 60, QSize(54, 47) },
         WidgetLayoutCase { "floating, one line", 3, true, 0, QSize(77, 25) },
         WidgetLayoutCase { "no controls floating", 0, true, 0, QSize(16, 11) },
-        WidgetLayoutCase { "no controls docked", 0, false, 0, QSize(8, 8) }));
+        WidgetLayoutCase { "no controls docked", 0, false, 0, QSize(8, 8) }),
+    NamedCase());
 
 TEST_F(ToolbarTest, ButtonsArePlacedInsideTheFrame)
 {

@@ -10,6 +10,7 @@
 #include "controls/toolbars/TBCnst.h"
 #include "framework/Exceptions.h"
 #include "tests/toolbars/ToolbarTestBar.h"
+#include "tests/support/CaseNames.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DockedMargins,
         MarginCase { "none", dhNone, false, dpBottom, QMargins(2, 2, 2, 2) },
         MarginCase { "close button", dhNone, true, dpTop, QMargins(16, 2, 2, 2) },
         MarginCase { "vertical double", dhDouble, false, dpLeft, QMargins(2, 11, 2, 2) },
-        MarginCase { "vertical close", dhSingle, true, dpRight, QMargins(2, 16, 2, 2) }));
+        MarginCase { "vertical close", dhSingle, true, dpRight, QMargins(2, 16, 2, 2) }),
+    NamedCase());
 
 TEST_F(ToolWindowTest, DockChangeRaisesEventsInOrder)
 {

@@ -18,6 +18,7 @@
 #include "platform/NetLinks.h"
 #include "platform/Netlink.h"
 #include "platform/Sysctl.h"
+#include "tests/support/CiSkips.h"
 #include "tests/tuner/NetnsChild.h"
 #include "tuner/NicList.h"
 #include "tuner/TcpipValues.h"
@@ -242,5 +243,6 @@ int main(int argc, char** argv)
 {
     // No QCoreApplication: the namespace children are forked from a single-threaded process.
     ::testing::InitGoogleTest(&argc, argv);
+    FailSkipsUnderCi();
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/widgets/Application.h"
+#include "tests/support/CiSkips.h"
 
 int main(int argc, char** argv)
 {
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    FailSkipsUnderCi();
     return RUN_ALL_TESTS();
 }
