@@ -1,7 +1,8 @@
 // The socket and the DNS component against a real DNS server: dnsmasq on 127.0.0.1:53 inside a
 // private network, mount and process namespace that the test makes, whose /etc/resolv.conf points
-// at it. The test runs its own binary again inside the namespace, for the tests named DISABLED_
-// below (never run on their own). No traffic leaves the namespace's loopback.
+// at it. The test runs its own binary again inside the namespace, for the tests of
+// DnsInNamespaceChild below (not registered with CTest: see CHILD_TESTS in CMakeLists.txt). No
+// traffic leaves the namespace's loopback.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -37,7 +38,7 @@ i=0
 until getent hosts host.example.test >/dev/null; do
     i=$((i + 1)); [ $i -gt 50 ] && exit 77; sleep 0.1
 done
-exec "$1" --gtest_filter='DnsInNamespace.DISABLED_*' --gtest_also_run_disabled_tests
+exec "$1" --gtest_filter='DnsInNamespaceChild.*'
 )"_s;
 
 QString findTool(const QString& name)
@@ -131,7 +132,7 @@ struct Exchange {
     }
 };
 
-TEST(DnsInNamespace, DISABLED_QueriesOverUdpAndTcp)
+TEST(DnsInNamespaceChild, QueriesOverUdpAndTcp)
 {
     for (const bool tcp : { false, true }) {
         SCOPED_TRACE(tcp ? "tcp" : "udp");
@@ -176,7 +177,7 @@ TEST(DnsInNamespace, DISABLED_QueriesOverUdpAndTcp)
     }
 }
 
-TEST(DnsInNamespace, DISABLED_SocketResolvesNamesThroughTheSystemResolver)
+TEST(DnsInNamespaceChild, SocketResolvesNamesThroughTheSystemResolver)
 {
     TWSocket s;
     QList<quint16> done;
@@ -215,7 +216,7 @@ TEST(DnsInNamespace, DISABLED_SocketResolvesNamesThroughTheSystemResolver)
     EXPECT_EQ(bad.HSocket(), INVALID_SOCKET);
 }
 
-TEST(DnsInNamespace, DISABLED_ASilentServerNeverHoldsTheOwningThread)
+TEST(DnsInNamespaceChild, ASilentServerNeverHoldsTheOwningThread)
 {
     // dnsmasq forwards silent.test here, where nothing ever answers.
     QUdpSocket silent;
