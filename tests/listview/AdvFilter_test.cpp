@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include "tests/listview/ListViewFixture.h"
 
@@ -39,17 +40,37 @@ TEST_F(Filter, TypingReportsOnceAfterTheTimeOut)
     EXPECT_EQ(text, QStringLiteral("1000-2000"));
 }
 
+// Each key starts the time-out afresh: watched on the cell's own timer, not on the clock, so a slow
+// machine cannot make it fail.
 TEST_F(Filter, TypingKeepsRestartingTheTimer)
 {
-    list->SetFilterTimeOut(150);
+    list->SetFilterTimeOut(5000);
     QLineEdit* edit = header()->filterEdit(1);
     edit->setFocus();
+    const auto activeTimer = [this]() -> QTimer* {
+        for (QTimer* t : header()->findChildren<QTimer*>())
+            if (t->isActive())
+                return t;
+        return nullptr;
+    };
+    int remaining = -1;
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(edit, Qt::Key_A);
-        QTest::qWait(60); // each pause shorter than the time-out
+        QTimer* timer = activeTimer();
+        ASSERT_NE(timer, nullptr);
+        if (remaining >= 0)
+            EXPECT_GT(timer->remainingTime(), remaining) << "key " << i << " did not restart the time-out";
+        // Let part of the time-out pass before the next key.
+        const int started = timer->remainingTime();
+        QElapsedTimer waited;
+        waited.start();
+        while (timer->isActive() && timer->remainingTime() > started - 40 && waited.elapsed() < 2000)
+            QTest::qWait(5);
+        ASSERT_TRUE(timer->isActive());
+        remaining = timer->remainingTime();
+        EXPECT_TRUE(changes.isEmpty());
     }
-    EXPECT_TRUE(changes.isEmpty());
-    QTest::qWait(250);
+    QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(changes, QList<int>{ 1 });
 }
 
