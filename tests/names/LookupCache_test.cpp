@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include "framework/Launcher.h"
@@ -307,6 +308,75 @@ TEST_F(NameCacheTest, KeysAndValuesOfUnusualLines)
     // Saving writes the lines as they are, with CR LF.
     ASSERT_TRUE(cache.save(file()));
     EXPECT_EQ(readBytes(file()), "1.1.1.1=a=b.example\r\nno separator\r\n2.2.2.2=" + longValue + "\r\n");
+}
+
+// A name put in the file by hand (or by an older version) shows no more than a looked-up name
+// would: "a\u202Emoc.evil" must not show as "alive.com".
+TEST_F(NameCacheTest, StoredNamesLoseWhatLookedUpNamesLose)
+{
+    writeBytes(file(),
+        QString(u"10.0.0.1=a\u202Emoc.evil\n10.0.0.2=\u2066x\u2069.example\u200F\n10.0.0.3=\u202E\u2028\n"
+                "10.0.0.4=plain.example\n10.0.0.5=right\u061Cto\u200Eleft\n"_s)
+            .toUtf8());
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.CacheValueOf(u"10.0.0.1"_s), u"amoc.evil"_s);
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.1"_s), u"amoc.evil"_s);
+    EXPECT_EQ(cache.CacheValueOf(u"10.0.0.2"_s), u"x.example"_s);
+    EXPECT_EQ(cache.CacheIndexOf(u"10.0.0.3"_s), -1); // nothing left: asked again when seen
+    EXPECT_EQ(cache.CacheValueOf(u"10.0.0.4"_s), u"plain.example"_s);
+    EXPECT_EQ(cache.CacheValueOf(u"10.0.0.5"_s), u"righttoleft"_s);
+    EXPECT_EQ(cache.pendingLookups(), 0);
+}
+
+// The file never grows past the size the next start reads: the oldest lines are left out.
+TEST_F(NameCacheTest, SavedFileStaysWithinTheSizeLoadReads)
+{
+    QByteArray text;
+    for (int i = 0; i < 20; ++i)
+        text += "10.0.0." + QByteArray::number(i) + "=host" + QByteArray::number(i) + ".example\r\n";
+    writeBytes(file(), text);
+    ASSERT_TRUE(cache.load(file()));
+    const qint64 limit = 120;
+    ASSERT_TRUE(cache.save(file(), nullptr, limit));
+    const QByteArray saved = readBytes(file());
+    EXPECT_LE(saved.size(), limit);
+    EXPECT_TRUE(text.endsWith(saved)); // whole lines, the newest ones
+    EXPECT_TRUE(saved.startsWith("10.0.0."));
+    EXPECT_GT(saved.size(), limit - 30); // no more left out than needed
+    NameCache again(options());
+    EXPECT_TRUE(again.load(file(), nullptr, limit));
+    EXPECT_EQ(again.CacheValueOf(u"10.0.0.19"_s), u"host19.example"_s);
+    EXPECT_EQ(again.CacheIndexOf(u"10.0.0.0"_s), -1);
+}
+
+// At the program's own limit: a full cache that learns more names still saves a file that the
+// next start reads (it used to be refused from then on, and never loaded or saved again).
+TEST_F(NameCacheTest, FullCacheDropsItsOldestLinesAndStaysReadable)
+{
+    const QByteArray name(240, 'n');
+    QByteArray text;
+    int lines = 0;
+    while (text.size() < NameCache::kMaxFileBytes - 300) {
+        text += "10." + QByteArray::number(lines >> 16) + "." + QByteArray::number((lines >> 8) & 255) + "."
+            + QByteArray::number(lines & 255) + "=" + name + "\r\n";
+        ++lines;
+    }
+    writeBytes(file(), text);
+    ASSERT_TRUE(cache.load(file()));
+    for (int i = 0; i < 10; ++i) {
+        const QString ip = u"192.0.2."_s + QString::number(i);
+        fake.setAnswer(ip, QString(200, u'h') + QString::number(i));
+        cache.ResolveHostName(ip);
+    }
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(cache.save(file()));
+    EXPECT_LE(QFileInfo(file()).size(), NameCache::kMaxFileBytes);
+    NameCache next(options());
+    ASSERT_TRUE(next.load(file()));
+    EXPECT_EQ(next.CacheIndexOf(u"10.0.0.0"_s), -1); // the oldest went
+    EXPECT_EQ(next.CacheValueOf(u"192.0.2.9"_s), QString(200, u'h') + u"9"_s);
+    EXPECT_LT(next.count(), cache.count());
+    EXPECT_GT(next.count(), lines - 20); // only as many as the new names needed
 }
 
 TEST_F(NameCacheTest, KeysCompareCaseSensitively)
