@@ -139,13 +139,20 @@ QString writeNamesFile(const QString& path)
     return path;
 }
 
+// Rows as a busy machine has them: most name nothing in the file (the whole file is tried for
+// each of them), one in 25 an exact entry's host, one in 50 a partial entry's domain.
 std::vector<std::unique_ptr<TConnection>> namedRows(int n)
 {
     std::vector<std::unique_ptr<TConnection>> rows;
     for (int i = 0; i < n; ++i) {
         auto c = std::make_unique<TConnection>();
-        c->RemoteIP = addressOf(i * 7);
-        c->ResolvedRemoteHost = u"host-%1.net%2.example"_s.arg(i * 5).arg((i * 5) % 97);
+        c->RemoteIP = u"198.51.%1.%2"_s.arg((i >> 8) & 255).arg(i & 255);
+        if (i % 25 == 0)
+            c->ResolvedRemoteHost = u"host-%1.net%2.example"_s.arg(i * 5 + 2).arg((i * 5 + 2) % 97);
+        else if (i % 50 == 1)
+            c->ResolvedRemoteHost = u"cdn-%1.net%2.example"_s.arg(i).arg(i % 89);
+        else
+            c->ResolvedRemoteHost = u"client-%1.isp.example"_s.arg(i);
         c->Recognized = u"???"_s;
         rows.push_back(std::move(c));
     }

@@ -1,5 +1,7 @@
 #include "names/RecognizedNames.h"
 
+#include <algorithm>
+
 #include "framework/TextChars.h"
 
 using namespace Qt::StringLiterals;
@@ -16,6 +18,15 @@ const QString kPartialKey = u"partial"_s;
 bool usable(const QString& value)
 {
     return !value.isEmpty() && value != FriendlyNames::kEmptyMarker;
+}
+
+// Outside text as the list may show it (oneLineOutsideText); the text itself, shared, when it is
+// clean already, as nearly every one is.
+QString clean(const QString& text)
+{
+    const bool needed = std::any_of(
+        text.cbegin(), text.cend(), [](QChar c) { return isBreakingChar(c) || isBidiControl(c); });
+    return needed ? oneLineOutsideText(text) : text;
 }
 
 } // namespace
@@ -47,9 +58,8 @@ const std::vector<FriendlyNames::Entry>& FriendlyNames::reloadEntries()
     std::vector<FriendlyNameIndex::Texts> texts;
     texts.reserve(static_cast<size_t>(sections.size()));
     for (const QString& section : sections) {
-        m_entries.push_back(Entry { oneLineOutsideText(section),
-            oneLineOutsideText(m_ini.readString(section, kHostKey, kUnknown)),
-            oneLineOutsideText(m_ini.readString(section, kIpKey, kUnknown)),
+        m_entries.push_back(Entry { clean(section), clean(m_ini.readString(section, kHostKey, kUnknown)),
+            clean(m_ini.readString(section, kIpKey, kUnknown)),
             m_ini.readBool(section, kPartialKey, false) });
         texts.push_back({ m_entries.back().host, m_entries.back().ip, m_entries.back().partial });
     }
@@ -83,7 +93,7 @@ QString FriendlyNames::sectionOf(const QString& name) const
     if (m_ini.sectionExists(name))
         return name;
     for (const QString& section : m_ini.sections()) {
-        if (oneLineOutsideText(section) == name)
+        if (clean(section) == name)
             return section;
     }
     return name;
@@ -96,8 +106,8 @@ FriendlyNames::Entry FriendlyNames::entryFor(const QString& name) const
     const QString section = sectionOf(name);
     if (!m_ini.sectionExists(section))
         return e;
-    e.host = oneLineOutsideText(m_ini.readString(section, kHostKey, QString()));
-    e.ip = oneLineOutsideText(m_ini.readString(section, kIpKey, QString()));
+    e.host = clean(m_ini.readString(section, kHostKey, QString()));
+    e.ip = clean(m_ini.readString(section, kIpKey, QString()));
     e.partial = m_ini.readBool(section, kPartialKey, false);
     return e;
 }
