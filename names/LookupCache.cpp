@@ -345,21 +345,19 @@ bool NameCache::load(const QString& path, QString* error, qint64 maxBytes)
 
 QByteArray NameCache::fileBytes(const QStringList& lines, qint64 maxBytes)
 {
-    std::vector<QByteArray> encoded;
-    encoded.reserve(size_t(lines.size()));
-    qint64 total = 0;
-    for (const QString& text : lines) {
-        encoded.push_back(text.toUtf8() + "\r\n");
-        total += encoded.back().size();
-    }
-    // The oldest lines come first: they go until the rest fits.
-    size_t first = 0;
-    while (total > maxBytes && first < encoded.size())
-        total -= encoded[first++].size();
     QByteArray data;
-    data.reserve(qsizetype(total));
-    for (size_t i = first; i < encoded.size(); ++i)
-        data += encoded[i];
+    std::vector<qsizetype> starts; // where each line begins
+    starts.reserve(size_t(lines.size()));
+    for (const QString& text : lines) {
+        starts.push_back(data.size());
+        data += text.toUtf8();
+        data += "\r\n";
+    }
+    if (data.size() <= maxBytes)
+        return data;
+    // The oldest lines come first: the file starts at the first line from which the rest fits.
+    const auto first = std::lower_bound(starts.begin(), starts.end(), data.size() - maxBytes);
+    data.remove(0, first == starts.end() ? data.size() : *first);
     return data;
 }
 

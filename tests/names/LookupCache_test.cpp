@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include "framework/Launcher.h"
+#include "framework/TextFile.h"
 #include "framework/MessageBox.h"
 #include "tests/names/FakeResolver.h"
 #include "tests/support/HostileFiles.h"
@@ -349,34 +350,24 @@ TEST_F(NameCacheTest, SavedFileStaysWithinTheSizeLoadReads)
     EXPECT_EQ(again.CacheIndexOf(u"10.0.0.0"_s), -1);
 }
 
-// At the program's own limit: a full cache that learns more names still saves a file that the
-// next start reads (it used to be refused from then on, and never loaded or saved again).
-TEST_F(NameCacheTest, FullCacheDropsItsOldestLinesAndStaysReadable)
+// At the program's own limit: the file of a full cache is one the next start reads (it used to be
+// written past that size, refused from then on, and never loaded or saved again).
+TEST_F(NameCacheTest, FullCacheFileStaysReadableAtTheProgramsLimit)
 {
-    const QByteArray name(240, 'n');
-    QByteArray text;
-    int lines = 0;
-    while (text.size() < NameCache::kMaxFileBytes - 300) {
-        text += "10." + QByteArray::number(lines >> 16) + "." + QByteArray::number((lines >> 8) & 255) + "."
-            + QByteArray::number(lines & 255) + "=" + name + "\r\n";
-        ++lines;
+    const QString name(4000, u'n'); // long names: fewer lines to fill the file
+    QStringList lines;
+    qint64 total = 0;
+    for (int i = 0; total <= NameCache::kMaxFileBytes + 5000; ++i) {
+        lines << u"10.%1.%2.%3="_s.arg(i >> 16).arg((i >> 8) & 255).arg(i & 255) + name;
+        total += lines.last().size() + 2;
     }
-    writeBytes(file(), text);
-    ASSERT_TRUE(cache.load(file()));
-    for (int i = 0; i < 10; ++i) {
-        const QString ip = u"192.0.2."_s + QString::number(i);
-        fake.setAnswer(ip, QString(200, u'h') + QString::number(i));
-        cache.ResolveHostName(ip);
-    }
-    ASSERT_TRUE(settle());
-    ASSERT_TRUE(cache.save(file()));
-    EXPECT_LE(QFileInfo(file()).size(), NameCache::kMaxFileBytes);
-    NameCache next(options());
-    ASSERT_TRUE(next.load(file()));
-    EXPECT_EQ(next.CacheIndexOf(u"10.0.0.0"_s), -1); // the oldest went
-    EXPECT_EQ(next.CacheValueOf(u"192.0.2.9"_s), QString(200, u'h') + u"9"_s);
-    EXPECT_LT(next.count(), cache.count());
-    EXPECT_GT(next.count(), lines - 20); // only as many as the new names needed
+    const QByteArray bytes = NameCache::fileBytes(lines);
+    EXPECT_LE(bytes.size(), NameCache::kMaxFileBytes);
+    EXPECT_GT(bytes.size(), NameCache::kMaxFileBytes - 4100); // no more left out than needed
+    EXPECT_FALSE(bytes.startsWith("10.0.0.0=")); // the oldest went
+    EXPECT_TRUE(bytes.endsWith(QByteArray(lines.last().toUtf8() + "\r\n")));
+    writeBytes(file(), bytes);
+    EXPECT_TRUE(TextFile::readBytes(file(), NameCache::kMaxFileBytes).loaded());
 }
 
 TEST_F(NameCacheTest, KeysCompareCaseSensitively)
