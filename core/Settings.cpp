@@ -99,7 +99,7 @@ const Field kFields[] = {
     QRV_FIELD(kViewbar, vbAltStyle),
 
     QRV_FIELD(kWebserve, wsEnabled),
-    QRV_RANGED(kWebserve, wsPort, 1, 65535),
+    QRV_FIELD(kWebserve, wsPort),
     QRV_FIELD(kWebserve, wsStyle),
     QRV_FIELD(kWebserve, wsIncludeStats),
     QRV_FIELD(kWebserve, wsMetaRefresh),

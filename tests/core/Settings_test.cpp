@@ -126,8 +126,6 @@ TEST_F(SettingsTest, StoredTextsParseOrGiveDefaults)
         { u"Settings", u"autorefreshtime", u"-2147483648"_s, [] { return Settings().autorefreshtime == 1; } },
         { u"Viewbar", u"vbScrollTime", u"0"_s, [] { return Settings().vbScrollTime == 1; } },
         { u"Viewbar", u"vbScrollTime", u"31"_s, [] { return Settings().vbScrollTime == 30; } },
-        { u"Webserve", u"wsPort", u"0"_s, [] { return Settings().wsPort == 1; } },
-        { u"Webserve", u"wsPort", u"70000"_s, [] { return Settings().wsPort == 65535; } },
         { u"Webserve", u"wsMetaTime", u"-1"_s, [] { return Settings().wsMetaTime == 0; } },
         { u"Webserve", u"wsMetaTime", u"0"_s, [] { return Settings().wsMetaTime == 0; } },
         { u"Webserve", u"wsMetaTime", u"1000"_s, [] { return Settings().wsMetaTime == 999; } },
