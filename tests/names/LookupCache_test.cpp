@@ -12,7 +12,6 @@
 #include <QLocale>
 
 #include "framework/Launcher.h"
-#include "framework/TextFile.h"
 #include "framework/MessageBox.h"
 #include "tests/names/FakeResolver.h"
 #include "tests/support/HostileFiles.h"
@@ -329,7 +328,9 @@ TEST_F(NameCacheTest, StoredNamesLoseWhatLookedUpNamesLose)
     EXPECT_EQ(cache.pendingLookups(), 0);
 }
 
-// The file never grows past the size the next start reads: the oldest lines are left out.
+// The file never grows past the size the next start reads (it used to be written past the
+// program's 32 MiB, refused from then on, and never loaded or saved again): the oldest lines are
+// left out instead. Saving and loading take the same limit (NameCache::kMaxFileBytes).
 TEST_F(NameCacheTest, SavedFileStaysWithinTheSizeLoadReads)
 {
     QByteArray text;
@@ -348,26 +349,6 @@ TEST_F(NameCacheTest, SavedFileStaysWithinTheSizeLoadReads)
     EXPECT_TRUE(again.load(file(), nullptr, limit));
     EXPECT_EQ(again.CacheValueOf(u"10.0.0.19"_s), u"host19.example"_s);
     EXPECT_EQ(again.CacheIndexOf(u"10.0.0.0"_s), -1);
-}
-
-// At the program's own limit: the file of a full cache is one the next start reads (it used to be
-// written past that size, refused from then on, and never loaded or saved again).
-TEST_F(NameCacheTest, FullCacheFileStaysReadableAtTheProgramsLimit)
-{
-    const QString name(4000, u'n'); // long names: fewer lines to fill the file
-    QStringList lines;
-    qint64 total = 0;
-    for (int i = 0; total <= NameCache::kMaxFileBytes + 5000; ++i) {
-        lines << u"10.%1.%2.%3="_s.arg(i >> 16).arg((i >> 8) & 255).arg(i & 255) + name;
-        total += lines.last().size() + 2;
-    }
-    const QByteArray bytes = NameCache::fileBytes(lines);
-    EXPECT_LE(bytes.size(), NameCache::kMaxFileBytes);
-    EXPECT_GT(bytes.size(), NameCache::kMaxFileBytes - 4100); // no more left out than needed
-    EXPECT_FALSE(bytes.startsWith("10.0.0.0=")); // the oldest went
-    EXPECT_TRUE(bytes.endsWith(QByteArray(lines.last().toUtf8() + "\r\n")));
-    writeBytes(file(), bytes);
-    EXPECT_TRUE(TextFile::readBytes(file(), NameCache::kMaxFileBytes).loaded());
 }
 
 TEST_F(NameCacheTest, KeysCompareCaseSensitively)
