@@ -244,22 +244,43 @@ void Program::ShowStartupProblems()
                  MsgBox::kIconExclamation);
 }
 
+void Program::CheckDesktopServices(std::unique_ptr<DesktopCheck::Probe> probe)
+{
+    if (m_desktopCheck)
+        return; // once per run
+    m_desktopCheck = std::make_unique<DesktopCheck>(std::move(probe), [](const QString& text) {
+        std::fprintf(stderr, "qrv5: %s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        AddRecentMessage(u"Desktop"_s, text);
+    });
+    m_desktopCheck->run();
+}
+
 void StartDailyRestart()
 {
     // An outside "restart" program in the data folder is started when the user put one there;
     // otherwise the program starts itself again. The new instance waits for this one to end.
+    // It runs as the user, so it must be the user's alone: a file that another user could have
+    // put or changed there (a shared data folder) is not run.
     const QString outside = ExeDir + u"restart"_s;
-    const QFileInfo info(outside);
-    if (info.isFile() && info.isExecutable())
+    QString why;
+    if (Paths::runnableByUserAlone(outside, &why)) {
         Launcher::instance().startDetached(outside, {});
-    else
-        Launcher::instance().startDetached(Paths::programFile(), {QString::fromLatin1(kWaitForInstanceArg)});
+        return;
+    }
+    if (QFileInfo(outside).exists() || QFileInfo(outside).isSymLink())
+        Problems::report(u"The daily restart did not run "_s + outside + u": "_s + why
+            + u". Quorvel starts itself again instead."_s);
+    Launcher::instance().startDetached(Paths::programFile(), { QString::fromLatin1(kWaitForInstanceArg) });
 }
 
 void Program::StartUp()
 {
     StartingUp() = true;
     ShuttingDown() = false;
+    // What start-up stores (defaults of values not there yet, the placement it restores) goes to
+    // the settings file in one write at its end.
+    Registry::Batch settingsWrites(Registry::Hive::CurrentUser);
 
     // Window size, system folders, the rest text of the status bar.
     m_window->resize(770, 510);
@@ -363,12 +384,16 @@ void Program::ShutDownProgram(ShutDownCause cause)
     // Only what was loaded is saved: a file that could not be read keeps the user's data.
     if (SettingsLoaded()) {
         SetRunAtStartup(Settings().runOnWinStart);
-        if (!m_settings->save(m_window->isMaximized()))
-            Problems::report(u"The settings could not be saved to "_s
-                             + Registry::hiveFileName(Registry::Hive::CurrentUser));
+        // The settings, the columns and the window's placement: one write of the settings file.
+        Registry::Batch batch(Registry::Hive::CurrentUser);
+        bool saved = m_settings->save(m_window->isMaximized());
         m_window->saveColumns();
         // The window's position, the toolbar and its buttons (once, when closing saved nothing yet).
         m_window->FormStorage1->FormDestroy();
+        saved = batch.commit() && saved;
+        if (!saved)
+            Problems::report(u"The settings could not be saved to "_s
+                + Registry::hiveFileName(Registry::Hive::CurrentUser));
     }
     SaveRules();
     SaveDNSCacheIfEnabled();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include "app/DesktopCheck.h"
 #include "core/ProgramState.h"
 #include "rules/RuleActions.h"
 #include "rules/RulesData.h"
@@ -55,6 +56,10 @@ public:
     // Shows the problems met during start-up (files that could not be read, kept copies), once, in
     // one box, and records them in the recent messages; the entry calls it once the window is up.
     void ShowStartupProblems();
+    // Asks the desktop once whether the services the program uses are there, and says each one
+    // missing in one line of the recent messages (and on stderr). The entry calls it once the
+    // window is up, with the real desktop; tests hand in their own.
+    void CheckDesktopServices(std::unique_ptr<DesktopCheck::Probe> probe);
     // The running program follows the settings (connected to SettingsStore::changed).
     void ApplySettings();
     // A menu toggle changed a setting: one write of the settings, at once (a failure is reported).
@@ -94,10 +99,13 @@ private:
     std::unique_ptr<ProgramEvents> m_events;
     std::unique_ptr<ConnectionTable> m_table;
     std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<DesktopCheck> m_desktopCheck;
 };
 
 // The daily restart's first half: starts the next instance (an executable "restart" in the data
-// folder when there is one, else this program with kWaitForInstanceArg). ShutDownProgram follows.
+// folder when there is one that is the user's alone, see Paths::runnableByUserAlone; else this
+// program with kWaitForInstanceArg, after saying why the file there was not run). ShutDownProgram
+// follows.
 void StartDailyRestart();
 // Writes (on) or deletes (off) the desktop autostart entry.
 void SetRunAtStartup(bool on);

@@ -1,7 +1,8 @@
 // The monitor program: one instance per user session, the main window, the start-up routine and
-// the event loop. SIGTERM, SIGHUP and the session manager's end-of-session request run the orderly
-// shut-down, without waiting on any dialog.
+// the event loop. SIGTERM, SIGHUP, SIGINT and the session manager's end-of-session request run the
+// orderly shut-down, without waiting on any dialog.
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include "app/Program.h"
 #include "core/ProgramState.h"
+#include "framework/MessageBox.h"
 #include "framework/widgets/Application.h"
 #include "framework/widgets/GuiSeams.h"
 #include "platform/SingleInstance.h"
@@ -21,18 +23,32 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Takes the instance lock. After a daily restart the new instance waits for the old one to end.
+// False when another instance holds it, or when it cannot be taken (guard.problem() says why).
 bool takeInstanceLock(SingleInstance& guard, bool wait)
 {
     if (guard.acquire())
         return true;
     if (!wait)
         return false;
-    for (int i = 0; i < 300; ++i) { // 30 seconds
+    for (int i = 0; i < 300 && guard.problem().isEmpty(); ++i) { // 30 seconds
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (guard.acquire())
             return true;
     }
     return false;
+}
+
+// Without the lock the program does not run (two instances would write over each other's files):
+// it says why on stderr and in a box, and ends with status 1.
+int refuseToStart(int argc, char** argv, const QString& problem)
+{
+    const QString text = u"Quorvel does not start: "_s + problem + u'.';
+    std::fprintf(stderr, "qrv5: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    TApplication app(argc, argv);
+    GuiSeams::install();
+    MsgBox::show(text, u"Quorvel"_s, MsgBox::kIconError);
+    return 1;
 }
 
 } // namespace
@@ -48,7 +64,7 @@ int main(int argc, char** argv)
     // A second start ends here: silently, with status 0, before any window exists.
     SingleInstance guard;
     if (!takeInstanceLock(guard, waitForOld))
-        return 0;
+        return guard.problem().isEmpty() ? 0 : refuseToStart(argc, argv, guard.problem());
 
     // An exception that escapes an event handler is dropped, never the end of the program.
     TApplication app(argc, argv);
@@ -58,10 +74,14 @@ int main(int argc, char** argv)
     GuiSeams::install();
 
     Program program;
-    // The end of shut-down leaves the event loop, also when it has not started yet.
+    // The end of shut-down leaves the event loop, also when it has not started yet, whatever
+    // windows are still open: exit() is not a request that a window may refuse, as quit() is (a
+    // floating toolbar answers a close by asking the main window, so quit() would keep the
+    // process alive, holding the instance lock).
     QObject::connect(&program, &Program::finished, &app, [] {
-        QCoreApplication::quit();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QCoreApplication::exit(0);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
 
     // A signal or the end of the session shuts down without waiting on any dialog. One that comes
@@ -84,7 +104,10 @@ int main(int argc, char** argv)
     if (ShuttingDown())
         return 0;
     program.mainWindow().show();
-    // Problems met while starting are shown once the window is up.
-    QTimer::singleShot(0, &program.mainWindow(), [&program] { program.ShowStartupProblems(); });
+    // Problems met while starting are shown once the window is up; so is what the desktop lacks.
+    QTimer::singleShot(0, &program.mainWindow(), [&program] {
+        program.CheckDesktopServices(DesktopCheck::desktopProbe());
+        program.ShowStartupProblems();
+    });
     return app.exec();
 }

@@ -1,7 +1,11 @@
 // The name cache at scale, against an instant fake resolver:
 // - 100,000 look-ups of cached addresses (must cost O(1) each: hash index, no scan);
 // - 10,000 new addresses queued (pending lines plus lookup jobs) and drained by the bounded pool;
-// - repeated short port names through the port-name cache.
+// - repeated short port names through the port-name cache;
+// - the recognized names of a 10 MB qrvfnames.ini applied to 20,000 rows, as each refresh does
+//   (the file unchanged, so only the matching), and the first apply that also reads the file.
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -9,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "core/Connection.h"
+#include "framework/IniFile.h"
 #include "names/LookupCache.h"
+#include "names/RecognizedNames.h"
 #include "names/readport.h"
 
 using namespace Qt::StringLiterals;
@@ -104,6 +111,82 @@ void BM_PortShortNameHits(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(ports.size()));
 }
 BENCHMARK(BM_PortShortNameHits);
+
+// A names file of about 10 MB: every eighth entry partial (an address prefix or a host's last
+// labels), the others exact (an address or a host name), so a fair share of the rows match.
+QString writeNamesFile(const QString& path)
+{
+    QByteArray text;
+    int i = 0;
+    while (text.size() < 10 * 1024 * 1024) {
+        const bool partial = i % 8 == 7;
+        QString host = u"host-%1.net%2.example"_s.arg(i).arg(i % 97);
+        QString ip = addressOf(i * 3);
+        if (partial) {
+            ip = u"10.%1."_s.arg(i % 251);
+            host = u".net%1.example"_s.arg(i % 89);
+        }
+        text += u"[Friendly name number %1]\r\nHostname=%2\r\nIP=%3\r\npartial=%4\r\n"_s.arg(i)
+                    .arg(i % 3 == 0 ? u"quorvelEmptyString"_s : host,
+                        i % 3 == 1 ? u"quorvelEmptyString"_s : ip)
+                    .arg(partial ? 1 : 0)
+                    .toUtf8();
+        ++i;
+    }
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+
+// Rows as a busy machine has them: most name nothing in the file (the whole file is tried for
+// each of them), one in 25 an exact entry's host, one in 50 a partial entry's domain.
+std::vector<std::unique_ptr<TConnection>> namedRows(int n)
+{
+    std::vector<std::unique_ptr<TConnection>> rows;
+    for (int i = 0; i < n; ++i) {
+        auto c = std::make_unique<TConnection>();
+        c->RemoteIP = u"198.51.%1.%2"_s.arg((i >> 8) & 255).arg(i & 255);
+        if (i % 25 == 0)
+            c->ResolvedRemoteHost = u"host-%1.net%2.example"_s.arg(i * 5 + 2).arg((i * 5 + 2) % 97);
+        else if (i % 50 == 1)
+            c->ResolvedRemoteHost = u"cdn-%1.net%2.example"_s.arg(i).arg(i % 89);
+        else
+            c->ResolvedRemoteHost = u"client-%1.isp.example"_s.arg(i);
+        c->Recognized = u"???"_s;
+        rows.push_back(std::move(c));
+    }
+    return rows;
+}
+
+void BM_RecognizedNamesRefresh(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = writeNamesFile(dir.filePath(u"qrvfnames.ini"_s));
+    IniFile ini(file);
+    FriendlyNames names(ini);
+    const auto rows = namedRows(static_cast<int>(state.range(0)));
+    names.ApplyFriendlyNames(rows); // reads the file once
+    for (auto _ : state)
+        names.ApplyFriendlyNames(rows);
+    state.counters["entries"] = double(names.FriendlyNamesList.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecognizedNamesRefresh)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RecognizedNamesFirstApply(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = writeNamesFile(dir.filePath(u"qrvfnames.ini"_s));
+    const auto rows = namedRows(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        IniFile ini(file);
+        FriendlyNames names(ini);
+        names.ApplyFriendlyNames(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecognizedNamesFirstApply)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -70,8 +70,14 @@ QString ProgramsIniFileName()
 QList<ProgramEntry> ProgramEntriesFromIni(const IniFile& ini)
 {
     QList<ProgramEntry> entries;
-    for (const QString& key : ini.keys(kSection))
-        entries.append({ key, ini.readString(kSection, key, QString()) });
+    for (const QString& key : ini.keys(kSection)) {
+        // The INI reader took away a pair of double quotes around the value; the classic profile
+        // functions that wrote these files take single ones too, and no shell is there to do it.
+        QString value = ini.readString(kSection, key, QString());
+        if (value.size() >= 2 && value.front() == u'\'' && value.back() == u'\'')
+            value = value.mid(1, value.size() - 2);
+        entries.append({ key, value });
+    }
     return entries;
 }
 

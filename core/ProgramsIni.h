@@ -50,7 +50,8 @@ enum class ProgramsLoad {
 // Reads the section "Programs" of the file at path. The file names programs to run, so it is read
 // only when it belongs to the user alone; reason (when given) says why it was not read.
 ProgramsLoad LoadProgramEntries(const QString& path, QList<ProgramEntry>& entries, QString* reason = nullptr);
-// The lines of the section "Programs" of a loaded INI, in file order.
+// The lines of the section "Programs" of a loaded INI, in file order, each value without the one
+// pair of quotes, double (the INI reader's) or single, that may wrap it in the file.
 QList<ProgramEntry> ProgramEntriesFromIni(const IniFile& ini);
 
 constexpr int kMaxProgramArgumentChars = 999;

@@ -30,17 +30,20 @@ const QString kSmtpPassword = u"smtpPassword"_s;
 const QString kWsPassword = u"wsPassword"_s;         // the old scrambled form, migrated on load
 const QString kWsPasswordHash = u"wsPasswordHash"_s;
 
-// A 16-bit integer setting: values outside 0..65535 give the default.
-struct Word {
+// An integer setting with the range its control in the Options dialog allows: a stored value
+// outside it is held to the nearest end (a refresh time of 1 ms would cost a core at idle).
+struct Ranged {
     int SettingsValues::*member;
+    int min;
+    int max;
 };
 // The SMTP password: keyring when one runs, else scrambled.
 struct SmtpPassword {};
 // The web password: a salted hash.
 struct WebPasswordHash {};
 
-using Target = std::variant<bool SettingsValues::*, int SettingsValues::*, Word, QString SettingsValues::*,
-                            SmtpPassword, WebPasswordHash>;
+using Target = std::variant<bool SettingsValues::*, int SettingsValues::*, Ranged, QString SettingsValues::*,
+    SmtpPassword, WebPasswordHash>;
 
 struct Field {
     const QString* section;
@@ -49,6 +52,14 @@ struct Field {
 };
 
 #define QRV_FIELD(section, member) Field{&section, u"" #member, &SettingsValues::member}
+#define QRV_RANGED(section, member, min, max)                                                                \
+    Field                                                                                                    \
+    {                                                                                                        \
+        &section, u"" #member, Ranged                                                                        \
+        {                                                                                                    \
+            &SettingsValues::member, min, max                                                                \
+        }                                                                                                    \
+    }
 
 // Every stored value in load order: Settings up to smtpPassword, Viewbar, Webserve, Logging,
 // then the rest of Settings. Saving walks the same table.
@@ -69,11 +80,11 @@ const Field kFields[] = {
     QRV_FIELD(kSettings, startintray),
     QRV_FIELD(kSettings, runOnWinStart),
     QRV_FIELD(kSettings, showSplash),
-    QRV_FIELD(kSettings, autorefreshtime),
+    QRV_RANGED(kSettings, autorefreshtime, 1, 999),
     QRV_FIELD(kSettings, lastCol),
     QRV_FIELD(kSettings, smtpServer),
     QRV_FIELD(kSettings, smtpUsername),
-    Field{&kSettings, u"smtpPassword", SmtpPassword{}},
+    Field { &kSettings, u"smtpPassword", SmtpPassword {} },
 
     QRV_FIELD(kViewbar, vbShowClock),
     QRV_FIELD(kViewbar, vbShowSecs),
@@ -82,7 +93,7 @@ const Field kFields[] = {
     QRV_FIELD(kViewbar, vbShowLights),
     QRV_FIELD(kViewbar, vbNoSlide),
     QRV_FIELD(kViewbar, vbScroll),
-    QRV_FIELD(kViewbar, vbScrollTime),
+    QRV_RANGED(kViewbar, vbScrollTime, 1, 30),
     QRV_FIELD(kViewbar, vbStartBottom),
     QRV_FIELD(kViewbar, vbEnabled),
     QRV_FIELD(kViewbar, vbAltStyle),
@@ -92,10 +103,10 @@ const Field kFields[] = {
     QRV_FIELD(kWebserve, wsStyle),
     QRV_FIELD(kWebserve, wsIncludeStats),
     QRV_FIELD(kWebserve, wsMetaRefresh),
-    QRV_FIELD(kWebserve, wsMetaTime),
+    QRV_RANGED(kWebserve, wsMetaTime, 0, 999),
     QRV_FIELD(kWebserve, wsNeedAuth),
     QRV_FIELD(kWebserve, wsUsername),
-    Field{&kWebserve, u"wsPasswordHash", WebPasswordHash{}},
+    Field { &kWebserve, u"wsPasswordHash", WebPasswordHash {} },
 
     QRV_FIELD(kLogging, lDoLog),
     QRV_FIELD(kLogging, lLogNewConns),
@@ -113,20 +124,21 @@ const Field kFields[] = {
     QRV_FIELD(kSettings, flashStats),
     QRV_FIELD(kSettings, flatHead),
     QRV_FIELD(kSettings, confirmExit),
-    QRV_FIELD(kSettings, connEvents),
+    QRV_RANGED(kSettings, connEvents, 0, 3),
     QRV_FIELD(kSettings, checkIPChanges),
     QRV_FIELD(kSettings, stopMemLeaks),
     QRV_FIELD(kSettings, continuousRepaints),
     QRV_FIELD(kSettings, NumbersWithShorts),
     QRV_FIELD(kSettings, DontWarnOnTerminate),
     QRV_FIELD(kSettings, checkUpdates),
-    Field{&kSettings, u"statsUpdateTime", Word{&SettingsValues::statsUpdateTime}},
-    Field{&kSettings, u"ledUpdateTime", Word{&SettingsValues::ledUpdateTime}},
+    QRV_RANGED(kSettings, statsUpdateTime, 500, 60000),
+    QRV_RANGED(kSettings, ledUpdateTime, 50, 1000),
     QRV_FIELD(kSettings, wasMAXd),
     QRV_FIELD(kSettings, showFilterBar),
 };
 
 #undef QRV_FIELD
+#undef QRV_RANGED
 
 // The stored form of a password: letters and digits substituted, then the end characters exchanged.
 QString scrambled(const QString& plain)
@@ -204,9 +216,9 @@ void LoadSettings(bool advApiDefault, SecretStore* secrets)
                     loaded.*target = reg.readBool(section, name, defaults.*target);
                 } else if constexpr (std::is_same_v<T, int SettingsValues::*>) {
                     loaded.*target = reg.readInteger(section, name, defaults.*target);
-                } else if constexpr (std::is_same_v<T, Word>) {
+                } else if constexpr (std::is_same_v<T, Ranged>) {
                     const int v = reg.readInteger(section, name, defaults.*(target.member));
-                    loaded.*(target.member) = (v >= 0 && v <= 0xFFFF) ? v : defaults.*(target.member);
+                    loaded.*(target.member) = std::clamp(v, target.min, target.max);
                 } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
                     loaded.*target = reg.readString(section, name, defaults.*target);
                 } else if constexpr (std::is_same_v<T, SmtpPassword>) {
@@ -270,7 +282,7 @@ bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
                     ok = reg.writeBool(section, name, Settings().*target) && ok;
                 } else if constexpr (std::is_same_v<T, int SettingsValues::*>) {
                     ok = reg.writeInteger(section, name, Settings().*target) && ok;
-                } else if constexpr (std::is_same_v<T, Word>) {
+                } else if constexpr (std::is_same_v<T, Ranged>) {
                     ok = reg.writeInteger(section, name, Settings().*(target.member)) && ok;
                 } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
                     ok = reg.writeString(section, name, Settings().*target) && ok;

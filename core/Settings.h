@@ -110,9 +110,12 @@ Registry::RegIniFile& SettingsReg();
 class SecretStore;
 
 // Reads every value of Settings, Viewbar, Webserve and Logging into Settings(). A missing value or
-// text that is not a number where one is expected gives the default; useAdvApi defaults to
-// advApiDefault (whether the tables with owning processes can be read). The SMTP password comes
-// from secrets (the desktop keyring) when given and it has one.
+// text that is not a number where one is expected gives the default; a number outside the range
+// the Options dialog allows for it (autorefreshtime 1..999, vbScrollTime 1..30, wsMetaTime
+// 0..999, connEvents 0..3, statsUpdateTime 500..60000, ledUpdateTime 50..1000) is held to the
+// nearest end of that range; useAdvApi defaults to advApiDefault (whether the tables with owning
+// processes can be read). The SMTP password comes from secrets (the desktop keyring) when given and
+// it has one.
 void LoadSettings(bool advApiDefault = true, SecretStore* secrets = nullptr);
 // Writes every value back in the same order, as one atomic write of the settings file. wasMAXd
 // becomes windowMaximized when given. False when the settings could not be saved (the file could

@@ -11,6 +11,7 @@
 #include "framework/IniFile.h"
 #include "framework/Launcher.h"
 #include "framework/SaveFile.h"
+#include "framework/TextChars.h"
 #include "framework/TextFile.h"
 
 using namespace Qt::StringLiterals;
@@ -286,23 +287,42 @@ QStringList NameCache::settledLines() const
 QStringList NameCache::parseFile(const QByteArray& bytes)
 {
     QStringList out = TextFile::decodeLines(bytes);
+    // Lines holding control characters: a damaged file.
     out.removeIf([](const QString& text) {
-        // Empty lines, lines holding control characters (a damaged file), and pending lines
-        // ("ip=" with nothing after it: a lookup that had not ended when the file was written,
-        // which is asked again when the address is next seen).
-        if (text.isEmpty())
-            return true;
-        if (const qsizetype at = text.indexOf(u'='); at > 0 && at == text.size() - 1)
-            return true;
         return std::any_of(
             text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    });
+    for (QString& text : out) {
+        // The name after the first "=" is outside text (an earlier lookup, an editor): the
+        // characters a resolver's answer loses (sanitizeHostName) are taken out of it too, so it
+        // shows no more than a looked-up name would.
+        const qsizetype at = text.indexOf(u'=');
+        if (at < 0)
+            continue;
+        const auto unsafe = [](QChar c) { return isBidiControl(c) || isBreakingChar(c); };
+        if (std::any_of(text.cbegin() + at + 1, text.cend(), unsafe)) {
+            QString clean = text.left(at + 1);
+            for (qsizetype i = at + 1; i < text.size(); ++i) {
+                if (!unsafe(text.at(i)))
+                    clean.append(text.at(i));
+            }
+            text = clean;
+        }
+    }
+    // Empty lines and pending lines ("ip=" with nothing after it: a lookup that had not ended
+    // when the file was written, which is asked again when the address is next seen).
+    out.removeIf([](const QString& text) {
+        if (text.isEmpty())
+            return true;
+        const qsizetype at = text.indexOf(u'=');
+        return at > 0 && at == text.size() - 1;
     });
     return out;
 }
 
-TextFile::Outcome NameCache::loadFile(const QString& path)
+TextFile::Outcome NameCache::loadFile(const QString& path, qint64 maxBytes)
 {
-    TextFile::Bytes read = TextFile::readBytes(path);
+    TextFile::Bytes read = TextFile::readBytes(path, maxBytes);
     if (read.loaded()) {
         const QStringList parsed = parseFile(read.data);
         std::lock_guard lock(m_shared->mutex);
@@ -315,23 +335,35 @@ TextFile::Outcome NameCache::loadFile(const QString& path)
     return std::move(static_cast<TextFile::Outcome&>(read));
 }
 
-bool NameCache::load(const QString& path, QString* error)
+bool NameCache::load(const QString& path, QString* error, qint64 maxBytes)
 {
-    const TextFile::Outcome outcome = loadFile(path);
+    const TextFile::Outcome outcome = loadFile(path, maxBytes);
     if (error && outcome.failed())
         *error = outcome.reason;
     return outcome.mayWrite();
 }
 
-bool NameCache::save(const QString& path, QString* error) const
+QByteArray NameCache::fileBytes(const QStringList& lines, qint64 maxBytes)
 {
-    const QStringList snapshot = settledLines();
     QByteArray data;
-    for (const QString& text : snapshot) {
+    std::vector<qsizetype> starts; // where each line begins
+    starts.reserve(size_t(lines.size()));
+    for (const QString& text : lines) {
+        starts.push_back(data.size());
         data += text.toUtf8();
         data += "\r\n";
     }
-    return SaveFile::writeAtomically(path, data, std::nullopt, error);
+    if (data.size() <= maxBytes)
+        return data;
+    // The oldest lines come first: the file starts at the first line from which the rest fits.
+    const auto first = std::lower_bound(starts.begin(), starts.end(), data.size() - maxBytes);
+    data.remove(0, first == starts.end() ? data.size() : *first);
+    return data;
+}
+
+bool NameCache::save(const QString& path, QString* error, qint64 maxBytes) const
+{
+    return SaveFile::writeAtomically(path, fileBytes(settledLines(), maxBytes), std::nullopt, error);
 }
 
 QString clearCacheQuestion(int count)

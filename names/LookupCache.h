@@ -86,17 +86,26 @@ public:
     // The lines in order without the pending ones (what save() writes).
     QStringList settledLines() const;
 
-    // Replaces the lines with the file's, read through TextFile (regular files only, size-limited,
-    // CR/LF/CR LF, Latin-1 for lines that are not UTF-8). A missing file leaves the cache as it is;
-    // an unreadable or refused one leaves it as it is and says why. Empty lines, lines holding
-    // control characters (a damaged file) and pending "ip=" lines are skipped; the rest is kept.
-    TextFile::Outcome loadFile(const QString& path);
+    // The largest cache file that is read, and so the largest one written.
+    static constexpr qint64 kMaxFileBytes = TextFile::kDefaultMaxBytes;
+
+    // Replaces the lines with the file's, read through TextFile (regular files only, at most
+    // maxBytes, CR/LF/CR LF, Latin-1 for lines that are not UTF-8). A missing file leaves the cache
+    // as it is; an unreadable or refused one leaves it as it is and says why. The characters the
+    // resolver's names lose (bidirectional controls, line separators: sanitizeHostName) are taken
+    // out of the stored names too. Empty lines, lines holding control characters (a damaged file)
+    // and pending "ip=" lines are skipped; the rest is kept.
+    TextFile::Outcome loadFile(const QString& path, qint64 maxBytes = kMaxFileBytes);
     // loadFile() as a flag: true when loaded or missing; otherwise false with error set.
-    bool load(const QString& path, QString* error = nullptr);
+    bool load(const QString& path, QString* error = nullptr, qint64 maxBytes = kMaxFileBytes);
     // Writes the lines with CR LF ends, atomically, except the pending ones: an address whose
-    // lookup had not ended is not stored, so it is looked up again next time. A snapshot is
-    // taken under the lock and written outside it.
-    bool save(const QString& path, QString* error = nullptr) const;
+    // lookup had not ended is not stored, so it is looked up again next time. The file never
+    // grows past maxBytes, the size load() reads: the oldest lines are left out instead. A
+    // snapshot is taken under the lock and written outside it.
+    bool save(const QString& path, QString* error = nullptr, qint64 maxBytes = kMaxFileBytes) const;
+    // The bytes save() writes for lines: each with CR LF, the oldest left out while the whole would
+    // be larger than maxBytes.
+    static QByteArray fileBytes(const QStringList& lines, qint64 maxBytes = kMaxFileBytes);
 
     // "Clear DNS Cache" once the user agreed: empties the cache and writes the empty file. False
     // (with error) when the file could not be written; the cache is empty all the same.
@@ -110,7 +119,7 @@ public:
     };
     EditResult saveAndOpen(const QString& path, bool save, QString* error = nullptr);
 
-    // Parses cache file bytes into lines (exposed for the fuzz target and tests).
+    // Parses cache file bytes into lines, names cleaned (exposed for the fuzz target and tests).
     static QStringList parseFile(const QByteArray& bytes);
 
     struct Shared;

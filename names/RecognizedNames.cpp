@@ -1,5 +1,9 @@
 #include "names/RecognizedNames.h"
 
+#include <algorithm>
+
+#include "framework/TextChars.h"
+
 using namespace Qt::StringLiterals;
 
 const QString FriendlyNames::kEmptyMarker = u"quorvelEmptyString"_s;
@@ -16,6 +20,15 @@ bool usable(const QString& value)
     return !value.isEmpty() && value != FriendlyNames::kEmptyMarker;
 }
 
+// Outside text as the list may show it (oneLineOutsideText); the text itself, shared, when it is
+// clean already, as nearly every one is.
+QString clean(const QString& text)
+{
+    const bool needed = std::any_of(
+        text.cbegin(), text.cend(), [](QChar c) { return isBreakingChar(c) || isBidiControl(c); });
+    return needed ? oneLineOutsideText(text) : text;
+}
+
 } // namespace
 
 FriendlyNames::FriendlyNames(IniFile& ini)
@@ -28,7 +41,9 @@ const std::vector<FriendlyNames::Entry>& FriendlyNames::reloadEntries()
     // Taken before reading, so a change made while reading is seen next time.
     const TextFile::Stamp now = TextFile::stamp(m_ini.fileName());
     if (m_parsed && now == m_stamp) {
-        FriendlyNamesList = m_ini.sections();
+        FriendlyNamesList.clear();
+        for (const Entry& e : m_entries)
+            FriendlyNamesList.append(e.name);
         return m_entries;
     }
     m_readFailed = !m_ini.reload();
@@ -37,13 +52,21 @@ const std::vector<FriendlyNames::Entry>& FriendlyNames::reloadEntries()
     m_stamp = m_ini.loadOutcome().mayWrite() ? now : TextFile::Stamp {};
     m_parsed = true;
     ++m_parses;
-    FriendlyNamesList = m_ini.sections();
+    const QStringList sections = m_ini.sections();
     m_entries.clear();
-    m_entries.reserve(static_cast<size_t>(FriendlyNamesList.size()));
-    for (const QString& section : std::as_const(FriendlyNamesList)) {
-        m_entries.push_back(Entry { section, m_ini.readString(section, kHostKey, kUnknown),
-            m_ini.readString(section, kIpKey, kUnknown), m_ini.readBool(section, kPartialKey, false) });
+    m_entries.reserve(static_cast<size_t>(sections.size()));
+    std::vector<FriendlyNameIndex::Texts> texts;
+    texts.reserve(static_cast<size_t>(sections.size()));
+    for (const QString& section : sections) {
+        m_entries.push_back(Entry { clean(section), clean(m_ini.readString(section, kHostKey, kUnknown)),
+            clean(m_ini.readString(section, kIpKey, kUnknown)),
+            m_ini.readBool(section, kPartialKey, false) });
+        texts.push_back({ m_entries.back().host, m_entries.back().ip, m_entries.back().partial });
     }
+    m_index.build(texts, kEmptyMarker);
+    FriendlyNamesList.clear();
+    for (const Entry& e : m_entries)
+        FriendlyNamesList.append(e.name);
     return m_entries;
 }
 
@@ -57,26 +80,35 @@ bool FriendlyNames::matches(const Entry& entry, const TConnection& row)
         || (usable(entry.host) && row.ResolvedRemoteHost == entry.host);
 }
 
-void FriendlyNames::applyTo(const std::vector<Entry>& entries, TConnection& row)
+void FriendlyNames::applyTo(TConnection& row) const
 {
-    // The last matching section wins: search from the end.
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (matches(*it, row)) {
-            row.Recognized = it->name.left(kMaxNameLength);
-            return;
-        }
+    // The last matching section wins: the index gives the highest matching entry.
+    const int best = m_index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost);
+    if (best >= 0)
+        row.Recognized = m_entries[size_t(best)].name.left(kMaxNameLength);
+}
+
+QString FriendlyNames::sectionOf(const QString& name) const
+{
+    if (m_ini.sectionExists(name))
+        return name;
+    for (const QString& section : m_ini.sections()) {
+        if (clean(section) == name)
+            return section;
     }
+    return name;
 }
 
 FriendlyNames::Entry FriendlyNames::entryFor(const QString& name) const
 {
     Entry e;
     e.name = name;
-    if (!m_ini.sectionExists(name))
+    const QString section = sectionOf(name);
+    if (!m_ini.sectionExists(section))
         return e;
-    e.host = m_ini.readString(name, kHostKey, QString());
-    e.ip = m_ini.readString(name, kIpKey, QString());
-    e.partial = m_ini.readBool(name, kPartialKey, false);
+    e.host = clean(m_ini.readString(section, kHostKey, QString()));
+    e.ip = clean(m_ini.readString(section, kIpKey, QString()));
+    e.partial = m_ini.readBool(section, kPartialKey, false);
     return e;
 }
 
@@ -144,9 +176,10 @@ bool FriendlyNames::eraseName(const QString& name, QString* error)
             *error = u"Could not read "_s + m_ini.fileName() + u"."_s;
         return false;
     }
-    if (!m_ini.sectionExists(name))
+    const QString section = sectionOf(name);
+    if (!m_ini.sectionExists(section))
         return true;
-    m_ini.eraseSection(name);
+    m_ini.eraseSection(section);
     if (!m_ini.updateFile()) {
         if (error)
             *error = u"Could not write "_s + m_ini.fileName() + u"."_s;

@@ -9,6 +9,7 @@
 #include "core/Connection.h"
 #include "framework/IniFile.h"
 #include "framework/TextFile.h"
+#include "names/FriendlyNameIndex.h"
 
 // Recognized ("friendly") names, kept in "qrvfnames.ini": one section per friendly name with the
 // keys "Hostname", "IP" and "partial". Applied to the whole connection list after every refresh.
@@ -30,13 +31,16 @@ public:
     // ini stays owned by the caller and must outlive this object.
     explicit FriendlyNames(IniFile& ini);
 
-    // The section names of the file, in file order, as of the last apply.
+    // The friendly names of the file (its section names, cleaned as below), in file order, as of
+    // the last apply.
     QStringList FriendlyNamesList;
 
     // The entries in file order, with FriendlyNamesList refilled. The file is parsed again only
     // when it changed since the last parse (another inode, size or time); otherwise the entries
-    // of that parse are given. Missing keys read as "???", a missing "partial" as false. A file
-    // that cannot be read gives the entries last read, and readFailed() is then true.
+    // of that parse are given. Missing keys read as "???", a missing "partial" as false. Names,
+    // host names and addresses are outside text: they are cleaned as names from the resolver and
+    // /proc are (oneLineOutsideText: no bidirectional controls, no line breaks). A file that
+    // cannot be read gives the entries last read, and readFailed() is then true.
     const std::vector<Entry>& reloadEntries();
     bool readFailed() const { return m_readFailed; }
     // How many times the file was parsed (tests, statistics).
@@ -45,18 +49,19 @@ public:
     static bool matches(const Entry& entry, const TConnection& row);
 
     // Applies every entry to every row; the last matching section wins, rows that match nothing
-    // keep their text. rows: any range of pointers (or smart pointers) to TConnection.
+    // keep their text. rows: any range of pointers (or smart pointers) to TConnection. The entries
+    // are indexed when the file is parsed, so this costs time in the rows, not rows x entries.
     template <class Range> void ApplyFriendlyNames(const Range& rows)
     {
         const std::vector<Entry>& entries = reloadEntries();
         if (entries.empty())
             return;
         for (const auto& row : rows)
-            applyTo(entries, *row);
+            applyTo(*row);
     }
-    static void applyTo(const std::vector<Entry>& entries, TConnection& row);
 
-    // The stored entry of a friendly name (empty texts when there is no such section).
+    // The stored entry of a friendly name as reloadEntries() gives names (empty texts when there is
+    // no such section).
     Entry entryFor(const QString& name) const;
 
     // Checks a friendly name typed by the user and gives the text to store (blanks trimmed, cut
@@ -85,10 +90,14 @@ public:
 
 private:
     bool eraseName(const QString& name, QString* error);
+    void applyTo(TConnection& row) const;
+    // The section of the file that holds a friendly name as shown (its cleaned form).
+    QString sectionOf(const QString& name) const;
 
     IniFile& m_ini;
     bool m_readFailed = false;
     std::vector<Entry> m_entries;
+    FriendlyNameIndex m_index; // of m_entries
     TextFile::Stamp m_stamp; // of the file as last parsed
     bool m_parsed = false;
     int m_parses = 0;

@@ -118,6 +118,58 @@ void resetForTesting()
     g_configDir.clear();
 }
 
+namespace {
+
+    // Says why a file or folder may be changed by someone else than the user, or an empty text.
+    QString othersMayChange(const QString& path, const struct stat& st, bool checkMode)
+    {
+        if (st.st_uid != ::geteuid())
+            return path + QStringLiteral(" belongs to another user");
+        if (checkMode && (st.st_mode & (S_IWGRP | S_IWOTH)))
+            return path + QStringLiteral(" may be changed by other users");
+        return {};
+    }
+
+    bool fail(QString* why, const QString& text)
+    {
+        if (why)
+            *why = text;
+        return false;
+    }
+
+} // namespace
+
+bool runnableByUserAlone(const QString& path, QString* why)
+{
+    struct stat st { };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return fail(why, path + QStringLiteral(" does not exist"));
+    QStringList places { path };
+    if (S_ISLNK(st.st_mode)) {
+        // The link's own mode means nothing; who made it does.
+        if (const QString problem = othersMayChange(path, st, false); !problem.isEmpty())
+            return fail(why, problem);
+        const QString target = QFileInfo(path).canonicalFilePath();
+        if (target.isEmpty())
+            return fail(why, path + QStringLiteral(" links to nothing"));
+        places = { target };
+        places << QFileInfo(path).absolutePath();
+    }
+    places << QFileInfo(places.first()).absolutePath();
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        const QString& place = places.at(i);
+        if (::stat(QFile::encodeName(place).constData(), &st) != 0)
+            return fail(why, place + QStringLiteral(" cannot be read"));
+        if (i == 0 && !S_ISREG(st.st_mode))
+            return fail(why, place + QStringLiteral(" is not a file"));
+        if (i == 0 && !(st.st_mode & S_IXUSR))
+            return fail(why, place + QStringLiteral(" is not executable"));
+        if (const QString problem = othersMayChange(place, st, true); !problem.isEmpty())
+            return fail(why, problem);
+    }
+    return true;
+}
+
 bool ownedByUserAlone(const QString& path)
 {
     const QFileInfo info(path);

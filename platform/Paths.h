@@ -21,6 +21,11 @@ QString programFile();
 // True when the existing file at path belongs to the effective user and neither its group nor
 // others may write it (a file that names programs to run must be the user's alone).
 bool ownedByUserAlone(const QString& path);
+// True when path names an executable regular file that the program may run as the user: the file
+// and the folder it lies in belong to the effective user, and neither their group nor others may
+// write them. A symbolic link is followed; the link must be the user's, and its target and the
+// target's folder must pass too. Otherwise false, and why (when given) says what failed.
+bool runnableByUserAlone(const QString& path, QString* why = nullptr);
 // Re-reads the environment (tests change QRV_HOME / QRV_CONFIG between cases).
 void resetForTesting();
 

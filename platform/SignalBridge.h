@@ -4,9 +4,9 @@
 
 class QSocketNotifier;
 
-// Brings SIGTERM and SIGHUP to the GUI thread: the handler only writes the signal number into a
-// pipe; a notifier on the pipe's other end emits received() in the event loop, where it is safe
-// to save and shut down.
+// Brings SIGTERM, SIGHUP and SIGINT (Ctrl+C in the terminal that started the program) to the GUI
+// thread: the handler only writes the signal number into a pipe; a notifier on the pipe's other
+// end emits received() in the event loop, where it is safe to save and shut down.
 class SignalBridge final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SignalBridge)

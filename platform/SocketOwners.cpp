@@ -28,24 +28,27 @@ uint32_t pidOf(const char* name)
     return v;
 }
 
-// The inode of an fd link text "socket:[12345]", or 0.
-uint64_t socketInode(const char* link, ssize_t len)
+} // namespace
+
+uint64_t SocketOwners::inodeOfLink(const char* link, size_t len)
 {
     static constexpr char kPrefix[] = "socket:[";
-    constexpr ssize_t kPrefixLen = sizeof kPrefix - 1;
+    constexpr size_t kPrefixLen = sizeof kPrefix - 1;
     if (len < kPrefixLen + 2 || std::memcmp(link, kPrefix, kPrefixLen) != 0 || link[len - 1] != ']')
         return 0;
     uint64_t v = 0;
-    for (ssize_t i = kPrefixLen; i < len - 1; ++i) {
+    for (size_t i = kPrefixLen; i < len - 1; ++i) {
         const char c = link[i];
         if (c < '0' || c > '9')
             return 0;
-        v = v * 10 + uint64_t(c - '0');
+        // A number past 64 bits is no inode: it must not wrap onto another socket's.
+        const uint64_t digit = uint64_t(c - '0');
+        if (v > UINT64_MAX / 10 || (v == UINT64_MAX / 10 && digit > UINT64_MAX % 10))
+            return 0;
+        v = v * 10 + digit;
     }
     return v;
 }
-
-} // namespace
 
 SocketOwners::SocketOwners(const QString& procRoot)
     : m_procRoot(QFile::encodeName(procRoot))
@@ -120,7 +123,7 @@ void SocketOwners::scanProcess(int rootFd, uint32_t pid)
         const ssize_t len = ::readlinkat(fdDir, e->d_name, link, sizeof link);
         if (len <= 0 || len == ssize_t(sizeof link))
             continue;
-        const uint64_t inode = socketInode(link, len);
+        const uint64_t inode = inodeOfLink(link, size_t(len));
         if (inode == 0)
             continue;
         if (m_missing.erase(inode)) {

@@ -34,6 +34,10 @@ public:
     // UDP tables are read one after the other, each as a refresh of its own).
     void end();
 
+    // The inode of an fd link's text "socket:[12345]" (as readlink gives it, not terminated); 0 for
+    // any other text, and for a number that does not fit 64 bits.
+    static uint64_t inodeOfLink(const char* link, size_t len);
+
     // Counters for tests and the benchmark.
     struct Stats {
         uint64_t walks = 0; // resolve() calls that read fd folders

@@ -148,3 +148,17 @@ QString FileTitle(const QString& path)
     const QString name = QFileInfo(path).fileName();
     return name.left(name.size() - 4);
 }
+
+QString LogTailText(QByteArray bytes, qint64 maxBytes)
+{
+    if (bytes.size() > maxBytes) {
+        // The caller read one byte more, so a cut right after a line end keeps the whole next line.
+        bytes.remove(0, bytes.size() - maxBytes - 1);
+        const qsizetype lineStart = bytes.indexOf('\n');
+        bytes.remove(0, lineStart >= 0 ? lineStart + 1 : 1);
+    }
+    QString text = TextFile::decode(bytes);
+    // The log is written with CR LF: shown with the line ends it has.
+    text.replace(u'\n', u"\r\n"_s);
+    return text;
+}

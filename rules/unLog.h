@@ -86,3 +86,8 @@ public:
 
 // The file name of a path without its last 4 characters (the extension).
 QString FileTitle(const QString& path);
+
+// What the log viewer shows of the last bytes of a log: when there are more than maxBytes, the
+// last maxBytes from the first line start within them (the last maxBytes when they hold no line
+// end); decoded as the program reads its files (UTF-8, else Latin-1 per line), with CR LF line ends.
+QString LogTailText(QByteArray bytes, qint64 maxBytes);

@@ -52,6 +52,12 @@ void TRecentMessages::clear()
 
 QString RecentMessagesText() { return RecentMessages().text(); }
 
+void AddRecentMessage(const QString& title, const QString& text)
+{
+    RecentMessages().add(
+        RuleText::oneLine(title), RuleText::longTime(Clock::now().time()), RuleText::keepLineBreaks(text));
+}
+
 void AddConnectionEvent(const QString& title, const QString& text, RuleActions& actions)
 {
     const QString safeTitle = RuleText::oneLine(title);

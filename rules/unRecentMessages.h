@@ -41,6 +41,10 @@ bool& LastEventWasRule();
 // The recent-messages text (RecentMessages().text()).
 QString RecentMessagesText();
 
+// Records a message in the recent messages only (no balloon, no view bar): the program's own news,
+// such as a desktop service that is missing.
+void AddRecentMessage(const QString& title, const QString& text);
+
 // Records one event and shows it where connEvents says: the view bar's queue when connEvents is
 // 1 or 2 and the bar is open, else a tray balloon when connEvents is 0 or 2 and the tray icon is
 // visible, else it is only recorded. Control characters other than line breaks are blanked.

@@ -18,6 +18,7 @@ QString TunerStore::defaultFileName()
 TunerStore::TunerStore(QString fileName)
     : m_ini(std::move(fileName))
 {
+    reload();
 }
 
 QString TunerStore::userSection(int slot)
@@ -30,9 +31,38 @@ QString TunerStore::originalSection()
     return u"Original Settings"_s;
 }
 
+bool TunerStore::reload()
+{
+    if (!m_ini.reload()) {
+        m_problem = m_ini.loadOutcome().reason;
+        return false;
+    }
+    if (m_ini.skippedLines() > 0) {
+        // Writing it back would drop those lines, and with them maybe a slot.
+        m_problem = QString::number(m_ini.skippedLines())
+            + u" line(s) could not be read, the first at line "_s + QString::number(m_ini.firstSkippedLine());
+        return false;
+    }
+    m_problem.clear();
+    return true;
+}
+
+bool TunerStore::write(const std::function<void()>& change)
+{
+    if (!reload())
+        return false;
+    change();
+    if (!m_ini.updateFile()) {
+        reload(); // what is held is again what the file holds
+        m_problem = u"it could not be written"_s;
+        return false;
+    }
+    return true;
+}
+
 TuningValues TunerStore::load(const QString& section)
 {
-    m_ini.reload();
+    reload();
     TuningValues v;
     for (int i = 0; i < kTuningFieldCount; ++i) {
         const auto f = TuningField(i);
@@ -43,41 +73,41 @@ TuningValues TunerStore::load(const QString& section)
 
 bool TunerStore::save(const QString& section, const TuningValues& values)
 {
-    m_ini.reload();
-    for (int i = 0; i < kTuningFieldCount; ++i) {
-        const auto f = TuningField(i);
-        m_ini.writeInteger(section, fieldName(f), fieldValue(values, f));
-    }
-    return m_ini.updateFile();
+    return write([&] {
+        for (int i = 0; i < kTuningFieldCount; ++i) {
+            const auto f = TuningField(i);
+            m_ini.writeInteger(section, fieldName(f), fieldValue(values, f));
+        }
+    });
 }
 
 bool TunerStore::originalSettingsRecorded()
 {
-    m_ini.reload();
+    reload();
     return m_ini.readBool(kSettings, kRecorded, false);
 }
 
 bool TunerStore::recordOriginalSettings(const TuningValues& values, const QString& adapter)
 {
-    m_ini.reload();
-    for (int i = 0; i < kTuningFieldCount; ++i) {
-        const auto f = TuningField(i);
-        m_ini.writeInteger(originalSection(), fieldName(f), fieldValue(values, f));
-    }
-    if (!adapter.isEmpty())
-        m_ini.writeString(originalSection(), kAdapter, adapter);
-    m_ini.writeBool(kSettings, kRecorded, true);
-    return m_ini.updateFile();
+    return write([&] {
+        for (int i = 0; i < kTuningFieldCount; ++i) {
+            const auto f = TuningField(i);
+            m_ini.writeInteger(originalSection(), fieldName(f), fieldValue(values, f));
+        }
+        if (!adapter.isEmpty())
+            m_ini.writeString(originalSection(), kAdapter, adapter);
+        m_ini.writeBool(kSettings, kRecorded, true);
+    });
 }
 
 QString TunerStore::originalAdapter()
 {
-    m_ini.reload();
+    reload();
     return m_ini.readString(originalSection(), kAdapter, QString());
 }
 
 QString TunerStore::makerWebsite()
 {
-    m_ini.reload();
+    reload();
     return m_ini.readString(kSettings, u"MakerWebsite"_s, QString());
 }

@@ -129,6 +129,8 @@ private:
     void buildMenus();
     void placeControls();
     void trace(const QString& line);
+    // A problem with the tuner's own file: traced, written to stderr and shown in a box.
+    void reportProblem(const QString& text);
     void readSystemValues();
     void fillAdapters();
     bool canApply() const;

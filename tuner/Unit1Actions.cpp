@@ -1,6 +1,7 @@
 // The dialog's commands: start-up, Apply, presets, slots, adapters and the web-site item.
 #include "tuner/Unit1.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <QComboBox>
@@ -44,11 +45,19 @@ void TForm1::FormCreate()
     // The address is shown as text (escaped); the link opens it through MakerWebsite1Click.
     lblLink->setText(site.isEmpty() ? QString() : u"<a href=\"site\">"_s + site.toHtmlEscaped() + u"</a>"_s);
 
+    if (!m_store.problem().isEmpty()) {
+        // The user's slots may be in it: it is left alone, and nothing is recorded over it.
+        reportProblem(
+            u"The settings file %1 was not read cleanly: %2. It is left as it is; the user slots and "
+            "the original settings are not saved to it while it cannot be read."_s.arg(
+                m_store.fileName(), m_store.problem()));
+        return;
+    }
     if (!m_store.originalSettingsRecorded()) {
         trace(u"SaveOrigSettings_Linux;"_s);
         if (!m_store.recordOriginalSettings(m_values, cbAdapters->currentText())) {
-            MsgBox::show(u"The original settings could not be saved to %1."_s.arg(m_store.fileName()),
-                u"Error"_s, MsgBox::kIconError);
+            reportProblem(u"The original settings could not be saved to %1: %2."_s.arg(
+                m_store.fileName(), m_store.problem()));
             return;
         }
         MsgBox::show(
@@ -213,8 +222,17 @@ void TForm1::User51Click(int slot)
     if (!FormToSettings())
         return;
     if (!m_store.save(TunerStore::userSection(slot), m_values))
-        MsgBox::show(u"The settings could not be saved to %1."_s.arg(m_store.fileName()), u"Error"_s,
-            MsgBox::kIconError);
+        reportProblem(
+            u"The settings could not be saved to %1: %2."_s.arg(m_store.fileName(), m_store.problem()));
+}
+
+void TForm1::reportProblem(const QString& text)
+{
+    trace(text);
+    // Also for the session's log: a box may be closed unread.
+    std::fprintf(stderr, "kestrune: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    MsgBox::show(text, u"Error"_s, MsgBox::kIconError);
 }
 
 void TForm1::User52Click(int slot)

@@ -4,7 +4,6 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QVariantMap>
 
 using namespace Qt::StringLiterals;
@@ -90,8 +89,8 @@ void TTrayBalloon::askCapabilities()
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(msg), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        QDBusPendingReply<QStringList> reply = *w;
-        if (reply.isError()) {
+        const std::optional<bool> markup = markupOf(w->reply());
+        if (!markup) {
             m_caps = Caps::Unknown; // ask again next time: the daemon may start later
             if (m_hasPending) {
                 m_hasPending = false;
@@ -99,7 +98,7 @@ void TTrayBalloon::askCapabilities()
             }
             return;
         }
-        m_caps = reply.value().contains(u"body-markup"_s) ? Caps::Markup : Caps::Plain;
+        m_caps = *markup ? Caps::Markup : Caps::Plain;
         if (m_hasPending)
             sendNotify();
     });
@@ -122,8 +121,8 @@ void TTrayBalloon::sendNotify()
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         m_notifyInFlight = false;
-        QDBusPendingReply<uint> reply = *w;
-        if (reply.isError()) {
+        const std::optional<uint> id = notificationIdOf(w->reply());
+        if (!id) {
             m_id = 0;
             // A balloon taken down or replaced while its call was on the way is not shown another
             // way either (the one that replaced it is sent next and falls back on its own).
@@ -131,7 +130,7 @@ void TTrayBalloon::sendNotify()
             if (!hidden && !m_hasPending)
                 emit unavailable(request);
         } else {
-            m_id = reply.value();
+            m_id = *id;
             emit shown();
             if (m_hidePending) {
                 m_hidePending = false;
@@ -141,6 +140,24 @@ void TTrayBalloon::sendNotify()
         if (m_hasPending)
             sendNotify(); // the balloon that came meanwhile replaces this one
     });
+}
+
+std::optional<bool> TTrayBalloon::markupOf(const QDBusMessage& reply)
+{
+    const QList<QVariant> args = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || args.size() != 1
+        || args.first().metaType() != QMetaType::fromType<QStringList>())
+        return std::nullopt;
+    return args.first().toStringList().contains(u"body-markup"_s);
+}
+
+std::optional<uint> TTrayBalloon::notificationIdOf(const QDBusMessage& reply)
+{
+    const QList<QVariant> args = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || args.size() != 1
+        || args.first().metaType() != QMetaType::fromType<uint>())
+        return std::nullopt;
+    return args.first().toUInt();
 }
 
 void TTrayBalloon::sendClose(uint id)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
@@ -41,6 +44,11 @@ public:
     // Texts as they go to the server: line breaks made "\n", markup escaped when the server reads it.
     static QString bodyText(const QString& text, bool markup);
     static QString iconName(int iconKind);
+
+    // The readers of the server's replies: whether a GetCapabilities reply lets the body hold
+    // markup, and the id a Notify reply gives; nullopt for an error or a reply of another form.
+    static std::optional<bool> markupOf(const QDBusMessage& reply);
+    static std::optional<uint> notificationIdOf(const QDBusMessage& reply);
 
 signals:
     void shown();

@@ -79,13 +79,5 @@ QString ReadLogTail(const QString& path, qint64 maxBytes)
     const TextFile::Bytes tail = TextFile::readTail(path, maxBytes + 1);
     if (!tail.loaded())
         return {};
-    QByteArray bytes = tail.data;
-    if (bytes.size() > maxBytes) {
-        const qsizetype lineStart = bytes.indexOf('\n');
-        bytes.remove(0, lineStart >= 0 ? lineStart + 1 : 1);
-    }
-    QString text = TextFile::decode(bytes);
-    // The log is written with CR LF: shown with the line ends it has.
-    text.replace(u'\n', u"\r\n"_s);
-    return text;
+    return LogTailText(tail.data, maxBytes);
 }

@@ -1,6 +1,6 @@
 // Starts the real qrv5 program in a temporary data and settings folder (offscreen): one instance
-// only, and an orderly shut-down on SIGTERM and SIGHUP that saves the settings, writes or deletes
-// the autostart entry and logs the end.
+// only, and an orderly shut-down on SIGTERM, SIGHUP and SIGINT that saves the settings, writes or
+// deletes the autostart entry and logs the end.
 #include <csignal>
 #include <ctime>
 
@@ -18,140 +18,12 @@
 
 #include "core/Settings.h"
 #include "platform/Registry.h"
+#include "tests/app/Qrv5ProcessFixture.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kBinary = QStringLiteral(QRV_BINARY_DIR "/app/qrv5");
-
-class Qrv5Process : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QFile::exists(kBinary)) << kBinary.toStdString();
-        QDir().mkpath(runtimeDir());
-        QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    void TearDown() override
-    {
-        for (QProcess* p : m_started) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-            delete p;
-        }
-    }
-
-    QString runtimeDir() const { return home.path() + u"/run"_s; }
-    QString xdgConfig() const { return home.path() + u"/xdg"_s; }
-    QString autostartFile() const { return xdgConfig() + u"/autostart/qrv5.desktop"_s; }
-
-    QProcess* start(bool captureErrors = false)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"QRV_HOME"_s, home.path() + u"/home"_s);
-        env.insert(u"QRV_CONFIG"_s, home.path() + u"/config"_s);
-        env.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir());
-        env.insert(u"XDG_CONFIG_HOME"_s, xdgConfig());
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-        auto* p = new QProcess;
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(
-            captureErrors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
-        p->setReadChannel(QProcess::StandardError);
-        p->start(kBinary, {});
-        m_started.push_back(p);
-        EXPECT_TRUE(p->waitForStarted(10000));
-        return p;
-    }
-
-    // The daily log of the run (the program writes "Started Recording" once it is up).
-    QString logText() const
-    {
-        const QDir logs(home.path() + u"/home/Logs"_s);
-        QString text;
-        for (const QString& name : logs.entryList({u"*.txt"_s}, QDir::Files)) {
-            QFile file(logs.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
-
-    // Waits until the log holds needle more often than `before` times.
-    bool waitForLog(const QString& needle, int ms, qsizetype before = 0) const
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            if (logText().count(needle) > before)
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-
-    // Values the next run of the program reads.
-    void presetSettings(bool runOnWinStart)
-    {
-        auto key = Registry::Key::open(Registry::Hive::CurrentUser,
-                                       QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, true);
-        ASSERT_TRUE(key);
-        key->writeString(u"runOnWinStart"_s, runOnWinStart ? u"1"_s : u"0"_s);
-        key->writeString(u"cachedns"_s, u"0"_s);
-        key->writeString(u"autorefreshtime"_s, u"not a number"_s);
-        key->writeString(u"showSplash"_s, u"0"_s);
-        key->writeString(u"showTips"_s, u"0"_s);
-        key->writeString(u"checkUpdates"_s, u"0"_s);
-        Registry::resetForTesting();
-    }
-
-    // Waits until the program's stderr holds needle; errors collects what it wrote.
-    static bool waitForErrors(QProcess* p, const QString& needle, int ms, QString& errors)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) {
-            errors += QString::fromLocal8Bit(p->readAllStandardError());
-            if (errors.contains(needle))
-                return true;
-            if (p->state() == QProcess::NotRunning)
-                return false;
-            p->waitForReadyRead(100);
-        }
-        return false;
-    }
-
-    TempHome home;
-    std::vector<QProcess*> m_started;
-};
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void putFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-// Copies kept beside a file ("<file>.bad-<date>").
-QStringList keptCopies(const QString& path)
-{
-    const QFileInfo info(path);
-    return QDir(info.path()).entryList({ info.fileName() + u".bad-*"_s }, QDir::Files);
-}
 
 // One of the program's files damaged or unreadable at start; a signal comes while the start-up
 // problem box is open (the real box, which nobody answers).
@@ -226,14 +98,16 @@ INSTANTIATE_TEST_SUITE_P(Files, Qrv5BadStart,
     ::testing::Values(
         BadStart { "cache_unreadable_term", "home/cache.dat", {}, true, false, "Could not read", SIGTERM },
         BadStart { "cache_unreadable_hup", "home/cache.dat", {}, true, false, "Could not read", SIGHUP },
+        BadStart { "cache_unreadable_int", "home/cache.dat", {}, true, false, "Could not read", SIGINT },
         BadStart { "settings_empty", "config/current-user.hive", "", false, true, "is damaged", SIGTERM },
         BadStart { "settings_corrupt", "config/current-user.hive", "QRV-HIVE 1\nK\nS a b c\n", false, true,
             "is damaged", SIGTERM },
         BadStart {
             "settings_unreadable", "config/current-user.hive", {}, true, false, "cannot be read", SIGTERM },
         BadStart { "rules_unreadable", "home/rules.dat", {}, true, false, "Rules not loaded", SIGHUP },
-        BadStart { "rules_garbage", "home/rules.dat", QByteArray("\x01\x02garbage\xff\n\x00", 12).repeated(4096),
-            false, true, "did not load cleanly", SIGHUP },
+        BadStart { "rules_garbage", "home/rules.dat",
+            QByteArray("\x01\x02garbage\xff\n\x00", 12).repeated(4096), false, true, "did not load cleanly",
+            SIGHUP },
         BadStart { "rules_broken_header", "home/rules.dat", "[Rule0]\nipTrig=1.2.3.4\n[Rule1\nkillConn=1\n",
             false, true, "did not load cleanly", SIGTERM },
         BadStart { "names_unreadable", "home/qrvfnames.ini", {}, true, false,
@@ -271,7 +145,7 @@ TEST_F(Qrv5Process, SignalledShutDownDoesNotWaitOnAFailedSave)
 
 TEST_F(Qrv5Process, SecondStartEndsAtOnceAndFirstShutsDownInOrder)
 {
-    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+    for (const int signalNumber : { SIGTERM, SIGHUP, SIGINT }) {
         SCOPED_TRACE(signalNumber);
         presetSettings(true);
         QDir().mkpath(home.path() + u"/home"_s);

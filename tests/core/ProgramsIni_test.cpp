@@ -213,3 +213,32 @@ TEST(ProgramsIni, ReadsTheUsersOwnFileOnly)
     EXPECT_EQ(LoadProgramEntries(folder, entries, &reason), ProgramsLoad::Unreadable);
     EXPECT_FALSE(reason.isEmpty());
 }
+
+// A value wrapped in quotes, single or double, starts what it names: no shell is there to take the
+// quotes away, so the program named "'/usr/bin/ed'" (quotes and all) would not start. The menu
+// shows the same value that starts.
+TEST(ProgramsIni, QuotesAroundAValueAreNotPartOfIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"programs.ini"_s);
+    const QByteArray text = "[Programs]\r\nSingle='/usr/bin/ed'\r\nDouble=\"/usr/bin/ed\"\r\n"
+                            "Web='https://example.org/'\r\nArgs='xterm -e \"top -d 1\"'\r\nEmpty=''\r\n"
+                            "Open='/usr/bin/ed\r\nInside=/usr/bin/ed 'a b'\r\n";
+    ASSERT_TRUE(writeFile(path, text, QFile::ReadOwner | QFile::WriteOwner));
+    QList<ProgramEntry> entries;
+    ASSERT_EQ(LoadProgramEntries(path, entries), ProgramsLoad::Loaded);
+    const QList<ProgramEntry> expected { { u"Single"_s, u"/usr/bin/ed"_s }, { u"Double"_s, u"/usr/bin/ed"_s },
+        { u"Web"_s, u"https://example.org/"_s }, { u"Args"_s, u"xterm -e \"top -d 1\""_s },
+        { u"Empty"_s, QString() }, { u"Open"_s, u"'/usr/bin/ed"_s },
+        { u"Inside"_s, u"/usr/bin/ed 'a b'"_s } };
+    EXPECT_EQ(entries, expected);
+
+    const ProgramLaunch single = PlanProgramLaunch(entries[0].value, fakeProbe);
+    EXPECT_EQ(int(single.kind), int(Kind::Run));
+    EXPECT_EQ(single.program, u"/usr/bin/ed"_s);
+    EXPECT_EQ(PlanProgramLaunch(entries[2].value, fakeProbe).url, QUrl(u"https://example.org/"_s));
+    const ProgramLaunch args = PlanProgramLaunch(entries[3].value, fakeProbe);
+    EXPECT_EQ(args.program, u"xterm"_s);
+    EXPECT_EQ(args.arguments, (QStringList { u"-e"_s, u"top -d 1"_s }));
+}

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include "framework/Launcher.h"
@@ -307,6 +308,47 @@ TEST_F(NameCacheTest, KeysAndValuesOfUnusualLines)
     // Saving writes the lines as they are, with CR LF.
     ASSERT_TRUE(cache.save(file()));
     EXPECT_EQ(readBytes(file()), "1.1.1.1=a=b.example\r\nno separator\r\n2.2.2.2=" + longValue + "\r\n");
+}
+
+// A name put in the file by hand (or by an older version) shows no more than a looked-up name
+// would: "a\u202Emoc.evil" must not show as "alive.com".
+TEST_F(NameCacheTest, StoredNamesLoseWhatLookedUpNamesLose)
+{
+    writeBytes(file(),
+        QString(u"10.0.0.1=a\u202Emoc.evil\n10.0.0.2=\u2066x\u2069.example\u200F\n10.0.0.3=\u202E\u2028\n"
+                "10.0.0.4=plain.example\n10.0.0.5=right\u061Cto\u200Eleft\n"_s)
+            .toUtf8());
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.CacheValueOf(u"10.0.0.1"_s), u"amoc.evil"_s);
+    EXPECT_EQ(cache.ResolveHostName(u"10.0.0.1"_s), u"amoc.evil"_s);
+    EXPECT_EQ(cache.CacheValueOf(u"10.0.0.2"_s), u"x.example"_s);
+    EXPECT_EQ(cache.CacheIndexOf(u"10.0.0.3"_s), -1); // nothing left: asked again when seen
+    EXPECT_EQ(cache.CacheValueOf(u"10.0.0.4"_s), u"plain.example"_s);
+    EXPECT_EQ(cache.CacheValueOf(u"10.0.0.5"_s), u"righttoleft"_s);
+    EXPECT_EQ(cache.pendingLookups(), 0);
+}
+
+// The file never grows past the size the next start reads (it used to be written past the
+// program's 32 MiB, refused from then on, and never loaded or saved again): the oldest lines are
+// left out instead. Saving and loading take the same limit (NameCache::kMaxFileBytes).
+TEST_F(NameCacheTest, SavedFileStaysWithinTheSizeLoadReads)
+{
+    QByteArray text;
+    for (int i = 0; i < 20; ++i)
+        text += "10.0.0." + QByteArray::number(i) + "=host" + QByteArray::number(i) + ".example\r\n";
+    writeBytes(file(), text);
+    ASSERT_TRUE(cache.load(file()));
+    const qint64 limit = 120;
+    ASSERT_TRUE(cache.save(file(), nullptr, limit));
+    const QByteArray saved = readBytes(file());
+    EXPECT_LE(saved.size(), limit);
+    EXPECT_TRUE(text.endsWith(saved)); // whole lines, the newest ones
+    EXPECT_TRUE(saved.startsWith("10.0.0."));
+    EXPECT_GT(saved.size(), limit - 30); // no more left out than needed
+    NameCache again(options());
+    EXPECT_TRUE(again.load(file(), nullptr, limit));
+    EXPECT_EQ(again.CacheValueOf(u"10.0.0.19"_s), u"host19.example"_s);
+    EXPECT_EQ(again.CacheIndexOf(u"10.0.0.0"_s), -1);
 }
 
 TEST_F(NameCacheTest, KeysCompareCaseSensitively)

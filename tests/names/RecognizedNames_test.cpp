@@ -1,12 +1,14 @@
 #include "names/RecognizedNames.h"
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include "names/FriendlyNameIndex.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
@@ -103,7 +105,80 @@ TEST_F(RecognizedNamesTest, MatchingRulesTable)
         r.RemoteIP = c.ip;
         r.ResolvedRemoteHost = c.host;
         EXPECT_EQ(FriendlyNames::matches(c.entry, r), c.match) << c.what;
+        // The index the list is named through gives the same answer.
+        FriendlyNameIndex index;
+        index.build({ { c.entry.host, c.entry.ip, c.entry.partial } }, marker);
+        EXPECT_EQ(index.bestMatch(c.ip, c.host) == 0, c.match) << c.what;
     }
+}
+
+// The index names every row as trying each entry from the last one does, over entries that share
+// prefixes and suffixes, repeat texts, mix exact and partial, and hold the markers.
+TEST_F(RecognizedNamesTest, IndexGivesTheLastMatchingEntryForEveryRow)
+{
+    std::mt19937 random(20240611);
+    const auto pick = [&random](const std::vector<QString>& from) { return from[random() % from.size()]; };
+    const std::vector<QString> ipParts { u"10."_s, u"10.1."_s, u"0.1"_s, u"1.2"_s, u"192.0.2."_s, u".3"_s,
+        u"3"_s, u"10.1.2.3"_s, u"110.1.2.3"_s, u"192.0.2.7"_s, u"::1"_s, u"ff"_s };
+    const std::vector<QString> hostParts { u"example"_s, u"mail.example"_s, u"ail.ex"_s, u"a"_s, u"aa"_s,
+        u"aaa"_s, u".org"_s, u"b\u00fccher"_s, u"Mail.example"_s, u"mail.example.org"_s, u"x.y"_s };
+    const std::vector<QString> specials { QString(), FriendlyNames::kEmptyMarker, FriendlyNames::kUnknown };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<FriendlyNames::Entry> entries;
+        std::vector<FriendlyNameIndex::Texts> texts;
+        const int count = 1 + int(random() % 60);
+        for (int i = 0; i < count; ++i) {
+            FriendlyNames::Entry e;
+            e.name = u"N"_s + QString::number(i);
+            e.partial = random() % 2;
+            e.ip = random() % 5 == 0 ? pick(specials) : pick(ipParts);
+            e.host = random() % 5 == 0 ? pick(specials)
+                                       : pick(hostParts) + (random() % 2 ? pick(hostParts) : QString());
+            entries.push_back(e);
+            texts.push_back({ e.host, e.ip, e.partial });
+        }
+        FriendlyNameIndex index;
+        index.build(texts, FriendlyNames::kEmptyMarker);
+        for (int r = 0; r < 200; ++r) {
+            TConnection row;
+            row.RemoteIP = random() % 7 == 0 ? pick(specials) : pick(ipParts) + pick(ipParts);
+            row.ResolvedRemoteHost = random() % 7 == 0 ? pick(specials) : pick(hostParts) + pick(hostParts);
+            int expected = -1;
+            for (int i = count - 1; i >= 0; --i) {
+                if (FriendlyNames::matches(entries[size_t(i)], row)) {
+                    expected = i;
+                    break;
+                }
+            }
+            ASSERT_EQ(index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost), expected)
+                << "round " << round << ": " << qPrintable(row.RemoteIP) << " / "
+                << qPrintable(row.ResolvedRemoteHost);
+        }
+    }
+}
+
+// Names, hosts and addresses in the file are outside text: a right-to-left override in a name would
+// make "a\u202Emoc.evil" show as "alive.com" in the list and its hints.
+TEST_F(RecognizedNamesTest, NamesFromTheFileLoseBidirectionalControls)
+{
+    writeIni(QString(
+        u"[a\u202Emoc.evil]\r\nHostname=\u2066evil\u2069.example\r\nIP=quorvelEmptyString\r\npartial=0\r\n"
+        "[\u200FPlain]\r\nHostname=quorvelEmptyString\r\nIP=192.0.2.\u202D5\r\npartial=1\r\n"_s)
+                 .toUtf8());
+    TConnection* byHost = row(u"192.0.2.9"_s, u"evil.example"_s);
+    TConnection* byIp = row(u"192.0.2.55"_s, u"other.example"_s);
+    apply();
+    EXPECT_EQ(byHost->Recognized, u"amoc.evil"_s);
+    EXPECT_EQ(byIp->Recognized, u"Plain"_s);
+    EXPECT_EQ(names().FriendlyNamesList, (QStringList { u"amoc.evil"_s, u"Plain"_s }));
+    // The dialog finds the entry by the name it shows, and shows it clean.
+    const FriendlyNames::Entry e = names().entryFor(u"amoc.evil"_s);
+    EXPECT_EQ(e.host, u"evil.example"_s);
+    EXPECT_EQ(e.ip, FriendlyNames::kEmptyMarker);
+    // Stopping the name as shown erases its section as stored.
+    ASSERT_TRUE(names().StopRecognizing(u"amoc.evil"_s, rows));
+    EXPECT_FALSE(readIni().contains("moc.evil"));
+    EXPECT_TRUE(readIni().contains("Plain"));
 }
 
 TEST_F(RecognizedNamesTest, HandEditedEmptyValueDoesNotNameEveryUdpRow)

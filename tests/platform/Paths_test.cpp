@@ -1,6 +1,7 @@
 #include "platform/Paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -131,3 +132,83 @@ TEST(Paths, ProgramFileIsThisTest)
 }
 
 } // namespace
+
+namespace {
+
+void writeScript(const QString& path, QFile::Permissions permissions)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("#!/bin/sh\n");
+    f.close();
+    ASSERT_TRUE(f.setPermissions(permissions));
+}
+
+const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+} // namespace
+
+// A program the daily restart runs as the user: the user's alone, and so is its folder.
+TEST(Paths, RunnableByUserAloneTable)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(u"data"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, kOwnerOnly));
+    const QString script = folder + u"/restart"_s;
+    QString why;
+    EXPECT_FALSE(Paths::runnableByUserAlone(script, &why));
+    EXPECT_TRUE(why.contains(u"does not exist"_s)) << why.toStdString();
+
+    writeScript(script, kOwnerOnly);
+    EXPECT_TRUE(Paths::runnableByUserAlone(script, &why)) << why.toStdString();
+
+    struct Case {
+        const char* what;
+        QFile::Permissions file;
+        QFile::Permissions folder;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        { "not executable", QFile::ReadOwner | QFile::WriteOwner, kOwnerOnly, u"not executable" },
+        { "group may write it", kOwnerOnly | QFile::WriteGroup, kOwnerOnly,
+            u"may be changed by other users" },
+        { "others may write it", kOwnerOnly | QFile::WriteOther, kOwnerOnly,
+            u"may be changed by other users" },
+        { "others may write its folder", kOwnerOnly, kOwnerOnly | QFile::WriteOther | QFile::ExeOther,
+            u"may be changed by other users" },
+        { "group may write its folder", kOwnerOnly, kOwnerOnly | QFile::WriteGroup | QFile::ExeGroup,
+            u"may be changed by other users" },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QFile::setPermissions(script, c.file));
+        ASSERT_TRUE(QFile::setPermissions(folder, c.folder));
+        why.clear();
+        EXPECT_FALSE(Paths::runnableByUserAlone(script, &why)) << c.what;
+        EXPECT_TRUE(why.contains(QString::fromUtf16(c.reason))) << c.what << ": " << why.toStdString();
+    }
+    ASSERT_TRUE(QFile::setPermissions(script, kOwnerOnly));
+    ASSERT_TRUE(QFile::setPermissions(folder, kOwnerOnly));
+
+    // A link is followed: its target and the target's folder must pass as well.
+    const QString shared = dir.filePath(u"shared"_s);
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    writeScript(shared + u"/tool"_s, kOwnerOnly);
+    QFile::remove(script);
+    ASSERT_TRUE(QFile::link(shared + u"/tool"_s, script));
+    EXPECT_FALSE(Paths::runnableByUserAlone(script, &why));
+    EXPECT_TRUE(why.contains(shared)) << why.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0700), 0);
+    EXPECT_TRUE(Paths::runnableByUserAlone(script, &why)) << why.toStdString();
+
+    // Another user's file (only root can make one here).
+    if (::geteuid() == 0) {
+        QFile::remove(script);
+        writeScript(script, kOwnerOnly);
+        ASSERT_EQ(::chown(QFile::encodeName(script).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(Paths::runnableByUserAlone(script, &why));
+        EXPECT_TRUE(why.contains(u"belongs to another user"_s)) << why.toStdString();
+    }
+}

@@ -1,8 +1,12 @@
 // The tuner's own settings file: slots, original settings and the first-run flag.
+#include <optional>
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 #include "tuner/TunerStore.h"
 
@@ -68,4 +72,75 @@ TEST(TunerStore, UnwritableFileIsReported)
     blocker.close();
     TunerStore store(home.path() + QStringLiteral("/blocker/Kestrune1.ini"));
     EXPECT_FALSE(store.save(TunerStore::userSection(1), TuningValues {}));
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A file that is there but was not read cleanly is never written over, whatever is asked: the
+// user's slots may be in it. The store says why, and every save is refused.
+TEST(TunerStore, FileNotReadCleanlyIsNeverWrittenOver)
+{
+    struct Case {
+        const char* what;
+        std::optional<HostileFiles::Kind> kind; // else a regular file with these bytes
+        QByteArray bytes;
+    };
+    const QByteArray binary = QByteArray("\x7f"
+                                         "ELF\x02\x01\x01",
+                                  7)
+        + QByteArray(64, '\0') + "\xff\xfe[User Setting 1]\n";
+    const Case cases[] = {
+        { "fifo", HostileFiles::Kind::Fifo, {} },
+        { "folder", HostileFiles::Kind::Folder, {} },
+        { "link to /dev/zero", HostileFiles::Kind::DeviceLink, {} },
+        { "huge", HostileFiles::Kind::Huge, {} },
+        { "binary", std::nullopt, binary },
+        { "a slot and a broken line", std::nullopt,
+            "[User Setting 1]\r\nTcpWindowSize=65535\r\n[User Setting 2\r\nDefaultTTL=64\r\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const QString path = TunerStore::defaultFileName();
+        if (c.kind) {
+            ASSERT_FALSE(HostileFiles::make(path, *c.kind).isEmpty());
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        const std::string before = HostileFiles::fingerprint(path);
+        TunerStore store;
+        EXPECT_FALSE(store.problem().isEmpty());
+        EXPECT_FALSE(store.originalSettingsRecorded());
+        EXPECT_FALSE(store.recordOriginalSettings(TuningValues {}, QStringLiteral("eth0")));
+        EXPECT_FALSE(store.save(TunerStore::userSection(2), TuningValues { 1, 2, 3, 4, 5, 6, 7, 8 }));
+        EXPECT_FALSE(store.problem().isEmpty());
+        EXPECT_EQ(HostileFiles::fingerprint(path), before);
+        if (!c.kind) {
+            EXPECT_EQ(fileBytes(path), c.bytes);
+        }
+    }
+}
+
+// Once the file reads cleanly again (the user moved the damaged one away), saving works.
+TEST(TunerStore, FileThatReadsCleanlyAgainIsUsedAgain)
+{
+    TempHome home;
+    const QString path = TunerStore::defaultFileName();
+    ASSERT_FALSE(HostileFiles::make(path, HostileFiles::Kind::Folder).isEmpty());
+    TunerStore store;
+    EXPECT_FALSE(store.save(TunerStore::userSection(1), TuningValues {}));
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    EXPECT_TRUE(store.save(TunerStore::userSection(1), TuningValues { 1, 2, 3, 4, 5, 6, 7, 8 }));
+    EXPECT_TRUE(store.problem().isEmpty());
+    EXPECT_EQ(store.load(TunerStore::userSection(1)), (TuningValues { 1, 2, 3, 4, 5, 6, 7, 8 }));
 }
