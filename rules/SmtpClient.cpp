@@ -15,11 +15,11 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <curl/curl.h>
 
-#include <QThread>
 #include <QUrl>
 
 #include "framework/GuiThread.h"
@@ -94,8 +94,8 @@ struct SmtpClient::Worker {
     ~Worker()
     {
         requestCancel();
-        if (thread)
-            thread->wait();
+        if (thread.joinable())
+            thread.join();
     }
 
     // GUI thread: ask the loop to stop, and end any wait on the server.
@@ -128,7 +128,7 @@ struct SmtpClient::Worker {
     SmtpSettings settings;
     SmtpServerAddress address;
     SmtpMessage message;
-    std::unique_ptr<QThread> thread;
+    std::thread thread;
     std::atomic<bool> cancel { false };
     std::mutex lock;
     CURLM* multi = nullptr; // guarded by lock for the wake-up; owned by the worker thread
@@ -367,9 +367,7 @@ void SmtpClient::send(const SmtpSettings& settings, const SmtpMessage& message)
     m_worker->message = message;
     m_worker->multi = curl_multi_init();
     Worker* worker = m_worker.get();
-    m_worker->thread.reset(QThread::create([worker] { worker->run(); }));
-    m_worker->thread->setObjectName(u"smtp"_s);
-    m_worker->thread->start();
+    m_worker->thread = std::thread([worker] { worker->run(); });
 }
 
 void SmtpClient::cancel()

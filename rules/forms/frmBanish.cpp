@@ -119,9 +119,7 @@ TfrmBanish* ShowBanishWindow(
     auto* window = new TfrmBanish(hostsFile, launcher, parent);
     window->edHostname->setText(host);
     window->edHostname->selectAll();
-    window->show();
-    if (parent)
-        window->move(parent->geometry().center() - window->rect().center());
+    window->show(); // a dialog shows centred on its parent
     window->edHostname->setFocus();
     return window;
 }

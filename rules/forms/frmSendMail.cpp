@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/StatusLine.h"
+#include "framework/Clock.h"
 #include "framework/GuiThread.h"
 #include "rules/unSendMail.h"
 
@@ -85,7 +86,7 @@ void TfrmSendMail::Send(const QString& to, const QString& from, const QString& s
     const MailRecipients recipients = ParseRecipients(to);
     MailText text;
     if (recipients.ok())
-        text = BuildMailMessage(from, recipients.addresses, subject, body, QDateTime::currentDateTime());
+        text = BuildMailMessage(from, recipients.addresses, subject, body, Clock::now());
     const QString fault = recipients.ok() ? text.error : recipients.error;
     if (!fault.isEmpty()) {
         GuiThread::post(this, [this, fault] { sendFinished(false, fault); });
