@@ -329,12 +329,14 @@ void SmtpClient::Worker::run()
         : result == CURLE_OK       ? QString()
                                    : failureText(result);
     curl_easy_cleanup(easy);
+    // QUIT for a finished session, then the handle goes. No wake-up reaches it from here on; a
+    // cancel still shuts the socket down, so the QUIT cannot hold it up.
+    CURLM* finished = nullptr;
     {
-        // QUIT for a finished session, then the handle goes.
-        curl_multi_cleanup(multi);
         std::lock_guard hold(lock);
-        multi = nullptr;
+        std::swap(finished, multi);
     }
+    curl_multi_cleanup(finished);
     const bool ok = result == CURLE_OK && !aborted;
     post([ok, reason](SmtpClient& c) { c.finish(ok, reason); });
 }

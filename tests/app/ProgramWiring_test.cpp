@@ -135,7 +135,9 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
              return actions.banishHost(u"h.example"_s, banishWhy);
          },
          ActionResult::Done,
-         [&] { return banishWhy.isEmpty() && readAll(home.hostsFile()) == "127.0.0.1 localhost\n0.0.0.0 h.example\n"; }},
+         [&] {
+             return banishWhy.isEmpty() && readAll(home.hostsFile()) == "127.0.0.1 localhost\n0.0.0.0 h.example\n";
+         }},
         {"banish, no hosts file",
          [&] {
              QFile::remove(home.hostsFile());

@@ -304,6 +304,34 @@ TEST(SmtpClient, DestroyingTheClientCancelsASendAtOnce)
     EXPECT_LT(timer.elapsed(), 3000);
 }
 
+TEST(SmtpClient, AServerThatNeverAnswersQuitHoldsNothingUp)
+{
+    // The message was accepted; the server then keeps silent after QUIT. The send still ends as a
+    // success once the wait for the reply runs out, and a client destroyed meanwhile goes at once.
+    SmtpPeer peer({ u"--mode"_s, u"mute-quit"_s });
+    ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
+    {
+        Send send;
+        SmtpSettings settings = settingsFor(peer.server());
+        settings.totalTimeoutMs = 1000;
+        ASSERT_TRUE(send.run(settings, { u"a@example.org"_s }, u"x"_s));
+        EXPECT_TRUE(send.ok) << send.reason.toStdString();
+        EXPECT_EQ(send.statuses.last(), u"250 2.0.0 Message accepted"_s);
+    }
+    auto send = std::make_unique<Send>();
+    SmtpSettings settings = settingsFor(peer.server());
+    settings.totalTimeoutMs = 60000;
+    const MailText text = BuildMailMessage(
+        u"q@client.test"_s, { u"a@example.org"_s }, u"s"_s, u"x"_s, QDateTime::currentDateTime());
+    send->client.send(settings, { u"q@client.test"_s, { u"a@example.org"_s }, text.data });
+    ASSERT_TRUE(WaitUntil([&] { return send->statuses.contains(u"250 2.0.0 Message accepted"_s); }));
+    WaitUntil([] { return false; }, 100); // waiting for the reply to QUIT
+    QElapsedTimer timer;
+    timer.start();
+    send.reset();
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
 TEST(SmtpClient, CancelEndsTheSendAsFailed)
 {
     SmtpPeer peer({ u"--mode"_s, u"silent"_s });
