@@ -26,13 +26,19 @@
 #include "framework/SaveFile.h"
 #include "names/NameService.h"
 #include "platform/Autostart.h"
+#include "platform/HostsFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/RulesWindows.h"
+#include "rules/forms/frmBanish.h"
+#include "rules/forms/frmSendMail.h"
+#include "rules/SmtpClient.h"
+#include "rules/unBanish.h"
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "rules/unSendMail.h"
 #include "stats/unStats.h"
 #include "ui/main.h"
 #include "ui/unSplash.h"
@@ -68,8 +74,8 @@ QString problemsText(const QString& intro, const QStringList& problems)
 } // namespace
 
 // The rule actions of this program: each goes to the part that provides it. What no part provides
-// yet (the view bar, e-mail, the lookup tools, banish, the rule editor and the
-// options dialog) answers NotAvailable, or for the view bar: not shown.
+// yet (the view bar, the lookup tools, the rule editor and the options dialog) answers
+// NotAvailable, or for the view bar: not shown.
 class Program::Actions final : public RuleActions {
 public:
     explicit Actions(Program& program)
@@ -112,9 +118,14 @@ public:
     }
     QString processNameOf(const TConnection& row) override { return GetProcessName(row.ProcessID); }
 
-    ActionResult sendRuleEmail(const TRule&, const TConnection&, std::function<void(bool)>) override
+    // A rule's e-mail: its own send window, from the program's sender address.
+    ActionResult sendRuleEmail(const RuleEmail& mail, std::function<void(bool)> done) override
     {
-        return ActionResult::NotAvailable;
+        const QString body = BuildEmailBody(mail, Clock::now(), m_program.statusServerUrl());
+        m_program.m_mail->SendEmailAlert(mail.rule.sendEmailTo, MailSenderAddress(LocalHostName),
+                                         QString::fromUtf16(kRuleEmailSubject), body, m_program.smtpSettings(),
+                                         std::move(done));
+        return ActionResult::Done;
     }
     ActionResult showLookupTools(const QString&, const QString&) override { return ActionResult::NotAvailable; }
     ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
@@ -123,7 +134,12 @@ public:
         PlayRuleSound(fileName);
         return ActionResult::Done;
     }
-    ActionResult banishHost(const QString&) override { return ActionResult::NotAvailable; }
+    // Banish: a line in the system hosts file.
+    ActionResult banishHost(const QString& hostName, QString& why) override
+    {
+        why = BanishHost(HostsFile::path(), hostName);
+        return why.isEmpty() ? ActionResult::Done : ActionResult::Failed;
+    }
     ActionResult editRule(TRule&, const QString&) override { return ActionResult::NotAvailable; }
     ActionResult editRules() override { return ActionResult::NotAvailable; }
     ActionResult showAlertWindow(int position) override { return ShowAlertWindow(position); }
@@ -145,6 +161,7 @@ Program::Program(QObject* parent)
     , m_events(std::make_unique<ProgramEvents>(*m_actions))
     , m_table(std::make_unique<ConnectionTable>(*m_names, *m_events))
     , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events))
+    , m_mail(std::make_unique<MailSender>(*m_actions))
 {
     frmMain = m_window.get();
     TfrmMain* window = m_window.get();
@@ -168,6 +185,15 @@ Program::Program(QObject* parent)
         stats->show();
         stats->raise();
         stats->activateWindow();
+    });
+
+    // Tools > Banish Hostname... and the test e-mail.
+    connect(window, &TfrmMain::banishRequested, this, [window](const QString& host) {
+        ShowBanishWindow(window, HostsFile::path(), Launcher::instance(), host);
+    });
+    connect(window, &TfrmMain::testEmailRequested, this, [this](const QString& to) {
+        m_mail->SendEmailAlert(to, MailSenderAddress(LocalHostName), QString::fromUtf16(kTestEmailSubject),
+                               QString::fromUtf16(kTestEmailBody), smtpSettings());
     });
 
     // A menu toggle changed a setting (the window's toggles, Enable Logging): saved at once.
@@ -227,6 +253,23 @@ void Program::reportProblem(const QString& text)
         // After the command or refresh under way, which writes its own status text at its end.
         GuiThread::post(m_window.get(), [window = m_window.get(), text] { window->SetStatusText(text); });
     }
+}
+
+SmtpSettings Program::smtpSettings() const
+{
+    const SettingsValues& values = m_settings->values();
+    SmtpSettings smtp;
+    smtp.server = values.smtpServer;
+    smtp.username = values.smtpUsername;
+    smtp.password = values.smtpPassword;
+    return smtp;
+}
+
+QString Program::statusServerUrl() const
+{
+    // The HTTP status server is not part of this version yet, so it never runs. Once it is:
+    // StatusServerUrl(LocalAddress, Settings().wsPort) while it listens.
+    return {};
 }
 
 void Program::ShowStartupProblems()

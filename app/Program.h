@@ -12,11 +12,13 @@
 
 class ConnectionEventSink;
 class ConnectionTable;
+class MailSender;
 class NameService;
 class ProgramEvents;
 class SecretStore;
 class SettingsStore;
 class TfrmMain;
+struct SmtpSettings;
 
 // The program: creates the services, hands each its collaborators and connects their signals. It is
 // the only code that knows every library. One per process, created after the application object;
@@ -25,8 +27,10 @@ class TfrmMain;
 //   SettingsStore --changed--> ApplySettings (main window, log)
 //   NameService  <-- ConnectionTable --> ProgramEvents (recent messages, daily log)
 //   ConnectionTable --statusText / pendingStatusText / autoRefreshWanted--> TfrmMain
-//   RuleActions (this program's) --> ConnectionTable, TfrmMain, the rules' windows; NotAvailable
-//                                    for what no part provides yet
+//   RuleActions (this program's) --> ConnectionTable, TfrmMain, the rules' windows, MailSender
+//                                    (e-mail), the hosts file (banish); NotAvailable for what no
+//                                    part provides yet
+//   TfrmMain --banishRequested / testEmailRequested--> banish window, MailSender
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
 //   TfrmMain --settingsToggled--> SaveToggledSettings (also the Logs menus' Enable Logging)
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
@@ -70,6 +74,8 @@ public:
     SettingsStore& settings() const { return *m_settings; }
     RuleActions& actions() const;
     ConnectionEventSink& events() const;
+    // The e-mails' windows: rule e-mails and the test e-mail.
+    MailSender& mail() const { return *m_mail; }
 
 signals:
     // Shut-down has ended: the entry leaves the event loop.
@@ -81,6 +87,11 @@ private:
     // ShowStartupProblems; while running, the status text and the recent messages; while shutting
     // down, the shut-down's own report.
     void reportProblem(const QString& text);
+    // The SMTP server and account of the settings, for one send.
+    SmtpSettings smtpSettings() const;
+    // The HTTP status server's address while it runs, for the last line of a rule's e-mail; empty
+    // while it does not run.
+    QString statusServerUrl() const;
 
     QStringList m_startProblems;
     QStringList m_shutDownProblems;
@@ -100,6 +111,8 @@ private:
     std::unique_ptr<ConnectionTable> m_table;
     std::unique_ptr<TfrmMain> m_window;
     std::unique_ptr<DesktopCheck> m_desktopCheck;
+    // After the window: its send windows go first (their ends reach the rules, which outlive them).
+    std::unique_ptr<MailSender> m_mail;
 };
 
 // The daily restart's first half: starts the next instance (an executable "restart" in the data

@@ -102,14 +102,14 @@ public:
     }
     ActionResult killSelectedRow() override { return ActionResult::NotAvailable; }
     QString processNameOf(const TConnection& row) override { return row.ProcessName; }
-    ActionResult sendRuleEmail(const TRule&, const TConnection&, std::function<void(bool)>) override
+    ActionResult sendRuleEmail(const RuleEmail&, std::function<void(bool)>) override
     {
         return ActionResult::NotAvailable;
     }
     ActionResult showLookupTools(const QString&, const QString&) override { return ActionResult::NotAvailable; }
     ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
     ActionResult playSound(const QString&) override { return ActionResult::NotAvailable; }
-    ActionResult banishHost(const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult banishHost(const QString&, QString&) override { return ActionResult::NotAvailable; }
     ActionResult editRule(TRule&, const QString&) override { return ActionResult::NotAvailable; }
     ActionResult editRules() override { return ActionResult::NotAvailable; }
     ActionResult showAlertWindow(int) override { return ActionResult::NotAvailable; }

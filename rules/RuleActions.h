@@ -7,6 +7,7 @@
 
 #include "core/Connection.h"
 #include "core/StatusLine.h"
+#include "rules/unAlerts.h"
 
 struct TRule;
 
@@ -28,6 +29,16 @@ struct KillResult {
     explicit operator bool() const { return ok; }
     bool ok = false;
     QString why;
+};
+
+// A rule's match as its e-mail tells it: the rule and its number, the row and its position in the
+// connection list, and what was done for the row (the e-mail itself counts as sent).
+struct RuleEmail {
+    const TRule& rule;
+    int ruleNumber = 0;
+    const TConnection& row;
+    int rowIndex = 0;
+    AlertActionsDone done;
 };
 
 // The places that events, rule actions and alerts reach outside this folder: the view bar, the
@@ -57,9 +68,9 @@ public:
     // Process snapshot: the name of the process that owns a row, empty when it is not in the snapshot.
     virtual QString processNameOf(const TConnection& row) = 0;
 
-    // Rule e-mail: starts sending the rule's message for a row. Done: a send started, and done(ok)
-    // is called later on the GUI thread when it has ended; otherwise done is never called.
-    virtual ActionResult sendRuleEmail(const TRule& rule, const TConnection& row, std::function<void(bool ok)> done) = 0;
+    // Rule e-mail: starts sending the rule's message about a match. Done: a send started, and
+    // done(ok) is called later on the GUI thread when it has ended; otherwise done is never called.
+    virtual ActionResult sendRuleEmail(const RuleEmail& mail, std::function<void(bool ok)> done) = 0;
     // The lookup tools window for a remote address and its host name.
     virtual ActionResult showLookupTools(const QString& address, const QString& hostName) = 0;
     // The lookup tools window on one of its pages for an address, started at once.
@@ -71,8 +82,8 @@ public:
     virtual ActionResult runLookupTool(int page, const QString& address) = 0;
     // Plays a sound file without blocking.
     virtual ActionResult playSound(const QString& fileName) = 0;
-    // Adds a host name to the hosts-file banish list.
-    virtual ActionResult banishHost(const QString& hostName) = 0;
+    // Adds a host name to the hosts-file banish list. Failed: why says why, for the user.
+    virtual ActionResult banishHost(const QString& hostName, QString& why) = 0;
     // The rule editor on one rule, headed caption: Done when the user pressed OK (the rule then
     // changed), Failed when they cancelled.
     virtual ActionResult editRule(TRule& rule, const QString& caption) = 0;

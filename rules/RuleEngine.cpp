@@ -50,7 +50,7 @@ struct StartCap {
 
 // Sends the rule's e-mail unless one was sent in the last 30 minutes or one is under way.
 // The time is taken when the send starts and again when it ends. True when a send started.
-bool sendEmail(TRuleList& rules, TRule& rule, const TConnection& row, RuleActions& actions)
+bool sendEmail(TRuleList& rules, TRule& rule, const RuleEmail& mail, RuleActions& actions)
 {
     const qint64 now = Clock::tickCount();
     if (rule.EmailInFlight || (rule.LastEmail && now - *rule.LastEmail <= kEmailIntervalMs))
@@ -59,7 +59,7 @@ bool sendEmail(TRuleList& rules, TRule& rule, const TConnection& row, RuleAction
     rule.EmailInFlight = true;
     const quint64 id = rule.Id;
     TRuleList* list = &rules;
-    const ActionResult started = actions.sendRuleEmail(rule, row, [list, id](bool) {
+    const ActionResult started = actions.sendRuleEmail(mail, [list, id](bool) {
         if (TRule* r = list->FindById(id)) {
             r->LastEmail = Clock::tickCount();
             r->EmailInFlight = false;
@@ -192,14 +192,18 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
                     row.RuleIcon = 1;
                 }
             }
-            if (!rule.sendEmailTo.isEmpty())
-                done.sentEmail = sendEmail(rules, rule, row, actions);
             if (rule.lookup) {
                 // Before the alert is made, so that it can say whether the lookup started.
                 const ActionResult lookup = actions.showLookupTools(row.RemoteIP, host);
                 done.startedLookup = lookup == ActionResult::Done;
                 if (lookup == ActionResult::NotAvailable)
                     actions.showStatus(NotAvailableText(u"The lookup tools window"_s));
+            }
+            if (!rule.sendEmailTo.isEmpty()) {
+                // After the other actions, so that the e-mail lists the same actions as the alert.
+                AlertActionsDone mailed = done;
+                mailed.sentEmail = true;
+                done.sentEmail = sendEmail(rules, rule, {rule, n, row, i, mailed}, actions);
             }
             if (!rule.msgAlertTxt.isEmpty())
                 AddMessageAlert(AlertList(), rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add, nullptr, done,
@@ -235,8 +239,12 @@ AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& a
     if (killed == ActionResult::NotAvailable)
         text += u"\r\n"_s + NotAvailableText(u"Closing the connection now"_s) + u'.';
     if (banish) {
-        if (actions.banishHost(host) == ActionResult::NotAvailable)
+        QString why;
+        const ActionResult banished = actions.banishHost(host, why);
+        if (banished == ActionResult::NotAvailable)
             text += u"\r\n"_s + NotAvailableText(u"Banish"_s) + u'.';
+        else if (banished == ActionResult::Failed)
+            text += u"\r\nCouldn't banish "_s % host % u": "_s % why;
         else
             text += u"\r\nBanish: "_s + host;
     }

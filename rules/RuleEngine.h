@@ -11,8 +11,8 @@ struct TConnection;
 
 // Tests every enabled, not ignored rule against every row (rows in list order, then rules in list
 // order) and runs the actions of each match: mark the row, tray hint and flash, event, log line,
-// program, URL, sound, kill, e-mail (at most once per 30 minutes per rule, never two at once),
-// alert, lookup. Every row's rule icon is reset to -1 first.
+// program, URL, sound, kill, lookup, e-mail (at most once per 30 minutes per rule, never two at
+// once; it lists the same actions as the alert), alert. Every row's rule icon is reset to -1 first.
 // Cost: linear in rows x rules; the per-host row counts come from the list's own index. A rule
 // starts its program, and opens its URL (and a sound file that is not a WAV), at most
 // kMaxProgramStartsPerCheck times per call each, once per remote host and port, so a rule that

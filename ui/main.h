@@ -163,6 +163,11 @@ public:
     bool OpenEndpointClick(const QString& url);
     void Exit1Click();
     void GoogleSearch1Click();
+    // Banish Hostname...: asks the program for the banish window with the selected row's remote
+    // address text (empty without a selection).
+    void BanishHostname1Click();
+    // Send Test Email...: asks for an address and has the program send the test e-mail to it.
+    void SendTestEmail1Click();
     void Run1Click();
     void ShutDown1Click();
     // Fills progspop from programs.ini (each time the Programs button drops it).
@@ -370,6 +375,10 @@ signals:
     void timersStarted();
     // A double-click on the lights asks for the statistics window (as the Net Stats button).
     void netStatsRequested();
+    // Banish Hostname...: the banish window, its field holding host.
+    void banishRequested(const QString& host);
+    // Send Test Email...: the test e-mail to the recipients the user typed.
+    void testEmailRequested(const QString& to);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

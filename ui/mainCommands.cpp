@@ -17,6 +17,7 @@
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "framework/InputBox.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "names/NameService.h"
@@ -290,6 +291,20 @@ void TfrmMain::Exit1Click()
 void TfrmMain::GoogleSearch1Click()
 {
     GoogleSearchCommand(Launcher::instance(), [this] { minimizeProgram(); });
+}
+
+void TfrmMain::BanishHostname1Click()
+{
+    const TConnection* c = selectedConnection();
+    emit banishRequested(c ? c->RemoteHost : QString());
+}
+
+void TfrmMain::SendTestEmail1Click()
+{
+    QString to;
+    if (!InputBox::query(u"Test Email"_s, u"Send a test email to:"_s, to) || to.trimmed().isEmpty())
+        return;
+    emit testEmailRequested(to.trimmed());
 }
 
 void TfrmMain::Run1Click()

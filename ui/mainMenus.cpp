@@ -153,7 +153,10 @@ void TfrmMain::setupMenus()
     markLater(makeAction(u"actLookupTools"_s, u"Lookup Tools"_s));
     connect(makeAction(u"actGoogle"_s, u"Google Search..."_s, QKeySequence(Qt::CTRL | Qt::Key_G)),
             &QAction::triggered, this, [this] { GoogleSearch1Click(); });
-    markLater(makeAction(u"actBanish"_s, u"Banish Hostname..."_s));
+    connect(makeAction(u"actBanish"_s, u"Banish Hostname..."_s), &QAction::triggered, this,
+            [this] { BanishHostname1Click(); });
+    connect(makeAction(u"actTestEmail"_s, u"Send Test Email..."_s), &QAction::triggered, this,
+            [this] { SendTestEmail1Click(); });
     markLater(makeAction(u"actExternalIp"_s, u"Get External IP Address"_s));
     connect(makeAction(u"actNuke"_s, u"Nuke Connections..."_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
             &QAction::triggered, this, [this] { Nukeconnections1Click(); });
@@ -317,9 +320,9 @@ void TfrmMain::buildMainMenu()
     mnuTools = bar->addMenu(u"Tools"_s);
     mnuTools->setObjectName(u"mnuTools"_s);
     const QStringList tools = {u"actPortInformation"_s, u"actNetStats"_s, u"actLookupTools"_s, QString(),
-                               u"actGoogle"_s, u"actBanish"_s, u"actExternalIp"_s, u"actNuke"_s, QString(),
-                               u"actWebStatus"_s, QString(), u"actClearCache"_s, u"actEditCache"_s, QString(),
-                               u"actShutDown"_s, u"actRun"_s};
+                               u"actGoogle"_s, u"actBanish"_s, u"actTestEmail"_s, u"actExternalIp"_s,
+                               u"actNuke"_s, QString(), u"actWebStatus"_s, QString(), u"actClearCache"_s,
+                               u"actEditCache"_s, QString(), u"actShutDown"_s, u"actRun"_s};
     add(mnuTools, tools, this);
     add(mnuTools, {QString(), u"actOptions"_s}, this);
     // RWHOIS after Nuke, in both Tools menus (filled when they open: the servers are settings).

@@ -147,9 +147,8 @@ TEST_F(ProgramMendsTest, AHeadedAlertPopsUpWhenTheAlertListIsFull)
 
 TEST_F(ProgramMendsTest, AnAlertDoesNotClaimActionsTheProgramCannotDo)
 {
-    // E-mail and the lookup tools are not part of the program yet.
+    // The lookup tools are not part of the program yet.
     TRule& rule = addRule(u"127.0.0.1"_s);
-    rule.sendEmailTo = u"ops@example.org"_s;
     rule.lookup = true;
     rule.msgAlertTxt = u"Watch this"_s;
     window->tb1Click();

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "platform/NetTables.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
+#include "rules/forms/frmSendMail.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
@@ -33,6 +35,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QByteArray readAll(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class WiringTest : public ::testing::Test {
 protected:
@@ -81,6 +89,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     ASSERT_EQ(ConnectionList().Count(), 2);
     TRule rule;
     TConnection& first = *ConnectionList()[0];
+    QString banishWhy;
 
     struct Case {
         const char* action;
@@ -110,12 +119,31 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
          },
          ActionResult::Done, [] { return frmAlert && frmAlert->isVisible(); }},
         {"logs menu", [&] { return actions.rebuildLogsMenu(); }, ActionResult::Done, [] { return true; }},
-        {"rule e-mail", [&] { return actions.sendRuleEmail(rule, first, [](bool) {}); }, ActionResult::NotAvailable, {}},
+        {"rule e-mail",
+         [&] { return actions.sendRuleEmail({rule, 0, first, 0, {}}, [](bool) {}); },
+         ActionResult::Done, [&] { return program->mail().windows().size() == 1; }}, // ProgramMail_test sends
         {"lookup tools", [&] { return actions.showLookupTools(u"127.0.0.1"_s, u"h"_s); }, ActionResult::NotAvailable, {}},
         {"lookup tool page",
          [&] { return actions.runLookupTool(RuleActions::kLookupWhois, u"127.0.0.1"_s); },
          ActionResult::NotAvailable, {}},
-        {"banish", [&] { return actions.banishHost(u"h"_s); }, ActionResult::NotAvailable, {}},
+        {"banish",
+         [&] {
+             QFile hosts(home.hostsFile());
+             hosts.open(QIODevice::WriteOnly);
+             hosts.write("127.0.0.1 localhost\n");
+             hosts.close();
+             return actions.banishHost(u"h.example"_s, banishWhy);
+         },
+         ActionResult::Done,
+         [&] {
+             return banishWhy.isEmpty() && readAll(home.hostsFile()) == "127.0.0.1 localhost\n0.0.0.0 h.example\n";
+         }},
+        {"banish, no hosts file",
+         [&] {
+             QFile::remove(home.hostsFile());
+             return actions.banishHost(u"h.example"_s, banishWhy);
+         },
+         ActionResult::Failed, [&] { return banishWhy.contains(u"No such file or directory"_s); }},
         {"rule editor", [&] { return actions.editRule(rule, u"Edit Rule #0"_s); }, ActionResult::NotAvailable, {}},
         {"rules page", [&] { return actions.editRules(); }, ActionResult::NotAvailable, {}},
     };
@@ -147,13 +175,15 @@ TEST_F(WiringTest, AutoKillClosesTheSelectedConnectionAndNamesWhatIsMissing)
     ASSERT_NE(selected, nullptr);
     const quint16 closedPort = qToBigEndian<quint16>(quint16(selected->RemotePort));
     AutoKillCommand(selected, true, program->actions());
-    // The Kill command ran on the selected row; banish is not part of the program yet.
+    // The Kill command ran on the selected row; the row's name is no host name (an address), so
+    // the box says why it was not banished.
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remotePort, closedPort);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(u"AutoKill: "_s));
     EXPECT_FALSE(boxes[0].contains(u"Closing the connection now is not available"_s));
-    EXPECT_TRUE(boxes[0].contains(u"Banish is not available in this version."_s)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(u"Couldn't banish 127.0.0."_s)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(u"is an address; only host names can be banished."_s)) << boxes[0].toStdString();
     EXPECT_EQ(RuleList().Count(), 1);
 }
 

@@ -77,11 +77,12 @@ public:
     std::function<KillResult(const TConnKey&)> KillConnection;
     std::function<void()> KillSelectedRow;
     std::function<QString(const TConnection&)> ProcessNameOf;
-    std::function<bool(const TRule&, const TConnection&, std::function<void(bool)>)> SendRuleEmail;
+    std::function<bool(const RuleEmail&, std::function<void(bool)>)> SendRuleEmail;
     std::function<void(const QString&, const QString&)> ShowLookupTools;
     std::function<void(int, const QString&)> RunLookupTool;
     std::function<void(const QString&)> PlaySound;
-    std::function<void(const QString&)> BanishHost;
+    // Answers the reason of a failure; empty: done.
+    std::function<QString(const QString&)> BanishHost;
     std::function<bool(TRule&, const QString&)> EditRule;
     std::function<void()> EditRules;
     std::function<void(int)> ShowAlertWindow;
@@ -104,11 +105,11 @@ public:
     }
     ActionResult killSelectedRow() override { return call(KillSelectedRow); }
     QString processNameOf(const TConnection& row) override { return ProcessNameOf ? ProcessNameOf(row) : QString(); }
-    ActionResult sendRuleEmail(const TRule& rule, const TConnection& row, std::function<void(bool)> done) override
+    ActionResult sendRuleEmail(const RuleEmail& mail, std::function<void(bool)> done) override
     {
         if (!SendRuleEmail)
             return ActionResult::NotAvailable;
-        return SendRuleEmail(rule, row, std::move(done)) ? ActionResult::Done : ActionResult::Failed;
+        return SendRuleEmail(mail, std::move(done)) ? ActionResult::Done : ActionResult::Failed;
     }
     ActionResult showLookupTools(const QString& address, const QString& host) override
     {
@@ -116,7 +117,13 @@ public:
     }
     ActionResult runLookupTool(int page, const QString& address) override { return call(RunLookupTool, page, address); }
     ActionResult playSound(const QString& fileName) override { return call(PlaySound, fileName); }
-    ActionResult banishHost(const QString& host) override { return call(BanishHost, host); }
+    ActionResult banishHost(const QString& host, QString& why) override
+    {
+        if (!BanishHost)
+            return ActionResult::NotAvailable;
+        why = BanishHost(host);
+        return why.isEmpty() ? ActionResult::Done : ActionResult::Failed;
+    }
     ActionResult editRule(TRule& rule, const QString& caption) override
     {
         if (!EditRule)

@@ -33,8 +33,8 @@ protected:
         actions.SetTrayHint = [this](const QString& h) { log.append(u"hint "_s + h); };
         actions.StartTrayFlash = [this] { log.append(u"flash"_s); };
         actions.StopTrayFlash = [this] { log.append(u"stopflash"_s); };
-        actions.SendRuleEmail = [this](const TRule& r, const TConnection& row, std::function<void(bool)> done) {
-            log.append(u"email "_s + r.sendEmailTo + u' ' + row.RemoteHost);
+        actions.SendRuleEmail = [this](const RuleEmail& mail, std::function<void(bool)> done) {
+            log.append(u"email "_s + mail.rule.sendEmailTo + u' ' + mail.row.RemoteHost);
             ++emails;
             if (completeEmails)
                 done(false);
@@ -159,8 +159,8 @@ TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
                        u"sound /snd/Ding.Wav"_s,
                        u"kill"_s,
                        u"status Succesfully killed a.example"_s,
-                       u"email a@x; b@y a.example"_s,
                        u"lookup 10.0.0.17 a.example"_s,
+                       u"email a@x; b@y a.example"_s,
                    }));
     ASSERT_EQ(launcher.starts.size(), 1u);
     // No shell: the command line is split into words, "$(...)" stays literal text.
@@ -245,6 +245,40 @@ TEST_F(EngineTest, EmailAtMostOncePerThirtyMinutesPerRule)
         EXPECT_EQ(alert.Actions.contains(u"- Sent Email to ops@example.com"_s), i == 0)
             << i << ' ' << alert.Host.toStdString() << ' ' << alert.Actions.toStdString();
     }
+}
+
+TEST_F(EngineTest, TheEmailTellsOfItsMatchAndListsTheActionsOfTheAlert)
+{
+    conns.Add(makeRow(u"10.0.0.2"_s, u"quiet.example"_s, 999, 22));
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
+    addRule().ipTrig = u"nothing-matches"_s;
+    TRule& r = addRule();
+    r.ipTrig = u"a.example"_s;
+    r.sendEmailTo = u"ops@example.com"_s;
+    r.killConn = true;
+    r.lookup = true;
+    r.runProg = u"/usr/bin/true"_s;
+    killWorks = false;
+    QString emailActions;
+    int ruleNumber = -1;
+    int rowIndex = -1;
+    actions.SendRuleEmail = [&](const RuleEmail& mail, std::function<void(bool)>) {
+        log.append(u"email"_s);
+        ruleNumber = mail.ruleNumber;
+        rowIndex = mail.rowIndex;
+        emailActions = AlertActionsText(mail.rule, mail.row.RuleIcon, mail.done);
+        return true;
+    };
+    log.clear();
+    CheckRules(conns, RuleList(), actions, events);
+    EXPECT_EQ(ruleNumber, 1);
+    EXPECT_EQ(rowIndex, 1);
+    // Sent after the kill and the lookup, so it can say how they went, and before the alert.
+    EXPECT_LT(log.indexOf(u"lookup 10.0.0.17 a.example"_s), log.indexOf(u"email"_s)) << log.join(u'|').toStdString();
+    ASSERT_EQ(AlertList().Count(), 1);
+    EXPECT_EQ(emailActions, AlertList().Items(0).Actions);
+    EXPECT_EQ(emailActions, u"- Ran program /usr/bin/true\r\n- Sent Email to ops@example.com\r\n"
+                            u"- Couldn't kill connection!\r\n- Started Lookup\r\n"_s);
 }
 
 TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
@@ -385,7 +419,10 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     int killCommands = 0;
     QStringList banished;
     actions.KillSelectedRow = [&] { ++killCommands; };
-    actions.BanishHost = [&](const QString& h) { banished.append(h); };
+    actions.BanishHost = [&](const QString& h) {
+        banished.append(h);
+        return QString();
+    };
     addRule().ipTrig = u"old"_s;
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
     const AutoKillReport report = AutoKill(row.get(), true, actions);

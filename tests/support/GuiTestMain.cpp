@@ -10,6 +10,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test writes the system's hosts file: banish goes nowhere unless a test points it at its own.
+    qputenv("QRV_HOSTS_FILE", "/nonexistent/qrv-tests/hosts");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     UseFreshSettingsPerTest();

@@ -15,6 +15,8 @@
 
 int main(int argc, char** argv)
 {
+    // No test writes the system's hosts file: banish goes nowhere unless a test points it at its own.
+    qputenv("QRV_HOSTS_FILE", "/nonexistent/qrv-tests/hosts");
     ::testing::InitGoogleTest(&argc, argv);
     UseFreshSettingsPerTest();
     FailSkipsUnderCi();

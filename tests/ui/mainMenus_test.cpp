@@ -122,7 +122,8 @@ Tools|Network Statistics|Ctrl+S|E
 Tools|Lookup Tools||d
 Tools|-
 Tools|Google Search...|Ctrl+G|E
-Tools|Banish Hostname...||d
+Tools|Banish Hostname...||E
+Tools|Send Test Email...||E
 Tools|Get External IP Address||d
 Tools|RWHOIS||d hidden
 Tools/RWHOIS|Other...||E
@@ -215,7 +216,8 @@ traypop/&Tools|Network Statistics|Ctrl+S|E
 traypop/&Tools|Lookup Tools||d
 traypop/&Tools|-
 traypop/&Tools|Google Search...|Ctrl+G|E
-traypop/&Tools|Banish Hostname...||d
+traypop/&Tools|Banish Hostname...||E
+traypop/&Tools|Send Test Email...||E
 traypop/&Tools|Get External IP Address||d
 traypop/&Tools|RWHOIS||d hidden
 traypop/&Tools/RWHOIS|Other...||E

@@ -1,0 +1,205 @@
+// E-mail and banish as the running program does them: through its own wiring, with the system's
+// TCP table replaced by a fake one, a real SMTP peer on the loopback interface and a hosts file of
+// the test's own.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "app/Program.h"
+#include "controls/listview/AdvListV.h"
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+#include "framework/InputBox.h"
+#include "framework/MessageBox.h"
+#include "platform/NetTables.h"
+#include "rules/RuleText.h"
+#include "rules/forms/frmBanish.h"
+#include "rules/forms/frmSendMail.h"
+#include "rules/unRules.h"
+#include "rules/unSendMail.h"
+#include "tests/support/SmtpPeer.h"
+#include "tests/support/TcpRows.h"
+#include "tests/support/TempHome.h"
+#include "ui/main.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ProgramMailTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
+            boxes << caption + u": "_s + text;
+            return MsgBox::kIdOk;
+        });
+        for (int host = 1; host <= 2; ++host) {
+            NetTables::TcpRow r = TestTcpRow(host, 80, 0x7F000000u);
+            r.pid = quint32(::getpid());
+            source.tcp.rows.push_back(r);
+        }
+        Settings().lDoLog = false;
+        Settings().autoresolve = false;
+        Settings().autorefresh = false;
+        ASSERT_TRUE(SaveSettings());
+        program = std::make_unique<Program>();
+        program->table().setSource(&source);
+        program->StartUp();
+        window = &program->mainWindow();
+        program->mail().setCloseDelay(100);
+    }
+    void TearDown() override
+    {
+        program.reset();
+        InputBox::setHandler(m_oldInput);
+        MsgBox::setHandler(m_oldBox);
+        Clock::resetClock();
+    }
+    // The main window's status text, without its leading blanks.
+    QString statusText() const { return window->panelText(0).trimmed(); }
+
+    TempHome home;
+    MsgBox::Handler m_oldBox;
+    InputBox::Handler m_oldInput;
+    QStringList boxes;
+    NetTables::FakeNetTableSource source;
+    std::unique_ptr<Program> program;
+    TfrmMain* window = nullptr;
+};
+
+TEST_F(ProgramMailTest, ARulesEmailReachesTheServerOfTheSettings)
+{
+    SmtpPeer peer;
+    ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
+    program->settings().values().smtpServer = peer.server();
+    const QDateTime when(QDate(2025, 12, 12), QTime(13, 5, 9));
+    Clock::setClockForTesting({ [when] { return when; }, {} });
+    auto rule = std::make_unique<TRule>();
+    rule->enabled = true;
+    rule->ipTrig = u"127.0.0.2"_s;
+    rule->sendEmailTo = u"ops@example.org; sec@example.org"_s;
+    TRule* r = rule.get();
+    RuleList().Add(std::move(rule));
+
+    window->tb1Click(); // the refresh checks the rules
+    ASSERT_TRUE(WaitUntil([&] { return !peer.messages().isEmpty(); }, 15000)) << statusText().toStdString();
+    const SmtpPeer::Message got = peer.messages().first();
+    EXPECT_EQ(got.to, (QStringList { u"ops@example.org"_s, u"sec@example.org"_s }));
+    EXPECT_EQ(got.from, MailSenderAddress(LocalHostName));
+    EXPECT_EQ(got.header(u"Subject"_s), u"Email Trigger"_s);
+    EXPECT_EQ(got.header(u"To"_s), u"ops@example.org, sec@example.org"_s);
+    const int row = ConnectionList()[0]->RemoteIP == u"127.0.0.2"_s ? 1 : 2;
+    EXPECT_EQ(got.bodyLines(),
+        (QStringList { RuleText::dateTime(when), QString(), u"Connection has met rule criteria."_s, QString(),
+            u"Connection: #"_s + QString::number(row) + u" [127.0.0.2]"_s, u"Rule: #0"_s, QString(),
+            QString(), u"Actions taken: "_s, u"=================="_s,
+            u"- Sent Email to ops@example.org; sec@example.org"_s }));
+
+    // The window says so, the status bar too, and the rule may mail again in 30 minutes.
+    ASSERT_TRUE(WaitUntil([&] { return !r->EmailInFlight; }));
+    EXPECT_EQ(statusText(), u"Mail delivered successfully!"_s);
+    EXPECT_TRUE(WaitUntil([&] { return program->mail().windows().isEmpty(); }, 5000));
+    // A second refresh within the 30 minutes sends nothing.
+    window->tb1Click();
+    WaitUntil([] { return false; }, 300);
+    EXPECT_EQ(peer.messages().size(), 1);
+}
+
+TEST_F(ProgramMailTest, ARulesEmailThatFailsSaysWhyInTheStatusBar)
+{
+    program->settings().values().smtpServer = QString(); // none set
+    auto rule = std::make_unique<TRule>();
+    rule->enabled = true;
+    rule->ipTrig = u"127.0.0.1"_s;
+    rule->sendEmailTo = u"ops@example.org"_s;
+    TRule* r = rule.get();
+    RuleList().Add(std::move(rule));
+    window->tb1Click();
+    ASSERT_TRUE(WaitUntil([&] { return !r->EmailInFlight; }));
+    EXPECT_EQ(statusText(), u"Mailing failed: no SMTP server is set"_s);
+    ASSERT_EQ(program->mail().windows().size(), 1);
+    TfrmSendMail* mailWindow = program->mail().windows().first();
+    EXPECT_TRUE(mailWindow->isVisible());
+    EXPECT_EQ(mailWindow->lblStatus->text(), u"Mailing failed: no SMTP server is set"_s);
+}
+
+TEST_F(ProgramMailTest, TheTestEmailGoesToTheTypedAddress)
+{
+    SmtpPeer peer;
+    ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
+    program->settings().values().smtpServer = peer.server();
+    QStringList asked;
+    m_oldInput = InputBox::setHandler([&](const QString& caption, const QString& prompt, QString& value) {
+        asked << caption + u'|' + prompt;
+        value = u"me@example.org"_s;
+        return true;
+    });
+    window->action(u"actTestEmail"_s)->trigger();
+    EXPECT_EQ(asked, QStringList { u"Test Email|Send a test email to:"_s });
+    ASSERT_TRUE(WaitUntil([&] { return !peer.messages().isEmpty(); }, 15000)) << statusText().toStdString();
+    const SmtpPeer::Message got = peer.messages().first();
+    EXPECT_EQ(got.to, QStringList { u"me@example.org"_s });
+    EXPECT_EQ(got.header(u"Subject"_s), u"Test Email"_s);
+    EXPECT_EQ(got.bodyLines(), QStringList { u"This is a test email from Quorvel Professional 5.2."_s });
+    EXPECT_TRUE(WaitUntil([&] { return statusText() == u"Mail delivered successfully!"_s; }));
+
+    // Cancelled: nothing is sent.
+    InputBox::setHandler([](const QString&, const QString&, QString&) { return false; });
+    window->action(u"actTestEmail"_s)->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return program->mail().windows().isEmpty(); }, 5000));
+    EXPECT_EQ(peer.messages().size(), 1);
+}
+
+TEST_F(ProgramMailTest, BanishHostnameOffersTheSelectedRowAndWritesTheHostsFile)
+{
+    QFile hosts(home.hostsFile());
+    ASSERT_TRUE(hosts.open(QIODevice::WriteOnly));
+    hosts.write("127.0.0.1 localhost");
+    hosts.close();
+    window->lv->SetItemIndex(0);
+    const QString host = window->selectedConnection()->RemoteHost;
+    ASSERT_FALSE(host.isEmpty());
+    window->action(u"actBanish"_s)->trigger();
+    TfrmBanish* banish = window->findChild<TfrmBanish*>();
+    ASSERT_NE(banish, nullptr);
+    QPointer<TfrmBanish> alive = banish;
+    EXPECT_TRUE(banish->isVisible());
+    EXPECT_EQ(banish->edHostname->text(), host);
+    EXPECT_EQ(banish->edHostname->selectedText(), host);
+    banish->edHostname->setText(u"ads.example.com"_s);
+    banish->btnOK->click();
+    ASSERT_TRUE(hosts.open(QIODevice::ReadOnly));
+    EXPECT_EQ(hosts.readAll(), QByteArray("127.0.0.1 localhost\n0.0.0.0 ads.example.com\n"));
+    EXPECT_TRUE(WaitUntil([&] { return alive.isNull(); }, 2000));
+}
+
+TEST_F(ProgramMailTest, AutoKillWithBanishWritesTheHostName)
+{
+    QFile hosts(home.hostsFile());
+    ASSERT_TRUE(hosts.open(QIODevice::WriteOnly));
+    hosts.write("127.0.0.1 localhost\n");
+    hosts.close();
+    // The row's name as a lookup gave it.
+    window->lv->SetItemIndex(0);
+    TConnection* selected = window->selectedConnection();
+    ASSERT_NE(selected, nullptr);
+    selected->RemoteHost = u"tracker.example"_s;
+    window->action(u"actAutoKillBanish"_s)->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(u"\r\nBanish: tracker.example"_s)) << boxes[0].toStdString();
+    ASSERT_TRUE(hosts.open(QIODevice::ReadOnly));
+    EXPECT_EQ(hosts.readAll(), QByteArray("127.0.0.1 localhost\n0.0.0.0 tracker.example\n"));
+}
+
+} // namespace
