@@ -6,11 +6,13 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <netpacket/packet.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QList>
+#include <QStringList>
 
 namespace LocalIdentity {
 
@@ -106,6 +108,53 @@ QString localAddress(const QString& procRoot)
         return {};
     const auto interfaceName = defaultRouteInterface(file.readAll());
     return interfaceName ? interfaceAddress(*interfaceName) : QString();
+}
+
+QString interfaceHoldingAddress(const QString& address)
+{
+    in_addr wanted {};
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &wanted) != 1)
+        return {};
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return {};
+    QString result;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        if (reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr == wanted.s_addr) {
+            result = QString::fromLocal8Bit(entry->ifa_name);
+            break;
+        }
+    }
+    ::freeifaddrs(list);
+    return result;
+}
+
+QString hardwareAddress(const QString& interfaceName)
+{
+    // getifaddrs reads the link table over routing netlink, so it sees the interfaces of this
+    // process's own network namespace (a /sys mounted for another namespace would not).
+    constexpr int kEthernetLength = 6;
+    ifaddrs* list = nullptr;
+    if (interfaceName.isEmpty() || ::getifaddrs(&list) != 0)
+        return {};
+    const QByteArray wanted = interfaceName.toLocal8Bit();
+    QString result;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || wanted != entry->ifa_name)
+            continue;
+        const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+        if (link->sll_halen != kEthernetLength)
+            break;
+        QStringList pairs;
+        for (int i = 0; i < kEthernetLength; ++i)
+            pairs.append(QStringLiteral("%1").arg(link->sll_addr[i], 2, 16, QLatin1Char('0')).toUpper());
+        result = pairs.join(QLatin1Char('-'));
+        break;
+    }
+    ::freeifaddrs(list);
+    return result;
 }
 
 } // namespace LocalIdentity
