@@ -1,0 +1,38 @@
+#include "names/LocationLookup.h"
+
+#include "framework/GuiThread.h"
+
+using namespace Qt::StringLiterals;
+
+LocationLookup::LocationLookup(LocationLookupSink& sink, std::atomic<int>& pendingLookups, QObject* parent)
+    : QObject(parent)
+    , m_sink(sink)
+    , m_pending(pendingLookups)
+{
+    ++m_pending;
+}
+
+LocationLookup::~LocationLookup()
+{
+    --m_pending;
+}
+
+void LocationLookup::post(std::function<void(LocationLookupSink&)> effect)
+{
+    GuiThread::post(this, [this, effect = std::move(effect)] { effect(m_sink); });
+}
+
+void LocationLookup::postNotConnected(const QString& errorText, const QString& server)
+{
+    post([lines = QStringList { errorText, QString(), u"Could not connect to "_s + server }](
+             LocationLookupSink& sink) { sink.setLocationLines(lines); });
+}
+
+void LocationLookup::postEnd()
+{
+    GuiThread::post(this, [this] {
+        m_sink.restoreCursor();
+        emit finished();
+        deleteLater();
+    });
+}
