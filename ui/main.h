@@ -344,6 +344,8 @@ signals:
     void timersStarted();
     // A double-click on the lights asks for the statistics window (as the Net Stats button).
     void netStatsRequested();
+    // The one-shot start-up timer asks for the NetBIOS lookup of the local address.
+    void localNetBIOSLookupDue();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
