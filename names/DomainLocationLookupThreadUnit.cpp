@@ -32,14 +32,11 @@ TDomainLocationLookup::TDomainLocationLookup(const QString& host, LocationLookup
     , m_hostName(host)
     , m_domain(GetRegistrableDomain(host))
     , m_options(options)
+    , m_listFile(options.whoisListFile.isEmpty() ? whoisListFile() : options.whoisListFile)
     , m_thread(u"Domain location lookup"_s)
 {
     sink.showLocationStatus(u"Looking up "_s + m_domain + u"..."_s);
-    m_thread.start([this](const CancelFlag& cancel) {
-        Execute(cancel);
-        if (!cancel.cancelled())
-            postEnd();
-    });
+    start(m_thread, [this](const CancelFlag& cancel) { Execute(cancel); });
 }
 
 TDomainLocationLookup::~TDomainLocationLookup() = default;
@@ -63,8 +60,7 @@ void TDomainLocationLookup::Execute(const CancelFlag& cancel)
 std::optional<QStringList> TDomainLocationLookup::lookUp(
     QString& domain, bool retried, QDeadlineTimer deadline, const CancelFlag& cancel)
 {
-    const QString listFile = m_options.whoisListFile.isEmpty() ? whoisListFile() : m_options.whoisListFile;
-    const QString server = GetWhoisServer(domain, listFile);
+    const QString server = GetWhoisServer(domain, m_listFile);
     const Whois::Reply first
         = Whois::ask({ server, m_options.port }, domain, m_options.limits, deadline, cancel);
     if (first.status == Whois::Reply::Status::NotConnected)

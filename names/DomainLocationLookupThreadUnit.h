@@ -61,6 +61,8 @@ private:
     const QString m_hostName;
     const QString m_domain;
     const DomainLookupOptions m_options;
+    // The table of servers, found when the lookup starts.
+    const QString m_listFile;
     // Last: it ends the thread before anything else of the object goes.
     LookupThread m_thread;
 };

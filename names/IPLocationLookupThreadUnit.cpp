@@ -13,11 +13,7 @@ TIPLocationLookup::TIPLocationLookup(const QString& ip, LocationLookupSink& sink
 {
     sink.hideFocusQuery();
     sink.showLocationStatus(u"Looking up "_s + m_ip + u"..."_s);
-    m_thread.start([this](const CancelFlag& cancel) {
-        Execute(cancel);
-        if (!cancel.cancelled())
-            postEnd();
-    });
+    start(m_thread, [this](const CancelFlag& cancel) { Execute(cancel); });
 }
 
 TIPLocationLookup::~TIPLocationLookup() = default;

@@ -1,6 +1,8 @@
 #include "names/LocationLookup.h"
 
 #include "framework/GuiThread.h"
+#include "names/LookupThread.h"
+#include "platform/CancelFlag.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,11 +30,17 @@ void LocationLookup::postNotConnected(const QString& errorText, const QString& s
              LocationLookupSink& sink) { sink.setLocationLines(lines); });
 }
 
-void LocationLookup::postEnd()
+void LocationLookup::start(LookupThread& thread, std::function<void(const CancelFlag&)> execute)
 {
-    GuiThread::post(this, [this] {
-        m_sink.restoreCursor();
-        emit finished();
-        deleteLater();
+    thread.start([this, execute = std::move(execute)](const CancelFlag& cancel) {
+        execute(cancel);
+        if (cancel.cancelled())
+            return; // the lookup is being freed: nothing more reaches the window
+        // The end: the default cursor, finished(), then the object goes.
+        GuiThread::post(this, [this] {
+            m_sink.restoreCursor();
+            emit finished();
+            deleteLater();
+        });
     });
 }

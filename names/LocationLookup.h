@@ -8,6 +8,9 @@
 
 #include "names/LocationLookupSink.h"
 
+class CancelFlag;
+class LookupThread;
+
 // What the domain and the address location lookups share: the pending-lookup count they hold
 // while they live, their window effects handed to the GUI thread through the sink, and their end
 // (cursor, finished(), then the object frees itself).
@@ -27,12 +30,12 @@ protected:
     LocationLookup(LocationLookupSink& sink, std::atomic<int>& pendingLookups, QObject* parent);
 
     LocationLookupSink& sink() const { return m_sink; }
+    // Runs execute on the lookup's thread; when it has ended (and was not cancelled) the lookup ends.
+    void start(LookupThread& thread, std::function<void(const CancelFlag&)> execute);
     // Hands a window effect to the GUI thread; dropped when the lookup is gone by then. Any thread.
     void post(std::function<void(LocationLookupSink&)> effect);
     // The first server could not be reached: the memo says why ("Could not connect to " + server).
     void postNotConnected(const QString& errorText, const QString& server);
-    // The work has ended (its thread): the default cursor, finished(), then the object goes.
-    void postEnd();
 
 private:
     LocationLookupSink& m_sink;

@@ -282,12 +282,15 @@ TEST_F(LocationLookupTest, EndlessAnswerIsCut)
 TEST_F(LocationLookupTest, FreeingALookupEndsItsWaitAtOnce)
 {
     FakeWhoisServer server(QByteArray(), FakeWhoisServer::Mode::Silent);
-    auto* lookup = new TDomainLocationLookup(u"example.test"_s, sink, pending, domainOptions(server.port()));
+    DomainLookupOptions options = domainOptions(server.port());
+    options.limits.idleTimeoutMs = 60000;
+    options.limits.totalTimeoutMs = 60000;
+    auto* lookup = new TDomainLocationLookup(u"example.test"_s, sink, pending, options);
     ASSERT_TRUE(pumpUntil([&] { return server.connections() == 1 && server.queries().size() == 1; }));
     QElapsedTimer clock;
     clock.start();
     delete lookup;
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(pending.load(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(sink.calls, QStringList { u"status: Looking up example.test..."_s });

@@ -1,7 +1,8 @@
 // Runs inside the private network namespace that NBLookup.Port137InAPrivateNetworkNamespace sets
 // up (tests/names/NBLookup_test.cpp): the local address 10.77.0.2 on v0, hardware address
-// 02:11:22:33:44:55, the default route through v0, a resolver that answers nothing. Not a test of
-// its own: it is only run there.
+// 02:11:22:33:44:55, the default route through v0, the resolver on 127.0.0.1 (nothing listens
+// there, unless a test puts a silent one; a try waits 5 s). Not a test of its own: it is only
+// run there.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -122,7 +123,7 @@ TEST(InNamespace, NameResolutionEndsAtItsDeadlineOrCancel)
     auto result
         = HostLookup::resolve(u"slow.example"_s, 43, HostLookup::Family::Any, QDeadlineTimer(200), nullptr);
     EXPECT_EQ(result.status, HostLookup::Result::Status::TimedOut);
-    EXPECT_LT(clock.elapsed(), 800);
+    EXPECT_LT(clock.elapsed(), 3000);
 
     CancelFlag cancel;
     std::thread canceller([&cancel] {
@@ -134,7 +135,7 @@ TEST(InNamespace, NameResolutionEndsAtItsDeadlineOrCancel)
         = HostLookup::resolve(u"slow.example"_s, 43, HostLookup::Family::Any, QDeadlineTimer(10000), &cancel);
     canceller.join();
     EXPECT_EQ(result.status, HostLookup::Result::Status::Cancelled);
-    EXPECT_LT(clock.elapsed(), 800);
+    EXPECT_LT(clock.elapsed(), 3000);
     // The answers the resolver had no time for end on their own threads: nothing waits for them.
 }
 

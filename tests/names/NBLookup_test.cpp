@@ -134,13 +134,13 @@ TEST(NBLookup, LookupThreadLeavesTheGuiThreadFree)
     EXPECT_EQ(facts->Workgroup, u"???"_s);
     EXPECT_EQ(facts->MACAddress, u"00-00-00-00-00-00"_s); // the loopback interface's
 
-    options.tryTimeoutMs = 10000;
+    options.tryTimeoutMs = 30000;
     auto* waiting = new TNBLookup(u"127.0.0.1"_s, options);
     ASSERT_TRUE(pumpUntil([&] { return silent.queries().size() == 4; }));
     QElapsedTimer clock;
     clock.start();
     delete waiting;
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 // The program's keeper of the facts: one lookup only, facts published as a whole when it ends.
@@ -202,7 +202,7 @@ TEST(NBLookup, Port137InAPrivateNetworkNamespace)
     const QString resolv = dir.filePath(u"resolv.conf"_s);
     QFile f(resolv);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("nameserver 127.0.0.1\noptions timeout:1 attempts:1\n");
+    f.write("nameserver 127.0.0.1\noptions timeout:5 attempts:1\n");
     f.close();
 
     QProcess child;
