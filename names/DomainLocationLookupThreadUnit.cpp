@@ -45,9 +45,11 @@ void TDomainLocationLookup::Execute(const CancelFlag& cancel)
 {
     const QDeadlineTimer deadline(m_options.limits.totalTimeoutMs);
     QString domain = m_domain;
+    // The label of the server that answered; a repeated query keeps it unless it is referred again.
+    QString serverName = u"Verisign"_s;
     bool retried = false;
     for (;;) {
-        const std::optional<QStringList> memo = lookUp(domain, retried, deadline, cancel);
+        const std::optional<QStringList> memo = lookUp(domain, serverName, retried, deadline, cancel);
         // The registry asks for one record by kind: the query is repeated once with "domain ".
         if (!memo || retried || !memo->join(u'\n').contains(u"To single out one record"_s))
             return;
@@ -58,7 +60,7 @@ void TDomainLocationLookup::Execute(const CancelFlag& cancel)
 }
 
 std::optional<QStringList> TDomainLocationLookup::lookUp(
-    QString& domain, bool retried, QDeadlineTimer deadline, const CancelFlag& cancel)
+    QString& domain, QString& serverName, bool retried, QDeadlineTimer deadline, const CancelFlag& cancel)
 {
     const QString server = GetWhoisServer(domain, m_listFile);
     const Whois::Reply first
@@ -69,7 +71,6 @@ std::optional<QStringList> TDomainLocationLookup::lookUp(
         return std::nullopt;
 
     QStringList memo = Whois::SplitAnswerLines(first.answer);
-    QString serverName = u"Verisign"_s;
     if (const auto referral = Whois::domainReferral(memo)) {
         // A server named by an answer is asked only when it is a well-formed host and port.
         const auto target = Whois::parseServer(*referral);

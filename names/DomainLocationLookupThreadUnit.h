@@ -53,9 +53,10 @@ public:
 
 private:
     // One pass of the lookup (its thread): the memo's lines, or nullopt when it ended without a
-    // status text. domain loses a "domain " prefix when a referred server is asked.
-    std::optional<QStringList> lookUp(
-        QString& domain, bool retried, QDeadlineTimer deadline, const CancelFlag& cancel);
+    // status text. domain loses a "domain " prefix when a referred server answers; serverName
+    // becomes the referred server's label.
+    std::optional<QStringList> lookUp(QString& domain, QString& serverName, bool retried,
+        QDeadlineTimer deadline, const CancelFlag& cancel);
     void Execute(const CancelFlag& cancel);
 
     const QString m_hostName;

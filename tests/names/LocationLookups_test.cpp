@@ -229,6 +229,22 @@ TEST_F(LocationLookupTest, RepeatedQueryToTheReferredServerDropsThePrefix)
     EXPECT_EQ(sink.memo, QStringList { u"registrar's answer\r"_s });
 }
 
+// The repeated query keeps the label of the server that answered before, unless referred again.
+TEST_F(LocationLookupTest, RepeatedQueryKeepsTheLabel)
+{
+    FakeWhoisServer registrar("To single out one record\r\n");
+    const QString label = u"127.0.0.1:"_s + QString::number(registrar.port());
+    FakeWhoisServer registry([&](const QByteArray& query) {
+        return query.startsWith("domain ") ? QByteArray("one record\r\n")
+                                           : "Whois Server: " + label.toLatin1() + "\r\n";
+    });
+    ASSERT_TRUE(runToEnd([&] {
+        return new TDomainLocationLookup(u"example.test"_s, sink, pending, domainOptions(registry.port()));
+    }));
+    EXPECT_EQ(sink.calls.count(u"status: Domain Lookup ("_s + label + u") complete."_s), 2);
+    EXPECT_EQ(sink.memo, QStringList { u"one record\r"_s });
+}
+
 // A server that never answers or never closes no longer holds the lookup (and the pending count)
 // for ever; the GUI thread's timers run all the while.
 TEST_F(LocationLookupTest, SilentAndSlowServersEndTheLookup)
