@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QString>
 
@@ -20,7 +21,7 @@ public:
     LookupThread(const LookupThread&) = delete;
     LookupThread& operator=(const LookupThread&) = delete;
 
-    // Runs work on the thread; its waits watch the cancel flag. Call once.
+    // Starts the thread and runs work on it; its waits watch the cancel flag. Call once.
     void start(std::function<void(const CancelFlag&)> work);
     // Raises the cancel flag (from any thread).
     void cancel();
@@ -29,4 +30,7 @@ private:
     std::shared_ptr<CancelFlag> m_cancel;
     QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;
+    std::function<void(const CancelFlag&)> m_work;
+    // Held while the work runs.
+    std::mutex m_running;
 };
