@@ -10,6 +10,7 @@ LocationLookup::LocationLookup(LocationLookupSink& sink, std::atomic<int>& pendi
     : QObject(parent)
     , m_sink(sink)
     , m_pending(pendingLookups)
+    , m_self(this)
 {
     ++m_pending;
 }
@@ -32,15 +33,21 @@ void LocationLookup::postNotConnected(const QString& errorText, const QString& s
 
 void LocationLookup::start(LookupThread& thread, std::function<void(const CancelFlag&)> execute)
 {
-    thread.start([this, execute = std::move(execute)](const CancelFlag& cancel) {
+    const bool started = thread.start([this, execute = std::move(execute)](const CancelFlag& cancel) {
         execute(cancel);
-        if (cancel.cancelled())
-            return; // the lookup is being freed: nothing more reaches the window
-        // The end: the default cursor, finished(), then the object goes.
-        GuiThread::post(this, [this] {
-            m_sink.restoreCursor();
-            emit finished();
-            deleteLater();
-        });
+        if (!cancel.cancelled()) // else the lookup is being freed: nothing more reaches the window
+            postEnd();
+    });
+    // Without a thread there is no lookup: it ends at once, as one that could not connect.
+    if (!started)
+        postEnd();
+}
+
+void LocationLookup::postEnd()
+{
+    GuiThread::post(this, [this] {
+        m_sink.restoreCursor();
+        emit finished();
+        deleteLater();
     });
 }

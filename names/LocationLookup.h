@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "names/LocationLookupSink.h"
@@ -30,7 +31,8 @@ protected:
     LocationLookup(LocationLookupSink& sink, std::atomic<int>& pendingLookups, QObject* parent);
 
     LocationLookupSink& sink() const { return m_sink; }
-    // Runs execute on the lookup's thread; when it has ended (and was not cancelled) the lookup ends.
+    // Runs execute on the lookup's thread; when it has ended (and was not cancelled) the lookup
+    // ends. Without a thread to be had it ends at once.
     void start(LookupThread& thread, std::function<void(const CancelFlag&)> execute);
     // Hands a window effect to the GUI thread; dropped when the lookup is gone by then. Any thread.
     void post(std::function<void(LocationLookupSink&)> effect);
@@ -38,6 +40,12 @@ protected:
     void postNotConnected(const QString& errorText, const QString& server);
 
 private:
+    // The end (any thread): the default cursor, finished(), then the object goes.
+    void postEnd();
+
     LocationLookupSink& m_sink;
     std::atomic<int>& m_pending;
+    // A weak reference made on the GUI thread before the lookup's thread starts, so the weak
+    // references the thread takes to hand results over (GuiThread::post) find it made.
+    const QPointer<QObject> m_self;
 };

@@ -1,45 +1,34 @@
 #include "names/LookupThread.h"
 
-#include <QObject>
-#include <QThread>
+#include <system_error>
 
 #include "platform/CancelFlag.h"
-
-// The work is handed over by starting the thread (its started signal runs it on that thread), so
-// everything set before start() is seen by the work, and a lock around the work orders its end
-// before the clean-up: both in a form that ThreadSanitizer sees as well.
+#include "platform/ThreadName.h"
 
 LookupThread::LookupThread(const QString& name)
-    : m_cancel(std::make_shared<CancelFlag>())
-    , m_thread(new QThread)
-    , m_worker(new QObject)
+    : m_name(name)
+    , m_cancel(std::make_shared<CancelFlag>())
 {
-    m_thread->setObjectName(name);
-    m_worker->moveToThread(m_thread);
 }
 
 LookupThread::~LookupThread()
 {
     m_cancel->cancel();
-    m_thread->quit();
-    m_thread->wait();
-    // The thread has ended, so its worker is idle and may go from here.
-    const std::lock_guard lock(m_running);
-    delete m_worker;
-    delete m_thread;
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
-void LookupThread::start(std::function<void(const CancelFlag&)> work)
+bool LookupThread::start(std::function<void(const CancelFlag&)> work)
 {
-    m_work = std::move(work);
-    QObject::connect(
-        m_thread, &QThread::started, m_worker,
-        [this] {
-            const std::lock_guard lock(m_running);
-            m_work(*m_cancel);
-        },
-        Qt::DirectConnection);
-    m_thread->start();
+    try {
+        m_thread = std::thread([name = m_name, cancel = m_cancel, work = std::move(work)] {
+            nameCurrentThread(name);
+            work(*cancel);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void LookupThread::cancel()

@@ -100,17 +100,23 @@ NetBIOSFacts LocalNetBIOSFacts(const QString& ip, const QString& netBIOSText)
 TNBLookup::TNBLookup(const QString& ip, const NbtstatOptions& options, QObject* parent)
     : QObject(parent)
     , m_ip(ip)
+    , m_self(this)
     , m_thread(u"NetBIOS lookup"_s)
 {
-    m_thread.start([this, ip, options](const CancelFlag& cancel) {
-        NetBIOSFacts facts = LocalNetBIOSFacts(ip, RunNbtstat(ip, options, &cancel));
-        if (cancel.cancelled())
-            return;
+    const auto finish = [this](NetBIOSFacts facts) {
         GuiThread::post(this, [this, facts = std::move(facts)] {
             emit finished(facts);
             deleteLater();
         });
+    };
+    const bool started = m_thread.start([ip, options, finish](const CancelFlag& cancel) {
+        NetBIOSFacts facts = LocalNetBIOSFacts(ip, RunNbtstat(ip, options, &cancel));
+        if (!cancel.cancelled())
+            finish(std::move(facts));
     });
+    // Without a thread the query cannot be made.
+    if (!started)
+        finish(LocalNetBIOSFacts(ip, NodeStatus::formatNotRun()));
 }
 
 TNBLookup::~TNBLookup() = default;

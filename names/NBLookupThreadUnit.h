@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include "names/LookupThread.h"
@@ -74,6 +75,9 @@ signals:
 
 private:
     const QString m_ip;
+    // A weak reference made on the GUI thread before the thread starts, so the one the thread takes
+    // to hand its result over (GuiThread::post) finds it made.
+    const QPointer<QObject> m_self;
     // Last: it ends the thread before anything else of the object goes.
     LookupThread m_thread;
 };
