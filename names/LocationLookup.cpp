@@ -38,7 +38,7 @@ void LocationLookup::start(LookupThread& thread, std::function<void(const Cancel
         if (!cancel.cancelled()) // else the lookup is being freed: nothing more reaches the window
             postEnd();
     });
-    // Without a thread there is no lookup: it ends at once, as one that could not connect.
+    // Without a thread there is no lookup: it ends at once, showing nothing.
     if (!started)
         postEnd();
 }

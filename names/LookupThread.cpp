@@ -30,8 +30,3 @@ bool LookupThread::start(std::function<void(const CancelFlag&)> work)
     }
     return true;
 }
-
-void LookupThread::cancel()
-{
-    m_cancel->cancel();
-}

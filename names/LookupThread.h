@@ -24,8 +24,6 @@ public:
     // Starts the thread and runs work on it; its waits watch the cancel flag. Call once. False (and
     // work not run) when no thread could be started.
     bool start(std::function<void(const CancelFlag&)> work);
-    // Raises the cancel flag (from any thread).
-    void cancel();
 
 private:
     const QString m_name;
