@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include "app/KeyringStore.h"
 #include "controls/extended/Placemnt.h"
@@ -24,6 +25,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "framework/SaveFile.h"
+#include "names/NBLookupThreadUnit.h"
 #include "names/NameService.h"
 #include "platform/Autostart.h"
 #include "platform/HostsFile.h"
@@ -157,6 +159,7 @@ Program::Program(QObject* parent)
     : QObject(parent)
     , m_settings(std::make_unique<SettingsStore>())
     , m_names(std::make_unique<NameService>())
+    , m_netBIOS(std::make_unique<LocalNetBIOS>())
     , m_actions(std::make_unique<Actions>(*this))
     , m_events(std::make_unique<ProgramEvents>(*m_actions))
     , m_table(std::make_unique<ConnectionTable>(*m_names, *m_events))
@@ -196,6 +199,13 @@ Program::Program(QObject* parent)
                                QString::fromUtf16(kTestEmailBody), smtpSettings());
     });
 
+    // The NetBIOS lookup of the local address, once, from the window's start-up timer: the query
+    // runs on its own thread; the application-start cursor shows until its facts are in.
+    connect(window, &TfrmMain::localNetBIOSLookupDue, this, [this] { m_netBIOS->start(LocalAddress); });
+    connect(m_netBIOS.get(), &LocalNetBIOS::started, this,
+        [] { QGuiApplication::setOverrideCursor(Qt::BusyCursor); });
+    connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
+
     // A menu toggle changed a setting (the window's toggles, Enable Logging): saved at once.
     connect(window, &TfrmMain::settingsToggled, this, &Program::SaveToggledSettings);
     SetLoggingSwitchedHandler([this] { SaveToggledSettings(); });
@@ -220,6 +230,9 @@ Program::~Program()
     DailyLog().setActions(nullptr);
     // Lookups that end later find no table to tell.
     setPendingChangedCallback(nullptr);
+    // A NetBIOS lookup still running ends with the program (its query is cancelled): its cursor goes too.
+    if (m_netBIOS->running())
+        QGuiApplication::restoreOverrideCursor();
     if (frmMain == m_window.get())
         frmMain = nullptr;
 }

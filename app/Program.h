@@ -13,6 +13,7 @@
 class ConnectionEventSink;
 class ConnectionTable;
 class MailSender;
+class LocalNetBIOS;
 class NameService;
 class ProgramEvents;
 class SecretStore;
@@ -33,6 +34,7 @@ struct SmtpSettings;
 //   TfrmMain --banishRequested / testEmailRequested--> banish window, MailSender
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
 //   TfrmMain --settingsToggled--> SaveToggledSettings (also the Logs menus' Enable Logging)
+//   TfrmMain --localNetBIOSLookupDue--> LocalNetBIOS (its own thread; busy cursor while it runs)
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {
@@ -72,6 +74,9 @@ public:
     TfrmMain& mainWindow() const { return *m_window; }
     ConnectionTable& table() const { return *m_table; }
     SettingsStore& settings() const { return *m_settings; }
+    // The NetBIOS facts of the local machine (workgroup, MAC address), looked up once after the
+    // window first shows.
+    LocalNetBIOS& localNetBIOS() const { return *m_netBIOS; }
     RuleActions& actions() const;
     ConnectionEventSink& events() const;
     // The e-mails' windows: rule e-mails and the test e-mail.
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<SecretStore> m_keyring;
     std::unique_ptr<NameService> m_names;
+    std::unique_ptr<LocalNetBIOS> m_netBIOS;
     std::unique_ptr<Actions> m_actions;
     std::unique_ptr<ProgramEvents> m_events;
     std::unique_ptr<ConnectionTable> m_table;

@@ -35,6 +35,14 @@ bool parseDotted(const QString& text, quint32& hostOrder)
 
 } // namespace
 
+std::optional<quint32> DottedToIP(const QString& text)
+{
+    quint32 hostOrder = 0;
+    if (!parseDotted(text, hostOrder))
+        return std::nullopt;
+    return qToBigEndian(hostOrder);
+}
+
 QString IPToStr(quint32 addressNetworkOrder)
 {
     const quint32 v = qFromBigEndian(addressNetworkOrder);
@@ -46,9 +54,8 @@ quint32 HostToIP(const QString& host)
     const QString text = host.trimmed();
     if (text.isEmpty())
         return kInvalidAddress;
-    quint32 hostOrder = 0;
-    if (parseDotted(text, hostOrder))
-        return qToBigEndian(hostOrder);
+    if (const auto dotted = DottedToIP(text))
+        return *dotted;
     const QHostInfo info = QHostInfo::fromName(text);
     if (info.error() != QHostInfo::NoError)
         return kInvalidAddress;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QtGlobal>
 
@@ -14,6 +16,10 @@ QString IPToStr(quint32 addressNetworkOrder);
 quint32 HostToIP(const QString& host);
 // The reverse-resolved name of an address, or its dotted text when it has none.
 QString IPToHost(quint32 addressNetworkOrder);
+
+// The address of a strict dotted text: four decimal numbers 0..255, nothing else (no blanks,
+// no shorthand forms such as "10.1"); nullopt for any other text. Never resolves.
+std::optional<quint32> DottedToIP(const QString& text);
 
 // The value HostToIP gives on failure.
 constexpr quint32 kInvalidAddress = 0xFFFFFFFFu;

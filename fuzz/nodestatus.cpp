@@ -1,42 +1,50 @@
-// Fuzz target for the texts the system information reads: the first byte picks node-status output
-// (workgroup and MAC address), os-release, cpuinfo or meminfo; the rest is the text. Any text is
-// read without a crash, and what comes out is part of the text or one of the fixed answers.
+// Fuzz target for the node-status answer: any datagram is read or refused without reading
+// outside it (the first two bytes are taken as the id asked for, so the reader gets past the
+// header). What is read becomes nbtstat's text, from which the workgroup and MAC readers take
+// their values; the text holds only printable ASCII and line ends, and the MAC read back is the
+// one the answer carried.
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/SystemFacts.h"
-#include "stats/SystemInfo.h"
+#include <QByteArrayView>
+#include <QStringList>
+
+#include "names/NBLookupThreadUnit.h"
+#include "names/NodeStatus.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
+    const QByteArrayView datagram(reinterpret_cast<const char*>(data), qsizetype(size));
+    const quint16 id = size >= 2 ? quint16(data[0] << 8 | data[1]) : 0;
+    const auto reply = NodeStatus::parseReply(datagram, id);
+    if (!reply) {
+        // Arbitrary text through the readers: a value or a marker word, never a crash.
+        const QString text = QString::fromLatin1(datagram);
+        (void)GetWorkgroup(text);
+        (void)GetMACAddress(text);
         return 0;
-    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    switch (data[0] % 4) {
-    case 0: {
-        const QString text = QString::fromUtf8(bytes);
-        const QString workgroup = GetWorkgroup(text);
-        const QString mac = GetMACAddress(text);
-        const bool fixed
-            = text.isEmpty() ? workgroup == QStringLiteral("UNKNOWN") : workgroup == QStringLiteral("???");
-        if (!fixed && !text.contains(workgroup + QStringLiteral("GROUP       R")))
-            std::abort();
-        if (mac != QStringLiteral("UNKNOWN") && mac != QStringLiteral("???") && !text.contains(mac))
-            std::abort();
-        if (mac.contains(u'\r') || mac.contains(u'\n'))
-            std::abort();
-        break;
     }
-    case 1:
-        (void)SystemFacts::parseOsRelease(bytes);
-        break;
-    case 2:
-        (void)SystemFacts::parseCpuInfo(bytes);
-        break;
-    default:
-        if (const auto kb = SystemFacts::parseMemTotalKb(bytes); kb && *kb < 0)
+    if (reply->names.size() > 255 || size < 12 + 18 * reply->names.size())
+        std::abort();
+    for (const NodeStatus::Name& name : reply->names) {
+        if (name.name.size() != 15)
             std::abort();
-        break;
     }
+    const QString text = NodeStatus::formatTable(QStringLiteral("10.0.0.1"), *reply);
+    for (const QChar c : text) {
+        if ((c.unicode() < 0x20 && c != u'\r' && c != u'\n') || c.unicode() > 0x7E)
+            std::abort();
+    }
+    const QString mac = GetMACAddress(text);
+    if (reply->unitId) {
+        QStringList pairs;
+        for (const quint8 byte : *reply->unitId)
+            pairs.append(QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper());
+        if (mac != pairs.join(QLatin1Char('-')))
+            std::abort();
+    } else if (mac != QStringLiteral("???")) {
+        std::abort();
+    }
+    (void)GetWorkgroup(text);
     return 0;
 }

@@ -6,11 +6,13 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <netpacket/packet.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QList>
+#include <QStringList>
 
 namespace LocalIdentity {
 
@@ -31,6 +33,22 @@ QString userName()
 namespace {
 
     constexpr unsigned kRouteUp = 0x0001; // RTF_UP
+
+    // The first answer `pick` gives for an entry of the kernel's address list (getifaddrs: the
+    // interfaces' IPv4 and IPv6 addresses and their link-layer addresses); empty when none.
+    template <class Pick> QString findAddress(Pick pick)
+    {
+        ifaddrs* list = nullptr;
+        if (::getifaddrs(&list) != 0)
+            return {};
+        std::optional<QString> found;
+        for (const ifaddrs* entry = list; entry && !found; entry = entry->ifa_next) {
+            if (entry->ifa_addr)
+                found = pick(*entry);
+        }
+        ::freeifaddrs(list);
+        return found.value_or(QString());
+    }
 
     std::optional<quint32> hexField(const QByteArray& field)
     {
@@ -80,23 +98,16 @@ std::optional<QString> defaultRouteInterface(const QByteArray& routeText)
 
 QString interfaceAddress(const QString& interfaceName)
 {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return {};
     const QByteArray wanted = interfaceName.toLocal8Bit();
-    QString result;
-    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || wanted != entry->ifa_name)
-            continue;
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+    return findAddress([&wanted](const ifaddrs& entry) -> std::optional<QString> {
+        if (entry.ifa_addr->sa_family != AF_INET || wanted != entry.ifa_name)
+            return std::nullopt;
         char text[INET_ADDRSTRLEN] = {};
-        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) {
-            result = QString::fromLatin1(text);
-            break;
-        }
-    }
-    ::freeifaddrs(list);
-    return result;
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry.ifa_addr);
+        if (!::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+            return std::nullopt;
+        return QString::fromLatin1(text);
+    });
 }
 
 QString localAddress(const QString& procRoot)
@@ -106,6 +117,40 @@ QString localAddress(const QString& procRoot)
         return {};
     const auto interfaceName = defaultRouteInterface(file.readAll());
     return interfaceName ? interfaceAddress(*interfaceName) : QString();
+}
+
+QString interfaceHoldingAddress(const QString& address)
+{
+    in_addr wanted {};
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &wanted) != 1)
+        return {};
+    return findAddress([&wanted](const ifaddrs& entry) -> std::optional<QString> {
+        if (entry.ifa_addr->sa_family != AF_INET
+            || reinterpret_cast<const sockaddr_in*>(entry.ifa_addr)->sin_addr.s_addr != wanted.s_addr)
+            return std::nullopt;
+        return QString::fromLocal8Bit(entry.ifa_name);
+    });
+}
+
+QString hardwareAddress(const QString& interfaceName)
+{
+    // getifaddrs reads the link table over routing netlink, so it sees the interfaces of this
+    // process's own network namespace (a /sys mounted for another namespace would not).
+    constexpr int kEthernetLength = 6;
+    if (interfaceName.isEmpty())
+        return {};
+    const QByteArray wanted = interfaceName.toLocal8Bit();
+    return findAddress([&wanted](const ifaddrs& entry) -> std::optional<QString> {
+        if (entry.ifa_addr->sa_family != AF_PACKET || wanted != entry.ifa_name)
+            return std::nullopt;
+        const auto* link = reinterpret_cast<const sockaddr_ll*>(entry.ifa_addr);
+        if (link->sll_halen != kEthernetLength)
+            return QString();
+        QStringList pairs;
+        for (int i = 0; i < kEthernetLength; ++i)
+            pairs.append(QStringLiteral("%1").arg(link->sll_addr[i], 2, 16, QLatin1Char('0')).toUpper());
+        return pairs.join(QLatin1Char('-'));
+    });
 }
 
 } // namespace LocalIdentity

@@ -26,4 +26,12 @@ std::optional<QString> defaultRouteInterface(const QByteArray& routeText);
 // The first IPv4 address of a network interface, dotted; empty when it has none.
 QString interfaceAddress(const QString& interfaceName);
 
+// The interface that holds an IPv4 address (dotted), from getifaddrs; empty when none does.
+QString interfaceHoldingAddress(const QString& address);
+
+// The hardware address of an interface as six upper-case hexadecimal pairs joined by "-"
+// ("00-1A-2B-3C-4D-5E"), from the kernel's link table of this network namespace (getifaddrs,
+// AF_PACKET); empty when the interface has no six-byte hardware address.
+QString hardwareAddress(const QString& interfaceName);
+
 } // namespace LocalIdentity

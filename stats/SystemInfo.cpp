@@ -1,6 +1,7 @@
 #include "stats/SystemInfo.h"
 
 #include "core/RowTexts.h"
+#include "names/NBLookupThreadUnit.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,11 +27,6 @@ QString rowValue(StatsPages::Page page, const StatsPages::Snapshot& snapshot, co
     return {};
 }
 
-bool noOutput(const std::optional<QString>& output)
-{
-    return !output || output->isEmpty();
-}
-
 } // namespace
 
 void SetConnectionCounters(SystemInfoFacts& facts, const StatsPages::Snapshot& snapshot)
@@ -52,9 +48,9 @@ QStringList GetSystemInfoText(const SystemInfoFacts& facts)
         line(u"System Uptime"_s, AgeText(facts.systemUptimeSeconds)),
         QString(),
         line(u"Username"_s, facts.userName),
-        line(u"Workgroup"_s, GetWorkgroup(facts.nodeStatusText)),
+        line(u"Workgroup"_s, GetWorkgroup(facts.nodeStatusText.value_or(QString()))),
         line(u"Network Adapter"_s, facts.adapter),
-        line(u"MAC Address"_s, GetMACAddress(facts.nodeStatusText)),
+        line(u"MAC Address"_s, GetMACAddress(facts.nodeStatusText.value_or(QString()))),
         line(u"Local IP"_s, facts.localIP),
         line(u"Local Hostname"_s, facts.localHostname),
         line(u"Computer Name"_s, facts.computerName),
@@ -68,35 +64,4 @@ QStringList GetSystemInfoText(const SystemInfoFacts& facts)
         line(u"Processor"_s, facts.machine.processor),
         line(u"Memory"_s, facts.machine.memory),
     };
-}
-
-QString GetWorkgroup(const std::optional<QString>& output)
-{
-    if (noOutput(output))
-        return u"UNKNOWN"_s;
-    const QString& text = *output;
-    const qsizetype marker = text.indexOf(u"GROUP       R"_s);
-    if (marker < 0)
-        return u"???"_s;
-    qsizetype lineStart = marker;
-    while (lineStart > 0 && text.at(lineStart - 1) != u'\n' && text.at(lineStart - 1) != u'\r')
-        --lineStart;
-    const qsizetype from = lineStart + 4;
-    return from < marker ? text.mid(from, marker - from) : QString();
-}
-
-QString GetMACAddress(const std::optional<QString>& output)
-{
-    if (noOutput(output))
-        return u"UNKNOWN"_s;
-    const QString marker = u"MAC Address = "_s;
-    const qsizetype at = output->indexOf(marker);
-    if (at < 0)
-        return u"???"_s;
-    const qsizetype from = at + marker.size();
-    qsizetype end = from;
-    while (end < output->size() && output->at(end) != u'\r' && output->at(end) != u'\n')
-        ++end;
-    const QString mac = output->mid(from, end - from);
-    return mac.trimmed().isEmpty() ? u"???"_s : mac;
 }

@@ -37,11 +37,3 @@ void SetConnectionCounters(SystemInfoFacts& facts, const StatsPages::Snapshot& s
 
 // The lines of the text: each label padded with blanks to 31 characters, then ": " and the value.
 QStringList GetSystemInfoText(const SystemInfoFacts& facts);
-
-// The workgroup in node-status output: "UNKNOWN" without output; "???" when no line carries the
-// group marker "GROUP       R"; else the text of that line from its fifth character up to the
-// marker (the name with its suffix and blanks, as the output shows them).
-QString GetWorkgroup(const std::optional<QString>& output);
-// The MAC address in node-status output: "UNKNOWN" without output; the text after
-// "MAC Address = " up to the end of its line; "???" when the output has none.
-QString GetMACAddress(const std::optional<QString>& output);

@@ -379,6 +379,8 @@ signals:
     void banishRequested(const QString& host);
     // Send Test Email...: the test e-mail to the recipients the user typed.
     void testEmailRequested(const QString& to);
+    // The one-shot start-up timer asks for the NetBIOS lookup of the local address.
+    void localNetBIOSLookupDue();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

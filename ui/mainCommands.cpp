@@ -359,7 +359,8 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::runonceTimer()
 {
     ++m_runonceCount;
-    // The update check and the NetBIOS lookup of the local address come with their parts.
+    // The update check comes with its part.
+    emit localNetBIOSLookupDue();
     if (Settings().startintray)
         minimizeProgram();
 }

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QTest>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "framework/MessageBox.h"
+#include "names/NBLookupThreadUnit.h"
+#include "platform/LocalIdentity.h"
 #include "platform/NetTables.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
@@ -232,6 +236,35 @@ TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
     EXPECT_EQ(source.closed.size(), 2u);
     EXPECT_EQ(ConnectionList().Count(), 0);
     EXPECT_EQ(window->panelText(0), u"       Nuke complete: Killed 2 out of 2"_s);
+}
+
+// The window's one-shot start-up timer starts the NetBIOS lookup of the local address on a thread
+// of its own: the timer returns at once with the busy cursor up, and the facts come in later (here
+// nobody answers on port 137, or a local nmbd does).
+TEST_F(WiringTest, StartUpTimerLooksUpTheLocalNetBIOSFactsWithoutWaiting)
+{
+    LocalNetBIOS& netBIOS = program->localNetBIOS();
+    EXPECT_FALSE(netBIOS.running());
+    window->runonceTimer();
+    EXPECT_TRUE(netBIOS.running());
+    EXPECT_EQ(netBIOS.facts(), NetBIOSFacts {});
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !netBIOS.running(); }, 15000));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    const NetBIOSFacts facts = netBIOS.facts();
+    EXPECT_TRUE(facts.NetBIOSText.startsWith(u"\r\nNode IpAddress: ["_s)) << facts.NetBIOSText.toStdString();
+    EXPECT_EQ(facts.Workgroup, GetWorkgroup(facts.NetBIOSText));
+    if (!facts.NetBIOSText.contains(u"MAC Address = "_s)) {
+        const QString own
+            = LocalIdentity::hardwareAddress(LocalIdentity::interfaceHoldingAddress(LocalAddress));
+        EXPECT_EQ(facts.MACAddress, own.isEmpty() ? u"???"_s : own);
+    }
+    // Nothing repeats it.
+    window->runonceTimer();
+    EXPECT_FALSE(netBIOS.running());
+    EXPECT_EQ(netBIOS.facts(), facts);
 }
 
 // The splash shows while start-up loads and is gone before the first refresh fills the list.

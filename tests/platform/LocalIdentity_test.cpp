@@ -69,3 +69,14 @@ TEST(LocalIdentity, InterfaceAddress)
 }
 
 } // namespace
+
+TEST(LocalIdentity, InterfaceOfAnAddressAndItsHardwareAddress)
+{
+    EXPECT_EQ(LocalIdentity::interfaceHoldingAddress(u"127.0.0.1"_s), u"lo"_s);
+    EXPECT_EQ(LocalIdentity::interfaceHoldingAddress(u"192.0.2.250"_s), QString());
+    EXPECT_EQ(LocalIdentity::interfaceHoldingAddress(u"not an address"_s), QString());
+    // The loopback interface has a six-byte hardware address of zeros.
+    EXPECT_EQ(LocalIdentity::hardwareAddress(u"lo"_s), u"00-00-00-00-00-00"_s);
+    EXPECT_EQ(LocalIdentity::hardwareAddress(u"qrvnosuch0"_s), QString());
+    EXPECT_EQ(LocalIdentity::hardwareAddress(QString()), QString());
+}

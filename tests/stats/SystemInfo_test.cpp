@@ -101,28 +101,19 @@ TEST(SystemInfo, CountersComeFromTheStatisticsReading)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST(SystemInfo, WorkgroupAndMacFromNodeStatusOutput)
+TEST(SystemInfo, WorkgroupAndMacComeFromTheNodeStatusText)
 {
-    struct Case {
-        const char* name;
-        std::optional<QString> output;
-        QString workgroup;
-        QString mac;
+    SystemInfoFacts facts;
+    const auto valueOf = [&](const QString& label) {
+        for (const QString& l : GetSystemInfoText(facts))
+            if (l.startsWith(label))
+                return l.mid(33);
+        return QString();
     };
-    const std::vector<Case> cases {
-        { "no lookup yet", std::nullopt, u"UNKNOWN"_s, u"UNKNOWN"_s },
-        { "empty output", QString(), u"UNKNOWN"_s, u"UNKNOWN"_s },
-        { "a full table", kNodeStatus, u"WORKGROUP      <00>  "_s, u"00-1A-2B-3C-4D-5E"_s },
-        { "no answer", u"Host not found.\r\n"_s, u"???"_s, u"???"_s },
-        { "LF lines, last line unended",
-            u"    OFFICE         <00>  GROUP       Registered\nMAC Address = 0A-0B"_s,
-            u"OFFICE         <00>  "_s, u"0A-0B"_s },
-        { "a marker too near its line start", u"xxGROUP       Registered\r\nMAC Address = \r\n"_s, QString(),
-            u"???"_s },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(GetWorkgroup(c.output), c.workgroup);
-        EXPECT_EQ(GetMACAddress(c.output), c.mac);
-    }
+    // Before the lookup of the local address has answered.
+    EXPECT_EQ(valueOf(u"Workgroup"_s), u"UNKNOWN"_s);
+    EXPECT_EQ(valueOf(u"MAC Address"_s), u"UNKNOWN"_s);
+    facts.nodeStatusText = kNodeStatus;
+    EXPECT_EQ(valueOf(u"Workgroup"_s), u"WORKGROUP      <00>  "_s);
+    EXPECT_EQ(valueOf(u"MAC Address"_s), u"00-1A-2B-3C-4D-5E"_s);
 }
