@@ -71,20 +71,17 @@ private:
 class Qrv5Reliability : public Qrv5Process {
 protected:
     QString settingsFile() const { return home.path() + u"/config/current-user.hive"_s; }
-    // Stores the toolbar as floating, as a run that ended with it dragged off the window does.
-    void storeToolbarFloating() { settingValue(u"FormSettings2"_s, u"toolbar_DockedTo"_s, u""_s); }
     qsizetype runs() const { return logText().count(u"Started Recording"_s); }
 };
 
-// Whatever windows are open: a floating toolbar (a tool window of its own that answers a close by
-// asking the main window) used to keep the process alive after the settings were saved, holding
-// the instance lock, so that every later start ended at once. SIGINT (Ctrl+C) ends in order too.
-class Qrv5EndsWithFloatingToolbar : public Qrv5Reliability, public ::testing::WithParamInterface<int> { };
+// A signal ends the program in order, as File > Exit does: SIGINT (Ctrl+C in the terminal) too. The
+// instance lock goes with the process. (With the toolbar floating: the desktop test, where real
+// input floats it.)
+class Qrv5EndsOnSignal : public Qrv5Reliability, public ::testing::WithParamInterface<int> { };
 
-TEST_P(Qrv5EndsWithFloatingToolbar, SignalEndsTheProcessInOrderAndFreesTheLock)
+TEST_P(Qrv5EndsOnSignal, SignalEndsTheProcessInOrderAndFreesTheLock)
 {
     presetSettings(false);
-    storeToolbarFloating();
     QProcess* p = start(true);
     ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000)) << "the program did not come up";
     ::kill(static_cast<pid_t>(p->processId()), GetParam());
@@ -92,8 +89,8 @@ TEST_P(Qrv5EndsWithFloatingToolbar, SignalEndsTheProcessInOrderAndFreesTheLock)
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
     EXPECT_TRUE(logText().contains(u"Quorvel shutdown"_s));
-    // The toolbar was floating all along (the run saved it so).
-    EXPECT_EQ(settingValue(u"FormSettings2"_s, u"toolbar_DockedTo"_s), u""_s);
+    // The settings were saved on the way out.
+    EXPECT_EQ(settingValue(u"FormSettings2"_s, u"toolbar_DockedTo"_s), u"Dock1"_s);
 
     // The lock went with the process: the next start runs.
     QProcess* next = start(true);
@@ -104,7 +101,7 @@ TEST_P(Qrv5EndsWithFloatingToolbar, SignalEndsTheProcessInOrderAndFreesTheLock)
     EXPECT_EQ(next->exitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Qrv5EndsWithFloatingToolbar, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, Qrv5EndsOnSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
     [](const ::testing::TestParamInfo<int>& info) {
         return std::string(info.param == SIGTERM ? "sigterm" : info.param == SIGINT ? "sigint" : "sighup");
     });

@@ -96,17 +96,19 @@ TEST_F(Qrv5OnDesktop, ClosingTheWindowEndsTheProcessWithTheToolbarFloating)
 {
     QRV_REQUIRE_DESKTOP();
     presetSettings(false);
-    settingValue(u"FormSettings2"_s, u"toolbar_DockedTo"_s, u""_s);
     QProcess* p = start(true, desktopEnvironment());
     ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000));
     QString window;
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return !(window = mainWindowOf(p)).isEmpty(); }, 30000));
+    // A floating toolbar is never stored: a double-click on the docked bar's drag handle (at the
+    // left end of the bar, under the menu bar) floats it in a window of its own.
+    X11Desktop& desktop = *X11Desktop::instance();
+    QRect frame;
     ASSERT_TRUE(X11Desktop::waitFor(
-        [&] {
-            window = mainWindowOf(p);
-            return !window.isEmpty() && visibleWindows(p).size() >= 2; // the window and the floating toolbar
-        },
-        30000))
-        << "windows: " << visibleWindows(p).join(u' ').toStdString();
+        [&] { return !(frame = desktop.windowGeometry(window.toULongLong())).isEmpty(); }));
+    ASSERT_TRUE(desktop.doubleClick(frame.topLeft() + QPoint(5, 36)));
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return visibleWindows(p).size() >= 2; }, 30000))
+        << "the toolbar did not float; windows: " << visibleWindows(p).join(u' ').toStdString();
 
     ASSERT_TRUE(requestClose(window.toUInt()));
     ASSERT_TRUE(p->waitForFinished(30000)) << "the process did not end";
