@@ -24,7 +24,9 @@
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "framework/SaveFile.h"
+#include "framework/widgets/DesignScale.h"
 #include "names/NameService.h"
+#include "names/forms/unPortInfo.h"
 #include "platform/Autostart.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -120,8 +122,7 @@ public:
     ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
     ActionResult playSound(const QString& fileName) override
     {
-        PlayRuleSound(fileName);
-        return ActionResult::Done;
+        return PlayRuleSound(fileName) ? ActionResult::Done : ActionResult::Failed;
     }
     ActionResult banishHost(const QString&) override { return ActionResult::NotAvailable; }
     ActionResult editRule(TRule&, const QString&) override { return ActionResult::NotAvailable; }
@@ -169,6 +170,9 @@ Program::Program(QObject* parent)
         stats->raise();
         stats->activateWindow();
     });
+
+    // A click on a trojan of the port window minimises the program before its page opens.
+    connect(&PortInfoForm(), &TfrmPortInfo::minimizeProgram, window, &TfrmMain::minimizeProgram);
 
     // A menu toggle changed a setting (the window's toggles, Enable Logging): saved at once.
     connect(window, &TfrmMain::settingsToggled, this, &Program::SaveToggledSettings);
@@ -262,7 +266,7 @@ void Program::StartUp()
     ShuttingDown() = false;
 
     // Window size, system folders, the rest text of the status bar.
-    m_window->resize(770, 510);
+    m_window->resize(DesignScale::scaled(QSize(770, 510)));
     WindowsDir = GetWindowsDir();
     SystemDir = GetSystemDir();
     m_table->setStatusBaseText(m_window->panelText(0).trimmed());
@@ -315,7 +319,10 @@ void Program::StartUp()
     m_window->setPanelText(6, QString());
     m_window->LayoutStatusPanels();
     m_window->tb1Click();
+    if (Settings().useShortNames)
+        m_window->reportPortDatabaseProblem();
     m_window->selectFirstRow();
+    m_window->ShowStartUpTips();
     StartingUp() = false;
 }
 
@@ -394,4 +401,9 @@ void SetRunAtStartup(bool on)
         Autostart::write(Paths::programFile());
     else
         Autostart::remove();
+}
+
+void SetProgramNames()
+{
+    QCoreApplication::setApplicationName(u"Quorvel Professional 5.2"_s);
 }

@@ -99,5 +99,8 @@ private:
 // The daily restart's first half: starts the next instance (an executable "restart" in the data
 // folder when there is one, else this program with kWaitForInstanceArg). ShutDownProgram follows.
 void StartDailyRestart();
+// The application's name (the product title, which the tray's notifications and untitled boxes
+// show). No display name is set: the platform would append it to every window's caption.
+void SetProgramNames();
 // Writes (on) or deletes (off) the desktop autostart entry.
 void SetRunAtStartup(bool on);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+#include "controls/extended/ExMenus.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -51,6 +52,9 @@ TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
+    // The Programs menu outlives its image list by a moment (children go after the members).
+    if (progspop)
+        progspop->SetImages(nullptr);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

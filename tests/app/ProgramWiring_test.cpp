@@ -5,24 +5,33 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSoundEffect>
+#include <QUrl>
 #include <QEvent>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include "app/Program.h"
+#include "controls/extended/ExMenus.h"
 #include "controls/listview/AdvListV.h"
 #include "core/ConnectionEvents.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "framework/Clock.h"
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/unAlerts.h"
+#include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "tests/support/TcpRows.h"
@@ -58,6 +67,30 @@ protected:
         program.reset();
         MsgBox::setHandler(m_oldBox);
     }
+    // A valid PCM WAVE file of 100 ms of silence.
+    static bool writeWav(const QString& path)
+    {
+        const quint32 rate = 8000;
+        const quint32 samples = rate / 10;
+        QByteArray bytes;
+        const auto u32 = [&bytes](quint32 v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&bytes](quint16 v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+        bytes += "RIFF";
+        u32(36 + samples);
+        bytes += "WAVEfmt ";
+        u32(16);
+        u16(1); // PCM
+        u16(1); // mono
+        u32(rate);
+        u32(rate); // bytes per second
+        u16(1); // block align
+        u16(8); // bits per sample
+        bytes += "data";
+        u32(samples);
+        bytes += QByteArray(int(samples), char(0x80));
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
     // An established row from 127.0.0.<host> to a remote port, owned by this process.
     static NetTables::TcpRow row(int host, int remotePort)
     {
@@ -80,6 +113,19 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     RuleActions& actions = program->actions();
     ASSERT_EQ(ConnectionList().Count(), 2);
     TRule rule;
+    // A short sound file, and what the rule sound effect was given.
+    const QString wav = home.path() + u"/beep.wav"_s;
+    ASSERT_TRUE(writeWav(wav));
+    const auto ruleSound
+        = [] { return QCoreApplication::instance()->findChild<QSoundEffect*>(u"ruleSound"_s); };
+    const QString todaysLog = DailyLog().pathFor(Clock::now().date());
+    const auto logsMenuLists = [&todaysLog](QMenu* menu) {
+        for (QAction* item : menu->actions())
+            if (item->statusTip() == todaysLog)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(logsMenuLists(window->logsPop));
     TConnection& first = *ConnectionList()[0];
 
     struct Case {
@@ -89,35 +135,53 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
         std::function<bool()> reached; // what the provider did (Done and Failed cases)
     };
     const Case cases[] = {
-        {"kill selected row",
-         [&] {
-             window->lv->SetItemIndex(0);
-             return actions.killSelectedRow();
-         },
-         ActionResult::Done, [&] { return source.closed.size() == 1 && window->panelText(0).contains(u"Successfully killed"_s); }},
-        {"kill selected row, none selected",
-         [&] {
-             window->lv->SetItemIndex(-1);
-             return actions.killSelectedRow();
-         },
-         ActionResult::Failed, [&] { return source.closed.size() == 1; }},
-        {"play sound", [&] { return actions.playSound(home.path() + u"/none.wav"_s); }, ActionResult::Done,
-         [] { return true; }},
-        {"alert window",
-         [&] {
-             AddMessageAlert(AlertList(), u"H"_s, u"body"_s, nullptr, nullptr, 0, AlertMode::Add);
-             return actions.showAlertWindow(0);
-         },
-         ActionResult::Done, [] { return frmAlert && frmAlert->isVisible(); }},
-        {"logs menu", [&] { return actions.rebuildLogsMenu(); }, ActionResult::Done, [] { return true; }},
-        {"rule e-mail", [&] { return actions.sendRuleEmail(rule, first, [](bool) {}); }, ActionResult::NotAvailable, {}},
-        {"lookup tools", [&] { return actions.showLookupTools(u"127.0.0.1"_s, u"h"_s); }, ActionResult::NotAvailable, {}},
-        {"lookup tool page",
-         [&] { return actions.runLookupTool(RuleActions::kLookupWhois, u"127.0.0.1"_s); },
-         ActionResult::NotAvailable, {}},
-        {"banish", [&] { return actions.banishHost(u"h"_s); }, ActionResult::NotAvailable, {}},
-        {"rule editor", [&] { return actions.editRule(rule, u"Edit Rule #0"_s); }, ActionResult::NotAvailable, {}},
-        {"rules page", [&] { return actions.editRules(); }, ActionResult::NotAvailable, {}},
+        { "kill selected row",
+            [&] {
+                window->lv->SetItemIndex(0);
+                return actions.killSelectedRow();
+            },
+            ActionResult::Done,
+            [&] {
+                return source.closed.size() == 1 && window->panelText(0).contains(u"Successfully killed"_s);
+            } },
+        { "kill selected row, none selected",
+            [&] {
+                window->lv->SetItemIndex(-1);
+                return actions.killSelectedRow();
+            },
+            ActionResult::Failed, [&] { return source.closed.size() == 1; } },
+        { "play sound", [&] { return actions.playSound(wav); }, ActionResult::Done,
+            [&] { return ruleSound() && ruleSound()->source() == QUrl::fromLocalFile(wav); } },
+        { "play sound, no such file", [&] { return actions.playSound(home.path() + u"/none.wav"_s); },
+            ActionResult::Failed,
+            [&] { return ruleSound() && ruleSound()->source() == QUrl::fromLocalFile(wav); } },
+        { "alert window",
+            [&] {
+                AddMessageAlert(AlertList(), u"H"_s, u"body"_s, nullptr, nullptr, 0, AlertMode::Add);
+                return actions.showAlertWindow(0);
+            },
+            ActionResult::Done, [] { return frmAlert && frmAlert->isVisible(); } },
+        { "logs menu",
+            [&] {
+                // A log file of today appears in the Logs menus once they are rebuilt.
+                QDir().mkpath(QFileInfo(todaysLog).absolutePath());
+                QFile log(todaysLog);
+                log.open(QIODevice::WriteOnly);
+                return actions.rebuildLogsMenu();
+            },
+            ActionResult::Done,
+            [&] { return logsMenuLists(window->logsPop) && logsMenuLists(window->mnuLogs); } },
+        { "rule e-mail", [&] { return actions.sendRuleEmail(rule, first, [](bool) {}); },
+            ActionResult::NotAvailable, {} },
+        { "lookup tools", [&] { return actions.showLookupTools(u"127.0.0.1"_s, u"h"_s); },
+            ActionResult::NotAvailable, {} },
+        { "lookup tool page",
+            [&] { return actions.runLookupTool(RuleActions::kLookupWhois, u"127.0.0.1"_s); },
+            ActionResult::NotAvailable, {} },
+        { "banish", [&] { return actions.banishHost(u"h"_s); }, ActionResult::NotAvailable, {} },
+        { "rule editor", [&] { return actions.editRule(rule, u"Edit Rule #0"_s); },
+            ActionResult::NotAvailable, {} },
+        { "rules page", [&] { return actions.editRules(); }, ActionResult::NotAvailable, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
