@@ -384,7 +384,9 @@ void TfrmMain::buildMainMenu()
     // ----- The tray menu (ImageList1) -----
     const QHash<QString, int> trayImages = { { u"actRestore"_s, MainImages::kRestore },
         { u"actRefresh"_s, MainImages::kRefresh1 }, { u"actOptions"_s, MainImages::kOptions },
-        { u"actExit"_s, MainImages::kExit }, { u"actShowViewbar"_s, MainImages::kViewbar } };
+        { u"actExit"_s, MainImages::kExit }, { u"actShowViewbar"_s, MainImages::kViewbar },
+        { u"trayHelp"_s, MainImages::kHelp }, { u"trayTools"_s, MainImages::kTools },
+        { u"trayViewbar"_s, MainImages::kViewbar } };
     traypop = makePopup(u"traypop"_s, &MainImages::ImageList1(), trayImages);
     add(traypop, {u"actRestore"_s, QString(), u"actRefresh"_s, u"actOptions"_s}, this);
     TExPopupMenu* trayHelp = makePopup(u"trayHelp"_s, &MainImages::ImageList1(), trayImages);
@@ -416,9 +418,10 @@ TExPopupMenu* TfrmMain::makePopup(
     menu->setObjectName(name);
     menu->SetShowCheckMarks(false);
     menu->SetImages(images);
-    // One action may show in several menus, each with its own image list: the index is the menu's.
+    // One action may show in several menus, each with its own image list: the index is the menu's,
+    // by the action's name, or for a submenu's item by the submenu's.
     menu->OnGetImageIndex = [indexes](TExPopupMenu*, QAction* item, TMenuItemStates, int& index) {
-        index = indexes.value(item->objectName(), -1);
+        index = indexes.value(item->menu() ? item->menu()->objectName() : item->objectName(), -1);
     };
     return menu;
 }
@@ -433,7 +436,9 @@ void TfrmMain::buildPopups()
               { u"actConnInfo"_s, MainImages::kInfo }, { u"actLocalPortInfo"_s, MainImages::kPort },
               { u"actRemotePortInfo"_s, MainImages::kPort }, { u"actRecognize"_s, MainImages::kRecognize },
               { u"actTraceRoute"_s, MainImages::kLookup }, { u"actNbLookup"_s, MainImages::kLookup },
-              { u"actAutoKill"_s, MainImages::kKill }, { u"actAutoKillBanish"_s, MainImages::kKill } };
+              { u"actAutoKill"_s, MainImages::kKill }, { u"actAutoKillBanish"_s, MainImages::kKill },
+              { u"cmenu1Copy"_s, MainImages::kCopy }, { u"cmenu1ExtKill"_s, MainImages::kKill },
+              { u"cmenu1Whois"_s, MainImages::kLookup } };
     const auto copyOf = [this, &listImages](const char16_t* name, const char16_t* shared) {
         const auto* original = findChild<QMenu*>(QString::fromUtf16(shared));
         TExPopupMenu* menu = makePopup(QString::fromUtf16(name), &MainImages::ImageList2(), listImages);
