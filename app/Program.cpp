@@ -25,8 +25,10 @@
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "framework/SaveFile.h"
+#include "framework/widgets/DesignScale.h"
 #include "names/NBLookupThreadUnit.h"
 #include "names/NameService.h"
+#include "names/forms/unPortInfo.h"
 #include "platform/Autostart.h"
 #include "platform/HostsFile.h"
 #include "platform/Paths.h"
@@ -133,8 +135,7 @@ public:
     ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
     ActionResult playSound(const QString& fileName) override
     {
-        PlayRuleSound(fileName);
-        return ActionResult::Done;
+        return PlayRuleSound(fileName) ? ActionResult::Done : ActionResult::Failed;
     }
     // Banish: a line in the system hosts file.
     ActionResult banishHost(const QString& hostName, QString& why) override
@@ -205,6 +206,9 @@ Program::Program(QObject* parent)
     connect(m_netBIOS.get(), &LocalNetBIOS::started, this,
         [] { QGuiApplication::setOverrideCursor(Qt::BusyCursor); });
     connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
+
+    // A click on a trojan of the port window minimises the program before its page opens.
+    connect(&PortInfoForm(), &TfrmPortInfo::minimizeProgram, window, &TfrmMain::minimizeProgram);
 
     // A menu toggle changed a setting (the window's toggles, Enable Logging): saved at once.
     connect(window, &TfrmMain::settingsToggled, this, &Program::SaveToggledSettings);
@@ -339,7 +343,7 @@ void Program::StartUp()
     Registry::Batch settingsWrites(Registry::Hive::CurrentUser);
 
     // Window size, system folders, the rest text of the status bar.
-    m_window->resize(770, 510);
+    m_window->resize(DesignScale::scaled(QSize(770, 510)));
     WindowsDir = GetWindowsDir();
     SystemDir = GetSystemDir();
     m_table->setStatusBaseText(m_window->panelText(0).trimmed());
@@ -392,7 +396,10 @@ void Program::StartUp()
     m_window->setPanelText(6, QString());
     m_window->LayoutStatusPanels();
     m_window->tb1Click();
+    if (Settings().useShortNames)
+        m_window->reportPortDatabaseProblem();
     m_window->selectFirstRow();
+    m_window->ShowStartUpTips();
     StartingUp() = false;
 }
 
@@ -475,4 +482,9 @@ void SetRunAtStartup(bool on)
         Autostart::write(Paths::programFile());
     else
         Autostart::remove();
+}
+
+void SetProgramNames()
+{
+    QCoreApplication::setApplicationName(u"Quorvel Professional 5.2"_s);
 }

@@ -126,5 +126,8 @@ private:
 // program with kWaitForInstanceArg, after saying why the file there was not run). ShutDownProgram
 // follows.
 void StartDailyRestart();
+// The application's name (the product title, which the tray's notifications and untitled boxes
+// show). No display name is set: the platform would append it to every window's caption.
+void SetProgramNames();
 // Writes (on) or deletes (off) the desktop autostart entry.
 void SetRunAtStartup(bool on);

@@ -68,8 +68,7 @@ int main(int argc, char** argv)
 
     // An exception that escapes an event handler is dropped, never the end of the program.
     TApplication app(argc, argv);
-    QApplication::setApplicationName(u"Quorvel Professional 5.2"_s);
-    QApplication::setApplicationDisplayName(u"Quorvel Professional 5.2"_s);
+    SetProgramNames();
     QApplication::setQuitOnLastWindowClosed(false); // the shut-down routine ends the program
     GuiSeams::install();
 

@@ -9,29 +9,40 @@
 #include <QDateTime>
 #include <QString>
 
-// The 8-byte key of a row: remote address (4 bytes), remote port (2), local port (2), each in
-// network byte order exactly as the table row holds it. The local address is not part of it.
-// UDP rows: FF FF FF FF, FF FF, then the local port.
+// The key of a row: everything that tells two sockets apart in the table. Addresses and ports in
+// network byte order exactly as the table row holds them; the protocol; whether the socket came
+// from the IPv6 table as an IPv4-mapped one. Kept in memory only (nothing stored depends on its
+// form). UDP rows have no remote end: FF FF FF FF, FF FF; listening TCP rows a remote port of 0.
 struct TConnKey {
+    static constexpr quint8 kNone = 0;
+    static constexpr quint8 kTcp = 1;
+    static constexpr quint8 kUdp = 2;
+
     quint32 remoteAddr = 0; // network order
     quint16 remotePort = 0; // network order
     quint16 localPort = 0;  // network order
+    quint32 localAddr = 0; // network order
+    quint8 protocol = kNone;
+    quint8 mapped = 0; // 1: an IPv4-mapped socket of the IPv6 table
+    quint16 reserved = 0;
 
     bool operator==(const TConnKey&) const = default;
-    // The key as one 64-bit value (its 8 bytes in memory order), for hashing.
-    quint64 packed() const
+    // A 64-bit mix of all 16 bytes, for the hash indexes.
+    quint64 hash() const noexcept
     {
-        quint64 v;
-        std::memcpy(&v, this, sizeof v);
-        return v;
+        quint64 lo;
+        quint64 hi;
+        std::memcpy(&lo, this, sizeof lo);
+        std::memcpy(&hi, reinterpret_cast<const char*>(this) + sizeof lo, sizeof hi);
+        return lo ^ ((hi + 0x9E3779B97F4A7C15ull) * 0xC2B2AE3D27D4EB4Full);
     }
-    // An 8-byte marker that equals no key of a real row (remembered when nothing is selected).
-    static TConnKey none() { return TConnKey{0, 0, 0}; }
+    // A marker that equals no key of a real row (remembered when nothing is selected).
+    static TConnKey none() { return TConnKey {}; }
 };
-static_assert(sizeof(TConnKey) == 8);
+static_assert(sizeof(TConnKey) == 16);
 
 struct TConnKeyHash {
-    size_t operator()(const TConnKey& k) const noexcept { return std::hash<quint64>()(k.packed()); }
+    size_t operator()(const TConnKey& k) const noexcept { return static_cast<size_t>(k.hash()); }
 };
 
 // One row of the connection table: a TCP connection, a listening TCP port or a UDP endpoint.
@@ -62,8 +73,8 @@ struct TConnection {
     bool InList = true;           // false while a filter of the filter bar hides it from the list and exports
     quint64 RuleId = 0;           // in-memory id of the rule met (0 none)
     // The socket as the last refresh saw it, so that a close needs no new reading of the table:
-    // the local address (network order; not part of the key) and the kernel's socket cookie
-    // (0 when the table did not give one).
+    // the local address (network order, as in the key) and the kernel's socket cookie (0 when the
+    // table did not give one).
     quint32 LocalAddr = 0;
     quint64 Cookie = 0;
 };

@@ -1,6 +1,7 @@
 #include "core/ConnectionList.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "framework/Clock.h"
 
@@ -50,7 +51,7 @@ int TConnectionList::Add(std::unique_ptr<TConnection> entry)
     TConnection* raw = entry.get();
     const int index = Count();
     m_items.push_back(std::move(entry));
-    const quint64 key = raw->Key.packed();
+    const TConnKey& key = raw->Key;
     if (m_byKey.find(key))
         m_extraByKey.emplace(key, raw);
     else
@@ -78,7 +79,7 @@ void TConnectionList::DeleteIndexes(std::vector<int> indexes)
         if (index < 0 || index >= Count())
             continue;
         TConnection* raw = m_items[static_cast<size_t>(index)].get();
-        const quint64 key = raw->Key.packed();
+        const TConnKey& key = raw->Key;
         if (m_byKey.find(key) == raw) {
             auto extra = m_extraByKey.find(key);
             if (extra == m_extraByKey.end()) {
@@ -125,11 +126,10 @@ int TConnectionList::FindConnectionByKey(const TConnKey& key) const
 
 TConnection* TConnectionList::FindByKey(const TConnKey& key) const
 {
-    const quint64 packed = key.packed();
-    TConnection* best = m_byKey.find(packed);
+    TConnection* best = m_byKey.find(key);
     if (!best || m_extraByKey.empty())
         return best; // the usual case: one entry per key
-    auto [first, last] = m_extraByKey.equal_range(packed);
+    auto [first, last] = m_extraByKey.equal_range(key);
     int bestPos = IndexOf(best);
     for (auto it = first; it != last; ++it) {
         const int pos = IndexOf(it->second);
@@ -202,7 +202,8 @@ int GetConnectionAge(const TConnection& entry)
     const qint64 ms = entry.FirstSeen.msecsTo(Clock::now());
     if (ms <= 0)
         return 0; // the clock was set back: no negative ages
-    return static_cast<int>((ms / 1000) % 86400);
+    // Whole days count: a connection open for 25 hours is 25 hours old, not one.
+    return static_cast<int>(std::min<qint64>(ms / 1000, std::numeric_limits<int>::max()));
 }
 
 int NumberOfConnections(const QString& host)

@@ -36,10 +36,10 @@ public:
     // Hints for a loop of look-ups (no effect on results): PrefetchKey some rows ahead brings the
     // key's index slot near, PrefetchEntry a few rows later the fields of the entry a refresh reads,
     // PrefetchEntryTexts then the texts those fields hold.
-    void PrefetchKey(const TConnKey& key) const { m_byKey.prefetch(key.packed()); }
+    void PrefetchKey(const TConnKey& key) const { m_byKey.prefetch(key); }
     void PrefetchEntry(const TConnKey& key) const
     {
-        if (const TConnection* entry = m_byKey.find(key.packed())) {
+        if (const TConnection* entry = m_byKey.find(key)) {
             __builtin_prefetch(&entry->Key);
             __builtin_prefetch(&entry->RemoteIP);
             __builtin_prefetch(&entry->State);
@@ -47,7 +47,7 @@ public:
     }
     void PrefetchEntryTexts(const TConnKey& key) const
     {
-        if (const TConnection* entry = m_byKey.find(key.packed())) {
+        if (const TConnection* entry = m_byKey.find(key)) {
             __builtin_prefetch(entry->RemoteIP.constData());
             __builtin_prefetch(entry->RemoteHost.constData());
         }
@@ -77,9 +77,9 @@ private:
     std::vector<std::unique_ptr<TConnection>> m_items;
     // One entry per key; the further entries of a key held more than once (rare) wait in
     // m_extraByKey, and the first in list order is found through the positions.
-    FlatIndex<TConnection*, nullptr> m_byKey;
-    std::unordered_multimap<quint64, TConnection*> m_extraByKey;
-    FlatIndex<int, -1> m_position;
+    FlatIndex<TConnKey, TConnection*, nullptr, TConnKeyHash> m_byKey;
+    std::unordered_multimap<TConnKey, TConnection*, TConnKeyHash> m_extraByKey;
+    FlatIndex<quint64, int, -1> m_position;
     std::unordered_map<QString, int> m_perRemoteIP;
     std::unordered_map<QString, int> m_perRemoteHost;
 };
@@ -88,8 +88,8 @@ private:
 // Owned<TConnectionList>). There must be one: calling this with no owner alive stops the program.
 TConnectionList& ConnectionList();
 
-// The age of an entry in seconds: the time-of-day part of now - FirstSeen (whole days are not
-// counted, so it runs 0..86399 and starts again every 24 hours).
+// The age of an entry in whole seconds since FirstSeen, days included (0 when the clock was set
+// back before FirstSeen).
 int GetConnectionAge(const TConnection& entry);
 // The number of entries of ConnectionList() whose RemoteHost equals host exactly; 0 for an empty
 // text. Read from the count the list keeps, not a scan.

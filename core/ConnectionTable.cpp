@@ -34,12 +34,14 @@ constexpr size_t kPrefetchTexts = 4;
 
 TConnKey keyOf(const NetTables::TcpRow& row, bool listening)
 {
-    return TConnKey{row.remoteAddr, listening ? quint16(0) : row.remotePort, row.localPort};
+    return TConnKey { row.remoteAddr, listening ? quint16(0) : row.remotePort, row.localPort, row.localAddr,
+        TConnKey::kTcp, quint8(row.mapped ? 1 : 0) };
 }
 
 TConnKey keyOfUdp(const NetTables::UdpRow& row)
 {
-    return TConnKey{0xFFFFFFFFu, 0xFFFF, row.localPort};
+    return TConnKey { 0xFFFFFFFFu, 0xFFFF, row.localPort, row.localAddr, TConnKey::kUdp,
+        quint8(row.mapped ? 1 : 0) };
 }
 
 QString cut(const QString& text, int capacity)
@@ -90,6 +92,7 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(const NetTables::TcpRo
                                                           bool listening, bool withOwners)
 {
     auto entry = std::make_unique<TConnection>();
+    entry->RuleIcon = -1; // no rule met until the rules say so
     entry->RuleIndex = -1;
     entry->InList = true;
     entry->Key = key;
@@ -186,6 +189,7 @@ void ConnectionTable::pollUdp(bool withOwners)
             continue;
         }
         auto entry = std::make_unique<TConnection>();
+        entry->RuleIcon = -1;
         entry->InList = true;
         entry->Key = key;
         entry->Protocol = u"UDP"_s;

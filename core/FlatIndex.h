@@ -3,19 +3,23 @@
 #include <cstdint>
 #include <vector>
 
-// An open-addressing hash map from a 64-bit key to a value, for the connection list's indexes.
-// One flat array of slots with linear probing and backward-shift deletion (no tombstones), so a
-// look-up usually costs a single cache miss. A value equal to Empty marks a free slot and cannot be
-// stored. Not thread-safe.
-template <class Value, Value Empty>
-class FlatIndex final {
+// The hash of a 64-bit key: the key itself (the index mixes it further).
+struct FlatIndexIdentity {
+    std::uint64_t operator()(std::uint64_t key) const noexcept { return key; }
+};
+
+// An open-addressing hash map from a key to a value, for the connection list's indexes. Hash gives
+// a 64-bit value of the key. One flat array of slots with linear probing and backward-shift
+// deletion (no tombstones), so a look-up usually costs a single cache miss. A value equal to Empty
+// marks a free slot and cannot be stored. Not thread-safe.
+template <class Key, class Value, Value Empty, class Hash = FlatIndexIdentity> class FlatIndex final {
 public:
     FlatIndex() { m_slots.resize(kMinCapacity); }
 
     int size() const { return m_count; }
 
     // The value of key, or Empty.
-    Value find(std::uint64_t key) const
+    Value find(const Key& key) const
     {
         for (std::size_t i = home(key);; i = (i + 1) & mask()) {
             const Slot& s = m_slots[i];
@@ -27,10 +31,10 @@ public:
     }
 
     // Hints that key will be looked up soon: brings its home slot towards the cache.
-    void prefetch(std::uint64_t key) const { __builtin_prefetch(&m_slots[home(key)]); }
+    void prefetch(const Key& key) const { __builtin_prefetch(&m_slots[home(key)]); }
 
     // Sets the value of key (inserting or replacing).
-    void set(std::uint64_t key, Value value)
+    void set(const Key& key, Value value)
     {
         if (std::size_t(m_count + 1) * 4 > m_slots.size() * 3)
             grow();
@@ -49,7 +53,7 @@ public:
     }
 
     // Removes key; false when it was not there.
-    bool erase(std::uint64_t key)
+    bool erase(const Key& key)
     {
         std::size_t i = home(key);
         for (;; i = (i + 1) & mask()) {
@@ -68,14 +72,14 @@ public:
                 hole = j;
             }
         }
-        m_slots[hole] = Slot{0, Empty};
+        m_slots[hole] = Slot {};
         --m_count;
         return true;
     }
 
     void clear()
     {
-        m_slots.assign(kMinCapacity, Slot{0, Empty});
+        m_slots.assign(kMinCapacity, Slot {});
         m_shift = kMinShift;
         m_count = 0;
     }
@@ -88,17 +92,17 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t key = 0;
+        Key key {};
         Value value = Empty;
     };
     static constexpr std::size_t kMinCapacity = 16;
     static constexpr int kMinShift = 64 - 4; // 64 - log2(kMinCapacity): the top bits pick the slot
 
     std::size_t mask() const { return m_slots.size() - 1; }
-    // Fibonacci hashing: the high bits of key * 2^64/phi pick the slot.
-    std::size_t home(std::uint64_t key) const
+    // Fibonacci hashing: the high bits of hash * 2^64/phi pick the slot.
+    std::size_t home(const Key& key) const
     {
-        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift) & mask();
+        return std::size_t((std::uint64_t(Hash {}(key)) * 0x9E3779B97F4A7C15ull) >> m_shift) & mask();
     }
     void grow()
     {

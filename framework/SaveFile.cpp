@@ -53,6 +53,26 @@ namespace {
 
 } // namespace
 
+bool makePrivateFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList missing;
+    for (QString dir = clean; !dir.isEmpty() && !QFileInfo::exists(dir);) {
+        missing.prepend(dir);
+        const QString parent = QFileInfo(dir).path();
+        if (parent == dir)
+            break;
+        dir = parent;
+    }
+    for (const QString& dir : std::as_const(missing)) {
+        const QByteArray native = QFile::encodeName(dir);
+        // The mode is set only when this call made the folder (not when another process raced us).
+        if (::mkdir(native.constData(), 0700) == 0)
+            ::chmod(native.constData(), 0700);
+    }
+    return QFileInfo(clean).isDir();
+}
+
 bool writeAtomically(const QString& path, const QByteArray& data, std::optional<mode_t> mode, QString* error)
 {
     auto fail = [error](const QString& text) {
@@ -65,11 +85,11 @@ bool writeAtomically(const QString& path, const QByteArray& data, std::optional<
 
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolder(folder))
         return fail(QStringLiteral("Cannot create folder ") + folder);
 
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    mode_t finalMode = mode.value_or(0644);
+    mode_t finalMode = mode.value_or(0600);
     if (!mode) {
         struct stat st { };
         if (::stat(target.constData(), &st) == 0)

@@ -15,10 +15,15 @@
 namespace SaveFile {
 
 // Writes data to path atomically. mode: the new file's permissions; without it an existing
-// file keeps its mode and a new one gets 0644. On failure the target is untouched, the
+// file keeps its mode and a new one gets 0600 (the program's data is the user's alone). Missing
+// folders are made as makePrivateFolder() makes them. On failure the target is untouched, the
 // temporary file is removed and error (when given) says why.
 bool writeAtomically(const QString& path, const QByteArray& data, std::optional<mode_t> mode = std::nullopt,
     QString* error = nullptr);
+
+// Creates the folder and any missing parents, each made private (mode 0700 whatever the umask).
+// A folder that already exists keeps its mode. True when the folder exists afterwards.
+bool makePrivateFolder(const QString& path);
 
 // Removes what saves cut short (a kill between creating and renaming the temporary file) left
 // beside the given files: "<name>.tmp-XXXXXX" with the six characters mkostemp() picks, a regular

@@ -269,7 +269,7 @@ bool openForWrite(QFile& file, const QString& path, bool append, QString* reason
         if (const QString kind = kindProblem(st.st_mode); !kind.isEmpty())
             return refuse(kind);
     }
-    const int fd = ::open(name.constData(), flags, 0644);
+    const int fd = ::open(name.constData(), flags, 0600); // a new file is the user's alone
     if (fd < 0)
         return refuse(errnoText(errno));
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

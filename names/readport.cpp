@@ -1,6 +1,5 @@
 #include "names/readport.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include <QStringDecoder>
@@ -277,8 +276,6 @@ void PortShortNameCache::loadOnce()
             m_data = std::move(file.data);
         }
     }
-    if (!m_problem.isEmpty())
-        std::fprintf(stderr, "quorvel: %s\n", qPrintable(m_problem));
 }
 
 const QString& PortShortNameCache::problem()

@@ -74,7 +74,7 @@ PortInfoTexts portInfoTexts(const PortRecord& rec, qint64 port);
 // The short-name cache in front of the port database: port text -> short name.
 // The database file is read once, whole, at the first look-up (through TextFile: a regular file
 // of at most kMaxDatabaseBytes), and checked once; a missing, refused or damaged file is
-// reported once (problem(), and one line on stderr), never read again for each cell.
+// described by problem() (the program tells the user) and never read again for each cell.
 class PortShortNameCache final {
 public:
     // dbPath: the database file; empty means no database was found (every port shows its number).

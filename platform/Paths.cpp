@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "framework/SaveFile.h"
+
 namespace Paths {
 
 namespace {
@@ -35,20 +37,7 @@ namespace {
     QString makePrivateFolder(const QString& path)
     {
         const QString clean = QDir::cleanPath(path);
-        QStringList missing;
-        for (QString dir = clean; !dir.isEmpty() && !QFileInfo::exists(dir);) {
-            missing.prepend(dir);
-            const QString parent = QFileInfo(dir).path();
-            if (parent == dir)
-                break;
-            dir = parent;
-        }
-        for (const QString& dir : std::as_const(missing)) {
-            const QByteArray native = QFile::encodeName(dir);
-            // The mode is set only when this call made the folder (not when another process raced us).
-            if (::mkdir(native.constData(), 0700) == 0)
-                ::chmod(native.constData(), 0700); // exact, whatever the umask
-        }
+        SaveFile::makePrivateFolder(clean);
         return clean;
     }
 

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/DateTimeText.h"
+#include "framework/SaveFile.h"
 #include "framework/TextFile.h"
 #include "platform/Paths.h"
 #include "core/LogLines.h"
@@ -65,7 +66,7 @@ bool TDailyLog::AddLogLine(const QString& text)
 bool TDailyLog::CreateLogFile(const QString& path)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!SaveFile::makePrivateFolder(info.absolutePath())) {
         reportFailure(path);
         return false;
     }

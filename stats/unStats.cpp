@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "controls/toolbars/SimpleTimer.h"
 #include "framework/Clock.h"
 #include "framework/DateTimeText.h"
+#include "framework/widgets/DesignScale.h"
 
 using namespace Qt::StringLiterals;
 using StatsPages::Page;
@@ -72,7 +74,7 @@ TfrmStats::~TfrmStats()
 
 void TfrmStats::buildUi()
 {
-    resize(480, 560);
+    resize(DesignScale::scaled(QSize(480, 560)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
     pc = new QTabWidget(this);
@@ -112,14 +114,21 @@ void TfrmStats::buildUi()
         g->setFixedRows(1);
         g->horizontalHeader()->setMinimumSectionSize(
             1); // the style's minimum is wider than the number column
-        g->setColumnWidth(0, kNumberWidth);
-        g->setColumnWidth(1, kLabelWidth);
+        // The design widths, grown with the font so the labels fit.
+        const double scale = DesignScale::factor(g->font());
+        g->setColumnWidth(0, DesignScale::scaled(kNumberWidth, scale));
+        g->setColumnWidth(1, DesignScale::scaled(kLabelWidth, scale));
         // The value column takes the rest of the grid's width, whether a scroll bar is shown or not.
         g->horizontalHeader()->setStretchLastSection(true);
         m_grids[page] = g;
         tabLayout->addWidget(g, 1);
         pc->addTab(tab, StatsPages::caption(page));
     }
+    // A page brought to the front shows fresh counters at once, not those of its last showing.
+    connect(pc, &QTabWidget::currentChanged, this, [this] {
+        if (isVisible())
+            refreshShownPage(false);
+    });
 }
 
 void TfrmStats::writeLabels()
@@ -211,15 +220,20 @@ void TfrmStats::UpdateUDPStats()
 
 void TfrmStats::newstatTimerTimer()
 {
+    refreshShownPage(true);
+}
+
+void TfrmStats::refreshShownPage(bool flashing)
+{
     const auto active = Page(pc->currentIndex());
     std::vector<Page> pages { StatsPages::kIcmpPage };
     if (active != StatsPages::kIcmpPage && active >= 0 && active < StatsPages::kPageCount)
         pages.push_back(active);
-    refreshPages(pages);
+    refreshPages(pages, flashing);
     m_statusLabel->setText(u"Last update: "_s + DateTimeText::dateTime(Clock::now()));
 }
 
-void TfrmStats::refreshPages(const std::vector<Page>& pages)
+void TfrmStats::refreshPages(const std::vector<Page>& pages, bool flashing)
 {
     int needs = 0;
     for (const Page page : pages)
@@ -229,7 +243,7 @@ void TfrmStats::refreshPages(const std::vector<Page>& pages)
     // A new batch of changes first completes the cells still waiting to flash.
     m_flash.finish();
     for (const Page page : pages)
-        applyPage(page, m_snapshot);
+        applyPage(page, m_snapshot, flashing);
     if (needs & StatsPages::kNeedInterfaces) {
         if (const auto* counters = m_snapshot.interfacesRead ? m_snapshot.counters(name) : nullptr;
             counters && counters->txBytes && counters->rxBytes)
@@ -245,7 +259,7 @@ void TfrmStats::refreshPages(const std::vector<Page>& pages)
     emit statsRefreshed();
 }
 
-void TfrmStats::applyPage(Page page, const StatsPages::Snapshot& snapshot)
+void TfrmStats::applyPage(Page page, const StatsPages::Snapshot& snapshot, bool mayFlash)
 {
     QStringList values;
     if (!StatsPages::values(page, snapshot, adapter(), values))
@@ -255,7 +269,7 @@ void TfrmStats::applyPage(Page page, const StatsPages::Snapshot& snapshot)
     TColorStringGrid* g = m_grids[page];
     // Cells flash once the grid was filled, while the window (and so the grid) can be seen.
     const bool flashing
-        = m_flashStats && g->isVisible() && !g->Cells(2, StatsPages::checkRow(page)).isEmpty();
+        = mayFlash && m_flashStats && g->isVisible() && !g->Cells(2, StatsPages::checkRow(page)).isEmpty();
     for (int row = 1; row < values.size(); ++row)
         setCell(page, row, values[row], flashing);
 }
@@ -334,6 +348,14 @@ void TfrmStats::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void TfrmStats::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // What the window shows first is read now, under a "Last update" of now: the page was last
+    // read at start-up or when the window was last open. Not flashed: it is all new to the eye.
+    refreshShownPage(false);
+}
+
 void TfrmStats::closeEvent(QCloseEvent* event)
 {
     // The window lives as long as the program: closing only hides it.
@@ -350,5 +372,5 @@ void TfrmStats::resizeEvent(QResizeEvent* event)
 
 void TfrmStats::layoutColumns()
 {
-    cboNic->setFixedWidth(std::max(40, width() - 90));
+    cboNic->setFixedWidth(std::max(40, width() - DesignScale::scaled(90)));
 }

@@ -88,6 +88,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -96,8 +97,11 @@ private:
     void writeLabels();
     void cboNicChange();
     // Reads what `pages` need once and updates those grids.
-    void refreshPages(const std::vector<StatsPages::Page>& pages);
-    void applyPage(StatsPages::Page page, const StatsPages::Snapshot& snapshot);
+    void refreshPages(const std::vector<StatsPages::Page>& pages, bool flashing = true);
+    // The page shown and the ICMP page from one reading, then "Last update"; flashing: changed
+    // cells may flash (the timer's ticks), else they take their values at once.
+    void refreshShownPage(bool flashing);
+    void applyPage(StatsPages::Page page, const StatsPages::Snapshot& snapshot, bool mayFlash);
     void setCell(StatsPages::Page page, int row, const QString& text, bool flashing);
     void setByteCounters(quint64 sent, quint64 received);
     void layoutColumns();

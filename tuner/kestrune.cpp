@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 int main(int argc, char** argv)
 {
     TApplication app(argc, argv);
+    // No display name: the platform would append it to every window's caption.
     QCoreApplication::setApplicationName(u"kestrune"_s);
-    QGuiApplication::setApplicationDisplayName(u"Kestrune 1.0"_s);
     GuiSeams::install();
 
     NetLinks::LinuxLinkTable links;

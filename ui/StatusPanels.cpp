@@ -50,19 +50,21 @@ bool SavePanelSettings(const Flags& flags)
     return batch.commit() && ok;
 }
 
-Layout layout(const Flags& flags, int barWidth, const std::function<int(int panel)>& textWidth, int mainWidth)
+Layout layout(const Flags& flags, int barWidth, const std::function<int(int panel)>& textWidth, int mainWidth,
+    double scale)
 {
+    const auto scaled = [scale](int design) { return int(std::lround(design * std::max(scale, 1.0))); };
     Layout out;
     for (int panel = kIp; panel <= kPing; ++panel)
-        out.widths[size_t(panel)] = flags[panel] ? textWidth(panel) + 10 : 0;
+        out.widths[size_t(panel)] = flags[panel] ? textWidth(panel) + scaled(10) : 0;
     for (int panel = kLights; panel <= kServer; ++panel)
-        out.widths[size_t(panel)] = flags[panel] ? kFixedWidths[size_t(panel - kLights)] : 0;
+        out.widths[size_t(panel)] = flags[panel] ? scaled(kFixedWidths[size_t(panel - kLights)]) : 0;
     if (flags[kMain]) {
         int others = 0;
         for (int panel = kIp; panel < kCount; ++panel)
             others += out.widths[size_t(panel)];
         // A bar narrower than the other panels leaves the text panel empty, never negative.
-        out.widths[kMain] = std::max(0, barWidth - others - kRightReserve);
+        out.widths[kMain] = std::max(0, barWidth - others - scaled(kRightReserve));
     } else {
         out.widths[kMain] = mainWidth;
     }

@@ -57,9 +57,11 @@ struct Layout {
 };
 
 // Lays the panels out for a bar `barWidth` wide. textWidth(panel) gives the pixel width of panel
-// 1, 2 or 3's current text. Panel 0 keeps `mainWidth` when its own flag is off.
-Layout layout(
-    const Flags& flags, int barWidth, const std::function<int(int panel)>& textWidth, int mainWidth);
+// 1, 2 or 3's current text. Panel 0 keeps `mainWidth` when its own flag is off. The fixed widths,
+// the text margin and the reserve (design pixels, made for an 8-point font at 96 dpi) are
+// multiplied by `scale`, the bar font's size over the design font's, so the texts fit.
+Layout layout(const Flags& flags, int barWidth, const std::function<int(int panel)>& textWidth, int mainWidth,
+    double scale = 1.0);
 
 // The change of a kernel counter since the last reading. A counter that went back (the interface
 // was re-created) counts as no change.

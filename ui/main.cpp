@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+#include "controls/extended/ExMenus.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -55,6 +56,9 @@ TfrmMain::~TfrmMain()
     // destructor still sends (a child removed) never reach a window that is only a QWidget by then.
     delete m_statusFilter;
     m_statusFilter = nullptr;
+    // The Programs menu outlives its image list by a moment (children go after the members).
+    if (progspop)
+        progspop->SetImages(nullptr);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -6,6 +6,7 @@
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QHash>
 #include <QPointer>
 
 #include "core/Connection.h"
@@ -31,7 +32,10 @@ class SettingsStore;
 class TAdvListView;
 class TAdvStatusBar;
 class TDock;
+class TExPopupMenu;
 class TFormStorage;
+class TMenuImageVector;
+class TMenuImages;
 class TfrmStatCust;
 class TfrmStats;
 class TLED;
@@ -114,12 +118,18 @@ public:
     QMenu* mnuTools = nullptr;
     QMenu* mnuDos = nullptr;
     QMenu* mnuHelp = nullptr;
-    QMenu* cmenu1 = nullptr;   // the list's context menu
-    QMenu* traypop = nullptr;  // the tray icon's menu (the tray part attaches it)
-    QMenu* helppop = nullptr;  // the Help button's drop-down
-    QMenu* progspop = nullptr; // the Programs button's drop-down (filled when it drops)
-    QMenu* logsPop = nullptr;  // the Logs button's drop-down
+    // The popup menus draw their own items, with images and no check marks (a checked item shows
+    // a pressed image column): cmenu1 and logsPop from ImageList2, traypop from ImageList1,
+    // progspop from ImageList3. Their submenus are drawn the same way.
+    TExPopupMenu* cmenu1 = nullptr; // the list's context menu
+    TExPopupMenu* traypop = nullptr; // the tray icon's menu (the tray part attaches it)
+    QMenu* helppop = nullptr; // the Help button's drop-down
+    TExPopupMenu* progspop = nullptr; // the Programs button's drop-down (filled when it drops)
+    TExPopupMenu* logsPop = nullptr; // the Logs button's drop-down
+    // The Programs menu's images: each program's icon, refilled when the menu drops.
+    std::unique_ptr<TMenuImageVector> ImageList3;
     QMenu* mnuRwhois = nullptr; // Tools > RWHOIS (hidden while no gateway is configured)
+    TExPopupMenu* trayRwhois = nullptr; // the same in the tray menu's Tools
     QActionGroup* filterOnTopGroup = nullptr; // actFilter and actOnTop: exclusive, may be all up
     // What each menu sets when it opens.
     void FileMenuOpen();
@@ -127,6 +137,8 @@ public:
     void cmenu1Popup();
     void ViewMenuOpen();
     void ToolsMenuOpen();
+    // A Help menu opens (main menu, Help button or tray): its web pages follow their addresses.
+    void helpMenuOpen(QMenu* menu);
     void ToolbarButtonsMenuOpen(QMenu* menu);
     // Selection changed: the Info and Kill buttons and the shortcuts of the row commands follow.
     void lvChange();
@@ -149,6 +161,8 @@ public:
     void LocalPortInfoClick();
     void RemotePortInfoClick();
     void PortInformation1Click();
+    // Short port names need the port database: a missing or damaged one is told to the user.
+    void reportPortDatabaseProblem();
     void ClearDNSCache1Click();
     void EditDNSCache1Click();
     void CopyAllClick();
@@ -158,6 +172,8 @@ public:
     void ReadmeClick();
     void ManualClick();
     void TipsClick();
+    // The end of start-up: the tips window opens when showTips is on.
+    void ShowStartUpTips();
     void AboutClick();
     // Opens a configured page or mail address; false when there is none or it did not open.
     bool OpenEndpointClick(const QString& url);
@@ -394,6 +410,10 @@ private:
     void buildMainMenu();
     void buildPopups();
     void addToolbarButtonItems(QMenu* menu);
+    // A popup menu drawn by itself: images from `images` by each item's index in `indexes` (action
+    // object name -> image), no check marks; submenus made with it follow.
+    TExPopupMenu* makePopup(
+        const QString& name, const TMenuImages* images, const QHash<QString, int>& indexes);
     QAction* makeAction(const QString& name, const QString& text, const QKeySequence& shortcut = {});
     // The enabling rules of the row commands for the selected row; contextMenu: cmenu1's rules.
     void updateRowCommands(bool contextMenu);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "controls/extended/ExMenus.h"
 #include "controls/listview/AdvListV.h"
 #include "controls/toolbars/TBCtls.h"
 #include "controls/toolbars/TBTlbr.h"
@@ -21,7 +22,9 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "names/NameService.h"
+#include "framework/Problems.h"
 #include "names/forms/unPortInfo.h"
+#include "names/readport.h"
 #include "names/forms/unRecognize.h"
 #include "platform/Paths.h"
 #include "platform/dbus/LoginManager.h"
@@ -98,9 +101,10 @@ void TfrmMain::ViewAlert1Click()
 {
     if (refuseWhileRefreshing())
         return;
-    const int row = lv->ItemIndex();
-    if (row >= 0 && row < ConnectionList().Count())
-        ViewAlertForRow(ConnectionList(), RuleList(), row, m_actions);
+    // The entry the user picked: with the filter bar on, list row N is not entry N.
+    const int index = entryOfRow(lv->ItemIndex());
+    if (index >= 0 && index < ConnectionList().Count())
+        ViewAlertForRow(ConnectionList(), RuleList(), index, m_actions);
 }
 
 void TfrmMain::tb9Click()
@@ -192,6 +196,12 @@ void TfrmMain::RemotePortInfoClick()
         SetStatusText(u"The port database could not be opened."_s);
 }
 
+void TfrmMain::reportPortDatabaseProblem()
+{
+    if (const QString problem = PortNameCache().problem(); !problem.isEmpty())
+        Problems::report(problem);
+}
+
 void TfrmMain::PortInformation1Click()
 {
     ShowPortInfoWindow();
@@ -254,6 +264,12 @@ void TfrmMain::ManualClick()
         MsgBox::show(u"The manual (manual.html) could not be opened: it is missing, or no program on this "
                      u"machine opens it."_s,
                      u"Hmmm"_s, MsgBox::kIconExclamation);
+}
+
+void TfrmMain::ShowStartUpTips()
+{
+    if (Settings().showTips)
+        ShowTips(this, false, [this] { lv->Repaint(); });
 }
 
 void TfrmMain::TipsClick()
@@ -330,6 +346,7 @@ void TfrmMain::FillProgramsPop()
 {
     ProgramsMenuHooks hooks;
     hooks.minimize = [this] { minimizeProgram(); };
+    hooks.images = ImageList3.get();
     // "&Edit programs..." opens the options, which come with a later part: the item stays disabled.
     FillProgramsMenu(progspop, ProgramsIniFileName(), Launcher::instance(), hooks);
 }
@@ -339,9 +356,12 @@ void TfrmMain::FillProgramsPop()
 void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The tips window comes to the front at every showing while the user wants it.
-    if (Settings().showTips)
-        ShowTips(this, false, [this] { lv->Repaint(); });
+    // An open tips window comes to the front at every showing while the user wants it; only the
+    // start-up routine opens one (ShowStartUpTips).
+    if (Settings().showTips && frmTips) {
+        frmTips->raise();
+        frmTips->activateWindow();
+    }
     if (std::exchange(m_shownOnce, true))
         return;
     if (!runonce) {

@@ -3,6 +3,8 @@
 // lvColumnClick; the refresh keeps the selection (by key) and the scroll position (by row).
 #include "ui/main.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -15,25 +17,86 @@
 #include "core/Settings.h"
 #include "core/SortConnections.h"
 #include "core/fontSaver1.h"
+#include "framework/widgets/DesignScale.h"
 #include "framework/widgets/FontQt.h"
+#include "ui/mainImages.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The list view as the column settings see it.
+// The width a column gets by default: its design width (made for an 8-point font at 96 dpi)
+// grown with the program's font, and at least what the usual texts of the column need: every
+// state text, a first-seen time with a two-digit hour, an age just under an hour, a four-digit
+// row number beside its rule icon. Special widths (autosize) stay as they are.
+int defaultColumnWidth(int number)
+{
+    const ColumnInfo& info = ColumnInfoOf(number);
+    if (info.defaultWidth <= 0)
+        return info.defaultWidth;
+    QStringList texts;
+    int extra = 8; // the cell's margins on both sides of the text
+    switch (number) {
+    case 0:
+        texts << u"9999"_s;
+        extra += 16; // the rule icon
+        break;
+    case 4:
+        for (int code = 1; code <= 12; ++code) {
+            QString text;
+            GetStateText(code, text);
+            texts << text;
+        }
+        break;
+    case 5: {
+        TConnection sample;
+        sample.FirstSeen = QDateTime(QDate(2026, 12, 12), QTime(12, 58, 58));
+        texts << FirstSeenText(sample);
+        break;
+    }
+    case 9:
+        texts << AgeText(59 * 60 + 58);
+        break;
+    default:
+        break;
+    }
+    const QFontMetrics metrics(QApplication::font());
+    int need = 0;
+    for (const QString& text : std::as_const(texts))
+        need = std::max(need, metrics.horizontalAdvance(text) + extra);
+    return std::max(DesignScale::scaled(info.defaultWidth), need);
+}
+
+// The list view as the column settings see it. The settings hold widths in design pixels; the
+// list's are grown with the program's font (always the same factor, so a width saved and read
+// again stays the same), and a column at its default width gets the width its texts need.
 class ListColumnSink final : public ColumnSink {
 public:
     explicit ListColumnSink(TAdvListView* lv)
         : m_lv(lv)
+        , m_scale(DesignScale::factor())
     {
     }
     int findColumn(const QString& caption) const override { return m_lv ? m_lv->ColumnIndexOfCaption(caption) : -1; }
-    int columnWidth(int index) const override { return m_lv ? m_lv->ColumnWidth(index) : 0; }
+    int columnWidth(int index) const override
+    {
+        if (!m_lv)
+            return 0;
+        const int pixels = m_lv->ColumnWidth(index);
+        const int number = numberOf(index);
+        if (number >= 0 && pixels == defaultColumnWidth(number))
+            return ColumnInfoOf(number).defaultWidth;
+        return DesignScale::unscaled(pixels, m_scale);
+    }
     void setColumnWidth(int index, int width) override
     {
-        if (m_lv)
-            m_lv->SetColumnWidth(index, width);
+        if (!m_lv)
+            return;
+        const int number = numberOf(index);
+        if (number >= 0 && width == ColumnInfoOf(number).defaultWidth)
+            m_lv->SetColumnWidth(index, defaultColumnWidth(number));
+        else
+            m_lv->SetColumnWidth(index, DesignScale::scaled(width, m_scale));
     }
     int columnPosition(int index) const override { return m_lv ? m_lv->ColumnPosition(index) : index; }
     void setColumnPosition(int index, int position) override
@@ -43,7 +106,18 @@ public:
     }
 
 private:
+    int numberOf(int index) const
+    {
+        const QString caption = m_lv->ColumnCaption(index);
+        for (int n = 0; n < kColumnCount; ++n) {
+            if (caption == QString::fromUtf16(ColumnInfoOf(n).caption))
+                return n;
+        }
+        return -1;
+    }
+
     QPointer<TAdvListView> m_lv;
+    double m_scale = 1.0;
 };
 
 // The column number (its place in the column table) of a list column, by its caption.
@@ -71,6 +145,8 @@ void TfrmMain::setupListView()
     lv->SetGridLines(true);
     lv->SetHideSelection(false);
     lv->SetItemHeight(16);
+    // The rule icons: a rule met, a connection a rule closed, one it failed to close.
+    lv->SetStateImages(MainImages::StateImages());
     lv->SetHeaderHeight(14);
     lv->SetHeaderDragDrop(true);
     lv->SetFilterTimeOut(500);
@@ -82,7 +158,7 @@ void TfrmMain::setupListView()
     lv->SetSortDownGlyph(TAdvListView::MakeSortGlyph(false, glyphColor));
     for (int n = 0; n < kColumnCount; ++n) {
         const ColumnInfo& info = ColumnInfoOf(n);
-        lv->AddColumn(QString::fromUtf16(info.caption), info.defaultWidth);
+        lv->AddColumn(QString::fromUtf16(info.caption), defaultColumnWidth(n));
     }
     // Start-up switches automatic hints on for the connection list.
     lv->AutoHint = true;

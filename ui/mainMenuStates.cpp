@@ -8,7 +8,9 @@
 
 #include "controls/listview/AdvListV.h"
 #include "controls/toolbars/TBCtls.h"
+#include "controls/extended/ExMenus.h"
 #include "controls/toolbars/TBTlbr.h"
+#include "core/Endpoints.h"
 #include "core/Settings.h"
 #include "framework/Launcher.h"
 #include "ui/WebCommands.h"
@@ -38,8 +40,26 @@ void TfrmMain::ToolsMenuOpen()
 {
     // Enabled only while the status server runs (a later part).
     enable(action(u"actWebStatus"_s), false);
-    FillRwhoisMenu(mnuRwhois, Launcher::instance(), [this]() -> const TConnection* { return selectedConnection(); });
+    for (QMenu* rwhois : { mnuRwhois, static_cast<QMenu*>(trayRwhois) })
+        FillRwhoisMenu(
+            rwhois, Launcher::instance(), [this]() -> const TConnection* { return selectedConnection(); });
     action(u"actShutDown"_s)->setVisible(ShutDownAvailable(sessionPower()));
+}
+
+void TfrmMain::helpMenuOpen(QMenu* menu)
+{
+    m_lastHelpMenu = menu; // a shared item's command asks which menu it came from
+    // The web pages show while their address is configured.
+    const std::pair<const char16_t*, QString> pages[] = { { u"actFaq", Endpoints().faqUrl },
+        { u"actHomepage", Endpoints().productHomepageUrl },
+        { u"actMakerHomepage", Endpoints().makerHomepageUrl },
+        { u"actFeedback",
+            Endpoints().feedbackMail.isEmpty() ? QString() : u"mailto:"_s + Endpoints().feedbackMail } };
+    for (const auto& [name, url] : pages) {
+        QAction* a = action(QString::fromUtf16(name));
+        a->setData(url);
+        a->setVisible(!url.isEmpty());
+    }
 }
 
 void TfrmMain::ConnectionMenuOpen()
@@ -67,12 +87,13 @@ void TfrmMain::updateRowCommands(bool contextMenu)
     tb7->setEnabled(remote && c->State == 5);
     for (const char16_t* name : {u"actConnInfo", u"actLocalPortInfo", u"actRemotePortInfo", u"actProcessInfo"})
         enable(action(QString::fromUtf16(name)), selected);
-    findChild<QMenu*>(u"mnuCopy"_s)->setEnabled(selected);
+    for (const char16_t* name : { u"mnuCopy", u"cmenu1Copy" })
+        findChild<QMenu*>(QString::fromUtf16(name))->setEnabled(selected);
     enable(action(u"actKill"_s), tb7->isEnabled());
     for (const char16_t* name : {u"actRecognize", u"actTraceRoute", u"actNbLookup"})
         enable(action(QString::fromUtf16(name)), remote);
-    findChild<QMenu*>(u"mnuExtKill"_s)->setEnabled(remote);
-    findChild<QMenu*>(u"mnuWhois"_s)->setEnabled(remote);
+    for (const char16_t* name : { u"mnuExtKill", u"cmenu1ExtKill", u"mnuWhois", u"cmenu1Whois" })
+        findChild<QMenu*>(QString::fromUtf16(name))->setEnabled(remote);
     const QString local = selected ? QString::number(c->LocalPort) : QString();
     const QString remotePort = selected ? QString::number(c->RemotePort) : QString();
     action(u"actLocalPortInfo"_s)->setText(selected ? u"&Local Port Info ["_s + local + u']' : u"&Local Port Info"_s);

@@ -10,6 +10,7 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QTimer>
 
 #include "controls/listview/AdvListV.h"
@@ -20,6 +21,7 @@
 #include "core/Settings.h"
 #include "rules/RuleActions.h"
 #include "rules/forms/RulesMenus.h"
+#include "ui/mainImages.h"
 
 using namespace Qt::StringLiterals;
 using MainActions::markLater;
@@ -32,6 +34,8 @@ QAction* TfrmMain::makeAction(const QString& name, const QString& text, const QK
     if (!shortcut.isEmpty()) {
         a->setShortcut(shortcut);
         a->setShortcutContext(Qt::WindowShortcut);
+        // The popup menus that draw their own items show it in their shortcut column.
+        TExPopupMenu::SetShortCutText(a, shortcut.toString(QKeySequence::NativeText));
         addAction(a); // the shortcut works while the menu bar or the toolbar is hidden
     }
     return a;
@@ -113,6 +117,10 @@ void TfrmMain::setupMenus()
     toggle(u"actShowUDP"_s, u"Show Open UDP Ports"_s, Settings().showUDPs);
     toggle(u"actShowTCP"_s, u"Show Open TCP Ports"_s, Settings().showlistens);
     toggle(u"actShortNames"_s, u"Show Port Shortnames"_s, Settings().useShortNames);
+    connect(action(u"actShortNames"_s), &QAction::triggered, this, [this] {
+        if (Settings().useShortNames)
+            reportPortDatabaseProblem();
+    });
     QAction* showFilterBar = makeAction(u"actShowFilterBar"_s, u"Show Filter Bar"_s);
     showFilterBar->setCheckable(true);
     connect(showFilterBar, &QAction::triggered, this, [this](bool on) { ShowFilterBar(on); });
@@ -242,10 +250,42 @@ void TfrmMain::setupMenus()
     lvChange();
 }
 
+namespace {
+
+// The menu bar's style: pressing and releasing Alt alone highlights its first menu, from where the
+// arrow keys, Enter and Escape move, open and leave, whatever the titles' mnemonics.
+class MenuBarKeyStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
 void TfrmMain::buildMainMenu()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(u"MainMenu1"_s);
+    // The keyboard reaches the menu bar as on the desktop the program was made for: Alt, or F10,
+    // which opens the first menu.
+    auto* keyStyle = new MenuBarKeyStyle;
+    keyStyle->setParent(this); // made after the bar, so it goes after it
+    bar->setStyle(keyStyle);
+    connect(makeAction(u"actMenuBarKey"_s, QString(), QKeySequence(Qt::Key_F10)), &QAction::triggered, this,
+        [bar] {
+            for (QAction* title : bar->actions()) {
+                if (title->isVisible() && title->isEnabled()) {
+                    bar->setActiveAction(title);
+                    return;
+                }
+            }
+        });
     const auto add = [](QMenu* menu, const QStringList& names, const TfrmMain* w) {
         for (const QString& name : names) {
             if (name.isEmpty())
@@ -340,71 +380,102 @@ void TfrmMain::buildMainMenu()
     mnuHelp->setObjectName(u"mnuHelp"_s);
     helppop = new QMenu(this);
     helppop->setObjectName(u"helppop"_s);
-    auto* trayHelp = new QMenu(u"&Help"_s, this);
-    trayHelp->setObjectName(u"trayHelp"_s);
     const QStringList help = {u"actReadme"_s, u"actManual"_s, u"actTips"_s, QString(), u"actFaq"_s,
                               u"actHomepage"_s, u"actMakerHomepage"_s, u"actFeedback"_s, QString(), u"actAbout"_s};
-    for (QMenu* menu : {mnuHelp, helppop, trayHelp}) {
+    for (QMenu* menu : { mnuHelp, helppop }) {
         add(menu, help, this);
-        connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-            m_lastHelpMenu = menu; // a shared item's command asks which menu it came from
-            // The web pages show while their address is configured.
-            const std::pair<const char16_t*, QString> pages[] = {
-                {u"actFaq", Endpoints().faqUrl},
-                {u"actHomepage", Endpoints().productHomepageUrl},
-                {u"actMakerHomepage", Endpoints().makerHomepageUrl},
-                {u"actFeedback", Endpoints().feedbackMail.isEmpty() ? QString() : u"mailto:"_s + Endpoints().feedbackMail}};
-            for (const auto& [name, url] : pages) {
-                QAction* a = action(QString::fromUtf16(name));
-                a->setData(url);
-                a->setVisible(!url.isEmpty());
-            }
-        });
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { helpMenuOpen(menu); });
     }
-    // ----- The tray menu -----
-    traypop = new QMenu(this);
-    traypop->setObjectName(u"traypop"_s);
+    // ----- The tray menu (ImageList1) -----
+    const QHash<QString, int> trayImages = { { u"actRestore"_s, MainImages::kRestore },
+        { u"actRefresh"_s, MainImages::kRefresh1 }, { u"actOptions"_s, MainImages::kOptions },
+        { u"actExit"_s, MainImages::kExit }, { u"actShowViewbar"_s, MainImages::kViewbar },
+        { u"trayHelp"_s, MainImages::kHelp }, { u"trayTools"_s, MainImages::kTools },
+        { u"trayViewbar"_s, MainImages::kViewbar } };
+    traypop = makePopup(u"traypop"_s, &MainImages::ImageList1(), trayImages);
     add(traypop, {u"actRestore"_s, QString(), u"actRefresh"_s, u"actOptions"_s}, this);
+    TExPopupMenu* trayHelp = makePopup(u"trayHelp"_s, &MainImages::ImageList1(), trayImages);
+    trayHelp->setTitle(u"&Help"_s);
+    add(trayHelp, help, this);
+    connect(trayHelp, &QMenu::aboutToShow, this, [this, trayHelp] { helpMenuOpen(trayHelp); });
     traypop->addMenu(trayHelp);
-    auto* trayTools = traypop->addMenu(u"&Tools"_s);
-    trayTools->setObjectName(u"trayTools"_s);
+    TExPopupMenu* trayTools = makePopup(u"trayTools"_s, &MainImages::ImageList1(), trayImages);
+    trayTools->setTitle(u"&Tools"_s);
     add(trayTools, tools, this);
-    trayTools->insertMenu(action(u"actNuke"_s), mnuRwhois);
+    trayRwhois = makePopup(u"trayRwhois"_s, &MainImages::ImageList1(), trayImages);
+    trayRwhois->setTitle(u"RWHOIS"_s);
+    trayTools->insertMenu(action(u"actNuke"_s), trayRwhois);
     connect(trayTools, &QMenu::aboutToShow, this, [this] { ToolsMenuOpen(); });
-    auto* trayViewbar = traypop->addMenu(u"&Viewbar"_s);
-    trayViewbar->setObjectName(u"trayViewbar"_s);
+    traypop->addMenu(trayTools);
+    TExPopupMenu* trayViewbar = makePopup(u"trayViewbar"_s, &MainImages::ImageList1(), trayImages);
+    trayViewbar->setTitle(u"&Viewbar"_s);
     trayViewbar->addAction(action(u"actShowViewbar"_s));
+    traypop->addMenu(trayViewbar);
     add(traypop, {QString(), u"actExit"_s}, this);
     connect(traypop, &QMenu::aboutToShow, this,
             [this] { action(u"actShowViewbar"_s)->setChecked(m_actions.viewBarOpen()); });
 }
 
+TExPopupMenu* TfrmMain::makePopup(
+    const QString& name, const TMenuImages* images, const QHash<QString, int>& indexes)
+{
+    auto* menu = new TExPopupMenu(this);
+    menu->setObjectName(name);
+    menu->SetShowCheckMarks(false);
+    menu->SetImages(images);
+    // One action may show in several menus, each with its own image list: the index is the menu's,
+    // by the action's name, or for a submenu's item by the submenu's.
+    menu->OnGetImageIndex = [indexes](TExPopupMenu*, QAction* item, TMenuItemStates, int& index) {
+        index = indexes.value(item->menu() ? item->menu()->objectName() : item->objectName(), -1);
+    };
+    return menu;
+}
+
 void TfrmMain::buildPopups()
 {
-    // The list's context menu: the Connection menu's commands, Refresh and Kill.
-    cmenu1 = new QMenu(this);
-    cmenu1->setObjectName(u"cmenu1"_s);
+    // The list's context menu (ImageList2): the Connection menu's commands, Refresh and Kill. Its
+    // submenus hold the same actions as the Connection menu's, drawn as the context menu draws.
+    const QHash<QString, int> listImages
+        = { { u"actViewAlert"_s, MainImages::kRuleMet }, { u"actRefresh"_s, MainImages::kRefresh2 },
+              { u"actKill"_s, MainImages::kKill }, { u"actCopyAll"_s, MainImages::kCopy },
+              { u"actConnInfo"_s, MainImages::kInfo }, { u"actLocalPortInfo"_s, MainImages::kPort },
+              { u"actRemotePortInfo"_s, MainImages::kPort }, { u"actRecognize"_s, MainImages::kRecognize },
+              { u"actTraceRoute"_s, MainImages::kLookup }, { u"actNbLookup"_s, MainImages::kLookup },
+              { u"actAutoKill"_s, MainImages::kKill }, { u"actAutoKillBanish"_s, MainImages::kKill },
+              { u"cmenu1Copy"_s, MainImages::kCopy }, { u"cmenu1ExtKill"_s, MainImages::kKill },
+              { u"cmenu1Whois"_s, MainImages::kLookup } };
+    const auto copyOf = [this, &listImages](const char16_t* name, const char16_t* shared) {
+        const auto* original = findChild<QMenu*>(QString::fromUtf16(shared));
+        TExPopupMenu* menu = makePopup(QString::fromUtf16(name), &MainImages::ImageList2(), listImages);
+        menu->setTitle(original->title());
+        menu->addActions(original->actions());
+        menu->setDefaultAction(original->defaultAction());
+        return menu;
+    };
+    cmenu1 = makePopup(u"cmenu1"_s, &MainImages::ImageList2(), listImages);
     cmenu1->addAction(action(u"actViewAlert"_s));
     QAction* alertSep = cmenu1->addSeparator();
     alertSep->setObjectName(u"cmenu1AlertSep"_s);
     cmenu1->addAction(action(u"actRefresh"_s));
     cmenu1->addAction(action(u"actKill"_s));
     cmenu1->addSeparator();
-    cmenu1->addMenu(findChild<QMenu*>(u"mnuCopy"_s));
+    cmenu1->addMenu(copyOf(u"cmenu1Copy", u"mnuCopy"));
     for (const char16_t* name : {u"actConnInfo", u"actProcessInfo", u"actLocalPortInfo", u"actRemotePortInfo"})
         cmenu1->addAction(action(QString::fromUtf16(name)));
     cmenu1->addSeparator();
-    cmenu1->addMenu(findChild<QMenu*>(u"mnuExtKill"_s));
+    cmenu1->addMenu(copyOf(u"cmenu1ExtKill", u"mnuExtKill"));
     cmenu1->addAction(action(u"actRecognize"_s));
     cmenu1->addAction(action(u"actTraceRoute"_s));
-    cmenu1->addMenu(findChild<QMenu*>(u"mnuWhois"_s));
+    cmenu1->addMenu(copyOf(u"cmenu1Whois", u"mnuWhois"));
     cmenu1->addAction(action(u"actNbLookup"_s));
     connect(cmenu1, &QMenu::aboutToShow, this, [this] { cmenu1Popup(); });
 
-    // The buttons' drop-downs. The Programs menu is filled by the programs part when it drops.
-    progspop = new QMenu(this);
-    progspop->setObjectName(u"progspop"_s);
-    logsPop = new QMenu(this);
-    logsPop->setObjectName(u"logsPop"_s);
+    // The buttons' drop-downs. The Programs menu is filled by the programs part when it drops,
+    // with its images (ImageList3); the Logs menus by the rules' part (ImageList2, no item images).
+    ImageList3 = std::make_unique<TMenuImageVector>();
+    progspop = makePopup(u"progspop"_s, ImageList3.get(), {});
+    progspop->SetStyle(TExMenuStyleKind::msOwnerDraw);
+    progspop->OnGetImageIndex = {}; // the items carry their own index into ImageList3
+    logsPop = makePopup(u"logsPop"_s, &MainImages::ImageList2(), {});
     SetLogsMenus(logsPop, mnuLogs);
 }

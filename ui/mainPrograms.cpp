@@ -12,6 +12,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "ui/frmRun.h"
+#include "ui/mainImages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +92,8 @@ void FillProgramsMenu(QMenu* menu, const QString& iniPath, Launcher& launcher, c
         return;
     menu->clear();
 
+    if (hooks.images)
+        hooks.images->images.clear();
     QList<ProgramEntry> entries;
     QString reason;
     const ProgramsLoad load = LoadProgramEntries(iniPath, entries, &reason);
@@ -104,13 +107,25 @@ void FillProgramsMenu(QMenu* menu, const QString& iniPath, Launcher& launcher, c
         item->setStatusTip(entry.value);
         item->setToolTip(entry.value);
         const ProgramLaunch plan = PlanProgramLaunch(entry.value);
-        item->setIcon(ProgramLaunchIcon(plan));
+        const QIcon icon = ProgramLaunchIcon(plan);
+        item->setIcon(icon);
+        if (hooks.images) {
+            QImage image = plan.kind == ProgramLaunch::Kind::Url
+                ? MainImages::ImageList1().Image(MainImages::kWeb)
+                : icon.pixmap(16, 16).toImage();
+            if (!image.isNull()) {
+                hooks.images->images.append(image.size() == QSize(16, 16) ? image : image.scaled(16, 16));
+                TExPopupMenu::SetImageIndex(item, int(hooks.images->images.size()) - 1);
+            }
+        }
         item->setEnabled(plan.kind != ProgramLaunch::Kind::None);
         const QString value = entry.value;
         const std::function<void()> minimize = hooks.minimize;
         QObject::connect(item, &QAction::triggered, menu,
                          [value, minimize, &launcher] { RunProgramsItem(value, launcher, minimize); });
     }
+    if (auto* owner = qobject_cast<TExPopupMenu*>(menu); owner && hooks.images)
+        owner->SetImages(hooks.images); // the list changed: the menu measures its items again
     if (!entries.isEmpty())
         menu->addSeparator();
 

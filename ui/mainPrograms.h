@@ -9,6 +9,7 @@
 
 class Launcher;
 class QMenu;
+class TMenuImageVector;
 
 // The Programs menu (the drop-down of the Programs button, `progspop`): one item per line of
 // programs.ini, then "&Edit programs..." and "&Run...". Clicking an item starts its value by the
@@ -21,6 +22,9 @@ struct ProgramsMenuHooks {
     std::function<void()> runDialog;
     // Called after an item opened a URL (the program then minimises).
     std::function<void()> minimize;
+    // The menu's image list (ImageList3), when it has one: refilled with one image per program
+    // item that has one (its file's icon; the web image for URLs), by the items' image indexes.
+    TMenuImageVector* images = nullptr;
 };
 
 // Empties menu and fills it from the file at iniPath: items "progMenu"+i (i from 0, file order)

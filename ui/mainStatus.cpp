@@ -22,6 +22,7 @@
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "framework/AppHint.h"
+#include "framework/widgets/DesignScale.h"
 #include "stats/StatsPages.h"
 #include "stats/unStats.h"
 #include "ui/unStatBarCust.h"
@@ -247,7 +248,7 @@ void TfrmMain::LayoutStatusPanels()
     const QFontMetrics metrics = stat->fontMetrics();
     const StatusPanels::Layout l = StatusPanels::layout(
         m_panelFlags, stat->width(), [&](int panel) { return metrics.horizontalAdvance(panelText(panel)); },
-        stat->panel(StatusPanels::kMain).width);
+        stat->panel(StatusPanels::kMain).width, DesignScale::factor(stat->font()));
     for (int i = 0; i < kPanelCount; ++i)
         stat->setPanelWidth(i, l.widths[size_t(i)]);
     const QRect lights = stat->panelRect(StatusPanels::kLights);

@@ -11,6 +11,7 @@
 #include "core/RowTexts.h"
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
+#include "framework/widgets/DesignScale.h"
 #include "platform/Uptime.h"
 #include "ui/SmallWindowArt.h"
 
@@ -61,7 +62,7 @@ TfrmAbout2::TfrmAbout2(QWidget* parent, Uptimes uptimes)
         m_uptimes.system = [] { return Uptime::systemUptimeMs(); };
 
     setWindowTitle(u"About"_s);
-    setFixedSize(311, 364);
+    setFixedSize(DesignScale::scaled(QSize(311, 364)));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/Settings.h"
+#include "framework/widgets/DesignScale.h"
 #include "platform/Registry.h"
 #include "ui/SmallWindowArt.h"
 
@@ -14,7 +15,7 @@ TfrmDontShowAgain::TfrmDontShowAgain(QWidget* parent)
     : TForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(u"Information"_s);
-    setFixedSize(330, 298);
+    setFixedSize(DesignScale::scaled(QSize(330, 298)));
 
     // The header panel: the program's mark and the header line on white.
     auto* panel = new QFrame(this);

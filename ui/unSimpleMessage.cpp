@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "framework/widgets/DesignScale.h"
+
 using namespace Qt::StringLiterals;
 
 TfrmSimpleMessage::TfrmSimpleMessage(QWidget* parent)
@@ -11,7 +13,7 @@ TfrmSimpleMessage::TfrmSimpleMessage(QWidget* parent)
 {
     setWindowTitle(u"Message"_s);
     setFreeOnClose(true);
-    resize(473, 394);
+    resize(DesignScale::scaled(QSize(473, 394)));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setReadOnly(true);
@@ -35,7 +37,7 @@ void TfrmSimpleMessage::setMessage(const QString& text, const QString& caption, 
 {
     Memo1->setPlainText(text);
     setWindowTitle(caption.isEmpty() ? u"Message"_s : caption);
-    resize(width, height);
+    resize(DesignScale::scaled(QSize(width, height)));
 }
 
 void ShowSimpleMessage(const QString& text, const QString& caption, int width, int height, QWidget* parent)

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/widgets/DesignScale.h"
+
 using namespace Qt::StringLiterals;
 
 TfrmStatCust::TfrmStatCust(QWidget* parent)
@@ -13,7 +15,7 @@ TfrmStatCust::TfrmStatCust(QWidget* parent)
 {
     setObjectName(u"frmStatCust"_s);
     setWindowTitle(u"Customize status bar"_s);
-    setFixedSize(205, 322);
+    setFixedSize(DesignScale::scaled(QSize(205, 322)));
 
     auto* column = new QVBoxLayout(this);
     Label1 = new QLabel(u"Show these on the statusbar:"_s, this);

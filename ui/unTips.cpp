@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/Settings.h"
+#include "framework/widgets/DesignScale.h"
 #include "ui/SmallWindowArt.h"
 
 using namespace Qt::StringLiterals;
@@ -44,7 +45,7 @@ TfrmTips::TfrmTips(QWidget* parent)
 {
     setWindowTitle(u"Quorvel Tips"_s);
     setFreeOnClose(true);
-    setFixedSize(363, 207);
+    setFixedSize(DesignScale::scaled(QSize(363, 207)));
 
     strholder = new TStrHolder(this);
     QStringList tips;

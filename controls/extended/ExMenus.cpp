@@ -207,7 +207,19 @@ void TExPopupMenu::SetShortCutText(QAction* action, const QString& text)
 
 QString TExPopupMenu::ShortCutText(const QAction* action)
 {
-    return action->property(kShortCut).toString();
+    const QString set = action->property(kShortCut).toString();
+    if (!set.isEmpty())
+        return set;
+    const QString text = action->text();
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? QString() : text.mid(tab + 1);
+}
+
+QString TExPopupMenu::Caption(const QAction* action)
+{
+    const QString text = action->text();
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? text : text.left(tab);
 }
 
 void TExPopupMenu::SetHint(QAction* action, const QString& hint)
@@ -306,7 +318,7 @@ int tabWidth(const QFontMetrics& fm)
 int TExPopupMenu::captionWidth(QAction* action, const QFontMetrics& fm) const
 {
     auto width = [&](const QAction* a) {
-        return fm.horizontalAdvance(ExMenus::StripAmpersand(a->text())) + 2 * tabWidth(fm);
+        return fm.horizontalAdvance(ExMenus::StripAmpersand(Caption(a))) + 2 * tabWidth(fm);
     };
     int result = width(action);
     if (!ShortCutText(action).isEmpty()) {

@@ -113,7 +113,10 @@ public:
     static void SetImageIndex(QAction* action, int index);
     static int ImageIndex(const QAction* action);
     static void SetShortCutText(QAction* action, const QString& text);
+    // The shortcut column's text: the one set, else what follows a tab in the caption.
     static QString ShortCutText(const QAction* action);
+    // The caption as drawn: the action's text up to a tab.
+    static QString Caption(const QAction* action);
     static void SetHint(QAction* action, const QString& hint);
     // Runs handler after the menu has closed (queued), once per choice of the item.
     void SetItemHandler(QAction* action, std::function<void()> handler);

@@ -227,17 +227,19 @@ void TExPopupMenu::drawItem(QPainter& painter, QAction* action, QRect rect, TMen
     const int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine
         | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     const QString shortcut = ShortCutText(action);
-    const int captionW = fm.horizontalAdvance(ExMenus::StripAmpersand(action->text())) + 2 * tabWidth(fm);
+    const QString caption = Caption(action);
+    const int captionW = fm.horizontalAdvance(ExMenus::StripAmpersand(caption)) + 2 * tabWidth(fm);
     int shortcutX = captionW;
     if (!shortcut.isEmpty()) {
         for (const QAction* sibling : actions()) {
             if (!sibling->isSeparator())
-                shortcutX = std::max(shortcutX, fm.horizontalAdvance(ExMenus::StripAmpersand(sibling->text())) + 2 * tabWidth(fm));
+                shortcutX = std::max(shortcutX,
+                    fm.horizontalAdvance(ExMenus::StripAmpersand(Caption(sibling))) + 2 * tabWidth(fm));
         }
     }
     auto drawTexts = [&](const QPoint& offset, const QColor& color) {
         painter.setPen(color);
-        painter.drawText(textRect.translated(offset), flags, action->text());
+        painter.drawText(textRect.translated(offset), flags, caption);
         if (!shortcut.isEmpty() && !action->menu())
             painter.drawText(textRect.translated(offset).adjusted(shortcutX, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                              shortcut);

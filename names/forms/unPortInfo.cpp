@@ -2,10 +2,13 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QUrl>
 
 #include "framework/Launcher.h"
+#include "framework/widgets/DesignScale.h"
 #include "names/NameService.h"
 #include "names/readport.h"
 
@@ -29,46 +32,53 @@ TfrmPortInfo::TfrmPortInfo(QWidget* parent, QString dbPath)
 
     // The left part is the collapsed window; the trojan panel sits right of it.
     auto* entryLabel = new QLabel(u"Enter &port: "_s, this);
-    entryLabel->setGeometry(8, 10, 70, 22);
+    entryLabel->setGeometry(DesignScale::scaled(QRect(8, 10, 70, 22)));
     cbPort = new QComboBox(this);
     cbPort->setEditable(true);
     cbPort->setInsertPolicy(QComboBox::NoInsert);
-    cbPort->setGeometry(80, 8, 133, 24);
+    cbPort->setGeometry(DesignScale::scaled(QRect(80, 8, 133, 24)));
     cbPort->lineEdit()->setMaxLength(5);
+    // Typed keys reach the combo box, which hands them to its line edit directly (no filter on the
+    // line edit sees them): the filter watches both. What is pasted or dropped is held to digits
+    // by the validator.
+    cbPort->installEventFilter(this);
     cbPort->lineEdit()->installEventFilter(this);
+    cbPort->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,5}"_s), cbPort->lineEdit()));
     entryLabel->setBuddy(cbPort);
     connect(cbPort, &QComboBox::editTextChanged, this, &TfrmPortInfo::cbPortChange);
 
     label2 = new QLabel(u"Port Info: "_s, this);
-    label2->setGeometry(8, 40, 205, 20);
+    label2->setGeometry(DesignScale::scaled(QRect(8, 40, 205, 20)));
     QFont bold = label2->font();
     bold.setBold(true);
     label2->setFont(bold);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setReadOnly(true);
-    Memo1->setGeometry(8, 62, 205, 190);
+    Memo1->setGeometry(DesignScale::scaled(QRect(8, 62, 205, 190)));
     butTrojInfo = new QPushButton(kCollapsed, this);
     butTrojInfo->setCheckable(true);
-    butTrojInfo->setGeometry(8, 258, 205, 26);
+    butTrojInfo->setGeometry(DesignScale::scaled(QRect(8, 258, 205, 26)));
     connect(butTrojInfo, &QPushButton::clicked, this, &TfrmPortInfo::butTrojInfoClick);
     Button1 = new QPushButton(u"&Close"_s, this);
-    Button1->setGeometry(8, 292, 205, 26);
+    Button1->setGeometry(DesignScale::scaled(QRect(8, 292, 205, 26)));
     connect(Button1, &QPushButton::clicked, this, &TfrmPortInfo::close);
 
     grpTrojans = new QGroupBox(u"Trojan Horse Information"_s, this);
-    grpTrojans->setGeometry(kCollapsedWidth, 8, kExpandedWidth - kCollapsedWidth - 8, kHeight - 16);
+    grpTrojans->setGeometry(
+        DesignScale::scaled(QRect(kCollapsedWidth, 8, kExpandedWidth - kCollapsedWidth - 8, kHeight - 16)));
     Label3 = new QLabel(grpTrojans);
     Label3->setWordWrap(true);
-    Label3->setGeometry(8, 20, 212, 34);
+    Label3->setGeometry(DesignScale::scaled(QRect(8, 20, 212, 34)));
     auto* hint = new QLabel(u"Click a trojan to get information."_s, grpTrojans);
-    hint->setGeometry(8, 56, 212, 18);
+    hint->setGeometry(DesignScale::scaled(QRect(8, 56, 212, 18)));
     tlb = new QListWidget(grpTrojans);
-    tlb->setGeometry(8, 78, 212, kHeight - 16 - 86);
+    tlb->setGeometry(DesignScale::scaled(QRect(8, 78, 212, kHeight - 16 - 86)));
     connect(tlb, &QListWidget::itemClicked, this, &TfrmPortInfo::tlbClick);
     trojURLS = new TStrHolder(this);
 
-    resize(kCollapsedWidth, kHeight);
-    setFixedHeight(kHeight);
+    resize(collapsedWidth(), DesignScale::scaled(kHeight));
+    setFixedHeight(DesignScale::scaled(kHeight));
 }
 
 bool TfrmPortInfo::ShowPortInfo(qint64 port)
@@ -76,7 +86,15 @@ bool TfrmPortInfo::ShowPortInfo(qint64 port)
     const QString path = m_dbPath.isEmpty() ? portDatabaseFile() : m_dbPath;
     PortRecord rec;
     if (path.isEmpty() || !ReadPortRecord(path, port, rec)) {
-        qWarning("Port database \"%s\" cannot be opened", qUtf8Printable(path.isEmpty() ? u"portdb.ppd"_s : path));
+        // Said in the window, so that the entry and the commands never do nothing in silence.
+        label2->setText(u"Port Info: "_s + QString::number(port));
+        Memo1->setPlainText(path.isEmpty() ? u"The port database \"portdb.ppd\" was not found."_s
+                                           : u"The port database \""_s + path + u"\" could not be opened."_s);
+        tlb->clear();
+        trojURLS->Clear();
+        Label3->clear();
+        collapse(kCollapsedNoTrojans);
+        show();
         return false;
     }
     const PortInfoTexts texts = portInfoTexts(rec, port);
@@ -107,12 +125,22 @@ bool TfrmPortInfo::ShowPortInfo(qint64 port)
     return true;
 }
 
+int TfrmPortInfo::collapsedWidth() const
+{
+    return DesignScale::scaled(kCollapsedWidth);
+}
+
+int TfrmPortInfo::expandedWidth() const
+{
+    return DesignScale::scaled(kExpandedWidth);
+}
+
 void TfrmPortInfo::collapse(const QString& caption)
 {
     butTrojInfo->setEnabled(false);
     butTrojInfo->setChecked(false);
     butTrojInfo->setText(caption);
-    resize(kCollapsedWidth, height());
+    resize(collapsedWidth(), height());
 }
 
 void TfrmPortInfo::cbPortChange(const QString& text)
@@ -138,16 +166,16 @@ void TfrmPortInfo::cbPortEnter()
 
 void TfrmPortInfo::butTrojInfoClick()
 {
-    if (width() == kCollapsedWidth) {
-        resize(kExpandedWidth, height());
+    if (width() == collapsedWidth()) {
+        resize(expandedWidth(), height());
         butTrojInfo->setText(kExpanded);
         butTrojInfo->setChecked(true);
-    } else if (width() == kExpandedWidth) {
-        resize(kCollapsedWidth, height());
+    } else if (width() == expandedWidth()) {
+        resize(collapsedWidth(), height());
         butTrojInfo->setText(kCollapsed);
         butTrojInfo->setChecked(false);
     } else {
-        butTrojInfo->setChecked(width() > kCollapsedWidth);
+        butTrojInfo->setChecked(width() > collapsedWidth());
     }
 }
 
@@ -160,14 +188,13 @@ void TfrmPortInfo::tlbClick()
     const QString url = trojanUrlToOpen(trojURLS->Strings().at(row));
     if (url.isEmpty())
         return;
-    if (minimizeProgram)
-        minimizeProgram();
+    emit minimizeProgram();
     Launcher::instance().openUrl(QUrl(url));
 }
 
 bool TfrmPortInfo::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cbPort->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == cbPort || watched == cbPort->lineEdit()) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             cbPortEnter();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,18 +18,18 @@ class TfrmPortInfo final : public TForm {
     Q_DISABLE_COPY_MOVE(TfrmPortInfo)
 
 public:
+    // The widths in design pixels (an 8-point font at 96 dpi); the window's own grow with its font.
     static constexpr int kCollapsedWidth = 221;
     static constexpr int kExpandedWidth = 457;
+    int collapsedWidth() const;
+    int expandedWidth() const;
 
     // dbPath: the port database; empty takes the shipped one (portDatabaseFile()).
     explicit TfrmPortInfo(QWidget* parent = nullptr, QString dbPath = {});
 
-    // Fills the window from the port's record and shows it. False (nothing filled, nothing
-    // shown) when the database cannot be opened.
+    // Fills the window from the port's record and shows it. False when the database cannot be
+    // opened: the window then shows that instead.
     bool ShowPortInfo(qint64 port);
-
-    // The program is minimised before a trojan's page opens (set by the main window).
-    std::function<void()> minimizeProgram;
 
     QComboBox* cbPort;
     QLabel* label2;
@@ -42,6 +40,10 @@ public:
     QLabel* Label3;
     QListWidget* tlb;
     TStrHolder* trojURLS;
+
+signals:
+    // A trojan's page is about to open: the program minimises (the program's wiring connects it).
+    void minimizeProgram();
 
 public slots:
     void cbPortChange(const QString& text);
@@ -61,7 +63,7 @@ private:
 // The window, created on first use and kept for the run.
 TfrmPortInfo& PortInfoForm();
 // The "Local/Remote Port Info" commands: fills and shows the window for a port. False when the
-// port database cannot be opened (then nothing is shown; the failure goes to the log on stderr).
+// port database cannot be opened (the window says so).
 bool ShowPortInfo(qint64 port);
 // "Port Information" (Ctrl+P): shows the window without changing its contents.
 void ShowPortInfoWindow();

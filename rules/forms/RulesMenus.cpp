@@ -11,6 +11,7 @@
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "framework/Problems.h"
 #include "rules/RuleActions.h"
 #include "rules/RuleEngine.h"
 #include "rules/RuleText.h"
@@ -48,8 +49,10 @@ void fillLogsMenu(QMenu* menu, const QString& suffix)
         item->setObjectName(u"logsMenu"_s + QString::number(k) + suffix);
         item->setToolTip(path);
         item->setStatusTip(path);
-        QObject::connect(item, &QAction::triggered, item,
-                         [path] { Launcher::instance().openUrl(QUrl::fromLocalFile(path)); });
+        QObject::connect(item, &QAction::triggered, item, [path] {
+            if (!Launcher::instance().openUrl(QUrl::fromLocalFile(path)))
+                Problems::report(u"Couldn't open the log file "_s + path);
+        });
     }
     const bool any = !days.isEmpty();
     if (any)
@@ -105,7 +108,12 @@ void SetLoggingSwitchedHandler(std::function<void()> handler)
     g_loggingSwitched = std::move(handler);
 }
 
-void showLogsClick() { Launcher::instance().openUrl(QUrl::fromLocalFile(DailyLog().dir())); }
+void showLogsClick()
+{
+    const QString dir = DailyLog().dir();
+    if (!Launcher::instance().openUrl(QUrl::fromLocalFile(dir)))
+        Problems::report(u"Couldn't open the log folder "_s + dir);
+}
 
 void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, RuleActions& actions)
 {

@@ -1,6 +1,7 @@
 #include "rules/forms/RulesWindows.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSoundEffect>
 #include <QUrl>
@@ -9,15 +10,22 @@
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unRecentMessages.h"
 
-void PlayRuleSound(const QString& fileName)
+bool PlayRuleSound(const QString& fileName)
 {
+    // A file that is not there, or not a readable file, plays nothing and says so.
+    const QFileInfo file(fileName);
+    if (!file.isFile() || !file.isReadable())
+        return false;
     // One effect for the program; a new sound replaces the one playing.
     static QPointer<QSoundEffect> effect;
-    if (!effect)
+    if (!effect) {
         effect = new QSoundEffect(QCoreApplication::instance());
+        effect->setObjectName(QStringLiteral("ruleSound"));
+    }
     effect->stop();
-    effect->setSource(QUrl::fromLocalFile(fileName));
+    effect->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
     effect->play();
+    return true;
 }
 
 void CreateRulesWindows(QWidget* mainWindow, RuleActions& actions)

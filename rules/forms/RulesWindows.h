@@ -12,5 +12,6 @@ void CreateRulesWindows(QWidget* mainWindow, RuleActions& actions);
 void DestroyRulesWindows();
 // Shows the alert window at a position of the alert list; NotAvailable before CreateRulesWindows.
 ActionResult ShowAlertWindow(int position);
-// Plays a sound file through Qt Multimedia without blocking; failures are silent.
-void PlayRuleSound(const QString& fileName);
+// Plays a sound file through Qt Multimedia without blocking (the effect "ruleSound", a child of
+// the application). False, with nothing played, when the file is not a readable file.
+bool PlayRuleSound(const QString& fileName);

@@ -5,6 +5,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSoundEffect>
+#include <QUrl>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,12 +20,14 @@
 #include <gtest/gtest.h>
 
 #include "app/Program.h"
+#include "controls/extended/ExMenus.h"
 #include "controls/listview/AdvListV.h"
 #include "core/ConnectionEvents.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "framework/Clock.h"
 #include "framework/MessageBox.h"
 #include "names/NBLookupThreadUnit.h"
 #include "platform/LocalIdentity.h"
@@ -29,6 +37,7 @@
 #include "rules/forms/frmSendMail.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/unAlerts.h"
+#include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "tests/support/TcpRows.h"
@@ -54,7 +63,7 @@ protected:
             boxes << caption + u": "_s + text;
             return boxAnswer;
         });
-        source.tcp.rows = {row(1, 80), row(2, 443)};
+        source.tcp.rows = { row(1, 80), row(2, 443) };
         // The stored settings start-up loads: no log file, no name lookups, no countdown.
         Settings().lDoLog = false;
         Settings().autoresolve = false;
@@ -69,6 +78,30 @@ protected:
     {
         program.reset();
         MsgBox::setHandler(m_oldBox);
+    }
+    // A valid PCM WAVE file of 100 ms of silence.
+    static bool writeWav(const QString& path)
+    {
+        const quint32 rate = 8000;
+        const quint32 samples = rate / 10;
+        QByteArray bytes;
+        const auto u32 = [&bytes](quint32 v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [&bytes](quint16 v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+        bytes += "RIFF";
+        u32(36 + samples);
+        bytes += "WAVEfmt ";
+        u32(16);
+        u16(1); // PCM
+        u16(1); // mono
+        u32(rate);
+        u32(rate); // bytes per second
+        u16(1); // block align
+        u16(8); // bits per sample
+        bytes += "data";
+        u32(samples);
+        bytes += QByteArray(int(samples), char(0x80));
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
     // An established row from 127.0.0.<host> to a remote port, owned by this process.
     static NetTables::TcpRow row(int host, int remotePort)
@@ -92,6 +125,19 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     RuleActions& actions = program->actions();
     ASSERT_EQ(ConnectionList().Count(), 2);
     TRule rule;
+    // A short sound file, and what the rule sound effect was given.
+    const QString wav = home.path() + u"/beep.wav"_s;
+    ASSERT_TRUE(writeWav(wav));
+    const auto ruleSound
+        = [] { return QCoreApplication::instance()->findChild<QSoundEffect*>(u"ruleSound"_s); };
+    const QString todaysLog = DailyLog().pathFor(Clock::now().date());
+    const auto logsMenuLists = [&todaysLog](QMenu* menu) {
+        for (QAction* item : menu->actions())
+            if (item->statusTip() == todaysLog)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(logsMenuLists(window->logsPop));
     TConnection& first = *ConnectionList()[0];
     QString banishWhy;
 
@@ -102,54 +148,75 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
         std::function<bool()> reached; // what the provider did (Done and Failed cases)
     };
     const Case cases[] = {
-        {"kill selected row",
-         [&] {
-             window->lv->SetItemIndex(0);
-             return actions.killSelectedRow();
-         },
-         ActionResult::Done, [&] { return source.closed.size() == 1 && window->panelText(0).contains(u"Successfully killed"_s); }},
-        {"kill selected row, none selected",
-         [&] {
-             window->lv->SetItemIndex(-1);
-             return actions.killSelectedRow();
-         },
-         ActionResult::Failed, [&] { return source.closed.size() == 1; }},
-        {"play sound", [&] { return actions.playSound(home.path() + u"/none.wav"_s); }, ActionResult::Done,
-         [] { return true; }},
-        {"alert window",
-         [&] {
-             AddMessageAlert(AlertList(), u"H"_s, u"body"_s, nullptr, nullptr, 0, AlertMode::Add);
-             return actions.showAlertWindow(0);
-         },
-         ActionResult::Done, [] { return frmAlert && frmAlert->isVisible(); }},
-        {"logs menu", [&] { return actions.rebuildLogsMenu(); }, ActionResult::Done, [] { return true; }},
-        {"rule e-mail",
-         [&] { return actions.sendRuleEmail({rule, 0, first, 0, {}}, [](bool) {}); },
-         ActionResult::Done, [&] { return program->mail().windows().size() == 1; }}, // ProgramMail_test sends
-        {"lookup tools", [&] { return actions.showLookupTools(u"127.0.0.1"_s, u"h"_s); }, ActionResult::NotAvailable, {}},
-        {"lookup tool page",
-         [&] { return actions.runLookupTool(RuleActions::kLookupWhois, u"127.0.0.1"_s); },
-         ActionResult::NotAvailable, {}},
-        {"banish",
-         [&] {
-             QFile hosts(home.hostsFile());
-             hosts.open(QIODevice::WriteOnly);
-             hosts.write("127.0.0.1 localhost\n");
-             hosts.close();
-             return actions.banishHost(u"h.example"_s, banishWhy);
-         },
-         ActionResult::Done,
-         [&] {
-             return banishWhy.isEmpty() && readAll(home.hostsFile()) == "127.0.0.1 localhost\n0.0.0.0 h.example\n";
-         }},
-        {"banish, no hosts file",
-         [&] {
-             QFile::remove(home.hostsFile());
-             return actions.banishHost(u"h.example"_s, banishWhy);
-         },
-         ActionResult::Failed, [&] { return banishWhy.contains(u"No such file or directory"_s); }},
-        {"rule editor", [&] { return actions.editRule(rule, u"Edit Rule #0"_s); }, ActionResult::NotAvailable, {}},
-        {"rules page", [&] { return actions.editRules(); }, ActionResult::NotAvailable, {}},
+        { "kill selected row",
+            [&] {
+                window->lv->SetItemIndex(0);
+                return actions.killSelectedRow();
+            },
+            ActionResult::Done,
+            [&] {
+                return source.closed.size() == 1 && window->panelText(0).contains(u"Successfully killed"_s);
+            } },
+        { "kill selected row, none selected",
+            [&] {
+                window->lv->SetItemIndex(-1);
+                return actions.killSelectedRow();
+            },
+            ActionResult::Failed, [&] { return source.closed.size() == 1; } },
+        { "play sound", [&] { return actions.playSound(wav); }, ActionResult::Done,
+            [&] { return ruleSound() && ruleSound()->source() == QUrl::fromLocalFile(wav); } },
+        { "play sound, no such file", [&] { return actions.playSound(home.path() + u"/none.wav"_s); },
+            ActionResult::Failed,
+            [&] { return ruleSound() && ruleSound()->source() == QUrl::fromLocalFile(wav); } },
+        { "alert window",
+            [&] {
+                AddMessageAlert(AlertList(), u"H"_s, u"body"_s, nullptr, nullptr, 0, AlertMode::Add);
+                return actions.showAlertWindow(0);
+            },
+            ActionResult::Done, [] { return frmAlert && frmAlert->isVisible(); } },
+        { "logs menu",
+            [&] {
+                // A log file of today appears in the Logs menus once they are rebuilt.
+                QDir().mkpath(QFileInfo(todaysLog).absolutePath());
+                QFile log(todaysLog);
+                log.open(QIODevice::WriteOnly);
+                return actions.rebuildLogsMenu();
+            },
+            ActionResult::Done,
+            [&] { return logsMenuLists(window->logsPop) && logsMenuLists(window->mnuLogs); } },
+        { "rule e-mail",
+            [&] {
+                return actions.sendRuleEmail({ rule, 0, first, 0, {} }, [](bool) {});
+            },
+            ActionResult::Done,
+            [&] { return program->mail().windows().size() == 1; } }, // ProgramMail_test sends
+        { "lookup tools", [&] { return actions.showLookupTools(u"127.0.0.1"_s, u"h"_s); },
+            ActionResult::NotAvailable, {} },
+        { "lookup tool page",
+            [&] { return actions.runLookupTool(RuleActions::kLookupWhois, u"127.0.0.1"_s); },
+            ActionResult::NotAvailable, {} },
+        { "banish",
+            [&] {
+                QFile hosts(home.hostsFile());
+                hosts.open(QIODevice::WriteOnly);
+                hosts.write("127.0.0.1 localhost\n");
+                hosts.close();
+                return actions.banishHost(u"h.example"_s, banishWhy);
+            },
+            ActionResult::Done,
+            [&] {
+                return banishWhy.isEmpty()
+                    && readAll(home.hostsFile()) == "127.0.0.1 localhost\n0.0.0.0 h.example\n";
+            } },
+        { "banish, no hosts file",
+            [&] {
+                QFile::remove(home.hostsFile());
+                return actions.banishHost(u"h.example"_s, banishWhy);
+            },
+            ActionResult::Failed, [&] { return banishWhy.contains(u"No such file or directory"_s); } },
+        { "rule editor", [&] { return actions.editRule(rule, u"Edit Rule #0"_s); },
+            ActionResult::NotAvailable, {} },
+        { "rules page", [&] { return actions.editRules(); }, ActionResult::NotAvailable, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -187,7 +254,8 @@ TEST_F(WiringTest, AutoKillClosesTheSelectedConnectionAndNamesWhatIsMissing)
     EXPECT_TRUE(boxes[0].contains(u"AutoKill: "_s));
     EXPECT_FALSE(boxes[0].contains(u"Closing the connection now is not available"_s));
     EXPECT_TRUE(boxes[0].contains(u"Couldn't banish 127.0.0."_s)) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(u"is an address; only host names can be banished."_s)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(u"is an address; only host names can be banished."_s))
+        << boxes[0].toStdString();
     EXPECT_EQ(RuleList().Count(), 1);
 }
 
@@ -195,24 +263,27 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
 {
     // Status texts and counts reach the status bar.
     QString pending;
-    QObject::connect(&program->table(), &ConnectionTable::pendingStatusText,
-                     [&](const QString& text) { pending = text; });
+    QObject::connect(
+        &program->table(), &ConnectionTable::pendingStatusText, [&](const QString& text) { pending = text; });
     source.tcp.rows.push_back(row(3, 22));
     window->tb1Click();
-    EXPECT_TRUE(window->panelText(0).startsWith(u"       Last Refresh:   "_s)) << window->panelText(0).toStdString();
+    EXPECT_TRUE(window->panelText(0).startsWith(u"       Last Refresh:   "_s))
+        << window->panelText(0).toStdString();
     ASSERT_FALSE(pending.isEmpty());
     EXPECT_EQ(window->panelText(6), pending);
 
     // A kill's event reaches the recent messages.
     ASSERT_TRUE(program->table().KillConnection(ConnectionList()[0]->Key));
-    EXPECT_TRUE(RecentMessagesText().startsWith(u"Killed a connection ["_s)) << RecentMessagesText().toStdString();
+    EXPECT_TRUE(RecentMessagesText().startsWith(u"Killed a connection ["_s))
+        << RecentMessagesText().toStdString();
 
     // A table error reaches the message box.
     Settings().showUDPs = true;
     Settings().useAdvApi = true;
     source.udp.error = 13;
     window->tb1Click();
-    EXPECT_TRUE(boxes.contains(u"Error: Error 13 in GetUdpConnectionsEx"_s)) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.contains(u"Error: Error 13 in GetUdpConnectionsEx"_s))
+        << boxes.join(u'|').toStdString();
 
     // A change of the settings reaches the window.
     Settings().gridlines = false;
@@ -227,7 +298,9 @@ TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
 {
     boxAnswer = MsgBox::kIdCancel;
     EXPECT_EQ(window->Nukeconnections1Click(), -1);
-    EXPECT_EQ(boxes, QStringList{u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s});
+    EXPECT_EQ(boxes,
+        QStringList {
+            u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s });
     EXPECT_TRUE(source.closed.empty());
     EXPECT_EQ(ConnectionList().Count(), 2);
 
@@ -270,11 +343,11 @@ TEST_F(WiringTest, StartUpTimerLooksUpTheLocalNetBIOSFactsWithoutWaiting)
 // The splash shows while start-up loads and is gone before the first refresh fills the list.
 TEST(StartUpSplash, ShowsWhileLoadingWhenAskedAndClosesBeforeTheFirstRefresh)
 {
-    for (const bool showSplash : {true, false}) {
+    for (const bool showSplash : { true, false }) {
         SCOPED_TRACE(showSplash);
         TempHome home;
         NetTables::FakeNetTableSource source;
-        source.tcp.rows = {TestTcpRow(1, 80, 0x7F000000u)};
+        source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
         Settings().showSplash = showSplash;
         Settings().showTips = false;
         Settings().autorefresh = false;

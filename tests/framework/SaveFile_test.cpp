@@ -51,6 +51,26 @@ TEST(SaveFile, WritesAndReplacesWithMode)
     EXPECT_EQ(QDir(dir.filePath(u"sub"_s)).entryList(QDir::Files), QStringList { u"x.dat"_s });
 }
 
+// Regression: the program's new data files were 0644 and the folders made for them 0755; the
+// data is the user's alone.
+TEST(SaveFile, NewFilesAndTheirFoldersAreTheUsersAlone)
+{
+    QTemporaryDir dir;
+    const mode_t oldMask = ::umask(022);
+    const QString path = dir.filePath(u"a/b/cache.dat"_s);
+    const bool saved = SaveFile::writeAtomically(path, "data");
+    ::umask(oldMask);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(modeOf(path), mode_t(0600));
+    EXPECT_EQ(modeOf(dir.filePath(u"a"_s)), mode_t(0700));
+    EXPECT_EQ(modeOf(dir.filePath(u"a/b"_s)), mode_t(0700));
+    // A folder that was there keeps its mode.
+    ::chmod(QFile::encodeName(dir.filePath(u"a"_s)).constData(), 0750);
+    ASSERT_TRUE(SaveFile::makePrivateFolder(dir.filePath(u"a/c"_s)));
+    EXPECT_EQ(modeOf(dir.filePath(u"a"_s)), mode_t(0750));
+    EXPECT_EQ(modeOf(dir.filePath(u"a/c"_s)), mode_t(0700));
+}
+
 TEST(SaveFile, FailureLeavesTargetAndSaysWhy)
 {
     QTemporaryDir dir;

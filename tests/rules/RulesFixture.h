@@ -49,11 +49,12 @@ public:
     {
         urls.append(url);
         log.append(u"open "_s + url.toString());
-        return true;
+        return openResult;
     }
     std::vector<Start> starts;
     QList<QUrl> urls;
     bool startResult = true; // what startDetached answers
+    bool openResult = true; // what openUrl answers
     QStringList& log;
     explicit RecordingLauncher(QStringList& sharedLog)
         : log(sharedLog)

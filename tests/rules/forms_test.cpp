@@ -315,6 +315,15 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     pop.actions().first()->trigger();
     ASSERT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(launcher.urls[0], QUrl::fromLocalFile(log.pathFor(today)));
+
+    // Regression: a log or the log folder that could not be opened was said nowhere.
+    launcher.openResult = false;
+    problems.clear();
+    pop.actions().first()->trigger();
+    main.findChild<QAction*>(u"showLogsdItem1mm"_s)->trigger();
+    EXPECT_EQ(problems,
+        (QStringList { u"Couldn't open the log file "_s + log.pathFor(today),
+            u"Couldn't open the log folder "_s + log.dir() }));
     SetLogsMenus(nullptr, nullptr);
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +64,22 @@ TEST_F(LogTest, FirstLineOfTheDayWritesHeaderSnapshotThenTheLine)
     EXPECT_TRUE(readAll(today()).endsWith(u"PM] Rule0 : a.example                     <1234/80>                  [firefox]\r\n"
                                           u"[1:05:10 PM] second\r\n"_s));
     EXPECT_EQ(menuRebuilds, 1);
+}
+
+// Regression: Logs/ was made 0755 and the day's file 0644; they are the user's alone.
+TEST_F(LogTest, TheLogFolderAndFilesAreTheUsersAlone)
+{
+    const mode_t oldMask = ::umask(022);
+    const bool written = writer->AddLogLine(u"first"_s);
+    ::umask(oldMask);
+    ASSERT_TRUE(written);
+    const auto modeOf = [](const QString& path) {
+        struct stat st { };
+        ::stat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf(dir), mode_t(0700));
+    EXPECT_EQ(modeOf(today()), mode_t(0600));
 }
 
 TEST_F(LogTest, PassingMidnightContinuesInTheNewDaysFile)

@@ -17,6 +17,7 @@
 #include "controls/toolbars/SimpleTimer.h"
 #include "framework/Clock.h"
 #include "framework/DateTimeText.h"
+#include "framework/widgets/DesignScale.h"
 #include "stats/unStats.h"
 #include "tests/stats/StatsFixture.h"
 #include "tests/support/LiveSockets.h"
@@ -67,8 +68,10 @@ TEST_F(StatsWindowTest, CreationFillsEveryPageForTheDefaultRouteAdapter)
         EXPECT_EQ(g->Cells(1, 0), u"Value");
         EXPECT_EQ(g->Cells(2, 0), u"Data");
         EXPECT_EQ(g->Cells(0, 3), u"3");
-        EXPECT_EQ(g->columnWidth(0), 24);
-        EXPECT_EQ(g->columnWidth(1), 190);
+        // The design widths 24 and 190, grown with the font.
+        const double scale = DesignScale::factor(g->font());
+        EXPECT_EQ(g->columnWidth(0), DesignScale::scaled(24, scale));
+        EXPECT_EQ(g->columnWidth(1), DesignScale::scaled(190, scale));
     }
     EXPECT_EQ(w.grid(StatsPages::kInterfacePage)->Cells(1, 20), u"Speed");
     EXPECT_EQ(cell(w, StatsPages::kInterfacePage, 20), u"10000000000");
@@ -160,6 +163,31 @@ TEST_F(StatsWindowTest, ATickRefreshesTheActivePageAndIcmpOnly)
     w.statsTimer().tick();
     EXPECT_EQ(cell(w, StatsPages::kInterfacePage, 3), u"6,000,000,500");
     EXPECT_EQ(w.BytesReceived(), 6000000500ULL);
+}
+
+// Regression: a page showed the counters of its last reading (at start-up, or when it was last in
+// front) under a current "Last update" time, until the next tick.
+TEST_F(StatsWindowTest, APageShowsFreshCountersWhenTheWindowOrThePageComesUp)
+{
+    const StatsFixture::Copy tree(u"new"_s);
+    TfrmStats w(source(tree.root()));
+    const QDateTime fixed(QDate(2026, 12, 12), QTime(23, 45, 6));
+    Clock::setClockForTesting({ [fixed] { return fixed; }, {} });
+    w.pages()->setCurrentIndex(StatsPages::kIpPage);
+    tree.replace("proc/net/snmp", "Ip: 64 1 5000000123", "Ip: 64 1 5000000200");
+    tree.replace("proc/net/snmp", "Udp: 221 220", "Udp: 221 230");
+    int ticks = 0;
+    QObject::connect(&w, &TfrmStats::statsRefreshed, [&] { ++ticks; });
+
+    w.show();
+    EXPECT_EQ(cell(w, StatsPages::kIpPage, 3), u"5,000,000,200");
+    EXPECT_EQ(w.statusText(), u"Last update: "_s + DateTimeText::dateTime(fixed));
+    EXPECT_FALSE(w.flash().busy()); // taken at once, not flashed cell by cell
+
+    w.pages()->setCurrentIndex(StatsPages::kUdpPage);
+    EXPECT_EQ(cell(w, StatsPages::kUdpPage, 1), u"230");
+    EXPECT_FALSE(w.flash().busy());
+    EXPECT_EQ(ticks, 2);
 }
 
 TEST_F(StatsWindowTest, AFailedReadingLeavesTheGrids)

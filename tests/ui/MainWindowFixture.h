@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Program.h"
+#include "controls/extended/ExMenus.h"
 #include "controls/listview/AdvListV.h"
 #include "controls/toolbars/TBCtls.h"
 #include "controls/toolbars/TBTlbr.h"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Program.h"
+#include "controls/extended/ExMenus.h"
 #include "controls/toolbars/TrayBackend.h"
 #include "controls/toolbars/TrayIcon.h"
 #include "core/ConnectionList.h"

@@ -12,11 +12,14 @@
 #include "core/Columns.h"
 #include "names/NameService.h"
 #include "names/forms/unPortInfo.h"
+#include "names/readport.h"
 #include "platform/Registry.h"
 #include "rules/RuleActions.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmRecentMessages.h"
+#include "rules/unRecentMessages.h"
 #include "stats/unStats.h"
+#include "tests/names/PortDbBuilder.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/unAbout2.h"
 #include "ui/unTips.h"
@@ -424,6 +427,8 @@ TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings
     Settings().wasMAXd = true;
     Settings().startintray = true;
     Settings().showTips = true;
+    window->ShowStartUpTips(); // the end of the start-up routine
+    ASSERT_FALSE(frmTips.isNull());
     window->show();
     ASSERT_NE(window->runonce, nullptr);
     EXPECT_TRUE(window->runonce->isActive());
@@ -439,6 +444,76 @@ TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings
     QTest::qWait(100);
     EXPECT_FALSE(window->runonce->isActive());
     EXPECT_EQ(window->runonceCount(), 1);
+}
+
+// Regression: a click on a trojan of the port window did not minimise the program (nothing
+// connected the window to the program).
+TEST_F(MainCommandsTest, ATrojanClickedInThePortWindowMinimisesTheProgram)
+{
+    PortDbBuilder db;
+    db.add(31337, { "Elite", "", "Back door", "**Back Orifice%%http://troj.example/bo", "", "", "" });
+    ASSERT_TRUE(PortDbBuilder::write(Paths::ExeDir() + u"portdb.ppd"_s, db.bytes()));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(ShowPortInfo(31337));
+    TfrmPortInfo& form = PortInfoForm();
+    ASSERT_EQ(form.tlb->count(), 1);
+    form.tlb->setCurrentRow(0);
+    form.tlbClick();
+    EXPECT_EQ(launcher.urls, QStringList { u"http://troj.example/bo"_s });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->isMinimized() || !window->isVisible(); }, 5000));
+    form.hide();
+}
+
+// Regression: without the port database "Show Port Shortnames" did nothing but write one line on
+// stderr; the user hears of it in the status bar and the recent messages.
+TEST_F(MainCommandsTest, ShortNamesWithoutThePortDatabaseSayWhy)
+{
+    const QString problem = PortNameCache().problem();
+    ASSERT_FALSE(problem.isEmpty()) << "no port database is shipped next to the tests";
+    Settings().useShortNames = false;
+    act("actShortNames")->trigger();
+    EXPECT_TRUE(Settings().useShortNames);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->panelText(0).contains(problem); }, 5000));
+    EXPECT_TRUE(RecentMessages().text().contains(problem));
+    // Switching them off says nothing more.
+    const QString messages = RecentMessages().text();
+    act("actShortNames")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(RecentMessages().text(), messages);
+}
+
+// Regression: every showing of the main window (a restore from minimised included) made a new
+// tips window; a showing only brings an open one to the front.
+TEST_F(MainCommandsTest, ShowingTheWindowOpensNoTipsWindowAndRaisesAnOpenOne)
+{
+    Settings().showTips = true;
+    const auto tipsWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<TfrmTips*>(w) && !w->testAttribute(Qt::WA_WState_Hidden) ? 1 : 0;
+        return n;
+    };
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->showMinimized();
+    window->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frmTips.isNull());
+    EXPECT_EQ(tipsWindows(), 0);
+
+    window->ShowStartUpTips();
+    ASSERT_FALSE(frmTips.isNull());
+    const QPointer<TfrmTips> first = frmTips;
+    first->hide();
+    window->hide();
+    window->show();
+    window->showMinimized();
+    window->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frmTips, first);
+    EXPECT_LE(tipsWindows(), 1);
+    first->close();
 }
 
 TEST_F(MainCommandsTest, RightButtonOnTheToolbarOpensTheButtonsMenuUpAndLeftOfTheCursor)

@@ -2,6 +2,8 @@
 // into the filter row hides rows from the list while the connections stay in the table, raise no
 // new event and still meet the rules; showing and hiding the row is stored at once; the first use
 // explains the row until the user ticks the box.
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -230,6 +232,40 @@ TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn
     type(u"Remote Port"_s, u"%22"_s);
     window->lvColumnClick(column(u"Remote Port"_s)); // descending now
     EXPECT_EQ(shownHosts(), (QStringList{u"10.0.0.3"_s, u"10.0.0.1"_s, u"10.0.0.2"_s}));
+}
+
+// Regression: with the filter bar on, View Alert and Info took the shown row's number as the
+// connection's index and showed another connection's alert, or nothing.
+TEST_F(MainFilterTest, AlertCommandsFollowThePickedRowWhileFiltered)
+{
+    explained(u"1"_s);
+    Settings().autoresolve = false;
+    Settings().lastCol = 3; // remote port, ascending: 10.0.0.2:80, 10.0.0.1:443, 10.0.0.3:8080
+    source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
+    window->tb1Click();
+    window->ShowFilterBar(true);
+    type(u"Remote Port"_s, u"8080"_s);
+    ASSERT_EQ(shownHosts(), QStringList { u"10.0.0.3"_s });
+    // The first entry met a rule, the one shown was closed by one.
+    ConnectionList()[0]->RuleIcon = 10;
+    ConnectionList()[2]->RuleIcon = 0;
+    window->lv->SetItemIndex(0);
+    ASSERT_EQ(window->selectedConnection(), ConnectionList()[2]);
+
+    const struct {
+        const char* command;
+        std::function<void()> run;
+    } commands[]
+        = { { "View Alert", [&] { window->ViewAlert1Click(); } }, { "Info", [&] { window->tb2Click(); } } };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.command);
+        AlertList().Clear();
+        command.run();
+        ASSERT_EQ(AlertList().Count(), 1);
+        EXPECT_EQ(AlertList().Items(0).Header, u"Killed Connection"_s);
+        EXPECT_TRUE(AlertList().Items(0).Body.contains(u"[10.0.0.3]"_s))
+            << AlertList().Items(0).Body.toStdString();
+    }
 }
 
 TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)

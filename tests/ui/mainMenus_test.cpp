@@ -1,8 +1,11 @@
 // The main window's menus: the tree with captions, shortcuts, enabling and checks, and the rules
 // that set them when a menu opens, on the program's own wiring.
+#include <QApplication>
 #include <QMenuBar>
+#include <QTest>
 
 #include "tests/ui/MainWindowFixture.h"
+#include "ui/mainImages.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
@@ -16,7 +19,8 @@ protected:
         QStringList rows;
         for (QAction* top : window->menuBar()->actions())
             rows += dumpMenu(top->menu(), top->text());
-        for (QMenu* m : {window->cmenu1, window->traypop, window->helppop, window->custToolbarPop})
+        for (QMenu* m : { static_cast<QMenu*>(window->cmenu1), static_cast<QMenu*>(window->traypop),
+                 window->helppop, window->custToolbarPop })
             rows += dumpMenu(m, m->objectName());
         return rows;
     }
@@ -262,7 +266,7 @@ custToolbarPop|Logs||E[x]
 
 } // namespace
 
-TEST_F(MainMenusTest, TheMenuTreeAsThePartGivesIt)
+TEST_F(MainMenusTest, TheMenuTreeWithCaptionsShortcutsAndStates)
 {
     const QStringList expected = QString::fromUtf8(kMenuTree).trimmed().split(u'\n');
     const QStringList actual = allMenus();
@@ -415,4 +419,103 @@ TEST_F(MainMenusTest, KillFollowsTheSelectedRowAcrossARefresh)
     ASSERT_EQ(window->lv->ItemIndex(), 0);
     EXPECT_FALSE(window->tb7->isEnabled());
     EXPECT_FALSE(act("actKill")->isEnabled());
+}
+
+namespace {
+
+// Whether `image` is drawn somewhere inside `area` of `shot` (its opaque pixels, nearly exactly).
+bool drawsImage(const QImage& shot, const QRect& area, const QImage& image)
+{
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2
+            && std::abs(qBlue(a) - qBlue(b)) <= 2;
+    };
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    for (int top = area.top(); top + source.height() <= area.bottom() + 1; ++top) {
+        for (int left = area.left(); left + source.width() <= area.right() + 1; ++left) {
+            bool all = true;
+            for (int y = 0; y < source.height() && all; ++y)
+                for (int x = 0; x < source.width() && all; ++x)
+                    if (qAlpha(source.pixel(x, y)) == 255
+                        && !near(shot.pixel(left + x, top + y), source.pixel(x, y)))
+                        all = false;
+            if (all)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Regression: the popup menus were plain menus; they draw their own items, with their image lists,
+// no check marks and, for the Programs menu, the owner-drawn style. Their submenus are drawn alike.
+TEST_F(MainMenusTest, PopupMenusDrawTheirItemsWithTheirImageLists)
+{
+    const struct {
+        TExPopupMenu* menu;
+        const TMenuImages* images;
+        TExMenuStyleKind style;
+    } menus[] = { { window->cmenu1, &MainImages::ImageList2(), TExMenuStyleKind::msStandard },
+        { window->logsPop, &MainImages::ImageList2(), TExMenuStyleKind::msStandard },
+        { window->traypop, &MainImages::ImageList1(), TExMenuStyleKind::msStandard },
+        { window->progspop, window->ImageList3.get(), TExMenuStyleKind::msOwnerDraw } };
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.menu->objectName().toStdString());
+        EXPECT_EQ(m.menu->Images(), m.images);
+        EXPECT_EQ(m.menu->Style(), m.style);
+        EXPECT_FALSE(m.menu->ShowCheckMarks());
+        EXPECT_EQ(m.menu->LeftMargin(), 0);
+        EXPECT_EQ(m.menu->MinTextOffset(), 0);
+        for (QAction* item : m.menu->actions()) {
+            if (!item->menu())
+                continue;
+            auto* sub = qobject_cast<TExPopupMenu*>(item->menu());
+            ASSERT_NE(sub, nullptr) << item->text().toStdString();
+            EXPECT_EQ(sub->Images(), m.images);
+            EXPECT_TRUE(sub->OwnerDraw());
+        }
+    }
+    for (TExPopupMenu* menu : { window->cmenu1, window->logsPop, window->traypop })
+        EXPECT_TRUE(menu->OwnerDraw());
+
+    // The context menu shows Refresh with its image and its shortcut.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->cmenu1->popup(window->mapToGlobal(QPoint(40, 80)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->cmenu1));
+    const QImage shot = window->cmenu1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect refresh = window->cmenu1->actionGeometry(act("actRefresh"));
+    EXPECT_TRUE(drawsImage(shot, refresh, MainImages::ImageList2().Image(MainImages::kRefresh2)));
+    EXPECT_FALSE(drawsImage(shot, refresh, MainImages::ImageList2().Image(MainImages::kKill)));
+    EXPECT_EQ(TExPopupMenu::ShortCutText(act("actRefresh")),
+        QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText));
+    window->cmenu1->hide();
+}
+
+// Regression: the main menu could not be reached from the keyboard. Alt alone highlights the first
+// title (then Down opens it); F10 opens the first menu.
+TEST_F(MainMenusTest, AltAndF10ReachTheMenuBar)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->lv->setFocus();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->mnuFile->isVisible(); }, 5000));
+    QTest::keyClick(window->mnuFile, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    window->mnuFile->hide();
+    EXPECT_FALSE(window->mnuFile->isVisible());
+
+    window->lv->setFocus();
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(window->menuBar()->activeAction(), window->mnuFile->menuAction());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(window->menuBar()->activeAction(), window->mnuConnection->menuAction());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->mnuConnection->isVisible(); }, 5000));
+    window->mnuConnection->hide();
 }

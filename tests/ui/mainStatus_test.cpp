@@ -14,6 +14,7 @@
 #include "controls/toolbars/LED.h"
 #include "controls/toolbars/TBCtls.h"
 #include "framework/AppHint.h"
+#include "framework/widgets/DesignScale.h"
 #include "stats/unStats.h"
 #include "tests/stats/StatsFixture.h"
 #include "tests/support/LiveSockets.h"
@@ -36,9 +37,14 @@ protected:
         window->LayoutStatusPanels();
     }
     int width(int panel) const { return window->stat->panel(panel).width; }
+    // A design width (for an 8-point font at 96 dpi) as the bar's font makes it.
+    int scaled(int design) const
+    {
+        return DesignScale::scaled(design, DesignScale::factor(window->stat->font()));
+    }
     int textWidth(int panel) const
     {
-        return window->stat->fontMetrics().horizontalAdvance(window->panelText(panel)) + 10;
+        return window->stat->fontMetrics().horizontalAdvance(window->panelText(panel)) + scaled(10);
     }
     void setFlags(std::initializer_list<std::pair<int, bool>> changes)
     {
@@ -63,7 +69,7 @@ TEST_F(MainStatusTest, PanelsAndTheirContentsFollowTheFlags)
     struct Case {
         const char* name;
         int panel;
-        int shownWidth; // 0: the text's width + 10
+        int shownWidth; // design pixels; 0: the text's width + 10
     };
     const Case cases[] = {
         { "ip", 1, 0 },
@@ -77,19 +83,19 @@ TEST_F(MainStatusTest, PanelsAndTheirContentsFollowTheFlags)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setFlags({ { c.panel, true } });
-        const int shown = c.shownWidth ? c.shownWidth : textWidth(c.panel);
+        const int shown = c.shownWidth ? scaled(c.shownWidth) : textWidth(c.panel);
         EXPECT_EQ(width(c.panel), shown);
         int others = 0;
         for (int i = 1; i < TfrmMain::kPanelCount; ++i)
             others += width(i);
-        EXPECT_EQ(width(0), window->stat->width() - others - 18);
+        EXPECT_EQ(width(0), window->stat->width() - others - scaled(18));
         setFlags({ { c.panel, false } });
         EXPECT_EQ(width(c.panel), 0);
     }
-    // Everything optional off: panel 0 takes the bar but 18 pixels.
+    // Everything optional off: panel 0 takes the bar but 18 design pixels.
     setFlags(
         { { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false }, { 6, false }, { 7, false } });
-    EXPECT_EQ(width(0), window->stat->width() - 18);
+    EXPECT_EQ(width(0), window->stat->width() - scaled(18));
     EXPECT_FALSE(window->panLights->isVisible());
     EXPECT_FALSE(window->imgServer->isVisible());
     EXPECT_FALSE(window->lightsTimer->isActive());
@@ -270,7 +276,7 @@ TEST_F(MainStatusTest, CustomisationWindowOpensAboveTheCursorAndSavesOnOK)
     QTest::mouseDClick(window->stat, Qt::LeftButton, {}, at);
     ASSERT_TRUE(cust->isVisible());
     EXPECT_EQ(cust->windowTitle(), u"Customize status bar"_s);
-    EXPECT_EQ(cust->size(), QSize(205, 322));
+    EXPECT_EQ(cust->size(), DesignScale::scaled(QSize(205, 322))); // the design size, grown with the font
     EXPECT_TRUE(cust->windowFlags() & Qt::WindowStaysOnTopHint);
     const QRect screen = window->screen()->availableGeometry();
     EXPECT_EQ(

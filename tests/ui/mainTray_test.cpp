@@ -187,7 +187,7 @@ TEST_F(MainTrayTest, DoubleClickOnTheIconRestoresAndTheMenuIsTheTraysMenu)
 TEST_F(MainTrayTest, TrayButtonMinimisesAndTheTrayMenusRestoreBringsTheWindowBack)
 {
     // The window hands its own tray menu to the icon.
-    EXPECT_EQ(window->tray->popupMenu(), window->traypop);
+    EXPECT_EQ(window->tray->popupMenu(), static_cast<QMenu*>(window->traypop));
     window->show();
     ASSERT_TRUE(window->tb3->isEnabled());
     window->tb3->Click();

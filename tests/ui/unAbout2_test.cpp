@@ -8,6 +8,7 @@
 #include "core/Endpoints.h"
 #include "framework/Launcher.h"
 #include "framework/Owned.h"
+#include "framework/widgets/DesignScale.h"
 #include "tests/support/RecordingLauncher.h"
 
 using namespace Qt::StringLiterals;
@@ -40,7 +41,7 @@ TEST_F(AboutTest, FixedTexts)
 {
     TfrmAbout2 about(nullptr, fakeUptimes());
     EXPECT_EQ(about.windowTitle(), u"About"_s);
-    EXPECT_EQ(about.size(), QSize(311, 364));
+    EXPECT_EQ(about.size(), DesignScale::scaled(QSize(311, 364))); // the design size, grown with the font
     EXPECT_EQ(about.lblAppVersion->text(), u"Quorvel Professional 5.2"_s);
     EXPECT_EQ(about.lblBuildDate->text(), u"Build date: February 25th, 2005"_s);
     QStringList texts;

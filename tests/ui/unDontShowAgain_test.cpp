@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/Settings.h"
+#include "framework/widgets/DesignScale.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -45,7 +46,7 @@ TEST_F(DontShowAgainTest, Layout)
 {
     TfrmDontShowAgain form;
     EXPECT_EQ(form.windowTitle(), u"Information"_s);
-    EXPECT_EQ(form.size(), QSize(330, 298));
+    EXPECT_EQ(form.size(), DesignScale::scaled(QSize(330, 298))); // the design size, grown with the font
     EXPECT_EQ(form.header->text(), u"How To Use"_s);
     EXPECT_EQ(form.chkDontShowAgain->text(), u"Don't Show This Information Again"_s);
     EXPECT_FALSE(form.chkDontShowAgain->isChecked());

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "framework/widgets/DesignScale.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,7 +26,7 @@ TEST(SimpleMessage, CaptionTextAndSize)
         TfrmSimpleMessage form;
         form.setMessage(u"line 1\n<b>line 2</b>"_s, c.caption, c.size.width(), c.size.height());
         EXPECT_EQ(form.windowTitle(), c.shown);
-        EXPECT_EQ(form.size(), c.size);
+        EXPECT_EQ(form.size(), DesignScale::scaled(c.size)); // the design size, grown with the font
         // Outside text is shown as it stands, never as markup.
         EXPECT_EQ(form.Memo1->toPlainText(), u"line 1\n<b>line 2</b>"_s);
         EXPECT_TRUE(form.Memo1->isReadOnly());

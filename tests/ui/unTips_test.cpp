@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/Settings.h"
+#include "framework/widgets/DesignScale.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +33,7 @@ TEST_F(TipsTest, LayoutTextsAndTheTipOnShow)
 {
     TfrmTips* tips = ShowTips(nullptr, false);
     EXPECT_EQ(tips->windowTitle(), u"Quorvel Tips"_s);
-    EXPECT_EQ(tips->size(), QSize(363, 207));
+    EXPECT_EQ(tips->size(), DesignScale::scaled(QSize(363, 207))); // the design size, grown with the font
     EXPECT_EQ(tips->btnNext->text(), u"&Next Tip"_s);
     EXPECT_EQ(tips->btnPrevious->text(), u"&Previous Tip"_s);
     EXPECT_EQ(tips->btnRandom->text(), u"&Random Tip"_s);

@@ -89,7 +89,15 @@ protected:
         r.pid = pid;
         return r;
     }
-    static TConnKey key(const char* remote, int rport, int lport) { return {addr(remote), port(rport), port(lport)}; }
+    // The key of a TCP row (the fake tables' rows are mostly local to 192.168.1.2).
+    static TConnKey key(const char* remote, int rport, int lport, const char* local = "192.168.1.2")
+    {
+        return { addr(remote), port(rport), port(lport), addr(local), TConnKey::kTcp };
+    }
+    static TConnKey udpKey(const char* local, int lport)
+    {
+        return { 0xFFFFFFFFu, 0xFFFF, port(lport), addr(local), TConnKey::kUdp };
+    }
     // Adds an entry from 10.0.0.1, named by RuleIndex so a result (an order, the rows a filter
     // keeps) reads as a list of ids.
     void add(int id, const QString& host, int lport, int rport, const QString& state, int secondsAgo,

@@ -240,7 +240,8 @@ TEST_F(ConnectionFilterTest, HiddenConnectionStaysInTheTableAcrossRefreshes)
     ASSERT_EQ(ConnectionList().Count(), 2);
     ASSERT_EQ(events.size(), 2u);
     ASSERT_EQ(logLines.size(), 2);
-    const QDateTime firstSeen = ConnectionList().FindByKey(key("10.0.0.7", 443, 40007))->FirstSeen;
+    const QDateTime firstSeen
+        = ConnectionList().FindByKey(key("10.0.0.7", 443, 40007, "127.0.0.1"))->FirstSeen;
 
     ConnectionFilter f;
     f.setText(1, u"%hidden"_s);
@@ -255,7 +256,7 @@ TEST_F(ConnectionFilterTest, HiddenConnectionStaysInTheTableAcrossRefreshes)
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(logLines.size(), 2);
     ASSERT_EQ(ConnectionList().Count(), 2);
-    const TConnection* hidden = ConnectionList().FindByKey(key("10.0.0.7", 443, 40007));
+    const TConnection* hidden = ConnectionList().FindByKey(key("10.0.0.7", 443, 40007, "127.0.0.1"));
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->InList);
     EXPECT_EQ(hidden->FirstSeen, firstSeen);

@@ -4,6 +4,7 @@
 
 #include "ConnFixture.h"
 #include "core/FlatIndex.h"
+#include "core/RowTexts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,19 +103,23 @@ TEST_F(ConnectionListTest, PerHostCountFollowsAddsRenamesAndDeletes)
     EXPECT_EQ(list.CountForRemoteHost(QString(ConnCap::kHost, u'h')), 1);
 }
 
-TEST_F(ConnectionListTest, AgeCountsOnlyTheTimeOfDayPart)
+// Regression: the age wrapped every 24 hours, so a connection open for 25 hours read as one hour old.
+TEST_F(ConnectionListTest, AgeCountsWholeDays)
 {
     TConnection c;
     struct Case {
         qint64 secondsAgo;
         int age;
-    } cases[] = {{0, 0}, {59, 59}, {3599, 3599}, {86399, 86399}, {86400, 0}, {25 * 3600, 3600}, {-30, 0}};
+    } cases[] = { { 0, 0 }, { 59, 59 }, { 3599, 3599 }, { 86399, 86399 }, { 86400, 86400 },
+        { 25 * 3600, 25 * 3600 }, { -30, 0 }, { 400LL * 86400 + 7, 400 * 86400 + 7 } };
     for (const Case& k : cases) {
         c.FirstSeen = now.addSecs(-k.secondsAgo);
         EXPECT_EQ(GetConnectionAge(c), k.age) << k.secondsAgo;
     }
     c.FirstSeen = now.addMSecs(-59999);
     EXPECT_EQ(GetConnectionAge(c), 59);
+    c.FirstSeen = now.addSecs(-25 * 3600);
+    EXPECT_EQ(ConnectionAgeText(c), u"1 days 1 hrs 0 min 0 sec"_s);
 }
 
 } // namespace
@@ -125,7 +130,7 @@ namespace {
 // and clears followed by new growth.
 TEST(FlatIndexTest, AgreesWithAReferenceMap)
 {
-    FlatIndex<int, -1> index;
+    FlatIndex<quint64, int, -1> index;
     std::unordered_map<quint64, int> reference;
     quint64 state = 12345;
     const auto next = [&] {

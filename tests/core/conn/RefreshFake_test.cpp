@@ -135,7 +135,7 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 1);
     const TConnection& c = *ConnectionList().Items(0);
-    EXPECT_EQ(c.Key, key("0.0.0.0", 0, 8080));
+    EXPECT_EQ(c.Key, key("0.0.0.0", 0, 8080, "0.0.0.0"));
     EXPECT_EQ(c.RemotePort, 0);
     EXPECT_TRUE(c.RemoteHost.isEmpty());
     EXPECT_TRUE(c.Recognized.isEmpty());
@@ -201,15 +201,17 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
     EXPECT_EQ(boxFlags, std::vector<unsigned>{MsgBox::kIconError});
 }
 
-TEST_F(RefreshTest, UdpEndpointsShareAKeyPerLocalPort)
+TEST_F(RefreshTest, UdpEndpointsOnOnePortAreOneRowPerLocalAddress)
 {
     Settings().showUDPs = true;
     Settings().lLogNewConns = true;
-    fake.udp.rows = {udp("127.0.0.1", 5353, me), udp("192.168.1.2", 5353, me), udp("0.0.0.0", 68, 0)};
+    fake.udp.rows = { udp("127.0.0.1", 5353, me), udp("0.0.0.0", 68, 0), udp("192.168.1.2", 5353, me) };
     table.RefreshConnections();
-    ASSERT_EQ(ConnectionList().Count(), 2);
+    ASSERT_EQ(ConnectionList().Count(), 3);
+    EXPECT_EQ(ConnectionList().Items(2)->LocalIP, u"192.168.1.2"_s);
+    EXPECT_EQ(ConnectionList().Items(2)->Key, udpKey("192.168.1.2", 5353));
     const TConnection& c = *ConnectionList().Items(0);
-    EXPECT_EQ(c.Key, (TConnKey{0xFFFFFFFFu, 0xFFFF, port(5353)}));
+    EXPECT_EQ(c.Key, udpKey("127.0.0.1", 5353));
     EXPECT_EQ(c.LocalIP, u"127.0.0.1"_s);
     EXPECT_EQ(c.Protocol, u"UDP"_s);
     EXPECT_EQ(c.State, 19);
@@ -222,6 +224,40 @@ TEST_F(RefreshTest, UdpEndpointsShareAKeyPerLocalPort)
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(logLines.isEmpty());
     EXPECT_TRUE(statusTexts.contains(u"Checking UDP..."_s));
+}
+
+// Regression: the row key left out the local address, so a listener or UDP socket on 127.0.0.2
+// whose port a row on another address already used was never shown.
+TEST_F(RefreshTest, SocketsThatDifferInAnyAddressOrPortAreRowsOfTheirOwn)
+{
+    Settings().showlistens = true;
+    Settings().showUDPs = true;
+    NetTables::TcpRow mappedListener = tcp("127.0.0.1", 8080, "0.0.0.0", 0, NetTables::kTcpListen, me);
+    mappedListener.mapped = true;
+    NetTables::UdpRow mappedUdp = udp("127.0.0.1", 5353, me);
+    mappedUdp.mapped = true;
+    fake.tcp.rows = { tcp("127.0.0.1", 8080, "0.0.0.0", 0, NetTables::kTcpListen, me),
+        tcp("127.0.0.2", 8080, "0.0.0.0", 0, NetTables::kTcpListen, me), mappedListener,
+        tcp("127.0.0.1", 40000, "127.0.0.1", 8080, NetTables::kTcpEstablished, me),
+        tcp("127.0.0.2", 40000, "127.0.0.1", 8080, NetTables::kTcpEstablished, me),
+        tcp("127.0.0.1", 40000, "127.0.0.2", 8080, NetTables::kTcpEstablished, me),
+        tcp("127.0.0.1", 40000, "127.0.0.1", 8081, NetTables::kTcpEstablished, me),
+        tcp("127.0.0.1", 40001, "127.0.0.1", 8080, NetTables::kTcpEstablished, me) };
+    fake.udp.rows
+        = { udp("127.0.0.1", 5353, me), udp("127.0.0.2", 5353, me), mappedUdp, udp("127.0.0.1", 8080, me) };
+    table.RefreshConnections();
+    const int rows = int(fake.tcp.rows.size() + fake.udp.rows.size());
+    ASSERT_EQ(ConnectionList().Count(), rows);
+    for (int i = 0; i < rows; ++i)
+        for (int j = i + 1; j < rows; ++j)
+            EXPECT_FALSE(ConnectionList()[i]->Key == ConnectionList()[j]->Key) << i << " and " << j;
+    EXPECT_EQ(ConnectionList()[1]->LocalIP, u"127.0.0.2"_s);
+    EXPECT_EQ(ConnectionList().FindConnectionByKey(key("0.0.0.0", 0, 8080, "127.0.0.2")), 1);
+    EXPECT_EQ(ConnectionList().FindConnectionByKey(udpKey("127.0.0.2", 5353)), int(fake.tcp.rows.size()) + 1);
+
+    // Found again by their own keys: a second refresh keeps every row and adds none.
+    table.RefreshConnections();
+    EXPECT_EQ(ConnectionList().Count(), rows);
 }
 
 TEST_F(RefreshTest, AFailedTcpReadDropsEveryTcpEntryAsClosed)
@@ -242,11 +278,12 @@ TEST_F(RefreshTest, AFailedTcpReadDropsEveryTcpEntryAsClosed)
 
 TEST_F(RefreshTest, SameKeyTwiceInOnePollIsOneEntry)
 {
-    fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me),
-                     tcp("192.168.1.3", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
+    NetTables::TcpRow again = tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me);
+    again.pid = me + 1; // the same socket, seen a second time in one reading
+    fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me), again };
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 1);
-    EXPECT_EQ(ConnectionList().Items(0)->LocalIP, u"192.168.1.2"_s);
+    EXPECT_EQ(ConnectionList().Items(0)->ProcessID, me);
 }
 
 TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
@@ -340,7 +377,7 @@ TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
     EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(u"10.0.0.5"_s) + u" (Failed)"_s});
 
     // A UDP key matches no TCP row.
-    EXPECT_FALSE(table.KillConnection(TConnKey{0xFFFFFFFFu, 0xFFFF, port(53)}, &error));
+    EXPECT_FALSE(table.KillConnection(udpKey("192.168.1.2", 53), &error));
     EXPECT_EQ(error, ENOENT);
 }
 
@@ -355,7 +392,7 @@ TEST_F(RefreshTest, KillClosesTheSocketTheRefreshSawWithoutReadingTheTableAgain)
     const int reads = fake.tcpReads;
 
     int error = -1;
-    EXPECT_TRUE(table.KillConnection(key("10.0.0.6", 443, 1002), &error));
+    EXPECT_TRUE(table.KillConnection(key("10.0.0.6", 443, 1002, "192.168.1.3"), &error));
     EXPECT_EQ(fake.tcpReads, reads); // no reading of the table per close
     ASSERT_EQ(fake.closed.size(), 1u);
     EXPECT_EQ(fake.closed[0].cookie, 0x2222u);
@@ -398,11 +435,12 @@ TEST_F(RefreshTest, KillManyReadsTheTableOnceAndClosesEachKey)
     const std::vector<bool> results =
         table.KillConnections({dup, dup, dup, key("10.0.0.9", 80, 3), key("10.0.0.6", 80, 2)},
                         [&](int i) { progress.push_back(i); });
-    EXPECT_EQ(results, (std::vector<bool>{true, true, false, false, true}));
+    // A key closes its own socket only: the row from 192.168.1.3 has a key of its own.
+    EXPECT_EQ(results, (std::vector<bool> { true, false, false, false, true }));
     EXPECT_EQ(progress, (std::vector<int>{0, 1, 2, 3, 4}));
-    ASSERT_EQ(fake.closed.size(), 3u);
+    ASSERT_EQ(fake.closed.size(), 2u);
     EXPECT_EQ(fake.closed[0].localAddr, addr("192.168.1.2"));
-    EXPECT_EQ(fake.closed[1].localAddr, addr("192.168.1.3"));
+    EXPECT_EQ(fake.closed[1].remoteAddr, addr("10.0.0.6"));
 }
 
 TEST(StateTexts, ShortAndLongTextsByCode)

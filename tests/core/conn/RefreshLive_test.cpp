@@ -49,7 +49,7 @@ protected:
     }
     const TConnection* find(int remotePort, int localPort)
     {
-        return ConnectionList().FindByKey(key("127.0.0.1", remotePort, localPort));
+        return ConnectionList().FindByKey(key("127.0.0.1", remotePort, localPort, "127.0.0.1"));
     }
     quint32 me = 0;
     QString myName;
@@ -71,7 +71,7 @@ TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
 
     table.RefreshConnections();
 
-    const TConnection* listening = ConnectionList().FindByKey(key("0.0.0.0", 0, lport));
+    const TConnection* listening = ConnectionList().FindByKey(key("0.0.0.0", 0, lport, "127.0.0.1"));
     ASSERT_NE(listening, nullptr);
     EXPECT_EQ(listening->State, 2);
     EXPECT_EQ(listening->LocalIP, lo);
@@ -94,7 +94,7 @@ TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
     EXPECT_EQ(out->RemotePort, lport);
     EXPECT_EQ(out->LocalPort, cport);
 
-    const TConnection* dgram = ConnectionList().FindByKey(TConnKey{0xFFFFFFFFu, 0xFFFF, port(uport)});
+    const TConnection* dgram = ConnectionList().FindByKey(udpKey("127.0.0.1", uport));
     ASSERT_NE(dgram, nullptr);
     EXPECT_EQ(dgram->Protocol, u"UDP"_s);
     EXPECT_EQ(dgram->ProcessID, me);
@@ -165,7 +165,7 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
     logLines.clear();
 
     int error = -1;
-    const bool ok = table.KillConnection(key("127.0.0.1", lport, cport), &error);
+    const bool ok = table.KillConnection(key("127.0.0.1", lport, cport, "127.0.0.1"), &error);
     if (!ok && error == EOPNOTSUPP)
         GTEST_SKIP() << "this kernel cannot destroy sockets (SOCK_DESTROY)";
     ASSERT_TRUE(ok) << NetTables::errorText(error).toStdString();
@@ -185,7 +185,7 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
 
     // Killing it again fails: it is gone.
     logLines.clear();
-    EXPECT_FALSE(table.KillConnection(key("127.0.0.1", lport, cport), &error));
+    EXPECT_FALSE(table.KillConnection(key("127.0.0.1", lport, cport, "127.0.0.1"), &error));
     EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s});
 }
 
@@ -244,7 +244,7 @@ TEST_F(LiveRefreshTest, KillingAConnectionThatIsGoneFails)
     const int lport = localPort(l.get());
     int error = 0;
     // Nothing is connected to the listener: no row has this key.
-    EXPECT_FALSE(table.KillConnection(key("127.0.0.1", lport, 1), &error));
+    EXPECT_FALSE(table.KillConnection(key("127.0.0.1", lport, 1, "127.0.0.1"), &error));
     EXPECT_NE(error, 0);
     EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s});
     EXPECT_TRUE(events.empty());

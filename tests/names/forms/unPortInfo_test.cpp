@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -52,7 +53,7 @@ TEST_F(PortInfoTest, KnownPortWithoutTrojans)
     TfrmPortInfo form(nullptr, dbPath);
     EXPECT_EQ(form.windowTitle(), u"Port Info"_s);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(form.width(), 221);
+    EXPECT_EQ(form.width(), form.collapsedWidth());
     ASSERT_TRUE(form.ShowPortInfo(80));
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.label2->text(), u"Port Info: 80"_s);
@@ -63,7 +64,7 @@ TEST_F(PortInfoTest, KnownPortWithoutTrojans)
     EXPECT_FALSE(form.butTrojInfo->isEnabled());
     EXPECT_FALSE(form.butTrojInfo->isChecked());
     EXPECT_EQ(form.butTrojInfo->text(), u"&Trojan horse information     >>"_s);
-    EXPECT_EQ(form.width(), 221);
+    EXPECT_EQ(form.width(), form.collapsedWidth());
     EXPECT_EQ(form.tlb->count(), 0);
 }
 
@@ -80,17 +81,17 @@ TEST_F(PortInfoTest, TrojanPortListsTheTrojansAndTheToggleOpensThePanel)
     ASSERT_TRUE(form.butTrojInfo->isEnabled());
 
     QTest::mouseClick(form.butTrojInfo, Qt::LeftButton);
-    EXPECT_EQ(form.width(), 457);
+    EXPECT_EQ(form.width(), form.expandedWidth());
     EXPECT_EQ(form.butTrojInfo->text(), u"<< Trojan horse information"_s);
     QTest::mouseClick(form.butTrojInfo, Qt::LeftButton);
-    EXPECT_EQ(form.width(), 221);
+    EXPECT_EQ(form.width(), form.collapsedWidth());
     EXPECT_EQ(form.butTrojInfo->text(), u"Trojan horse information >>"_s);
 
     // Opened again, then a port without trojans collapses the window.
     QTest::mouseClick(form.butTrojInfo, Qt::LeftButton);
-    ASSERT_EQ(form.width(), 457);
+    ASSERT_EQ(form.width(), form.expandedWidth());
     form.ShowPortInfo(80);
-    EXPECT_EQ(form.width(), 221);
+    EXPECT_EQ(form.width(), form.collapsedWidth());
     EXPECT_FALSE(form.butTrojInfo->isEnabled());
     EXPECT_EQ(form.butTrojInfo->text(), u"&Trojan horse information     >>"_s);
 }
@@ -99,7 +100,7 @@ TEST_F(PortInfoTest, ClickingATrojanOpensOnlyItsWebAddress)
 {
     TfrmPortInfo form(nullptr, dbPath);
     int minimised = 0;
-    form.minimizeProgram = [&minimised] { ++minimised; };
+    QObject::connect(&form, &TfrmPortInfo::minimizeProgram, [&minimised] { ++minimised; });
     ASSERT_TRUE(form.ShowPortInfo(31337));
     QTest::mouseClick(form.butTrojInfo, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -122,7 +123,7 @@ TEST_F(PortInfoTest, UnknownPortAndInvalidDatabaseSayNotFound)
     EXPECT_EQ(memoLines(form), QStringList({ u"Port 81 not found."_s }));
     EXPECT_FALSE(form.butTrojInfo->isEnabled());
     // No trojans of the previous port stay on show.
-    EXPECT_EQ(form.width(), 221);
+    EXPECT_EQ(form.width(), form.collapsedWidth());
     EXPECT_EQ(form.tlb->count(), 0);
     EXPECT_EQ(form.trojURLS->Count(), 0);
 
@@ -138,42 +139,64 @@ TEST_F(PortInfoTest, UnknownPortAndInvalidDatabaseSayNotFound)
     EXPECT_EQ(memoLines(form), QStringList({ u"Port 70000 not found."_s }));
 }
 
-TEST_F(PortInfoTest, MissingDatabaseNeitherFillsNorShows)
+// Regression: without the database the window and its entry did nothing, in silence.
+TEST_F(PortInfoTest, AMissingDatabaseIsSaidInTheWindow)
 {
-    TfrmPortInfo form(nullptr, dir.filePath(u"missing.ppd"_s));
-    form.label2->setText(u"before"_s);
+    const QString missing = dir.filePath(u"missing.ppd"_s);
+    TfrmPortInfo form(nullptr, missing);
     EXPECT_FALSE(form.ShowPortInfo(80));
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.label2->text(), u"before"_s);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.label2->text(), u"Port Info: 80"_s);
+    EXPECT_EQ(
+        memoLines(form), QStringList { u"The port database \""_s + missing + u"\" could not be opened."_s });
+    EXPECT_FALSE(form.butTrojInfo->isEnabled());
+    // Typing a port says it again.
+    form.Memo1->clear();
+    form.cbPort->setEditText(u"443"_s);
+    EXPECT_EQ(form.label2->text(), u"Port Info: 443"_s);
+    EXPECT_FALSE(form.Memo1->toPlainText().isEmpty());
 }
 
+// Keys go where a user's typing goes: to the focus widget of the active window, which for the
+// editable combo box is the box itself (it hands them on to its line edit). A filter on the line
+// edit alone let letters in.
 TEST_F(PortInfoTest, TypingShowsEachPrefixAndLettersAreIgnored)
 {
     TfrmPortInfo form(nullptr, dbPath);
     ASSERT_TRUE(form.ShowPortInfo(31337));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.cbPort->setFocus();
+    QWidget* typed = QApplication::focusWidget();
+    ASSERT_NE(typed, nullptr);
     QLineEdit* entry = form.cbPort->lineEdit();
-    entry->setFocus();
-    QTest::keyClick(entry, Qt::Key_8);
+    QTest::keyClick(typed, Qt::Key_8);
     EXPECT_EQ(form.label2->text(), u"Port Info: 8"_s);
     EXPECT_EQ(memoLines(form).value(0), u"[p8]"_s);
-    QTest::keyClicks(entry, u"x"_s);
+    QTest::keyClicks(typed, u"x"_s);
     EXPECT_EQ(entry->text(), u"8"_s);
-    QTest::keyClick(entry, Qt::Key_0);
+    QTest::keyClick(typed, Qt::Key_0);
     EXPECT_EQ(entry->text(), u"80"_s);
     EXPECT_EQ(form.label2->text(), u"Port Info: 80"_s);
     EXPECT_EQ(memoLines(form).value(0), u"[http]"_s);
-    QTest::keyClicks(entry, u"ab-+ "_s);
+    QTest::keyClicks(typed, u"ab-+ "_s);
     EXPECT_EQ(entry->text(), u"80"_s);
     // Backspace reaches the entry.
-    QTest::keyClick(entry, Qt::Key_Backspace);
+    QTest::keyClick(typed, Qt::Key_Backspace);
     EXPECT_EQ(entry->text(), u"8"_s);
     EXPECT_EQ(form.label2->text(), u"Port Info: 8"_s);
     // Enter shows the port again and selects the whole entry.
-    QTest::keyClick(entry, Qt::Key_0);
+    QTest::keyClick(typed, Qt::Key_0);
     form.label2->clear();
-    QTest::keyClick(entry, Qt::Key_Return);
+    QTest::keyClick(typed, Qt::Key_Return);
     EXPECT_EQ(form.label2->text(), u"Port Info: 80"_s);
     EXPECT_EQ(entry->selectedText(), u"80"_s);
+    // Text put in by other ways than keys is held to digits as well.
+    entry->clear();
+    entry->insert(u"8a0"_s);
+    EXPECT_EQ(entry->text(), QString());
+    entry->insert(u"443"_s);
+    EXPECT_EQ(entry->text(), u"443"_s);
 }
 
 TEST_F(PortInfoTest, EscapeAndCloseHideTheWindowButKeepIt)

@@ -1,10 +1,25 @@
-// The main window on a real X desktop, driven by real pointer input: a menu of the menu bar
-// opened and a command run from it, and a toolbar button clicked.
+// The main window on a real X desktop, driven by real input: a menu of the menu bar opened and a
+// command run from it, a toolbar button clicked, the menu bar reached by keys, typing into the
+// port window; the windows' captions as the X server holds them and their texts at the default
+// widths.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
+
+#include "controls/toolbars/AdvStatusBar.h"
+#include "controls/toolbars/Clrgrid.h"
+#include "framework/widgets/DesignScale.h"
+#include "names/forms/unPortInfo.h"
+#include "stats/unStats.h"
+#include "ui/StatusPanels.h"
+#include "ui/unAbout2.h"
+#include "ui/unDontShowAgain.h"
+#include "ui/unSimpleMessage.h"
+#include "ui/unStatBarCust.h"
+#include "ui/unTips.h"
 
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
@@ -41,4 +56,187 @@ TEST_F(MainWindowX11Test, FileMenuRefreshAndTheRefreshButtonWithRealClicks)
     ASSERT_TRUE(X11Desktop::waitFor([this] { return window->refreshCount() == 2; }, 10000));
     QTest::qWait(0);
     EXPECT_EQ(window->refreshCount(), 2); // one click, one refresh
+}
+
+namespace {
+
+// A window's title as the X server holds it for the window manager.
+QString serverTitle(QWidget* window)
+{
+    return X11Desktop::instance()
+        ->run(u"xprop"_s, { u"-id"_s, QString::number(window->winId()), u"_NET_WM_NAME"_s })
+        .trimmed();
+}
+
+QString expectedTitle(const QString& caption)
+{
+    return u"_NET_WM_NAME(UTF8_STRING) = \""_s + caption + u'"';
+}
+
+// Sends real keys through the X server (xdotool) to the window that has the input focus.
+bool pressKeys(const QStringList& keys)
+{
+    int rc = -1;
+    X11Desktop::instance()->run(u"xdotool"_s, QStringList { u"key"_s, u"--delay"_s, u"30"_s } + keys, &rc);
+    return rc == 0;
+}
+
+} // namespace
+
+// Regression: the secondary windows showed " — Quorvel Professional 5.2" after their captions (the
+// platform appends an application display name to every title); each caption is its own.
+TEST_F(MainWindowX11Test, EveryWindowHasExactlyItsOwnCaption)
+{
+    QRV_REQUIRE_DESKTOP();
+    SetProgramNames();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TfrmTips* tips = ShowTips(window, false);
+    TfrmAbout2* about = ShowAbout(window);
+    auto* message = new TfrmSimpleMessage(window);
+    message->setMessage(u"Kernel IP routing table"_s, QString(), 473, 394);
+    message->show();
+    TfrmDontShowAgain info(window);
+    info.show();
+    TfrmPortInfo& ports = PortInfoForm();
+    ports.show();
+    TfrmStats* stats = window->statsWindow();
+    ASSERT_NE(stats, nullptr);
+    stats->show();
+    window->frmStatCust->show();
+    const std::pair<QWidget*, QString> windows[] = {
+        { window, u"Quorvel Professional 5.2"_s },
+        { tips, u"Quorvel Tips"_s },
+        { about, u"About"_s },
+        { message, u"Message"_s },
+        { &info, u"Information"_s },
+        { &ports, u"Port Info"_s },
+        { stats, u"Network Statistics"_s },
+        { window->frmStatCust, u"Customize status bar"_s },
+    };
+    for (const auto& [shown, caption] : windows) {
+        SCOPED_TRACE(caption.toStdString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        EXPECT_EQ(serverTitle(shown), expectedTitle(caption));
+    }
+    tips->close();
+    about->close();
+    message->close();
+    ports.hide();
+    stats->hide();
+    window->frmStatCust->hide();
+}
+
+// Regression: at the default widths the texts were cut ("Establis...", "Xmt: 993.8...", "22 total
+// connectio..."), as the widths were made for a smaller font. They grow with the desktop's font.
+TEST_F(MainWindowX11Test, TheWindowsTextsFitTheirDefaultWidths)
+{
+    QRV_REQUIRE_DESKTOP();
+    const int margin = 8; // a cell's margins on both sides of its text
+    source.tcp.rows = { row(1, 443) };
+    program->ApplySettings();
+    window->applyColumns();
+    window->resize(DesignScale::scaled(QSize(770, 510)));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->tb1Click();
+
+    TAdvListView* lv = window->lv;
+    const QFontMetrics list = lv->fontMetrics();
+    const struct {
+        const char16_t* column;
+        QStringList texts;
+    } columns[] = {
+        { u"Status",
+            { u"Established"_s, u"Syn received"_s, u"Listening"_s, u"Close wait"_s, u"Time wait"_s } },
+        { u"Age", { u"1 min 5 sec"_s, u"59 min 59 sec"_s } },
+        { u"Local Port", { u"Local Port"_s } },
+        { u"Remote Port", { u"Remote Port"_s } },
+    };
+    for (const auto& c : columns) {
+        const int width = lv->ColumnWidth(lv->ColumnIndexOfCaption(QString::fromUtf16(c.column)));
+        for (const QString& text : c.texts)
+            EXPECT_LE(list.horizontalAdvance(text) + margin, width) << text.toStdString();
+    }
+    const int status = lv->ColumnIndexOfCaption(u"Status"_s);
+    EXPECT_EQ(lv->GetCellText(status, 0), u"Established"_s);
+
+    const int number = lv->ColumnIndexOfCaption(u"#"_s);
+    EXPECT_LE(
+        list.horizontalAdvance(u"9999"_s) + margin + 16, lv->ColumnWidth(number)); // beside the rule icon
+
+    // The status bar's panels hold their longest usual texts.
+    const QFontMetrics bar = window->stat->fontMetrics();
+    window->setPanelText(5, StatusPanels::ratesPanelText(1017651, 1017651, 1000)); // 993.80 KB/s each
+    window->setPanelText(6, u"22 total connections"_s);
+    window->LayoutStatusPanels();
+    // A panel draws its text 2 pixels inside its rectangle on each side.
+    for (int panel : { 5, 6 })
+        EXPECT_LE(bar.horizontalAdvance(window->panelText(panel)), window->stat->panelRect(panel).width() - 4)
+            << window->panelText(panel).toStdString();
+
+    // The statistics window's labels.
+    TfrmStats* stats = window->statsWindow();
+    for (int p = 0; p < StatsPages::kPageCount; ++p) {
+        TColorStringGrid* grid = stats->grid(StatsPages::Page(p));
+        const QFontMetrics cells = grid->fontMetrics();
+        for (int row = 1; row < grid->rowCount(); ++row) {
+            const QString label = grid->Cells(1, row);
+            EXPECT_LE(cells.horizontalAdvance(label) + margin, grid->columnWidth(1)) << label.toStdString();
+        }
+    }
+}
+
+// Regression: neither Alt nor F10 reached the main menu, whose titles have no mnemonics.
+TEST_F(MainWindowX11Test, RealAltAndF10KeysReachTheMenuBar)
+{
+    QRV_REQUIRE_DESKTOP();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return QApplication::activeWindow() == window; }, 10000));
+
+    ASSERT_TRUE(pressKeys({ u"F10"_s }));
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return window->mnuFile->isVisible(); }, 10000));
+    ASSERT_TRUE(pressKeys({ u"Escape"_s }));
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return !window->mnuFile->isVisible(); }, 10000));
+    // The menu closed, the bar keeps the keyboard until a second Escape.
+    if (window->menuBar()->activeAction()) {
+        ASSERT_TRUE(pressKeys({ u"Escape"_s }));
+    }
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return window->menuBar()->activeAction() == nullptr; }, 10000));
+
+    ASSERT_TRUE(pressKeys({ u"alt"_s }));
+    ASSERT_TRUE(X11Desktop::waitFor(
+        [this] { return window->menuBar()->activeAction() == window->mnuFile->menuAction(); }, 10000));
+    ASSERT_TRUE(pressKeys({ u"Right"_s }));
+    ASSERT_TRUE(X11Desktop::waitFor(
+        [this] { return window->menuBar()->activeAction() == window->mnuConnection->menuAction(); }, 10000))
+        << (window->menuBar()->activeAction() ? window->menuBar()->activeAction()->text().toStdString()
+                                              : "none");
+    ASSERT_TRUE(pressKeys({ u"Down"_s }));
+    EXPECT_TRUE(X11Desktop::waitFor([this] { return window->mnuConnection->isVisible(); }, 10000));
+    pressKeys({ u"Escape"_s, u"Escape"_s });
+}
+
+// Regression: letters typed into the port window's entry were taken (the filter sat on the line
+// edit, which typed keys do not pass through).
+TEST_F(MainWindowX11Test, RealTypingPutsOnlyDigitsIntoThePortEntry)
+{
+    QRV_REQUIRE_DESKTOP();
+    TfrmPortInfo& ports = PortInfoForm();
+    ports.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ports));
+    ports.activateWindow();
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return QApplication::activeWindow() == &ports; }, 10000));
+    ports.cbPort->setFocus();
+    ports.cbPort->lineEdit()->clear();
+    int rc = -1;
+    X11Desktop::instance()->run(u"xdotool"_s, { u"type"_s, u"--delay"_s, u"30"_s, u"8a0x"_s }, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return ports.cbPort->currentText() == u"80"_s; }, 10000))
+        << ports.cbPort->currentText().toStdString();
+    QTest::qWait(100);
+    EXPECT_EQ(ports.cbPort->currentText(), u"80"_s);
+    ports.hide();
 }

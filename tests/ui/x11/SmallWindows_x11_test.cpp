@@ -35,10 +35,12 @@ bool shownAndDrawn(QWidget* window)
     return QTest::qWaitForWindowExposed(window);
 }
 
-// Whether a screenshot of the window's area that is not one flat colour.
+// Whether a screenshot of the window's area is not one flat colour. The area is the window's
+// own (client) rectangle: the toolkit learns the frame's size only when the window manager
+// reports it, and until then gives a frame geometry of 1 x 1 pixels, which is always one colour.
 bool drawsSomething(QWidget* window)
 {
-    const QRect area = window->frameGeometry();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     const QImage shot
         = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     if (shot.isNull())
