@@ -30,6 +30,7 @@
 #include "platform/Registry.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/RulesWindows.h"
+#include "rules/forms/frmEditRule.h"
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
@@ -68,8 +69,8 @@ QString problemsText(const QString& intro, const QStringList& problems)
 } // namespace
 
 // The rule actions of this program: each goes to the part that provides it. What no part provides
-// yet (the view bar, e-mail, the lookup tools, banish, the rule editor and the
-// options dialog) answers NotAvailable, or for the view bar: not shown.
+// yet (the view bar, e-mail, the lookup tools, banish and the options dialog) answers
+// NotAvailable, or for the view bar: not shown.
 class Program::Actions final : public RuleActions {
 public:
     explicit Actions(Program& program)
@@ -124,7 +125,10 @@ public:
         return ActionResult::Done;
     }
     ActionResult banishHost(const QString&) override { return ActionResult::NotAvailable; }
-    ActionResult editRule(TRule&, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult editRule(TRule& rule, const QString& caption) override
+    {
+        return ExecRuleEditor(m_program.m_window.get(), rule, caption) ? ActionResult::Done : ActionResult::Failed;
+    }
     ActionResult editRules() override { return ActionResult::NotAvailable; }
     ActionResult showAlertWindow(int position) override { return ShowAlertWindow(position); }
     ActionResult rebuildLogsMenu() override

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "controls/extended/ExCtrls.h"
 #include "framework/widgets/ColorsQt.h"
 
 using namespace Qt::StringLiterals;
@@ -64,23 +65,41 @@ void frame3D(QPainter& painter, QRect& rect, const QColor& topLeft, const QColor
 TEditButton::TEditButton(TCustomComboEdit* edit)
     : QToolButton(edit)
     , m_edit(edit)
+    , m_glyph(std::make_unique<TExButtonGlyph>())
 {
     setObjectName(u"button"_s);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
-    m_glyph.OnChange = [this] { update(); };
+    m_glyph->OnChange = [this] { update(); };
+}
+
+TEditButton::~TEditButton() = default;
+
+const QImage& TEditButton::Glyph() const
+{
+    return m_glyph->Glyph();
 }
 
 void TEditButton::SetGlyph(const QImage& strip)
 {
-    m_glyph.SetGlyph(strip);
+    m_glyph->SetGlyph(strip);
     update();
+}
+
+int TEditButton::NumGlyphs() const
+{
+    return m_glyph->NumGlyphs();
 }
 
 void TEditButton::SetNumGlyphs(int count)
 {
-    m_glyph.SetNumGlyphs(count);
+    m_glyph->SetNumGlyphs(count);
     update();
+}
+
+QSize TEditButton::GlyphSize() const
+{
+    return m_glyph->GlyphSize();
 }
 
 void TEditButton::paintEvent(QPaintEvent*)
@@ -103,7 +122,7 @@ void TEditButton::paintEvent(QPaintEvent*)
     if (pressed)
         rect.translate(1, 1);
     painter.setFont(font());
-    m_glyph.Draw(painter, rect, QString(), TButtonLayout::blGlyphLeft, -1, 4, state, false, pal);
+    m_glyph->Draw(painter, rect, QString(), TButtonLayout::blGlyphLeft, -1, 4, state, false, pal);
 
     // The edge that joins the button to the edit.
     if (!pressed) {

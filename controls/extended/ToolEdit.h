@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QFrame>
 #include <QImage>
 #include <QKeySequence>
@@ -8,11 +10,11 @@
 #include <QToolButton>
 #include <QVariant>
 
-#include "controls/extended/ExCtrls.h"
 #include "controls/extended/ToolEditCore.h"
 #include "framework/Exceptions.h"
 
 class TCustomComboEdit;
+class TExButtonGlyph;
 
 // Single-line edits with a small button at their right end:
 // - TCustomComboEdit: the button, its keyboard shortcut (ClickKey), the read-only and direct-input
@@ -43,12 +45,13 @@ class TEditButton final : public QToolButton {
 
 public:
     explicit TEditButton(TCustomComboEdit* edit);
+    ~TEditButton() override;
 
-    const QImage& Glyph() const { return m_glyph.Glyph(); }
+    const QImage& Glyph() const;
     void SetGlyph(const QImage& strip);
-    int NumGlyphs() const { return m_glyph.NumGlyphs(); }
+    int NumGlyphs() const;
     void SetNumGlyphs(int count);
-    QSize GlyphSize() const { return m_glyph.GlyphSize(); }
+    QSize GlyphSize() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,7 +60,7 @@ protected:
 
 private:
     TCustomComboEdit* m_edit;
-    TExButtonGlyph m_glyph;
+    std::unique_ptr<TExButtonGlyph> m_glyph; // the speed buttons' glyph states
     bool m_swallowClick = false;
 };
 
