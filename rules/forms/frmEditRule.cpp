@@ -376,17 +376,14 @@ bool ExecRuleEditor(QWidget* parent, TRule& rule, const QString& header)
     return true;
 }
 
-int AddRuleWithEditor(QWidget* parent)
+int AddRuleWithEditor(QWidget* parent, TRuleList& rules)
 {
     TfrmEditRule editor(parent);
-    editor.header->setText(u"Add Rule #"_s + QString::number(RuleList().Count()));
-    int number = -1;
-    if (editor.exec() == QDialog::Accepted) {
-        auto rule = std::make_unique<TRule>();
-        rule->enabled = true;
-        StoreRuleEditFields(editor.Fields(), *rule);
-        number = RuleList().Add(std::move(rule));
-    }
-    SaveRules();
-    return number;
+    editor.header->setText(u"Add Rule #"_s + QString::number(rules.Count()));
+    if (editor.exec() != QDialog::Accepted)
+        return -1;
+    auto rule = std::make_unique<TRule>();
+    rule->enabled = true;
+    StoreRuleEditFields(editor.Fields(), *rule);
+    return rules.Add(std::move(rule));
 }

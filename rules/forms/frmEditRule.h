@@ -11,6 +11,7 @@ class QRadioButton;
 class QTabWidget;
 class TExSpinEdit;
 class TFilenameEdit;
+class TRuleList;
 
 // The rule editor ("Edit Rule"): the conditions and the actions of one rule on two tabs, filled
 // from a rule and stored back on OK. OK first checks the fields (rules/RuleEdit.h): a field that
@@ -90,7 +91,7 @@ private:
 // stored into the rule. True on OK. The caller saves the rules.
 bool ExecRuleEditor(QWidget* parent, TRule& rule, const QString& header);
 
-// The rule editor headed "Add Rule #" + the rule count: on OK a new rule, enabled, is appended with
-// the fields. The rules are saved after the dialog in every case. The new rule's number, or -1
-// when cancelled.
-int AddRuleWithEditor(QWidget* parent);
+// The rule editor headed "Add Rule #" + the count of rules: on OK a new rule, enabled, is appended
+// to rules with the fields. The new rule's number, or -1 when cancelled. The caller saves the
+// rules after the dialog in every case.
+int AddRuleWithEditor(QWidget* parent, TRuleList& rules);

@@ -17,7 +17,6 @@
 #include "controls/extended/ExSpin.h"
 #include "controls/extended/ToolEdit.h"
 #include "core/ProgramsIni.h"
-#include "framework/IniFile.h"
 #include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmEditRule.h"
 
@@ -225,7 +224,7 @@ TEST_F(EditorsTest, ClicksOnTheAddressAndTheEmailEdits)
     EXPECT_EQ(other.edtEmails->text(), u"boss@example.com"_s);
 }
 
-TEST_F(EditorsTest, AddAppendsAnEnabledRuleAndSaves)
+TEST_F(EditorsTest, AddAppendsAnEnabledRuleOnOkOnly)
 {
     RuleList().Add(std::make_unique<TRule>());
     QString header;
@@ -235,7 +234,7 @@ TEST_F(EditorsTest, AddAppendsAnEnabledRuleAndSaves)
         editor->spinTime->setAsInteger(30);
         editor->btnOK->click();
     });
-    EXPECT_EQ(AddRuleWithEditor(nullptr), 1);
+    EXPECT_EQ(AddRuleWithEditor(nullptr, RuleList()), 1);
     EXPECT_EQ(header, u"Add Rule #1"_s);
     ASSERT_EQ(RuleList().Count(), 2);
     const TRule& added = *RuleList()[1];
@@ -243,11 +242,9 @@ TEST_F(EditorsTest, AddAppendsAnEnabledRuleAndSaves)
     EXPECT_EQ(added.ipTrig, u"anyone"_s);
     EXPECT_EQ(added.timeTrig, 30);
     EXPECT_EQ(added.connectionsTrig, 0);
-    IniFile saved(RulesFileName());
-    EXPECT_EQ(saved.readInteger(u"Rule1"_s, u"timeTrig"_s, -5), 30);
 
     onModal<TfrmEditRule>([](TfrmEditRule* editor) { editor->btnCancel->click(); });
-    EXPECT_EQ(AddRuleWithEditor(nullptr), -1);
+    EXPECT_EQ(AddRuleWithEditor(nullptr, RuleList()), -1);
     EXPECT_EQ(RuleList().Count(), 2);
 }
 
