@@ -127,7 +127,8 @@ public:
     ActionResult banishHost(const QString&) override { return ActionResult::NotAvailable; }
     ActionResult editRule(TRule& rule, const QString& caption) override
     {
-        return ExecRuleEditor(m_program.m_window.get(), rule, caption) ? ActionResult::Done : ActionResult::Failed;
+        return ExecRuleEditor(m_program.m_window.get(), rule, caption) ? ActionResult::Done
+                                                                       : ActionResult::Failed;
     }
     ActionResult editRules() override { return ActionResult::NotAvailable; }
     ActionResult showAlertWindow(int position) override { return ShowAlertWindow(position); }

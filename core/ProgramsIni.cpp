@@ -92,8 +92,8 @@ QString ProgramNameProblem(const QString& caption)
     return {};
 }
 
-bool WriteProgramEntry(const QString& path, const QString& caption, const QString& value, QString* reason,
-                       QString* note)
+bool WriteProgramEntry(
+    const QString& path, const QString& caption, const QString& value, QString* reason, QString* note)
 {
     auto fail = [reason](const QString& why) {
         if (reason)
@@ -119,11 +119,11 @@ bool WriteProgramEntry(const QString& path, const QString& caption, const QStrin
             = file.open(QIODevice::ReadOnly) ? KeptCopy::keep(path, file.readAll(), &error) : std::nullopt;
         if (!kept)
             return fail(u"line "_s + QString::number(ini.firstSkippedLine()) + u" of "_s + path
-                        + u" cannot be read, and no copy of the file could be kept: "_s
-                        + (error.isEmpty() ? file.errorString() : error));
+                + u" cannot be read, and no copy of the file could be kept: "_s
+                + (error.isEmpty() ? file.errorString() : error));
         if (note)
-            *note = u"Lines of "_s + path + u" that could not be read were left out; the old file was kept as "_s
-                + *kept;
+            *note = u"Lines of "_s + path
+                + u" that could not be read were left out; the old file was kept as "_s + *kept;
     }
     if (!ini.writeString(kSection, caption, value))
         return fail(u"The program could not be written to "_s + path);

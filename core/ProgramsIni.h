@@ -62,8 +62,8 @@ QString ProgramNameProblem(const QString& caption);
 // value, a new one goes last. A file that is not the user's alone, or that cannot be read, is not
 // written. Lines of the file that the reader skips are lost by the write, so a copy of the file is
 // kept first (KeptCopy) and named in note. False with reason when nothing was written.
-bool WriteProgramEntry(const QString& path, const QString& caption, const QString& value, QString* reason = nullptr,
-                       QString* note = nullptr);
+bool WriteProgramEntry(const QString& path, const QString& caption, const QString& value,
+    QString* reason = nullptr, QString* note = nullptr);
 
 constexpr int kMaxProgramArgumentChars = 999;
 

@@ -236,7 +236,8 @@ TEST(ProgramsIni, NamesThatWouldBreakTheFileAreRefused)
         { u"tab\there", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProgramNameProblem(QString::fromUtf16(c.name)).isEmpty(), c.ok) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(ProgramNameProblem(QString::fromUtf16(c.name)).isEmpty(), c.ok)
+            << QString::fromUtf16(c.name).toStdString();
 }
 
 TEST(ProgramsIni, WrittenEntriesReadBackExactlyInFileOrder)
@@ -245,7 +246,7 @@ TEST(ProgramsIni, WrittenEntriesReadBackExactlyInFileOrder)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(u"programs.ini"_s);
     ASSERT_TRUE(writeFile(path, "[Programs]\r\nEditor=/usr/bin/editor\r\nWeb=http://example.org/\r\n",
-                          QFile::ReadOwner | QFile::WriteOwner));
+        QFile::ReadOwner | QFile::WriteOwner));
     const QList<ProgramEntry> written {
         { u"Quoted"_s, u"\"/opt/My Apps/run me\" -v \"a b\""_s },
         { u"Padded"_s, u"  /usr/bin/tool  "_s },

@@ -355,7 +355,7 @@ TEST_F(MainCommandsTest, EditProgramsAddsAProgramThatTheMenuThenLists)
     EXPECT_EQ(item->text(), u"Top"_s);
     item->trigger();
     ASSERT_EQ(launcher.runs.size(), 1);
-    EXPECT_EQ(launcher.runs[0], (QStringList{u"/usr/bin/top"_s, u"-d"_s, u"5"_s}));
+    EXPECT_EQ(launcher.runs[0], (QStringList { u"/usr/bin/top"_s, u"-d"_s, u"5"_s }));
 }
 
 TEST_F(MainCommandsTest, ShutDownShowsOnlyWithASessionManager)
