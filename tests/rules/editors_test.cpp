@@ -312,6 +312,18 @@ TEST_F(ProgramEditorTest, AnExistingNameIsOverwrittenInPlace)
     EXPECT_EQ(entries().last(), (ProgramEntry { u"Monitor"_s, u"htop"_s }));
 }
 
+TEST_F(ProgramEditorTest, EscapeClosesWithoutWriting)
+{
+    onModal<TfrmAddProg>([](TfrmAddProg* editor) {
+        editor->edtName->setText(u"Top"_s);
+        editor->edtEXE->setText(u"/usr/bin/top"_s);
+        QTest::keyClick(editor->edtEXE, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ExecProgramEditor(nullptr, path, QString()));
+    EXPECT_EQ(entries().size(), 2);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 TEST_F(ProgramEditorTest, NamesThatWouldCorruptTheFileAreRefused)
 {
     for (const QString& bad : { u"a=b"_s, u"[Programs]"_s, u";x"_s }) {
