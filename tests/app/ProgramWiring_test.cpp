@@ -111,58 +111,53 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
         std::function<bool()> reached; // what the provider did (Done and Failed cases)
     };
     const Case cases[] = {
-        { "kill selected row",
-            [&] {
-                window->lv->SetItemIndex(0);
-                return actions.killSelectedRow();
-            },
-            ActionResult::Done,
-            [&] {
-                return source.closed.size() == 1 && window->panelText(0).contains(u"Successfully killed"_s);
-            } },
-        { "kill selected row, none selected",
-            [&] {
-                window->lv->SetItemIndex(-1);
-                return actions.killSelectedRow();
-            },
-            ActionResult::Failed, [&] { return source.closed.size() == 1; } },
-        { "play sound", [&] { return actions.playSound(home.path() + u"/none.wav"_s); }, ActionResult::Done,
-            [] { return true; } },
-        { "alert window",
-            [&] {
-                AddMessageAlert(AlertList(), u"H"_s, u"body"_s, nullptr, nullptr, 0, AlertMode::Add);
-                return actions.showAlertWindow(0);
-            },
-            ActionResult::Done, [] { return frmAlert && frmAlert->isVisible(); } },
-        { "logs menu", [&] { return actions.rebuildLogsMenu(); }, ActionResult::Done, [] { return true; } },
-        { "rule e-mail", [&] { return actions.sendRuleEmail(rule, first, [](bool) {}); },
-            ActionResult::NotAvailable, {} },
-        { "lookup tools", [&] { return actions.showLookupTools(u"127.0.0.1"_s, u"h"_s); },
-            ActionResult::NotAvailable, {} },
-        { "lookup tool page",
-            [&] { return actions.runLookupTool(RuleActions::kLookupWhois, u"127.0.0.1"_s); },
-            ActionResult::NotAvailable, {} },
-        { "banish", [&] { return actions.banishHost(u"h"_s); }, ActionResult::NotAvailable, {} },
-        { "rule editor",
-            [&] {
-                onModal<TfrmEditRule>([](TfrmEditRule* editor) {
-                    editor->rbAddrMustContain->setChecked(true);
-                    editor->edtAddress->setText(u"127.0.0.2"_s);
-                    editor->btnOK->click();
-                });
-                return actions.editRule(rule, u"Edit Rule #0"_s);
-            },
-            ActionResult::Done, [&] { return rule.ipTrig == u"127.0.0.2"_s; } },
-        { "rule editor, cancelled",
-            [&] {
-                onModal<TfrmEditRule>([](TfrmEditRule* editor) {
-                    editor->edtAddress->setText(u"not kept"_s);
-                    editor->btnCancel->click();
-                });
-                return actions.editRule(rule, u"Edit Rule #0"_s);
-            },
-            ActionResult::Failed, [&] { return rule.ipTrig == u"127.0.0.2"_s; } },
-        { "rules page", [&] { return actions.editRules(); }, ActionResult::NotAvailable, {} },
+        {"kill selected row",
+         [&] {
+             window->lv->SetItemIndex(0);
+             return actions.killSelectedRow();
+         },
+         ActionResult::Done, [&] { return source.closed.size() == 1 && window->panelText(0).contains(u"Successfully killed"_s); }},
+        {"kill selected row, none selected",
+         [&] {
+             window->lv->SetItemIndex(-1);
+             return actions.killSelectedRow();
+         },
+         ActionResult::Failed, [&] { return source.closed.size() == 1; }},
+        {"play sound", [&] { return actions.playSound(home.path() + u"/none.wav"_s); }, ActionResult::Done,
+         [] { return true; }},
+        {"alert window",
+         [&] {
+             AddMessageAlert(AlertList(), u"H"_s, u"body"_s, nullptr, nullptr, 0, AlertMode::Add);
+             return actions.showAlertWindow(0);
+         },
+         ActionResult::Done, [] { return frmAlert && frmAlert->isVisible(); }},
+        {"logs menu", [&] { return actions.rebuildLogsMenu(); }, ActionResult::Done, [] { return true; }},
+        {"rule e-mail", [&] { return actions.sendRuleEmail(rule, first, [](bool) {}); }, ActionResult::NotAvailable, {}},
+        {"lookup tools", [&] { return actions.showLookupTools(u"127.0.0.1"_s, u"h"_s); }, ActionResult::NotAvailable, {}},
+        {"lookup tool page",
+         [&] { return actions.runLookupTool(RuleActions::kLookupWhois, u"127.0.0.1"_s); },
+         ActionResult::NotAvailable, {}},
+        {"banish", [&] { return actions.banishHost(u"h"_s); }, ActionResult::NotAvailable, {}},
+        {"rule editor",
+         [&] {
+             onModal<TfrmEditRule>([](TfrmEditRule* editor) {
+                 editor->rbAddrMustContain->setChecked(true);
+                 editor->edtAddress->setText(u"127.0.0.2"_s);
+                 editor->btnOK->click();
+             });
+             return actions.editRule(rule, u"Edit Rule #0"_s);
+         },
+         ActionResult::Done, [&] { return rule.ipTrig == u"127.0.0.2"_s; }},
+        {"rule editor, cancelled",
+         [&] {
+             onModal<TfrmEditRule>([](TfrmEditRule* editor) {
+                 editor->edtAddress->setText(u"not kept"_s);
+                 editor->btnCancel->click();
+             });
+             return actions.editRule(rule, u"Edit Rule #0"_s);
+         },
+         ActionResult::Failed, [&] { return rule.ipTrig == u"127.0.0.2"_s; }},
+        {"rules page", [&] { return actions.editRules(); }, ActionResult::NotAvailable, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
