@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "controls/extended/ToolEdit.h"
 #include "core/ProgramsIni.h"
 #include "framework/MessageBox.h"
+#include "rules/forms/frmEditRule.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +96,15 @@ void TfrmAddProg::accept()
     if (!note.isEmpty())
         MsgBox::show(note, kCaption, MsgBox::kIconInformation);
     TForm::accept();
+}
+
+void TfrmAddProg::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous() && !m_placed) {
+        m_placed = true;
+        CentreEditorOnScreen(this);
+    }
+    TForm::showEvent(event);
 }
 
 bool ExecProgramEditor(QWidget* parent, const QString& iniPath, const QString& header, const QString& name,

@@ -35,10 +35,14 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void updateOk();
 
     QString m_iniPath;
+    bool m_placed = false; // centred on the screen at the first showing
 };
 
 // The program editor over parent, headed header, with a name and a program filled in (empty to

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -84,6 +86,16 @@ TExSpinEdit* spin(QWidget* parent, int low, int high, int value)
 }
 
 } // namespace
+
+void CentreEditorOnScreen(QWidget* editor)
+{
+    const QScreen* screen = editor->screen();
+    if (!screen)
+        return;
+    QRect frame = editor->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    editor->move(frame.topLeft());
+}
 
 TfrmEditRule::TfrmEditRule(QWidget* parent)
     : TForm(parent)
@@ -254,6 +266,15 @@ void TfrmEditRule::clearEmailSample()
         return;
     m_emailSample = false;
     edtEmails->clear();
+}
+
+void TfrmEditRule::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous() && !m_placed) {
+        m_placed = true;
+        CentreEditorOnScreen(this);
+    }
+    TForm::showEvent(event);
 }
 
 bool TfrmEditRule::eventFilter(QObject* watched, QEvent* event)

@@ -75,6 +75,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildConditions();
@@ -84,8 +85,13 @@ private:
     void updateEnabling();
     void clearEmailSample();
 
+    bool m_placed = false; // centred on the screen at the first showing
     bool m_emailSample = true; // edtEmails still holds the sample (its Tag 1)
 };
+
+// Puts an editor in the middle of its screen: the editors open there when first shown, not over
+// the window that opens them.
+void CentreEditorOnScreen(QWidget* editor);
 
 // The rule editor over parent on a rule, headed header ("Edit Rule #" + n): on OK the fields are
 // stored into the rule. True on OK. The caller saves the rules.

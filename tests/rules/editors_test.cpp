@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -111,8 +112,11 @@ TEST_F(EditorsTest, OkStoresTheEditedRule)
         r.enabled = true;
     });
     QString header;
+    QPoint centre, screenCentre;
     onModal<TfrmEditRule>([&](TfrmEditRule* editor) {
         header = editor->header->text();
+        centre = editor->frameGeometry().center();
+        screenCentre = editor->screen()->availableGeometry().center();
         editor->rbAddrMustContain->setChecked(true);
         EXPECT_TRUE(editor->edtAddress->hasFocus() || !editor->isActiveWindow());
         editor->edtAddress->setText(u"127.0.0.1"_s);
@@ -123,8 +127,12 @@ TEST_F(EditorsTest, OkStoresTheEditedRule)
         editor->edtRunProg->setText(u"notify-send \"rule met\""_s);
         editor->btnOK->click();
     });
-    ASSERT_TRUE(ExecRuleEditor(nullptr, rule, u"Edit Rule #0"_s));
+    QWidget opener; // a window in a corner: the editor still opens in the middle of the screen
+    opener.setGeometry(0, 0, 160, 90);
+    opener.show();
+    ASSERT_TRUE(ExecRuleEditor(&opener, rule, u"Edit Rule #0"_s));
     EXPECT_EQ(header, u"Edit Rule #0"_s);
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2); // in the middle of the screen
     EXPECT_EQ(rule.ipTrig, u"127.0.0.1"_s);
     EXPECT_EQ(rule.rportTrig, 443);
     EXPECT_TRUE(rule.killConn);
@@ -290,12 +298,16 @@ TEST_F(ProgramEditorTest, OkNeedsBothFields)
 
 TEST_F(ProgramEditorTest, AnExistingNameIsOverwrittenInPlace)
 {
-    onModal<TfrmAddProg>([](TfrmAddProg* editor) {
+    QPoint centre, screenCentre;
+    onModal<TfrmAddProg>([&](TfrmAddProg* editor) {
+        centre = editor->frameGeometry().center();
+        screenCentre = editor->screen()->availableGeometry().center();
         editor->edtName->setText(u"editor"_s);
         editor->edtEXE->setText(u"\"/opt/My Editor/ed\" --new"_s);
         editor->btnOK->click();
     });
     ASSERT_TRUE(ExecProgramEditor(nullptr, path, u"Add Program"_s));
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2); // in the middle of the screen
     const QList<ProgramEntry> expected { { u"Editor"_s, u"\"/opt/My Editor/ed\" --new"_s },
         { u"Web"_s, u"http://example.org/"_s } };
     EXPECT_EQ(entries(), expected);
