@@ -36,6 +36,7 @@
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmBanish.h"
+#include "rules/forms/frmEditRule.h"
 #include "rules/forms/frmSendMail.h"
 #include "rules/SmtpClient.h"
 #include "rules/unBanish.h"
@@ -78,7 +79,7 @@ QString problemsText(const QString& intro, const QStringList& problems)
 } // namespace
 
 // The rule actions of this program: each goes to the part that provides it. What no part provides
-// yet (the view bar, the lookup tools, the rule editor and the options dialog) answers
+// yet (the view bar, the lookup tools and the options dialog) answers
 // NotAvailable, or for the view bar: not shown.
 class Program::Actions final : public RuleActions {
 public:
@@ -143,7 +144,11 @@ public:
         why = BanishHost(HostsFile::path(), hostName);
         return why.isEmpty() ? ActionResult::Done : ActionResult::Failed;
     }
-    ActionResult editRule(TRule&, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult editRule(TRule& rule, const QString& caption) override
+    {
+        return ExecRuleEditor(m_program.m_window.get(), rule, caption) ? ActionResult::Done
+                                                                       : ActionResult::Failed;
+    }
     ActionResult editRules() override { return ActionResult::NotAvailable; }
     ActionResult showAlertWindow(int position) override { return ShowAlertWindow(position); }
     ActionResult rebuildLogsMenu() override

@@ -1,11 +1,13 @@
 #include "core/ProgramsIni.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include "core/ProgramState.h"
 #include "framework/IniFile.h"
+#include "framework/KeptCopy.h"
 #include "framework/Launcher.h"
 #include "platform/Paths.h"
 
@@ -79,6 +81,61 @@ QList<ProgramEntry> ProgramEntriesFromIni(const IniFile& ini)
         entries.append({ key, value });
     }
     return entries;
+}
+
+QString ProgramNameProblem(const QString& caption)
+{
+    if (caption.isEmpty())
+        return u"Enter a name for the program."_s;
+    if (caption.trimmed() != caption)
+        return u"A program name cannot start or end with a blank."_s;
+    if (!IniFile::isSafeText(caption))
+        return u"A program name cannot hold line breaks or other control characters."_s;
+    if (caption.contains(u'='))
+        return u"A program name cannot hold \"=\"."_s;
+    if (caption.startsWith(u'[') || caption.startsWith(u';'))
+        return u"A program name cannot start with \"[\" or \";\"."_s;
+    return {};
+}
+
+bool WriteProgramEntry(
+    const QString& path, const QString& caption, const QString& value, QString* reason, QString* note)
+{
+    auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (note)
+        note->clear();
+    if (const QString problem = ProgramNameProblem(caption); !problem.isEmpty())
+        return fail(problem);
+    if (!IniFile::isSafeText(value))
+        return fail(u"The program file or URL cannot hold line breaks or other control characters."_s);
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !Paths::ownedByUserAlone(path))
+        return fail(path + u" may be changed by other users (it must be yours and writable only by you)"_s);
+    IniFile ini(path);
+    if (!ini.reload())
+        return fail(ini.loadOutcome().reason);
+    if (ini.skippedLines() > 0) {
+        QFile file(path);
+        QString error;
+        const std::optional<QString> kept
+            = file.open(QIODevice::ReadOnly) ? KeptCopy::keep(path, file.readAll(), &error) : std::nullopt;
+        if (!kept)
+            return fail(u"line "_s + QString::number(ini.firstSkippedLine()) + u" of "_s + path
+                + u" cannot be read, and no copy of the file could be kept: "_s
+                + (error.isEmpty() ? file.errorString() : error));
+        if (note)
+            *note = u"Lines of "_s + path
+                + u" that could not be read were left out; the old file was kept as "_s + *kept;
+    }
+    if (!ini.writeString(kSection, caption, value))
+        return fail(u"The program could not be written to "_s + path);
+    if (!ini.updateFile())
+        return fail(path + u" could not be saved"_s);
+    return true;
 }
 
 ProgramsLoad LoadProgramEntries(const QString& path, QList<ProgramEntry>& entries, QString* reason)

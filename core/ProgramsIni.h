@@ -54,6 +54,18 @@ ProgramsLoad LoadProgramEntries(const QString& path, QList<ProgramEntry>& entrie
 // pair of quotes, double (the INI reader's) or single, that may wrap it in the file.
 QList<ProgramEntry> ProgramEntriesFromIni(const IniFile& ini);
 
+// Why a caption cannot be a key of the section (it would not read back as itself, or would break
+// the file): empty, a blank at either end, a "=", a "[" or ";" first, a control character. Empty
+// when it can.
+QString ProgramNameProblem(const QString& caption);
+// Writes caption=value into the section "Programs" of the file at path, so that the reader gives
+// both back exactly: a caption already there (in any letter case) keeps its place and takes the
+// value, a new one goes last. A file that is not the user's alone, or that cannot be read, is not
+// written. Lines of the file that the reader skips are lost by the write, so a copy of the file is
+// kept first (KeptCopy) and named in note. False with reason when nothing was written.
+bool WriteProgramEntry(const QString& path, const QString& caption, const QString& value,
+    QString* reason = nullptr, QString* note = nullptr);
+
 constexpr int kMaxProgramArgumentChars = 999;
 
 struct ProgramLaunch {

@@ -31,6 +31,7 @@
 #include "rules/RuleActions.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
+#include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
@@ -347,7 +348,9 @@ void TfrmMain::FillProgramsPop()
     ProgramsMenuHooks hooks;
     hooks.minimize = [this] { minimizeProgram(); };
     hooks.images = ImageList3.get();
-    // "&Edit programs..." opens the options, which come with a later part: the item stays disabled.
+    // "&Edit programs...": the program editor adds a line to programs.ini (the menu reads the file
+    // each time it opens).
+    hooks.editPrograms = [this] { ExecProgramEditor(this, ProgramsIniFileName(), QString()); };
     FillProgramsMenu(progspop, ProgramsIniFileName(), Launcher::instance(), hooks);
 }
 

@@ -16,7 +16,8 @@ class TMenuImageVector;
 // rules of core/ProgramsIni.h, never through a shell.
 
 struct ProgramsMenuHooks {
-    // "&Edit programs...": opens the options on the programs page. Empty: the item is disabled.
+    // "&Edit programs...": edits the programs (the main window adds one with the program editor).
+    // Empty: the item is disabled.
     std::function<void()> editPrograms;
     // "&Run...". Empty: the Run box (ui/frmRun.h) over the menu's window.
     std::function<void()> runDialog;

@@ -22,7 +22,7 @@ int MulDiv(int a, int b, int c)
     return int(negative ? -q : q);
 }
 
-QString GetCmdLineWord(const QString& text, qsizetype& pos)
+QString GetCmdLineWord(const QString& text, qsizetype& pos, qsizetype maxChars)
 {
     const qsizetype len = text.size();
     if (pos < 0)
@@ -41,14 +41,14 @@ QString GetCmdLineWord(const QString& text, qsizetype& pos)
         if (text[pos] == u'"') {
             ++pos;
             while (pos < len && text[pos] != u'"') {
-                if (word.size() < kMaxCmdLineWord)
+                if (word.size() < maxChars)
                     word += text[pos];
                 ++pos;
             }
             if (pos < len)
                 ++pos; // the closing quote
         } else {
-            if (word.size() < kMaxCmdLineWord)
+            if (word.size() < maxChars)
                 word += text[pos];
             ++pos;
         }

@@ -27,7 +27,8 @@ constexpr int kMaxCmdLineWord = 255;
 // Reads the command-line word that starts at or after pos and moves pos past it.
 // Characters #1..#32 and "" pairs are skipped first; the word then runs to the next character at or
 // below a space; a double-quoted part inside it is taken without its quotes and may hold spaces.
-QString GetCmdLineWord(const QString& text, qsizetype& pos);
+// At most maxChars characters of the word are kept.
+QString GetCmdLineWord(const QString& text, qsizetype& pos, qsizetype maxChars = kMaxCmdLineWord);
 // Number of words, counted up to the first empty one (so "" arguments vanish).
 int CmdLineWordCount(const QString& text);
 // Word index (0 is the program); empty beyond the count.

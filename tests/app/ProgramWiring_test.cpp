@@ -4,6 +4,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,10 @@
 #include <QMenu>
 #include <QSoundEffect>
 #include <QUrl>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -28,6 +33,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
+#include "framework/IniFile.h"
 #include "framework/MessageBox.h"
 #include "names/NBLookupThreadUnit.h"
 #include "platform/LocalIdentity.h"
@@ -36,6 +42,7 @@
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmSendMail.h"
 #include "rules/forms/frmAlert.h"
+#include "rules/forms/frmEditRule.h"
 #include "rules/unAlerts.h"
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
@@ -53,6 +60,21 @@ QByteArray readAll(const QString& fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs work on the next modal dialog of type T once it shows; work closes it.
+template <typename T> void onModal(std::function<void(T*)> work)
+{
+    QTimer::singleShot(0, [work] {
+        for (int i = 0; i < 500; ++i) {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                work(dialog);
+                return;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        ADD_FAILURE() << "no dialog came up";
+    });
 }
 
 class WiringTest : public ::testing::Test {
@@ -214,8 +236,25 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
                 return actions.banishHost(u"h.example"_s, banishWhy);
             },
             ActionResult::Failed, [&] { return banishWhy.contains(u"No such file or directory"_s); } },
-        { "rule editor", [&] { return actions.editRule(rule, u"Edit Rule #0"_s); },
-            ActionResult::NotAvailable, {} },
+        { "rule editor",
+            [&] {
+                onModal<TfrmEditRule>([](TfrmEditRule* editor) {
+                    editor->rbAddrMustContain->setChecked(true);
+                    editor->edtAddress->setText(u"127.0.0.2"_s);
+                    editor->btnOK->click();
+                });
+                return actions.editRule(rule, u"Edit Rule #0"_s);
+            },
+            ActionResult::Done, [&] { return rule.ipTrig == u"127.0.0.2"_s; } },
+        { "rule editor, cancelled",
+            [&] {
+                onModal<TfrmEditRule>([](TfrmEditRule* editor) {
+                    editor->edtAddress->setText(u"not kept"_s);
+                    editor->btnCancel->click();
+                });
+                return actions.editRule(rule, u"Edit Rule #0"_s);
+            },
+            ActionResult::Failed, [&] { return rule.ipTrig == u"127.0.0.2"_s; } },
         { "rules page", [&] { return actions.editRules(); }, ActionResult::NotAvailable, {} },
     };
     for (const Case& c : cases) {
@@ -237,6 +276,31 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     EXPECT_EQ(window->panelText(0), u"       through the actions"_s);
     EXPECT_FALSE(actions.trayIconVisible());
     EXPECT_FALSE(actions.viewBarOpen());
+}
+
+TEST_F(WiringTest, TheAlertWindowsEditRuleOpensTheEditorAndSavesTheRule)
+{
+    auto made = std::make_unique<TRule>();
+    made->ipTrig = u"127.0.0.1"_s;
+    made->rportTrig = 80;
+    made->enabled = true;
+    RuleList().Add(std::move(made));
+    window->tb1Click(); // the rule meets a row: an alert for it
+    ASSERT_EQ(program->actions().showAlertWindow(0), ActionResult::Done);
+    ASSERT_TRUE(frmAlert && frmAlert->isVisible());
+    ASSERT_TRUE(frmAlert->btnEdit->isEnabled());
+    QString header;
+    onModal<TfrmEditRule>([&](TfrmEditRule* editor) {
+        header = editor->header->text();
+        EXPECT_EQ(editor->edtRport->text(), u"80"_s);
+        editor->edtRport->setText(u"8080"_s);
+        editor->btnOK->click();
+    });
+    frmAlert->btnEdit->click();
+    EXPECT_EQ(header, u"Edit Rule #0"_s);
+    EXPECT_EQ(RuleList()[0]->rportTrig, 8080);
+    IniFile saved(RulesFileName());
+    EXPECT_EQ(saved.readInteger(u"Rule0"_s, u"rportTrig"_s, 0), 8080);
 }
 
 TEST_F(WiringTest, AutoKillClosesTheSelectedConnectionAndNamesWhatIsMissing)

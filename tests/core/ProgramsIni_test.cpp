@@ -242,3 +242,108 @@ TEST(ProgramsIni, QuotesAroundAValueAreNotPartOfIt)
     EXPECT_EQ(args.program, u"xterm"_s);
     EXPECT_EQ(args.arguments, (QStringList { u"-e"_s, u"top -d 1"_s }));
 }
+
+TEST(ProgramsIni, NamesThatWouldBreakTheFileAreRefused)
+{
+    const struct {
+        const char16_t* name;
+        bool ok;
+    } cases[] = {
+        { u"Editor", true },
+        { u"My tools (2)", true },
+        { u"a;b", true },
+        { u"a[b]", true },
+        { u"", false },
+        { u"x=y", false },
+        { u"=x", false },
+        { u"[Programs]", false },
+        { u"[x", false },
+        { u";comment", false },
+        { u" padded", false },
+        { u"padded ", false },
+        { u"line\nbreak", false },
+        { u"tab\there", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramNameProblem(QString::fromUtf16(c.name)).isEmpty(), c.ok)
+            << QString::fromUtf16(c.name).toStdString();
+}
+
+TEST(ProgramsIni, WrittenEntriesReadBackExactlyInFileOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"programs.ini"_s);
+    ASSERT_TRUE(writeFile(path, "[Programs]\r\nEditor=/usr/bin/editor\r\nWeb=http://example.org/\r\n",
+        QFile::ReadOwner | QFile::WriteOwner));
+    const QList<ProgramEntry> written {
+        { u"Quoted"_s, u"\"/opt/My Apps/run me\" -v \"a b\""_s },
+        { u"Padded"_s, u"  /usr/bin/tool  "_s },
+        { u"Signs"_s, u"prog --opt=1 ;not a comment"_s },
+    };
+    for (const ProgramEntry& e : written) {
+        QString reason;
+        ASSERT_TRUE(WriteProgramEntry(path, e.caption, e.value, &reason)) << reason.toStdString();
+    }
+    // An existing name, in another case, keeps its place and takes the new value.
+    ASSERT_TRUE(WriteProgramEntry(path, u"EDITOR"_s, u"/usr/bin/other"_s));
+    QList<ProgramEntry> entries;
+    ASSERT_EQ(LoadProgramEntries(path, entries), ProgramsLoad::Loaded);
+    const QList<ProgramEntry> expected {
+        { u"Editor"_s, u"/usr/bin/other"_s },
+        { u"Web"_s, u"http://example.org/"_s },
+        written[0],
+        written[1],
+        written[2],
+    };
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(ProgramsIni, AWriteRefusesBadNamesAndFilesOthersMayChange)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"programs.ini"_s);
+    const QByteArray content = "[Programs]\r\nA=1\r\n";
+    ASSERT_TRUE(writeFile(path, content, QFile::ReadOwner | QFile::WriteOwner));
+    QString reason;
+    EXPECT_FALSE(WriteProgramEntry(path, u"x=y"_s, u"v"_s, &reason));
+    EXPECT_EQ(reason, u"A program name cannot hold \"=\"."_s);
+    EXPECT_FALSE(WriteProgramEntry(path, u"[x"_s, u"v"_s, &reason));
+    EXPECT_FALSE(WriteProgramEntry(path, u"ok"_s, u"two\nlines"_s, &reason));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), content);
+    file.close();
+
+    ASSERT_TRUE(file.setPermissions(file.permissions() | QFile::WriteOther));
+    EXPECT_FALSE(WriteProgramEntry(path, u"ok"_s, u"v"_s, &reason));
+    EXPECT_TRUE(reason.contains(u"may be changed by other users"_s)) << reason.toStdString();
+
+    // No file yet: made with the one line.
+    const QString fresh = dir.filePath(u"new.ini"_s);
+    ASSERT_TRUE(WriteProgramEntry(fresh, u"First"_s, u"/usr/bin/tool"_s, &reason)) << reason.toStdString();
+    QList<ProgramEntry> entries;
+    ASSERT_EQ(LoadProgramEntries(fresh, entries), ProgramsLoad::Loaded);
+    EXPECT_EQ(entries, (QList<ProgramEntry> { { u"First"_s, u"/usr/bin/tool"_s } }));
+}
+
+TEST(ProgramsIni, LinesTheReaderSkipsAreKeptInACopyBeforeAWrite)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"programs.ini"_s);
+    const QByteArray content = "[Programs]\r\nA=1\r\nno equals sign here\r\n";
+    ASSERT_TRUE(writeFile(path, content, QFile::ReadOwner | QFile::WriteOwner));
+    QString reason, note;
+    ASSERT_TRUE(WriteProgramEntry(path, u"B"_s, u"2"_s, &reason, &note)) << reason.toStdString();
+    EXPECT_TRUE(note.contains(u"was kept as "_s)) << note.toStdString();
+    const QStringList copies = QDir(dir.path()).entryList({ u"programs.ini.bad-*"_s }, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(dir.filePath(copies.first()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), content);
+    QList<ProgramEntry> entries;
+    ASSERT_EQ(LoadProgramEntries(path, entries), ProgramsLoad::Loaded);
+    EXPECT_EQ(entries, (QList<ProgramEntry> { { u"A"_s, u"1"_s }, { u"B"_s, u"2"_s } }));
+}

@@ -6,7 +6,10 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "controls/extended/Placemnt.h"
 #include "core/Columns.h"
@@ -15,7 +18,9 @@
 #include "names/readport.h"
 #include "platform/Registry.h"
 #include "rules/RuleActions.h"
+#include "controls/extended/ToolEdit.h"
 #include "rules/forms/RulesWindows.h"
+#include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unRecentMessages.h"
 #include "stats/unStats.h"
@@ -324,6 +329,36 @@ TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
     item->trigger();
     ASSERT_EQ(launcher.runs.size(), 1);
     EXPECT_EQ(launcher.runs[0], (QStringList{u"/usr/bin/env"_s, u"-i"_s, u"true"_s}));
+}
+
+TEST_F(MainCommandsTest, EditProgramsAddsAProgramThatTheMenuThenLists)
+{
+    window->FillProgramsPop();
+    QAction* edit = window->progspop->findChild<QAction*>(u"editprogsitem1"_s);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isEnabled());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 500 && !shown; ++i) {
+            if (auto* editor = qobject_cast<TfrmAddProg*>(QApplication::activeModalWidget())) {
+                shown = true;
+                editor->edtName->setText(u"Top"_s);
+                editor->edtEXE->setText(u"/usr/bin/top -d 5"_s);
+                editor->btnOK->click();
+                return;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    });
+    edit->trigger();
+    ASSERT_TRUE(shown);
+    window->FillProgramsPop();
+    QAction* item = window->progspop->findChild<QAction*>(u"progMenu0"_s);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), u"Top"_s);
+    item->trigger();
+    ASSERT_EQ(launcher.runs.size(), 1);
+    EXPECT_EQ(launcher.runs[0], (QStringList { u"/usr/bin/top"_s, u"-d"_s, u"5"_s }));
 }
 
 TEST_F(MainCommandsTest, ShutDownShowsOnlyWithASessionManager)

@@ -1,0 +1,157 @@
+// A kill rule made in the rule editor closes a real connection, through the program's own wiring
+// and the system's own tables, inside a private network namespace (never on the machine's own
+// network): the test runs itself again under `unshare --net`, where it opens a loopback
+// connection of its own, makes the rule in the editor, refreshes, and sees the connection closed.
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/Program.h"
+#include "core/ConnectionList.h"
+#include "core/Settings.h"
+#include "framework/IniFile.h"
+#include "framework/MessageBox.h"
+#include "platform/Processes.h"
+#include "rules/forms/frmEditRule.h"
+#include "rules/unRules.h"
+#include "tests/support/LiveSockets.h"
+#include "tests/support/TempHome.h"
+#include "ui/main.h"
+
+using namespace Qt::StringLiterals;
+using namespace LiveSockets;
+
+namespace {
+
+bool underCi()
+{
+    return qEnvironmentVariable("CI") == u"true"_s;
+}
+
+QString findTool(const QString& name)
+{
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? QStandardPaths::findExecutable(name, { u"/usr/sbin"_s, u"/sbin"_s }) : found;
+}
+
+// Inside the namespace: the loopback interface up, then this executable's namespace tests.
+const QString kScript = uR"(set -e
+ip link set lo up
+exec "$1" --gtest_filter='RuleEditorInNamespace.DISABLED_*' --gtest_also_run_disabled_tests
+)"_s;
+
+TEST(RuleEditorInNamespace, AKillRuleMadeInTheEditorClosesAConnection)
+{
+    const QString unshare = findTool(u"unshare"_s);
+    if (unshare.isEmpty() || findTool(u"ip"_s).isEmpty()) {
+        if (underCi())
+            FAIL() << "needs unshare and ip (scripts/setup installs them)";
+        GTEST_SKIP() << "needs unshare and ip (Debian util-linux, iproute2)";
+    }
+    const QStringList nsArgs { u"--net"_s, u"--map-root-user"_s };
+    if (QProcess::execute(unshare, nsArgs + QStringList { u"true"_s }) != 0) {
+        if (underCi())
+            FAIL() << "private namespaces are refused here";
+        GTEST_SKIP() << "private namespaces are not permitted here (unshare refused)";
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare,
+        nsArgs + QStringList { u"sh"_s, u"-c"_s, kScript, u"sh"_s, QCoreApplication::applicationFilePath() });
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test."_s)) << qPrintable(output);
+}
+
+// BEGIN: inside the namespace
+
+TEST(RuleEditorInNamespace, DISABLED_InsideTheNamespace)
+{
+    ASSERT_TRUE(Processes::hasPrivilege(Processes::Privilege::CloseConnections))
+        << "root of the namespace may close its connections";
+    TempHome home;
+    const MsgBox::Handler oldBox
+        = MsgBox::setHandler([](const QString& text, const QString& caption, unsigned) {
+              ADD_FAILURE() << "message box: " << caption.toStdString() << ": " << text.toStdString();
+              return int(MsgBox::kIdOk);
+          });
+    Settings().lDoLog = false;
+    Settings().autoresolve = false;
+    Settings().autorefresh = false;
+    Settings().showlistens = false;
+    ASSERT_TRUE(SaveSettings());
+    auto program = std::make_unique<Program>();
+    program->StartUp(); // the system's own tables, in this namespace
+    TfrmMain& window = program->mainWindow();
+
+    Fd listener = tcpListener();
+    ASSERT_GE(listener.get(), 0);
+    auto [client, server] = tcpPair(listener.get());
+    ASSERT_GE(server.get(), 0);
+    auto [bystander, bystanderPeer] = tcpPair(listener.get());
+    ASSERT_GE(bystanderPeer.get(), 0);
+    const int clientPort = localPort(client.get());
+    const int serverPort = localPort(listener.get());
+
+    // The rule, made in the editor as a user makes it.
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 500; ++i) {
+            if (auto* editor = qobject_cast<TfrmEditRule*>(QApplication::activeModalWidget())) {
+                editor->rbAddrMustContain->setChecked(true);
+                editor->edtAddress->setText(u"127.0.0.1"_s);
+                editor->chkLport->setChecked(true);
+                editor->edtLport->setText(QString::number(clientPort));
+                editor->chkRport->setChecked(true);
+                editor->edtRport->setText(QString::number(serverPort));
+                editor->chkKillConn->setChecked(true);
+                editor->btnOK->click();
+                return;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        ADD_FAILURE() << "the rule editor did not come up";
+    });
+    ASSERT_EQ(AddRuleWithEditor(&window, RuleList()), 0);
+    ASSERT_TRUE(SaveRules());
+    IniFile saved(RulesFileName());
+    EXPECT_EQ(saved.readString(u"Rule0"_s, u"ipTrig"_s, QString()), u"127.0.0.1"_s);
+    EXPECT_EQ(saved.readInteger(u"Rule0"_s, u"killConn"_s, 0), 1);
+
+    window.tb1Click(); // a refresh: the rules run on the table it read
+
+    int killed = 0;
+    for (const auto& row : ConnectionList()) {
+        if (row->RuleIcon == -1)
+            continue;
+        ++killed;
+        EXPECT_EQ(row->LocalPort, clientPort);
+        EXPECT_EQ(row->RuleIcon, 0) << "the kill failed";
+    }
+    EXPECT_EQ(killed, 1);
+    pollfd p { server.get(), POLLIN, 0 };
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    char byte;
+    EXPECT_EQ(::recv(server.get(), &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
+    // The connection no rule names is untouched.
+    EXPECT_EQ(::send(bystander.get(), "x", 1, MSG_NOSIGNAL), 1);
+    EXPECT_EQ(::recv(bystanderPeer.get(), &byte, 1, 0), 1);
+
+    program.reset();
+    MsgBox::setHandler(oldBox);
+}
+
+} // namespace
