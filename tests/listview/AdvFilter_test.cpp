@@ -44,7 +44,7 @@ TEST_F(Filter, TypingReportsOnceAfterTheTimeOut)
 // machine cannot make it fail.
 TEST_F(Filter, TypingKeepsRestartingTheTimer)
 {
-    list->SetFilterTimeOut(5000);
+    list->SetFilterTimeOut(3000);
     QLineEdit* edit = header()->filterEdit(1);
     edit->setFocus();
     const auto activeTimer = [this]() -> QTimer* {
@@ -61,12 +61,13 @@ TEST_F(Filter, TypingKeepsRestartingTheTimer)
         if (remaining >= 0) {
             EXPECT_GT(timer->remainingTime(), remaining) << "key " << i << " did not restart the time-out";
         }
-        // Let part of the time-out pass before the next key.
+        // Let part of the time-out pass before the next key: more than the 5 % by which Qt may move
+        // a coarse timer's expiry, so a restart always shows as more time left.
         const int started = timer->remainingTime();
         QElapsedTimer waited;
         waited.start();
-        while (timer->isActive() && timer->remainingTime() > started - 40 && waited.elapsed() < 2000)
-            QTest::qWait(5);
+        while (timer->isActive() && timer->remainingTime() > started - 300 && waited.elapsed() < 2000)
+            QTest::qWait(10);
         ASSERT_TRUE(timer->isActive());
         remaining = timer->remainingTime();
         EXPECT_TRUE(changes.isEmpty());
