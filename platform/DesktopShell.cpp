@@ -94,12 +94,14 @@ QRect workArea(const QRect& monitor, QSize root, const std::vector<Partial>& res
         return from <= to && qint64(from) < hi && qint64(to) >= lo;
     };
     for (const Partial& p : reservations) {
-        if (p[0] > 0 && meets(p[4], p[5], monitor.top(), qint64(monitor.bottom()) + 1) && qint64(p[0]) > monitor.left())
+        if (p[0] > 0 && meets(p[4], p[5], monitor.top(), qint64(monitor.bottom()) + 1)
+            && qint64(p[0]) > monitor.left())
             left = std::max<qint64>(left, p[0]);
         if (p[1] > 0 && meets(p[6], p[7], monitor.top(), qint64(monitor.bottom()) + 1)
             && qint64(root.width()) - p[1] <= monitor.right())
             right = std::min<qint64>(right, qint64(root.width()) - p[1]);
-        if (p[2] > 0 && meets(p[8], p[9], monitor.left(), qint64(monitor.right()) + 1) && qint64(p[2]) > monitor.top())
+        if (p[2] > 0 && meets(p[8], p[9], monitor.left(), qint64(monitor.right()) + 1)
+            && qint64(p[2]) > monitor.top())
             top = std::max<qint64>(top, p[2]);
         if (p[3] > 0 && meets(p[10], p[11], monitor.left(), qint64(monitor.right()) + 1)
             && qint64(root.height()) - p[3] <= monitor.bottom())

@@ -207,8 +207,8 @@ QChar TExClock::separator() const
 DigitalText TExClock::digitalText(QTime time) const
 {
     const QLocale locale;
-    return FormatDigital(time, m_twelveHour, m_leadingZero, m_showSeconds, separator(), locale.amText(),
-                         locale.pmText());
+    return FormatDigital(
+        time, m_twelveHour, m_leadingZero, m_showSeconds, separator(), locale.amText(), locale.pmText());
 }
 
 void TExClock::ClockTick()
@@ -216,15 +216,16 @@ void TExClock::ClockTick()
     const QTime now = GetClockTime();
     if (m_mode == scAnalog) {
         const bool second = now.second() != m_shown.second();
-        const bool hands = now.minute() != m_shown.minute() || ComparisonHour(now.hour()) != ComparisonHour(m_shown.hour());
+        const bool hands = now.minute() != m_shown.minute()
+            || ComparisonHour(now.hour()) != ComparisonHour(m_shown.hour());
         if ((second && m_showSeconds) || hands)
             update(m_dial);
         // The dial keeps the time it shows until the second changes.
         if (second)
             m_shown = now;
     } else {
-        const CellUpdate changed = ChangedCells(ComparisonHour(m_shown.hour()), m_shown.minute(), m_shown.second(), now,
-                                                m_twelveHour, m_leadingZero, m_showSeconds);
+        const CellUpdate changed = ChangedCells(ComparisonHour(m_shown.hour()), m_shown.minute(),
+            m_shown.second(), now, m_twelveHour, m_leadingZero, m_showSeconds);
         m_shown = now;
         if (changed.full) {
             update();
@@ -254,7 +255,7 @@ DigitalLayout TExClock::DigitLayout() const
     const QFontMetrics fm(font());
     const DigitalText text = digitalText(m_shown);
     return LayoutDigits(InnerRect(), QSize(fm.horizontalAdvance(u'8'), fm.height()), text.digits,
-                        fm.horizontalAdvance(text.tail));
+        fm.horizontalAdvance(text.tail));
 }
 
 DialGeometry TExClock::Dial() const
@@ -283,8 +284,8 @@ void TExClock::fitFont()
     const QString wider = big.horizontalAdvance(locale.amText()) >= big.horizontalAdvance(locale.pmText())
         ? locale.amText()
         : locale.pmText();
-    const std::optional<int> size
-        = FitFontPixelSize(rect().size(), big.horizontalAdvance(FitSample(m_showSeconds, m_twelveHour, wider)));
+    const std::optional<int> size = FitFontPixelSize(
+        rect().size(), big.horizontalAdvance(FitSample(m_showSeconds, m_twelveHour, wider)));
     if (!size || font().pixelSize() == *size)
         return;
     QFont fitted = font();
@@ -356,19 +357,20 @@ void TExClock::paintDigits(QPainter& painter, const QRect& rect) const
 {
     const DigitalText text = digitalText(m_shown);
     const QFontMetrics fm(font());
-    const DigitalLayout layout
-        = LayoutDigits(rect, QSize(fm.horizontalAdvance(u'8'), fm.height()), text.digits, fm.horizontalAdvance(text.tail));
+    const DigitalLayout layout = LayoutDigits(
+        rect, QSize(fm.horizontalAdvance(u'8'), fm.height()), text.digits, fm.horizontalAdvance(text.tail));
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     const QColor background = palette().color(QPalette::Window);
     for (int i = 1; i <= text.digits && i <= text.text.size(); ++i) {
         const QRect cell = layout.cellRect(i);
         painter.fillRect(cell, background);
-        painter.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text.text.mid(i - 1, 1));
+        painter.drawText(
+            cell, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, text.text.mid(i - 1, 1));
     }
     if (!text.tail.isEmpty())
-        painter.drawText(layout.tailRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                         text.tail);
+        painter.drawText(layout.tailRect(),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text.tail);
 }
 
 void TExClock::paintDial(QPainter& painter) const
@@ -390,7 +392,8 @@ void TExClock::paintDial(QPainter& painter) const
             if (m_ctl3D && g.bigMarks) {
                 painter.fillRect(mark, ColorsQt::toQColor(m_dotsColor, palette()));
                 const std::optional<TColor> light = LightenColour(m_dotsColor);
-                const QColor topLeft = light ? ColorsQt::toQColor(*light, palette()) : ColorsQt::toQColor(clBtnHighlight, palette());
+                const QColor topLeft = light ? ColorsQt::toQColor(*light, palette())
+                                             : ColorsQt::toQColor(clBtnHighlight, palette());
                 const QColor bottomRight = ColorsQt::toQColor(clWindowFrame, palette());
                 const QRect f = mark.adjusted(0, 0, -1, -1);
                 painter.setPen(topLeft);
@@ -404,7 +407,8 @@ void TExClock::paintDial(QPainter& painter) const
             }
         } else if (g.bigMarks) {
             if (m_ctl3D) {
-                painter.fillRect(QRect(p.x() - 1, p.y() - 1, 2, 2), ColorsQt::toQColor(clBtnShadow, palette()));
+                painter.fillRect(
+                    QRect(p.x() - 1, p.y() - 1, 2, 2), ColorsQt::toQColor(clBtnShadow, palette()));
                 painter.fillRect(QRect(p.x(), p.y(), 2, 2), ColorsQt::toQColor(clBtnHighlight, palette()));
                 painter.fillRect(QRect(p.x(), p.y(), 1, 1), background);
             } else {
@@ -422,14 +426,16 @@ void TExClock::paintDial(QPainter& painter) const
         painter.drawLine(k.sideB, k.tail);
     };
     const int hour = ComparisonHour(m_shown.hour());
-    drawKite(HandKite(facts.table, g.centre, g.radius, HourHandStep(hour, m_shown.minute()), kHourTip, kHourHalfWidth,
-                      kHourTail));
-    drawKite(HandKite(facts.table, g.centre, g.radius, m_shown.minute(), kMinuteTip, kMinuteHalfWidth, kMinuteTail));
+    drawKite(HandKite(facts.table, g.centre, g.radius, HourHandStep(hour, m_shown.minute()), kHourTip,
+        kHourHalfWidth, kHourTail));
+    drawKite(HandKite(
+        facts.table, g.centre, g.radius, m_shown.minute(), kMinuteTip, kMinuteHalfWidth, kMinuteTail));
     // The second hand inverts what lies beneath it.
     if (m_showSeconds) {
         painter.save();
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        painter.drawLine(g.centre, HandPoint(facts.table, g.centre, g.radius, m_shown.second(), kSecondLength));
+        painter.drawLine(
+            g.centre, HandPoint(facts.table, g.centre, g.radius, m_shown.second(), kSecondLength));
         painter.restore();
     }
 }

@@ -131,6 +131,6 @@ private:
     int m_borderWidth = 0;
     bool m_alarmEnabled = false;
     ExClock::Alarm m_alarm;
-    QTime m_shown;  // the time the display shows (the hour on the 12-hour basis is compared)
+    QTime m_shown; // the time the display shows (the hour on the 12-hour basis is compared)
     QRect m_dial;
 };

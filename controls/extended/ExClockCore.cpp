@@ -54,7 +54,7 @@ int ComparisonHour(int hour24)
 }
 
 DigitalText FormatDigital(QTime time, bool twelveHour, bool leadingZero, bool showSeconds, QChar separator,
-                          const QString& amText, const QString& pmText)
+    const QString& amText, const QString& pmText)
 {
     const int hour = DisplayHour(time.hour(), twelveHour);
     DigitalText out;
@@ -83,7 +83,7 @@ QList<int> SecondCells(bool twoCharHour, bool showSeconds)
 }
 
 CellUpdate ChangedCells(int shownComparisonHour, int shownMinute, int shownSecond, QTime now, bool twelveHour,
-                        bool leadingZero, bool showSeconds)
+    bool leadingZero, bool showSeconds)
 {
     CellUpdate update;
     if (ComparisonHour(now.hour()) != shownComparisonHour) {
@@ -106,7 +106,8 @@ DigitalLayout LayoutDigits(const QRect& rect, QSize cell, int digits, int tailWi
     layout.tailWidth = tailWidth;
     const int total = tailWidth + digits * cell.width();
     // Integer halves truncate toward zero (a text wider than the rectangle starts left of it).
-    layout.origin = QPoint(rect.left() + (rect.width() - total) / 2, rect.top() + (rect.height() - cell.height()) / 2);
+    layout.origin
+        = QPoint(rect.left() + (rect.width() - total) / 2, rect.top() + (rect.height() - cell.height()) / 2);
     return layout;
 }
 
@@ -147,7 +148,8 @@ bool Alarm::SetParts(int hour, int minute, int second, QTime now)
 QString InvalidTimeText(int hour, int minute, int second, QChar separator)
 {
     return QString::fromUtf16(kInvalidTimeFormat)
-        .arg(QString::number(hour) + separator + QString::number(minute) + separator + QString::number(second));
+        .arg(QString::number(hour) + separator + QString::number(minute) + separator
+            + QString::number(second));
 }
 
 PointTable MakePointTable(int horz, int vert)
@@ -200,7 +202,8 @@ DialGeometry MeasureDial(const QRect& dial, int screenWidth, const PixelRatio& r
     int w = screenWidth > 0 ? dial.width() * 25 / screenWidth : 0;
     g.markHeight = std::max(1, mulDiv(w, ratio.vert, ratio.horz));
     g.markWidth = std::max(2, w);
-    const QRect shrunk = dial.adjusted(g.markHeight / 2, g.markWidth / 2, -(g.markHeight / 2), -(g.markWidth / 2));
+    const QRect shrunk
+        = dial.adjusted(g.markHeight / 2, g.markWidth / 2, -(g.markHeight / 2), -(g.markWidth / 2));
     g.radius = shrunk.width() / 2;
     g.centre = QPoint(shrunk.left() + g.radius, shrunk.top() + shrunk.height() / 2);
     g.bigMarks = g.markWidth > 2 && g.markHeight > 1;
@@ -220,7 +223,7 @@ int HourHandStep(int hour, int minute)
 }
 
 Kite HandKite(const PointTable& table, const QPoint& centre, int radius, int position, int tipPercent,
-              int halfWidthPercent, int tailPercent)
+    int halfWidthPercent, int tailPercent)
 {
     Kite k;
     k.tip = HandPoint(table, centre, radius, position, tipPercent);

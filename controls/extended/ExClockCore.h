@@ -39,7 +39,7 @@ struct DigitalText {
     bool twoCharHour = false;
 };
 DigitalText FormatDigital(QTime time, bool twelveHour, bool leadingZero, bool showSeconds, QChar separator,
-                          const QString& amText, const QString& pmText);
+    const QString& amText, const QString& pmText);
 
 // The 1-based cells of the minutes and of the seconds (none without seconds).
 QList<int> MinuteCells(bool twoCharHour);
@@ -52,7 +52,7 @@ struct CellUpdate {
     QList<int> cells;
 };
 CellUpdate ChangedCells(int shownComparisonHour, int shownMinute, int shownSecond, QTime now, bool twelveHour,
-                        bool leadingZero, bool showSeconds);
+    bool leadingZero, bool showSeconds);
 
 // Where the cells and the tail go: the text (cells of cellSize, then the tail) centred in rect,
 // halves truncated toward zero. Cell i is 1-based.
@@ -61,8 +61,14 @@ struct DigitalLayout {
     QSize cell;
     int digits = 0;
     int tailWidth = 0;
-    QRect cellRect(int i) const { return QRect(origin.x() + (i - 1) * cell.width(), origin.y(), cell.width(), cell.height()); }
-    QRect tailRect() const { return QRect(origin.x() + digits * cell.width(), origin.y(), tailWidth, cell.height()); }
+    QRect cellRect(int i) const
+    {
+        return QRect(origin.x() + (i - 1) * cell.width(), origin.y(), cell.width(), cell.height());
+    }
+    QRect tailRect() const
+    {
+        return QRect(origin.x() + digits * cell.width(), origin.y(), tailWidth, cell.height());
+    }
 };
 DigitalLayout LayoutDigits(const QRect& rect, QSize cell, int digits, int tailWidth);
 
@@ -126,7 +132,7 @@ struct Kite {
     QPoint tail;
 };
 Kite HandKite(const PointTable& table, const QPoint& centre, int radius, int position, int tipPercent,
-              int halfWidthPercent, int tailPercent);
+    int halfWidthPercent, int tailPercent);
 inline constexpr int kMinuteTip = 80, kMinuteHalfWidth = 5, kMinuteTail = 20;
 inline constexpr int kHourTip = 60, kHourHalfWidth = 7, kHourTail = 15;
 inline constexpr int kSecondLength = 80;

@@ -187,7 +187,8 @@ void TExTimer::connectNotify(const QMetaMethod& signal)
 void TExTimer::disconnectNotify(const QMetaMethod& signal)
 {
     // An invalid method: everything was disconnected.
-    if ((!signal.isValid() || signal == QMetaMethod::fromSignal(&TExTimer::OnTimer)) && handlerAssigned() != m_handler)
+    if ((!signal.isValid() || signal == QMetaMethod::fromSignal(&TExTimer::OnTimer))
+        && handlerAssigned() != m_handler)
         ApplyTimerState();
 }
 

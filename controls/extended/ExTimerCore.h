@@ -22,8 +22,8 @@ public:
     // Hands work to the owner's thread, queued; the work may be dropped (when the owner is gone).
     using Post = std::function<void(std::function<void()> work)>;
     struct Hooks {
-        std::function<void()> fire;                  // the tick (the owner's FireTimer)
-        Post post;                                   // to the owner's thread
+        std::function<void()> fire; // the tick (the owner's FireTimer)
+        Post post; // to the owner's thread
         std::function<void(std::exception_ptr)> report; // an exception of a tick, on the owner's thread
     };
 
@@ -59,6 +59,6 @@ private:
     bool m_sync = true;
     bool m_stop = false;
     std::uint64_t m_generation = 0; // bumped by every change that starts the wait anew
-    std::uint64_t m_tick = 0;       // number of the last tick begun
-    bool m_tickPending = false;     // a synchronised tick waits to run on the owner's thread
+    std::uint64_t m_tick = 0; // number of the last tick begun
+    bool m_tickPending = false; // a synchronised tick waits to run on the owner's thread
 };

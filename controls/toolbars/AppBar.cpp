@@ -219,7 +219,7 @@ void TAppBar::SetEdge(TAppBarEdge edge)
         if (m_reservedEdge == at && m_reservedNative == native && m_reservedWindow == window)
             return;
         m_shell.reserve(window, shellEdge(at), native);
-        m_strip = strip;
+        m_strip = CanDock() ? strip : QRect();
         m_reservedNative = native;
         m_reservedEdge = at;
         m_reservedWindow = window;
@@ -253,7 +253,7 @@ void TAppBar::applyLimits(TAppBarEdge edge)
     const AppBarRules::SizeLimits limits = AppBarRules::Limits(edge, m_s, ScreenRect().size());
     // A maximum of 0 or less is no maximum; a minimum above the maximum wins.
     QSize maximum(limits.maximum.width() > 0 ? limits.maximum.width() : QWIDGETSIZE_MAX,
-                  limits.maximum.height() > 0 ? limits.maximum.height() : QWIDGETSIZE_MAX);
+        limits.maximum.height() > 0 ? limits.maximum.height() : QWIDGETSIZE_MAX);
     const QSize minimum = limits.minimum.expandedTo(QSize(0, 0));
     maximum = maximum.expandedTo(minimum);
     if (edge == abeFloat) {
@@ -287,9 +287,10 @@ void TAppBar::SetFloatingStyle(bool checkDragMode, TAppBarEdge edge)
 
 void TAppBar::AutoHideRefused()
 {
-    MsgBox::show(u"There is already an auto hidden window on this edge.\nOnly one auto hidden window is allowed on "
-                 u"each edge."_s,
-                 windowTitle(), MsgBox::kIconInformation);
+    MsgBox::show(
+        u"There is already an auto hidden window on this edge.\nOnly one auto hidden window is allowed on "
+        u"each edge."_s,
+        windowTitle(), MsgBox::kIconInformation);
 }
 
 void TAppBar::FullScreenAppChanged(bool open)
@@ -308,9 +309,7 @@ void TAppBar::PosChanged()
     UpdateBar();
 }
 
-void TAppBar::WindowArrange(bool)
-{
-}
+void TAppBar::WindowArrange(bool) { }
 
 bool TAppBar::LoadBarSettings()
 {
@@ -385,7 +384,7 @@ void TAppBar::finishSlide()
     m_slideTimer.stop();
     const QRect screenRect = ScreenRect();
     setGeometry(AppBarRules::SlideEnd(m_slideTo, m_fixedSize, m_dockedHeight, m_dockLow, m_bottomCoOrds,
-                                      screenRect.top() + screenRect.height()));
+        screenRect.top() + screenRect.height()));
 }
 
 // ---------------------------------------------------------------- the move and size loop
@@ -461,27 +460,31 @@ void TAppBar::Sizing(QPoint global)
     int top = m_pressRect.top();
     int right = m_pressRect.left() + m_pressRect.width();
     int bottom = m_pressRect.top() + m_pressRect.height();
-    const bool movesLeft = m_sizeSide == HitArea::Left || m_sizeSide == HitArea::TopLeft || m_sizeSide == HitArea::BottomLeft;
-    const bool movesRight
-        = m_sizeSide == HitArea::Right || m_sizeSide == HitArea::TopRight || m_sizeSide == HitArea::BottomRight;
-    const bool movesTop = m_sizeSide == HitArea::Top || m_sizeSide == HitArea::TopLeft || m_sizeSide == HitArea::TopRight;
-    const bool movesBottom
-        = m_sizeSide == HitArea::Bottom || m_sizeSide == HitArea::BottomLeft || m_sizeSide == HitArea::BottomRight;
+    const bool movesLeft
+        = m_sizeSide == HitArea::Left || m_sizeSide == HitArea::TopLeft || m_sizeSide == HitArea::BottomLeft;
+    const bool movesRight = m_sizeSide == HitArea::Right || m_sizeSide == HitArea::TopRight
+        || m_sizeSide == HitArea::BottomRight;
+    const bool movesTop
+        = m_sizeSide == HitArea::Top || m_sizeSide == HitArea::TopLeft || m_sizeSide == HitArea::TopRight;
+    const bool movesBottom = m_sizeSide == HitArea::Bottom || m_sizeSide == HitArea::BottomLeft
+        || m_sizeSide == HitArea::BottomRight;
     const auto clampSize = [](int size, int minimum, int maximum) {
-        return std::clamp(size, std::max(minimum, 0), maximum > 0 ? std::max(maximum, minimum) : QWIDGETSIZE_MAX);
+        return std::clamp(
+            size, std::max(minimum, 0), maximum > 0 ? std::max(maximum, minimum) : QWIDGETSIZE_MAX);
     };
     if (movesLeft)
         left = right - clampSize(right - (left + delta.x()), limits.minimum.width(), limits.maximum.width());
     if (movesRight)
         right = left + clampSize(right + delta.x() - left, limits.minimum.width(), limits.maximum.width());
     if (movesTop)
-        top = bottom - clampSize(bottom - (top + delta.y()), limits.minimum.height(), limits.maximum.height());
+        top = bottom
+            - clampSize(bottom - (top + delta.y()), limits.minimum.height(), limits.maximum.height());
     if (movesBottom)
         bottom = top + clampSize(bottom + delta.y() - top, limits.minimum.height(), limits.maximum.height());
     const QSize minimum = m_s.Edge == abeFloat ? QSize(m_s.MinWidth, m_s.MinHeight)
                                                : QSize(m_s.MinVertDockSize, m_s.MinHorzDockSize);
-    const QRect rect = AppBarRules::SizingRect(m_sizeSide, QRect(left, top, right - left, bottom - top), minimum,
-                                               m_s.HorzSizeInc, m_s.VertSizeInc);
+    const QRect rect = AppBarRules::SizingRect(
+        m_sizeSide, QRect(left, top, right - left, bottom - top), minimum, m_s.HorzSizeInc, m_s.VertSizeInc);
     if (rect != geometry())
         setGeometry(rect);
 }
@@ -506,9 +509,9 @@ void TAppBar::mousePressEvent(QMouseEvent* event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    const HitArea hit = AppBarRules::RemapHitTest(RawHitTest(pos), true, childAt(pos) != nullptr, m_s.Edge,
-                                                  m_s.HorzSizeInc, m_s.VertSizeInc, pos,
-                                                  rect().adjusted(kSizeBorder, kSizeBorder, -kSizeBorder, -kSizeBorder));
+    const HitArea hit
+        = AppBarRules::RemapHitTest(RawHitTest(pos), true, childAt(pos) != nullptr, m_s.Edge, m_s.HorzSizeInc,
+            m_s.VertSizeInc, pos, rect().adjusted(kSizeBorder, kSizeBorder, -kSizeBorder, -kSizeBorder));
     const QPoint global = event->globalPosition().toPoint();
     if (hit == HitArea::Caption)
         EnterSizeMove(global);
@@ -532,8 +535,8 @@ void TAppBar::mouseMoveEvent(QMouseEvent* event)
     // The sizing strip shows the sizing cursor.
     const QPoint pos = event->position().toPoint();
     const HitArea hit = AppBarRules::RemapHitTest(RawHitTest(pos), false, childAt(pos) != nullptr, m_s.Edge,
-                                                  m_s.HorzSizeInc, m_s.VertSizeInc, pos,
-                                                  rect().adjusted(kSizeBorder, kSizeBorder, -kSizeBorder, -kSizeBorder));
+        m_s.HorzSizeInc, m_s.VertSizeInc, pos,
+        rect().adjusted(kSizeBorder, kSizeBorder, -kSizeBorder, -kSizeBorder));
     if (hit == HitArea::Top || hit == HitArea::Bottom)
         setCursor(Qt::SizeVerCursor);
     else if (hit == HitArea::Left || hit == HitArea::Right)

@@ -188,8 +188,8 @@ private:
     int m_dockedHeight = 0;
     Registry::Hive m_rootKey = Registry::Hive::CurrentUser;
     QString m_keyName;
-    QRect m_strip;            // reserved now (logical)
-    QRect m_reservedNative;   // as handed to the shell
+    QRect m_strip; // reserved now (logical)
+    QRect m_reservedNative; // as handed to the shell
     TAppBarEdge m_reservedEdge = abeUnknown;
     quintptr m_reservedWindow = 0;
     QTimer m_autoHideTimer;

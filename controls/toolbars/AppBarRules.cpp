@@ -50,9 +50,9 @@ QByteArray TAppBarSettings::toBytes() const
     out[6] = char(AutoHide ? 1 : 0);
     out[7] = char(AlwaysOnTop ? 1 : 0);
     out[8] = char(SlideEffect ? 1 : 0);
-    const qint32 ints[] = { SlideTime, HorzSizeInc, VertSizeInc, VertDockSize, HorzDockSize, FloatLeft, FloatTop,
-                            FloatRight, FloatBottom, MinWidth, MinHeight, MaxWidth, MaxHeight, MinVertDockSize,
-                            MinHorzDockSize, MaxVertDockSize, MaxHorzDockSize };
+    const qint32 ints[] = { SlideTime, HorzSizeInc, VertSizeInc, VertDockSize, HorzDockSize, FloatLeft,
+        FloatTop, FloatRight, FloatBottom, MinWidth, MinHeight, MaxWidth, MaxHeight, MinVertDockSize,
+        MinHorzDockSize, MaxVertDockSize, MaxHorzDockSize };
     int offset = 12;
     for (qint32 value : ints) {
         putInt(out, offset, value);
@@ -77,9 +77,8 @@ std::optional<TAppBarSettings> TAppBarSettings::fromBytes(const QByteArray& byte
     s.AlwaysOnTop = byte(7) != 0;
     s.SlideEffect = byte(8) != 0;
     qint32* ints[] = { &s.SlideTime, &s.HorzSizeInc, &s.VertSizeInc, &s.VertDockSize, &s.HorzDockSize,
-                       &s.FloatLeft, &s.FloatTop, &s.FloatRight, &s.FloatBottom, &s.MinWidth, &s.MinHeight,
-                       &s.MaxWidth, &s.MaxHeight, &s.MinVertDockSize, &s.MinHorzDockSize, &s.MaxVertDockSize,
-                       &s.MaxHorzDockSize };
+        &s.FloatLeft, &s.FloatTop, &s.FloatRight, &s.FloatBottom, &s.MinWidth, &s.MinHeight, &s.MaxWidth,
+        &s.MaxHeight, &s.MinVertDockSize, &s.MinHorzDockSize, &s.MaxVertDockSize, &s.MaxHorzDockSize };
     int offset = 12;
     for (qint32* value : ints) {
         *value = getInt(bytes, offset);
@@ -111,11 +110,12 @@ TAppBarFlag flagOf(TAppBarEdge edge)
 }
 
 TAppBarEdge EdgeFromPoint(QPoint point, TAppBarFlags flags, TAppBarEdge current, const QRect& screen,
-                          const QRect& workArea, const AppBarMetrics& metrics)
+    const QRect& workArea, const AppBarMetrics& metrics)
 {
     const bool floatAllowed = flags & abfAllowFloat;
     const bool anyEdge = flags & (abfAllowLeft | abfAllowTop | abfAllowRight | abfAllowBottom);
-    const QRect inner = workArea.adjusted(metrics.cxVScroll, metrics.cyHScroll, -metrics.cxVScroll, -metrics.cyHScroll);
+    const QRect inner
+        = workArea.adjusted(metrics.cxVScroll, metrics.cyHScroll, -metrics.cxVScroll, -metrics.cyHScroll);
     if ((floatAllowed && inner.contains(point)) || !anyEdge)
         return abeFloat;
     const QPoint centre(screen.left() + screen.width() / 2, screen.top() + screen.height() / 2);
@@ -131,8 +131,8 @@ TAppBarEdge EdgeFromPoint(QPoint point, TAppBarFlags flags, TAppBarEdge current,
     return floatAllowed ? abeFloat : current;
 }
 
-TAppBarEdge ProposedEdge(QPoint point, bool ctrl, TAppBarFlags flags, TAppBarEdge current, const QRect& screen,
-                         const QRect& workArea, const AppBarMetrics& metrics)
+TAppBarEdge ProposedEdge(QPoint point, bool ctrl, TAppBarFlags flags, TAppBarEdge current,
+    const QRect& screen, const QRect& workArea, const AppBarMetrics& metrics)
 {
     if (ctrl && (flags & abfAllowFloat))
         return abeFloat;
@@ -162,7 +162,8 @@ QRect DockedRect(TAppBarEdge edge, const QRect& area, int vertDockSize, int horz
     return r;
 }
 
-QRect WorkAreaWithoutOwn(const QRect& available, const QRect& screen, TAppBarEdge ownEdge, const QRect& ownStrip)
+QRect WorkAreaWithoutOwn(
+    const QRect& available, const QRect& screen, TAppBarEdge ownEdge, const QRect& ownStrip)
 {
     QRect area = available;
     if (ownStrip.isEmpty())
@@ -193,8 +194,8 @@ QRect WorkAreaWithoutOwn(const QRect& available, const QRect& screen, TAppBarEdg
     return area;
 }
 
-QRect AutoHidePlacement(TAppBarEdge edge, const QRect& rect, const QRect& screen, bool show,
-                        const AppBarMetrics& metrics)
+QRect AutoHidePlacement(
+    TAppBarEdge edge, const QRect& rect, const QRect& screen, bool show, const AppBarMetrics& metrics)
 {
     QRect r = rect;
     const int right = screen.left() + screen.width();
@@ -221,8 +222,8 @@ QRect AutoHidePlacement(TAppBarEdge edge, const QRect& rect, const QRect& screen
 
 bool CursorFarFromBar(QPoint cursor, const QRect& bar, const AppBarMetrics& metrics)
 {
-    const QRect near = bar.adjusted(-2 * metrics.cxDoubleClick, -2 * metrics.cyDoubleClick, 2 * metrics.cxDoubleClick,
-                                    2 * metrics.cyDoubleClick);
+    const QRect near = bar.adjusted(-2 * metrics.cxDoubleClick, -2 * metrics.cyDoubleClick,
+        2 * metrics.cxDoubleClick, 2 * metrics.cyDoubleClick);
     return !near.contains(cursor);
 }
 
@@ -232,17 +233,19 @@ QRect SlideFrame(const QRect& from, const QRect& to, int elapsed, int slideTime)
         return to;
     const auto step = [&](int a, int b) { return int(a - qint64(elapsed) * (a - b) / slideTime); };
     return QRect(step(from.left(), to.left()), step(from.top(), to.top()), step(from.width(), to.width()),
-                 step(from.height(), to.height()));
+        step(from.height(), to.height()));
 }
 
-QRect SlideEnd(const QRect& target, bool fixedSize, int dockedHeight, bool dockLow, int bottomCoOrds, int screenHeight)
+QRect SlideEnd(
+    const QRect& target, bool fixedSize, int dockedHeight, bool dockLow, int bottomCoOrds, int screenHeight)
 {
     const int height = fixedSize ? dockedHeight : target.height();
     const int top = dockLow ? screenHeight - height - bottomCoOrds : target.top();
     return QRect(target.left(), top, target.width(), height);
 }
 
-bool Slides(bool slideEffect, int slideTime, const AppBarMetrics& metrics, const QRect& current, const QRect& target)
+bool Slides(
+    bool slideEffect, int slideTime, const AppBarMetrics& metrics, const QRect& current, const QRect& target)
 {
     return slideEffect && slideTime > 0 && metrics.dragFullWindows && current != target;
 }
@@ -268,7 +271,7 @@ bool IsSizing(HitArea hit)
 }
 
 HitArea RemapHitTest(HitArea hit, bool primaryDown, bool overChild, TAppBarEdge edge, int horzSizeInc,
-                     int vertSizeInc, QPoint point, const QRect& client)
+    int vertSizeInc, QPoint point, const QRect& client)
 {
     if (hit == HitArea::Client && primaryDown && !overChild)
         return HitArea::Caption;
@@ -341,9 +344,11 @@ QRect SizingRect(HitArea side, const QRect& rect, QSize minimum, int horzSizeInc
     int right = rect.left() + rect.width(); // exclusive
     int bottom = rect.top() + rect.height();
     const bool movesLeft = side == HitArea::Left || side == HitArea::TopLeft || side == HitArea::BottomLeft;
-    const bool movesRight = side == HitArea::Right || side == HitArea::TopRight || side == HitArea::BottomRight;
+    const bool movesRight
+        = side == HitArea::Right || side == HitArea::TopRight || side == HitArea::BottomRight;
     const bool movesTop = side == HitArea::Top || side == HitArea::TopLeft || side == HitArea::TopRight;
-    const bool movesBottom = side == HitArea::Bottom || side == HitArea::BottomLeft || side == HitArea::BottomRight;
+    const bool movesBottom
+        = side == HitArea::Bottom || side == HitArea::BottomLeft || side == HitArea::BottomRight;
     if (movesLeft)
         left = right - width;
     if (movesRight)
@@ -373,7 +378,7 @@ QRect FloatRectAtCursor(QPoint cursor, QSize floatSize)
 }
 
 void ApplyMoveEnd(TAppBarSettings& s, TAppBarEdge proposal, TAppBarEdge startEdge, const QRect& window,
-                  const QRect& workArea)
+    const QRect& workArea)
 {
     if (proposal == startEdge && isScreenEdge(proposal)) {
         if (isHorizontal(proposal))

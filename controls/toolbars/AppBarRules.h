@@ -32,7 +32,8 @@ enum TAppBarFlag : quint8 {
     abfAllowFloat = 16,
 };
 using TAppBarFlags = quint8;
-constexpr TAppBarFlags kAllAppBarFlags = abfAllowLeft | abfAllowTop | abfAllowRight | abfAllowBottom | abfAllowFloat;
+constexpr TAppBarFlags kAllAppBarFlags
+    = abfAllowLeft | abfAllowTop | abfAllowRight | abfAllowBottom | abfAllowFloat;
 
 enum TAppBarTaskEntry : quint8 {
     abtShow = 0,
@@ -120,11 +121,11 @@ TAppBarFlag flagOf(TAppBarEdge edge);
 // (top or bottom when screen height x |dx| < screen width x |dy|). An edge that is not allowed
 // gives floating when that is allowed, else the current edge.
 TAppBarEdge EdgeFromPoint(QPoint point, TAppBarFlags flags, TAppBarEdge current, const QRect& screen,
-                          const QRect& workArea, const AppBarMetrics& metrics);
+    const QRect& workArea, const AppBarMetrics& metrics);
 // The proposal of one move step: floating while Ctrl is held and floating is allowed, else
 // EdgeFromPoint.
-TAppBarEdge ProposedEdge(QPoint point, bool ctrl, TAppBarFlags flags, TAppBarEdge current, const QRect& screen,
-                         const QRect& workArea, const AppBarMetrics& metrics);
+TAppBarEdge ProposedEdge(QPoint point, bool ctrl, TAppBarFlags flags, TAppBarEdge current,
+    const QRect& screen, const QRect& workArea, const AppBarMetrics& metrics);
 
 // The docked rectangle of an edge inside area (the work area the other bars leave, or the whole
 // screen for an auto-hidden bar): the edge's side of area, VertDockSize wide (left, right) or
@@ -134,12 +135,13 @@ QRect DockedRect(TAppBarEdge edge, const QRect& area, int vertDockSize, int horz
 // The work area the other bars leave, from the screen's available geometry, which holds this bar's
 // own reservation too: the reservation is added back on the bar's own edge, so a bar that asks
 // twice gets the same rectangle.
-QRect WorkAreaWithoutOwn(const QRect& available, const QRect& screen, TAppBarEdge ownEdge, const QRect& ownStrip);
+QRect WorkAreaWithoutOwn(
+    const QRect& available, const QRect& screen, TAppBarEdge ownEdge, const QRect& ownStrip);
 
 // Where an auto-hidden bar of an edge goes, keeping its size: shown, against the edge; hidden, all
 // but a strip of two borders off the screen.
-QRect AutoHidePlacement(TAppBarEdge edge, const QRect& rect, const QRect& screen, bool show,
-                        const AppBarMetrics& metrics);
+QRect AutoHidePlacement(
+    TAppBarEdge edge, const QRect& rect, const QRect& screen, bool show, const AppBarMetrics& metrics);
 // The auto-hide timer hides the bar when the cursor is outside its rectangle grown by twice the
 // double-click box on each side.
 bool CursorFarFromBar(QPoint cursor, const QRect& bar, const AppBarMetrics& metrics);
@@ -150,10 +152,12 @@ bool CursorFarFromBar(QPoint cursor, const QRect& bar, const AppBarMetrics& metr
 QRect SlideFrame(const QRect& from, const QRect& to, int elapsed, int slideTime);
 // Where a slide ends: left and width the target's; the height DockedHeight with FixedSize, else the
 // target's; the top screen height - height - BottomCoOrds with DockLow, else the target's.
-QRect SlideEnd(const QRect& target, bool fixedSize, int dockedHeight, bool dockLow, int bottomCoOrds, int screenHeight);
+QRect SlideEnd(
+    const QRect& target, bool fixedSize, int dockedHeight, bool dockLow, int bottomCoOrds, int screenHeight);
 // Whether a move to target slides: slide effect on, full-window dragging on, a slide time, and a
 // target that differs from where the window is.
-bool Slides(bool slideEffect, int slideTime, const AppBarMetrics& metrics, const QRect& current, const QRect& target);
+bool Slides(
+    bool slideEffect, int slideTime, const AppBarMetrics& metrics, const QRect& current, const QRect& target);
 
 // What a point of the window is, as the window manager's hit-test names it.
 enum class HitArea {
@@ -174,7 +178,7 @@ enum class HitArea {
 // increment across the bar is not 0, and the point lies on the inner side of the client area) and
 // every other sizing area is a border.
 HitArea RemapHitTest(HitArea hit, bool primaryDown, bool overChild, TAppBarEdge edge, int horzSizeInc,
-                     int vertSizeInc, QPoint point, const QRect& client);
+    int vertSizeInc, QPoint point, const QRect& client);
 // Sizing areas only: Left .. BottomRight.
 bool IsSizing(HitArea hit);
 
@@ -198,6 +202,6 @@ QRect FloatRectAtCursor(QPoint cursor, QSize floatSize);
 // that was docked the window's size at its top-left unless that size reaches the work area's width
 // or height, when the stored floating size is kept).
 void ApplyMoveEnd(TAppBarSettings& settings, TAppBarEdge proposal, TAppBarEdge startEdge, const QRect& window,
-                  const QRect& workArea);
+    const QRect& workArea);
 
 } // namespace AppBarRules

@@ -72,7 +72,7 @@ void X11DesktopShell::setDockType(quintptr window, bool dock)
         return;
     const xcb_atom_t type = dock ? m_atoms->typeDock : m_atoms->typeUtility;
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window), m_atoms->windowType,
-                        XCB_ATOM_ATOM, 32, 1, &type);
+        XCB_ATOM_ATOM, 32, 1, &type);
     xcb_flush(m_connection);
 }
 
@@ -98,9 +98,9 @@ void X11DesktopShell::reserve(quintptr window, Edge edge, const QRect& strip)
     const Struts::Partial partial = Struts::forStrip(edge, strip, rootSize());
     const std::array<quint32, 4> legacy = Struts::legacy(partial);
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window), m_atoms->strutPartial,
-                        XCB_ATOM_CARDINAL, 32, uint32_t(partial.size()), partial.data());
+        XCB_ATOM_CARDINAL, 32, uint32_t(partial.size()), partial.data());
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window), m_atoms->strut,
-                        XCB_ATOM_CARDINAL, 32, uint32_t(legacy.size()), legacy.data());
+        XCB_ATOM_CARDINAL, 32, uint32_t(legacy.size()), legacy.data());
     xcb_flush(m_connection);
 }
 
@@ -138,8 +138,9 @@ std::optional<QRect> X11DesktopShell::workAreaWithout(quintptr window, const QRe
     for (int i = 0; i < count; ++i) {
         if (clients[i] == xcb_window_t(window))
             continue;
-        pending.push_back({ xcb_get_property(m_connection, 0, clients[i], m_atoms->strutPartial, XCB_ATOM_CARDINAL, 0, 12),
-                            xcb_get_property(m_connection, 0, clients[i], m_atoms->strut, XCB_ATOM_CARDINAL, 0, 4) });
+        pending.push_back(
+            { xcb_get_property(m_connection, 0, clients[i], m_atoms->strutPartial, XCB_ATOM_CARDINAL, 0, 12),
+                xcb_get_property(m_connection, 0, clients[i], m_atoms->strut, XCB_ATOM_CARDINAL, 0, 4) });
     }
     std::free(list);
 
