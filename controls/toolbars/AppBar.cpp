@@ -228,6 +228,7 @@ void TAppBar::SetEdge(TAppBarEdge edge)
     if (edge == abeFloat) {
         reserve(abeFloat, {});
         m_slideTimer.stop();
+        applyLimits(edge, m_s.floatRect().size());
         setGeometry(m_s.floatRect());
     } else {
         if (m_s.AutoHide && !m_shell.setAutoHideBar(window, shellEdge(edge), true)) {
@@ -238,9 +239,9 @@ void TAppBar::SetEdge(TAppBarEdge edge)
         reserve(edge, m_s.AutoHide ? QRect() : rect);
         if (m_s.AutoHide)
             rect = AppBarRules::AutoHidePlacement(edge, rect, ScreenRect(), m_shown, m_metrics);
+        applyLimits(edge, rect.size());
         slideTo(rect);
     }
-    applyLimits(edge);
     if (AppBarRules::isScreenEdge(edge) && !CanDock()) {
         const QString why = m_shell.takeNotice();
         if (!why.isEmpty())
@@ -248,7 +249,7 @@ void TAppBar::SetEdge(TAppBarEdge edge)
     }
 }
 
-void TAppBar::applyLimits(TAppBarEdge edge)
+void TAppBar::applyLimits(TAppBarEdge edge, QSize size)
 {
     const AppBarRules::SizeLimits limits = AppBarRules::Limits(edge, m_s, ScreenRect().size());
     // A maximum of 0 or less is no maximum; a minimum above the maximum wins.
@@ -262,9 +263,9 @@ void TAppBar::applyLimits(TAppBarEdge edge)
         setSizeIncrement(std::max(m_s.HorzSizeInc, 0), std::max(m_s.VertSizeInc, 0));
         setBaseSize(minimum);
         if (m_s.HorzSizeInc == 0)
-            maximum.setWidth(std::max(width(), minimum.width()));
+            maximum.setWidth(std::max(size.width(), minimum.width()));
         if (m_s.VertSizeInc == 0)
-            maximum.setHeight(std::max(height(), minimum.height()));
+            maximum.setHeight(std::max(size.height(), minimum.height()));
     }
     setMinimumSize(minimum);
     setMaximumSize(maximum);
@@ -348,7 +349,8 @@ void TAppBar::AutoHideTimerTick(QPoint cursor)
 {
     if (isActiveWindow() || m_loop != Loop::None)
         return;
-    if (AppBarRules::CursorFarFromBar(cursor, frameGeometry(), m_metrics))
+    // Only a docked bar auto-hides, and a docked bar has no frame: its geometry is the window.
+    if (AppBarRules::CursorFarFromBar(cursor, geometry(), m_metrics))
         HideAutoHideBar();
 }
 

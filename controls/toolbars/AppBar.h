@@ -113,6 +113,8 @@ public:
     void HideAutoHideBar() { placeAutoHide(false); }
     // One tick of the auto-hide timer: hides the bar when it is not active and the cursor is away.
     void AutoHideTimerTick(QPoint cursor);
+    // Whether the auto-hide timer runs (it does not while SlideTime is 0).
+    bool AutoHideTimerRunning() const { return m_autoHideTimer.isActive(); }
     // Whether a slide is running, and where it goes.
     bool Sliding() const { return m_slideTimer.isActive(); }
     QRect SlideTarget() const { return m_slideTo; }
@@ -165,7 +167,8 @@ private:
     void slideTo(const QRect& target);
     void slideTick();
     void finishSlide();
-    void applyLimits(TAppBarEdge edge);
+    // The size limits of a place, for a bar of this size there.
+    void applyLimits(TAppBarEdge edge, QSize size);
     quintptr nativeId() const;
     QRect toNative(const QRect& logical) const;
     QRect fromNative(const QRect& native) const;
@@ -177,7 +180,7 @@ private:
     AppBarMetrics m_metrics;
     TAppBarEdge m_proposed = abeUnknown;
     bool m_registered = false;
-    bool m_shown = true;
+    bool m_shown = false; // an auto-hidden bar starts hidden
     bool m_fullScreenOpen = false;
     bool m_styleApplied = false;
     bool m_styleFloating = true;

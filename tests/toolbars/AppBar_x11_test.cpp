@@ -81,8 +81,10 @@ protected:
             ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
         }
         const QRect wanted = bar->Sliding() ? bar->SlideTarget() : bar->geometry();
-        ASSERT_TRUE(X11Desktop::waitFor([&] { return !bar->Sliding() && desktop->windowGeometry(window()) == wanted; }))
-            << "server has " << desktop->windowGeometry(window()).y() << " wanted " << wanted.y();
+        ASSERT_TRUE(X11Desktop::waitFor([&] {
+            return !bar->Sliding() && desktop->windowGeometry(window()) == wanted;
+        })) << "server has "
+            << desktop->windowGeometry(window()).y() << " wanted " << wanted.y();
     }
 
     X11Desktop* desktop = nullptr;
@@ -120,7 +122,8 @@ TEST_F(AppBarX11Test, ADockedTopBarIsADockThatReservesItsStripAndTheWorkAreaShri
     other.setWindowTitle(u"maximised"_s);
     other.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    ASSERT_TRUE(X11Desktop::waitFor([&] { return other.isMaximized() && other.frameGeometry().height() > screen.height() / 2; }));
+    ASSERT_TRUE(X11Desktop::waitFor(
+        [&] { return other.isMaximized() && other.frameGeometry().height() > screen.height() / 2; }));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return other.frameGeometry().top() >= baseArea.top() + 30; }))
         << "maximised window at " << other.frameGeometry().top();
     EXPECT_GE(desktop->windowGeometry(other.winId()).top(), baseArea.top() + 30);
@@ -136,11 +139,12 @@ TEST_F(AppBarX11Test, MovingToTheBottomMovesTheReservationAndClosingGivesTheSpac
     const int bottomGap = screen.height() - (baseArea.top() + baseArea.height());
     EXPECT_EQ(strut, (QList<qint64> { 0, 0, 0, bottomGap + 30, 0, 0, 0, 0, 0, 0, 0, screen.width() - 1 }));
     EXPECT_EQ(desktop->windowGeometry(window()),
-              QRect(0, baseArea.top() + baseArea.height() - 30, screen.width(), 30));
+        QRect(0, baseArea.top() + baseArea.height() - 30, screen.width(), 30));
     ASSERT_TRUE(X11Desktop::waitFor([&] {
         const QRect area = workArea();
         return area.top() == baseArea.top() && area.height() == baseArea.height() - 30;
-    })) << "work area " << workArea().top() << "+" << workArea().height();
+    })) << "work area "
+        << workArea().top() << "+" << workArea().height();
 
     // The bar goes: its strip is the desktop's again.
     bar.reset();
@@ -155,21 +159,23 @@ TEST_F(AppBarX11Test, AnAutoHiddenBarLeavesAStripAndSlidesInUnderThePointer)
     // Nothing reserved; all but two pixels above the screen.
     EXPECT_EQ(cardinals(window(), u"_NET_WM_STRUT_PARTIAL"_s), QList<qint64>(12, 0));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return desktop->windowGeometry(window()).top() == 2 - 30; }, 3000))
-        << "bar at " << desktop->windowGeometry(window()).top() << " qt " << bar->geometry().top() << " shown " << bar->AutoHideShown() << " sliding " << bar->Sliding();
+        << "bar at " << desktop->windowGeometry(window()).top() << " qt " << bar->geometry().top()
+        << " shown " << bar->AutoHideShown() << " sliding " << bar->Sliding();
     EXPECT_FALSE(bar->AutoHideShown());
     EXPECT_EQ(workArea(), baseArea);
 
     // The pointer on the strip brings the bar in, with a slide.
     ASSERT_TRUE(pointerTo(QPoint(screen.width() / 2, 0)));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return bar->AutoHideShown(); }));
-    ASSERT_TRUE(X11Desktop::waitFor([&] { return !bar->Sliding() && desktop->windowGeometry(window()).top() == 0; }));
+    ASSERT_TRUE(
+        X11Desktop::waitFor([&] { return !bar->Sliding() && desktop->windowGeometry(window()).top() == 0; }));
 
     // Away from it, the timer slides it out again.
     ASSERT_TRUE(pointerTo(QPoint(screen.width() / 2, screen.height() / 2)));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return !bar->AutoHideShown(); }));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return desktop->windowGeometry(window()).top() == 2 - 30; }, 5000))
-        << "bar at " << desktop->windowGeometry(window()).top() << " qt " << bar->geometry().top() << " active "
-        << bar->isActiveWindow() << " sliding " << bar->Sliding();
+        << "bar at " << desktop->windowGeometry(window()).top() << " qt " << bar->geometry().top()
+        << " active " << bar->isActiveWindow() << " sliding " << bar->Sliding();
 }
 
 TEST_F(AppBarX11Test, FloatingIsAnOrdinaryToolWindowWithoutReservation)
@@ -183,7 +189,8 @@ TEST_F(AppBarX11Test, FloatingIsAnOrdinaryToolWindowWithoutReservation)
     EXPECT_EQ(cardinals(window(), u"_NET_WM_STRUT_PARTIAL"_s), QList<qint64>(12, 0));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return workArea() == baseArea; }));
     // The window manager frames it now.
-    ASSERT_TRUE(X11Desktop::waitFor([&] { return bar->frameGeometry().height() > bar->geometry().height(); }));
+    ASSERT_TRUE(
+        X11Desktop::waitFor([&] { return bar->frameGeometry().height() > bar->geometry().height(); }));
 }
 
 } // namespace
