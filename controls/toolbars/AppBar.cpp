@@ -136,8 +136,11 @@ void TAppBar::ensureRegistered()
     if (m_registered || m_destroying)
         return;
     m_registered = true;
-    // Floating, the bar stays where and as large as it was made.
-    m_s.setFloatRect(geometry());
+    // Floating, the bar starts where it was made, at its stored floating size (or the size it was
+    // made with, when none is stored).
+    const QRect made = geometry();
+    const QRect stored = m_s.floatRect();
+    m_s.setFloatRect(QRect(made.topLeft(), stored.isValid() ? stored.size() : made.size()));
     applyStyle(m_s.Edge == abeFloat || !CanDock());
     SetSlideTime(m_s.SlideTime);
     if (QScreen* s = screen())
@@ -349,8 +352,9 @@ void TAppBar::AutoHideTimerTick(QPoint cursor)
 {
     if (isActiveWindow() || m_loop != Loop::None)
         return;
-    // Only a docked bar auto-hides, and a docked bar has no frame: its geometry is the window.
-    if (AppBarRules::CursorFarFromBar(cursor, geometry(), m_metrics))
+    // Only a docked bar auto-hides, and a docked bar has no frame: its geometry is the window. A
+    // bar sliding in counts as where it goes (the slide would otherwise turn it back midway).
+    if (AppBarRules::CursorFarFromBar(cursor, Sliding() ? m_slideTo : geometry(), m_metrics))
         HideAutoHideBar();
 }
 

@@ -24,9 +24,11 @@ TEST(Struts, AStripReservesFromItsEdgeAcrossItsOwnSpan)
     };
     const Case cases[] = {
         { "top, full width", Edge::Top, QRect(0, 0, 1280, 26), { 0, 0, 26, 0, 0, 0, 0, 0, 0, 1279, 0, 0 } },
-        { "top, below another bar", Edge::Top, QRect(0, 32, 1280, 26), { 0, 0, 58, 0, 0, 0, 0, 0, 0, 1279, 0, 0 } },
+        { "top, below another bar", Edge::Top, QRect(0, 32, 1280, 26),
+            { 0, 0, 58, 0, 0, 0, 0, 0, 0, 1279, 0, 0 } },
         { "bottom", Edge::Bottom, QRect(0, 998, 1280, 26), { 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0, 1279 } },
-        { "left, part of the height", Edge::Left, QRect(0, 100, 40, 500), { 40, 0, 0, 0, 100, 599, 0, 0, 0, 0, 0, 0 } },
+        { "left, part of the height", Edge::Left, QRect(0, 100, 40, 500),
+            { 40, 0, 0, 0, 100, 599, 0, 0, 0, 0, 0, 0 } },
         { "right", Edge::Right, QRect(1240, 0, 40, 1024), { 0, 40, 0, 0, 0, 0, 0, 1023, 0, 0, 0, 0 } },
         { "empty: nothing", Edge::Top, QRect(), {} },
     };
@@ -34,10 +36,12 @@ TEST(Struts, AStripReservesFromItsEdgeAcrossItsOwnSpan)
         SCOPED_TRACE(c.name);
         const Struts::Partial p = Struts::forStrip(c.edge, c.strip, kRoot);
         EXPECT_EQ(p, c.expected);
-        EXPECT_EQ(Struts::legacy(p), (std::array<quint32, 4> { c.expected[0], c.expected[1], c.expected[2], c.expected[3] }));
+        EXPECT_EQ(Struts::legacy(p),
+            (std::array<quint32, 4> { c.expected[0], c.expected[1], c.expected[2], c.expected[3] }));
     }
     // A legacy strut spans the whole root window.
-    EXPECT_EQ(Struts::fromLegacy({ 0, 0, 30, 0 }, kRoot), (Struts::Partial { 0, 0, 30, 0, 0, 1023, 0, 1023, 0, 1279, 0, 1279 }));
+    EXPECT_EQ(Struts::fromLegacy({ 0, 0, 30, 0 }, kRoot),
+        (Struts::Partial { 0, 0, 30, 0, 0, 1023, 0, 1023, 0, 1279, 0, 1279 }));
 }
 
 TEST(Struts, TheWorkAreaIsWhatTheReservationsLeave)
@@ -48,13 +52,14 @@ TEST(Struts, TheWorkAreaIsWhatTheReservationsLeave)
     EXPECT_EQ(Struts::workArea(monitor, kRoot, { top(QRect(0, 0, 1280, 26)) }), QRect(0, 26, 1280, 998));
     // Two bars on one edge: the deeper one counts.
     EXPECT_EQ(Struts::workArea(monitor, kRoot, { top(QRect(0, 0, 1280, 32)), top(QRect(0, 32, 1280, 26)) }),
-              QRect(0, 58, 1280, 966));
+        QRect(0, 58, 1280, 966));
     // Every edge at once.
-    EXPECT_EQ(Struts::workArea(monitor, kRoot,
-                               { top(QRect(0, 0, 1280, 20)), Struts::forStrip(Edge::Bottom, QRect(0, 994, 1280, 30), kRoot),
-                                 Struts::forStrip(Edge::Left, QRect(0, 0, 50, 1024), kRoot),
-                                 Struts::forStrip(Edge::Right, QRect(1200, 0, 80, 1024), kRoot) }),
-              QRect(50, 20, 1150, 974));
+    EXPECT_EQ(
+        Struts::workArea(monitor, kRoot,
+            { top(QRect(0, 0, 1280, 20)), Struts::forStrip(Edge::Bottom, QRect(0, 994, 1280, 30), kRoot),
+                Struts::forStrip(Edge::Left, QRect(0, 0, 50, 1024), kRoot),
+                Struts::forStrip(Edge::Right, QRect(1200, 0, 80, 1024), kRoot) }),
+        QRect(50, 20, 1150, 974));
 
     // Two monitors side by side: a top bar on the left one leaves the right one whole.
     const QSize wide(2560, 1024);
@@ -63,7 +68,8 @@ TEST(Struts, TheWorkAreaIsWhatTheReservationsLeave)
     EXPECT_EQ(Struts::workArea(right, wide, { leftBar }), right);
     EXPECT_EQ(Struts::workArea(QRect(0, 0, 1280, 1024), wide, { leftBar }), QRect(0, 26, 1280, 998));
     // A bar at the left edge of the left monitor does not reach into the right one.
-    EXPECT_EQ(Struts::workArea(right, wide, { Struts::forStrip(Edge::Left, QRect(0, 0, 40, 1024), wide) }), right);
+    EXPECT_EQ(
+        Struts::workArea(right, wide, { Struts::forStrip(Edge::Left, QRect(0, 0, 40, 1024), wide) }), right);
 }
 
 namespace {

@@ -33,14 +33,17 @@ TEST(AppBarRules, EdgeFromAPoint)
     };
     const Case cases[] = {
         { "the middle floats", { 640, 500 }, false, kAllAppBarFlags, abeTop, abeFloat },
-        { "inside the work area, past a scroll bar's width", { 17, 500 }, false, kAllAppBarFlags, abeTop, abeFloat },
+        { "inside the work area, past a scroll bar's width", { 17, 500 }, false, kAllAppBarFlags, abeTop,
+            abeFloat },
         { "within a scroll bar's width of the left", { 15, 500 }, false, kAllAppBarFlags, abeTop, abeLeft },
         { "near the top", { 640, 5 }, false, kAllAppBarFlags, abeFloat, abeTop },
         { "below the work area", { 640, 1000 }, false, kAllAppBarFlags, abeFloat, abeBottom },
         { "near the right", { 1270, 400 }, false, kAllAppBarFlags, abeFloat, abeRight },
         { "a corner leans to the longer side", { 10, 1020 }, false, kAllAppBarFlags, abeFloat, abeBottom },
-        { "top and bottom only: the middle is the top half", { 640, 500 }, false, topBottom, abeBottom, abeTop },
-        { "top and bottom only: toward the left keeps the edge", { 3, 500 }, false, topBottom, abeBottom, abeBottom },
+        { "top and bottom only: the middle is the top half", { 640, 500 }, false, topBottom, abeBottom,
+            abeTop },
+        { "top and bottom only: toward the left keeps the edge", { 3, 500 }, false, topBottom, abeBottom,
+            abeBottom },
         { "edges only: the middle takes the nearest side", { 700, 512 }, false, edgesOnly, abeTop, abeRight },
         { "left not allowed, floating is", { 3, 500 }, false, abfAllowTop | abfAllowFloat, abeTop, abeFloat },
         { "no edge allowed: floating", { 640, 2 }, false, abfAllowFloat, abeFloat, abeFloat },
@@ -76,8 +79,10 @@ TEST(AppBarRules, TheWorkAreaGetsTheBarsOwnStripBack)
     };
     const Case cases[] = {
         { "ours at the top", { 0, 26, 1280, 998 }, abeTop, { 0, 0, 1280, 26 }, kScreen },
-        { "ours below another top bar", { 0, 58, 1280, 966 }, abeTop, { 0, 32, 1280, 26 }, { 0, 32, 1280, 992 } },
-        { "a deeper bar than ours binds", { 0, 60, 1280, 964 }, abeTop, { 0, 0, 1280, 26 }, { 0, 60, 1280, 964 } },
+        { "ours below another top bar", { 0, 58, 1280, 966 }, abeTop, { 0, 32, 1280, 26 },
+            { 0, 32, 1280, 992 } },
+        { "a deeper bar than ours binds", { 0, 60, 1280, 964 }, abeTop, { 0, 0, 1280, 26 },
+            { 0, 60, 1280, 964 } },
         { "ours at the bottom", { 0, 0, 1280, 998 }, abeBottom, { 0, 998, 1280, 26 }, kScreen },
         { "ours at the left", { 40, 0, 1240, 1024 }, abeLeft, { 0, 0, 40, 1024 }, kScreen },
         { "ours at the right", { 0, 0, 1240, 1024 }, abeRight, { 1240, 0, 40, 1024 }, kScreen },
@@ -99,11 +104,16 @@ TEST(AppBarRules, AutoHidePlacementAndTheTimersDistance)
     const QRect top(0, 0, 1280, 26);
     EXPECT_EQ(AutoHidePlacement(abeTop, top, kScreen, false, kMetrics), QRect(0, -24, 1280, 26));
     EXPECT_EQ(AutoHidePlacement(abeTop, QRect(0, -24, 1280, 26), kScreen, true, kMetrics), top);
-    EXPECT_EQ(AutoHidePlacement(abeBottom, QRect(0, 998, 1280, 26), kScreen, false, kMetrics), QRect(0, 1022, 1280, 26));
-    EXPECT_EQ(AutoHidePlacement(abeBottom, QRect(0, 1022, 1280, 26), kScreen, true, kMetrics), QRect(0, 998, 1280, 26));
-    EXPECT_EQ(AutoHidePlacement(abeLeft, QRect(0, 0, 40, 1024), kScreen, false, kMetrics), QRect(-38, 0, 40, 1024));
-    EXPECT_EQ(AutoHidePlacement(abeRight, QRect(1240, 0, 40, 1024), kScreen, false, kMetrics), QRect(1278, 0, 40, 1024));
-    EXPECT_EQ(AutoHidePlacement(abeRight, QRect(1278, 0, 40, 1024), kScreen, true, kMetrics), QRect(1240, 0, 40, 1024));
+    EXPECT_EQ(AutoHidePlacement(abeBottom, QRect(0, 998, 1280, 26), kScreen, false, kMetrics),
+        QRect(0, 1022, 1280, 26));
+    EXPECT_EQ(AutoHidePlacement(abeBottom, QRect(0, 1022, 1280, 26), kScreen, true, kMetrics),
+        QRect(0, 998, 1280, 26));
+    EXPECT_EQ(
+        AutoHidePlacement(abeLeft, QRect(0, 0, 40, 1024), kScreen, false, kMetrics), QRect(-38, 0, 40, 1024));
+    EXPECT_EQ(AutoHidePlacement(abeRight, QRect(1240, 0, 40, 1024), kScreen, false, kMetrics),
+        QRect(1278, 0, 40, 1024));
+    EXPECT_EQ(AutoHidePlacement(abeRight, QRect(1278, 0, 40, 1024), kScreen, true, kMetrics),
+        QRect(1240, 0, 40, 1024));
     EXPECT_EQ(AutoHidePlacement(abeFloat, top, kScreen, false, kMetrics), top);
     // Twice the double-click box (4) around the bar keeps it in.
     EXPECT_FALSE(CursorFarFromBar(QPoint(100, 33), top, kMetrics));
@@ -160,8 +170,10 @@ TEST(AppBarRules, HitTestRemapping)
         { "a child does not", H::Client, true, true, abeTop, 1, 1, inside, H::Client },
         { "without the button: client", H::Client, false, false, abeTop, 1, 1, inside, H::Client },
         { "top bar, VertSizeInc 0: no sizing", H::Bottom, false, false, abeTop, 1, 0, below, H::Border },
-        { "top bar, VertSizeInc 1: the bottom sizes", H::Bottom, false, false, abeTop, 1, 1, below, H::Bottom },
-        { "top bar: a corner below sizes the bottom", H::BottomLeft, false, false, abeTop, 1, 1, below, H::Bottom },
+        { "top bar, VertSizeInc 1: the bottom sizes", H::Bottom, false, false, abeTop, 1, 1, below,
+            H::Bottom },
+        { "top bar: a corner below sizes the bottom", H::BottomLeft, false, false, abeTop, 1, 1, below,
+            H::Bottom },
         { "top bar: the top side never", H::Top, false, false, abeTop, 1, 1, QPoint(100, -1), H::Border },
         { "top bar: the left side never", H::Left, false, false, abeTop, 1, 1, QPoint(-1, 10), H::Border },
         { "left bar: the right sizes", H::Right, false, false, abeLeft, 1, 0, QPoint(1281, 10), H::Right },
@@ -171,8 +183,10 @@ TEST(AppBarRules, HitTestRemapping)
         { "floating, HorzSizeInc 0: sides", H::Left, false, false, abeFloat, 0, 1, inside, H::Border },
         { "floating, VertSizeInc 0: top", H::Top, false, false, abeFloat, 1, 0, inside, H::Border },
         { "floating, both 0: corner", H::TopLeft, false, false, abeFloat, 0, 0, inside, H::Border },
-        { "floating, HorzSizeInc 0: corner sizes vertically", H::TopLeft, false, false, abeFloat, 0, 1, inside, H::Top },
-        { "floating, VertSizeInc 0: corner sizes horizontally", H::BottomRight, false, false, abeFloat, 1, 0, inside, H::Right },
+        { "floating, HorzSizeInc 0: corner sizes vertically", H::TopLeft, false, false, abeFloat, 0, 1,
+            inside, H::Top },
+        { "floating, VertSizeInc 0: corner sizes horizontally", H::BottomRight, false, false, abeFloat, 1, 0,
+            inside, H::Right },
         { "floating, both set: corner", H::TopLeft, false, false, abeFloat, 1, 1, inside, H::TopLeft },
     };
     for (const Case& c : cases) {
@@ -249,7 +263,8 @@ TEST(AppBarRules, TheSettingsRecordIs84BytesLittleEndian)
 {
     const TAppBarSettings defaults = TAppBarSettings::defaults(QSize(1280, 1024));
     QByteArray expected(84, '\0');
-    const auto put = [&](int offset, qint32 value) { qToLittleEndian<qint32>(value, expected.data() + offset); };
+    const auto put
+        = [&](int offset, qint32 value) { qToLittleEndian<qint32>(value, expected.data() + offset); };
     put(0, 84);
     expected[4] = char(abeFloat);
     expected[5] = char(31);

@@ -148,7 +148,8 @@ TEST_F(AppBarTest, EachEdgeReservesItsStripAsADock)
 TEST_F(AppBarTest, DockingTwiceNeverMovesTheBarAndABarBelowAnotherStaysBelowIt)
 {
     // Another program's bar holds the top 32 pixels.
-    shell.foreign.push_back(Struts::forStrip(DesktopShell::Edge::Top, QRect(0, 0, screen.width(), 32), shell.root));
+    shell.foreign.push_back(
+        Struts::forStrip(DesktopShell::Edge::Top, QRect(0, 0, screen.width(), 32), shell.root));
     bar->SetEdge(abeTop);
     const QRect docked(0, 32, screen.width(), 30);
     EXPECT_EQ(bar->geometry(), docked);
@@ -158,7 +159,7 @@ TEST_F(AppBarTest, DockingTwiceNeverMovesTheBarAndABarBelowAnotherStaysBelowIt)
     bar->PosChanged();
     EXPECT_EQ(bar->geometry(), docked);
     EXPECT_EQ(shell.reservations.size(), writes); // the same reservation is not written again
-    EXPECT_EQ(shell.held[id(*bar)][2], 62u);       // the strut reaches down to the bar's bottom
+    EXPECT_EQ(shell.held[id(*bar)][2], 62u); // the strut reaches down to the bar's bottom
     // The other bar goes: the work area changes, and the bar follows.
     shell.foreign.clear();
     bar->PosChanged();
@@ -184,7 +185,8 @@ TEST_F(AppBarTest, AutoHideSlidesOnATimerAndLeavesAStrip)
     EXPECT_TRUE(bar->AutoHideShown());
     EXPECT_TRUE(bar->Sliding());
     EXPECT_EQ(bar->SlideTarget(), QRect(0, 0, screen.width(), 30));
-    while (bar->Sliding() && QTest::qWaitFor([&] { return tops.isEmpty() || tops.last() != bar->geometry().top(); }, 50))
+    while (bar->Sliding()
+        && QTest::qWaitFor([&] { return tops.isEmpty() || tops.last() != bar->geometry().top(); }, 50))
         tops << bar->geometry().top();
     ASSERT_TRUE(settled(*bar));
     EXPECT_EQ(bar->geometry(), QRect(0, 0, screen.width(), 30));
@@ -204,7 +206,11 @@ TEST_F(AppBarTest, AutoHideSlidesOnATimerAndLeavesAStrip)
     // The timer hides it when the pointer is away; near it, it stays.
     QCursor::setPos(100, 20);
     bar->ShowAutoHideBar();
+    ASSERT_TRUE(bar->Sliding());
+    bar->AutoHideTimerTick(QPoint(100, 20)); // near where the bar goes, not yet where it is
+    EXPECT_TRUE(bar->AutoHideShown());
     ASSERT_TRUE(settled(*bar));
+    EXPECT_TRUE(bar->AutoHideShown());
     bar->AutoHideTimerTick(QPoint(100, 33));
     EXPECT_TRUE(bar->AutoHideShown());
     bar->AutoHideTimerTick(QPoint(100, 300));
@@ -245,7 +251,8 @@ TEST_F(AppBarTest, ASecondAutoHiddenBarOnAnEdgeIsRefused)
     second->SetEdge(abeBottom);
     EXPECT_FALSE(second->AutoHide());
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0], u"There is already an auto hidden window on this edge.\nOnly one auto hidden window is allowed on each edge."_s);
+    EXPECT_EQ(boxes[0],
+        u"There is already an auto hidden window on this edge.\nOnly one auto hidden window is allowed on each edge."_s);
     EXPECT_EQ(boxFlags, unsigned(MsgBox::kIconInformation));
     // Refused, it docks as an ordinary bar: its strip is reserved.
     EXPECT_EQ(shell.held[id(*second)][3], 30u);
@@ -274,7 +281,8 @@ TEST_F(AppBarTest, DraggingTheClientAreaMovesTheBarBetweenEdges)
     EXPECT_EQ(bar->Edge(), abeBottom);
     EXPECT_EQ(bar->geometry(), QRect(0, screen.height() - 30, screen.width(), 30));
     EXPECT_EQ(shell.reservations.back().edge, DesktopShell::Edge::Top); // not yet
-    QTest::mouseRelease(bar.get(), Qt::LeftButton, {}, bar->mapFromGlobal(QPoint(screen.width() / 2, screen.height() - 5)));
+    QTest::mouseRelease(
+        bar.get(), Qt::LeftButton, {}, bar->mapFromGlobal(QPoint(screen.width() / 2, screen.height() - 5)));
     EXPECT_FALSE(bar->InSizeMove());
     EXPECT_EQ(bar->Edge(), abeBottom);
     EXPECT_EQ(shell.reservations.back().edge, DesktopShell::Edge::Bottom);
