@@ -127,11 +127,11 @@ void TExTimer::killMessageTimer()
     }
 }
 
-void TExTimer::ApplyTimerState()
+void TExTimer::ApplyTimerState(std::optional<bool> handler)
 {
     if (m_shutDown)
         return;
-    m_handler = handlerAssigned();
+    m_handler = handler ? *handler : handlerAssigned();
     const bool wanted = m_interval != 0 && m_enabled && m_handler;
     if (m_threaded) {
         killMessageTimer();
@@ -178,18 +178,35 @@ void TExTimer::timerEvent(QTimerEvent* event)
     }
 }
 
+// The toolkit calls these two with its connection lock held: they may not ask who is connected.
+// A new handler is known to be there; after a disconnection the state is checked again from the
+// event loop (until then a tick finds no handler and raises nothing).
 void TExTimer::connectNotify(const QMetaMethod& signal)
 {
-    if (signal == QMetaMethod::fromSignal(&TExTimer::OnTimer) && handlerAssigned() != m_handler)
-        ApplyTimerState();
+    if (signal != QMetaMethod::fromSignal(&TExTimer::OnTimer) || m_handler)
+        return;
+    if (QThread::currentThread() == thread() && m_threaded)
+        ApplyTimerState(true);
+    else
+        recheckHandlers();
 }
 
 void TExTimer::disconnectNotify(const QMetaMethod& signal)
 {
     // An invalid method: everything was disconnected.
-    if ((!signal.isValid() || signal == QMetaMethod::fromSignal(&TExTimer::OnTimer))
-        && handlerAssigned() != m_handler)
-        ApplyTimerState();
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TExTimer::OnTimer))
+        recheckHandlers();
+}
+
+void TExTimer::recheckHandlers()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (handlerAssigned() != m_handler)
+                ApplyTimerState();
+        },
+        Qt::QueuedConnection);
 }
 
 void TExTimer::ReportTimerException(std::exception_ptr error)

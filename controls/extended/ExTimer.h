@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include <QObject>
 
@@ -84,7 +85,9 @@ protected:
     void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
-    void ApplyTimerState();
+    // handler: whether a handler is connected, when the caller knows (else it is asked).
+    void ApplyTimerState(std::optional<bool> handler = std::nullopt);
+    void recheckHandlers();
     bool handlerAssigned() const;
     void killMessageTimer();
 
