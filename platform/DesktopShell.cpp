@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+void DesktopShell::watchReservations(const void*, std::function<void()>) { }
+
+void DesktopShell::unwatchReservations(const void*) { }
+
 QString DesktopShell::takeNotice()
 {
     if (m_noticeGiven || canReserve())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -50,6 +51,13 @@ public:
     // The part of monitor that the reservations of every other window leave; nullopt when the
     // desktop does not tell (then the caller falls back on the toolkit's available geometry).
     virtual std::optional<QRect> workAreaWithout(quintptr window, const QRect& monitor) = 0;
+
+    // Calls changed on the GUI thread, until unwatchReservations with the same watcher, whenever
+    // other windows may have changed what they reserve (a panel came or went) though the work area
+    // may not show it (the watcher's own strip can cover theirs). A desktop that cannot reserve
+    // never calls it.
+    virtual void watchReservations(const void* watcher, std::function<void()> changed);
+    virtual void unwatchReservations(const void* watcher);
 
     // The auto-hidden bar of each edge: one per edge. setAutoHideBar(on) is granted when the edge
     // has none or has this window; off gives the edge up when the window holds it.

@@ -43,6 +43,7 @@ TAppBar::~TAppBar()
     m_destroying = true;
     m_autoHideTimer.stop();
     m_slideTimer.stop();
+    m_shell.unwatchReservations(this);
     if (m_registered)
         SetEdge(abeUnknown);
 }
@@ -145,6 +146,9 @@ void TAppBar::ensureRegistered()
     SetSlideTime(m_s.SlideTime);
     if (QScreen* s = screen())
         connect(s, &QScreen::availableGeometryChanged, this, [this] { PosChanged(); });
+    // A bar that comes or goes beside ours may leave the work area as it was (our strip covers
+    // theirs) and still move ours.
+    m_shell.watchReservations(this, [this] { PosChanged(); });
 }
 
 Qt::WindowFlags TAppBar::wantedFlags(bool floating) const

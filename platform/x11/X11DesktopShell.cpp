@@ -5,7 +5,10 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QMap>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +53,84 @@ X11DesktopShell::X11DesktopShell(xcb_connection_t* connection)
     m_atoms->clientList = internAtom(m_connection, "_NET_CLIENT_LIST");
 }
 
+// Hears the root window's property changes on the toolkit's connection: a change of the client
+// list (a window came or went) tells each watcher once, from the event loop.
+class X11DesktopShell::RootWatch final : public QObject, public QAbstractNativeEventFilter {
+public:
+    RootWatch(xcb_connection_t* connection, xcb_atom_t clientList)
+        : m_root(rootOf(connection))
+        , m_clientList(clientList)
+    {
+        // The toolkit listens to the root window already; our interest is added to its own.
+        const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(connection, m_root);
+        xcb_get_window_attributes_reply_t* attributes
+            = xcb_get_window_attributes_reply(connection, cookie, nullptr);
+        const uint32_t mask
+            = (attributes ? attributes->your_event_mask : 0u) | uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
+        std::free(attributes);
+        xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~RootWatch() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || m_watchers.isEmpty())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (property->window == m_root && property->atom == m_clientList && !m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this, [this] { tell(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+    void tell()
+    {
+        m_pending = false;
+        // A watcher may stop watching (or others start) while being told.
+        const QList<const void*> watchers = m_watchers.keys();
+        for (const void* w : watchers) {
+            const auto it = m_watchers.constFind(w);
+            if (it != m_watchers.constEnd()) {
+                const std::function<void()> changed = it.value();
+                changed();
+            }
+        }
+    }
+
+    QMap<const void*, std::function<void()>> m_watchers;
+
+private:
+    xcb_window_t m_root;
+    xcb_atom_t m_clientList;
+    bool m_pending = false;
+};
+
 X11DesktopShell::~X11DesktopShell() = default;
+
+void X11DesktopShell::watchReservations(const void* watcher, std::function<void()> changed)
+{
+    if (!watcher || !changed || m_atoms->clientList == XCB_ATOM_NONE || !QCoreApplication::instance())
+        return;
+    if (!m_watch)
+        m_watch = std::make_unique<RootWatch>(m_connection, m_atoms->clientList);
+    m_watch->m_watchers.insert(watcher, std::move(changed));
+}
+
+void X11DesktopShell::unwatchReservations(const void* watcher)
+{
+    if (m_watch)
+        m_watch->m_watchers.remove(watcher);
+}
 
 std::unique_ptr<DesktopShell> X11DesktopShell::forSession()
 {

@@ -33,10 +33,15 @@ public:
     void reserve(quintptr window, Edge edge, const QRect& strip) override;
     void release(quintptr window) override;
     std::optional<QRect> workAreaWithout(quintptr window, const QRect& monitor) override;
+    // Watches the root window's client list: a window that comes or goes may hold a strut.
+    void watchReservations(const void* watcher, std::function<void()> changed) override;
+    void unwatchReservations(const void* watcher) override;
 
 private:
     struct Atoms;
+    class RootWatch;
     QSize rootSize() const;
     xcb_connection_t* m_connection;
     std::unique_ptr<Atoms> m_atoms;
+    std::unique_ptr<RootWatch> m_watch;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -191,6 +192,45 @@ TEST_F(AppBarX11Test, FloatingIsAnOrdinaryToolWindowWithoutReservation)
     // The window manager frames it now.
     ASSERT_TRUE(
         X11Desktop::waitFor([&] { return bar->frameGeometry().height() > bar->geometry().height(); }));
+}
+
+TEST_F(AppBarX11Test, ABarDocksBelowAnotherProgramsTopStrut)
+{
+    // The desktop's tray panel, run again with a strut of its own across the top.
+    ASSERT_TRUE(desktop->stopTray());
+    QProcess panel;
+    panel.start(u"trayer"_s,
+        { u"--edge"_s, u"top"_s, u"--widthtype"_s, u"percent"_s, u"--width"_s, u"100"_s, u"--height"_s,
+            u"20"_s, u"--SetDockType"_s, u"true"_s, u"--SetPartialStrut"_s, u"true"_s });
+    ASSERT_TRUE(panel.waitForStarted());
+    const auto restoreTray = qScopeGuard([&] {
+        panel.kill();
+        panel.waitForFinished();
+        desktop->startTray();
+    });
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return workArea().top() >= baseArea.top() + 20; }))
+        << "work area top " << workArea().top();
+    const QRect panelArea = workArea();
+
+    dock(abeTop);
+    EXPECT_EQ(desktop->windowGeometry(window()), QRect(0, panelArea.top(), screen.width(), 30));
+    const QList<qint64> strut = cardinals(window(), u"_NET_WM_STRUT_PARTIAL"_s);
+    ASSERT_EQ(strut.size(), 12);
+    EXPECT_EQ(strut[2], panelArea.top() + 30);
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return workArea().top() == panelArea.top() + 30; }));
+    // Docking again with both reservations in the work area: still right below the panel.
+    bar->UpdateBar();
+    bar->UpdateBar();
+    EXPECT_EQ(bar->geometry(), QRect(0, panelArea.top(), screen.width(), 30));
+
+    // The panel goes: the bar moves up to the screen's edge.
+    panel.kill();
+    panel.waitForFinished();
+    ASSERT_TRUE(X11Desktop::waitFor([&] {
+        return !bar->Sliding()
+            && desktop->windowGeometry(window()) == QRect(0, baseArea.top(), screen.width(), 30);
+    })) << "bar at "
+        << desktop->windowGeometry(window()).y();
 }
 
 } // namespace
