@@ -132,7 +132,7 @@ TEST(ExTimer, NoTicksWithoutIntervalEnabledOrHandlerAndTheyComeBack)
 TEST(ExTimer, ANewHandlerKeepsTheTiming)
 {
     TExTimer timer;
-    timer.SetInterval(400);
+    timer.SetInterval(1000);
     QElapsedTimer clock;
     qint64 firstA = -1;
     qint64 firstB = -1;
@@ -140,11 +140,14 @@ TEST(ExTimer, ANewHandlerKeepsTheTiming)
         &timer, &TExTimer::OnTimer, [&] { firstA = firstA < 0 ? clock.elapsed() : firstA; });
     clock.start();
     idle(250);
-    // Swapped mid-interval: B's first tick ends the interval that was running, it does not start anew.
+    // Swapped a quarter into the interval: B's first tick ends the interval that was running; a
+    // timing started over would put it a whole interval after the swap.
+    const qint64 swap = clock.elapsed();
     QObject::connect(&timer, &TExTimer::OnTimer, [&] { firstB = firstB < 0 ? clock.elapsed() : firstB; });
     QObject::disconnect(a);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstB >= 0; }, 3000));
-    EXPECT_LT(firstB, 250 + 400 - 50) << "the timing started over";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstB >= 0; }, 5000));
+    ASSERT_LT(swap, 900) << "the machine was too slow for this measurement";
+    EXPECT_LT(firstB, swap + 1000 - 100) << "the timing started over";
     EXPECT_LT(firstA, 0);
 }
 
