@@ -82,18 +82,29 @@ TEST_F(ViewBarX11Test, TheViewBarDocksAtTheBottomShowsItsEventsAndGivesTheSpaceB
     ASSERT_TRUE(bar->EventInView());
     bar->CopyLights(true, u"Sent"_s, false, u"Received"_s);
     EXPECT_TRUE(bar->clock1->isVisible());
+    // On the screen: the event over the row, in its colour with dark text.
     QImage image;
-    ASSERT_TRUE(X11Desktop::waitFor([&] {
+    const auto messageShows = [&] {
         image = QGuiApplication::primaryScreen()
                     ->grabWindow(0, docked.x(), docked.y(), docked.width(), docked.height())
                     .toImage();
-        return !image.isNull() && bar->lblMessage->isVisible();
-    }));
-    // Not one flat colour: the bar's parts are drawn there.
-    QSet<QRgb> colours;
-    for (int x = 0; x < image.width(); x += 3)
-        colours.insert(image.pixel(x, image.height() / 2));
-    EXPECT_GT(colours.size(), 3);
+        if (image.isNull() || !bar->lblMessage->isVisible())
+            return false;
+        const QRect label(bar->lblMessage->mapTo(bar, QPoint(0, 0)), bar->lblMessage->size());
+        bool paper = false;
+        bool ink = false;
+        for (int x = label.left(); x <= label.right() && x < image.width(); ++x) {
+            for (int y = label.top(); y <= label.bottom() && y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                paper = paper || c == QColor(232, 227, 206);
+                ink = ink || c.lightness() < 80;
+            }
+        }
+        return paper && ink;
+    };
+    EXPECT_TRUE(X11Desktop::waitFor(messageShows, 10000))
+        << "message at " << bar->lblMessage->geometry().x() << "," << bar->lblMessage->geometry().y() << " "
+        << bar->lblMessage->width() << "x" << bar->lblMessage->height();
     const QString shots = QStringLiteral(QRV_BINARY_DIR "/screenshots");
     QDir().mkpath(shots);
     const QString path = shots + u"/viewbar.png"_s;
