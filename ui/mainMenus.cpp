@@ -229,7 +229,7 @@ void TfrmMain::setupMenus()
     tb3->OnClick = [this] { MinimizeToTray(); };
     tbViewbar->OnClick = [this] { tbViewbarClick(); };
     // Options and Lookup come with later parts of the program.
-    for (TToolbarButton* b : {tb4, tb11})
+    for (TToolbarButton* b : { tb4, tb11 })
         b->setEnabled(false);
     lv->SetPopupMenu(cmenu1);
     lv->OnChange = [this](int) { lvChange(); };

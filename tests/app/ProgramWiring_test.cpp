@@ -144,7 +144,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     ASSERT_NE(window->vb(), nullptr);
     EXPECT_TRUE(actions.viewBarOpen());
     actions.addViewBarEvent(u"New Connection : host"_s);
-    EXPECT_EQ(window->vb()->EventQueue(), QStringList{u"New Connection : host"_s});
+    EXPECT_EQ(window->vb()->EventQueue(), QStringList { u"New Connection : host"_s });
     window->CloseViewBar();
     EXPECT_FALSE(actions.viewBarOpen());
 }
@@ -261,7 +261,7 @@ TEST(StartUpViewBar, OpensWhenStoredOnAndStaysOnAfterShutDown)
 {
     TempHome home;
     NetTables::FakeNetTableSource source;
-    source.tcp.rows = {TestTcpRow(1, 80, 0x7F000000u)};
+    source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
     Settings().showSplash = false;
     Settings().showTips = false;
     Settings().autorefresh = false;

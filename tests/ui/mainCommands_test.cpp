@@ -295,14 +295,14 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
 TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
-    for (const char* name : {"actServer", "actRoutingTable", "actBulkImport", "actOptions",
-                             "actLookupTools", "actBanish", "actExternalIp", "actTraceRoute", "actNbLookup",
-                             "actProcessInfo", "actShowInfoPan", "actDos1"}) {
+    for (const char* name : { "actServer", "actRoutingTable", "actBulkImport", "actOptions", "actLookupTools",
+             "actBanish", "actExternalIp", "actTraceRoute", "actNbLookup", "actProcessInfo", "actShowInfoPan",
+             "actDos1" }) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());
     }
-    for (TToolbarButton* b : {window->tb4, window->tb11})
+    for (TToolbarButton* b : { window->tb4, window->tb11 })
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 }
 
