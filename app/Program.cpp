@@ -33,6 +33,7 @@
 #include "platform/HostsFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/x11/X11DesktopShell.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmBanish.h"
@@ -79,8 +80,7 @@ QString problemsText(const QString& intro, const QStringList& problems)
 } // namespace
 
 // The rule actions of this program: each goes to the part that provides it. What no part provides
-// yet (the view bar, the lookup tools and the options dialog) answers
-// NotAvailable, or for the view bar: not shown.
+// yet (the lookup tools and the options dialog) answers NotAvailable.
 class Program::Actions final : public RuleActions {
 public:
     explicit Actions(Program& program)
@@ -94,8 +94,13 @@ public:
             m_program.m_window->SetStatusText(text);
     }
 
-    bool viewBarOpen() override { return false; }
-    void addViewBarEvent(const QString&) override {}
+    // The view bar: open while the main window has it; entries go to its queue.
+    bool viewBarOpen() override { return m_program.m_window && m_program.m_window->viewBarOpen(); }
+    void addViewBarEvent(const QString& entry) override
+    {
+        if (m_program.m_window)
+            m_program.m_window->AddViewBarEvent(entry);
+    }
     // The tray: connection events show their balloons for 2500 ms each, queued.
     bool trayIconVisible() override { return m_program.m_window && m_program.m_window->trayIconShown(); }
     void showTrayBalloon(const QString& title, const QString& text) override
@@ -163,6 +168,7 @@ private:
 
 Program::Program(QObject* parent)
     : QObject(parent)
+    , m_desktopShell(X11DesktopShell::forSession())
     , m_settings(std::make_unique<SettingsStore>())
     , m_names(std::make_unique<NameService>())
     , m_netBIOS(std::make_unique<LocalNetBIOS>())
@@ -184,6 +190,8 @@ Program::Program(QObject* parent)
             [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
     // The filter bar saves showFilterBar through the settings store.
     window->setSettingsStore(m_settings.get());
+    // The view bar docks to the session's desktop.
+    window->setDesktopShell(m_desktopShell.get());
 
     // The statistics window lives with the main window; its byte counters drive the lights.
     auto* stats = new TfrmStats({}, window);
@@ -424,6 +432,8 @@ void Program::ApplySettings()
     m_window->applyListSettings();
     m_window->applyFilterBarSetting();
     m_window->applyTimerSettings();
+    // The view bar follows the settings, and opens or closes by vbEnabled.
+    m_window->applyViewBarSettings();
     if (TfrmStats* stats = m_window->statsWindow()) {
         stats->setFlashStats(Settings().flashStats);
         stats->setUpdateInterval(Settings().statsUpdateTime);
@@ -448,6 +458,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
     }
     ShuttingDown() = true;
     m_window->stopTimers();
+    m_window->CloseViewBar();
 
     // Only what was loaded is saved: a file that could not be read keeps the user's data.
     if (SettingsLoaded()) {

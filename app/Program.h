@@ -11,6 +11,7 @@
 #include "rules/RulesData.h"
 
 class ConnectionEventSink;
+class DesktopShell;
 class ConnectionTable;
 class MailSender;
 class LocalNetBIOS;
@@ -35,6 +36,8 @@ struct SmtpSettings;
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
 //   TfrmMain --settingsToggled--> SaveToggledSettings (also the Logs menus' Enable Logging)
 //   TfrmMain --localNetBIOSLookupDue--> LocalNetBIOS (its own thread; busy cursor while it runs)
+//   ProgramEvents --view bar entries (RuleActions)--> TfrmMain's view bar, which docks to the
+//                                    session's DesktopShell
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {
@@ -108,6 +111,8 @@ private:
     // The rules, alerts and recent messages of this run (RuleList() and the others reach them).
     // First, so that it outlives every part that uses them.
     Owned<RulesData> m_rulesData;
+    // The desktop the view bar docks to; before the window, so that it outlives the bar.
+    std::unique_ptr<DesktopShell> m_desktopShell;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<SecretStore> m_keyring;
     std::unique_ptr<NameService> m_names;

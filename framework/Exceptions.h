@@ -43,6 +43,12 @@ public:
     using Exception::Exception;
 };
 
+// The system refused a resource the operation needs (a timer, a handle).
+class EOutOfResources final : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The silent abort: ends the current operation; the application's event handler drops it without
 // a message.
 class EAbort final : public Exception {

@@ -17,6 +17,7 @@
 class BalloonQueue;
 class ConnectionEventSink;
 class ConnectionTable;
+class DesktopShell;
 class NameSource;
 class QAction;
 class QActionGroup;
@@ -41,6 +42,7 @@ class TfrmStats;
 class TLED;
 class TToolbar;
 class TToolbarButton;
+class Tvb;
 class TrayFlash;
 class TTrayIcon;
 struct TListItem;
@@ -376,6 +378,26 @@ public:
     // Replaces the tray icon (tests give one on a scripted tray).
     void replaceTrayIcon(TTrayIcon* icon);
 
+    // ===== View bar (mainViewBar.cpp) =====
+    // The view bar while it is open, else null; it docks to the desktop the program hands over.
+    Tvb* vb() const;
+    void setDesktopShell(DesktopShell* shell) { m_desktopShell = shell; }
+    bool viewBarOpen() const;
+    // Opens the bar docked and styled as the Viewbar settings say (nothing when it is open).
+    void OpenViewBar();
+    // Closes the bar: it gives its edge back and is freed; failures are ignored. vbEnabled stays.
+    void CloseViewBar();
+    // "Show Viewbar": toggles vbEnabled and opens or closes the bar.
+    void ShowViewbar1Click();
+    // tbViewbar: minimises the program, then opens the bar when it is not open.
+    void tbViewbarClick();
+    // The settings' apply step for the bar: an open bar follows them; vbEnabled opens or closes it.
+    void applyViewBarSettings();
+    // A connection event for the bar's queue (nothing while it is closed).
+    void AddViewBarEvent(const QString& entry);
+    // The lights tick: the bar's lamps follow the window's.
+    void copyLightsToViewBar();
+
 signals:
     // The user closed the window: the program shuts down.
     void closeRequested();
@@ -453,6 +475,10 @@ private:
     SessionPower* m_power = nullptr;
     QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)
     std::unique_ptr<SessionPower> m_loginManager;
+    // View bar (mainViewBar.cpp)
+    class ViewBarLink;
+    ViewBarLink* m_viewBarLink = nullptr; // a child of the window: the bar goes with it
+    DesktopShell* m_desktopShell = nullptr;
 };
 
 // The program's main window (created by the program's wiring, lives for the whole run).

@@ -129,7 +129,7 @@ void TfrmMain::setupMenus()
     connect(showToolbar, &QAction::triggered, this, [this] { ShowToolbar1Click(); });
     QAction* viewbar = makeAction(u"actShowViewbar"_s, u"Show Viewbar"_s);
     viewbar->setCheckable(true);
-    markLater(viewbar);
+    connect(viewbar, &QAction::triggered, this, [this] { ShowViewbar1Click(); });
     markLater(makeAction(u"actShowInfoPan"_s, u"Show InfoPan"_s));
     // The Filter and On Top buttons: one exclusive group that may be all up.
     QAction* filter = makeAction(u"actFilter"_s, QString());
@@ -238,8 +238,9 @@ void TfrmMain::setupMenus()
     tb8->OnDropdown = [this](bool&, bool&) { FillProgramsPop(); };
     tb10->SetDropdownMenu(logsPop);
     tb3->OnClick = [this] { MinimizeToTray(); };
-    // Options, Lookup and View bar come with later parts of the program.
-    for (TToolbarButton* b : {tb4, tb11, tbViewbar})
+    tbViewbar->OnClick = [this] { tbViewbarClick(); };
+    // Options and Lookup come with later parts of the program.
+    for (TToolbarButton* b : { tb4, tb11 })
         b->setEnabled(false);
     lv->SetPopupMenu(cmenu1);
     lv->OnChange = [this](int) { lvChange(); };

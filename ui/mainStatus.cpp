@@ -303,6 +303,7 @@ void TfrmMain::lightsTimerTimer()
     ledRcvd->setLit(m_keptReceived != keptReceived);
     ledSent->setToolTip(StatsPages::FormatCount(m_keptSent) + u" bytes Sent"_s);
     ledRcvd->setToolTip(StatsPages::FormatCount(m_keptReceived) + u" bytes Received"_s);
+    copyLightsToViewBar();
     setPanelText(StatusPanels::kRates,
         StatusPanels::ratesPanelText(StatusPanels::counterDelta(keptReceived, m_keptReceived),
             StatusPanels::counterDelta(keptSent, m_keptSent), lightsTimer->interval()));

@@ -38,6 +38,7 @@
 #include "names/NBLookupThreadUnit.h"
 #include "platform/LocalIdentity.h"
 #include "platform/NetTables.h"
+#include "platform/Registry.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmSendMail.h"
@@ -51,6 +52,7 @@
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
 #include "ui/unSplash.h"
+#include "ui/unViewBar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -266,8 +268,8 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     }
 
     // The answers that are not results: the table's kill, the process snapshot, the status bar;
-    // the tray icon shows only while the program is in the tray; the view bar is not part of the
-    // program, so never shown.
+    // the tray icon shows only while the program is in the tray; the view bar is open while the
+    // main window has it open, and its entries reach its queue.
     // The process is asked of a row still in the list: the kills above took `first` out of it.
     EXPECT_FALSE(actions.processNameOf(*ConnectionList()[0]).isEmpty());
     EXPECT_TRUE(actions.killConnection(ConnectionList()[0]->Key));
@@ -275,6 +277,14 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     actions.showStatus(u"through the actions"_s);
     EXPECT_EQ(window->panelText(0), u"       through the actions"_s);
     EXPECT_FALSE(actions.trayIconVisible());
+    EXPECT_FALSE(actions.viewBarOpen());
+    actions.addViewBarEvent(u"nowhere to go"_s); // closed: dropped
+    window->OpenViewBar();
+    ASSERT_NE(window->vb(), nullptr);
+    EXPECT_TRUE(actions.viewBarOpen());
+    actions.addViewBarEvent(u"New Connection : host"_s);
+    EXPECT_EQ(window->vb()->EventQueue(), QStringList { u"New Connection : host"_s });
+    window->CloseViewBar();
     EXPECT_FALSE(actions.viewBarOpen());
 }
 
@@ -445,6 +455,34 @@ TEST(StartUpSplash, ShowsWhileLoadingWhenAskedAndClosesBeforeTheFirstRefresh)
         EXPECT_TRUE(frmSplash.isNull() || !frmSplash->isVisible());
         program.reset();
     }
+}
+
+// The view bar is restored at start-up as stored, and shut-down closes it (vbEnabled stays on).
+TEST(StartUpViewBar, OpensWhenStoredOnAndStaysOnAfterShutDown)
+{
+    TempHome home;
+    NetTables::FakeNetTableSource source;
+    source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
+    Settings().showSplash = false;
+    Settings().showTips = false;
+    Settings().autorefresh = false;
+    Settings().autoresolve = false;
+    Settings().lDoLog = false;
+    Settings().vbEnabled = true;
+    Settings().vbStartBottom = false;
+    ASSERT_TRUE(SaveSettings());
+    auto program = std::make_unique<Program>();
+    program->table().setSource(&source);
+    program->StartUp();
+    Tvb* bar = program->mainWindow().vb();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->Edge(), abeTop);
+    program->ShutDownProgram();
+    EXPECT_EQ(program->mainWindow().vb(), nullptr);
+    const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
+    EXPECT_TRUE(ini.readBool(u"Viewbar"_s, u"vbEnabled"_s, false));
+    program.reset();
 }
 
 } // namespace

@@ -305,12 +305,12 @@ TEST_F(MainCommandsTest, LaterCommandsDoNothing)
     showRows({row(1, 443)}, 0);
     for (const char* name : {"actServer", "actRoutingTable", "actBulkImport", "actOptions",
                              "actLookupTools", "actExternalIp", "actTraceRoute", "actNbLookup",
-                             "actProcessInfo", "actShowViewbar", "actShowInfoPan", "actDos1"}) {
+                             "actProcessInfo", "actShowInfoPan", "actDos1"}) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());
     }
-    for (TToolbarButton* b : {window->tb4, window->tb11, window->tbViewbar})
+    for (TToolbarButton* b : { window->tb4, window->tb11 })
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 }
 

@@ -111,7 +111,7 @@ View/Show Columns|Local Addr||E[ ]
 View/Show Columns|Age||E[x]
 View/Show Columns|Process||E[x]
 View|-
-View|Show Viewbar||d[ ]
+View|Show Viewbar||E[ ]
 View|Show InfoPan||d
 Rules|View Alerts||d
 Rules|Ignored this Session||E
@@ -235,7 +235,7 @@ traypop/&Tools|-
 traypop/&Tools|Shut Down...||d hidden
 traypop/&Tools|Run...||E
 traypop|&Viewbar||E
-traypop/&Viewbar|Show Viewbar||d[ ]
+traypop/&Viewbar|Show Viewbar||E[ ]
 traypop|-
 traypop|Exit||E
 helppop|Readme file||E
