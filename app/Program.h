@@ -35,6 +35,7 @@ struct SmtpSettings;
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
 //   TfrmMain --settingsToggled--> SaveToggledSettings (also the Logs menus' Enable Logging)
 //   TfrmMain --localNetBIOSLookupDue--> LocalNetBIOS (its own thread; busy cursor while it runs)
+//   TInfoPanel (in TfrmMain) <-- SystemInfo (uptimes, LocalNetBIOS facts, statistics, machine)
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {
@@ -88,6 +89,7 @@ signals:
 
 private:
     class Actions;
+    class SystemInfo;
     // Where Problems::report ends: while starting, collected (and written to stderr) for
     // ShowStartupProblems; while running, the status text and the recent messages; while shutting
     // down, the shut-down's own report.
@@ -115,6 +117,8 @@ private:
     std::unique_ptr<Actions> m_actions;
     std::unique_ptr<ProgramEvents> m_events;
     std::unique_ptr<ConnectionTable> m_table;
+    // The info panel's system page facts (before the window, whose panel reads them).
+    std::unique_ptr<SystemInfo> m_systemInfo;
     std::unique_ptr<TfrmMain> m_window;
     std::unique_ptr<DesktopCheck> m_desktopCheck;
     // After the window: its send windows go first (their ends reach the rules, which outlive them).
