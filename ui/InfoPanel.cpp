@@ -2,6 +2,7 @@
 // lookups' window effects.
 #include "ui/InfoPanel.h"
 
+#include <QClipboard>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -135,7 +136,7 @@ TInfoPanel::TInfoPanel(
         // A tab change while collapsed opens the panel; the page fills as for a new selection.
         if (!m_open)
             btnInfoPanUpDownClick();
-        UpdateInfoPanel(m_row ? &*m_row : nullptr, true);
+        emit tabChanged();
     });
     connect(btnInfoPanUpDown, &QToolButton::clicked, this, &TInfoPanel::btnInfoPanUpDownClick);
     connect(tbCloseInfoPan, &QToolButton::clicked, this, &TInfoPanel::closeRequested);
@@ -168,7 +169,7 @@ QWidget* TInfoPanel::buildConnectionPage()
     infStateDesc->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     lblAwareSince = plainLabel(page, u"lblAwareSince");
     lblAwareSince->setToolTip(u"Click to copy to clipboard"_s);
-    lblAwareSince->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblAwareSince->installEventFilter(this);
     lblRecognizedText = plainLabel(page, u"lblRecognizedText");
     lblRecognizedText->installEventFilter(this);
     lblInfoRuleStatus = plainLabel(page, u"lblInfoRuleStatus");
@@ -387,8 +388,7 @@ void TInfoPanel::UpdateInfoPanel(const TConnection* row, bool selectionOrTab)
     nb->setCurrentIndex(tab1->currentIndex());
     if (!row)
         return;
-    if (&*row != (m_row ? &*m_row : nullptr))
-        m_row = *row;
+    m_row = *row;
     switch (tab1->currentIndex()) {
     case ConnectionPage:
         fillConnectionPage(*m_row);
@@ -621,6 +621,8 @@ bool TInfoPanel::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == lblRecognizedText)
             emit recognizeRequested();
+        else if (watched == lblAwareSince)
+            QGuiApplication::clipboard()->setText(lblAwareSince->text());
         else if (watched == lblInfoViewAlert)
             emit viewAlertRequested();
         else if (watched == memLocationResult1->viewport())

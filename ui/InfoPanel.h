@@ -160,6 +160,8 @@ signals:
     void viewAlertRequested();
     // "X": the panel is to hide.
     void closeRequested();
+    // Another tab was chosen: the window fills its page for the selected row.
+    void tabChanged();
     // The panel was opened or collapsed (the window sets its height and keeps the settings).
     void openChanged(bool open);
 

@@ -3,6 +3,7 @@
 #include "ui/mainActions.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -44,6 +45,35 @@ void recognizeRow(TfrmMain& window, const TConnection& row)
     RecognizeAs(copy, std::move(context), &window);
 }
 
+// Keeps the panel inside a window made smaller: when the window's height less 150 is below the
+// panel's height, the panel gets the window's height less 100.
+class PanelHeightKeeper final : public QObject {
+public:
+    PanelHeightKeeper(TfrmMain& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Resize && m_window.infoPanel
+            && m_window.infoPanel->isOpen() && m_window.iPan->isVisible()) {
+            const int height = m_window.height();
+            if (height - 150 < Settings().infoPanHeight && height > 100) {
+                Settings().infoPanHeight = height - 100;
+                m_window.setInfoPanelOpen(true);
+            }
+        }
+        return false;
+    }
+
+private:
+    TfrmMain& m_window;
+};
+
 } // namespace
 
 void TfrmMain::setInfoPanel(TInfoPanel* panel)
@@ -68,11 +98,13 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
         setInfoPanelOpen(open);
     });
     connect(this, &TfrmMain::refreshed, panel, [this] { UpdateInfoPanel(false); });
+    connect(panel, &TInfoPanel::tabChanged, this, [this] { UpdateInfoPanel(true); });
     // Dragging the splitter while the panel is open keeps its new height.
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
         if (infoPanel && infoPanel->isOpen() && iPan->isVisible())
             Settings().infoPanHeight = iPan->height();
     });
+    new PanelHeightKeeper(*this);
     QAction* show = action(u"actShowInfoPan"_s);
     show->setCheckable(true);
     show->setChecked(true);
