@@ -49,10 +49,10 @@ QString ShownProcess::terminateRefusal() const
     if (m_pid == 0)
         return u"This connection has no owning process that this user may see (a kernel socket, or a process "
                "of another user)."_s;
-    if (m_kernelThread)
-        return u"Process "_s + QString::number(m_pid) + u" is a kernel thread: it cannot be terminated."_s;
     if (m_holdError != 0)
         return TerminateErrorText(m_pid, m_holdError);
+    if (m_kernelThread)
+        return u"Process "_s + QString::number(m_pid) + u" is a kernel thread: it cannot be terminated."_s;
     if (const int alive = m_handle->signal(0); alive != 0 && alive != EPERM)
         return TerminateErrorText(m_pid, alive);
     return {};

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,11 +66,13 @@ protected:
         window->UpdateInfoPanel(true);
     }
 
-    // Selects the entry whose local port is port; false when the list has none.
-    bool selectLocalPort(int port)
+    // Selects the established entry from local port to remote port; false when the list has none.
+    bool selectConnection(int localPort, int remotePort)
     {
         for (int i = 0; i < ConnectionList().Count(); ++i) {
-            if (ConnectionList().Items(i)->LocalPort == port && window->rowOfEntry(i) >= 0) {
+            const TConnection* c = ConnectionList().Items(i);
+            if (c->LocalPort == localPort && c->RemotePort == remotePort
+                && c->State == NetTables::kTcpEstablished && window->rowOfEntry(i) >= 0) {
                 window->lv->SetItemIndex(window->rowOfEntry(i));
                 window->lvChange();
                 return true;
@@ -206,7 +209,7 @@ TEST_F(InfoPanelTest, LiveLoopbackConnectionOfAChildProcess)
     program->table().setSource(nullptr); // the system's own tables
     Settings().useAdvApi = true;
     window->tb1Click();
-    ASSERT_TRUE(selectLocalPort(childPort));
+    ASSERT_TRUE(selectConnection(childPort, server.serverPort()));
     const TConnection* c = window->selectedConnection();
     ASSERT_EQ(c->ProcessID, quint32(child.processId()));
     const QString exe
@@ -509,6 +512,55 @@ TEST_F(InfoPanelTest, SplitterMoveAndWindowResizeKeepThePanelHeight)
     window->resize(900, 450);
     QCoreApplication::processEvents();
     EXPECT_EQ(Settings().infoPanHeight, window->height() - 100);
+}
+
+} // namespace
+
+namespace {
+
+// The process list as a /proc tree of the test's own, for the length of a test.
+struct FakeProcessList {
+    explicit FakeProcessList(const QString& root)
+    {
+        CurrentProcessSnapshot() = Processes::ProcessSnapshot(root);
+    }
+    ~FakeProcessList()
+    {
+        CurrentProcessSnapshot() = Processes::ProcessSnapshot();
+        RetakeProcessSnapshot();
+    }
+};
+
+TEST_F(InfoPanelTest, AProcessWhoseIdNowBelongsToAnotherIsRefused)
+{
+    QTemporaryDir dir;
+    RunningCopy copy(u"/bin/sleep"_s, dir.filePath(u"sleeper"_s), { "1000" });
+    ASSERT_GT(copy.pid(), 0);
+    // The last refresh saw an earlier process under this id: another start time.
+    QTemporaryDir proc;
+    const QString pid = QString::number(copy.pid());
+    ASSERT_TRUE(QDir(proc.path()).mkpath(pid));
+    QFile stat(proc.filePath(pid + u"/stat"_s));
+    ASSERT_TRUE(stat.open(QIODevice::WriteOnly));
+    stat.write(pid.toLatin1() + " (sleeper) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 1 0 0\n");
+    stat.close();
+    ASSERT_TRUE(QFile::link(dir.filePath(u"sleeper"_s), proc.filePath(pid + u"/exe"_s)));
+    FakeProcessList list(proc.path());
+    Settings().DontWarnOnTerminate = true;
+    showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
+    showPage(TInfoPanel::ProcessPage);
+    EXPECT_FALSE(panel->tbPrcTerminate->isEnabled());
+    EXPECT_FALSE(panel->tbPrcRestart->isEnabled());
+    EXPECT_TRUE(
+        panel->lblPrcNote->text().startsWith(u"Process "_s + pid + u" is no longer the process shown"_s))
+        << panel->lblPrcNote->text().toStdString();
+    panel->tbPrcTerminateClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, u"Error"_s);
+    EXPECT_EQ(boxes[0].text, panel->lblPrcNote->text());
+    // The process that has the id now was left alone.
+    EXPECT_EQ(::waitpid(copy.pid(), nullptr, WNOHANG), 0);
+    EXPECT_EQ(::kill(copy.pid(), 0), 0);
 }
 
 } // namespace
