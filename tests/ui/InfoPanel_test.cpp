@@ -564,3 +564,43 @@ TEST_F(InfoPanelTest, AProcessWhoseIdNowBelongsToAnotherIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InfoPanelTest, FocusQueryItemsStartALookupOfTheirNetwork)
+{
+    FakeWhoisServer whois("Test Org TESTORG (NET-10-0-0-0-1) 10.0.0.0 - 10.255.255.255\r\n"
+                          "Sub Org SUB (NET-10-0-0-0-2) 10.0.0.0 - 10.0.255.255\r\n");
+    IPLookupOptions ip;
+    ip.server = Whois::Endpoint { u"127.0.0.1"_s, whois.port() };
+    panel->setLookupOptions(ip, {});
+    showRows({ row(1, 443) }, 0);
+    showPage(TInfoPanel::LocationPage);
+    EXPECT_FALSE(panel->tbFocusQuery->isVisible());
+    panel->btnIPLookup->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->tbFocusQuery->isVisible(); }, 15000));
+    const QList<QAction*> items = panel->popFocusQuery->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1]->text(), u"Sub Org SUB"_s);
+    EXPECT_EQ(items[1]->statusTip(), u"NET-10-0-0-0-2"_s);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
+    items[1]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whois.queries().size() == 2; }, 15000));
+    EXPECT_TRUE(whois.queries()[1].contains("NET-10-0-0-0-2"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
+}
+
+TEST_F(InfoPanelTest, SettingsOpenOrCollapseThePanel)
+{
+    Settings().InfoPanelUp = false;
+    program->ApplySettings();
+    EXPECT_FALSE(panel->isOpen());
+    EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Up"_s);
+    EXPECT_EQ(window->iPan->maximumHeight(), TInfoPanel::kCollapsedHeight);
+    Settings().InfoPanelUp = true;
+    program->ApplySettings();
+    EXPECT_TRUE(panel->isOpen());
+    EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Down"_s);
+}
+
+} // namespace
