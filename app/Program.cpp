@@ -46,6 +46,10 @@
 #include "rules/unRules.h"
 #include "rules/unSendMail.h"
 #include "stats/unStats.h"
+#include "platform/LocalIdentity.h"
+#include "platform/SystemFacts.h"
+#include "platform/Uptime.h"
+#include "ui/InfoPanel.h"
 #include "ui/main.h"
 #include "ui/unSplash.h"
 
@@ -166,6 +170,42 @@ private:
     Program& m_program;
 };
 
+// The system page's facts, gathered for each showing (the machine's once).
+class Program::SystemInfo final : public SystemInfoSource {
+public:
+    explicit SystemInfo(Program& program)
+        : m_program(program)
+    {
+    }
+
+    SystemInfoFacts systemInfoFacts() override
+    {
+        SystemInfoFacts f;
+        f.programUptimeSeconds = (Clock::tickCount() - StartTick) / 1000;
+        f.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
+        f.userName = LocalIdentity::userName();
+        const LocalNetBIOS& netBIOS = *m_program.m_netBIOS;
+        if (!netBIOS.running() && !netBIOS.facts().NetBIOSText.isEmpty())
+            f.nodeStatusText = netBIOS.facts().NetBIOSText;
+        f.localIP = LocalAddress;
+        const QString name = DNSCache().CacheValueOf(LocalAddress);
+        f.localHostname = name.isEmpty() ? LocalAddress : name;
+        f.computerName = LocalHostName;
+        if (TfrmStats* stats = m_program.m_window->statsWindow()) {
+            f.adapter = stats->adapterNameText();
+            SetConnectionCounters(f, stats->counters());
+        }
+        if (!m_machine)
+            m_machine = SystemFacts::read();
+        f.machine = *m_machine;
+        return f;
+    }
+
+private:
+    Program& m_program;
+    std::optional<SystemFacts::Facts> m_machine;
+};
+
 Program::Program(QObject* parent)
     : QObject(parent)
     , m_desktopShell(X11DesktopShell::forSession())
@@ -175,6 +215,7 @@ Program::Program(QObject* parent)
     , m_actions(std::make_unique<Actions>(*this))
     , m_events(std::make_unique<ProgramEvents>(*m_actions))
     , m_table(std::make_unique<ConnectionTable>(*m_names, *m_events))
+    , m_systemInfo(std::make_unique<SystemInfo>(*this))
     , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events))
     , m_mail(std::make_unique<MailSender>(*m_actions))
 {
@@ -203,6 +244,9 @@ Program::Program(QObject* parent)
         stats->raise();
         stats->activateWindow();
     });
+
+    // The info panel under the list: its location lookups count as pending lookups.
+    window->setInfoPanel(new TInfoPanel(Launcher::instance(), *m_systemInfo, PendingLookupsCounter()));
 
     // Tools > Banish Hostname... and the test e-mail.
     connect(window, &TfrmMain::banishRequested, this, [window](const QString& host) {
@@ -434,6 +478,7 @@ void Program::ApplySettings()
     m_window->applyTimerSettings();
     // The view bar follows the settings, and opens or closes by vbEnabled.
     m_window->applyViewBarSettings();
+    m_window->applyInfoPanelSettings();
     if (TfrmStats* stats = m_window->statsWindow()) {
         stats->setFlashStats(Settings().flashStats);
         stats->setUpdateInterval(Settings().statsUpdateTime);

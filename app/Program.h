@@ -38,6 +38,7 @@ struct SmtpSettings;
 //   TfrmMain --localNetBIOSLookupDue--> LocalNetBIOS (its own thread; busy cursor while it runs)
 //   ProgramEvents --view bar entries (RuleActions)--> TfrmMain's view bar, which docks to the
 //                                    session's DesktopShell
+//   TInfoPanel (in TfrmMain) <-- SystemInfo (uptimes, LocalNetBIOS facts, statistics, machine)
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {
@@ -91,6 +92,7 @@ signals:
 
 private:
     class Actions;
+    class SystemInfo;
     // Where Problems::report ends: while starting, collected (and written to stderr) for
     // ShowStartupProblems; while running, the status text and the recent messages; while shutting
     // down, the shut-down's own report.
@@ -120,6 +122,8 @@ private:
     std::unique_ptr<Actions> m_actions;
     std::unique_ptr<ProgramEvents> m_events;
     std::unique_ptr<ConnectionTable> m_table;
+    // The info panel's system page facts (before the window, whose panel reads them).
+    std::unique_ptr<SystemInfo> m_systemInfo;
     std::unique_ptr<TfrmMain> m_window;
     std::unique_ptr<DesktopCheck> m_desktopCheck;
     // After the window: its send windows go first (their ends reach the rules, which outlive them).

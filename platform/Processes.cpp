@@ -176,6 +176,7 @@ bool ProcessSnapshot::take()
         ProcessEntry e;
         e.pid = pid;
         e.comm = QString::fromLocal8Bit(id.comm);
+        e.startTime = id.startTime;
         const ssize_t l = ::readlinkat(pidFd, "exe", link, sizeof link);
         if (l > 0 && l < ssize_t(sizeof link)) {
             link[l] = '\0';
@@ -240,6 +241,75 @@ int terminateProcess(qint64 pid)
     const int err = r < 0 ? errno : 0;
     ::close(int(fd));
     return err;
+}
+
+ProcessHandle::~ProcessHandle()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int ProcessHandle::open(qint64 pid, quint64 startTime, const QString& procRoot)
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_pid = 0;
+    m_startTime = 0;
+    if (pid <= 0 || pid > 0x7fffffff)
+        return EINVAL;
+    const long fd = ::syscall(SYS_pidfd_open, pid_t(pid), 0);
+    if (fd < 0)
+        return errno;
+    // The stat read below belongs to the process the pidfd holds only when that one still runs
+    // after the read.
+    char buf[1024];
+    const QByteArray path = QFile::encodeName(procRoot + QLatin1Char('/') + QString::number(pid));
+    const int dirFd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const ssize_t n = dirFd >= 0 ? readSmall(dirFd, "stat", buf, sizeof buf) : -1;
+    if (dirFd >= 0)
+        ::close(dirFd);
+    quint64 start = 0;
+    QByteArray comm;
+    const bool read = n > 0 && parseStat(buf, size_t(n), start, comm);
+    if (!read || ::syscall(SYS_pidfd_send_signal, int(fd), 0, nullptr, 0) < 0) {
+        ::close(int(fd));
+        return ESRCH;
+    }
+    if (startTime != 0 && start != startTime) {
+        ::close(int(fd));
+        return ESTALE;
+    }
+    m_fd = int(fd);
+    m_pid = pid;
+    m_startTime = start;
+    m_procRoot = procRoot;
+    return 0;
+}
+
+int ProcessHandle::signal(int sig) const
+{
+    if (m_fd < 0)
+        return EBADF;
+    return ::syscall(SYS_pidfd_send_signal, m_fd, sig, nullptr, 0) < 0 ? errno : 0;
+}
+
+QStringList ProcessHandle::arguments() const
+{
+    if (m_fd < 0)
+        return {};
+    QFile file(m_procRoot + QLatin1Char('/') + QString::number(m_pid) + QStringLiteral("/cmdline"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.read(1 << 20);
+    // Read from the process the handle holds only when it still runs afterwards.
+    if (signal(0) != 0 || text.isEmpty())
+        return {};
+    QStringList args;
+    for (const QByteArray& arg : text.chopped(text.endsWith('\0') ? 1 : 0).split('\0'))
+        args << QFile::decodeName(arg);
+    return args;
 }
 
 bool hasPrivilege(Privilege privilege)

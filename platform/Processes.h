@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Processes of this system, read from the /proc tree.
 namespace Processes {
@@ -22,6 +23,7 @@ struct ProcessEntry {
     QString exePath;
     int exeError = 0; // errno of that readlink (EACCES: another user's process without privileges)
     bool exeDeleted = false; // the file the process runs is no longer at exePath
+    quint64 startTime = 0; // field (22) of <pid>/stat: clock ticks after boot; with pid, one process
 
     // The executable's file name (no folder): the base name of exePath, else comm.
     QString fileName() const;
@@ -71,6 +73,36 @@ QString kernelDetails();
 // Asks process `pid` to end (SIGTERM) through a pidfd, so a recycled id is never signalled.
 // Returns 0 or the errno; pids <= 0 are refused with EINVAL.
 int terminateProcess(qint64 pid);
+
+// A process held through a pidfd: once opened, a signal reaches that process or none, never
+// another one given its id later.
+class ProcessHandle final {
+public:
+    ProcessHandle() = default;
+    ~ProcessHandle();
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+
+    // Opens process pid, which must be the one that started at startTime (field 22 of its stat;
+    // 0 takes whichever process has the id). Returns 0 or the errno: EINVAL for pid <= 0, ESRCH
+    // when no process has the id, ESTALE when another process has it now.
+    int open(qint64 pid, quint64 startTime, const QString& procRoot = QStringLiteral("/proc"));
+    bool isOpen() const { return m_fd >= 0; }
+    qint64 pid() const { return m_pid; }
+    quint64 startTime() const { return m_startTime; }
+    // Sends signal sig (0: only asks whether it still runs). Returns 0 or the errno (ESRCH once
+    // the process has ended, EBADF when nothing is open).
+    int signal(int sig) const;
+    // Its command line (<pid>/cmdline: the argument list, the program first), read while the
+    // process still runs; empty when it cannot be read or has ended.
+    QStringList arguments() const;
+
+private:
+    int m_fd = -1;
+    qint64 m_pid = 0;
+    quint64 m_startTime = 0;
+    QString m_procRoot;
+};
 
 // Privileges this program may hold.
 enum class Privilege {

@@ -37,6 +37,9 @@ class TExPopupMenu;
 class TFormStorage;
 class TMenuImageVector;
 class TMenuImages;
+class TfrmConnInfo;
+class TfrmPrcInfo;
+class TInfoPanel;
 class TfrmStatCust;
 class TfrmStats;
 class TLED;
@@ -237,6 +240,28 @@ public:
     void LocalAddr3Click();
     void Age3Click();
     void Process3Click();
+
+    // ===== Info panel and information windows (mainInfoPanel.cpp) =====
+    // The info panel (placed in iPan, not owned: iPan owns it). Its commands reach the window
+    // through its signals.
+    TInfoPanel* infoPanel = nullptr;
+    void setInfoPanel(TInfoPanel* panel);
+    // Fills the panel's page for the selected row (after a refresh: selectionOrTab false).
+    void UpdateInfoPanel(bool selectionOrTab);
+    // "Show InfoPan" and "X": shows or hides the panel.
+    void ShowInfoPan1Click();
+    // Opens (height infoPanHeight) or collapses (the tab strip only) the panel.
+    void setInfoPanelOpen(bool open);
+    // The panel follows infoPanHeight and InfoPanelUp (applying the settings).
+    void applyInfoPanelSettings();
+    // The connection information window for entry index of the connection list (shown when
+    // show is true); nullptr without such an entry.
+    TfrmConnInfo* ShowConnectionInfo(int index, bool show);
+    // "Process Info...": the process information window of the selected row.
+    void ProcessInfo1Click();
+    // The process information window for pid (its commands refresh the list); nullptr, after
+    // saying why, when the process's executable can't be found.
+    TfrmPrcInfo* ShowProcessInfoWindow(quint32 pid);
 
     // ===== Save and print (mainExport.cpp) =====
     // The formats of the save dialog's filters, in their order.

@@ -36,12 +36,14 @@
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
 #include "stats/unStats.h"
+#include "ui/InfoPanel.h"
 #include "ui/WebCommands.h"
 #include "ui/frmRun.h"
 #include "ui/frmShutDown.h"
 #include "ui/mainHelpers.h"
 #include "ui/mainPrograms.h"
 #include "ui/unAbout2.h"
+#include "ui/unConnInfo.h"
 #include "ui/unTips.h"
 
 using namespace Qt::StringLiterals;
@@ -94,8 +96,13 @@ void TfrmMain::tb2Click()
         ViewAlert1Click();
         return;
     }
-    // The connection information window comes with a later part of the program.
-    SetStatusText(NotAvailableText(u"The connection information window"_s));
+    const int index = entryOfRow(lv->ItemIndex());
+    if (ShowConnectionInfo(index, true))
+        return;
+    // The fallback window, from the entry alone.
+    auto* form = new TfrmConnInfo(this);
+    form->fillFallback(*c, index);
+    form->show();
 }
 
 void TfrmMain::ViewAlert1Click()
@@ -168,7 +175,10 @@ void TfrmMain::RecognizeAs1Click()
             rows.push_back(ConnectionList().Items(i));
         return rows;
     };
-    context.setRecognizedLabel = [](const QString&) {}; // the info panel's label comes with the info panel
+    context.setRecognizedLabel = [this](const QString& name) {
+        if (infoPanel)
+            infoPanel->lblRecognizedText->setText(name);
+    };
     context.repaintList = [this] { lv->Repaint(); };
     // The dialog copies what it shows from the row before it runs; a refresh meanwhile is harmless.
     const TConnection row = *c;

@@ -75,6 +75,7 @@ void TfrmMain::cmenu1Popup()
 void TfrmMain::lvChange()
 {
     updateRowCommands(false);
+    UpdateInfoPanel(true);
 }
 
 void TfrmMain::updateRowCommands(bool contextMenu)

@@ -87,7 +87,8 @@ void TfrmMain::setupMenus()
     }
     connect(makeAction(u"actConnInfo"_s, u"Connection &Info..."_s, QKeySequence(Qt::CTRL | Qt::Key_I)),
             &QAction::triggered, this, [this] { tb2Click(); });
-    markLater(makeAction(u"actProcessInfo"_s, u"&Process Info..."_s));
+    connect(makeAction(u"actProcessInfo"_s, u"&Process Info..."_s), &QAction::triggered, this,
+        [this] { ProcessInfo1Click(); });
     connect(makeAction(u"actLocalPortInfo"_s, u"&Local Port Info"_s), &QAction::triggered, this,
             [this] { LocalPortInfoClick(); });
     connect(makeAction(u"actRemotePortInfo"_s, u"Re&mote Port Info"_s), &QAction::triggered, this,
@@ -130,7 +131,8 @@ void TfrmMain::setupMenus()
     QAction* viewbar = makeAction(u"actShowViewbar"_s, u"Show Viewbar"_s);
     viewbar->setCheckable(true);
     connect(viewbar, &QAction::triggered, this, [this] { ShowViewbar1Click(); });
-    markLater(makeAction(u"actShowInfoPan"_s, u"Show InfoPan"_s));
+    connect(makeAction(u"actShowInfoPan"_s, u"Show InfoPan"_s), &QAction::triggered, this,
+        [this] { ShowInfoPan1Click(); });
     // The Filter and On Top buttons: one exclusive group that may be all up.
     QAction* filter = makeAction(u"actFilter"_s, QString());
     QAction* onTop = makeAction(u"actOnTop"_s, QString());

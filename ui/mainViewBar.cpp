@@ -54,10 +54,9 @@ public:
             m_w.lv->setFocus();
         }
     }
-    void ShowConnectionInfo(const TConnKey&) override
+    void ShowConnectionInfo(const TConnKey& key) override
     {
-        // The connection information window comes with a later part of the program.
-        m_w.SetStatusText(NotAvailableText(u"The connection information window"_s));
+        m_w.ShowConnectionInfo(m_w.m_table.list().FindConnectionByKey(key), true);
     }
     void Refresh() override
     {

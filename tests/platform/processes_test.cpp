@@ -148,3 +148,73 @@ TEST(Privileges, MatchTheEffectiveCapabilities)
 }
 
 } // namespace
+
+namespace {
+
+pid_t forkPausing()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    return child;
+}
+
+TEST(ProcessHandle, HoldsTheProcessThatStartedAtTheGivenTime)
+{
+    const pid_t child = forkPausing();
+    ASSERT_GT(child, 0);
+    Processes::ProcessHandle any;
+    ASSERT_EQ(any.open(child, 0), 0);
+    ASSERT_GT(any.startTime(), 0u);
+    // Another start time under the same id: another process, refused.
+    Processes::ProcessHandle other;
+    EXPECT_EQ(other.open(child, any.startTime() + 1), ESTALE);
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_EQ(other.signal(SIGKILL), EBADF);
+    Processes::ProcessHandle same;
+    ASSERT_EQ(same.open(child, any.startTime()), 0);
+    EXPECT_EQ(same.signal(0), 0);
+    EXPECT_EQ(same.signal(SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // Ended and reaped: the handle reaches nothing, whoever gets the id next.
+    EXPECT_EQ(same.signal(SIGKILL), ESRCH);
+    EXPECT_EQ(Processes::ProcessHandle().open(child, any.startTime()), ESRCH);
+}
+
+TEST(ProcessHandle, RefusesIdsThatAreNotAProcess)
+{
+    for (const qint64 pid : { qint64(0), qint64(-1), qint64(1) << 40 }) {
+        Processes::ProcessHandle h;
+        EXPECT_EQ(h.open(pid, 0), EINVAL) << pid;
+    }
+}
+
+TEST(ProcessHandle, ReadsTheArgumentList)
+{
+    QProcess child;
+    child.start(QStringLiteral("/bin/sleep"), { QStringLiteral("1000"), QStringLiteral("7s") });
+    ASSERT_TRUE(child.waitForStarted(5000));
+    Processes::ProcessHandle h;
+    ASSERT_EQ(h.open(child.processId(), 0), 0);
+    EXPECT_EQ(h.arguments(),
+        QStringList({ QStringLiteral("/bin/sleep"), QStringLiteral("1000"), QStringLiteral("7s") }));
+    child.kill();
+    child.waitForFinished(5000);
+    EXPECT_TRUE(h.arguments().isEmpty());
+}
+
+TEST(ProcessSnapshot, KeepsTheStartTimeOfEachProcess)
+{
+    Processes::ProcessSnapshot snapshot;
+    ASSERT_TRUE(snapshot.take());
+    const Processes::ProcessEntry* self = snapshot.find(quint32(::getpid()));
+    ASSERT_NE(self, nullptr);
+    Processes::ProcessHandle h;
+    ASSERT_EQ(h.open(::getpid(), self->startTime), 0);
+}
+
+} // namespace

@@ -27,6 +27,7 @@
 #include "tests/names/PortDbBuilder.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/unAbout2.h"
+#include "ui/unConnInfo.h"
 #include "ui/unTips.h"
 
 using namespace Qt::StringLiterals;
@@ -82,9 +83,10 @@ TEST_F(MainCommandsTest, KillShortcutClosesTheSelectedConnectionOnce)
     emit window->cmenu1->aboutToShow();
     window->lv->SetItemIndex(0);
     window->lvChange();
-    window->SetStatusText(QString());
     QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier);
-    EXPECT_EQ(window->panelText(0), u"       "_s + NotAvailableText(u"The connection information window"_s));
+    const auto forms = window->findChildren<TfrmConnInfo*>();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_EQ(forms[0]->windowTitle(), u"Connection Info (#1)"_s);
 }
 
 TEST_F(MainCommandsTest, ListCommandsAreRefusedWhileARefreshRuns)
@@ -305,7 +307,7 @@ TEST_F(MainCommandsTest, LaterCommandsDoNothing)
     showRows({row(1, 443)}, 0);
     for (const char* name : {"actServer", "actRoutingTable", "actBulkImport", "actOptions",
                              "actLookupTools", "actExternalIp", "actTraceRoute", "actNbLookup",
-                             "actProcessInfo", "actShowInfoPan", "actDos1"}) {
+                             "actDos1"}) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());
@@ -562,16 +564,16 @@ TEST_F(MainCommandsTest, RightButtonOnTheToolbarOpensTheButtonsMenuUpAndLeftOfTh
     window->custToolbarPop->hide();
 }
 
-TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleAndSaysWhatIsMissingOtherwise)
+TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleOrTheConnectionInformation)
 {
     CreateRulesWindows(window, program->actions());
     showRows({row(1, 443)}, 0);
     window->tb2->Click();
-    EXPECT_EQ(window->panelText(0), u"       "_s + NotAvailableText(u"The connection information window"_s));
+    ASSERT_EQ(window->findChildren<TfrmConnInfo*>().size(), 1);
+    EXPECT_EQ(window->findChild<TfrmConnInfo*>()->infRPort->text(), u"443"_s);
     // Double-clicking a row is the Info button.
-    window->SetStatusText(QString());
     window->lv->OnDblClick();
-    EXPECT_EQ(window->panelText(0), u"       "_s + NotAvailableText(u"The connection information window"_s));
+    EXPECT_EQ(window->findChildren<TfrmConnInfo*>().size(), 2);
 }
 
 TEST_F(MainCommandsTest, HighlightedButtonCaptionsTurnBlueUnderTheCursor)

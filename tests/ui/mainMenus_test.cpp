@@ -112,7 +112,7 @@ View/Show Columns|Age||E[x]
 View/Show Columns|Process||E[x]
 View|-
 View|Show Viewbar||E[ ]
-View|Show InfoPan||d
+View|Show InfoPan||E[x]
 Rules|View Alerts||d
 Rules|Ignored this Session||E
 Rules|Enabled||E

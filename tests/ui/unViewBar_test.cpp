@@ -16,6 +16,7 @@
 #include "platform/Registry.h"
 #include "rules/unRecentMessages.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "ui/unConnInfo.h"
 #include "ui/unViewBar.h"
 
 using namespace Qt::StringLiterals;
@@ -291,6 +292,21 @@ TEST_F(ViewBarTest, DoubleClickSelectsTheSameConnectionAfterTheListChanged)
     EXPECT_EQ(window->lv->ItemIndex(), -1);
     bar->ConnectionInformation();
     EXPECT_EQ(window->panelText(0), u"       before"_s);
+}
+
+// Connection Information opens the connection information window of the bar's connection.
+TEST_F(ViewBarTest, ConnectionInformationOpensTheWindowOfItsConnection)
+{
+    showRows({ row(1, 443), row(2, 80) }, -1);
+    Tvb* bar = open();
+    bar->tbDownClick();
+    const QString shownHost = bar->CellText(1);
+    bar->ConnectionInformation();
+    TfrmConnInfo* info = window->findChild<TfrmConnInfo*>();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(shownHost.endsWith(info->entry().RemoteIP)) << shownHost.toStdString();
+    info->close();
 }
 
 // An event in view gives way to "next", which then moves exactly one row (it used to run the

@@ -1,0 +1,606 @@
+// The info panel and the connection and process information windows on the program's own
+// wiring: the pages of a scripted row and of a live loopback connection of a child process, the
+// process commands (terminate, restart, folder, web search) and their refusals, the location page
+// filled by a whois server on the loopback interface, collapse and close.
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "names/NameService.h"
+#include "names/PortDbFormat.h"
+#include "tests/names/FakeWhoisServer.h"
+#include "tests/names/PortDbBuilder.h"
+#include "tests/support/RunningCopy.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/ConnectionPage.h"
+#include "ui/InfoPanel.h"
+#include "ui/unConnInfo.h"
+#include "ui/unPrcInfo.h"
+
+using namespace Qt::StringLiterals;
+using namespace MainWindowFixture;
+
+namespace {
+
+class InfoPanelTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        panel = window->infoPanel;
+        ASSERT_NE(panel, nullptr);
+        window->resize(900, 700);
+        window->show();
+        Endpoints().searchBaseUrl = u"https://search.test/"_s;
+    }
+
+    // A row of the scripted table owned by pid.
+    static NetTables::TcpRow ownedRow(int host, int remotePort, quint32 pid)
+    {
+        NetTables::TcpRow r = row(host, remotePort);
+        r.pid = pid;
+        return r;
+    }
+
+    void showPage(int page)
+    {
+        panel->setCurrentPage(page);
+        window->UpdateInfoPanel(true);
+    }
+
+    // Selects the established entry from local port to remote port; false when the list has none.
+    bool selectConnection(int localPort, int remotePort)
+    {
+        for (int i = 0; i < ConnectionList().Count(); ++i) {
+            const TConnection* c = ConnectionList().Items(i);
+            if (c->LocalPort == localPort && c->RemotePort == remotePort
+                && c->State == NetTables::kTcpEstablished && window->rowOfEntry(i) >= 0) {
+                window->lv->SetItemIndex(window->rowOfEntry(i));
+                window->lvChange();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TInfoPanel* panel = nullptr;
+};
+
+TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
+{
+    showRows({ row(1, 443), row(2, 80) }, 1);
+    showPage(TInfoPanel::ConnectionPage);
+    const TConnection* c = window->selectedConnection();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(panel->infIP->text(), u"10.0.0.2"_s);
+    // Without a resolved name the address stands in the host field.
+    EXPECT_EQ(
+        panel->infHostname->text(), c->ResolvedRemoteHost.isEmpty() ? u"10.0.0.2"_s : c->ResolvedRemoteHost);
+    EXPECT_EQ(panel->infLocalIP->text(), u"127.0.0.1"_s);
+    EXPECT_EQ(panel->infLPort->text(), u"40002"_s);
+    EXPECT_EQ(panel->infRPort->text(), u"80"_s);
+    EXPECT_EQ(panel->infProto->text(), u"TCP"_s);
+    EXPECT_EQ(panel->infState->text(), c->StateText);
+    EXPECT_FALSE(panel->infStateDesc->toPlainText().isEmpty());
+    EXPECT_EQ(panel->lblRecognizedText->text(), u"Click here to recognize this connection"_s);
+    EXPECT_EQ(panel->lblRecognizedText->textFormat(), Qt::PlainText);
+    EXPECT_EQ(panel->lblInfoRuleStatus->text(), u"(No rules triggered)"_s);
+    EXPECT_FALSE(panel->lblInfoViewAlert->isVisible());
+    EXPECT_TRUE(panel->lblAwareSince->text().contains(u"   [Age: 0 sec]"_s))
+        << panel->lblAwareSince->text().toStdString();
+    // A row without an owning process says so.
+    EXPECT_EQ(panel->infProc->text(), u"(no owning process)"_s);
+
+    // The page follows the selection and is kept current across refreshes.
+    window->lv->SetItemIndex(0);
+    window->lvChange();
+    EXPECT_EQ(panel->infIP->text(), u"10.0.0.1"_s);
+    tick += 65000;
+    now = now.addSecs(65);
+    window->tb1Click();
+    EXPECT_TRUE(panel->lblAwareSince->text().endsWith(u"[Age: 1 min 5 sec]"_s))
+        << panel->lblAwareSince->text().toStdString();
+}
+
+TEST_F(InfoPanelTest, ARuleMetShowsTheViewAlertLink)
+{
+    showRows({ row(1, 443) }, 0);
+    TConnection* c = window->selectedConnection();
+    c->RuleIndex = 3;
+    c->RuleIcon = 10;
+    showPage(TInfoPanel::ConnectionPage);
+    EXPECT_EQ(panel->lblInfoRuleStatus->text(), u"Rule Tripped: 3"_s);
+    EXPECT_TRUE(panel->lblInfoViewAlert->isVisible());
+    EXPECT_TRUE(panel->imgInfoViewAlertIcon->isVisible());
+}
+
+TEST_F(InfoPanelTest, ASocketWithoutOwnerCannotBeTerminated)
+{
+    showRows({ row(1, 443) }, 0);
+    showPage(TInfoPanel::ProcessPage);
+    EXPECT_FALSE(panel->tbPrcTerminate->isEnabled());
+    EXPECT_FALSE(panel->tbPrcRestart->isEnabled());
+    EXPECT_FALSE(panel->tbPrcOpenFolder->isEnabled());
+    EXPECT_TRUE(panel->lblPrcNote->isVisible());
+    EXPECT_TRUE(panel->lblPrcNote->text().startsWith(u"This connection has no owning process"_s));
+    // Asked anyway, the command refuses and nothing is signalled (pid 0 would be our own group).
+    panel->tbPrcTerminateClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, u"Error"_s);
+    EXPECT_EQ(window->refreshCount(), 1);
+}
+
+TEST_F(InfoPanelTest, PortPageFromAFixtureDatabase)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(u"portdb.ppd"_s);
+    ASSERT_TRUE(PortDbBuilder::write(db,
+        PortDbBuilder()
+            .add(443,
+                { "https", "", "HTTP over TLS|second line",
+                    "**Trojan A%%http://a.test/**Trojan B%%https://b.test/", "", "", "\"a note\"" })
+            .add(40001, { "local", "", "a local service", "", "", "", "" })
+            .bytes()));
+    panel->setPortDatabase(db);
+    showRows({ row(1, 443), row(2, 9999) }, 0);
+    showPage(TInfoPanel::PortPage);
+    EXPECT_EQ(panel->memRemotePortInfo->toPlainText(),
+        u"Port 443\n[https]\nHTTP over TLS\nsecond line\n\na note"_s);
+    EXPECT_EQ(panel->lblRportTroj->text(), u"Trojans using Port 443:"_s);
+    ASSERT_EQ(panel->lstRportTrojs->count(), 2);
+    EXPECT_EQ(panel->lstRportTrojs->item(0)->text(), u"Trojan A"_s);
+    EXPECT_EQ(panel->lstRportTrojs->item(1)->text(), u"Trojan B"_s);
+    EXPECT_EQ(panel->rportStrHolder, QStringList({ u"http://a.test/"_s, u"https://b.test/"_s }));
+    EXPECT_TRUE(panel->lstRportTrojs->isVisible());
+    // A port without trojans hides the label and the list.
+    EXPECT_EQ(panel->memLocalPortInfo->toPlainText(), u"Port 40001\n[local]\na local service\n\n"_s);
+    EXPECT_FALSE(panel->lstLPortTrojs->isVisible());
+    EXPECT_FALSE(panel->lblLportTroj->isVisible());
+    // Clicking a trojan opens its link.
+    emit panel->lstRportTrojs->itemClicked(panel->lstRportTrojs->item(1));
+    ASSERT_EQ(launcher.urls.size(), 1);
+    EXPECT_EQ(launcher.urls[0], u"https://b.test/"_s);
+
+    // A port that is not found clears the previous port's trojans.
+    window->lv->SetItemIndex(1);
+    window->lvChange();
+    EXPECT_EQ(panel->memRemotePortInfo->toPlainText(), u"Port 9999 not found."_s);
+    EXPECT_EQ(panel->lstRportTrojs->count(), 0);
+    EXPECT_FALSE(panel->lstRportTrojs->isVisible());
+    EXPECT_TRUE(panel->rportStrHolder.isEmpty());
+}
+
+TEST_F(InfoPanelTest, LiveLoopbackConnectionOfAChildProcess)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QProcess child;
+    child.start(u"/usr/bin/python3"_s,
+        { u"-c"_s,
+            u"import socket,sys,time\n"
+            "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"
+            "print(s.getsockname()[1],flush=True)\n"
+            "time.sleep(1000)"_s,
+            QString::number(server.serverPort()) });
+    ASSERT_TRUE(child.waitForStarted(5000));
+    ASSERT_TRUE(child.waitForReadyRead(10000));
+    const int childPort = child.readLine().trimmed().toInt();
+    ASSERT_GT(childPort, 0);
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+
+    program->table().setSource(nullptr); // the system's own tables
+    Settings().useAdvApi = true;
+    window->tb1Click();
+    ASSERT_TRUE(selectConnection(childPort, server.serverPort()));
+    const TConnection* c = window->selectedConnection();
+    ASSERT_EQ(c->ProcessID, quint32(child.processId()));
+    const QString exe
+        = QFileInfo(u"/proc/"_s + QString::number(child.processId()) + u"/exe"_s).symLinkTarget();
+
+    showPage(TInfoPanel::ConnectionPage);
+    EXPECT_EQ(panel->infIP->text(), u"127.0.0.1"_s);
+    EXPECT_EQ(panel->infRPort->text(), QString::number(server.serverPort()));
+    EXPECT_EQ(panel->infLPort->text(), QString::number(childPort));
+    EXPECT_EQ(panel->infProc->text(), QFileInfo(exe).fileName());
+
+    showPage(TInfoPanel::ProcessPage);
+    EXPECT_EQ(panel->edPrcExePath->text(), exe);
+    EXPECT_EQ(panel->edPrcExeFile->text(), QFileInfo(exe).fileName());
+    EXPECT_EQ(panel->tbPrcGoogle->text(), u"Google for "_s + QFileInfo(exe).fileName());
+    EXPECT_TRUE(panel->tbPrcTerminate->isEnabled());
+    EXPECT_TRUE(panel->tbPrcRestart->isEnabled());
+    EXPECT_FALSE(panel->lblPrcNote->isVisible());
+
+    // Open Containing Folder opens the executable's folder.
+    panel->tbPrcOpenFolder->click();
+    ASSERT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(launcher.opened[0], QUrl::fromLocalFile(QFileInfo(exe).absolutePath()));
+
+    // Cancel leaves it running; OK ends it and refreshes.
+    Settings().DontWarnOnTerminate = false;
+    answer = MsgBox::kIdCancel;
+    panel->tbPrcTerminate->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
+    EXPECT_TRUE(boxes[0].text.startsWith(u"Killing a process can cause undesired results"_s));
+    EXPECT_FALSE(child.waitForFinished(200));
+    answer = MsgBox::kIdOk;
+    const int refreshes = window->refreshCount();
+    panel->tbPrcTerminate->click();
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(window->refreshCount(), refreshes + 1);
+}
+
+TEST_F(InfoPanelTest, RestartStartsTheSameExecutableWithTheSameArguments)
+{
+    QTemporaryDir dir;
+    RunningCopy copy(u"/bin/sleep"_s, dir.filePath(u"qrv sleeper"_s), { "1000", "5s" });
+    ASSERT_GT(copy.pid(), 0);
+    RetakeProcessSnapshot();
+    Settings().DontWarnOnTerminate = true;
+    showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
+    showPage(TInfoPanel::ProcessPage);
+    ASSERT_TRUE(panel->tbPrcRestart->isEnabled()) << panel->shownProcess().restartRefusal().toStdString();
+    const int refreshes = window->refreshCount();
+    panel->tbPrcRestart->click();
+    EXPECT_TRUE(boxes.isEmpty());
+    int status = 0;
+    ASSERT_EQ(::waitpid(copy.pid(), &status, 0), copy.pid());
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // The same file (a blank in its name) with the same arguments, as a list.
+    ASSERT_EQ(launcher.runs.size(), 1);
+    EXPECT_EQ(launcher.runs[0], QStringList({ dir.filePath(u"qrv sleeper"_s), u"1000"_s, u"5s"_s }));
+    EXPECT_EQ(window->refreshCount(), refreshes + 1);
+}
+
+TEST_F(InfoPanelTest, AnEndedProcessIsRefused)
+{
+    QTemporaryDir dir;
+    auto copy = std::make_unique<RunningCopy>(
+        u"/bin/sleep"_s, dir.filePath(u"sleeper"_s), std::vector<std::string> { "1000" });
+    const pid_t pid = copy->pid();
+    ASSERT_GT(pid, 0);
+    RetakeProcessSnapshot();
+    Settings().DontWarnOnTerminate = true;
+    showRows({ ownedRow(1, 443, quint32(pid)) }, 0);
+    showPage(TInfoPanel::ProcessPage);
+    ASSERT_TRUE(panel->tbPrcTerminate->isEnabled());
+    copy.reset(); // ended and reaped: its id may go to another process
+    panel->tbPrcTerminate->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, u"Error"_s);
+    EXPECT_EQ(boxes[0].flags & MsgBox::kIconError, unsigned(MsgBox::kIconError));
+    EXPECT_EQ(boxes[0].text, u"Process "_s + QString::number(pid) + u" has ended."_s);
+    EXPECT_TRUE(launcher.runs.isEmpty());
+}
+
+TEST_F(InfoPanelTest, WebSearchForTheProcessIsEncoded)
+{
+    QTemporaryDir dir;
+    RunningCopy copy(u"/bin/sleep"_s, dir.filePath(u"a b&q=c#d+%e"_s), { "1000" });
+    ASSERT_GT(copy.pid(), 0);
+    RetakeProcessSnapshot();
+    showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
+    showPage(TInfoPanel::ProcessPage);
+    EXPECT_EQ(panel->tbPrcGoogle->text(), u"Google for a b&q=c#d+%e"_s);
+    panel->tbPrcGoogle->click();
+    ASSERT_EQ(launcher.urls.size(), 1);
+    EXPECT_EQ(launcher.urls[0],
+        u"https://search.test/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q=a%20b%26q%3Dc%23d%2B%25e&btnG=Google+Search"_s);
+    // Without a search address the button is hidden.
+    Endpoints().searchBaseUrl.clear();
+    showPage(TInfoPanel::ProcessPage);
+    EXPECT_FALSE(panel->tbPrcGoogle->isVisible());
+}
+
+TEST_F(InfoPanelTest, LocationPageFilledByAWhoisServer)
+{
+    FakeWhoisServer whois(
+        "NetRange: 10.0.0.0 - 10.255.255.255\r\nOrgName:   Test Net <b>x</b>\r\nCountry: ZZ\r\n");
+    IPLookupOptions ip;
+    ip.server = Whois::Endpoint { u"127.0.0.1"_s, whois.port() };
+    panel->setLookupOptions(ip, {});
+    showRows({ row(1, 443) }, 0);
+    showPage(TInfoPanel::LocationPage);
+    const TConnection* c = window->selectedConnection();
+    EXPECT_EQ(panel->lblIPLookup->text(), c->ResolvedRemoteHost + u"\n(10.0.0.1)"_s);
+    EXPECT_EQ(panel->btnDomainLookup->isEnabled(), HostHasLetter(c->ResolvedRemoteHost));
+    panel->btnIPLookup->click();
+    // The window never waits: the answer arrives later.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel->memLocationResult1->toPlainText().contains(u"Country: ZZ"_s); }, 15000));
+    EXPECT_TRUE(panel->memLocationResult1->toPlainText().contains(u"OrgName:   Test Net <b>x</b>"_s));
+    ASSERT_FALSE(whois.queries().isEmpty());
+    EXPECT_TRUE(whois.queries()[0].contains("10.0.0.1"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
+}
+
+TEST_F(InfoPanelTest, DomainLookupOfAHostWithoutADot)
+{
+    showRows({ row(1, 443) }, 0);
+    window->selectedConnection()->ResolvedRemoteHost = u"intranet"_s;
+    showPage(TInfoPanel::LocationPage);
+    EXPECT_TRUE(panel->btnDomainLookup->isEnabled());
+    panel->btnDomainLookup->click();
+    EXPECT_EQ(panel->memLocationResult1->toPlainText(), u"Invalid Domain name: intranet"_s);
+}
+
+TEST_F(InfoPanelTest, SystemPageShowsTheSystemInformation)
+{
+    showRows({ row(1, 443) }, 0);
+    showPage(TInfoPanel::SystemPage);
+    const QString text = panel->memSysInfo->toPlainText();
+    EXPECT_TRUE(text.contains(u"Computer Name                  : "_s + LocalHostName)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Local IP                       : "_s + LocalAddress));
+    // Before the NetBIOS lookup has ended the workgroup is unknown.
+    EXPECT_TRUE(text.contains(u"Workgroup                      : UNKNOWN"_s));
+}
+
+TEST_F(InfoPanelTest, CollapseKeepsTheOpenHeightAndATabChangeOpens)
+{
+    showRows({ row(1, 443) }, 0);
+    window->setInfoPanelOpen(true);
+    QCoreApplication::processEvents();
+    const int open = window->iPan->height();
+    panel->btnInfoPanUpDown->click();
+    EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Up"_s);
+    EXPECT_FALSE(Settings().InfoPanelUp);
+    EXPECT_EQ(Settings().infoPanHeight, open);
+    QCoreApplication::processEvents();
+    EXPECT_LE(window->iPan->height(), TInfoPanel::kCollapsedHeight);
+    panel->setCurrentPage(TInfoPanel::SystemPage);
+    EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Down"_s);
+    EXPECT_TRUE(Settings().InfoPanelUp);
+    EXPECT_FALSE(panel->memSysInfo->toPlainText().isEmpty());
+
+    // "X" and Show InfoPan flip the panel.
+    panel->tbCloseInfoPan->click();
+    EXPECT_FALSE(window->iPan->isVisible());
+    EXPECT_FALSE(act("actShowInfoPan")->isChecked());
+    act("actShowInfoPan")->trigger();
+    EXPECT_TRUE(window->iPan->isVisible());
+}
+
+TEST_F(InfoPanelTest, ConnectionInfoWindowAndItsFallback)
+{
+    showRows({ row(1, 443), row(2, 80) }, 1);
+    window->tb2Click();
+    auto* form = window->findChild<TfrmConnInfo*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), u"Connection Info (#2)"_s);
+    EXPECT_EQ(form->infIP->text(), u"10.0.0.2"_s);
+    EXPECT_EQ(form->infRPort->text(), u"80"_s);
+    EXPECT_EQ(form->lblRecognizedText->text(), u"Click here to recognize this connection"_s);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTest::keyClick(form, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<TfrmConnInfo*>(), nullptr);
+
+    // The fallback filler: no process id, its button disabled, the age in the clock form.
+    TfrmConnInfo fallback;
+    const TConnection entry = *window->selectedConnection();
+    now = now.addSecs(3 * 3600 + 5);
+    fallback.fillFallback(entry, 1);
+    EXPECT_EQ(fallback.windowTitle(), u"Connection Info (#2)"_s);
+    EXPECT_FALSE(fallback.btnProcLookup->isEnabled());
+    EXPECT_EQ(fallback.infProc->property("tag").toUInt(), 0u);
+    EXPECT_EQ(fallback.lblAwareSince->text(), u"Age: 03:00:05"_s);
+    EXPECT_EQ(fallback.infStateDesc->toPlainText(), entry.StateText);
+}
+
+TEST_F(InfoPanelTest, ProcessInfoWindowFromTheConnectionMenu)
+{
+    QTemporaryDir dir;
+    RunningCopy copy(u"/bin/sleep"_s, dir.filePath(u"infosleeper"_s), { "1000" });
+    ASSERT_GT(copy.pid(), 0);
+    RetakeProcessSnapshot();
+    showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
+    emit window->mnuConnection->aboutToShow();
+    ASSERT_TRUE(act("actProcessInfo")->isEnabled());
+    act("actProcessInfo")->trigger();
+    auto* form = window->findChild<TfrmPrcInfo*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), u"Process Information"_s);
+    EXPECT_EQ(form->edPrcExePath->text(), dir.filePath(u"infosleeper"_s));
+    EXPECT_EQ(form->edPrcExeFile->text(), u"infosleeper"_s);
+    emit form->popActions->aboutToShow();
+    EXPECT_EQ(form->GoogleFor->text(), u"Google Search: infosleeper"_s);
+    EXPECT_TRUE(form->actTerminate->isEnabled());
+
+    Settings().DontWarnOnTerminate = true;
+    form->actTerminate->trigger();
+    int status = 0;
+    ASSERT_EQ(::waitpid(copy.pid(), &status, 0), copy.pid());
+    EXPECT_TRUE(WIFSIGNALED(status));
+    QTest::keyClick(form, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<TfrmPrcInfo*>(), nullptr);
+
+    // A process whose file can't be found gives no window.
+    EXPECT_EQ(window->ShowProcessInfoWindow(0x7ffffff0u), nullptr);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(boxes.last().caption, u"Error"_s);
+}
+
+TEST(FileIcons, NamesByTypeAndByExtension)
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(u"notes.txt"_s);
+    QFile f(txt);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("plain text\n");
+    f.close();
+    EXPECT_EQ(GetFileIconNames(txt).fallback, u"text-x-generic"_s);
+    EXPECT_EQ(GetFileIconNames(u"/bin/sleep"_s).name, u"application-x-executable"_s);
+    const QString desktop = dir.filePath(u"tool.desktop"_s);
+    QFile d(desktop);
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write("[Desktop Entry]\nName=Tool\nIcon=tool-icon\n");
+    d.close();
+    EXPECT_EQ(GetFileIconNames(desktop).name, u"tool-icon"_s);
+    // A missing file: the table by extension.
+    const std::pair<const char16_t*, const char16_t*> table[] = {
+        { u"/nowhere/a.TXT", u"text-x-generic" },
+        { u"/nowhere/a.exe", u"application-x-executable" },
+        { u"/nowhere/a.com", u"application-x-executable" },
+        { u"/nowhere/a.bat", u"text-x-script" },
+        { u"/nowhere/a.ini", u"text-x-generic" },
+        { u"/nowhere/a.doc", u"x-office-document" },
+        { u"/nowhere/a.hlp", u"help-contents" },
+        { u"/nowhere/a.ttf", u"font-x-generic" },
+        { u"/nowhere/a.dll", u"application-x-sharedlib" },
+        { u"/nowhere/a.xyz", u"unknown" },
+    };
+    for (const auto& [path, icon] : table) {
+        const FileIconNames names = GetFileIconNames(QString::fromUtf16(path));
+        EXPECT_TRUE(names.name.isEmpty());
+        EXPECT_EQ(names.fallback, QString::fromUtf16(icon)) << QString::fromUtf16(path).toStdString();
+    }
+}
+
+TEST(TerminateTexts, SystemTextsAndTheProcessGone)
+{
+    EXPECT_EQ(TerminateErrorText(12, EPERM), u"Operation not permitted"_s);
+    EXPECT_EQ(TerminateErrorText(12, ESRCH), u"Process 12 has ended."_s);
+    EXPECT_TRUE(TerminateErrorText(12, ESTALE).startsWith(u"Process 12 is no longer the process shown"_s));
+}
+
+TEST(MemoSelection, FromTheColon)
+{
+    EXPECT_EQ(LocationSelectionStart(u"OrgName:    Test"_s), 12);
+    EXPECT_EQ(LocationSelectionStart(u"no colon"_s), -1);
+    EXPECT_EQ(SystemSelectionStart(u"Local IP   : 1.2.3.4"_s), 13);
+    EXPECT_EQ(SystemSelectionStart(u"x:"_s), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InfoPanelTest, SplitterMoveAndWindowResizeKeepThePanelHeight)
+{
+    showRows({row(1, 443)}, 0);
+    window->resize(900, 700);
+    window->setInfoPanelOpen(true);
+    QCoreApplication::processEvents();
+    // Dragging the splitter while open keeps the new height.
+    const QList<int> sizes = window->Splitter1->sizes();
+    window->Splitter1->setSizes({sizes[0] - 40, sizes[1] + 40});
+    emit window->Splitter1->splitterMoved(sizes[0] - 40, 1);
+    EXPECT_EQ(Settings().infoPanHeight, window->iPan->height());
+    // A window too low for the panel: the panel gets the window's height less 100.
+    Settings().infoPanHeight = 400;
+    window->resize(900, 450);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Settings().infoPanHeight, window->height() - 100);
+}
+
+} // namespace
+
+namespace {
+
+// The process list as a /proc tree of the test's own, for the length of a test.
+struct FakeProcessList {
+    explicit FakeProcessList(const QString& root)
+    {
+        CurrentProcessSnapshot() = Processes::ProcessSnapshot(root);
+    }
+    ~FakeProcessList()
+    {
+        CurrentProcessSnapshot() = Processes::ProcessSnapshot();
+        RetakeProcessSnapshot();
+    }
+};
+
+TEST_F(InfoPanelTest, AProcessWhoseIdNowBelongsToAnotherIsRefused)
+{
+    QTemporaryDir dir;
+    RunningCopy copy(u"/bin/sleep"_s, dir.filePath(u"sleeper"_s), { "1000" });
+    ASSERT_GT(copy.pid(), 0);
+    // The last refresh saw an earlier process under this id: another start time.
+    QTemporaryDir proc;
+    const QString pid = QString::number(copy.pid());
+    ASSERT_TRUE(QDir(proc.path()).mkpath(pid));
+    QFile stat(proc.filePath(pid + u"/stat"_s));
+    ASSERT_TRUE(stat.open(QIODevice::WriteOnly));
+    stat.write(pid.toLatin1() + " (sleeper) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 1 0 0\n");
+    stat.close();
+    ASSERT_TRUE(QFile::link(dir.filePath(u"sleeper"_s), proc.filePath(pid + u"/exe"_s)));
+    FakeProcessList list(proc.path());
+    Settings().DontWarnOnTerminate = true;
+    showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
+    showPage(TInfoPanel::ProcessPage);
+    EXPECT_FALSE(panel->tbPrcTerminate->isEnabled());
+    EXPECT_FALSE(panel->tbPrcRestart->isEnabled());
+    EXPECT_TRUE(
+        panel->lblPrcNote->text().startsWith(u"Process "_s + pid + u" is no longer the process shown"_s))
+        << panel->lblPrcNote->text().toStdString();
+    panel->tbPrcTerminateClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, u"Error"_s);
+    EXPECT_EQ(boxes[0].text, panel->lblPrcNote->text());
+    // The process that has the id now was left alone.
+    EXPECT_EQ(::waitpid(copy.pid(), nullptr, WNOHANG), 0);
+    EXPECT_EQ(::kill(copy.pid(), 0), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InfoPanelTest, FocusQueryItemsStartALookupOfTheirNetwork)
+{
+    FakeWhoisServer whois("Test Org TESTORG (NET-10-0-0-0-1) 10.0.0.0 - 10.255.255.255\r\n"
+                          "Sub Org SUB (NET-10-0-0-0-2) 10.0.0.0 - 10.0.255.255\r\n");
+    IPLookupOptions ip;
+    ip.server = Whois::Endpoint { u"127.0.0.1"_s, whois.port() };
+    panel->setLookupOptions(ip, {});
+    showRows({ row(1, 443) }, 0);
+    showPage(TInfoPanel::LocationPage);
+    EXPECT_FALSE(panel->tbFocusQuery->isVisible());
+    panel->btnIPLookup->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->tbFocusQuery->isVisible(); }, 15000));
+    const QList<QAction*> items = panel->popFocusQuery->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1]->text(), u"Sub Org SUB"_s);
+    EXPECT_EQ(items[1]->statusTip(), u"NET-10-0-0-0-2"_s);
+    ASSERT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
+    items[1]->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whois.queries().size() == 2; }, 15000));
+    EXPECT_TRUE(whois.queries()[1].contains("NET-10-0-0-0-2"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
+}
+
+TEST_F(InfoPanelTest, SettingsOpenOrCollapseThePanel)
+{
+    Settings().InfoPanelUp = false;
+    program->ApplySettings();
+    EXPECT_FALSE(panel->isOpen());
+    EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Up"_s);
+    EXPECT_EQ(window->iPan->maximumHeight(), TInfoPanel::kCollapsedHeight);
+    Settings().InfoPanelUp = true;
+    program->ApplySettings();
+    EXPECT_TRUE(panel->isOpen());
+    EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Down"_s);
+}
+
+} // namespace

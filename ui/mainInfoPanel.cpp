@@ -1,0 +1,197 @@
+// The main window's part of the info panel and of the connection and process information windows.
+#include "ui/main.h"
+#include "ui/mainActions.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "controls/listview/AdvListV.h"
+#include "controls/toolbars/TBDock.h"
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/Settings.h"
+#include "framework/Launcher.h"
+#include "names/forms/unRecognize.h"
+#include "ui/InfoPanel.h"
+#include "ui/unConnInfo.h"
+#include "ui/unPrcInfo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The recognized-name editor for a row (the panel's label and the list follow the new name).
+void recognizeRow(TfrmMain& window, const TConnection& row)
+{
+    if (window.refuseWhileRefreshing() || row.RemoteHost.isEmpty())
+        return;
+    TfrmRecog::Context context;
+    context.rows = [] {
+        std::vector<TConnection*> rows;
+        rows.reserve(size_t(ConnectionList().Count()));
+        for (int i = 0; i < ConnectionList().Count(); ++i)
+            rows.push_back(ConnectionList().Items(i));
+        return rows;
+    };
+    context.setRecognizedLabel = [&window](const QString& name) {
+        if (window.infoPanel)
+            window.infoPanel->lblRecognizedText->setText(name);
+    };
+    context.repaintList = [&window] { window.lv->Repaint(); };
+    const TConnection copy = row;
+    RecognizeAs(copy, std::move(context), &window);
+}
+
+// Keeps the panel inside a window made smaller: when the window's height less 150 is below the
+// panel's height, the panel gets the window's height less 100.
+class PanelHeightKeeper final : public QObject {
+public:
+    PanelHeightKeeper(TfrmMain& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Resize && m_window.infoPanel
+            && m_window.infoPanel->isOpen() && m_window.iPan->isVisible()) {
+            const int height = m_window.height();
+            if (height - 150 < Settings().infoPanHeight && height > 100) {
+                Settings().infoPanHeight = height - 100;
+                m_window.setInfoPanelOpen(true);
+            }
+        }
+        return false;
+    }
+
+private:
+    TfrmMain& m_window;
+};
+
+} // namespace
+
+void TfrmMain::setInfoPanel(TInfoPanel* panel)
+{
+    infoPanel = panel;
+    auto* layout = new QVBoxLayout(iPan);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel);
+    iPan->show();
+    connect(panel, &TInfoPanel::refreshRequested, this, [this] { tb1Click(); });
+    connect(panel, &TInfoPanel::minimizeRequested, this, [this] { minimizeProgram(); });
+    connect(panel, &TInfoPanel::statusText, this, &TfrmMain::SetStatusText);
+    connect(panel, &TInfoPanel::viewAlertRequested, this, [this] { ViewAlert1Click(); });
+    connect(panel, &TInfoPanel::recognizeRequested, this, [this] {
+        if (const TConnection* c = selectedConnection())
+            recognizeRow(*this, *c);
+    });
+    connect(panel, &TInfoPanel::closeRequested, this, [this] { ShowInfoPan1Click(); });
+    connect(panel, &TInfoPanel::openChanged, this, [this](bool open) {
+        if (!open)
+            Settings().infoPanHeight = iPan->height(); // the open height, kept for opening again
+        setInfoPanelOpen(open);
+    });
+    connect(this, &TfrmMain::refreshed, panel, [this] { UpdateInfoPanel(false); });
+    connect(panel, &TInfoPanel::tabChanged, this, [this] { UpdateInfoPanel(true); });
+    // Dragging the splitter while the panel is open keeps its new height.
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        if (infoPanel && infoPanel->isOpen() && iPan->isVisible())
+            Settings().infoPanHeight = iPan->height();
+    });
+    new PanelHeightKeeper(*this);
+    QAction* show = action(u"actShowInfoPan"_s);
+    show->setCheckable(true);
+    show->setChecked(true);
+}
+
+void TfrmMain::UpdateInfoPanel(bool selectionOrTab)
+{
+    if (infoPanel && iPan->isVisible())
+        infoPanel->UpdateInfoPanel(selectedConnection(), selectionOrTab);
+}
+
+void TfrmMain::ShowInfoPan1Click()
+{
+    if (!infoPanel)
+        return;
+    iPan->setVisible(!iPan->isVisible());
+    action(u"actShowInfoPan"_s)->setChecked(iPan->isVisible());
+    if (iPan->isVisible()) {
+        setInfoPanelOpen(infoPanel->isOpen());
+        UpdateInfoPanel(true);
+    }
+}
+
+void TfrmMain::setInfoPanelOpen(bool open)
+{
+    if (!infoPanel)
+        return;
+    infoPanel->setOpen(open);
+    Settings().InfoPanelUp = open;
+    const int panel = open ? std::max(Settings().infoPanHeight, TInfoPanel::kCollapsedHeight)
+                           : TInfoPanel::kCollapsedHeight;
+    const int bottom = panel + (Dock2->isVisible() ? Dock2->height() : 0);
+    QList<int> sizes = Splitter1->sizes();
+    if (sizes.size() == 2) {
+        const int total = sizes[0] + sizes[1];
+        if (total > 0)
+            Splitter1->setSizes({ std::max(0, total - bottom), bottom });
+    }
+    // Collapsed, the panel keeps to its tab strip whatever the splitter does.
+    iPan->setMaximumHeight(open ? QWIDGETSIZE_MAX : TInfoPanel::kCollapsedHeight);
+}
+
+void TfrmMain::applyInfoPanelSettings()
+{
+    if (infoPanel)
+        setInfoPanelOpen(Settings().InfoPanelUp);
+}
+
+TfrmConnInfo* TfrmMain::ShowConnectionInfo(int index, bool show)
+{
+    const TConnection* c
+        = index >= 0 && index < m_table.list().Count() ? m_table.list().Items(index) : nullptr;
+    if (!c)
+        return nullptr;
+    auto* form = new TfrmConnInfo(this);
+    form->fill(*c, index);
+    connect(
+        form, &TfrmConnInfo::processInfoRequested, this, [this](quint32 pid) { ShowProcessInfoWindow(pid); });
+    connect(form, &TfrmConnInfo::recognizeRequested, this,
+        [this](const TConnection& entry) { recognizeRow(*this, entry); });
+    if (show)
+        form->show();
+    return form;
+}
+
+TfrmPrcInfo* TfrmMain::ShowProcessInfoWindow(quint32 pid)
+{
+    TfrmPrcInfo* form = ShowProcessInfo(pid, Launcher::instance(), this);
+    if (form) {
+        connect(form, &TfrmPrcInfo::processEnded, this, [this] {
+            tb1Click();
+            UpdateInfoPanel(true);
+        });
+        connect(form, &TfrmPrcInfo::searchOpened, this, [this] { minimizeProgram(); });
+    }
+    return form;
+}
+
+void TfrmMain::ProcessInfo1Click()
+{
+    const int index = lv ? entryOfRow(lv->ItemIndex()) : -1;
+    if (index < 0)
+        return;
+    // As the connection information window's process button does, without showing that window.
+    TfrmConnInfo* form = ShowConnectionInfo(index, false);
+    if (!form)
+        return;
+    form->btnProcLookupClick();
+    form->close();
+}
