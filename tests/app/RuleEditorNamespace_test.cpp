@@ -49,7 +49,7 @@ QString findTool(const QString& name)
 // Inside the namespace: the loopback interface up, then this executable's namespace tests.
 const QString kScript = uR"(set -e
 ip link set lo up
-exec "$1" --gtest_filter='RuleEditorInNamespace.DISABLED_*' --gtest_also_run_disabled_tests
+exec "$1" --gtest_filter='RuleEditorInNamespaceChild.*'
 )"_s;
 
 TEST(RuleEditorInNamespace, AKillRuleMadeInTheEditorClosesAConnection)
@@ -78,7 +78,7 @@ TEST(RuleEditorInNamespace, AKillRuleMadeInTheEditorClosesAConnection)
 
 // BEGIN: inside the namespace
 
-TEST(RuleEditorInNamespace, DISABLED_InsideTheNamespace)
+TEST(RuleEditorInNamespaceChild, KillRuleFromTheEditor)
 {
     ASSERT_TRUE(Processes::hasPrivilege(Processes::Privilege::CloseConnections))
         << "root of the namespace may close its connections";
