@@ -42,6 +42,7 @@
 #include "rules/unRules.h"
 #include "rules/unSendMail.h"
 #include "stats/unStats.h"
+#include "ui/CheckUpThreadUnit.h"
 #include "ui/main.h"
 #include "ui/unSplash.h"
 
@@ -205,6 +206,10 @@ Program::Program(QObject* parent)
     connect(m_netBIOS.get(), &LocalNetBIOS::started, this,
         [] { QGuiApplication::setOverrideCursor(Qt::BusyCursor); });
     connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
+
+    // The update check, from the same timer while checkUpdates is on (nothing while no version file
+    // is configured).
+    connect(window, &TfrmMain::updateCheckDue, this, [this] { TCheckUp::start(*m_window, *m_table); });
 
     // A menu toggle changed a setting (the window's toggles, Enable Logging): saved at once.
     connect(window, &TfrmMain::settingsToggled, this, &Program::SaveToggledSettings);

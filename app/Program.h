@@ -35,6 +35,7 @@ struct SmtpSettings;
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
 //   TfrmMain --settingsToggled--> SaveToggledSettings (also the Logs menus' Enable Logging)
 //   TfrmMain --localNetBIOSLookupDue--> LocalNetBIOS (its own thread; busy cursor while it runs)
+//   TfrmMain --updateCheckDue--> TCheckUp (the version file; frees itself)
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {

@@ -20,6 +20,7 @@
 #include "core/Settings.h"
 #include "rules/RuleActions.h"
 #include "rules/forms/RulesMenus.h"
+#include "ui/ExternalIP.h"
 
 using namespace Qt::StringLiterals;
 using MainActions::markLater;
@@ -157,7 +158,8 @@ void TfrmMain::setupMenus()
             [this] { BanishHostname1Click(); });
     connect(makeAction(u"actTestEmail"_s, u"Send Test Email..."_s), &QAction::triggered, this,
             [this] { SendTestEmail1Click(); });
-    markLater(makeAction(u"actExternalIp"_s, u"Get External IP Address"_s));
+    connect(makeAction(u"actExternalIp"_s, u"Get External IP Address"_s), &QAction::triggered, this,
+        [this] { GetExternalIPAddressClick(this); });
     connect(makeAction(u"actNuke"_s, u"Nuke Connections..."_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
             &QAction::triggered, this, [this] { Nukeconnections1Click(); });
     markLater(makeAction(u"actWebStatus"_s, u"Show WebServer status"_s));

@@ -296,7 +296,7 @@ TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
     for (const char* name : {"actServer", "actRoutingTable", "actBulkImport", "actOptions",
-                             "actLookupTools", "actExternalIp", "actTraceRoute", "actNbLookup",
+                             "actLookupTools", "actTraceRoute", "actNbLookup",
                              "actProcessInfo", "actShowViewbar", "actShowInfoPan", "actDos1"}) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();

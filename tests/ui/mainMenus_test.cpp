@@ -124,7 +124,7 @@ Tools|-
 Tools|Google Search...|Ctrl+G|E
 Tools|Banish Hostname...||E
 Tools|Send Test Email...||E
-Tools|Get External IP Address||d
+Tools|Get External IP Address||E
 Tools|RWHOIS||d hidden
 Tools/RWHOIS|Other...||E
 Tools|Nuke Connections...|Ctrl+Alt+N|E
@@ -218,7 +218,7 @@ traypop/&Tools|-
 traypop/&Tools|Google Search...|Ctrl+G|E
 traypop/&Tools|Banish Hostname...||E
 traypop/&Tools|Send Test Email...||E
-traypop/&Tools|Get External IP Address||d
+traypop/&Tools|Get External IP Address||E
 traypop/&Tools|RWHOIS||d hidden
 traypop/&Tools/RWHOIS|Other...||E
 traypop/&Tools|Nuke Connections...|Ctrl+Alt+N|E
