@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -43,6 +44,7 @@
 #include "rules/unSendMail.h"
 #include "stats/unStats.h"
 #include "ui/CheckUpThreadUnit.h"
+#include "ui/ToolsCommands.h"
 #include "ui/main.h"
 #include "ui/unSplash.h"
 
@@ -206,6 +208,10 @@ Program::Program(QObject* parent)
     connect(m_netBIOS.get(), &LocalNetBIOS::started, this,
         [] { QGuiApplication::setOverrideCursor(Qt::BusyCursor); });
     connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
+
+    // File > Display Local NetBIOS Table: the text the start-up lookup kept.
+    connect(window->action(u"actNetBiosTable"_s), &QAction::triggered, this,
+        [this] { DisplayLocalNetBIOSTableClick(m_window.get(), m_netBIOS->facts().NetBIOSText); });
 
     // The update check, from the same timer while checkUpdates is on (nothing while no version file
     // is configured).

@@ -21,6 +21,7 @@
 #include "rules/RuleActions.h"
 #include "rules/forms/RulesMenus.h"
 #include "ui/ExternalIP.h"
+#include "ui/ToolsCommands.h"
 
 using namespace Qt::StringLiterals;
 using MainActions::markLater;
@@ -53,8 +54,9 @@ void TfrmMain::setupMenus()
     QAction* server = makeAction(u"actServer"_s, u"Quorvel Server"_s);
     server->setCheckable(true);
     markLater(server);
-    markLater(makeAction(u"actRoutingTable"_s, u"Display Routing Table"_s));
-    markLater(makeAction(u"actNetBiosTable"_s, u"Display Local NetBIOS Table"_s));
+    connect(makeAction(u"actRoutingTable"_s, u"Display Routing Table"_s), &QAction::triggered, this,
+        [this] { DisplayRoutingTableClick(this); });
+    makeAction(u"actNetBiosTable"_s, u"Display Local NetBIOS Table"_s); // the program shows its table
     markLater(makeAction(u"actBulkImport"_s, u"Import / Resolve bulk IP list..."_s));
     connect(makeAction(u"actSaveTable"_s, u"Save Connection Table..."_s), &QAction::triggered, this,
             [this] { Saveconnectionstofile1Click(); });
@@ -184,7 +186,8 @@ void TfrmMain::setupMenus()
                            u"Netstat Routing Table (netstat -r)"_s,
                            u"ARP IP-To-Physical-Address Table (arp -a)"_s};
     for (size_t i = 0; i < std::size(dos); ++i)
-        markLater(makeAction(u"actDos"_s + QString::number(i + 1), dos[i]));
+        connect(makeAction(u"actDos"_s + QString::number(i + 1), dos[i]), &QAction::triggered, this,
+            [this, i] { DosCommandClick(*this, ConsoleCommands::Item(i)); });
 
     // ----- Help -----
     connect(makeAction(u"actReadme"_s, u"Readme file"_s), &QAction::triggered, this, [this] { ReadmeClick(); });

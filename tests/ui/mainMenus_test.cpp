@@ -30,8 +30,8 @@ File|Refresh Connections|Ctrl+R|E
 File|Display Recent Messages||E
 File|-
 File|Quorvel Server [OFF]||d[ ]
-File|Display Routing Table||d
-File|Display Local NetBIOS Table||d
+File|Display Routing Table||E
+File|Display Local NetBIOS Table||E
 File|Import / Resolve bulk IP list...||d
 File|-
 File|Save Connection Table...||E
@@ -138,17 +138,17 @@ Tools|Shut Down...||d hidden
 Tools|Run...||E
 Tools|-
 Tools|Options...|Ctrl+O|d
-DOS Commands|Ping||d
-DOS Commands|Show Computers (net view)||d
-DOS Commands|Show User Accounts (net user)||d
-DOS Commands|Show Local Groups (net localgroup)||d
-DOS Commands|Show Workstation Stats (net statistics workstation)||d
-DOS Commands|Show Workstation Config (net config workstation)||d
-DOS Commands|Show Server Stats (net statistics server)||d
-DOS Commands|Show Server Config (net config server)||d
-DOS Commands|Netstat Components Sequence (netstat -b -v)||d
-DOS Commands|Netstat Routing Table (netstat -r)||d
-DOS Commands|ARP IP-To-Physical-Address Table (arp -a)||d
+DOS Commands|Ping||E
+DOS Commands|Show Computers (net view)||E
+DOS Commands|Show User Accounts (net user)||E
+DOS Commands|Show Local Groups (net localgroup)||E
+DOS Commands|Show Workstation Stats (net statistics workstation)||E
+DOS Commands|Show Workstation Config (net config workstation)||E
+DOS Commands|Show Server Stats (net statistics server)||E
+DOS Commands|Show Server Config (net config server)||E
+DOS Commands|Netstat Components Sequence (netstat -b -v)||E
+DOS Commands|Netstat Routing Table (netstat -r)||E
+DOS Commands|ARP IP-To-Physical-Address Table (arp -a)||E
 Help|Readme file||E
 Help|Quorvel Manual|F1|E
 Help|Tips||E
