@@ -44,6 +44,7 @@
 #include "rules/unSendMail.h"
 #include "stats/unStats.h"
 #include "ui/CheckUpThreadUnit.h"
+#include "ui/DebugMenu.h"
 #include "ui/ToolsCommands.h"
 #include "ui/main.h"
 #include "ui/unSplash.h"
@@ -208,6 +209,9 @@ Program::Program(QObject* parent)
     connect(m_netBIOS.get(), &LocalNetBIOS::started, this,
         [] { QGuiApplication::setOverrideCursor(Qt::BusyCursor); });
     connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
+
+    // The hidden Debug menu (Shift+F8).
+    InstallDebugMenu(*window, *m_netBIOS);
 
     // File > Display Local NetBIOS Table: the text the start-up lookup kept.
     connect(window->action(u"actNetBiosTable"_s), &QAction::triggered, this,

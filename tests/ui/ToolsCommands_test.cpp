@@ -6,6 +6,7 @@
 
 #include "framework/InputBox.h"
 #include "names/NBLookupThreadUnit.h"
+#include "rules/unLog.h"
 #include "platform/ConsoleCommands.h"
 #include "tests/support/CaseNames.h"
 #include "tests/ui/MainWindowFixture.h"
@@ -253,6 +254,90 @@ TEST_F(ToolsCommandsTest, LocalNetBIOSTableShowsTheKeptText)
     EXPECT_EQ(shown->windowTitle(), u"Message"_s);
     EXPECT_EQ(shown->size(), QSize(473, 400));
     EXPECT_EQ(shown->Memo1->toPlainText(), program->localNetBIOS().facts().NetBIOSText);
+}
+
+TEST_F(ToolsCommandsTest, DebugMenuIsHiddenUntilShiftF8)
+{
+    auto* debug = window->findChild<QMenu*>(u"mnuDebug"_s);
+    ASSERT_NE(debug, nullptr);
+    EXPECT_FALSE(debug->menuAction()->isVisible());
+    QAction* showHide = window->action(u"actDebugShowHide"_s);
+    ASSERT_NE(showHide, nullptr);
+    EXPECT_EQ(showHide->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    showHide->trigger();
+    EXPECT_TRUE(debug->menuAction()->isVisible());
+    showHide->trigger();
+    EXPECT_FALSE(debug->menuAction()->isVisible());
+    // Every item; none shows a password.
+    QStringList texts;
+    for (QAction* a : debug->actions())
+        texts.append(a->text());
+    EXPECT_EQ(texts,
+        (QStringList { u"Turn On Debug Window"_s, u"5_second_proc"_s, u"runningPStime"_s, u"copyLogsOver"_s,
+            u"dontShowAgain"_s, u"SecondsToTimeStr"_s, u"SecondsToTimeStr4a"_s, u"GetExternalIP"_s,
+            u"NoBrackets"_s, u"GetWhoisServer1"_s, u"getDomainName"_s, u"lft"_s, u"getMACaddress"_s,
+            u"getWorkgroup"_s, u"old"_s }));
+}
+
+TEST_F(ToolsCommandsTest, DebugItemsShowTheirResults)
+{
+    auto* debug = window->findChild<QMenu*>(u"mnuDebug"_s);
+    const auto item
+        = [debug](const char* name) { return debug->findChild<QAction*>(QString::fromLatin1(name)); };
+    item("dbgNoBrackets")->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.last().text, u"[System Process]"_s);
+    inputAnswers = { u"90061"_s, u"90061"_s, u"www.example.co.uk"_s, u"mail.example.org"_s };
+    item("dbgSecondsToTimeStr")->trigger();
+    EXPECT_EQ(questions.last().caption, u"SecondsToTimeStr3"_s);
+    EXPECT_EQ(prompts.last(), u"Enter number of seconds"_s);
+    EXPECT_EQ(boxes.last().text, u"1 day 1 hrs 1 min"_s);
+    item("dbgSecondsToTimeStr4a")->trigger();
+    EXPECT_EQ(questions.last().caption, u"SecondsToTimeStr4"_s);
+    EXPECT_EQ(boxes.last().text, u"1 days 1 hrs 1 min 1 sec"_s);
+    item("dbgGetDomainName")->trigger();
+    EXPECT_EQ(prompts.last(), u"Enter hostname:"_s);
+    EXPECT_EQ(boxes.last().text, u"example.co.uk"_s);
+    const qsizetype before = boxes.size();
+    item("dbgGetWhoisServer")->trigger();
+    ASSERT_EQ(boxes.size(), before + 2);
+    EXPECT_EQ(boxes[before].text, u"TLD: org"_s);
+    EXPECT_FALSE(boxes[before + 1].text.isEmpty());
+
+    item("dbgWs")->trigger();
+    EXPECT_EQ(boxes[boxes.size() - 2].caption, u"qrv: lastWindowState"_s);
+    EXPECT_EQ(boxes.last().caption, u"qrv: currentWindowState"_s);
+    EXPECT_EQ(boxes.last().text, u"wsNormal"_s);
+
+    item("dbgDebugWindow")->trigger();
+    auto* debugWindow = window->findChild<TForm*>(u"frmDebug"_s);
+    ASSERT_NE(debugWindow, nullptr);
+    EXPECT_EQ(debugWindow->windowTitle(), u"Debug Window"_s);
+    EXPECT_TRUE(debugWindow->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(debugWindow->isVisible());
+
+    // lft: 61 lines "Test" in the daily log.
+    Settings().lDoLog = true;
+    Settings().llTimestamp = false;
+    item("dbgLft")->trigger();
+    QFile log(DailyLog().pathFor(now.date()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+
+    int tests = 0;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        tests += line == "Test\r" ? 1 : 0;
+    EXPECT_EQ(tests, 61);
+
+    // The NetBIOS facts of the local machine.
+    item("dbgGetMACAddress")->trigger();
+    EXPECT_EQ(boxes.last().caption, u"getMACaddress"_s);
+    EXPECT_EQ(boxes.last().text, program->localNetBIOS().facts().MACAddress);
+    item("dbgGetWorkgroup")->trigger();
+    EXPECT_EQ(boxes.last().text, program->localNetBIOS().facts().Workgroup);
+
+    QAction* wait = item("dbg5SecondProc");
+    wait->trigger();
+    EXPECT_FALSE(wait->isEnabled()); // and the window goes on
 }
 
 } // namespace

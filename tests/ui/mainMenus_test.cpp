@@ -159,6 +159,23 @@ Help|Tavmoor Software homepage||d hidden
 Help|Send Feedback to Tavmoor Software||d hidden
 Help|-
 Help|About...||E
+Debug|Turn On Debug Window||E
+Debug|5_second_proc||E
+Debug|runningPStime||E
+Debug|copyLogsOver||E
+Debug|dontShowAgain||E
+Debug|SecondsToTimeStr||E
+Debug|SecondsToTimeStr4a||E
+Debug|GetExternalIP||E
+Debug|NoBrackets||E
+Debug|GetWhoisServer1||E
+Debug|getDomainName||E
+Debug|lft||E
+Debug|getMACaddress||E
+Debug|getWorkgroup||E
+Debug|old||E
+Debug/old|s/h|Shift+F8|E
+Debug/old|ws||E
 cmenu1|&View Alert||d hidden
 cmenu1|- hidden
 cmenu1|Refresh Connections|Ctrl+R|E
