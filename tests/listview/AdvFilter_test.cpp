@@ -58,8 +58,9 @@ TEST_F(Filter, TypingKeepsRestartingTheTimer)
         QTest::keyClick(edit, Qt::Key_A);
         QTimer* timer = activeTimer();
         ASSERT_NE(timer, nullptr);
-        if (remaining >= 0)
+        if (remaining >= 0) {
             EXPECT_GT(timer->remainingTime(), remaining) << "key " << i << " did not restart the time-out";
+        }
         // Let part of the time-out pass before the next key.
         const int started = timer->remainingTime();
         QElapsedTimer waited;
