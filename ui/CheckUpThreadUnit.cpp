@@ -1,5 +1,7 @@
 #include "ui/CheckUpThreadUnit.h"
 
+#include <QPointer>
+
 #include "core/ConnectionTable.h"
 #include "core/Endpoints.h"
 #include "core/HttpGet.h"
@@ -48,8 +50,11 @@ TCheckUp::TCheckUp(TfrmMain& window, const ConnectionTable& table)
 {
     setObjectName(u"TCheckUp"_s);
     m_window.SetStatusText(u"Checking for update..."_s);
-    connect(m_get, &HttpGet::finished, this,
-        [this](bool ok, const QByteArray& body, const QString&) { answered(ok, body); });
+    // Queued: the question's box runs its own event loop, outside the request's stack.
+    connect(
+        m_get, &HttpGet::finished, this,
+        [this](bool ok, const QByteArray& body, const QString&) { answered(ok, body); },
+        Qt::QueuedConnection);
     HttpGet::Request request;
     request.url = Endpoints().updateCheckUrl;
     request.userAgent = kVersionCheckerAgent;
@@ -64,10 +69,14 @@ TCheckUp::~TCheckUp() = default;
 void TCheckUp::answered(bool ok, const QByteArray& body)
 {
     if (ok && UpdateAnnounced(body)) {
+        // The box waits for the user: the program may end meanwhile, and this check with it.
+        const QPointer<TCheckUp> self(this);
         const int answer = MsgBox::show(
             u"An update for Quorvel is available.  Click OK to go to the Quorvel Professional homepage.\n\n"
             "This message will continue to appear unless you upgrade or turn off \"Check For Updates\" in Options."_s,
             u"Update Available"_s, MsgBox::kOkCancel | MsgBox::kIconInformation);
+        if (!self)
+            return;
         // The Help menu's homepage command: the page, then the program minimises.
         if (answer == MsgBox::kIdOk && m_window.OpenEndpointClick(Endpoints().productHomepageUrl))
             m_window.minimizeProgram();

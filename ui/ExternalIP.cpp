@@ -24,13 +24,17 @@ public:
         , m_get(new HttpGet(this))
     {
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        connect(m_get, &HttpGet::finished, this, [this](bool ok, const QByteArray& body, const QString&) {
-            QGuiApplication::restoreOverrideCursor();
-            m_cursor = false;
-            const auto done = std::move(m_done);
-            deleteLater();
-            done(ok ? ExternalIPText(body) : QString());
-        });
+        // Queued: the answer's box runs its own event loop, outside the request's stack.
+        connect(
+            m_get, &HttpGet::finished, this,
+            [this](bool ok, const QByteArray& body, const QString&) {
+                QGuiApplication::restoreOverrideCursor();
+                m_cursor = false;
+                const auto done = std::move(m_done);
+                deleteLater();
+                done(ok ? ExternalIPText(body) : QString());
+            },
+            Qt::QueuedConnection);
         HttpGet::Request request;
         request.url = Endpoints().externalIpUrl;
         request.accept = "text/html, */*";

@@ -40,7 +40,7 @@ TfrmConsole::TfrmConsole(QWidget* parent)
         [this](const CommandRunner::Command&, int exitCode, bool crashed) {
             const QString last = Memo1->document()->lastBlock().text();
             append((last.isEmpty() ? QString() : u"\n"_s)
-                + (crashed ? u"[stopped]\n"_s : u"[exit code %1]\n"_s.arg(exitCode)));
+                + (crashed ? u"[ended by a signal]\n"_s : u"[exit code %1]\n"_s.arg(exitCode)));
         });
     connect(m_runner, &CommandRunner::finished, this, [this](bool stopped) {
         btnStop->setEnabled(false);
