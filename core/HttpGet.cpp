@@ -47,6 +47,8 @@ void HttpGet::start(const Request& request)
     if (m_reply)
         return;
     m_body.clear();
+    m_redirects = 0;
+    m_request = request;
     m_maxBytes = std::max<qint64>(request.maxBytes, 0);
     const QUrl url(request.url, QUrl::StrictMode);
     if (!allowedUrl(url)) {
@@ -54,24 +56,21 @@ void HttpGet::start(const Request& request)
         QTimer::singleShot(0, this, [this] { emit finished(false, {}, u"Not an http or https address."_s); });
         return;
     }
+    m_deadline->start(request.timeoutMs);
+    get(url);
+}
+
+void HttpGet::get(const QUrl& url)
+{
     QNetworkRequest req(url);
-    if (!request.userAgent.isEmpty())
-        req.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(request.userAgent));
-    if (!request.accept.isEmpty())
-        req.setRawHeader("Accept", request.accept);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    req.setMaximumRedirectsAllowed(kMaxRedirects);
-    req.setTransferTimeout(request.timeoutMs);
+    if (!m_request.userAgent.isEmpty())
+        req.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(m_request.userAgent));
+    if (!m_request.accept.isEmpty())
+        req.setRawHeader("Accept", m_request.accept);
+    // Redirects are followed here, one request at a time, so that each target is checked.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setTransferTimeout(m_request.timeoutMs);
     m_reply = m_manager->get(req);
-    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& to) {
-        // Only to http or https, and never from https down to http.
-        const bool downgrade
-            = m_reply->url().scheme().toLower() == u"https"_s && to.scheme().toLower() != u"https"_s;
-        if (allowedUrl(to) && !downgrade)
-            emit m_reply->redirectAllowed();
-        else
-            end(false, u"Redirected to an address that is not allowed."_s);
-    });
     connect(m_reply, &QNetworkReply::readyRead, this, [this] { readBody(); });
     connect(m_reply, &QNetworkReply::finished, this, [this] {
         if (!m_reply)
@@ -81,6 +80,11 @@ void HttpGet::start(const Request& request)
             return;
         }
         const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QUrl location = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+        if (status >= 300 && status <= 399 && location.isValid()) {
+            redirect(m_reply->url(), m_reply->url().resolved(location));
+            return;
+        }
         if (status < 200 || status > 299) {
             end(false, u"HTTP status %1"_s.arg(status));
             return;
@@ -89,7 +93,24 @@ void HttpGet::start(const Request& request)
         if (m_reply)
             end(true, {});
     });
-    m_deadline->start(request.timeoutMs);
+}
+
+void HttpGet::redirect(const QUrl& from, const QUrl& to)
+{
+    // Only to http or https, never from https down to http, and at most kMaxRedirects times.
+    const bool downgrade = from.scheme().toLower() == u"https"_s && to.scheme().toLower() != u"https"_s;
+    if (++m_redirects > kMaxRedirects) {
+        end(false, u"Too many redirects."_s);
+        return;
+    }
+    if (!allowedUrl(to) || downgrade) {
+        end(false, u"Redirected to an address that is not allowed."_s);
+        return;
+    }
+    QNetworkReply* old = std::exchange(m_reply, nullptr);
+    old->disconnect(this);
+    old->deleteLater();
+    get(to);
 }
 
 void HttpGet::readBody()

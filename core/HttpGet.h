@@ -43,12 +43,16 @@ signals:
     void finished(bool ok, const QByteArray& body, const QString& error);
 
 private:
+    void get(const QUrl& url);
+    void redirect(const QUrl& from, const QUrl& to);
     void readBody();
     void end(bool ok, const QString& error);
 
     QNetworkAccessManager* m_manager;
     QNetworkReply* m_reply = nullptr;
     QTimer* m_deadline;
+    Request m_request;
     QByteArray m_body;
     qint64 m_maxBytes = 0;
+    int m_redirects = 0;
 };

@@ -167,5 +167,5 @@ TEST(HttpGetTest, ARedirectLoopEnds)
     hop.extraHeaders = "Location: " + hop.url(u"/again"_s).toLatin1() + "\r\n";
     const Outcome out = fetch(requestTo(hop.url()));
     EXPECT_FALSE(out.ok);
-    EXPECT_LE(hop.requests.size(), 6);
+    EXPECT_LE(hop.requests.size(), 6) << out.error.toStdString() << " connections " << hop.connections;
 }

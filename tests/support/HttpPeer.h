@@ -59,23 +59,27 @@ public:
     }
 
 private:
+    // Answers each request as it completes (a client may send the next one on the same connection).
     void onRead(QTcpSocket* socket)
     {
-        QByteArray& head = m_heads[socket];
-        head += socket->readAll();
-        const qsizetype end = head.indexOf("\r\n\r\n");
-        if (end < 0 || socket->property("answered").toBool())
-            return;
-        socket->setProperty("answered", true);
-        requests.append(head.left(end));
+        QByteArray& buffer = m_heads[socket];
+        buffer += socket->readAll();
+        for (qsizetype end; (end = buffer.indexOf("\r\n\r\n")) >= 0;) {
+            requests.append(buffer.left(end));
+            buffer.remove(0, end + 4);
+            answer(socket);
+        }
+    }
+
+    void answer(QTcpSocket* socket)
+    {
         switch (mode) {
         case Mode::Silent:
             return;
         case Mode::Answer:
             socket->write("HTTP/1.1 " + QByteArray::number(status)
-                + " Scripted\r\nContent-Type: text/plain\r\n" + extraHeaders + "Content-Length: "
-                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-            socket->disconnectFromHost();
+                + " Scripted\r\nContent-Type: text/plain\r\n" + extraHeaders
+                + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
             return;
         case Mode::Endless: {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
