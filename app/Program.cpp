@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -50,6 +51,9 @@
 #include "platform/SystemFacts.h"
 #include "platform/Uptime.h"
 #include "ui/InfoPanel.h"
+#include "ui/CheckUpThreadUnit.h"
+#include "ui/DebugMenu.h"
+#include "ui/ToolsCommands.h"
 #include "ui/main.h"
 #include "ui/unSplash.h"
 
@@ -266,6 +270,17 @@ Program::Program(QObject* parent)
 
     // A click on a trojan of the port window minimises the program before its page opens.
     connect(&PortInfoForm(), &TfrmPortInfo::minimizeProgram, window, &TfrmMain::minimizeProgram);
+
+    // The hidden Debug menu (Shift+F8).
+    InstallDebugMenu(*window, *m_netBIOS);
+
+    // File > Display Local NetBIOS Table: the text the start-up lookup kept.
+    connect(window->action(u"actNetBiosTable"_s), &QAction::triggered, this,
+        [this] { DisplayLocalNetBIOSTableClick(m_window.get(), m_netBIOS->facts().NetBIOSText); });
+
+    // The update check, from the same timer while checkUpdates is on (nothing while no version file
+    // is configured).
+    connect(window, &TfrmMain::updateCheckDue, this, [this] { TCheckUp::start(*m_window, *m_table); });
 
     // A menu toggle changed a setting (the window's toggles, Enable Logging): saved at once.
     connect(window, &TfrmMain::settingsToggled, this, &Program::SaveToggledSettings);

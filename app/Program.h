@@ -39,6 +39,7 @@ struct SmtpSettings;
 //   ProgramEvents --view bar entries (RuleActions)--> TfrmMain's view bar, which docks to the
 //                                    session's DesktopShell
 //   TInfoPanel (in TfrmMain) <-- SystemInfo (uptimes, LocalNetBIOS facts, statistics, machine)
+//   TfrmMain --updateCheckDue--> TCheckUp (the version file; frees itself)
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {

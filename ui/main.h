@@ -444,6 +444,8 @@ signals:
     void testEmailRequested(const QString& to);
     // The one-shot start-up timer asks for the NetBIOS lookup of the local address.
     void localNetBIOSLookupDue();
+    // The same timer asks for the update check while checkUpdates is on.
+    void updateCheckDue();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -392,8 +392,9 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::runonceTimer()
 {
     ++m_runonceCount;
-    // The update check comes with its part.
     emit localNetBIOSLookupDue();
+    if (Settings().checkUpdates)
+        emit updateCheckDue();
     if (Settings().startintray)
         minimizeProgram();
 }

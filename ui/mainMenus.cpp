@@ -22,6 +22,8 @@
 #include "rules/RuleActions.h"
 #include "rules/forms/RulesMenus.h"
 #include "ui/mainImages.h"
+#include "ui/ExternalIP.h"
+#include "ui/ToolsCommands.h"
 
 using namespace Qt::StringLiterals;
 using MainActions::markLater;
@@ -56,8 +58,9 @@ void TfrmMain::setupMenus()
     QAction* server = makeAction(u"actServer"_s, u"Quorvel Server"_s);
     server->setCheckable(true);
     markLater(server);
-    markLater(makeAction(u"actRoutingTable"_s, u"Display Routing Table"_s));
-    markLater(makeAction(u"actNetBiosTable"_s, u"Display Local NetBIOS Table"_s));
+    connect(makeAction(u"actRoutingTable"_s, u"Display Routing Table"_s), &QAction::triggered, this,
+        [this] { DisplayRoutingTableClick(this); });
+    makeAction(u"actNetBiosTable"_s, u"Display Local NetBIOS Table"_s); // the program shows its table
     markLater(makeAction(u"actBulkImport"_s, u"Import / Resolve bulk IP list..."_s));
     connect(makeAction(u"actSaveTable"_s, u"Save Connection Table..."_s), &QAction::triggered, this,
             [this] { Saveconnectionstofile1Click(); });
@@ -167,7 +170,8 @@ void TfrmMain::setupMenus()
             [this] { BanishHostname1Click(); });
     connect(makeAction(u"actTestEmail"_s, u"Send Test Email..."_s), &QAction::triggered, this,
             [this] { SendTestEmail1Click(); });
-    markLater(makeAction(u"actExternalIp"_s, u"Get External IP Address"_s));
+    connect(makeAction(u"actExternalIp"_s, u"Get External IP Address"_s), &QAction::triggered, this,
+        [this] { GetExternalIPAddressClick(this); });
     connect(makeAction(u"actNuke"_s, u"Nuke Connections..."_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
             &QAction::triggered, this, [this] { Nukeconnections1Click(); });
     markLater(makeAction(u"actWebStatus"_s, u"Show WebServer status"_s));
@@ -192,7 +196,8 @@ void TfrmMain::setupMenus()
                            u"Netstat Routing Table (netstat -r)"_s,
                            u"ARP IP-To-Physical-Address Table (arp -a)"_s};
     for (size_t i = 0; i < std::size(dos); ++i)
-        markLater(makeAction(u"actDos"_s + QString::number(i + 1), dos[i]));
+        connect(makeAction(u"actDos"_s + QString::number(i + 1), dos[i]), &QAction::triggered, this,
+            [this, i] { DosCommandClick(*this, ConsoleCommands::Item(i)); });
 
     // ----- Help -----
     connect(makeAction(u"actReadme"_s, u"Readme file"_s), &QAction::triggered, this, [this] { ReadmeClick(); });

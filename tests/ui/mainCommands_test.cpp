@@ -305,9 +305,8 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
 TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
-    for (const char* name : {"actServer", "actRoutingTable", "actBulkImport", "actOptions",
-                             "actLookupTools", "actExternalIp", "actTraceRoute", "actNbLookup",
-                             "actDos1"}) {
+    for (const char* name : {"actServer", "actBulkImport", "actOptions", "actLookupTools",
+                             "actTraceRoute", "actNbLookup"}) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());

@@ -34,8 +34,8 @@ File|Refresh Connections|Ctrl+R|E
 File|Display Recent Messages||E
 File|-
 File|Quorvel Server [OFF]||d[ ]
-File|Display Routing Table||d
-File|Display Local NetBIOS Table||d
+File|Display Routing Table||E
+File|Display Local NetBIOS Table||E
 File|Import / Resolve bulk IP list...||d
 File|-
 File|Save Connection Table...||E
@@ -128,7 +128,7 @@ Tools|-
 Tools|Google Search...|Ctrl+G|E
 Tools|Banish Hostname...||E
 Tools|Send Test Email...||E
-Tools|Get External IP Address||d
+Tools|Get External IP Address||E
 Tools|RWHOIS||d hidden
 Tools/RWHOIS|Other...||E
 Tools|Nuke Connections...|Ctrl+Alt+N|E
@@ -142,17 +142,17 @@ Tools|Shut Down...||d hidden
 Tools|Run...||E
 Tools|-
 Tools|Options...|Ctrl+O|d
-DOS Commands|Ping||d
-DOS Commands|Show Computers (net view)||d
-DOS Commands|Show User Accounts (net user)||d
-DOS Commands|Show Local Groups (net localgroup)||d
-DOS Commands|Show Workstation Stats (net statistics workstation)||d
-DOS Commands|Show Workstation Config (net config workstation)||d
-DOS Commands|Show Server Stats (net statistics server)||d
-DOS Commands|Show Server Config (net config server)||d
-DOS Commands|Netstat Components Sequence (netstat -b -v)||d
-DOS Commands|Netstat Routing Table (netstat -r)||d
-DOS Commands|ARP IP-To-Physical-Address Table (arp -a)||d
+DOS Commands|Ping||E
+DOS Commands|Show Computers (net view)||E
+DOS Commands|Show User Accounts (net user)||E
+DOS Commands|Show Local Groups (net localgroup)||E
+DOS Commands|Show Workstation Stats (net statistics workstation)||E
+DOS Commands|Show Workstation Config (net config workstation)||E
+DOS Commands|Show Server Stats (net statistics server)||E
+DOS Commands|Show Server Config (net config server)||E
+DOS Commands|Netstat Components Sequence (netstat -b -v)||E
+DOS Commands|Netstat Routing Table (netstat -r)||E
+DOS Commands|ARP IP-To-Physical-Address Table (arp -a)||E
 Help|Readme file||E
 Help|Quorvel Manual|F1|E
 Help|Tips||E
@@ -163,6 +163,23 @@ Help|Tavmoor Software homepage||d hidden
 Help|Send Feedback to Tavmoor Software||d hidden
 Help|-
 Help|About...||E
+Debug|Turn On Debug Window||E
+Debug|5_second_proc||E
+Debug|runningPStime||E
+Debug|copyLogsOver||E
+Debug|dontShowAgain||E
+Debug|SecondsToTimeStr||E
+Debug|SecondsToTimeStr4a||E
+Debug|GetExternalIP||E
+Debug|NoBrackets||E
+Debug|GetWhoisServer1||E
+Debug|getDomainName||E
+Debug|lft||E
+Debug|getMACaddress||E
+Debug|getWorkgroup||E
+Debug|old||E
+Debug/old|s/h|Shift+F8|E
+Debug/old|ws||E
 cmenu1|&View Alert||d hidden
 cmenu1|- hidden
 cmenu1|Refresh Connections|Ctrl+R|E
@@ -222,7 +239,7 @@ traypop/&Tools|-
 traypop/&Tools|Google Search...|Ctrl+G|E
 traypop/&Tools|Banish Hostname...||E
 traypop/&Tools|Send Test Email...||E
-traypop/&Tools|Get External IP Address||d
+traypop/&Tools|Get External IP Address||E
 traypop/&Tools|RWHOIS||d hidden
 traypop/&Tools/RWHOIS|Other...||E
 traypop/&Tools|Nuke Connections...|Ctrl+Alt+N|E

@@ -28,14 +28,14 @@ using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
 
 namespace {
-class MainWindowX11Test : public MainWindowTest {};
+class MainWindowX11Test : public MainWindowTest { };
 } // namespace
 
 TEST_F(MainWindowX11Test, FileMenuRefreshAndTheRefreshButtonWithRealClicks)
 {
     QRV_REQUIRE_DESKTOP();
     X11Desktop& desktop = *X11Desktop::instance();
-    source.tcp.rows = {row(1, 443)};
+    source.tcp.rows = { row(1, 443) };
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
@@ -239,4 +239,24 @@ TEST_F(MainWindowX11Test, RealTypingPutsOnlyDigitsIntoThePortEntry)
     QTest::qWait(100);
     EXPECT_EQ(ports.cbPort->currentText(), u"80"_s);
     ports.hide();
+}
+
+TEST_F(MainWindowX11Test, ShiftF8FromTheKeyboardShowsAndHidesTheDebugMenu)
+{
+    QRV_REQUIRE_DESKTOP();
+    X11Desktop& desktop = *X11Desktop::instance();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return window->isActiveWindow(); }, 10000));
+    auto* debug = window->findChild<QMenu*>(u"mnuDebug"_s);
+    ASSERT_NE(debug, nullptr);
+    EXPECT_FALSE(debug->menuAction()->isVisible());
+    const QStringList key = { u"key"_s, u"shift+F8"_s }; // real input (XTEST) to the active window
+    int exitCode = -1;
+    desktop.run(u"xdotool"_s, key, &exitCode);
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_TRUE(X11Desktop::waitFor([debug] { return debug->menuAction()->isVisible(); }, 10000));
+    desktop.run(u"xdotool"_s, key, &exitCode);
+    EXPECT_TRUE(X11Desktop::waitFor([debug] { return !debug->menuAction()->isVisible(); }, 10000));
 }
