@@ -91,6 +91,8 @@ TConnectionList& ConnectionList();
 // The age of an entry in seconds: the time-of-day part of now - FirstSeen (whole days are not
 // counted, so it runs 0..86399 and starts again every 24 hours).
 int GetConnectionAge(const TConnection& entry);
+// The age GetConnectionAge gives for an entry first seen ms milliseconds ago.
+int ConnectionAgeOfMs(qint64 ms);
 // The number of entries of ConnectionList() whose RemoteHost equals host exactly; 0 for an empty
 // text. Read from the count the list keeps, not a scan.
 int NumberOfConnections(const QString& host);

@@ -51,7 +51,7 @@ void TfrmMain::setupMenus()
             [this] { DisplayRecentMessages1Click(); });
     QAction* server = makeAction(u"actServer"_s, u"Quorvel Server"_s);
     server->setCheckable(true);
-    markLater(server);
+    connect(server, &QAction::triggered, this, [this] { QuorvelServer1Click(); });
     markLater(makeAction(u"actRoutingTable"_s, u"Display Routing Table"_s));
     markLater(makeAction(u"actNetBiosTable"_s, u"Display Local NetBIOS Table"_s));
     markLater(makeAction(u"actBulkImport"_s, u"Import / Resolve bulk IP list..."_s));
@@ -157,7 +157,8 @@ void TfrmMain::setupMenus()
     markLater(makeAction(u"actExternalIp"_s, u"Get External IP Address"_s));
     connect(makeAction(u"actNuke"_s, u"Nuke Connections..."_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
             &QAction::triggered, this, [this] { Nukeconnections1Click(); });
-    markLater(makeAction(u"actWebStatus"_s, u"Show WebServer status"_s));
+    connect(makeAction(u"actWebStatus"_s, u"Show WebServer status"_s), &QAction::triggered, this,
+        [this] { webserv1Click(); });
     connect(makeAction(u"actClearCache"_s, u"Clear DNS Cache"_s), &QAction::triggered, this,
             [this] { ClearDNSCache1Click(); });
     connect(makeAction(u"actEditCache"_s, u"Edit DNS Cache"_s), &QAction::triggered, this,
