@@ -7,12 +7,14 @@
 //   phase: the request time or idle time while reading, the login delay, the page time, the write
 //   time and the linger. Each arming bumps a generation; a handler that finds another generation
 //   was overtaken (a timer that had already expired when it was re-armed still calls its handler).
-// - Events reach the GUI thread through GuiThread::post with a context object that stop() frees,
-//   so none runs after the server is gone.
+// - Events reach the GUI thread through GuiThread::post with a context object that stop() frees
+//   once the worker has ended (the worker reads it for every post), so none runs after the server
+//   is gone.
 #include "stats/StatusHttpServer.h"
 
 #include <atomic>
 #include <deque>
+#include <thread>
 #include <unordered_map>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -27,7 +29,6 @@
 #include <QObject>
 #include <QRandomGenerator>
 #include <QStringDecoder>
-#include <QThread>
 
 #include "core/WebPassword.h"
 #include "framework/GuiThread.h"
@@ -213,7 +214,7 @@ struct StatusHttpServer::Impl {
     std::unique_ptr<QObject> context; // GUI thread: what the events are posted with
     std::unique_ptr<asio::io_context> io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
-    QThread* thread = nullptr;
+    std::thread thread; // the worker: a standard thread, whose end every checker sees
     std::atomic<int> listenPort { 0 };
     std::atomic<bool> isRunning { false };
 
@@ -633,9 +634,7 @@ QString StatusHttpServer::start(const QString& address, int port, const Access& 
         d.setAccess(access);
         d.useAcceptor(acceptor);
     });
-    d.thread = QThread::create([io = d.io.get()] { io->run(); });
-    d.thread->setObjectName(u"StatusServer"_s);
-    d.thread->start();
+    d.thread = std::thread([io = d.io.get()] { io->run(); });
     d.isRunning = true;
     return {};
 }
@@ -684,18 +683,15 @@ void StatusHttpServer::deliverPage(const std::vector<quint64>& ids, const QByteA
 void StatusHttpServer::stop()
 {
     Impl& d = *m_impl;
-    // Events already handed over are dropped with their context.
-    d.context.reset();
-    if (!d.io)
+    if (!d.io) {
+        d.context.reset();
         return;
+    }
     d.isRunning = false;
     d.work.reset();
     d.io->stop();
-    if (d.thread) {
-        d.thread->wait();
-        delete d.thread;
-        d.thread = nullptr;
-    }
+    if (d.thread.joinable())
+        d.thread.join();
     // The worker has ended: its objects are freed here, the sessions with the handlers that hold them.
     d.waiting.clear();
     if (d.acceptor) {
@@ -704,6 +700,9 @@ void StatusHttpServer::stop()
         d.acceptor.reset();
     }
     d.io.reset();
+    // Events already handed over are dropped with their context, freed only now that the worker,
+    // which posts with it, has ended.
+    d.context.reset();
     d.gates.clear();
     d.rememberedLogins.clear();
     d.accessSet = false;

@@ -4,7 +4,9 @@
 // cap, an oversized header with the memory left flat, a port in use, and a listener moved.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "core/WebPassword.h"
@@ -391,10 +393,11 @@ TEST_F(StatusHttpServerTest, APortInUseIsReportedAndAListenerCanMove)
     const int second = server.port();
     EXPECT_NE(second, first);
     const auto [oldRefused, newServed] = ServeWhile([&] {
-        Client old(first);
+        // An answer on the new port shows the worker took it up, having closed the old one first.
         Client next(second);
         next.send(Get());
         const auto reply = next.read();
+        Client old(first);
         return std::make_pair(!old.connected(), reply && reply->status == 200);
     });
     EXPECT_TRUE(oldRefused);
@@ -413,4 +416,51 @@ TEST_F(StatusHttpServerTest, StopClosesEveryConnection)
     EXPECT_EQ(server.connections(), 0);
     Client after(port);
     EXPECT_FALSE(after.connected());
+}
+
+TEST_F(StatusHttpServerTest, StopWhileRequestsStreamInIsClean)
+{
+    // Clients keep asking while the GUI side stops and starts the server again: the events the
+    // worker is handing over at that moment are dropped, never delivered to a server that is gone.
+    start();
+    const int fixedPort = port;
+    server.stop();
+    std::atomic<bool> done { false };
+    std::atomic<int> answered { 0 };
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.emplace_back([&] {
+            while (!done) {
+                Client client(fixedPort);
+                if (!client.connected()) {
+                    std::this_thread::sleep_for(2ms); // between a stop and the next start
+                    continue;
+                }
+                for (int n = 0; n < 20 && !done; ++n) {
+                    if (!client.send(Get()) || !client.read())
+                        break;
+                    ++answered;
+                }
+            }
+        });
+    }
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_EQ(server.start(u"127.0.0.1"_s, fixedPort, access, limits), QString());
+        const int before = answered;
+        QElapsedTimer waited;
+        waited.start();
+        while (answered < before + 20 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        server.stop();
+        EXPECT_FALSE(server.running());
+        EXPECT_EQ(server.connections(), 0);
+    }
+    done = true;
+    for (std::thread& client : clients)
+        client.join();
+    EXPECT_GE(answered.load(), 8 * 20);
+    // Nothing handed over before the last stop comes afterwards.
+    const std::size_t heard = arrivals.size();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(arrivals.size(), heard);
 }
