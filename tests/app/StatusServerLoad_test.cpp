@@ -12,6 +12,7 @@
 
 #include "rules/unLog.h"
 #include "tests/app/StatusServerFixture.h"
+#include "tests/support/LiveSockets.h"
 
 using namespace Qt::StringLiterals;
 using namespace StatusServerFixture;
@@ -173,4 +174,77 @@ TEST_F(StatusServerTest, LoadFromWrkIsServedWholeWhileTheGuiKeepsItsPace)
     const QByteArray text = log.readAll();
     EXPECT_EQ(quint64(text.count("Server: GET from 127.0.0.1")), web()->RequestCount());
     EXPECT_EQ(quint64(text.count("Server: Authorized Login")), web()->RequestCount());
+}
+
+TEST_F(StatusServerTest, SlowClientsTimeOutAndLoadWithoutKeepAliveIsServedWhole)
+{
+    std::vector<NetTables::TcpRow> rows;
+    for (int i = 1; i <= 500; ++i)
+        rows.push_back(row(i, 1000 + i));
+    showRows(rows, 0);
+    limits.maxConnections = 20;
+    program->setStatusServerOptions(u"127.0.0.1"_s, limits, 0);
+    toggleServer();
+    ASSERT_GT(port(), 0);
+    const int socketsBefore = tcpSockets();
+    const StatusHttpServer& server = web()->server();
+
+    // A flood of clients that never finish their request fills every place: the next is turned
+    // away, and each of them gets 408 and is closed once its request time is over.
+    const auto [floodAnswers, turnedAway] = HttpProbe::ServeWhile([&] {
+        std::vector<std::unique_ptr<HttpProbe::Client>> slow;
+        for (int i = 0; i < limits.maxConnections; ++i) {
+            slow.push_back(std::make_unique<HttpProbe::Client>(port()));
+            slow.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
+        }
+        LiveSockets::waitFor([&] { return server.connections() == limits.maxConnections; });
+        HttpProbe::Client extra(port());
+        const bool closed = extra.closedByServer();
+        int timedOut = 0;
+        for (const auto& client : slow) {
+            const auto reply = client->read();
+            if (reply && reply->status == 408 && client->closedByServer())
+                ++timedOut;
+        }
+        return std::make_pair(timedOut, closed);
+    });
+    EXPECT_EQ(floodAnswers, limits.maxConnections);
+    EXPECT_TRUE(turnedAway);
+    ASSERT_TRUE(ServeUntil([&] { return server.connections() == 0; }));
+
+    // Then wrk with a new connection for every request: every one served whole.
+    QTemporaryDir dir;
+    const QString script = dir.filePath(u"check.lua"_s);
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kScript);
+    }
+    const ProcessRun wrk = RunServing(u"/usr/bin/wrk"_s,
+        { u"-t2"_s, u"-c10"_s, u"-d2s"_s, u"--timeout"_s, u"5s"_s, u"-H"_s, u"Connection: close"_s, u"-s"_s,
+            script, url() },
+        60000);
+    ASSERT_TRUE(wrk.finished) << wrk.err.toStdString();
+    ASSERT_EQ(wrk.exitCode, 0) << wrk.err.toStdString();
+    const QString out = QString::fromUtf8(wrk.out);
+    const qint64 requests = resultOf(out, u"requests"_s);
+    ASSERT_GT(requests, 50) << out.toStdString();
+    EXPECT_EQ(resultOf(out, u"bad"_s), 0) << out.toStdString();
+    for (const QString& error : { u"connect"_s, u"read"_s, u"write"_s, u"status"_s, u"timeout"_s })
+        EXPECT_EQ(resultOf(out, error), 0) << error.toStdString() << ": " << out.toStdString();
+
+    ServeUntil([&] {
+        const auto c = server.counters();
+        return server.connections() == 0 && web()->RequestCount() == c.requests
+            && web()->BytesServed() == c.pageBytes;
+    });
+    const auto counters = server.counters();
+    EXPECT_EQ(counters.timedOut, quint64(limits.maxConnections));
+    EXPECT_GE(counters.turnedAway, 1u);
+    EXPECT_EQ(web()->RequestCount(), counters.requests);
+    EXPECT_EQ(web()->BytesServed(), counters.pageBytes);
+    EXPECT_GE(qint64(counters.requests), requests);
+    EXPECT_LE(qint64(counters.requests), requests + 10);
+    EXPECT_GE(counters.accepted, counters.requests) << "a connection for every request";
+    EXPECT_EQ(tcpSockets(), socketsBefore) << "every connection's socket is closed";
 }
