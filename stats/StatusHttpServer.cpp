@@ -12,6 +12,7 @@
 //   is gone.
 #include "stats/StatusHttpServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <thread>
@@ -355,7 +356,9 @@ private:
         const StatusRequest::Request& request = m_reader.request();
         ++m_server.requests;
         m_id = ++m_server.nextId;
-        m_keepAlive = request.keepAlive;
+        // The connection's last request is told so, and the connection goes after its answer.
+        m_keepAlive = request.keepAlive
+            && m_requestsServed + 1 < quint64(std::max(1, m_server.limits.requestsPerConnection));
         m_version = request.version;
         m_head = request.method == StatusRequest::Method::Head;
         m_phase = Phase::Deciding;

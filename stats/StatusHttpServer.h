@@ -22,8 +22,9 @@
 // Connections: at most maxConnections at once (beyond that a new one is closed at once); HTTP/1.1
 // keep-alive, "Connection: close" and HTTP/1.0 honoured; a request must be whole within the
 // request time from its first byte (else 408 and close), a kept connection waits the idle time for
-// the next one. A failed request is answered with Connection: close; what the client still sends
-// is read and dropped for a short while so that it gets the answer.
+// the next one, and serves at most requestsPerConnection requests. A failed request is answered with
+// Connection: close; what the client still sends is read and dropped for a short while so that it gets the
+// answer.
 //
 // Logins (Basic): the user name and the password are checked against the stored salted hash
 // (core/WebPassword), in constant time; credentials that passed are remembered by a keyed digest
@@ -41,6 +42,7 @@ public:
         std::chrono::milliseconds badLoginDelay { 1000 }; // a refused login waits this long
         std::chrono::milliseconds lingerTime { 2000 }; // reading what a closed-on client still sends
         int maxConnections = 64;
+        int requestsPerConnection = 100; // the last one is answered with Connection: close
     };
 
     struct Access {

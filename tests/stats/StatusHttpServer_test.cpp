@@ -180,6 +180,29 @@ TEST_F(StatusHttpServerTest, KeepAliveHeadAndTheWaysAConnectionEnds)
             quint64(kPage.size()) }));
 }
 
+TEST_F(StatusHttpServerTest, AConnectionServesItsNumberOfRequestsThenCloses)
+{
+    limits.requestsPerConnection = 3;
+    start();
+    const auto [replies, closed] = ServeWhile([&] {
+        std::vector<std::optional<HttpProbe::Reply>> out;
+        Client client(port);
+        for (int i = 0; i < 3; ++i) {
+            client.send(Get());
+            out.push_back(client.read());
+        }
+        return std::make_pair(out, client.closedByServer());
+    });
+    ASSERT_EQ(replies.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(replies[i].has_value()) << i;
+        EXPECT_EQ(replies[i]->status, 200) << i;
+        EXPECT_EQ(replies[i]->header("connection"), i < 2 ? "" : "close") << i;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server.counters().pages, 3u);
+}
+
 TEST_F(StatusHttpServerTest, LoginsAreCheckedAndAFailureCostsTheDelay)
 {
     access.needAuth = true;
