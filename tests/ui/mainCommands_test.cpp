@@ -295,7 +295,7 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
 TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
-    for (const char* name : {"actServer", "actRoutingTable", "actBulkImport", "actOptions",
+    for (const char* name : {"actRoutingTable", "actBulkImport", "actOptions",
                              "actLookupTools", "actBanish", "actExternalIp", "actTraceRoute", "actNbLookup",
                              "actProcessInfo", "actShowViewbar", "actShowInfoPan", "actDos1"}) {
         SCOPED_TRACE(name);

@@ -29,7 +29,7 @@ const char kMenuTree[] = R"(
 File|Refresh Connections|Ctrl+R|E
 File|Display Recent Messages||E
 File|-
-File|Quorvel Server [OFF]||d[ ]
+File|Quorvel Server [OFF]||E[ ]
 File|Display Routing Table||d
 File|Display Local NetBIOS Table||d
 File|Import / Resolve bulk IP list...||d
