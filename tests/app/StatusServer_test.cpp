@@ -303,12 +303,15 @@ TEST_F(StatusServerWiring, TheMemoStartsAgainAfter31000Characters)
 {
     toggleServer();
     const int served = HttpProbe::ServeWhile([&] {
-        HttpProbe::Client client(port());
         int ok = 0;
-        for (int i = 0; i < 500; ++i) {
-            client.send(HttpProbe::Get());
-            if (client.read())
-                ++ok;
+        // Fifty requests on each connection (one serves at most a hundred).
+        for (int c = 0; c < 10; ++c) {
+            HttpProbe::Client client(port());
+            for (int i = 0; i < 50; ++i) {
+                client.send(HttpProbe::Get());
+                if (client.read())
+                    ++ok;
+            }
         }
         return ok;
     });
