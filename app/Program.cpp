@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QUrl>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -46,7 +48,10 @@
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "rules/unSendMail.h"
+#include "stats/ConnectionRows.h"
+#include "stats/StatusPage.h"
 #include "stats/unStats.h"
+#include "stats/unWebServ.h"
 #include "platform/LocalIdentity.h"
 #include "platform/SystemFacts.h"
 #include "platform/Uptime.h"
@@ -210,6 +215,70 @@ private:
     std::optional<SystemFacts::Facts> m_machine;
 };
 
+// The status server's side of the program: what its window asks of the main window, the log and
+// the models, and what the main window's server commands ask of it.
+class Program::StatusServer final : public WebServHost, public StatusServerControl {
+public:
+    explicit StatusServer(Program& program)
+        : m_program(program)
+    {
+    }
+
+    void setServerPicture(int image) override { m_program.m_window->setServerPicture(image); }
+    void setServerHint(const QString& hint) override { m_program.m_window->imgServer->setToolTip(hint); }
+    void setStatusText(const QString& text) override { m_program.m_window->SetStatusText(text); }
+    void addLogLines(const QStringList& lines) override
+    {
+        const TLogBatch batch; // the day's file opened once for them all
+        for (const QString& line : lines)
+            m_program.m_events->addLogLine(line);
+    }
+    quint64 pageGeneration() const override { return m_program.m_pageGeneration; }
+    QByteArray buildPage(const StatusPageOptions& options) override
+    {
+        PageFacts facts;
+        facts.hostName = LocalHostName;
+        facts.address = LocalAddress;
+        facts.now = Clock::now();
+        facts.programUptimeSeconds = (Clock::tickCount() - StartTick) / 1000;
+        facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
+        // The rows the list shows, as it shows them, from the models (never from the list view).
+        const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(ColumnSettings());
+        ConnectionRows rows(
+            m_program.m_table->list(), m_program.m_window->connectionFilter(), *m_program.m_names, facts.now);
+        rows.onlyColumns(shown);
+        StatusPageStats stats;
+        if (const TfrmStats* window = m_program.m_window->statsWindow()) {
+            stats.snapshot = &window->counters();
+            stats.adapter = window->adapter();
+        }
+        return StatusPageText(facts, options, shown, rows, stats);
+    }
+    void stopServer() override { m_program.m_window->QuorvelServer1Click(); }
+    void showReport(const QUrl& url) override
+    {
+        Launcher::instance().openUrl(url);
+        m_program.m_window->MinimizeToTray();
+    }
+
+    bool serverRunning() const override { return m_program.m_webServ && m_program.m_webServ->running(); }
+    QString serverFailure() const override { return m_program.m_serverFailure; }
+    void showServerWindow() override
+    {
+        TfrmWebServ* window = m_program.m_webServ;
+        if (!window)
+            return;
+        if (window->isMinimized())
+            window->showNormal();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+
+private:
+    Program& m_program;
+};
+
 Program::Program(QObject* parent)
     : QObject(parent)
     , m_desktopShell(X11DesktopShell::forSession())
@@ -222,9 +291,13 @@ Program::Program(QObject* parent)
     , m_systemInfo(std::make_unique<SystemInfo>(*this))
     , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events))
     , m_mail(std::make_unique<MailSender>(*m_actions))
+    , m_statusServer(std::make_unique<StatusServer>(*this))
 {
     frmMain = m_window.get();
     TfrmMain* window = m_window.get();
+    window->setStatusServer(m_statusServer.get());
+    // What the status server's kept page shows changed: the next request gets a new page.
+    connect(window, &TfrmMain::rowsShown, this, [this] { ++m_pageGeneration; });
 
     // What the connection table reports goes to the main window's status bar and countdown.
     connect(m_table.get(), &ConnectionTable::statusText, window, &TfrmMain::SetStatusText);
@@ -241,6 +314,10 @@ Program::Program(QObject* parent)
     // The statistics window lives with the main window; its byte counters drive the lights.
     auto* stats = new TfrmStats({}, window);
     window->setStatsWindow(stats);
+    connect(stats, &TfrmStats::statsRefreshed, this, [this] {
+        if (Settings().wsIncludeStats)
+            ++m_pageGeneration;
+    });
     connect(window, &TfrmMain::netStatsRequested, stats, [stats] {
         if (stats->isMinimized())
             stats->showNormal();
@@ -300,6 +377,12 @@ Program::Program(QObject* parent)
 
 Program::~Program()
 {
+    // The server first: nothing of it may outlive what its window asks of the program.
+    if (m_webServ) {
+        m_webServ->stop();
+        delete m_webServ;
+    }
+    m_window->setStatusServer(nullptr);
     SetLoggingSwitchedHandler({});
     Problems::setSink({});
     DestroyRulesWindows();
@@ -356,9 +439,8 @@ SmtpSettings Program::smtpSettings() const
 
 QString Program::statusServerUrl() const
 {
-    // The HTTP status server is not part of this version yet, so it never runs. Once it is:
-    // StatusServerUrl(LocalAddress, Settings().wsPort) while it listens.
-    return {};
+    const int port = statusServerPort();
+    return port > 0 ? StatusServerUrl(LocalAddress, port) : QString();
 }
 
 void Program::ShowStartupProblems()
@@ -452,7 +534,10 @@ void Program::StartUp()
     // The rules' windows, the name cache, the rules.
     CreateRulesWindows(m_window.get(), *m_actions);
     LoadDNSCache();
-    setPendingChangedCallback([this] { m_table->UpdatePendingStatus(); });
+    setPendingChangedCallback([this] {
+        m_table->UpdatePendingStatus();
+        ++m_pageGeneration; // a host name the list shows may have come
+    });
     LoadRules();
 
     // Columns and settings, then the first refresh.
@@ -498,9 +583,81 @@ void Program::ApplySettings()
         stats->setFlashStats(Settings().flashStats);
         stats->setUpdateInterval(Settings().statsUpdateTime);
     }
+    // The status server, and what its page shows.
+    ++m_pageGeneration;
+    applyStatusServer();
     // The log.
     if (Settings().lDoLog)
         m_events->addLogLine(LogLines::started(Clock::now()));
+}
+
+void Program::applyStatusServer()
+{
+    if (!Settings().wsEnabled) {
+        if (m_webServ)
+            freeStatusServer();
+        m_serverFailure.clear();
+        m_window->setServerRunning(false);
+        return;
+    }
+    TfrmWebServ::Config config;
+    config.address = m_serverAddress;
+    config.port = m_serverPort >= 0 ? m_serverPort : ClampPort(Settings().wsPort, 11131);
+    config.access = { Settings().wsNeedAuth, Settings().wsUsername, Settings().wsPasswordHash };
+    config.limits = m_serverLimits;
+    config.page
+        = { Settings().wsMetaRefresh, MetaRefreshSeconds(Settings().wsMetaTime), Settings().wsIncludeStats };
+    QString failure;
+    if (m_webServ) {
+        // Running: the login and the page follow at once, another port listens anew.
+        failure = m_webServ->configure(config);
+        if (failure.isEmpty())
+            return;
+        freeStatusServer();
+    } else {
+        auto* window = new TfrmWebServ(*m_statusServer, m_window.get());
+        failure = window->start(config);
+        if (failure.isEmpty()) {
+            m_webServ = window;
+            m_serverFailure.clear();
+            window->Label1->setText(u"Server is running."_s);
+            m_window->setServerRunning(true);
+            return;
+        }
+        delete window;
+    }
+    // A port in use or the like: the server shows stopped and the user hears why.
+    m_serverFailure = ServerTexts::couldNotStart(failure);
+    m_window->setServerRunning(false);
+    Problems::report(m_serverFailure);
+}
+
+void Program::freeStatusServer()
+{
+    TfrmWebServ* window = m_webServ;
+    m_webServ = nullptr;
+    // Stopped now; the window goes later, as the command that stops the server may be its own.
+    window->stop();
+    window->hide();
+    window->deleteLater();
+    m_window->setServerRunning(false);
+}
+
+TfrmWebServ* Program::webServWindow() const
+{
+    return m_webServ;
+}
+
+int Program::statusServerPort() const
+{
+    return m_webServ && m_webServ->running() ? m_webServ->port() : 0;
+}
+
+void Program::setStatusServerOptions(const QString& address, const StatusHttpServer::Limits& limits, int port)
+{
+    m_serverAddress = address;
+    m_serverLimits = limits;
+    m_serverPort = port;
 }
 
 void Program::ShutDownProgram(ShutDownCause cause)
@@ -518,6 +675,9 @@ void Program::ShutDownProgram(ShutDownCause cause)
     }
     ShuttingDown() = true;
     m_window->stopTimers();
+    // No more requests: the server stops (wsEnabled is kept as the user left it).
+    if (m_webServ)
+        m_webServ->stop();
     m_window->CloseViewBar();
 
     // Only what was loaded is saved: a file that could not be read keeps the user's data.

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include "app/DesktopCheck.h"
 #include "core/ProgramState.h"
 #include "rules/RuleActions.h"
 #include "rules/RulesData.h"
+#include "stats/StatusHttpServer.h"
 
 class ConnectionEventSink;
 class DesktopShell;
@@ -20,6 +22,7 @@ class ProgramEvents;
 class SecretStore;
 class SettingsStore;
 class TfrmMain;
+class TfrmWebServ;
 struct SmtpSettings;
 
 // The program: creates the services, hands each its collaborators and connects their signals. It is
@@ -76,6 +79,16 @@ public:
     // A menu toggle changed a setting: one write of the settings, at once (a failure is reported).
     void SaveToggledSettings();
 
+    // The status server's window while the server is enabled and runs (else none).
+    TfrmWebServ* webServWindow() const;
+    // The port the status server listens on while it runs, else 0 (a rule's e-mail may name it).
+    int statusServerPort() const;
+    // Where the status server listens and its limits. The program listens on every address
+    // ("0.0.0.0") on wsPort; tests give 127.0.0.1, shorter time-outs and port 0 (any free one,
+    // in place of wsPort; -1 keeps wsPort). Taken at the server's next start.
+    void setStatusServerOptions(
+        const QString& address, const StatusHttpServer::Limits& limits, int port = -1);
+
     TfrmMain& mainWindow() const { return *m_window; }
     ConnectionTable& table() const { return *m_table; }
     SettingsStore& settings() const { return *m_settings; }
@@ -93,6 +106,11 @@ signals:
 
 private:
     class Actions;
+    class StatusServer;
+    // The settings' step for the status server: its window (and so the server) is made while
+    // wsEnabled is on and freed when it is off; a changed port listens anew.
+    void applyStatusServer();
+    void freeStatusServer();
     class SystemInfo;
     // Where Problems::report ends: while starting, collected (and written to stderr) for
     // ShowStartupProblems; while running, the status text and the recent messages; while shutting
@@ -129,6 +147,15 @@ private:
     std::unique_ptr<DesktopCheck> m_desktopCheck;
     // After the window: its send windows go first (their ends reach the rules, which outlive them).
     std::unique_ptr<MailSender> m_mail;
+    // The status server: what its window asks of the program, and the window itself (a child of
+    // the main window, freed with deleteLater as it may be what asked to stop).
+    std::unique_ptr<StatusServer> m_statusServer;
+    QPointer<TfrmWebServ> m_webServ;
+    QString m_serverFailure;
+    QString m_serverAddress = QStringLiteral("0.0.0.0");
+    StatusHttpServer::Limits m_serverLimits;
+    int m_serverPort = -1;
+    quint64 m_pageGeneration = 0;
 };
 
 // The daily restart's first half: starts the next instance (an executable "restart" in the data

@@ -23,7 +23,9 @@ if(QRV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_link_options(qrv_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(QRV_TSAN)
-    target_compile_options(qrv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    # Boost.Asio's handler blocks use std::atomic_thread_fence, which ThreadSanitizer does not model
+    # (GCC warns with -Wtsan): its queues are guarded by mutexes, which it does see.
+    target_compile_options(qrv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
     target_link_options(qrv_options INTERFACE -fsanitize=thread)
 endif()
 

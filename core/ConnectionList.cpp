@@ -199,7 +199,11 @@ int GetConnectionAge(const TConnection& entry)
 {
     if (!entry.FirstSeen.isValid())
         return 0;
-    const qint64 ms = entry.FirstSeen.msecsTo(Clock::now());
+    return ConnectionAgeOfMs(entry.FirstSeen.msecsTo(Clock::now()));
+}
+
+int ConnectionAgeOfMs(qint64 ms)
+{
     if (ms <= 0)
         return 0; // the clock was set back: no negative ages
     // Whole days count: a connection open for 25 hours is 25 hours old, not one.

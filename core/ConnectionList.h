@@ -91,6 +91,8 @@ TConnectionList& ConnectionList();
 // The age of an entry in whole seconds since FirstSeen, days included (0 when the clock was set
 // back before FirstSeen).
 int GetConnectionAge(const TConnection& entry);
+// The age GetConnectionAge gives for an entry first seen ms milliseconds ago.
+int ConnectionAgeOfMs(qint64 ms);
 // The number of entries of ConnectionList() whose RemoteHost equals host exactly; 0 for an empty
 // text. Read from the count the list keeps, not a scan.
 int NumberOfConnections(const QString& host);

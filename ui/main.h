@@ -50,6 +50,19 @@ class TrayFlash;
 class TTrayIcon;
 struct TListItem;
 
+// The status server as the main window's commands see it (the program's wiring provides it).
+class StatusServerControl {
+public:
+    virtual ~StatusServerControl() = default;
+    // Whether the server listens now.
+    virtual bool serverRunning() const = 0;
+    // Why the server could not start when it last tried ("Quorvel Server could not start: ..."),
+    // empty when it could.
+    virtual QString serverFailure() const = 0;
+    // Shows the server window, while there is one.
+    virtual void showServerWindow() = 0;
+};
+
 // The main window of the monitor. Everything here runs on the GUI thread.
 // The window is built in parts: this file holds the frame (the countdown timer) and the refresh
 // sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; mainMenus.cpp the
@@ -287,6 +300,16 @@ public:
     // The connection table as the list shows it, as a page with this title (no refresh).
     QByteArray ConnectionTablePage(const QString& title) const;
 
+    // ===== Status server (mainServer.cpp) =====
+    // The server as the commands see it (not owned; none: never running).
+    void setStatusServer(StatusServerControl* server) { m_server = server; }
+    bool serverRunning() const { return m_server && m_server->serverRunning(); }
+    // "Quorvel Server": switches wsEnabled, applies and saves the settings (which start or stop the
+    // server), and says in the status bar whether it runs now.
+    void QuorvelServer1Click();
+    // "Show WebServer status": the server window (while the server runs).
+    void webserv1Click();
+
     // ===== Filter bar (mainFilter.cpp) =====
     // Shows or hides the list's filter row; stores showFilterBar and saves the settings at once.
     // Hiding clears every column's filter text and shows every row again. Showing it while
@@ -313,6 +336,9 @@ public:
 signals:
     // The filter row was shown or hidden (the menu item's check and tbFilter follow).
     void filterBarToggled(bool shown);
+    // What the list shows changed: its rows (after a refresh, a sort, a filter) or its columns'
+    // order (the status server's kept page is built again).
+    void rowsShown();
 
 public:
     // ===== Timers =====
@@ -376,6 +402,10 @@ public:
     int radarFrame() const { return m_radarFrame; }
     // The status server's picture over panel 7 (the server calls it when it starts or stops).
     void setServerRunning(bool running);
+    // The server picture by number: 2 stopped, 3 running, 5 a request arrives, 6 the request is
+    // recorded, 7 the page goes out; -1 none. serverPicture() tells which is shown.
+    void setServerPicture(int image);
+    int serverPicture() const { return m_serverPicture; }
     // The customisation window (created with the main window) and where a double-click at a
     // global point puts it.
     TfrmStatCust* frmStatCust = nullptr;
@@ -500,6 +530,9 @@ private:
     bool m_shownOnce = false; // the first-showing guard
     int m_runonceCount = 0;
     SessionPower* m_power = nullptr;
+    StatusServerControl* m_server = nullptr;
+    bool m_applyingColumns = false;
+    int m_serverPicture = 2;
     QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)
     std::unique_ptr<SessionPower> m_loginManager;
     // View bar (mainViewBar.cpp)

@@ -132,6 +132,7 @@ void TfrmMain::showConnectionRows()
 {
     m_filter.apply(m_table.list(), m_names);
     lv->SetItemCount(m_filter.rowCount());
+    emit rowsShown();
 }
 
 int TfrmMain::entryOfRow(int row) const

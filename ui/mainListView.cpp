@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListV.h"
 #include "core/Columns.h"
 #include "core/ConnectionList.h"
@@ -167,13 +168,28 @@ void TfrmMain::setupListView()
     lv->OnFilterChange = [this](int column) { lvFilterChange(column); };
     lv->OnFilterBtnClick = [this](int column) { lvFilterBtnClick(column); };
     centralLayout->insertWidget(0, lv, 1);
+    // A column dragged to another place: the column settings follow at once (what reads the list
+    // from its models, as the status server's page does, sees the order the user sees).
+    connect(lv->advHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (m_applyingColumns)
+            return; // the settings' own order being put in place
+        for (int n = 0; n < kColumnCount; ++n) {
+            const int index = lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption));
+            if (index >= 0)
+                ColumnSettings().position[size_t(n)] = lv->ColumnPosition(index);
+        }
+        emit rowsShown();
+    });
 }
 
 void TfrmMain::applyColumns()
 {
     ListColumnSink sink(lv);
+    m_applyingColumns = true;
     ApplyColumns(sink);
+    m_applyingColumns = false;
     syncSortGlyph();
+    emit rowsShown();
 }
 
 bool TfrmMain::saveColumns()

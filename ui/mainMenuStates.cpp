@@ -21,10 +21,9 @@ using MainActions::enable;
 
 void TfrmMain::FileMenuOpen()
 {
-    // The status server comes with a later part: it is never running here.
     QAction* server = action(u"actServer"_s);
-    server->setChecked(false);
-    server->setText(u"Quorvel Server [OFF]"_s);
+    server->setChecked(serverRunning());
+    server->setText(serverRunning() ? u"Quorvel Server [ON]"_s : u"Quorvel Server [OFF]"_s);
 }
 
 void TfrmMain::ViewMenuOpen()
@@ -38,8 +37,8 @@ void TfrmMain::ViewMenuOpen()
 
 void TfrmMain::ToolsMenuOpen()
 {
-    // Enabled only while the status server runs (a later part).
-    enable(action(u"actWebStatus"_s), false);
+    // Enabled only while the status server runs.
+    enable(action(u"actWebStatus"_s), serverRunning());
     for (QMenu* rwhois : { mnuRwhois, static_cast<QMenu*>(trayRwhois) })
         FillRwhoisMenu(
             rwhois, Launcher::instance(), [this]() -> const TConnection* { return selectedConnection(); });

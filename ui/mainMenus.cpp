@@ -57,7 +57,7 @@ void TfrmMain::setupMenus()
             [this] { DisplayRecentMessages1Click(); });
     QAction* server = makeAction(u"actServer"_s, u"Quorvel Server"_s);
     server->setCheckable(true);
-    markLater(server);
+    connect(server, &QAction::triggered, this, [this] { QuorvelServer1Click(); });
     connect(makeAction(u"actRoutingTable"_s, u"Display Routing Table"_s), &QAction::triggered, this,
         [this] { DisplayRoutingTableClick(this); });
     makeAction(u"actNetBiosTable"_s, u"Display Local NetBIOS Table"_s); // the program shows its table
@@ -174,7 +174,8 @@ void TfrmMain::setupMenus()
         [this] { GetExternalIPAddressClick(this); });
     connect(makeAction(u"actNuke"_s, u"Nuke Connections..."_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
             &QAction::triggered, this, [this] { Nukeconnections1Click(); });
-    markLater(makeAction(u"actWebStatus"_s, u"Show WebServer status"_s));
+    connect(makeAction(u"actWebStatus"_s, u"Show WebServer status"_s), &QAction::triggered, this,
+        [this] { webserv1Click(); });
     connect(makeAction(u"actClearCache"_s, u"Clear DNS Cache"_s), &QAction::triggered, this,
             [this] { ClearDNSCache1Click(); });
     connect(makeAction(u"actEditCache"_s, u"Edit DNS Cache"_s), &QAction::triggered, this,

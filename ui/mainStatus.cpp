@@ -75,17 +75,39 @@ const QPixmap& radarPicture(int frame)
     return pm;
 }
 
-// The status server's picture: a small lamp, green while it runs, grey while it is off.
-QPixmap serverPicture(bool running)
+// The status server's pictures: a small lamp, grey while it is off (2), green while it runs (3),
+// yellow while a request arrives (5), blue once it is recorded (6), orange while the page goes
+// out (7); -1 none.
+QPixmap serverPictureOf(int image)
 {
     QPixmap pm(13, 13);
     pm.fill(Qt::transparent);
+    QColor fill;
+    switch (image) {
+    case 2:
+        fill = QColor(170, 170, 170);
+        break;
+    case 3:
+        fill = QColor(40, 190, 60);
+        break;
+    case 5:
+        fill = QColor(235, 200, 40);
+        break;
+    case 6:
+        fill = QColor(60, 120, 220);
+        break;
+    case 7:
+        fill = QColor(240, 130, 30);
+        break;
+    default:
+        return pm;
+    }
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QColor(60, 60, 60));
-    p.setBrush(running ? QColor(40, 190, 60) : QColor(170, 170, 170));
+    p.setBrush(fill);
     p.drawRoundedRect(QRectF(1.5, 2.5, 10, 8), 2, 2);
-    p.setPen(running ? QColor(220, 255, 220) : QColor(230, 230, 230));
+    p.setPen(image == 2 ? QColor(230, 230, 230) : fill.lighter(170));
     p.drawLine(QPointF(3.5, 5.5), QPointF(9.5, 5.5));
     p.drawLine(QPointF(3.5, 7.5), QPointF(9.5, 7.5));
     return pm;
@@ -125,7 +147,7 @@ void TfrmMain::setupStatusBar()
     imgServer = new QLabel(stat);
     imgServer->setObjectName(u"imgServer"_s);
     imgServer->setFixedSize(13, 13);
-    imgServer->setPixmap(serverPicture(false));
+    imgServer->setPixmap(serverPictureOf(2));
     imgServer->hide();
 
     imgRadar = new QLabel(stat);
@@ -330,9 +352,17 @@ void TfrmMain::radarTimerTimer()
 
 void TfrmMain::setServerRunning(bool running)
 {
-    imgServer->setPixmap(serverPicture(running));
-    imgServer->setProperty("running", running);
+    setServerPicture(running ? 3 : 2);
     LayoutStatusPanels();
+}
+
+void TfrmMain::setServerPicture(int image)
+{
+    if (image == m_serverPicture)
+        return;
+    m_serverPicture = image;
+    imgServer->setPixmap(serverPictureOf(image));
+    imgServer->setProperty("running", image >= 3);
 }
 
 void TfrmMain::showStatCustAt(QPoint globalCursor)

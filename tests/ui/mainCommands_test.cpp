@@ -305,8 +305,8 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
 TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
-    for (const char* name : {"actServer", "actBulkImport", "actOptions", "actLookupTools",
-                             "actTraceRoute", "actNbLookup"}) {
+    for (const char* name : {"actBulkImport", "actOptions", "actLookupTools", "actTraceRoute",
+                             "actNbLookup"}) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());

@@ -33,7 +33,7 @@ const char kMenuTree[] = R"(
 File|Refresh Connections|Ctrl+R|E
 File|Display Recent Messages||E
 File|-
-File|Quorvel Server [OFF]||d[ ]
+File|Quorvel Server [OFF]||E[ ]
 File|Display Routing Table||E
 File|Display Local NetBIOS Table||E
 File|Import / Resolve bulk IP list...||d

@@ -1,0 +1,735 @@
+// IMPLEMENTATION NOTES
+// - Everything below Impl runs on the worker thread (the io_context's only thread), except
+//   start(), listen() and stop(), which the GUI thread calls: they bind a new acceptor (a distinct
+//   object, safe beside the running context) and hand it over by post, or stop the context and
+//   join the thread before anything is freed.
+// - A session lives as long as a handler of it is pending (shared_ptr). Its one timer serves every
+//   phase: the request time or idle time while reading, the login delay, the page time, the write
+//   time and the linger. Each arming bumps a generation; a handler that finds another generation
+//   was overtaken (a timer that had already expired when it was re-armed still calls its handler).
+// - Events reach the GUI thread through GuiThread::post with a context object that stop() frees
+//   once the worker has ended (the worker reads it for every post), so none runs after the server
+//   is gone.
+#include "stats/StatusHttpServer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <thread>
+#include <unordered_map>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/beast/http/span_body.hpp>
+#include <boost/beast/http/write.hpp>
+
+#include <QCryptographicHash>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+
+#include "core/WebPassword.h"
+#include "framework/GuiThread.h"
+#include "stats/StatusPage.h"
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char kServerName[] = "Quorvel 5.0 Professional";
+constexpr char kRealm[] = "Basic realm=\"Quorvel Machine\"";
+constexpr std::size_t kLingerBytes = 1 << 20; // read and dropped after a failure, at most
+constexpr std::size_t kRememberedLogins = 16;
+constexpr std::size_t kGateEntries = 1024;
+
+bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QString peerText(const tcp::endpoint& endpoint)
+{
+    asio::ip::address address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    return QString::fromStdString(address.to_string());
+}
+
+QByteArray errorBody(int status)
+{
+    const std::string_view reason = StatusRequest::ReasonOf(status);
+    QByteArray body = "<html><head><title>";
+    body += QByteArray::number(status) + ' ' + QByteArray(reason.data(), qsizetype(reason.size()));
+    body += "</title></head><body><h1>" + QByteArray::number(status) + ' '
+        + QByteArray(reason.data(), qsizetype(reason.size())) + "</h1></body></html>\r\n";
+    return body;
+}
+
+} // namespace
+
+struct StatusHttpServer::Impl {
+    class Session;
+
+    explicit Impl(Events& events)
+        : events(events)
+        , context(std::make_unique<QObject>())
+    {
+        // The key of the remembered logins' digests: new each run, never stored.
+        quint32 words[8];
+        QRandomGenerator::system()->fillRange(words);
+        digestKey = QByteArray(reinterpret_cast<const char*>(words), sizeof words);
+    }
+
+    // ----- GUI thread -----
+    QString bind(const QString& address, int port, std::shared_ptr<tcp::acceptor>& out)
+    {
+        boost::system::error_code ec;
+        const auto ip = asio::ip::make_address_v4(address.toStdString(), ec);
+        if (ec)
+            return u"\""_s + address + u"\" is not an IPv4 address"_s;
+        if (port < 0 || port > 65535)
+            return u"port "_s + QString::number(port) + u" is out of range"_s;
+        auto acceptor = std::make_shared<tcp::acceptor>(*io);
+        const tcp::endpoint endpoint(ip, static_cast<unsigned short>(port));
+        acceptor->open(endpoint.protocol(), ec);
+        if (!ec)
+            acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+        if (!ec)
+            acceptor->bind(endpoint, ec);
+        if (!ec)
+            acceptor->listen(asio::socket_base::max_listen_connections, ec);
+        if (ec)
+            return QString::fromStdString(ec.message());
+        listenPort = acceptor->local_endpoint(ec).port();
+        out = std::move(acceptor);
+        return {};
+    }
+
+    template <typename Work> void toGui(Work&& work)
+    {
+        GuiThread::post(context.get(), std::forward<Work>(work));
+    }
+
+    // ----- worker thread -----
+    void useAcceptor(std::shared_ptr<tcp::acceptor> next)
+    {
+        if (acceptor) {
+            boost::system::error_code ignored;
+            acceptor->close(ignored);
+        }
+        acceptor = std::move(next);
+        accept(acceptor);
+    }
+
+    void accept(const std::shared_ptr<tcp::acceptor>& listener);
+    void setAccess(const Access& next)
+    {
+        const bool hashChanged = next.passwordHash != access.passwordHash || !accessSet;
+        if (!(next == access) || !accessSet)
+            rememberedLogins.clear();
+        access = next;
+        accessSet = true;
+        if (hashChanged) {
+            // One key derivation per change: no password set when none is stored or it is empty.
+            noPassword = !WebPassword::isWellFormed(access.passwordHash)
+                || WebPassword::verify(QString(), access.passwordHash);
+        }
+    }
+
+    QByteArray loginDigest(const std::string& authorization) const
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(digestKey);
+        hash.addData(QByteArrayView(authorization.data(), qsizetype(authorization.size())));
+        return hash.result();
+    }
+
+    bool remembered(const QByteArray& digest) const
+    {
+        bool found = false;
+        for (const QByteArray& known : rememberedLogins)
+            found = constantTimeEqual(known, digest) || found;
+        return found;
+    }
+
+    void remember(const QByteArray& digest)
+    {
+        if (remembered(digest))
+            return;
+        rememberedLogins.push_back(digest);
+        if (rememberedLogins.size() > kRememberedLogins)
+            rememberedLogins.pop_front();
+    }
+
+    bool check(const StatusRequest::Credentials& credentials) const
+    {
+        const QByteArray user(credentials.user.data(), qsizetype(credentials.user.size()));
+        const QByteArray password(credentials.password.data(), qsizetype(credentials.password.size()));
+        const bool userOk = constantTimeEqual(QCryptographicHash::hash(user, QCryptographicHash::Sha256),
+            QCryptographicHash::hash(access.username.toUtf8(), QCryptographicHash::Sha256));
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(password);
+        // The key is always derived, so a wrong user name costs as much as a wrong password.
+        const bool passwordOk = WebPassword::verify(text, access.passwordHash) && !utf8.hasError();
+        return userOk && passwordOk && !noPassword;
+    }
+
+    // How long a check for peer must wait (0: none).
+    Clock::duration gateFor(const QString& peer)
+    {
+        const auto found = gates.find(peer.toStdString());
+        if (found == gates.end())
+            return Clock::duration::zero();
+        const auto now = Clock::now();
+        if (found->second <= now) {
+            gates.erase(found);
+            return Clock::duration::zero();
+        }
+        return found->second - now;
+    }
+
+    void closeGate(const QString& peer)
+    {
+        const auto now = Clock::now();
+        if (gates.size() >= kGateEntries) {
+            std::erase_if(gates, [now](const auto& entry) { return entry.second <= now; });
+            if (gates.size() >= kGateEntries)
+                gates.clear();
+        }
+        gates[peer.toStdString()] = now + limits.badLoginDelay;
+    }
+
+    Events& events;
+    std::unique_ptr<QObject> context; // GUI thread: what the events are posted with
+    std::unique_ptr<asio::io_context> io;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::thread thread; // the worker: a standard thread, whose end every checker sees
+    std::atomic<int> listenPort { 0 };
+    std::atomic<bool> isRunning { false };
+
+    // Worker thread only.
+    std::shared_ptr<tcp::acceptor> acceptor;
+    Limits limits;
+    Access access;
+    bool accessSet = false;
+    bool noPassword = true;
+    QByteArray digestKey;
+    std::deque<QByteArray> rememberedLogins;
+    std::unordered_map<std::string, Clock::time_point> gates;
+    std::unordered_map<quint64, std::weak_ptr<Session>> waiting;
+    quint64 nextId = 0;
+    quint64 nextSession = 0;
+
+    // Any thread.
+    std::atomic<int> open { 0 };
+    std::atomic<quint64> accepted { 0 }, turnedAway { 0 }, malformed { 0 }, requests { 0 }, pages { 0 },
+        pageBytes { 0 }, refused { 0 }, timedOut { 0 }, unavailable { 0 };
+};
+
+class StatusHttpServer::Impl::Session final : public std::enable_shared_from_this<Session> {
+public:
+    Session(Impl& server, tcp::socket socket)
+        : m_server(server)
+        , m_socket(std::move(socket))
+        , m_timer(m_socket.get_executor())
+        , m_reader(server.limits.request)
+    {
+        ++m_server.open;
+        boost::system::error_code ec;
+        m_peer = peerText(m_socket.remote_endpoint(ec));
+    }
+    ~Session() { --m_server.open; }
+
+    void start()
+    {
+        // A new connection has the request time for its first request, idle or not.
+        arm(m_server.limits.requestTime);
+        read();
+    }
+
+    void deliver(quint64 id, const QByteArray& page)
+    {
+        if (m_phase != Phase::WaitingPage || id != m_id)
+            return;
+        writePage(page);
+    }
+
+private:
+    enum class Phase { Reading, Deciding, WaitingPage, Writing, Closing, Closed };
+
+    void arm(std::chrono::milliseconds after)
+    {
+        const quint64 generation = ++m_timerGeneration;
+        m_timer.expires_after(after);
+        m_timer.async_wait([self = shared_from_this(), generation](boost::system::error_code ec) {
+            if (!ec && generation == self->m_timerGeneration)
+                self->timedOut();
+        });
+    }
+    void disarm()
+    {
+        ++m_timerGeneration;
+        m_timer.cancel();
+    }
+
+    void timedOut()
+    {
+        switch (m_phase) {
+        case Phase::Reading:
+            if (m_reader.started()) {
+                ++m_server.timedOut;
+                m_head = false;
+                m_version = 11;
+                writeFailure(408);
+            } else {
+                closeNow();
+            }
+            break;
+        case Phase::Deciding:
+            decideLater();
+            break;
+        case Phase::WaitingPage:
+            m_server.waiting.erase(m_id);
+            ++m_server.unavailable;
+            writeFailure(503);
+            break;
+        case Phase::Writing:
+        case Phase::Closing:
+        case Phase::Closed:
+            closeNow();
+            break;
+        }
+    }
+
+    void read()
+    {
+        m_phase = Phase::Reading;
+        m_socket.async_read_some(
+            asio::buffer(m_buffer), [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+                self->received(ec, n);
+            });
+    }
+
+    void received(boost::system::error_code ec, std::size_t n)
+    {
+        if (m_phase != Phase::Reading)
+            return;
+        if (ec) {
+            closeNow();
+            return;
+        }
+        const bool wasStarted = m_reader.started();
+        m_reader.feed(m_buffer.data(), n);
+        // An idle kept connection's next request has the whole request time from its first byte.
+        if (!wasStarted && m_requestsServed > 0)
+            arm(m_server.limits.requestTime);
+        parsed();
+    }
+
+    void parsed()
+    {
+        switch (m_reader.state()) {
+        case StatusRequest::Reader::State::NeedMore:
+            read();
+            return;
+        case StatusRequest::Reader::State::Failed:
+            ++m_server.malformed;
+            m_head = false;
+            m_version = 11;
+            writeFailure(int(m_reader.failure()));
+            return;
+        case StatusRequest::Reader::State::Done:
+            break;
+        }
+        const StatusRequest::Request& request = m_reader.request();
+        ++m_server.requests;
+        m_id = ++m_server.nextId;
+        // The connection's last request is told so, and the connection goes after its answer.
+        m_keepAlive = request.keepAlive
+            && m_requestsServed + 1 < quint64(std::max(1, m_server.limits.requestsPerConnection));
+        m_version = request.version;
+        m_head = request.method == StatusRequest::Method::Head;
+        m_phase = Phase::Deciding;
+        disarm();
+
+        Arrival arrival { m_id, m_peer, m_head, std::nullopt };
+        const Access& access = m_server.access;
+        if (!access.needAuth) {
+            arrival.login = Login::Open;
+        } else if (!request.authorization) {
+            arrival.login = Login::Refused;
+        } else {
+            m_digest = m_server.loginDigest(*request.authorization);
+            if (!m_server.noPassword && m_server.remembered(m_digest)) {
+                arrival.login = Login::Authorized;
+            } else {
+                m_credentials = StatusRequest::ParseBasicAuthorization(*request.authorization);
+                if (!m_credentials || m_server.noPassword)
+                    arrival.login = Login::Refused;
+            }
+        }
+        Events& events = m_server.events;
+        m_server.toGui([&events, arrival] { events.arrived(arrival); });
+
+        if (!arrival.login) {
+            // A check is due: after the peer's last failure's delay.
+            const auto wait = m_server.gateFor(m_peer);
+            if (wait > Clock::duration::zero())
+                arm(std::chrono::ceil<std::chrono::milliseconds>(wait));
+            else
+                decideLater();
+            return;
+        }
+        if (*arrival.login == Login::Refused) {
+            refuse(request.authorization.has_value());
+            return;
+        }
+        waitForPage();
+    }
+
+    // The credentials' check, now that the peer's gate is open.
+    void decideLater()
+    {
+        const bool ok = m_credentials && m_server.check(*m_credentials);
+        m_credentials.reset();
+        if (ok)
+            m_server.remember(m_digest);
+        else
+            m_server.closeGate(m_peer);
+        const Login login = ok ? Login::Authorized : Login::Refused;
+        Events& events = m_server.events;
+        const quint64 id = m_id;
+        m_server.toGui([&events, id, login] { events.decided(id, login); });
+        if (ok)
+            waitForPage();
+        else
+            refuse(true);
+    }
+
+    // 401, after the delay when credentials were sent (a browser's first request has none).
+    void refuse(bool attempted)
+    {
+        ++m_server.refused;
+        m_phase = Phase::Deciding;
+        if (attempted) {
+            // decideLater() is not run again: the timer's end writes the answer.
+            const quint64 generation = ++m_timerGeneration;
+            m_timer.expires_after(m_server.limits.badLoginDelay);
+            m_timer.async_wait([self = shared_from_this(), generation](boost::system::error_code ec) {
+                if (!ec && generation == self->m_timerGeneration)
+                    self->writeRefusal();
+            });
+            return;
+        }
+        writeRefusal();
+    }
+
+    void writeRefusal()
+    {
+        static const QByteArray body = AuthFailedPage();
+        write(401, body, false,
+            [](Response& response) { response.set(http::field::www_authenticate, kRealm); });
+    }
+
+    void waitForPage()
+    {
+        m_phase = Phase::WaitingPage;
+        m_server.waiting[m_id] = weak_from_this();
+        arm(m_server.limits.pageTime);
+    }
+
+    void writePage(const QByteArray& page)
+    {
+        m_server.waiting.erase(m_id);
+        m_pageBytes = m_head ? 0 : quint64(page.size());
+        write(200, page, true, nullptr);
+    }
+
+    void writeFailure(int status)
+    {
+        m_keepAlive = false;
+        write(status, errorBody(status), false, [status](Response& response) {
+            if (status == 503)
+                response.set(http::field::retry_after, "1");
+        });
+    }
+
+    using Response = http::response<http::span_body<const char>>;
+
+    void write(int status, const QByteArray& body, bool isPage, const std::function<void(Response&)>& extra)
+    {
+        m_body = body; // shared, not copied: the page stays alive while it is written
+        m_response = Response();
+        m_response.result(static_cast<http::status>(status));
+        m_response.version(m_version);
+        m_response.set(http::field::server, kServerName);
+        m_response.set(http::field::content_type, "text/html; charset=utf-8");
+        m_response.set(http::field::cache_control, "no-store");
+        m_response.set("X-Content-Type-Options", "nosniff");
+        if (extra)
+            extra(m_response);
+        m_response.content_length(std::uint64_t(m_body.size()));
+        if (!m_head)
+            m_response.body()
+                = boost::beast::span<const char>(m_body.constData(), std::size_t(m_body.size()));
+        m_response.keep_alive(m_keepAlive);
+        m_phase = Phase::Writing;
+        arm(m_server.limits.requestTime);
+        http::async_write(m_socket, m_response,
+            [self = shared_from_this(), isPage](
+                boost::system::error_code ec, std::size_t) { self->written(ec, isPage); });
+    }
+
+    void written(boost::system::error_code ec, bool isPage)
+    {
+        m_body.clear();
+        if (ec) {
+            closeNow();
+            return;
+        }
+        if (isPage) {
+            ++m_server.pages;
+            m_server.pageBytes += m_pageBytes;
+            Events& events = m_server.events;
+            const quint64 id = m_id;
+            const quint64 bytes = m_pageBytes;
+            m_server.toGui([&events, id, bytes] { events.sent(id, bytes); });
+        }
+        if (!m_keepAlive) {
+            lingerClose();
+            return;
+        }
+        ++m_requestsServed;
+        m_reader.reset();
+        arm(m_reader.started() ? m_server.limits.requestTime : m_server.limits.idleTime);
+        // A next request sent early may be whole already.
+        if (m_reader.pending() > 0) {
+            m_reader.feed(nullptr, 0);
+            m_phase = Phase::Reading;
+            parsed();
+            return;
+        }
+        read();
+    }
+
+    // Half-closes, then reads and drops what the client still sends, so that it reads the answer
+    // before the connection goes (a close with unread data would reset it).
+    void lingerClose()
+    {
+        boost::system::error_code ignored;
+        m_socket.shutdown(tcp::socket::shutdown_send, ignored);
+        m_phase = Phase::Closing;
+        arm(m_server.limits.lingerTime);
+        drain();
+    }
+
+    void drain()
+    {
+        m_socket.async_read_some(
+            asio::buffer(m_buffer), [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+                self->m_drained += n;
+                if (ec || self->m_drained > kLingerBytes || self->m_phase != Phase::Closing)
+                    self->closeNow();
+                else
+                    self->drain();
+            });
+    }
+
+    void closeNow()
+    {
+        if (m_phase == Phase::Closed)
+            return;
+        if (m_phase == Phase::WaitingPage)
+            m_server.waiting.erase(m_id);
+        m_phase = Phase::Closed;
+        disarm();
+        boost::system::error_code ignored;
+        m_socket.close(ignored);
+    }
+
+    Impl& m_server;
+    tcp::socket m_socket;
+    asio::steady_timer m_timer;
+    quint64 m_timerGeneration = 0;
+    StatusRequest::Reader m_reader;
+    std::array<char, 16384> m_buffer {};
+    QString m_peer;
+    Phase m_phase = Phase::Reading;
+    quint64 m_id = 0;
+    quint64 m_requestsServed = 0;
+    bool m_keepAlive = true;
+    bool m_head = false;
+    unsigned m_version = 11;
+    QByteArray m_digest;
+    std::optional<StatusRequest::Credentials> m_credentials;
+    QByteArray m_body;
+    quint64 m_pageBytes = 0;
+    std::size_t m_drained = 0;
+    Response m_response;
+};
+
+void StatusHttpServer::Impl::accept(const std::shared_ptr<tcp::acceptor>& listener)
+{
+    listener->async_accept([this, listener](boost::system::error_code ec, tcp::socket socket) {
+        if (listener != acceptor || !listener->is_open())
+            return; // replaced or closed meanwhile
+        if (!ec) {
+            if (open.load() >= limits.maxConnections) {
+                ++turnedAway;
+                boost::system::error_code ignored;
+                socket.close(ignored);
+            } else {
+                ++accepted;
+                std::make_shared<Session>(*this, std::move(socket))->start();
+            }
+            accept(listener);
+            return;
+        }
+        // Out of descriptors or the like: try again a little later rather than spin.
+        auto pause = std::make_shared<asio::steady_timer>(*io, std::chrono::milliseconds(100));
+        pause->async_wait([this, listener, pause](boost::system::error_code) {
+            if (listener == acceptor && listener->is_open())
+                accept(listener);
+        });
+    });
+}
+
+StatusHttpServer::StatusHttpServer(Events events)
+    : m_impl(std::make_unique<Impl>(m_events))
+    , m_events(std::move(events))
+{
+}
+
+StatusHttpServer::~StatusHttpServer()
+{
+    stop();
+}
+
+QString StatusHttpServer::start(const QString& address, int port, const Access& access, const Limits& limits)
+{
+    stop();
+    Impl& d = *m_impl;
+    d.io = std::make_unique<asio::io_context>(1);
+    d.limits = limits;
+    std::shared_ptr<tcp::acceptor> acceptor;
+    const QString failure = d.bind(address, port, acceptor);
+    if (!failure.isEmpty()) {
+        d.io.reset();
+        d.listenPort = 0;
+        return failure;
+    }
+    if (!d.context)
+        d.context = std::make_unique<QObject>();
+    d.work.emplace(d.io->get_executor());
+    asio::post(*d.io, [&d, access, acceptor] {
+        d.setAccess(access);
+        d.useAcceptor(acceptor);
+    });
+    d.thread = std::thread([io = d.io.get()] { io->run(); });
+    d.isRunning = true;
+    return {};
+}
+
+QString StatusHttpServer::listen(const QString& address, int port)
+{
+    Impl& d = *m_impl;
+    if (!d.isRunning)
+        return u"the server is not running"_s;
+    const int oldPort = d.listenPort;
+    std::shared_ptr<tcp::acceptor> acceptor;
+    const QString failure = d.bind(address, port, acceptor);
+    if (!failure.isEmpty()) {
+        d.listenPort = oldPort;
+        return failure;
+    }
+    asio::post(*d.io, [&d, acceptor] { d.useAcceptor(acceptor); });
+    return {};
+}
+
+void StatusHttpServer::setAccess(const Access& access)
+{
+    Impl& d = *m_impl;
+    if (d.isRunning)
+        asio::post(*d.io, [&d, access] { d.setAccess(access); });
+}
+
+void StatusHttpServer::deliverPage(const std::vector<quint64>& ids, const QByteArray& page)
+{
+    Impl& d = *m_impl;
+    if (!d.isRunning || ids.empty())
+        return;
+    asio::post(*d.io, [&d, ids, page] {
+        for (const quint64 id : ids) {
+            const auto found = d.waiting.find(id);
+            if (found == d.waiting.end())
+                continue;
+            const std::shared_ptr<Impl::Session> session = found->second.lock();
+            d.waiting.erase(found);
+            if (session)
+                session->deliver(id, page);
+        }
+    });
+}
+
+void StatusHttpServer::stop()
+{
+    Impl& d = *m_impl;
+    if (!d.io) {
+        d.context.reset();
+        return;
+    }
+    d.isRunning = false;
+    d.work.reset();
+    d.io->stop();
+    if (d.thread.joinable())
+        d.thread.join();
+    // The worker has ended: its objects are freed here, the sessions with the handlers that hold them.
+    d.waiting.clear();
+    if (d.acceptor) {
+        boost::system::error_code ignored;
+        d.acceptor->close(ignored);
+        d.acceptor.reset();
+    }
+    d.io.reset();
+    // Events already handed over are dropped with their context, freed only now that the worker,
+    // which posts with it, has ended.
+    d.context.reset();
+    d.gates.clear();
+    d.rememberedLogins.clear();
+    d.accessSet = false;
+    d.listenPort = 0;
+}
+
+bool StatusHttpServer::running() const
+{
+    return m_impl->isRunning;
+}
+
+int StatusHttpServer::port() const
+{
+    return m_impl->isRunning ? m_impl->listenPort.load() : 0;
+}
+
+StatusHttpServer::Counters StatusHttpServer::counters() const
+{
+    const Impl& d = *m_impl;
+    return { d.accepted, d.turnedAway, d.malformed, d.requests, d.pages, d.pageBytes, d.refused, d.timedOut,
+        d.unavailable };
+}
+
+int StatusHttpServer::connections() const
+{
+    return m_impl->open;
+}

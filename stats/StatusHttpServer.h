@@ -1,0 +1,120 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "stats/StatusRequest.h"
+
+// The status server's HTTP side: Boost.Beast over Boost.Asio on one worker thread of its own, with
+// asynchronous sockets (no thread per connection). The worker reads and checks each request
+// (StatusRequest), answers what it can answer alone (400 and the other failures, 401, 408, 503)
+// and hands everything the GUI thread must do over to it through framework/GuiThread.h: the
+// request's record, the login's outcome, the page wanted, the bytes sent. The GUI thread builds
+// the page and gives it back with deliverPage(); it never waits for the worker, and the worker
+// never waits for it longer than the page time (then 503).
+//
+// Connections: at most maxConnections at once (beyond that a new one is closed at once); HTTP/1.1
+// keep-alive, "Connection: close" and HTTP/1.0 honoured; a request must be whole within the
+// request time from its first byte (else 408 and close), a kept connection waits the idle time for
+// the next one, and serves at most requestsPerConnection requests. A failed request is answered with
+// Connection: close; what the client still sends is read and dropped for a short while so that it gets the
+// answer.
+//
+// Logins (Basic): the user name and the password are checked against the stored salted hash
+// (core/WebPassword), in constant time; credentials that passed are remembered by a keyed digest
+// for the run, so a browser's next requests cost no key derivation. A failed attempt is answered
+// only after a delay, and one peer address gets its next check only after that delay: a guesser
+// gets at most one try per delay. With no password set (none stored, or the empty one) every
+// request is refused.
+class StatusHttpServer final {
+public:
+    struct Limits {
+        StatusRequest::Limits request;
+        std::chrono::milliseconds requestTime { 10000 }; // a whole request, from its first byte
+        std::chrono::milliseconds idleTime { 10000 }; // a kept connection waiting for its next request
+        std::chrono::milliseconds pageTime { 10000 }; // the GUI thread's page, else 503
+        std::chrono::milliseconds badLoginDelay { 1000 }; // a refused login waits this long
+        std::chrono::milliseconds lingerTime { 2000 }; // reading what a closed-on client still sends
+        int maxConnections = 64;
+        int requestsPerConnection = 100; // the last one is answered with Connection: close
+    };
+
+    struct Access {
+        bool needAuth = true;
+        QString username;
+        QString passwordHash; // core/WebPassword's stored form
+        bool operator==(const Access&) const = default;
+    };
+
+    enum class Login {
+        Open, // no login needed
+        Authorized,
+        Refused,
+    };
+
+    // A request that was whole and well formed.
+    struct Arrival {
+        quint64 id = 0;
+        QString peer; // the client's address, IPv4 as dotted text
+        bool head = false; // HEAD: the page's headers only
+        std::optional<Login> login; // set when known at once, else decided() follows
+    };
+
+    // What the GUI thread hears (each runs there, in the order of the worker's events). After
+    // arrived() (and decided()) with a login other than Refused the worker waits for deliverPage().
+    struct Events {
+        std::function<void(const Arrival&)> arrived;
+        std::function<void(quint64 id, Login login)> decided;
+        // The page went out to the request: bodyBytes of it (0 for HEAD).
+        std::function<void(quint64 id, quint64 bodyBytes)> sent;
+    };
+
+    // The worker's own counts, for tests and the benchmark.
+    struct Counters {
+        quint64 accepted = 0; // connections taken
+        quint64 turnedAway = 0; // connections closed at once: too many
+        quint64 malformed = 0; // requests answered with a failure status
+        quint64 requests = 0; // whole, well-formed requests
+        quint64 pages = 0; // pages written in full
+        quint64 pageBytes = 0; // their bodies' bytes
+        quint64 refused = 0; // 401
+        quint64 timedOut = 0; // 408
+        quint64 unavailable = 0; // 503
+    };
+
+    // Made on the GUI thread; events run there.
+    explicit StatusHttpServer(Events events);
+    ~StatusHttpServer();
+    StatusHttpServer(const StatusHttpServer&) = delete;
+    StatusHttpServer& operator=(const StatusHttpServer&) = delete;
+
+    // Binds address:port (port 0: any free one) and starts the worker. An empty text when it
+    // listens, else the reason it could not (nothing then runs).
+    QString start(const QString& address, int port, const Access& access, const Limits& limits);
+    // Listens on another address or port instead; the connections open stay. Empty, or the reason
+    // (the old listener then stays).
+    QString listen(const QString& address, int port);
+    void setAccess(const Access& access);
+    // Hands the page to the requests ids (from any thread); ids no longer waiting are skipped.
+    void deliverPage(const std::vector<quint64>& ids, const QByteArray& page);
+    // Closes every connection and ends the worker (waits for its thread to end).
+    void stop();
+
+    bool running() const;
+    // The port it listens on (0 when not running).
+    int port() const;
+    Counters counters() const;
+    // Connections open at this moment.
+    int connections() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    Events m_events;
+};

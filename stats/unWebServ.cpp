@@ -1,0 +1,275 @@
+#include "stats/unWebServ.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/LogLines.h"
+#include "core/ProgramState.h"
+#include "core/Settings.h"
+#include "framework/Clock.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString shown(const QString& memoText)
+{
+    QString text = memoText;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    return text;
+}
+
+} // namespace
+
+TfrmWebServ::TfrmWebServ(WebServHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_host(host)
+{
+    setObjectName(u"frmWebServ"_s);
+    setWindowTitle(u"QRV Webserver"_s);
+    resize(420, 300);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    menu = new QMenuBar(this);
+    menu->setObjectName(u"menu"_s);
+    StopServer1 = menu->addAction(u"Stop Server"_s);
+    StopServer1->setObjectName(u"StopServer1"_s);
+    ShowReport1 = menu->addAction(u"Show Report"_s);
+    ShowReport1->setObjectName(u"ShowReport1"_s);
+    HideThisWindow1 = menu->addAction(u"Hide This Window"_s);
+    HideThisWindow1->setObjectName(u"HideThisWindow1"_s);
+    layout->setMenuBar(menu);
+    connect(StopServer1, &QAction::triggered, this, [this] { StopServer1Click(); });
+    connect(ShowReport1, &QAction::triggered, this, [this] { ShowReport1Click(); });
+    connect(HideThisWindow1, &QAction::triggered, this, [this] { HideThisWindow1Click(); });
+
+    auto* labels = new QHBoxLayout;
+    labels->setContentsMargins(6, 4, 6, 0);
+    Label1 = new QLabel(u"Server is not running."_s, this);
+    Label1->setObjectName(u"Label1"_s);
+    Label2 = new QLabel(ServerTexts::requests(0), this);
+    Label2->setObjectName(u"Label2"_s);
+    labels->addWidget(Label1, 1);
+    labels->addWidget(Label2);
+    layout->addLayout(labels);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(u"Memo1"_s);
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(Memo1, 1);
+
+    stat = new QStatusBar(this);
+    stat->setObjectName(u"stat"_s);
+    stat->setSizeGripEnabled(false);
+    layout->addWidget(stat);
+
+    StatusHttpServer::Events events;
+    events.arrived = [this](const StatusHttpServer::Arrival& arrival) {
+        queue({ Event::Arrived, arrival.id, arrival.peer, arrival.login, 0 });
+    };
+    events.decided = [this](quint64 id, StatusHttpServer::Login login) {
+        queue({ Event::Decided, id, QString(), login, 0 });
+    };
+    events.sent = [this](quint64 id, quint64 bytes) {
+        queue({ Event::Sent, id, QString(), std::nullopt, bytes });
+    };
+    m_server = std::make_unique<StatusHttpServer>(std::move(events));
+}
+
+TfrmWebServ::~TfrmWebServ()
+{
+    m_server->stop();
+}
+
+QString TfrmWebServ::start(const Config& config)
+{
+    m_memo = ServerMemo();
+    m_memo.append(ServerTexts::started(Clock::now()));
+    m_memoClearsShown = 0;
+    m_memoCharsShown = 0;
+    Memo1->clear();
+    m_requestCount = 0;
+    m_bytesServed = 0;
+    Label2->setText(ServerTexts::requests(0));
+    stat->clearMessage();
+    m_kept.clear();
+    m_events.clear();
+    showMemo();
+    m_config = config;
+    return m_server->start(config.address, config.port, config.access, config.limits);
+}
+
+QString TfrmWebServ::configure(const Config& config)
+{
+    const Config old = std::exchange(m_config, config);
+    if (!(config.page == old.page))
+        m_kept.clear();
+    if (!(config.access == old.access))
+        m_server->setAccess(config.access);
+    if (config.address != old.address || config.port != old.port)
+        return m_server->listen(config.address, config.port);
+    return {};
+}
+
+void TfrmWebServ::stop()
+{
+    m_server->stop();
+    m_events.clear();
+    Label1->setText(u"Server is not running."_s);
+}
+
+bool TfrmWebServ::running() const
+{
+    return m_server->running();
+}
+
+int TfrmWebServ::port() const
+{
+    return m_server->port();
+}
+
+void TfrmWebServ::queue(Event event)
+{
+    m_events.push_back(std::move(event));
+    if (std::exchange(m_flushQueued, true))
+        return;
+    // After every event the worker has handed over so far: one update for the whole batch.
+    QTimer::singleShot(0, this, [this] { flush(); });
+}
+
+void TfrmWebServ::flush()
+{
+    m_flushQueued = false;
+    const std::vector<Event> events = std::exchange(m_events, {});
+    if (!m_server->running())
+        return;
+    const bool logging = Settings().lDoLog && Settings().lLogServer;
+    QStringList log;
+    QString statusText;
+    std::vector<quint64> wantPage;
+    bool recorded = false;
+    bool sent = false;
+    const QDateTime now = Clock::now();
+    const auto decided = [&](quint64 id, StatusHttpServer::Login login) {
+        switch (login) {
+        case StatusHttpServer::Login::Refused:
+            if (logging)
+                log << LogLines::serverBadLogin();
+            break;
+        case StatusHttpServer::Login::Authorized:
+            if (logging && Settings().wsNeedAuth)
+                log << LogLines::serverAuthorizedLogin();
+            wantPage.push_back(id);
+            break;
+        case StatusHttpServer::Login::Open:
+            wantPage.push_back(id);
+            break;
+        }
+    };
+    for (const Event& event : events) {
+        switch (event.kind) {
+        case Event::Arrived:
+            if (!recorded)
+                m_host.setServerPicture(5);
+            recorded = true;
+            ++m_requestCount;
+            m_memo.append(ServerTexts::getFrom(event.peer, now));
+            if (logging)
+                log << LogLines::serverGet(event.peer);
+            statusText = ServerTexts::statusGet(event.peer);
+            if (event.login)
+                decided(event.id, *event.login);
+            break;
+        case Event::Decided:
+            decided(event.id, *event.login);
+            break;
+        case Event::Sent:
+            sent = true;
+            m_bytesServed += event.bytes;
+            m_memo.append(ServerTexts::sent(event.bytes));
+            break;
+        }
+    }
+    if (recorded) {
+        Label2->setText(ServerTexts::requests(m_requestCount));
+        m_host.setStatusText(statusText);
+        m_host.setServerHint(ServerTexts::hint(m_requestCount));
+        m_host.setServerPicture(6);
+    }
+    if (!log.isEmpty())
+        m_host.addLogLines(log);
+    if (!wantPage.empty()) {
+        m_host.setServerPicture(7);
+        KeptStatusPage::Key key;
+        key.generation = m_host.pageGeneration();
+        key.second = now.toSecsSinceEpoch();
+        key.options = m_config.page;
+        const QByteArray page = m_kept.page(key, [this] { return m_host.buildPage(m_config.page); });
+        m_server->deliverPage(wantPage, page);
+        m_host.setServerPicture(3);
+    }
+    if (sent)
+        stat->showMessage(ServerTexts::served(m_bytesServed));
+    showMemo();
+}
+
+void TfrmWebServ::showMemo()
+{
+    // The memo shows the kept text; only what was added is put in, unless it was cleared meanwhile.
+    const QString& text = m_memo.text();
+    if (m_memo.clears() != m_memoClearsShown || text.size() < m_memoCharsShown) {
+        Memo1->setPlainText(shown(text));
+    } else if (text.size() > m_memoCharsShown) {
+        QTextCursor cursor(Memo1->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(shown(text.mid(m_memoCharsShown)));
+    }
+    m_memoClearsShown = m_memo.clears();
+    m_memoCharsShown = text.size();
+}
+
+void TfrmWebServ::StopServer1Click()
+{
+    m_host.stopServer();
+}
+
+void TfrmWebServ::ShowReport1Click()
+{
+    m_host.showReport(QUrl(u"http://"_s + LocalAddress + u':' + QString::number(port())));
+}
+
+void TfrmWebServ::HideThisWindow1Click()
+{
+    close();
+}
+
+void TfrmWebServ::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // Minimised, closed (hidden), and set back to normal for its next showing.
+        showMinimized();
+        close();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmWebServ::closeEvent(QCloseEvent* event)
+{
+    // The window lives while the server is enabled: closing only hides it.
+    hide();
+    event->ignore();
+}

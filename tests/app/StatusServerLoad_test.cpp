@@ -1,0 +1,250 @@
+// The status server under load on the program's own wiring: wrk (loopback only, two seconds, 50
+// keep-alive connections, with a login) against 500 scripted rows while the refresh countdown runs
+// every second. No socket errors and no status other than 200; every page whole (its rows have
+// as many cells as its header); the window's counts match what was served; the log has its two
+// lines per request; a timer on the GUI thread keeps firing; the refresh keeps its pace; the
+// connections and descriptors go back to what they were.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "rules/unLog.h"
+#include "tests/app/StatusServerFixture.h"
+#include "tests/support/LiveSockets.h"
+
+using namespace Qt::StringLiterals;
+using namespace StatusServerFixture;
+
+namespace {
+
+// Checks every page wrk receives and sums up what it saw.
+const char kScript[] = R"(
+local threads = {}
+function setup(thread)
+    table.insert(threads, thread)
+end
+function init(args)
+    bad = 0
+    checked = 0
+    good = nil
+end
+function response(status, headers, body)
+    checked = checked + 1
+    -- The page is kept for a second: one that passed already needs no counting again.
+    if status == 200 and body == good then
+        return
+    end
+    local whole = status == 200 and body:sub(1, 8) == "<HTML>\r\n" and body:sub(-9) == "</h6>\r\n\r\n"
+    local th = select(2, body:gsub("<th ", ""))
+    local tr = select(2, body:gsub("<tr>", ""))
+    local td = select(2, body:gsub("<td>", ""))
+    if not whole or th == 0 or td ~= (tr - 1) * th then
+        bad = bad + 1
+    else
+        good = body
+    end
+end
+function done(summary, latency, requests)
+    local b, c = 0, 0
+    for _, t in ipairs(threads) do
+        b = b + t:get("bad")
+        c = c + t:get("checked")
+    end
+    local e = summary.errors
+    io.write(string.format("RESULT requests=%d checked=%d bad=%d connect=%d read=%d write=%d status=%d timeout=%d p99us=%d\n",
+        summary.requests, c, b, e.connect, e.read, e.write, e.status, e.timeout, latency:percentile(99)))
+end
+)";
+
+// The TCP sockets this process holds: its descriptors' socket inodes found in the kernel's TCP table.
+int tcpSockets()
+{
+    QSet<QString> inodes;
+    for (const QFileInfo& fd :
+        QDir(u"/proc/self/fd"_s).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        const qsizetype at = target.indexOf(u"socket:["_s);
+        if (at >= 0)
+            inodes.insert(target.mid(at + 8).chopped(1));
+    }
+    int count = 0;
+    for (const QString& table : { u"/proc/net/tcp"_s, u"/proc/net/tcp6"_s }) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 9 && inodes.contains(QString::fromLatin1(fields[9])))
+                ++count;
+        }
+    }
+    return count;
+}
+
+qint64 resultOf(const QString& text, const QString& name)
+{
+    const QRegularExpression re(u"\\b"_s + name + u"=(\\d+)"_s);
+    const auto match = re.match(text);
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+} // namespace
+
+TEST_F(StatusServerTest, LoadFromWrkIsServedWholeWhileTheGuiKeepsItsPace)
+{
+    ASSERT_TRUE(QFile::exists(u"/usr/bin/wrk"_s)) << "wrk is installed by scripts/setup";
+    std::vector<NetTables::TcpRow> rows;
+    for (int i = 1; i <= 500; ++i)
+        rows.push_back(row(i, 1000 + i));
+    showRows(rows, 0);
+    ASSERT_EQ(window->lv->ItemCount(), 500);
+    Settings().lDoLog = true;
+    Settings().lLogServer = true;
+    Settings().wsNeedAuth = true;
+    Settings().autorefresh = true;
+    Settings().autorefreshtime = 1;
+    toggleServer();
+    ASSERT_GT(port(), 0);
+
+    QTemporaryDir dir;
+    const QString script = dir.filePath(u"check.lua"_s);
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kScript);
+    }
+    const int socketsBefore = tcpSockets();
+    const int refreshesBefore = window->refreshCount();
+
+    // A timer of the GUI thread: how late its ticks come while the load runs.
+    QTimer probe;
+    probe.setInterval(20);
+    QElapsedTimer sinceTick;
+    qint64 worstGap = 0;
+    int ticks = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (ticks++ > 0)
+            worstGap = std::max(worstGap, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    probe.start();
+    const ProcessRun wrk = RunServing(u"/usr/bin/wrk"_s,
+        { u"-t2"_s, u"-c50"_s, u"-d2s"_s, u"--timeout"_s, u"5s"_s, u"-H"_s,
+            u"Authorization: Basic cXJ2OnMzY3JldA=="_s, u"-s"_s, script, url() },
+        60000);
+    probe.stop();
+    ASSERT_TRUE(wrk.finished) << wrk.err.toStdString();
+    ASSERT_EQ(wrk.exitCode, 0) << wrk.err.toStdString();
+    const QString out = QString::fromUtf8(wrk.out);
+    const qint64 requests = resultOf(out, u"requests"_s);
+    ASSERT_GT(requests, 100) << out.toStdString();
+    EXPECT_EQ(resultOf(out, u"checked"_s), requests) << out.toStdString();
+    EXPECT_EQ(resultOf(out, u"bad"_s), 0) << "every page whole: " << out.toStdString();
+    for (const QString& error : { u"connect"_s, u"read"_s, u"write"_s, u"status"_s, u"timeout"_s })
+        EXPECT_EQ(resultOf(out, error), 0) << error.toStdString() << ": " << out.toStdString();
+    EXPECT_LT(resultOf(out, u"p99us"_s), 500000) << out.toStdString();
+    EXPECT_LT(worstGap, 200) << "the GUI thread's timer was held up by " << worstGap << " ms";
+    EXPECT_GE(window->refreshCount() - refreshesBefore, 1) << "the refresh countdown kept running";
+
+    // Once wrk's connections are closed, the window's counts are the worker's.
+    const StatusHttpServer& server = web()->server();
+    ServeUntil([&] {
+        const auto c = web()->server().counters();
+        return web()->server().connections() == 0 && web()->RequestCount() == c.requests
+            && web()->BytesServed() == c.pageBytes;
+    });
+    const auto counters = web()->server().counters();
+    EXPECT_EQ(web()->RequestCount(), counters.requests);
+    EXPECT_EQ(web()->BytesServed(), counters.pageBytes);
+    EXPECT_EQ(counters.refused + counters.unavailable + counters.malformed + counters.timedOut, 0u);
+    // Requests wrk had under way when it stopped were served, but not counted by wrk.
+    EXPECT_GE(qint64(web()->RequestCount()), requests);
+    EXPECT_LE(qint64(web()->RequestCount()), requests + 50);
+    EXPECT_GE(qint64(counters.pages), requests);
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_EQ(socketsBefore, 1) << "the listener";
+    EXPECT_EQ(tcpSockets(), socketsBefore) << "every connection's socket is closed";
+
+    // Two log lines per request: who asked, and the login.
+    QFile log(DailyLog().pathFor(now.date()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(quint64(text.count("Server: GET from 127.0.0.1")), web()->RequestCount());
+    EXPECT_EQ(quint64(text.count("Server: Authorized Login")), web()->RequestCount());
+}
+
+TEST_F(StatusServerTest, SlowClientsTimeOutAndLoadWithoutKeepAliveIsServedWhole)
+{
+    std::vector<NetTables::TcpRow> rows;
+    for (int i = 1; i <= 500; ++i)
+        rows.push_back(row(i, 1000 + i));
+    showRows(rows, 0);
+    limits.maxConnections = 20;
+    program->setStatusServerOptions(u"127.0.0.1"_s, limits, 0);
+    toggleServer();
+    ASSERT_GT(port(), 0);
+    const int socketsBefore = tcpSockets();
+    const StatusHttpServer& server = web()->server();
+
+    // A flood of clients that never finish their request fills every place: the next is turned
+    // away, and each of them gets 408 and is closed once its request time is over.
+    const auto [floodAnswers, turnedAway] = HttpProbe::ServeWhile([&] {
+        std::vector<std::unique_ptr<HttpProbe::Client>> slow;
+        for (int i = 0; i < limits.maxConnections; ++i) {
+            slow.push_back(std::make_unique<HttpProbe::Client>(port()));
+            slow.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
+        }
+        LiveSockets::waitFor([&] { return server.connections() == limits.maxConnections; });
+        HttpProbe::Client extra(port());
+        const bool closed = extra.closedByServer();
+        int timedOut = 0;
+        for (const auto& client : slow) {
+            const auto reply = client->read();
+            if (reply && reply->status == 408 && client->closedByServer())
+                ++timedOut;
+        }
+        return std::make_pair(timedOut, closed);
+    });
+    EXPECT_EQ(floodAnswers, limits.maxConnections);
+    EXPECT_TRUE(turnedAway);
+    ASSERT_TRUE(ServeUntil([&] { return server.connections() == 0; }));
+
+    // Then wrk with a new connection for every request: every one served whole.
+    QTemporaryDir dir;
+    const QString script = dir.filePath(u"check.lua"_s);
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kScript);
+    }
+    const ProcessRun wrk = RunServing(u"/usr/bin/wrk"_s,
+        { u"-t2"_s, u"-c10"_s, u"-d2s"_s, u"--timeout"_s, u"5s"_s, u"-H"_s, u"Connection: close"_s, u"-s"_s,
+            script, url() },
+        60000);
+    ASSERT_TRUE(wrk.finished) << wrk.err.toStdString();
+    ASSERT_EQ(wrk.exitCode, 0) << wrk.err.toStdString();
+    const QString out = QString::fromUtf8(wrk.out);
+    const qint64 requests = resultOf(out, u"requests"_s);
+    ASSERT_GT(requests, 50) << out.toStdString();
+    EXPECT_EQ(resultOf(out, u"bad"_s), 0) << out.toStdString();
+    for (const QString& error : { u"connect"_s, u"read"_s, u"write"_s, u"status"_s, u"timeout"_s })
+        EXPECT_EQ(resultOf(out, error), 0) << error.toStdString() << ": " << out.toStdString();
+
+    ServeUntil([&] {
+        const auto c = server.counters();
+        return server.connections() == 0 && web()->RequestCount() == c.requests
+            && web()->BytesServed() == c.pageBytes;
+    });
+    const auto counters = server.counters();
+    EXPECT_EQ(counters.timedOut, quint64(limits.maxConnections));
+    EXPECT_GE(counters.turnedAway, 1u);
+    EXPECT_EQ(web()->RequestCount(), counters.requests);
+    EXPECT_EQ(web()->BytesServed(), counters.pageBytes);
+    EXPECT_GE(qint64(counters.requests), requests);
+    EXPECT_LE(qint64(counters.requests), requests + 10);
+    EXPECT_GE(counters.accepted, counters.requests) << "a connection for every request";
+    EXPECT_EQ(tcpSockets(), socketsBefore) << "every connection's socket is closed";
+}

@@ -1,0 +1,351 @@
+// The status server on the program's own wiring, asked by curl and a raw client on 127.0.0.1: the
+// main window's command and menus, logins on and off with the log's lines, HEAD, any path, the meta
+// refresh, the window's counts and texts, the kept page, the page against the save command's page
+// of the same list, a port in use, a changed port, the memo's limit, and the window's own menu.
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+
+#include "controls/listview/AdvHeader.h"
+#include "controls/listview/AdvListRows.h"
+#include "rules/unLog.h"
+#include "stats/ConnectionRows.h"
+#include "tests/app/StatusServerFixture.h"
+#include "tests/support/LiveSockets.h"
+
+using namespace Qt::StringLiterals;
+using namespace StatusServerFixture;
+
+namespace {
+
+QStringList texts(const QList<ListExport::ShownColumn>& shown)
+{
+    QStringList out;
+    for (const ListExport::ShownColumn& column : shown)
+        out << column.caption + u'=' + QString::number(column.index);
+    return out;
+}
+
+class StatusServerWiring : public StatusServerTest {
+protected:
+    void SetUp() override
+    {
+        StatusServerTest::SetUp();
+        window->applyColumns();
+        showRows({ row(1, 443), row(2, 80), row(3, 22) }, 0);
+    }
+
+    QString logText() const
+    {
+        QFile f(DailyLog().pathFor(now.date()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QStringList serverLogLines() const
+    {
+        QStringList out;
+        for (const QString& line : logText().split(u"\r\n"_s)) {
+            const qsizetype at = line.indexOf(u"Server: "_s);
+            if (at >= 0)
+                out << line.mid(at);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(StatusServerWiring, TheServerCommandStartsAndStopsItAndTheMenusFollow)
+{
+    emit window->mnuFile->aboutToShow();
+    EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
+    EXPECT_FALSE(act("actServer")->isChecked());
+    EXPECT_TRUE(act("actServer")->isEnabled());
+    emit window->mnuTools->aboutToShow();
+    EXPECT_FALSE(act("actWebStatus")->isEnabled());
+
+    toggleServer();
+    ASSERT_NE(web(), nullptr);
+    EXPECT_TRUE(Settings().wsEnabled);
+    EXPECT_GT(port(), 0);
+    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server running."_s);
+    EXPECT_EQ(window->serverPicture(), 3);
+    EXPECT_EQ(web()->windowTitle(), u"QRV Webserver"_s);
+    EXPECT_EQ(web()->Label1->text(), u"Server is running."_s);
+    EXPECT_EQ(web()->Label2->text(), u"0 requests"_s);
+    EXPECT_TRUE(web()->memoText().startsWith(u"Webserver started 12/12/"_s));
+    EXPECT_FALSE(web()->isVisible()) << "shown by its command only";
+    emit window->mnuFile->aboutToShow();
+    EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [ON]"_s);
+    EXPECT_TRUE(act("actServer")->isChecked());
+    emit window->mnuTools->aboutToShow();
+    ASSERT_TRUE(act("actWebStatus")->isEnabled());
+    act("actWebStatus")->trigger();
+    EXPECT_TRUE(web()->isVisible());
+    // The switch was saved at once.
+    EXPECT_EQ(SettingsReg().readString(u"Webserve"_s, u"wsEnabled"_s, QString()), u"1"_s);
+
+    const HttpProbe::Reply first = *HttpProbe::ServeWhile([&] {
+        HttpProbe::Client client(port());
+        client.send(HttpProbe::Get());
+        return client.read();
+    });
+    EXPECT_EQ(first.status, 200);
+    ServeUntil([&] { return web()->BytesServed() > 0; });
+    EXPECT_EQ(web()->Label2->text(), u"1 requests"_s);
+
+    toggleServer();
+    EXPECT_EQ(web(), nullptr) << "freed with the server";
+    EXPECT_FALSE(Settings().wsEnabled);
+    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server stopped."_s);
+    EXPECT_EQ(window->serverPicture(), 2);
+    EXPECT_EQ(port(), 0);
+    emit window->mnuFile->aboutToShow();
+    EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
+    EXPECT_EQ(SettingsReg().readString(u"Webserve"_s, u"wsEnabled"_s, QString()), u"0"_s);
+
+    // On again: a new window, counting from 0 with a fresh memo.
+    toggleServer();
+    ASSERT_NE(web(), nullptr);
+    EXPECT_EQ(web()->Label2->text(), u"0 requests"_s);
+    EXPECT_EQ(web()->RequestCount(), 0u);
+    EXPECT_FALSE(web()->memoText().contains(u"GET from"_s));
+}
+
+TEST_F(StatusServerWiring, LoginsWithCurlAndTheLogLines)
+{
+    Settings().lDoLog = true;
+    Settings().lLogServer = true;
+    Settings().wsNeedAuth = true;
+    toggleServer();
+    ASSERT_GT(port(), 0);
+
+    const ProcessRun none = curl({ url() });
+    EXPECT_EQ(statusOf(none), 401);
+    EXPECT_EQ(headerOf(none, "WWW-Authenticate"), QByteArray("Basic realm=\"Quorvel Machine\""));
+    EXPECT_EQ(bodyOf(none), AuthFailedPage());
+
+    const ProcessRun wrong = curl({ u"-u"_s, u"qrv:wrong"_s, url() });
+    EXPECT_EQ(statusOf(wrong), 401);
+
+    const ProcessRun good = curl({ u"-u"_s, u"qrv:s3cret"_s, url() });
+    EXPECT_EQ(statusOf(good), 200);
+    EXPECT_TRUE(bodyOf(good).startsWith("<HTML>\r\n"));
+    EXPECT_EQ(headerOf(good, "Server"), QByteArray("Quorvel 5.0 Professional"));
+
+    ServeUntil([&] { return web()->RequestCount() == 3 && web()->BytesServed() > 0; });
+    EXPECT_EQ(serverLogLines(),
+        QStringList({ u"Server: GET from 127.0.0.1"_s, u"Server: BAD LOGIN, ACCESS DENIED"_s,
+            u"Server: GET from 127.0.0.1"_s, u"Server: BAD LOGIN, ACCESS DENIED"_s,
+            u"Server: GET from 127.0.0.1"_s, u"Server: Authorized Login"_s }));
+    EXPECT_FALSE(logText().contains(u"s3cret"_s)) << "the password is never logged";
+    EXPECT_FALSE(logText().contains(u"wrong"_s));
+
+    // Logging of the server switched off: no more server lines.
+    Settings().lLogServer = false;
+    EXPECT_EQ(statusOf(curl({ u"-u"_s, u"qrv:s3cret"_s, url() })), 200);
+    EXPECT_EQ(serverLogLines().size(), 6);
+}
+
+TEST_F(StatusServerWiring, WithoutLoginEveryPathHeadAndTheCounts)
+{
+    Settings().wsMetaRefresh = true;
+    Settings().wsMetaTime = 10;
+    toggleServer();
+    const ProcessRun plain = curl({ url() });
+    const ProcessRun withCredentials = curl({ u"-u"_s, u"anyone:anything"_s, url() });
+    const ProcessRun other = curl({ url(u"/any/path?x=1"_s) });
+    const ProcessRun head = curl({ u"-I"_s, url() });
+    EXPECT_EQ(statusOf(plain), 200);
+    EXPECT_EQ(statusOf(withCredentials), 200);
+    EXPECT_EQ(bodyOf(other), bodyOf(plain)) << "any path gives the same page";
+    EXPECT_EQ(bodyOf(withCredentials), bodyOf(plain));
+    const QByteArray page = bodyOf(plain);
+    EXPECT_TRUE(page.contains("<HEAD>\r\n<meta http-equiv=\"refresh\" content=\"10\">\r\n</HEAD>\r\n"));
+    EXPECT_TRUE(page.contains("\r\nQuorvel 5.2 Server\r\n"));
+    EXPECT_TRUE(page.contains("<H3>testhost (127.0.0.1)</H3><br>"));
+    EXPECT_EQ(statusOf(head), 200);
+    EXPECT_TRUE(bodyOf(head).isEmpty());
+    EXPECT_EQ(headerOf(head, "Content-Length").toLongLong(), page.size());
+
+    ServeUntil(
+        [&] { return web()->RequestCount() == 4 && web()->BytesServed() == quint64(3 * page.size()); });
+    EXPECT_EQ(web()->RequestCount(), 4u);
+    EXPECT_EQ(web()->BytesServed(), quint64(3 * page.size())) << "HEAD sends no body";
+    EXPECT_EQ(web()->Label2->text(), u"4 requests"_s);
+    EXPECT_EQ(
+        web()->stat->currentMessage(), u"Served "_s + FormatCount(quint64(3 * page.size())) + u" bytes."_s);
+    EXPECT_EQ(window->panelText(0).trimmed(), u"QRV Server: GET from 127.0.0.1"_s);
+    EXPECT_EQ(window->imgServer->toolTip(), u"Requests: 4"_s);
+    EXPECT_EQ(window->serverPicture(), 3);
+    EXPECT_EQ(web()->memoText().count(u"GET from 127.0.0.1 [12/12/"_s), 4);
+    EXPECT_EQ(
+        web()->memoText().count(u"  >> Sent "_s + FormatCount(quint64(page.size())) + u" bytes\r\n"_s), 3);
+    EXPECT_EQ(web()->memoText().count(u"  >> Sent 0 bytes\r\n"_s), 1);
+    EXPECT_TRUE(web()->Memo1->toPlainText().contains(u"GET from 127.0.0.1"_s));
+    // Four requests in the same second, the table unchanged: one page built.
+    EXPECT_EQ(web()->keptPage().builds(), 1);
+}
+
+TEST_F(StatusServerWiring, TheKeptPageFollowsTheTableAndTheClock)
+{
+    toggleServer();
+    const auto get = [&] {
+        return HttpProbe::ServeWhile([&] {
+            HttpProbe::Client client(port());
+            client.send(HttpProbe::Get());
+            const auto reply = client.read();
+            return reply ? QByteArray::fromStdString(reply->body) : QByteArray();
+        });
+    };
+    const QByteArray first = get();
+    EXPECT_EQ(first.count("<tr>"), 4);
+    EXPECT_EQ(get(), first);
+    EXPECT_EQ(web()->keptPage().builds(), 1);
+
+    // A refresh with another row: built again at once, within the same second.
+    showRows({ row(1, 443), row(2, 80), row(3, 22), row(4, 25) }, 0);
+    EXPECT_EQ(get().count("<tr>"), 5);
+    // The filter button of Remote Port hides the row of port 80.
+    window->lv->SetColumnFilter(3, 0, u"%80"_s, 0);
+    window->lvFilterBtnClick(3);
+    EXPECT_EQ(get().count("<tr>"), 4);
+    // The next second: the ages and the time move on.
+    now = now.addSecs(1);
+    const QByteArray later = get();
+    EXPECT_NE(later, first);
+    EXPECT_EQ(web()->keptPage().builds(), 4);
+}
+
+TEST_F(StatusServerWiring, ThePageShowsTheTableAsTheListShowsIt)
+{
+    // A filter, Process moved to the front by a drag of its header, "#" hidden through the View menu.
+    window->ShowColumnClick(0, false);
+    QHeaderView* header = window->lv->advHeader();
+    header->moveSection(header->visualIndex(10), 0);
+    window->lv->SetColumnFilter(3, 0, u"%22"_s, 0);
+    window->lvFilterBtnClick(3);
+    EXPECT_EQ(
+        texts(ShownConnectionColumns(ColumnSettings())), texts(TAdvListRows(*window->lv).shownColumns()));
+
+    toggleServer();
+    const ProcessRun served = curl({ url() });
+    const QByteArray page = bodyOf(served);
+    const QByteArray saved = window->ConnectionTablePage(u"Quorvel 5.2 Server"_s);
+    const auto table = [](const QByteArray& p) {
+        return p.mid(p.indexOf("<table"), p.indexOf("</table>") - p.indexOf("<table"));
+    };
+    ASSERT_FALSE(table(page).isEmpty());
+    EXPECT_EQ(table(page), table(saved)) << "the page from the models is the list's own table";
+    EXPECT_LT(page.indexOf(">Process</th>"), page.indexOf(">Remote Addr</th>"));
+    EXPECT_FALSE(page.contains(">#</th>"));
+    EXPECT_EQ(page.count("<tr>"), 3);
+
+    // Stored positions that the list view places in its own way still agree.
+    for (const std::array<int, kColumnCount>& positions :
+        { std::array<int, kColumnCount> { 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 },
+            std::array<int, kColumnCount> { 3, 3, 3, 0, 0, 99, -4, 7, 1, 1, 2 } }) {
+        ColumnSettings().position = positions;
+        ColumnSettings().visible.fill(true);
+        window->applyColumns();
+        EXPECT_EQ(
+            texts(ShownConnectionColumns(ColumnSettings())), texts(TAdvListRows(*window->lv).shownColumns()));
+    }
+}
+
+TEST_F(StatusServerWiring, APortInUseShowsTheServerStopped)
+{
+    LiveSockets::Fd taken = LiveSockets::tcpListener();
+    ASSERT_GE(taken.get(), 0);
+    program->setStatusServerOptions(u"127.0.0.1"_s, limits, LiveSockets::localPort(taken.get()));
+    toggleServer();
+    EXPECT_EQ(web(), nullptr);
+    EXPECT_EQ(port(), 0);
+    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server could not start: Address already in use"_s);
+    EXPECT_EQ(window->serverPicture(), 2);
+    emit window->mnuFile->aboutToShow();
+    EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
+    // The command tries again, and runs once the port is free.
+    taken.reset();
+    toggleServer();
+    EXPECT_NE(web(), nullptr);
+    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server running."_s);
+}
+
+TEST_F(StatusServerWiring, AChangedPortListensAnew)
+{
+    LiveSockets::Fd a = LiveSockets::tcpListener();
+    LiveSockets::Fd b = LiveSockets::tcpListener();
+    const int portA = LiveSockets::localPort(a.get());
+    const int portB = LiveSockets::localPort(b.get());
+    a.reset();
+    b.reset();
+    program->setStatusServerOptions(u"127.0.0.1"_s, limits, -1);
+    Settings().wsPort = portA;
+    toggleServer();
+    ASSERT_EQ(port(), portA);
+    TfrmWebServ* const first = web();
+    EXPECT_EQ(statusOf(curl({ url() })), 200);
+
+    Settings().wsPort = portB;
+    program->settings().commit();
+    EXPECT_EQ(port(), portB);
+    EXPECT_EQ(web(), first) << "the same window goes on counting";
+    EXPECT_EQ(statusOf(curl({ url() })), 200);
+    const ProcessRun old = curl({ u"http://127.0.0.1:"_s + QString::number(portA) + u'/' });
+    EXPECT_EQ(statusOf(old), 0) << "nothing listens on the old port";
+    ServeUntil([&] { return web()->RequestCount() == 2; });
+    EXPECT_EQ(web()->RequestCount(), 2u);
+}
+
+TEST_F(StatusServerWiring, TheMemoStartsAgainAfter31000Characters)
+{
+    toggleServer();
+    const int served = HttpProbe::ServeWhile([&] {
+        int ok = 0;
+        // Fifty requests on each connection (one serves at most a hundred).
+        for (int c = 0; c < 10; ++c) {
+            HttpProbe::Client client(port());
+            for (int i = 0; i < 50; ++i) {
+                client.send(HttpProbe::Get());
+                if (client.read())
+                    ++ok;
+            }
+        }
+        return ok;
+    });
+    ASSERT_EQ(served, 500);
+    ServeUntil([&] {
+        return web()->RequestCount() == 500 && web()->BytesServed() == web()->server().counters().pageBytes;
+    });
+    EXPECT_FALSE(web()->memoText().contains(u"Webserver started"_s)) << "cleared at least once";
+    EXPECT_LE(web()->memoText().size(), 31000);
+    EXPECT_EQ(web()->Memo1->toPlainText(), QString(web()->memoText()).replace(u"\r\n"_s, u"\n"_s));
+}
+
+TEST_F(StatusServerWiring, TheServerWindowsMenu)
+{
+    toggleServer();
+    ASSERT_NE(web(), nullptr);
+    const int listening = port();
+    web()->ShowReport1->trigger();
+    ASSERT_EQ(launcher.urls.size(), 1);
+    EXPECT_EQ(launcher.urls.at(0), u"http://127.0.0.1:"_s + QString::number(listening));
+
+    web()->show();
+    web()->HideThisWindow1->trigger();
+    EXPECT_FALSE(web()->isVisible());
+    web()->show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(web(), &escape);
+    EXPECT_FALSE(web()->isVisible());
+    EXPECT_FALSE(web()->isMinimized()) << "set back to normal for its next showing";
+
+    // Stop Server is the main window's command: the window goes with the server.
+    web()->StopServer1->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(web(), nullptr);
+    EXPECT_FALSE(Settings().wsEnabled);
+    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server stopped."_s);
+}

@@ -1,0 +1,489 @@
+// The status server's HTTP side on 127.0.0.1 with raw clients: failures answered and closed without
+// reaching the GUI side, keep-alive and its ends, HEAD, logins with the delay and the remembered
+// credentials, no password set, the time-outs, a page the GUI side never gives (503), the connection
+// cap, an oversized header with the memory left flat, a port in use, and a listener moved.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "core/WebPassword.h"
+#include "stats/StatusHttpServer.h"
+#include "stats/StatusPage.h"
+#include "tests/support/HttpProbe.h"
+#include "tests/support/LiveSockets.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using HttpProbe::Client;
+using HttpProbe::Get;
+using HttpProbe::ServeWhile;
+using Login = StatusHttpServer::Login;
+
+namespace {
+
+const QByteArray kPage = "<HTML>\r\nthe page\r\n</HTML>\r\n";
+const std::string kGoodLogin = "Authorization: Basic cXJ2OnMzY3JldA==\r\n"; // qrv:s3cret
+
+// The server with a GUI side that records what it hears and gives the page at once (unless told
+// not to).
+class StatusHttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        limits.requestTime = 400ms;
+        limits.idleTime = 400ms;
+        limits.pageTime = 300ms;
+        limits.badLoginDelay = 500ms;
+        limits.lingerTime = 300ms;
+        access.needAuth = false;
+        access.username = u"qrv"_s;
+        access.passwordHash = WebPassword::hash(u"s3cret"_s, 1000);
+    }
+    void TearDown() override { server.stop(); }
+
+    void start()
+    {
+        ASSERT_EQ(server.start(u"127.0.0.1"_s, 0, access, limits), QString());
+        port = server.port();
+        ASSERT_GT(port, 0);
+    }
+
+    void give(quint64 id) { server.deliverPage({ id }, kPage); }
+
+    StatusHttpServer::Events events()
+    {
+        StatusHttpServer::Events e;
+        e.arrived = [this](const StatusHttpServer::Arrival& arrival) {
+            arrivals.push_back(arrival);
+            if (arrival.login && *arrival.login != Login::Refused && givePages)
+                give(arrival.id);
+        };
+        e.decided = [this](quint64 id, Login login) {
+            decisions.push_back(login);
+            if (login != Login::Refused && givePages)
+                give(id);
+        };
+        e.sent = [this](quint64, quint64 bytes) { sent.push_back(bytes); };
+        return e;
+    }
+
+    StatusHttpServer::Limits limits;
+    StatusHttpServer::Access access;
+    std::vector<StatusHttpServer::Arrival> arrivals;
+    std::vector<Login> decisions;
+    std::vector<quint64> sent;
+    bool givePages = true;
+    StatusHttpServer server { events() };
+    int port = 0;
+};
+
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(StatusHttpServerTest, MalformedRequestsAreAnsweredAndClosedWithoutReachingTheGuiSide)
+{
+    start();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+    };
+    std::string nul = Get("/", "X-A: a");
+    nul.insert(nul.find("X-A: a") + 5, 1, '\0');
+    const std::vector<Case> cases = {
+        { "bad request line", "HELLO THERE\r\n\r\n", 400 },
+        { "header without colon", "GET / HTTP/1.1\r\nHost 127.0.0.1\r\n\r\n", 400 },
+        { "duplicate Content-Length",
+            "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nab", 400 },
+        { "invalid Content-Length", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 1x\r\n\r\n", 400 },
+        { "NUL byte", nul, 400 },
+        { "oversized line", "GET /" + std::string(40000, 'a') + " HTTP/1.1\r\nHost: h\r\n\r\n", 431 },
+        { "another version", "GET / HTTP/3.0\r\nHost: h\r\n\r\n", 505 },
+        { "another method", "DELETE / HTTP/1.1\r\nHost: h\r\n\r\n", 501 },
+        { "too large a body",
+            "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n" + std::string(100000, 'b'), 413 },
+    };
+    for (const Case& c : cases) {
+        const auto [reply, closed] = ServeWhile([&] {
+            Client client(port);
+            client.send(c.bytes + Get()); // a good request after it is never read
+            auto r = client.read();
+            return std::make_pair(r, client.closedByServer());
+        });
+        ASSERT_TRUE(reply.has_value()) << c.name;
+        EXPECT_EQ(reply->status, c.status) << c.name;
+        EXPECT_EQ(reply->header("connection"), "close") << c.name;
+        EXPECT_EQ(reply->header("server"), "Quorvel 5.0 Professional") << c.name;
+        EXPECT_TRUE(closed) << c.name;
+    }
+    EXPECT_TRUE(arrivals.empty()) << "a failed request is neither counted nor a login";
+    EXPECT_EQ(server.counters().malformed, cases.size());
+    EXPECT_EQ(server.counters().requests, 0u);
+}
+
+TEST_F(StatusHttpServerTest, KeepAliveHeadAndTheWaysAConnectionEnds)
+{
+    start();
+    const auto results = ServeWhile([&] {
+        std::vector<std::optional<HttpProbe::Reply>> out;
+        Client client(port);
+        client.send(Get("/"));
+        out.push_back(client.read());
+        client.send("HEAD /x HTTP/1.1\r\nHost: h\r\n\r\n");
+        out.push_back(client.read(true));
+        // Two at once: both answered in order on the same connection.
+        client.send(Get("/a") + Get("/b", "Connection: close\r\n"));
+        out.push_back(client.read());
+        out.push_back(client.read());
+        const bool closed = client.closedByServer();
+        Client old(port);
+        old.send("GET / HTTP/1.0\r\n\r\n");
+        out.push_back(old.read());
+        return std::make_pair(out, closed && old.closedByServer());
+    });
+    const auto& [replies, closed] = results;
+    ASSERT_EQ(replies.size(), 5u);
+    for (const auto& reply : replies)
+        ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(replies[0]->status, 200);
+    EXPECT_EQ(replies[0]->body, kPage.toStdString());
+    EXPECT_EQ(replies[0]->header("content-type"), "text/html; charset=utf-8");
+    EXPECT_EQ(replies[0]->header("cache-control"), "no-store");
+    EXPECT_EQ(replies[0]->header("x-content-type-options"), "nosniff");
+    EXPECT_EQ(replies[0]->header("connection"), "");
+    EXPECT_EQ(replies[1]->status, 200);
+    EXPECT_EQ(replies[1]->header("content-length"), std::to_string(kPage.size()));
+    EXPECT_TRUE(replies[1]->body.empty());
+    EXPECT_EQ(replies[2]->body, kPage.toStdString());
+    EXPECT_EQ(replies[3]->header("connection"), "close");
+    EXPECT_EQ(replies[4]->status, 200);
+    EXPECT_TRUE(closed) << "Connection: close and HTTP/1.0 end the connection";
+
+    ASSERT_EQ(arrivals.size(), 5u);
+    EXPECT_TRUE(arrivals[1].head);
+    EXPECT_EQ(arrivals[0].peer, u"127.0.0.1"_s);
+    EXPECT_EQ(sent,
+        std::vector<quint64>({ quint64(kPage.size()), 0, quint64(kPage.size()), quint64(kPage.size()),
+            quint64(kPage.size()) }));
+}
+
+TEST_F(StatusHttpServerTest, AConnectionServesItsNumberOfRequestsThenCloses)
+{
+    limits.requestsPerConnection = 3;
+    start();
+    const auto [replies, closed] = ServeWhile([&] {
+        std::vector<std::optional<HttpProbe::Reply>> out;
+        Client client(port);
+        for (int i = 0; i < 3; ++i) {
+            client.send(Get());
+            out.push_back(client.read());
+        }
+        return std::make_pair(out, client.closedByServer());
+    });
+    ASSERT_EQ(replies.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(replies[i].has_value()) << i;
+        EXPECT_EQ(replies[i]->status, 200) << i;
+        EXPECT_EQ(replies[i]->header("connection"), i < 2 ? "" : "close") << i;
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server.counters().pages, 3u);
+}
+
+TEST_F(StatusHttpServerTest, LoginsAreCheckedAndAFailureCostsTheDelay)
+{
+    access.needAuth = true;
+    start();
+    const auto timed = [&](const std::string& extra) {
+        return ServeWhile([&] {
+            Client client(port);
+            const auto started = std::chrono::steady_clock::now();
+            client.send(Get("/", extra));
+            auto reply = client.read();
+            return std::make_pair(reply, std::chrono::steady_clock::now() - started);
+        });
+    };
+    // No credentials: the challenge at once (a browser's first request).
+    const auto [none, noneTime] = timed("");
+    ASSERT_TRUE(none.has_value());
+    EXPECT_EQ(none->status, 401);
+    EXPECT_EQ(none->header("www-authenticate"), "Basic realm=\"Quorvel Machine\"");
+    EXPECT_EQ(none->body, AuthFailedPage().toStdString());
+    EXPECT_LT(noneTime, 500ms);
+
+    // A wrong password: answered only after the delay.
+    const auto [wrong, wrongTime] = timed("Authorization: Basic cXJ2OnMzY3JldFg=\r\n"); // qrv:s3cretX
+    ASSERT_TRUE(wrong.has_value());
+    EXPECT_EQ(wrong->status, 401);
+    EXPECT_GE(wrongTime, 500ms);
+
+    // A wrong user name with the right password, a malformed value, another scheme.
+    for (const std::string extra : { "Authorization: Basic eHJ2OnMzY3JldA==\r\n",
+             "Authorization: Basic !!\r\n", "Authorization: Bearer cXJ2OnMzY3JldA==\r\n" }) {
+        const auto [reply, time] = timed(extra);
+        ASSERT_TRUE(reply.has_value()) << extra;
+        EXPECT_EQ(reply->status, 401) << extra;
+    }
+
+    // The right ones, also in the scheme's other case; once passed they are remembered.
+    const auto [good, goodTime] = timed(kGoodLogin);
+    ASSERT_TRUE(good.has_value());
+    EXPECT_EQ(good->status, 200);
+    EXPECT_EQ(good->body, kPage.toStdString());
+    const auto [again, againTime] = timed(kGoodLogin);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->status, 200);
+    EXPECT_LT(againTime, 500ms);
+    const auto [lower, lowerTime] = timed("Authorization: basic cXJ2OnMzY3JldA==\r\n");
+    ASSERT_TRUE(lower.has_value());
+    EXPECT_EQ(lower->status, 200);
+
+    // What the GUI side heard: refused at once, then decided later for the checked ones.
+    ASSERT_EQ(arrivals.size(), 8u);
+    EXPECT_EQ(arrivals[0].login, std::optional<Login>(Login::Refused));
+    EXPECT_FALSE(arrivals[1].login.has_value()) << "a check was due";
+    EXPECT_EQ(arrivals[6].login, std::optional<Login>(Login::Authorized)) << "remembered";
+    EXPECT_EQ(std::count(decisions.begin(), decisions.end(), Login::Refused), 2);
+    EXPECT_EQ(server.counters().refused, 5u);
+}
+
+TEST_F(StatusHttpServerTest, WithNoPasswordSetEveryRequestIsRefused)
+{
+    access.needAuth = true;
+    for (const QString& hash : { QString(), WebPassword::hash(QString(), 1000) }) {
+        access.passwordHash = hash;
+        start();
+        for (const std::string& extra :
+            { std::string(), std::string("Authorization: Basic cXJ2Og==\r\n"), kGoodLogin }) {
+            const auto reply = ServeWhile([&] {
+                Client client(port);
+                client.send(Get("/", extra));
+                return client.read();
+            });
+            ASSERT_TRUE(reply.has_value());
+            EXPECT_EQ(reply->status, 401) << extra;
+        }
+        server.stop();
+    }
+}
+
+TEST_F(StatusHttpServerTest, ChangedAccessIsFollowedAndForgetsRememberedLogins)
+{
+    access.needAuth = true;
+    start();
+    const auto status = [&](const std::string& extra) {
+        return ServeWhile([&] {
+            Client client(port);
+            client.send(Get("/", extra));
+            const auto reply = client.read();
+            return reply ? reply->status : 0;
+        });
+    };
+    EXPECT_EQ(status(kGoodLogin), 200);
+    access.passwordHash = WebPassword::hash(u"other"_s, 1000);
+    server.setAccess(access);
+    EXPECT_EQ(status(kGoodLogin), 401);
+    access.needAuth = false;
+    server.setAccess(access);
+    EXPECT_EQ(status(""), 200);
+}
+
+TEST_F(StatusHttpServerTest, APartialRequestIsClosedAfterTheRequestTime)
+{
+    start();
+    const auto [reply, closed, elapsed] = ServeWhile([&] {
+        Client client(port);
+        const auto started = std::chrono::steady_clock::now();
+        client.send("GET / HTTP/1.1\r\nHo");
+        auto r = client.read();
+        const bool c = client.closedByServer();
+        return std::make_tuple(r, c, std::chrono::steady_clock::now() - started);
+    });
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 408);
+    EXPECT_TRUE(closed);
+    EXPECT_GE(elapsed, 400ms);
+    EXPECT_LT(elapsed, 3s);
+    EXPECT_TRUE(arrivals.empty());
+
+    // An idle connection and a kept one that stays idle: closed without a word.
+    const auto [idleClosed, keptClosed] = ServeWhile([&] {
+        Client idle(port);
+        Client kept(port);
+        kept.send(Get());
+        const bool answered = kept.read().has_value();
+        return std::make_pair(idle.closedByServer(), answered && kept.closedByServer());
+    });
+    EXPECT_TRUE(idleClosed);
+    EXPECT_TRUE(keptClosed);
+    EXPECT_EQ(server.counters().timedOut, 1u);
+}
+
+TEST_F(StatusHttpServerTest, APageTheGuiSideDoesNotGiveInTimeGives503)
+{
+    givePages = false;
+    start();
+    const auto reply = ServeWhile([&] {
+        Client client(port);
+        client.send(Get());
+        return client.read();
+    });
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->header("retry-after"), "1");
+    ASSERT_EQ(arrivals.size(), 1u);
+    // A page given late goes nowhere.
+    give(arrivals[0].id);
+    EXPECT_EQ(server.counters().unavailable, 1u);
+    EXPECT_EQ(server.counters().pages, 0u);
+}
+
+TEST_F(StatusHttpServerTest, ConnectionsBeyondTheCapAreClosedAtOnce)
+{
+    limits.maxConnections = 3;
+    limits.requestTime = 5s;
+    start();
+    const auto [turnedAway, servedAfter] = ServeWhile([&] {
+        std::vector<std::unique_ptr<Client>> open;
+        for (int i = 0; i < 3; ++i)
+            open.push_back(std::make_unique<Client>(port));
+        LiveSockets::waitFor([&] { return server.connections() == 3; });
+        Client extra(port);
+        const bool closed = extra.closedByServer();
+        open.clear();
+        LiveSockets::waitFor([&] { return server.connections() == 0; });
+        Client next(port);
+        next.send(Get());
+        const auto reply = next.read();
+        return std::make_pair(closed, reply && reply->status == 200);
+    });
+    EXPECT_TRUE(turnedAway);
+    EXPECT_TRUE(servedAfter);
+    EXPECT_EQ(server.counters().turnedAway, 1u);
+}
+
+TEST_F(StatusHttpServerTest, AnOversizedHeaderLeavesMemoryFlat)
+{
+    start();
+    const long before = residentKb();
+    const auto [status, sentMb] = ServeWhile([&] {
+        Client client(port);
+        client.send("GET / HTTP/1.1\r\nHost: h\r\nX-Big: ");
+        const std::string chunk(1 << 20, 'a');
+        int mb = 0;
+        // Up to 64 MiB of one header line; the server answers 431 and stops reading long before.
+        for (; mb < 64; ++mb) {
+            if (!client.send(chunk))
+                break;
+        }
+        const auto reply = client.read();
+        return std::make_pair(reply ? reply->status : 0, mb);
+    });
+    EXPECT_EQ(status, 431);
+    EXPECT_LT(sentMb, 64) << "the server closed the connection";
+    const long after = residentKb();
+    EXPECT_LT(after - before, 16 * 1024) << "resident memory grew by " << (after - before) << " kB";
+}
+
+TEST_F(StatusHttpServerTest, APortInUseIsReportedAndAListenerCanMove)
+{
+    LiveSockets::Fd taken = LiveSockets::tcpListener();
+    ASSERT_GE(taken.get(), 0);
+    const int busy = LiveSockets::localPort(taken.get());
+    EXPECT_EQ(server.start(u"127.0.0.1"_s, busy, access, limits), u"Address already in use"_s);
+    EXPECT_FALSE(server.running());
+    EXPECT_EQ(server.port(), 0);
+    EXPECT_EQ(server.start(u"no address"_s, 0, access, limits), u"\"no address\" is not an IPv4 address"_s);
+
+    start();
+    const int first = port;
+    EXPECT_EQ(server.listen(u"127.0.0.1"_s, busy), u"Address already in use"_s);
+    EXPECT_EQ(server.port(), first) << "the old listener stays";
+    ASSERT_EQ(server.listen(u"127.0.0.1"_s, 0), QString());
+    const int second = server.port();
+    EXPECT_NE(second, first);
+    const auto [oldRefused, newServed] = ServeWhile([&] {
+        // An answer on the new port shows the worker took it up, having closed the old one first.
+        Client next(second);
+        next.send(Get());
+        const auto reply = next.read();
+        Client old(first);
+        return std::make_pair(!old.connected(), reply && reply->status == 200);
+    });
+    EXPECT_TRUE(oldRefused);
+    EXPECT_TRUE(newServed);
+}
+
+TEST_F(StatusHttpServerTest, StopClosesEveryConnection)
+{
+    start();
+    Client client(port);
+    ASSERT_TRUE(client.connected());
+    LiveSockets::waitFor([&] { return server.connections() == 1; });
+    server.stop();
+    EXPECT_FALSE(server.running());
+    EXPECT_TRUE(client.closedByServer());
+    EXPECT_EQ(server.connections(), 0);
+    Client after(port);
+    EXPECT_FALSE(after.connected());
+}
+
+TEST_F(StatusHttpServerTest, StopWhileRequestsStreamInIsClean)
+{
+    // Clients keep asking while the GUI side stops and starts the server again: the events the
+    // worker is handing over at that moment are dropped, never delivered to a server that is gone.
+    start();
+    const int fixedPort = port;
+    server.stop();
+    std::atomic<bool> done { false };
+    std::atomic<int> answered { 0 };
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.emplace_back([&] {
+            while (!done) {
+                Client client(fixedPort);
+                if (!client.connected()) {
+                    std::this_thread::sleep_for(2ms); // between a stop and the next start
+                    continue;
+                }
+                for (int n = 0; n < 20 && !done; ++n) {
+                    if (!client.send(Get()) || !client.read())
+                        break;
+                    ++answered;
+                }
+            }
+        });
+    }
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_EQ(server.start(u"127.0.0.1"_s, fixedPort, access, limits), QString());
+        const int before = answered;
+        QElapsedTimer waited;
+        waited.start();
+        while (answered < before + 20 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        server.stop();
+        EXPECT_FALSE(server.running());
+        EXPECT_EQ(server.connections(), 0);
+    }
+    done = true;
+    for (std::thread& client : clients)
+        client.join();
+    EXPECT_GE(answered.load(), 8 * 20);
+    // Nothing handed over before the last stop comes afterwards.
+    const std::size_t heard = arrivals.size();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(arrivals.size(), heard);
+}

@@ -1,0 +1,47 @@
+// The main window's commands of the status server: "Quorvel Server" switches it on and off,
+// "Show WebServer status" shows its window. The server itself and its window are the program's
+// (stats/unWebServ.h); the window only follows the settings.
+#include "ui/main.h"
+
+#include <QAction>
+#include <QLabel>
+
+#include "core/Settings.h"
+#include "framework/Problems.h"
+#include "platform/Registry.h"
+
+using namespace Qt::StringLiterals;
+
+void TfrmMain::QuorvelServer1Click()
+{
+    // On when it does not run: also after it could not start, the command tries again.
+    const bool on = !serverRunning();
+    SetStatusText(on ? u"Starting Server..."_s : u"Stopping Server..."_s);
+    setServerPicture(-1);
+    if (on) {
+        setServerPicture(3);
+    } else {
+        imgServer->repaint();
+        setServerPicture(2);
+    }
+    Settings().wsEnabled = on;
+    // The program follows the settings (starting or stopping the server), then they are saved.
+    if (m_settingsStore) {
+        if (!m_settingsStore->commit())
+            Problems::report(u"The settings could not be saved to "_s
+                + Registry::hiveFileName(Registry::Hive::CurrentUser));
+    }
+    const bool running = serverRunning();
+    QString text = running ? u"Quorvel Server running."_s : u"Quorvel Server stopped."_s;
+    if (!running && on && m_server && !m_server->serverFailure().isEmpty())
+        text = m_server->serverFailure();
+    SetStatusText(text);
+    action(u"actServer"_s)->setChecked(running);
+    LayoutStatusPanels();
+}
+
+void TfrmMain::webserv1Click()
+{
+    if (m_server)
+        m_server->showServerWindow();
+}
