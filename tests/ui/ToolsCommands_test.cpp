@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "framework/widgets/DesignScale.h"
 #include "framework/InputBox.h"
 #include "names/NBLookupThreadUnit.h"
 #include "rules/unLog.h"
@@ -234,7 +235,7 @@ TEST_F(ToolsCommandsTest, RoutingTableShowsTheKernelsRoutes)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !windows<TfrmSimpleMessage>().isEmpty(); }, 10000));
     TfrmSimpleMessage* shown = windows<TfrmSimpleMessage>().first();
     EXPECT_EQ(shown->windowTitle(), u"Routing Table"_s);
-    EXPECT_EQ(shown->size(), QSize(570, 350));
+    EXPECT_EQ(shown->size(), DesignScale::scaled(QSize(570, 350)));
     // Loopback's local route is in every table (IPv6) or the kernel's "ip route" answers for IPv4.
     QProcess ip;
     ip.start(u"ip"_s, { u"route"_s, u"show"_s });
@@ -252,7 +253,7 @@ TEST_F(ToolsCommandsTest, LocalNetBIOSTableShowsTheKeptText)
     ASSERT_EQ(windows<TfrmSimpleMessage>().size(), 1);
     TfrmSimpleMessage* shown = windows<TfrmSimpleMessage>().first();
     EXPECT_EQ(shown->windowTitle(), u"Message"_s);
-    EXPECT_EQ(shown->size(), QSize(473, 400));
+    EXPECT_EQ(shown->size(), DesignScale::scaled(QSize(473, 400)));
     EXPECT_EQ(shown->Memo1->toPlainText(), program->localNetBIOS().facts().NetBIOSText);
 }
 

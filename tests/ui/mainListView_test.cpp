@@ -50,7 +50,7 @@ protected:
 TEST_F(MainListViewTest, RowsShowTheirRuleIconAsStateImage)
 {
     showRows({ row(1, 443), row(2, 80), row(3, 22), row(4, 25) }, -1);
-    window->resize(900, 400);
+    window->resize(900, 700); // the four rows in view above the info panel
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const int icons[] = { 10, 0, 1, -1 };
