@@ -162,7 +162,6 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
         return false;
     };
     ASSERT_FALSE(logsMenuLists(window->logsPop));
-    TConnection& first = *ConnectionList()[0];
     QString banishWhy;
 
     struct Case {
@@ -210,7 +209,8 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
             [&] { return logsMenuLists(window->logsPop) && logsMenuLists(window->mnuLogs); } },
         { "rule e-mail",
             [&] {
-                return actions.sendRuleEmail({ rule, 0, first, 0, {} }, [](bool) {});
+                // A row still in the list: the kill above took the first one out of it.
+                return actions.sendRuleEmail({ rule, 0, *ConnectionList()[0], 0, {} }, [](bool) {});
             },
             ActionResult::Done,
             [&] { return program->mail().windows().size() == 1; } }, // ProgramMail_test sends
@@ -270,7 +270,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     // The answers that are not results: the table's kill, the process snapshot, the status bar;
     // the tray icon shows only while the program is in the tray; the view bar is open while the
     // main window has it open, and its entries reach its queue.
-    // The process is asked of a row still in the list: the kills above took `first` out of it.
+    // The process is asked of a row still in the list: the kills above took the first row out of it.
     EXPECT_FALSE(actions.processNameOf(*ConnectionList()[0]).isEmpty());
     EXPECT_TRUE(actions.killConnection(ConnectionList()[0]->Key));
     EXPECT_EQ(source.closed.size(), 2u);
