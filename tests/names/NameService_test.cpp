@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -114,10 +116,20 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].startsWith(u"Could not read "_s + dnsCacheFile())) << problems[0].toStdString();
     Settings().cachedns = true;
+    bool lookupEnded = false;
+    setPendingChangedCallback([&lookupEnded] { lookupEnded = true; });
     DNSCache().ResolveHostName(u"192.0.2.3"_s);
     SaveDNSCacheIfEnabled();
     EXPECT_EQ(problems.size(), 1); // not even tried (a try would fail on the folder and say so)
     EXPECT_TRUE(QFileInfo(dnsCacheFile() + u"/inside"_s).isDir());
+    // The lookup's end is taken on this thread before the test ends: an end still queued when the
+    // application goes would be freed there, behind the lookup thread's back.
+    QElapsedTimer waited;
+    waited.start();
+    while (!lookupEnded && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(lookupEnded);
+    setPendingChangedCallback({});
 
     Problems::setSink(oldSink);
 }
