@@ -330,6 +330,10 @@ protected:
     virtual QString ConnectPort() const { return m_Port; }
 
     void customEvent(QEvent* event) override;
+    // Takes the look-up target's lock before any event is read: a look-up's wake-up event is made
+    // on a worker under that lock, and Qt's queue orders it by a lock the thread sanitizer cannot
+    // see.
+    bool event(QEvent* event) override;
 
     void ChangeState(TSocketState newState);
     // True when a handler is connected to the signal.

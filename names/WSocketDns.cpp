@@ -179,3 +179,12 @@ void TCustomWSocket::ReverseDnsLookup(const QString& hostAddr)
             u"%1: can't start DNS lookup, error #%2"_s.arg(u"ReverseDnsLookup"_s).arg(m_LastError));
     }
 }
+
+bool TCustomWSocket::event(QEvent* event)
+{
+    if (m_lookupTarget) {
+        // Waits for a worker that is still posting; afterwards its event is ordered before us.
+        const std::lock_guard lock(m_lookupTarget->mutex);
+    }
+    return QObject::event(event);
+}
