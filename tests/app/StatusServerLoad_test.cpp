@@ -145,8 +145,11 @@ TEST_F(StatusServerTest, LoadFromWrkIsServedWholeWhileTheGuiKeepsItsPace)
     EXPECT_EQ(resultOf(out, u"bad"_s), 0) << "every page whole: " << out.toStdString();
     for (const QString& error : { u"connect"_s, u"read"_s, u"write"_s, u"status"_s, u"timeout"_s })
         EXPECT_EQ(resultOf(out, error), 0) << error.toStdString() << ": " << out.toStdString();
-    EXPECT_LT(resultOf(out, u"p99us"_s), 500000) << out.toStdString();
-    EXPECT_LT(worstGap, 200) << "the GUI thread's timer was held up by " << worstGap << " ms";
+    // Bounds far from what a fault gives and far from a busy sanitizer build's pace: a GUI thread
+    // that waited on the worker would stall for the whole load, and a page left to its time-out
+    // takes ten seconds. The pace itself is measured by status_bench.
+    EXPECT_LT(resultOf(out, u"p99us"_s), 3000000) << out.toStdString();
+    EXPECT_LT(worstGap, 1000) << "the GUI thread's timer was held up by " << worstGap << " ms";
     EXPECT_GE(window->refreshCount() - refreshesBefore, 1) << "the refresh countdown kept running";
 
     // Once wrk's connections are closed, the window's counts are the worker's.
