@@ -1,61 +1,24 @@
 #include "core/WebPassword.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 
 using namespace Qt::StringLiterals;
 
 namespace WebPassword {
 namespace {
 
-constexpr int kBlock = 64; // SHA-256 block size
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 constexpr int kMaxIterations = 10'000'000;
 const QString kScheme = u"pbkdf2-sha256"_s;
 
-// HMAC-SHA256 with the key's inner and outer pads prepared once (RFC 2104).
-class Hmac final {
-public:
-    explicit Hmac(QByteArray key)
-    {
-        if (key.size() > kBlock)
-            key = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
-        key.resize(kBlock, '\0');
-        m_inner = key;
-        m_outer = key;
-        for (int i = 0; i < kBlock; ++i) {
-            m_inner[i] = static_cast<char>(m_inner[i] ^ 0x36);
-            m_outer[i] = static_cast<char>(m_outer[i] ^ 0x5c);
-        }
-    }
-    QByteArray mac(const QByteArray& message)
-    {
-        m_hash.reset();
-        m_hash.addData(m_inner);
-        m_hash.addData(message);
-        const QByteArray inner = m_hash.result();
-        m_hash.reset();
-        m_hash.addData(m_outer);
-        m_hash.addData(inner);
-        return m_hash.result();
-    }
-
-private:
-    QByteArray m_inner;
-    QByteArray m_outer;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
-};
-
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
 {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
 }
 
 struct Parsed {
@@ -86,25 +49,13 @@ bool parse(const QString& stored, Parsed& out)
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int keyLength)
 {
-    Hmac hmac(password);
-    QByteArray derived;
-    derived.reserve(keyLength);
-    for (quint32 block = 1; derived.size() < keyLength; ++block) {
-        QByteArray message = salt;
-        message.append(static_cast<char>(block >> 24));
-        message.append(static_cast<char>(block >> 16));
-        message.append(static_cast<char>(block >> 8));
-        message.append(static_cast<char>(block));
-        QByteArray u = hmac.mac(message);
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            u = hmac.mac(u);
-            for (qsizetype j = 0; j < t.size(); ++j)
-                t[j] = static_cast<char>(t[j] ^ u[j]);
-        }
-        derived.append(t);
-    }
-    derived.truncate(keyLength);
+    QByteArray derived(keyLength, Qt::Uninitialized);
+    if (keyLength <= 0 || iterations < 1
+        || PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+               reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()), iterations,
+               EVP_sha256(), keyLength, reinterpret_cast<unsigned char*>(derived.data()))
+            != 1)
+        return {};
     return derived;
 }
 
