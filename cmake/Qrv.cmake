@@ -116,13 +116,41 @@ function(qrv_test name)
     endif()
     set(filter)
     if(ARG_CHILD_TESTS)
-        set(filter TEST_FILTER "-${ARG_CHILD_TESTS}")
+        set(filter "-${ARG_CHILD_TESTS}")
     endif()
-    gtest_discover_tests(${name}
-        ${filter}
-        NO_PRETTY_VALUES
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+    qrv_discover_tests(${name} TEST_FILTER "${filter}" ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+endfunction()
+
+# qrv_discover_tests(<target> [TEST_FILTER <negative filter>] [ENVIRONMENT <env>] [LABELS <labels>])
+# Registers the GoogleTest tests of <target> with CTest once it is linked: one CTest test per
+# GoogleTest test, or with QRV_TESTS_BY_SUITE one per suite (cmake/SuiteTests.cmake), which the
+# sanitizer builds use because starting one of their processes costs more than most tests.
+function(qrv_discover_tests target)
+    cmake_parse_arguments(ARG "" "TEST_FILTER;ENVIRONMENT;LABELS" "" ${ARGN})
+    if(NOT QRV_TESTS_BY_SUITE)
+        set(filter)
+        if(ARG_TEST_FILTER)
+            set(filter TEST_FILTER "${ARG_TEST_FILTER}")
+        endif()
+        gtest_discover_tests(${target}
+            ${filter}
+            NO_PRETTY_VALUES
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}")
+        return()
+    endif()
+    set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}"
+            -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+            -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+            -D "TEST_FILTER=${ARG_TEST_FILTER}"
+            -D "TEST_ENVIRONMENT=${ARG_ENVIRONMENT}"
+            -D "TEST_LABELS=${ARG_LABELS}"
+            -D "CTEST_FILE=${ctest_file}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake"
+        VERBATIM)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${ctest_file}")
 endfunction()
 
 # Precompiled headers: one for the logic targets (Qt Core and the standard library), one for the
