@@ -458,19 +458,9 @@ void TInfoPanel::fillProcessPage(const TConnection& row)
     const ProcessDetails& d = m_details;
     imgPrcIcon->setProperty("tag", pid);
     imgPrcIcon->setPixmap(d.path.isEmpty() ? QPixmap() : GetFileIcon(d.path).pixmap(32, 32));
-    edPrcExeFile->setText(d.fileName);
-    edPrcExePath->setText(d.path);
-    edFileVersion->setText(d.fileVersion);
-    edDescription->setText(d.description);
-    edCompany->setText(d.company);
-    edModified->setText(d.modified);
-    edProductName->setText(d.productName);
-    edProductVersion->setText(d.productVersion);
-    edCopyright->setText(d.copyright);
-    edInternalName->setText(d.internalName);
-    edComments->setText(d.comments);
-    for (QLineEdit* e : { edPrcExeFile, edPrcExePath, edDescription, edCompany, edProductName, edComments })
-        e->setCursorPosition(0);
+    ShowProcessDetails({ edPrcExeFile, edPrcExePath, edFileVersion, edDescription, edCompany, edModified,
+                           edProductName, edProductVersion, edCopyright, edInternalName, edComments },
+        d);
     tbPrcGoogle->setText(u"Google for "_s + d.fileName);
     tbPrcGoogle->setVisible(!Endpoints().searchBaseUrl.trimmed().isEmpty());
     tbPrcGoogle->setEnabled(!d.fileName.isEmpty());

@@ -305,24 +305,32 @@ TfrmPrcInfo::TfrmPrcInfo(Launcher& launcher, QWidget* parent)
     layout->addLayout(buttons);
 }
 
+void ShowProcessDetails(const ProcessDetailEdits& edits, const ProcessDetails& d)
+{
+    edits.exeFile->setText(d.fileName);
+    edits.exePath->setText(d.path);
+    edits.fileVersion->setText(d.fileVersion);
+    edits.description->setText(d.description);
+    edits.company->setText(d.company);
+    edits.modified->setText(d.modified);
+    edits.productName->setText(d.productName);
+    edits.productVersion->setText(d.productVersion);
+    edits.copyright->setText(d.copyright);
+    edits.internalName->setText(d.internalName);
+    edits.comments->setText(d.comments);
+    for (QLineEdit* e : { edits.exeFile, edits.exePath, edits.description, edits.company, edits.productName,
+             edits.comments })
+        e->setCursorPosition(0);
+}
+
 void TfrmPrcInfo::fill(const ProcessDetails& d, const ShownProcess& process)
 {
     m_process = process;
     setProperty("tag", process.pid());
     imgPrcIcon->setPixmap(GetFileIcon(d.path).pixmap(32, 32));
-    edPrcExeFile->setText(d.fileName);
-    edPrcExePath->setText(d.path);
-    edFileVersion->setText(d.fileVersion);
-    edDescription->setText(d.description);
-    edCompany->setText(d.company);
-    edModified->setText(d.modified);
-    edProductName->setText(d.productName);
-    edProductVersion->setText(d.productVersion);
-    edCopyright->setText(d.copyright);
-    edInternalName->setText(d.internalName);
-    edComments->setText(d.comments);
-    for (QLineEdit* e : { edPrcExeFile, edPrcExePath, edDescription, edCompany, edProductName, edComments })
-        e->setCursorPosition(0);
+    ShowProcessDetails({ edPrcExeFile, edPrcExePath, edFileVersion, edDescription, edCompany, edModified,
+                           edProductName, edProductVersion, edCopyright, edInternalName, edComments },
+        d);
     actOpenFolder->setEnabled(!d.path.isEmpty());
     actTerminate->setEnabled(process.terminateRefusal().isEmpty());
     actRestart->setEnabled(process.restartRefusal().isEmpty());

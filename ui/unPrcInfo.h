@@ -16,6 +16,24 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
+// The eleven fields of a process's details, as the process information window and the info
+// panel's process page show them.
+struct ProcessDetailEdits {
+    QLineEdit* exeFile;
+    QLineEdit* exePath;
+    QLineEdit* fileVersion;
+    QLineEdit* description;
+    QLineEdit* company;
+    QLineEdit* modified;
+    QLineEdit* productName;
+    QLineEdit* productVersion;
+    QLineEdit* copyright;
+    QLineEdit* internalName;
+    QLineEdit* comments;
+};
+// Fills the fields from details, each long text shown from its start.
+void ShowProcessDetails(const ProcessDetailEdits& edits, const ProcessDetails& details);
+
 // The process a page or window shows, held from the moment it was filled: its pidfd is opened
 // then, for the process the current snapshot names with that id (same start time), so the
 // commands reach that process or none.
