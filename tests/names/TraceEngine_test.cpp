@@ -195,7 +195,7 @@ TEST(TraceEngine, RoutersInPrivateNamespaces)
     if (child.exitCode() == 77 && !ci)
         GTEST_SKIP() << "could not set up the private network: " << qPrintable(output);
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 14 tests."_s)) << qPrintable(output);
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 17 tests."_s)) << qPrintable(output);
 }
 
 } // namespace

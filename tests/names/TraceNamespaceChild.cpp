@@ -5,6 +5,11 @@
 // silently drops 10.202.0.0/24. The resolver is 127.0.0.1, where nothing listens.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -101,6 +106,19 @@ TEST_P(Routed, SilenceEndsTheTraceAfterTheTimeOut)
     EXPECT_TRUE(r.hops[0].address.isEmpty());
 }
 
+// A probe the kernel refuses to send (to the subnet's broadcast address, without the broadcast
+// option) is an error row; the trace goes on to hop Max Hops + 1.
+TEST_P(Routed, RefusedSendsAreErrorRows)
+{
+    TraceEngine engine;
+    TraceRecorder r(engine);
+    engine.start(u"10.200.1.255"_s, 2);
+    ASSERT_TRUE(r.waitForEnd());
+    EXPECT_EQ(r.finished, 3);
+    EXPECT_EQ(r.statuses(), (QStringList { u"Unknown error."_s, u"Unknown error."_s, u"Unknown error."_s }));
+    EXPECT_EQ(r.addresses(), (QStringList { QString(), QString(), QString() }));
+}
+
 // Stop while the second probe is out: its answer still comes, and the trace ends there.
 TEST_P(Routed, StopMidTrace)
 {
@@ -187,6 +205,35 @@ TEST(InNamespace, UnknownHostEndsTheTraceWithItsName)
     ASSERT_TRUE(r.failed);
     EXPECT_TRUE(r.failed->startsWith(u"Cannot resolve no-such-host.invalid"_s)) << qPrintable(*r.failed);
     EXPECT_TRUE(r.hops.isEmpty());
+}
+
+// A resolver that never answers (a silent server on the namespace's 127.0.0.1:53): the address of
+// an aborted trace, handed back late, never ends the trace that came after it.
+TEST(InNamespace, LateAddressOfAnAbortedTraceIsDropped)
+{
+    const int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in dns {};
+    dns.sin_family = AF_INET;
+    dns.sin_port = htons(53);
+    dns.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&dns), sizeof dns), 0);
+
+    TraceEngine engine;
+    TraceRecorder r(engine);
+    engine.start(u"first.example"_s, 25);
+    engine.abort();
+    EXPECT_EQ(r.finished, 0);
+    r.finished.reset();
+    engine.start(u"second.example"_s, 25);
+    // The first look-up ends at once (cancelled) while the second still waits.
+    pumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(engine.running());
+    EXPECT_FALSE(r.failed) << qPrintable(r.failed.value_or(QString()));
+    engine.abort();
+    EXPECT_EQ(r.finished, 0);
+    EXPECT_FALSE(r.failed);
+    ::close(silent);
 }
 
 } // namespace
