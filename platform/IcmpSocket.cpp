@@ -87,8 +87,9 @@ IcmpSocket::Opened IcmpSocket::open(const Kind* which)
     if (!which || *which == Kind::Ping) {
         const int fd = openPing();
         if (fd >= 0) {
+            // The kernel never gives identifier 0: 0 means the socket could not be bound.
             const quint16 id = pingIdentifier(fd);
-            if (setInt(fd, IPPROTO_IP, IP_RECVERR, 1) && setInt(fd, IPPROTO_IP, IP_RECVTTL, 1)) {
+            if (id != 0 && setInt(fd, IPPROTO_IP, IP_RECVERR, 1) && setInt(fd, IPPROTO_IP, IP_RECVTTL, 1)) {
                 result.socket.reset(new IcmpSocket(fd, Kind::Ping, id));
                 return result;
             }

@@ -110,7 +110,6 @@ void TTracePage::StartTrace()
 
 void TTracePage::Cancel()
 {
-    m_closing = true;
     m_engine.abort();
 }
 
@@ -133,7 +132,6 @@ void TTracePage::btnTraceGoClick()
     AddComboHistory(cboTraceAddr);
     // A trace still finishing its last probe after Stop ends now, before the new one starts.
     m_engine.abort();
-    m_closing = false;
     btnTraceGo->setText(kStop);
     btnTraceGo->setEnabled(true);
     for (int panel = 0; panel < 3; ++panel)

@@ -77,7 +77,6 @@ private:
 
     NameSource& m_names;
     TraceEngine m_engine;
-    bool m_closing = false;
     // Expires with the page: a copy's answer then finds it gone.
     std::shared_ptr<bool> m_alive;
 };
