@@ -172,6 +172,16 @@ TEST_F(TracePageTest, CopyCommands)
 {
     auto* item
         = new QTreeWidgetItem(page.trLv, { u"1"_s, u"127.0.0.1"_s, u"EchoReply"_s, u"0 ms"_s, u"8 bytes"_s });
+    // The menu's items show only with a selected row.
+    emit page.trLv->customContextMenuRequested(QPoint(5, 5));
+    for (QAction* action : page.traceCmenu->actions())
+        EXPECT_FALSE(action->isVisible()) << qPrintable(action->text());
+    item->setSelected(true);
+    emit page.trLv->customContextMenuRequested(QPoint(5, 5));
+    for (QAction* action : page.traceCmenu->actions())
+        EXPECT_TRUE(action->isVisible()) << qPrintable(action->text());
+    page.traceCmenu->hide();
+    item->setSelected(false);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(u"before"_s);
     page.CopyAddressClick();
