@@ -1,6 +1,5 @@
 #include "ui/mainHelpers.h"
 
-
 #include "core/Connection.h"
 #include "core/ProgramState.h"
 #include "core/RowTexts.h"
