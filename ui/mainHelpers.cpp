@@ -1,7 +1,5 @@
 #include "ui/mainHelpers.h"
 
-#include <QComboBox>
-
 #include "core/Connection.h"
 #include "core/ProgramState.h"
 #include "core/RowTexts.h"
@@ -44,20 +42,6 @@ QString RemoveQuotes(const QString& text)
     if (text.startsWith(u'"') && text.endsWith(u'"'))
         return text.size() <= 2 ? QString() : text.mid(1, text.size() - 2);
     return text;
-}
-
-void AddComboHistory(QComboBox* combo)
-{
-    if (!combo)
-        return;
-    const QString text = combo->currentText();
-    if (text.isEmpty() || (combo->count() > 0 && combo->itemText(0) == text))
-        return;
-    combo->insertItem(0, text);
-    combo->setCurrentIndex(0);
-    const int keep = qMax(1, combo->maxVisibleItems());
-    while (combo->count() > keep)
-        combo->removeItem(combo->count() - 1);
 }
 
 void MarkConnection(TConnection& connection)

@@ -5,8 +5,8 @@
 #include <QtGlobal>
 
 #include "framework/NumberText.h" // FormatCount, shared with the statistics window
+#include "framework/widgets/ComboHistory.h" // AddComboHistory, shared with the lookup tools
 
-class QComboBox;
 struct TConnection;
 
 // Small helpers of the main window that other windows call too: time spans as text, the
@@ -30,10 +30,6 @@ QString GetProgramUptime(qint64 startTick);
 // The text without its first and last character when it both begins and ends with a double
 // quote (a lone `"` becomes the empty text); otherwise unchanged.
 QString RemoveQuotes(const QString& text);
-
-// When the box's text is not empty and differs from its first item, inserts it as the first item
-// (the box keeps showing it) and cuts the list to the box's drop-down count (maxVisibleItems).
-void AddComboHistory(QComboBox* combo);
 
 // Marks or unmarks a row by hand: its rule icon becomes -1 when it was 10, else 10.
 void MarkConnection(TConnection& connection);
