@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "controls/extended/ToolEdit.h"
 #include "framework/MessageBox.h"
@@ -181,6 +182,10 @@ TEST_F(BulkWindowTest, ACachedAddressIsAskedAgainWhateverTheCaseOfItsLine)
 TEST_F(BulkWindowTest, AllLookupsFailedGivesOnlyQuestionMarks)
 {
     go("192.0.2.5\n192.0.2.6\n192.0.2.7", dlg->rb1);
+    // GO returns at once: the addresses are started one per timer tick, not in a loop.
+    EXPECT_EQ(cache.pendingLookups(), 0);
+    EXPECT_TRUE(dlg->startTimer->isActive());
+    EXPECT_EQ(dlg->startTimer->interval(), 25);
     ASSERT_TRUE(finish());
     EXPECT_EQ(readFile(u"out.txt"_s),
         "192.0.2.5 ??????????????\r\n192.0.2.6 ??????????????\r\n192.0.2.7 ??????????????\r\n");
