@@ -299,6 +299,23 @@ TEST_F(BulkWindowTest, AFailedWriteIsReportedAndNotLoggedAsWritten)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(BulkWindowTest, GoWithoutBothFilesStartsNothing)
+{
+    writeFile(u"in.txt"_s, "192.0.2.1\n");
+    for (const QString& input : { QString(), path(u"in.txt"_s) }) {
+        dlg->fe1->SetFileName(input);
+        dlg->fe2->SetFileName(input.isEmpty() ? path(u"out.txt"_s) : QString());
+        boxes.clear();
+        dlg->btnGo->click();
+        EXPECT_FALSE(dlg->running());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].caption, u"Error"_s);
+        EXPECT_EQ(dlg->pages->currentWidget(), dlg->tsDefault);
+    }
+    EXPECT_EQ(fake.totalCalls(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(BulkWindowTest, AListThatCannotBeReadStartsNothing)
 {
     dlg->fe1->SetFileName(path(u"none.txt"_s));
