@@ -316,8 +316,14 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QTimer::singleShot(0, window, [&] {
-            auto* bulk = qobject_cast<TfrmBulk*>(QApplication::activeModalWidget());
-            ASSERT_NE(bulk, nullptr);
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* bulk = qobject_cast<TfrmBulk*>(modal);
+            if (!bulk) {
+                ADD_FAILURE() << "no bulk lookup window";
+                if (modal)
+                    modal->close();
+                return;
+            }
             opened.append(bulk);
             EXPECT_EQ(bulk->windowTitle(), u"Resolve bulk IPs"_s);
             EXPECT_EQ(bulk->pages->currentWidget(), bulk->tsDefault);
