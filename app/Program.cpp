@@ -383,7 +383,7 @@ void Program::showBulkWindow()
 {
     // The window counts the lookups that end while it shows; the refresh, the lights and the view
     // bar wait until it is closed, and then run again.
-    TfrmBulk bulk(DNSCache(), [] { return PendingLookups(); }, m_window.get());
+    TfrmBulk bulk(DNSCache(), PendingLookups, m_window.get());
     m_names->setBulkLookupCounter(&bulk);
     m_window->stopTimers();
     bulk.exec();

@@ -348,7 +348,7 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
 TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
-    for (const char* name : {"actOptions", "actLookupTools", "actTraceRoute", "actNbLookup"}) {
+    for (const char* name : { "actOptions", "actLookupTools", "actTraceRoute", "actNbLookup" }) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());
