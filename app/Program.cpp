@@ -31,6 +31,7 @@
 #include "framework/widgets/DesignScale.h"
 #include "names/NBLookupThreadUnit.h"
 #include "names/NameService.h"
+#include "names/forms/unBulk.h"
 #include "names/forms/unPortInfo.h"
 #include "platform/Autostart.h"
 #include "platform/HostsFile.h"
@@ -355,6 +356,9 @@ Program::Program(QObject* parent)
     connect(window->action(u"actNetBiosTable"_s), &QAction::triggered, this,
         [this] { DisplayLocalNetBIOSTableClick(m_window.get(), m_netBIOS->facts().NetBIOSText); });
 
+    // File > Import / Resolve bulk IP list...: a new bulk lookup window each time.
+    connect(window->action(u"actBulkImport"_s), &QAction::triggered, this, &Program::showBulkWindow);
+
     // The update check, from the same timer while checkUpdates is on (nothing while no version file
     // is configured).
     connect(window, &TfrmMain::updateCheckDue, this, [this] { TCheckUp::start(*m_window, *m_table); });
@@ -373,6 +377,18 @@ Program::Program(QObject* parent)
     // The log follows this program's actions (Logs menus); problems reach the user through here.
     DailyLog().setActions(m_actions.get());
     Problems::setSink([this](const QString& text) { reportProblem(text); });
+}
+
+void Program::showBulkWindow()
+{
+    // The window counts the lookups that end while it shows; the refresh, the lights and the view
+    // bar wait until it is closed, and then run again.
+    TfrmBulk bulk(DNSCache(), PendingLookups, m_window.get());
+    m_names->setBulkLookupCounter(&bulk);
+    m_window->stopTimers();
+    bulk.exec();
+    m_names->setBulkLookupCounter(nullptr);
+    m_window->startTimers();
 }
 
 Program::~Program()

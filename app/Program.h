@@ -112,6 +112,9 @@ private:
     void applyStatusServer();
     void freeStatusServer();
     class SystemInfo;
+    // File > Import / Resolve bulk IP list...: the bulk lookup window, modal, with the main
+    // window's timers stopped while it is open.
+    void showBulkWindow();
     // Where Problems::report ends: while starting, collected (and written to stderr) for
     // ShowStartupProblems; while running, the status text and the recent messages; while shutting
     // down, the shut-down's own report.

@@ -60,6 +60,15 @@ FriendlyNames& RecognizedNames();
 // Applies the recognized names to a connection list.
 void ApplyFriendlyNames(TConnectionList& list);
 
+// Where a finished lookup is counted while the bulk lookup window is open (the window implements
+// it; its opener registers it with the name service for as long as the window exists).
+class BulkLookupCounter {
+public:
+    virtual ~BulkLookupCounter() = default;
+    // One more lookup ended: true when the window counted it (it is visible), else false.
+    virtual bool countLookupEnded() = 0;
+};
+
 // The program's name source for the monitor core: the name cache, the port database and the
 // recognized names above. GUI thread only.
 class NameService final : public NameSource {
@@ -68,6 +77,11 @@ public:
     int pendingLookups() const override;
     QString portShortName(int port) override;
     void applyRecognizedNames(TConnectionList& list) override;
-    // The bulk lookup window is not part of the program yet: the status bar always shows the count.
-    bool countBulkLookupResolved() override { return false; }
+    // The bulk lookup window's count while one is registered and counts, else false.
+    bool countBulkLookupResolved() override { return m_bulk && m_bulk->countLookupEnded(); }
+    // The open bulk lookup window (nullptr when it closes). Not owned.
+    void setBulkLookupCounter(BulkLookupCounter* counter) { m_bulk = counter; }
+
+private:
+    BulkLookupCounter* m_bulk = nullptr;
 };

@@ -61,7 +61,7 @@ void TfrmMain::setupMenus()
     connect(makeAction(u"actRoutingTable"_s, u"Display Routing Table"_s), &QAction::triggered, this,
         [this] { DisplayRoutingTableClick(this); });
     makeAction(u"actNetBiosTable"_s, u"Display Local NetBIOS Table"_s); // the program shows its table
-    markLater(makeAction(u"actBulkImport"_s, u"Import / Resolve bulk IP list..."_s));
+    makeAction(u"actBulkImport"_s, u"Import / Resolve bulk IP list..."_s); // the program opens its window
     connect(makeAction(u"actSaveTable"_s, u"Save Connection Table..."_s), &QAction::triggered, this,
             [this] { Saveconnectionstofile1Click(); });
     connect(makeAction(u"actPrintTable"_s, u"Print Connection Table..."_s), &QAction::triggered, this,

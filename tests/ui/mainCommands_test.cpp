@@ -14,6 +14,7 @@
 #include "controls/extended/Placemnt.h"
 #include "core/Columns.h"
 #include "names/NameService.h"
+#include "names/forms/unBulk.h"
 #include "names/forms/unPortInfo.h"
 #include "names/readport.h"
 #include "platform/Registry.h"
@@ -302,11 +303,52 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
     EXPECT_TRUE(window->isVisible());
 }
 
+// File > Import / Resolve bulk IP list...: a new modal window each time; the refresh and the lights
+// wait while it is open and run again once it is closed; an ended lookup counts in the window, not
+// in the status bar.
+TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
+{
+    Settings().autorefresh = true;
+    program->ApplySettings();
+    ASSERT_TRUE(window->refresher->isActive());
+    window->setPanelText(6, u"before"_s);
+    QList<TfrmBulk*> opened;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTimer::singleShot(0, window, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* bulk = qobject_cast<TfrmBulk*>(modal);
+            if (!bulk) {
+                ADD_FAILURE() << "no bulk lookup window";
+                if (modal)
+                    modal->close();
+                return;
+            }
+            opened.append(bulk);
+            EXPECT_EQ(bulk->windowTitle(), u"Resolve bulk IPs"_s);
+            EXPECT_EQ(bulk->pages->currentWidget(), bulk->tsDefault);
+            EXPECT_FALSE(window->refresher->isActive());
+            EXPECT_FALSE(window->lightsTimer->isActive());
+            program->table().UpdatePendingStatus(); // a lookup ended
+            EXPECT_EQ(bulk->l5->text(), u"1"_s);
+            EXPECT_EQ(window->panelText(6), u"before"_s);
+            bulk->close();
+        });
+        act("actBulkImport")->trigger();
+        ASSERT_EQ(opened.size(), round + 1);
+        EXPECT_TRUE(window->refresher->isActive());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(window->findChildren<TfrmBulk*>().isEmpty());
+    }
+    // Closed, the window no longer takes the count: the status bar shows it again.
+    program->table().UpdatePendingStatus();
+    EXPECT_NE(window->panelText(6), u"before"_s);
+}
+
 TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
-    for (const char* name : {"actBulkImport", "actOptions", "actLookupTools", "actTraceRoute",
-                             "actNbLookup"}) {
+    for (const char* name : { "actOptions", "actLookupTools", "actTraceRoute", "actNbLookup" }) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());

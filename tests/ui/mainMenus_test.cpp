@@ -36,7 +36,7 @@ File|-
 File|Quorvel Server [OFF]||E[ ]
 File|Display Routing Table||E
 File|Display Local NetBIOS Table||E
-File|Import / Resolve bulk IP list...||d
+File|Import / Resolve bulk IP list...||E
 File|-
 File|Save Connection Table...||E
 File|Print Connection Table...||E
