@@ -14,6 +14,17 @@
 
 class TDnsQuery;
 
+// What the main window's lookup items ask of the lookup tools window.
+enum class LookupCommand {
+    TraceRoute,
+    NbLookup,
+    Arin,
+    Ripe,
+    Apnic,
+    NetworkSolutions,
+    Other,
+};
+
 // The engines of the lookup tools window: whois, finger and the web-server version probe as
 // asynchronous exchanges on the GUI thread's event loop (no nested loop, no blocking wait), the
 // DNS page's text, the web-search address, the online tools list and the fields a lookup opens

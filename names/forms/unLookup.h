@@ -23,17 +23,6 @@ class NameCache;
 class TDnsQuery;
 class TFormStorage;
 
-// What the main window's lookup items ask of the lookup tools window.
-enum class LookupCommand {
-    TraceRoute,
-    NbLookup,
-    Arin,
-    Ripe,
-    Apnic,
-    NetworkSolutions,
-    Other,
-};
-
 // The lookup tools window: a button-style tab strip over eight tools (traceroute, whois, finger,
 // DNS, web search, web-server version, NetBIOS and the user's online tools). Created once and
 // kept: closing hides it and ends what its tools are doing. Every tool runs on the event loop or

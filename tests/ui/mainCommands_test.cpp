@@ -305,14 +305,12 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
 TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
-    for (const char* name : {"actBulkImport", "actOptions", "actLookupTools", "actTraceRoute",
-                             "actNbLookup"}) {
+    for (const char* name : { "actBulkImport", "actOptions" }) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());
     }
-    for (TToolbarButton* b : { window->tb4, window->tb11 })
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(window->tb4->isEnabled());
 }
 
 TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
