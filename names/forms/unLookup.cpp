@@ -661,8 +661,8 @@ void TfrmLookup::btnDnsGoClick()
         if (ContainsLetter(text)) {
             addDnsLine(u"Hostname: "_s + text);
             m_dnsJob = std::make_unique<Job>(
-                u"DnsSimple"_s, [text](const CancelFlag&) { return u"IP      : "_s + HostToIPText(text); },
-                done);
+                u"DnsSimple"_s,
+                [text](const CancelFlag&) -> QString { return u"IP      : "_s + HostToIPText(text); }, done);
         } else {
             addDnsLine(u"IP      : "_s + text);
             addDnsLine(u"Hostname: "_s + m_cache.ResolveHostName(text));
@@ -671,7 +671,7 @@ void TfrmLookup::btnDnsGoClick()
             addDnsLine(u"Refreshing cache name record..."_s);
             m_dnsJob = std::make_unique<Job>(
                 u"DnsSimple"_s,
-                [text](const CancelFlag&) {
+                [text](const CancelFlag&) -> QString {
                     const std::optional<quint32> ip = DottedToIP(text);
                     return u"Hostname: "_s + (ip ? IPToHost(*ip) : text);
                 },
@@ -749,7 +749,7 @@ void TfrmLookup::btnNBLgoClick()
     const NbtstatOptions options = m_nbOptions;
     m_nbJob = std::make_unique<Job>(
         u"NBLookup"_s,
-        [text, options](const CancelFlag& cancel) {
+        [text, options](const CancelFlag& cancel) -> QString {
             const QString target = ContainsLetter(text) ? HostToIPText(text) : text;
             return RunNbtstat(target, options, &cancel);
         },
