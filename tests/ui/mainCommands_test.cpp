@@ -8,12 +8,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include "controls/extended/Placemnt.h"
+#include "framework/InputBox.h"
 #include "core/Columns.h"
 #include "names/NameService.h"
+#include "names/forms/unLookup.h"
 #include "names/forms/unPortInfo.h"
 #include "names/readport.h"
 #include "platform/Registry.h"
@@ -311,6 +314,73 @@ TEST_F(MainCommandsTest, LaterCommandsDoNothing)
         EXPECT_FALSE(act(name)->isEnabled());
     }
     EXPECT_FALSE(window->tb4->isEnabled());
+}
+
+TEST_F(MainCommandsTest, LookupToolsItemAndButtonShowTheLookupWindow)
+{
+    act("actLookupTools")->trigger();
+    TfrmLookup& lookup = program->lookupWindow();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.currentTab(), TfrmLookup::kTraceTab);
+    lookup.close();
+    EXPECT_FALSE(lookup.isVisible());
+    ASSERT_TRUE(window->tb11->isEnabled());
+    window->tb11->Click();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(&program->lookupWindow(), &lookup) << "one window for the whole run";
+    lookup.close();
+}
+
+TEST_F(MainCommandsTest, RowLookupItemsPrefillTheirToolAndStartIt)
+{
+    showRows({row(1, 443), row(4, 80)}, 1);
+    const TConnection* c = window->selectedConnection();
+    ASSERT_NE(c, nullptr);
+    for (const char* name : {"actTraceRoute", "actNbLookup"}) {
+        emit window->mnuConnection->aboutToShow();
+        EXPECT_TRUE(act(name)->isEnabled()) << name;
+    }
+    TfrmLookup& lookup = program->lookupWindow();
+    QSignalSpy address(&lookup, &TfrmLookup::traceAddressPrefilled);
+    QSignalSpy start(&lookup, &TfrmLookup::traceStartRequested);
+    act("actTraceRoute")->trigger();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.currentTab(), TfrmLookup::kTraceTab);
+    ASSERT_EQ(address.size(), 1);
+    EXPECT_EQ(address[0][0].toString(), c->RemoteHost);
+    EXPECT_EQ(start.size(), 1);
+
+    // Other...: the server typed; Cancel does nothing.
+    QString prompt;
+    const auto old = InputBox::setHandler([&](const QString& caption, const QString& text, QString&) {
+        prompt = caption + u'|' + text;
+        return false;
+    });
+    lookup.cboWhoisQuery->setCurrentText(u"untouched"_s);
+    act("actWhoisOther")->trigger();
+    EXPECT_EQ(prompt, u"WHOIS|Enter WHOIS server"_s);
+    EXPECT_EQ(lookup.cboWhoisQuery->currentText(), u"untouched"_s);
+    InputBox::setHandler(old);
+
+    // The others ask the registries: what the window is told, without asking them.
+    QObject::disconnect(window, &TfrmMain::lookupCommandRequested, nullptr, nullptr);
+    QSignalSpy commands(window, &TfrmMain::lookupCommandRequested);
+    for (const char* name : {"actWhoisARIN", "actWhoisRIPE", "actWhoisAPNIC", "actWhoisNetworkSolutions", "actNbLookup"})
+        act(name)->trigger();
+    ASSERT_EQ(commands.size(), 5);
+    const LookupCommand expected[] = {LookupCommand::Arin, LookupCommand::Ripe, LookupCommand::Apnic,
+        LookupCommand::NetworkSolutions, LookupCommand::NbLookup};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(commands[i][0].value<LookupCommand>(), expected[i]);
+        EXPECT_EQ(commands[i][1].toString(), c->RemoteHost);
+        EXPECT_EQ(commands[i][2].toString(), u"10.0.0.4"_s);
+    }
+    // Without a selected row nothing is asked.
+    window->lv->SetItemIndex(-1);
+    window->lvChange();
+    window->LookupCommandClick(LookupCommand::Arin);
+    EXPECT_EQ(commands.size(), 5);
+    lookup.close();
 }
 
 TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
