@@ -367,7 +367,7 @@ void TcpExchange::finish(End end, const QString& message)
         } catch (const std::exception&) {
             // The socket is closed either way.
         }
-        socket->deleteLater();
+        m_spent.reset(socket);
     }
     m_pending.clear();
     emit ended(end, message);

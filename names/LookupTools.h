@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -144,6 +145,9 @@ private:
 
     Limits m_limits;
     QPointer<TWSocket> m_socket;
+    // The socket of the exchange before: it may have been in the middle of its own event when the
+    // exchange ended, so it goes with the next start or the exchange itself.
+    std::unique_ptr<TWSocket> m_spent;
     QTimer m_connectTimer;
     QTimer m_idleTimer;
     QByteArray m_request;

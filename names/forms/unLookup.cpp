@@ -101,13 +101,6 @@ void addHistory(QComboBox* combo)
         combo->removeItem(combo->count() - 1);
 }
 
-// A job that has delivered goes once the event loop is back (not from inside its own delivery).
-template <class T> void retire(std::unique_ptr<T>& job)
-{
-    if (job)
-        job.release()->deleteLater();
-}
-
 void appendLine(QPlainTextEdit* m, const QString& line)
 {
     m->appendPlainText(line);
@@ -176,6 +169,7 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
         cboWhoisQuery->setEnabled(true);
         cboWhoisServer->setEnabled(true);
         Memo1->verticalScrollBar()->setValue(Memo1->verticalScrollBar()->minimum());
+        Memo1->setFocus();
         setBusy(kWhoisTab, false);
         updateButtons();
         emit toolFinished(kWhoisTab);
@@ -228,6 +222,7 @@ TfrmLookup::~TfrmLookup()
 {
     m_dnsJob.reset();
     m_nbJob.reset();
+    m_spentJob.reset();
     FormStorage1->FormDestroy();
     while (m_busy != 0) {
         const int bit = std::countr_zero(m_busy);
@@ -642,8 +637,11 @@ void TfrmLookup::btnDnsGoClick()
     if (text.isEmpty())
         return;
     addHistory(cboDnsQuery);
-    if (cboDnsQuery->findText(text) != cboDnsQuery->count() - 1 || cboDnsQuery->count() == 1)
+    // The query also goes to the end of the list (once: a repeated query adds nothing there).
+    if (cboDnsQuery->itemText(cboDnsQuery->count() - 1) != text || cboDnsQuery->count() == 1)
         cboDnsQuery->addItem(text);
+    while (cboDnsQuery->count() > cboDnsQuery->maxVisibleItems())
+        cboDnsQuery->removeItem(cboDnsQuery->count() - 2);
     m_dnsLines.clear();
     memDns->clear();
     m_dnsJob.reset();
@@ -653,7 +651,7 @@ void TfrmLookup::btnDnsGoClick()
         setBusy(kDnsTab, true);
         auto done = [this](const QString& line) {
             addDnsLine(line);
-            retire(m_dnsJob);
+            m_spentJob = std::move(m_dnsJob);
             memDns->selectAll();
             setBusy(kDnsTab, false);
             emit toolFinished(kDnsTab);
@@ -760,7 +758,7 @@ void TfrmLookup::btnNBLgoClick()
             body.replace(u"\r\n"_s, u"\n"_s);
             memNbLookup->setPlainText(
                 u"["_s + text + u"]\n"_s + (body.isEmpty() ? u"Operation timed out."_s : body));
-            retire(m_nbJob);
+            m_spentJob = std::move(m_nbJob);
             setBusy(kNbTab, false);
             updateButtons();
             emit toolFinished(kNbTab);

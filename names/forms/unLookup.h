@@ -158,6 +158,8 @@ private:
     QStringList m_dnsLines;
     std::unique_ptr<Job> m_dnsJob;
     std::unique_ptr<Job> m_nbJob;
+    // A job that has delivered: it goes with the next one that delivers, or the window.
+    std::unique_ptr<Job> m_spentJob;
     QList<LookupTools::OnlineTool> m_onlineTools;
     // The tools that show the busy cursor now (bit per tab).
     unsigned m_busy = 0;
