@@ -190,7 +190,7 @@ TEST(WhoisTool, AResetAddsTheErrorLine)
     Recorder rec(tool);
     ASSERT_TRUE(tool.start(local(server.port()), u"q"_s));
     ASSERT_TRUE(rec.waitFinished());
-    EXPECT_TRUE(rec.memo.contains(u"partial"_s));
+    // (The reset may throw away what was not read yet, so only the error line is sure.)
     EXPECT_TRUE(rec.memo.contains(u"ERROR: Connection reset by peer"_s)) << rec.memo.join(u'|').toStdString();
 }
 
