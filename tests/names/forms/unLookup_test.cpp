@@ -262,6 +262,19 @@ TEST_F(LookupWindowTest, SimpleDnsOfAnAddressRefreshesItsCacheLine)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(LookupWindowTest, TypedDnsQueryShowsItsRequestAndTheError)
+{
+    window->setDnsServer(u"127.0.0.1"_s);
+    window->cboDnsType->setCurrentIndex(1);
+    window->cboDnsQuery->setCurrentText(u"bad..name"_s);
+    window->btnDnsGo->click();
+    const QStringList lines = memoLines(window->memDns);
+    EXPECT_TRUE(lines.contains(u"Error #13"_s)) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(u"Request ID         : 1"_s)) << lines.join(u'|').toStdString();
+    EXPECT_EQ(window->cboDnsQuery->itemText(0), u"bad..name"_s);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(LookupWindowTest, NbLookupItemFillsTheAddressAndRunsTheQuery)
 {
     window->setNbtstatOptions({ closedPort(true), 1, 200, 1000 });
