@@ -31,7 +31,9 @@
 #include "framework/widgets/DesignScale.h"
 #include "names/NBLookupThreadUnit.h"
 #include "names/NameService.h"
+#include "names/forms/TTracePage.h"
 #include "names/forms/unBulk.h"
+#include "names/forms/unLookup.h"
 #include "names/forms/unPortInfo.h"
 #include "platform/Autostart.h"
 #include "platform/HostsFile.h"
@@ -151,8 +153,30 @@ public:
                                          std::move(done));
         return ActionResult::Done;
     }
-    ActionResult showLookupTools(const QString&, const QString&) override { return ActionResult::NotAvailable; }
-    ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult showLookupTools(const QString& address, const QString& hostName) override
+    {
+        m_program.lookupWindow().ShowLookupTools(address, hostName);
+        return ActionResult::Done;
+    }
+    ActionResult runLookupTool(int page, const QString& address) override
+    {
+        LookupCommand command;
+        switch (page) {
+        case kLookupTraceroute:
+            command = LookupCommand::TraceRoute;
+            break;
+        case kLookupWhois:
+            command = LookupCommand::Arin;
+            break;
+        case kLookupNetBios:
+            command = LookupCommand::NbLookup;
+            break;
+        default:
+            return ActionResult::NotAvailable;
+        }
+        m_program.lookupWindow().RunCommand(command, address, address, address);
+        return ActionResult::Done;
+    }
     ActionResult playSound(const QString& fileName) override
     {
         return PlayRuleSound(fileName) ? ActionResult::Done : ActionResult::Failed;
@@ -346,6 +370,16 @@ Program::Program(QObject* parent)
         [] { QGuiApplication::setOverrideCursor(Qt::BusyCursor); });
     connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
 
+    // The lookup tools: the Lookup Tools items and the row's lookup items.
+    connect(
+        window, &TfrmMain::lookupToolsRequested, this, [this](const QString& address, const QString& host) {
+            lookupWindow().ShowLookupTools(address, host);
+        });
+    connect(window, &TfrmMain::lookupCommandRequested, this,
+        [this](LookupCommand command, const QString& shown, const QString& address, const QString& host) {
+            lookupWindow().RunCommand(command, shown, address, host);
+        });
+
     // A click on a trojan of the port window minimises the program before its page opens.
     connect(&PortInfoForm(), &TfrmPortInfo::minimizeProgram, window, &TfrmMain::minimizeProgram);
 
@@ -410,6 +444,24 @@ Program::~Program()
         QGuiApplication::restoreOverrideCursor();
     if (frmMain == m_window.get())
         frmMain = nullptr;
+}
+
+TfrmLookup& Program::lookupWindow()
+{
+    if (!m_lookup) {
+        m_lookup
+            = std::make_unique<TfrmLookup>(DNSCache(), Launcher::instance(), ExeDir + u"OnlineTools.ini"_s);
+        connect(m_lookup.get(), &TfrmLookup::minimizeProgram, m_window.get(), &TfrmMain::minimizeProgram);
+        // The traceroute page, placed before the window is first shown so that its stored address
+        // history reaches the page's combo box.
+        auto* trace = new TTracePage(*m_names, m_lookup->TracePageHost());
+        m_lookup->TracePageHost()->layout()->addWidget(trace);
+        connect(m_lookup.get(), &TfrmLookup::traceAddressPrefilled, trace, &TTracePage::SetAddress);
+        connect(m_lookup.get(), &TfrmLookup::traceStartRequested, trace, &TTracePage::StartTrace);
+        connect(m_lookup.get(), &TfrmLookup::closing, trace, &TTracePage::Cancel);
+        connect(trace, &TTracePage::StatusText, m_lookup.get(), &TfrmLookup::SetStatusText);
+    }
+    return *m_lookup;
 }
 
 RuleActions& Program::actions() const

@@ -22,6 +22,7 @@ class ProgramEvents;
 class SecretStore;
 class SettingsStore;
 class TfrmMain;
+class TfrmLookup;
 class TfrmWebServ;
 struct SmtpSettings;
 
@@ -43,6 +44,8 @@ struct SmtpSettings;
 //                                    session's DesktopShell
 //   TInfoPanel (in TfrmMain) <-- SystemInfo (uptimes, LocalNetBIOS facts, statistics, machine)
 //   TfrmMain --updateCheckDue--> TCheckUp (the version file; frees itself)
+//   TfrmMain --lookupToolsRequested / lookupCommandRequested--> TfrmLookup (made on first use;
+//                                    also the rules' lookup actions) --minimizeProgram--> TfrmMain
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {
@@ -99,6 +102,8 @@ public:
     ConnectionEventSink& events() const;
     // The e-mails' windows: rule e-mails and the test e-mail.
     MailSender& mail() const { return *m_mail; }
+    // The lookup tools window, created on first use and kept for the run.
+    TfrmLookup& lookupWindow();
 
 signals:
     // Shut-down has ended: the entry leaves the event loop.
@@ -150,6 +155,8 @@ private:
     std::unique_ptr<DesktopCheck> m_desktopCheck;
     // After the window: its send windows go first (their ends reach the rules, which outlive them).
     std::unique_ptr<MailSender> m_mail;
+    // The lookup tools window (made by lookupWindow()); goes before the main window.
+    std::unique_ptr<TfrmLookup> m_lookup;
     // The status server: what its window asks of the program, and the window itself (a child of
     // the main window, freed with deleteLater as it may be what asked to stop).
     std::unique_ptr<StatusServer> m_statusServer;

@@ -11,6 +11,7 @@
 
 #include "core/Connection.h"
 #include "core/ConnectionFilter.h"
+#include "names/LookupTools.h"
 #include "platform/SessionPower.h"
 #include "ui/StatusPanels.h"
 
@@ -202,6 +203,11 @@ public:
     void BanishHostname1Click();
     // Send Test Email...: asks for an address and has the program send the test e-mail to it.
     void SendTestEmail1Click();
+    // Lookup Tools (menu and the Lookup button): the lookup tools window, empty.
+    void lookup1Click();
+    // The selected row's lookup items (nothing without a selected row): the lookup tools window
+    // prefilled for the row, its tool started.
+    void LookupCommandClick(LookupCommand command);
     void Run1Click();
     void ShutDown1Click();
     // Fills progspop from programs.ini (each time the Programs button drops it).
@@ -472,6 +478,12 @@ signals:
     void banishRequested(const QString& host);
     // Send Test Email...: the test e-mail to the recipients the user typed.
     void testEmailRequested(const QString& to);
+    // Lookup Tools: the lookup tools window, prefilled for address and hostName when either is given.
+    void lookupToolsRequested(const QString& address, const QString& hostName);
+    // A lookup item on the selected row: shown is its remote address as the list shows it, address
+    // the remote address, resolvedHost the resolved remote host.
+    void lookupCommandRequested(
+        LookupCommand command, const QString& shown, const QString& address, const QString& resolvedHost);
     // The one-shot start-up timer asks for the NetBIOS lookup of the local address.
     void localNetBIOSLookupDue();
     // The same timer asks for the update check while checkUpdates is on.

@@ -334,6 +334,20 @@ void TfrmMain::SendTestEmail1Click()
     emit testEmailRequested(to.trimmed());
 }
 
+void TfrmMain::lookup1Click()
+{
+    emit lookupToolsRequested(QString(), QString());
+}
+
+void TfrmMain::LookupCommandClick(LookupCommand command)
+{
+    const TConnection* c = selectedConnection();
+    if (!c)
+        return;
+    const QString resolved = c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost;
+    emit lookupCommandRequested(command, c->RemoteHost, c->RemoteIP, resolved);
+}
+
 void TfrmMain::Run1Click()
 {
     ExecRunDialog(this, Launcher::instance());

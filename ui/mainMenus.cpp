@@ -105,11 +105,17 @@ void TfrmMain::setupMenus()
     // Ctrl+R belongs to Refresh Connections: this item only shows the text.
     connect(makeAction(u"actRecognize"_s, u"Recogni&ze as...\tCtrl+R"_s), &QAction::triggered, this,
             [this] { RecognizeAs1Click(); });
-    markLater(makeAction(u"actTraceRoute"_s, u"TraceR&oute"_s));
+    connect(makeAction(u"actTraceRoute"_s, u"TraceR&oute"_s), &QAction::triggered, this,
+        [this] { LookupCommandClick(LookupCommand::TraceRoute); });
     markLater(makeAction(u"actWhoisAuto"_s, u"Automatic"_s));
-    for (const QString& name : {u"ARIN"_s, u"RIPE"_s, u"APNIC"_s, u"NetworkSolutions"_s, u"Other..."_s})
-        markLater(makeAction(u"actWhois"_s + QString(name).remove(u"..."_s), name));
-    markLater(makeAction(u"actNbLookup"_s, u"N&B lookup"_s));
+    const std::pair<QString, LookupCommand> whoisItems[] = { { u"ARIN"_s, LookupCommand::Arin },
+        { u"RIPE"_s, LookupCommand::Ripe }, { u"APNIC"_s, LookupCommand::Apnic },
+        { u"NetworkSolutions"_s, LookupCommand::NetworkSolutions }, { u"Other..."_s, LookupCommand::Other } };
+    for (const auto& [name, command] : whoisItems)
+        connect(makeAction(u"actWhois"_s + QString(name).remove(u"..."_s), name), &QAction::triggered, this,
+            [this, command] { LookupCommandClick(command); });
+    connect(makeAction(u"actNbLookup"_s, u"N&B lookup"_s), &QAction::triggered, this,
+        [this] { LookupCommandClick(LookupCommand::NbLookup); });
 
     // ----- View -----
     const auto toggle = [this](const QString& name, const QString& text, bool& setting) {
@@ -163,7 +169,8 @@ void TfrmMain::setupMenus()
             &QAction::triggered, this, [this] { PortInformation1Click(); });
     connect(makeAction(u"actNetStats"_s, u"Network Statistics"_s, QKeySequence(Qt::CTRL | Qt::Key_S)),
             &QAction::triggered, this, [this] { tb9Click(); });
-    markLater(makeAction(u"actLookupTools"_s, u"Lookup Tools"_s));
+    connect(makeAction(u"actLookupTools"_s, u"Lookup Tools"_s), &QAction::triggered, this,
+        [this] { lookup1Click(); });
     connect(makeAction(u"actGoogle"_s, u"Google Search..."_s, QKeySequence(Qt::CTRL | Qt::Key_G)),
             &QAction::triggered, this, [this] { GoogleSearch1Click(); });
     connect(makeAction(u"actBanish"_s, u"Banish Hostname..."_s), &QAction::triggered, this,
@@ -247,9 +254,9 @@ void TfrmMain::setupMenus()
     tb10->SetDropdownMenu(logsPop);
     tb3->OnClick = [this] { MinimizeToTray(); };
     tbViewbar->OnClick = [this] { tbViewbarClick(); };
-    // Options and Lookup come with later parts of the program.
-    for (TToolbarButton* b : { tb4, tb11 })
-        b->setEnabled(false);
+    tb11->OnClick = [this] { lookup1Click(); };
+    // Options comes with a later part of the program.
+    tb4->setEnabled(false);
     lv->SetPopupMenu(cmenu1);
     lv->OnChange = [this](int) { lvChange(); };
     lv->OnDblClick = [this] {

@@ -20,6 +20,7 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "framework/MessageBox.h"
+#include "names/forms/unLookup.h"
 #include "platform/NetTables.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/unAlerts.h"
@@ -145,15 +146,18 @@ TEST_F(ProgramMendsTest, AHeadedAlertPopsUpWhenTheAlertListIsFull)
     EXPECT_TRUE(frmAlert->isVisible());
 }
 
-TEST_F(ProgramMendsTest, AnAlertDoesNotClaimActionsTheProgramCannotDo)
+TEST_F(ProgramMendsTest, AnAlertClaimsTheLookupOnlyOnceTheWindowShowsIt)
 {
-    // The lookup tools are not part of the program yet.
     TRule& rule = addRule(u"127.0.0.1"_s);
     rule.lookup = true;
     rule.msgAlertTxt = u"Watch this"_s;
     window->tb1Click();
     ASSERT_EQ(AlertList().Count(), 1);
-    EXPECT_EQ(AlertList().Items(0).Actions, u"- Showed this Alert\r\n"_s);
+    EXPECT_EQ(AlertList().Items(0).Actions, u"- Started Lookup\r\n- Showed this Alert\r\n"_s);
+    TfrmLookup& lookup = program->lookupWindow();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.cboNbLookup->currentText(), u"127.0.0.1"_s);
+    lookup.close();
 }
 
 TEST_F(ProgramMendsTest, CopyingTheProcessOfAnEndedProcessGivesTheNameTheRowShows)

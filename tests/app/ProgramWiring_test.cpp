@@ -35,6 +35,7 @@
 #include "framework/Clock.h"
 #include "framework/IniFile.h"
 #include "framework/MessageBox.h"
+#include "names/forms/unLookup.h"
 #include "names/NBLookupThreadUnit.h"
 #include "platform/LocalIdentity.h"
 #include "platform/NetTables.h"
@@ -214,11 +215,19 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
             },
             ActionResult::Done,
             [&] { return program->mail().windows().size() == 1; } }, // ProgramMail_test sends
-        { "lookup tools", [&] { return actions.showLookupTools(u"127.0.0.1"_s, u"h"_s); },
-            ActionResult::NotAvailable, {} },
+        { "lookup tools", [&] { return actions.showLookupTools(u"127.0.0.1"_s, u"h"_s); }, ActionResult::Done,
+            [&] {
+                TfrmLookup& lookup = program->lookupWindow();
+                return lookup.isVisible() && lookup.cboNbLookup->currentText() == u"127.0.0.1"_s
+                    && lookup.cboDnsQuery->currentText() == u"h"_s;
+            } },
         { "lookup tool page",
-            [&] { return actions.runLookupTool(RuleActions::kLookupWhois, u"127.0.0.1"_s); },
-            ActionResult::NotAvailable, {} },
+            [&] {
+                program->lookupWindow().selectTab(TfrmLookup::kWebTab);
+                return actions.runLookupTool(RuleActions::kLookupTraceroute, u"127.0.0.1"_s);
+            },
+            ActionResult::Done,
+            [&] { return program->lookupWindow().currentTab() == TfrmLookup::kTraceTab; } },
         { "banish",
             [&] {
                 QFile hosts(home.hostsFile());

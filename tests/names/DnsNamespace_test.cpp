@@ -1,8 +1,8 @@
 // The socket and the DNS component against a real DNS server: dnsmasq on 127.0.0.1:53 inside a
 // private network, mount and process namespace that the test makes, whose /etc/resolv.conf points
 // at it. The test runs its own binary again inside the namespace, for the tests of
-// DnsInNamespaceChild below (not registered with CTest: see CHILD_TESTS in CMakeLists.txt). No
-// traffic leaves the namespace's loopback.
+// DnsInNamespaceChild below and in LookupDnsPage_test.cpp (not registered with CTest: see CHILD_TESTS in
+// CMakeLists.txt). No traffic leaves the namespace's loopback.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -92,7 +92,7 @@ TEST(DnsInNamespace, RealServerAnswersTheSocketAndTheDnsComponent)
         GTEST_SKIP() << "could not set up the private DNS server: " << qPrintable(output);
     }
     EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 3 tests."_s)) << qPrintable(output);
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 5 tests."_s)) << qPrintable(output);
 }
 
 // BEGIN: inside the namespace

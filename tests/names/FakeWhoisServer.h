@@ -11,6 +11,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +25,7 @@ public:
         Silent, // never a byte, never a close
         Trickle, // one byte every 50 ms, without end
         Endless, // 64 KiB blocks as fast as the client takes them, without end
+        Reset, // the answer, then a reset (RST) instead of a close
     };
 
     explicit FakeWhoisServer(QByteArray answer, Mode mode = Mode::Answer)
@@ -97,6 +99,14 @@ private:
             case Mode::Trickle:
                 while (wait(client.get(), 0, 50) && ::send(client.get(), "x", 1, MSG_NOSIGNAL) == 1) { }
                 break;
+            case Mode::Reset: {
+                sendAll(client.get(), m_answer(query));
+                // Let the answer reach the client before the reset throws away what is unread.
+                wait(client.get(), 0, 100);
+                const linger hard { 1, 0 };
+                ::setsockopt(client.get(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+                break;
+            }
             case Mode::Endless: {
                 const QByteArray block(64 * 1024, 'z');
                 while (sendAll(client.get(), block)) { }

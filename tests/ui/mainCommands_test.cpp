@@ -4,17 +4,23 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "controls/extended/Placemnt.h"
+#include "framework/InputBox.h"
 #include "core/Columns.h"
 #include "names/NameService.h"
+#include "names/forms/TTracePage.h"
 #include "names/forms/unBulk.h"
+#include "names/forms/unLookup.h"
 #include "names/forms/unPortInfo.h"
 #include "names/readport.h"
 #include "platform/Registry.h"
@@ -348,13 +354,111 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
 TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
-    for (const char* name : { "actOptions", "actLookupTools", "actTraceRoute", "actNbLookup" }) {
+    for (const char* name : { "actOptions" }) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());
     }
-    for (TToolbarButton* b : { window->tb4, window->tb11 })
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(window->tb4->isEnabled());
+}
+
+TEST_F(MainCommandsTest, LookupToolsItemAndButtonShowTheLookupWindow)
+{
+    act("actLookupTools")->trigger();
+    TfrmLookup& lookup = program->lookupWindow();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.currentTab(), TfrmLookup::kTraceTab);
+    lookup.close();
+    EXPECT_FALSE(lookup.isVisible());
+    ASSERT_TRUE(window->tb11->isEnabled());
+    window->tb11->Click();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(&program->lookupWindow(), &lookup) << "one window for the whole run";
+    lookup.close();
+}
+
+TEST_F(MainCommandsTest, TraceRouteItemTracesTheRowsAddressOnTheLookupWindowsPage)
+{
+    // A row whose remote end is a loopback address: the trace stays on this machine.
+    showRows({TestTcpRow(1, 443, 0x7F000000u, NetTables::kTcpEstablished)}, 0);
+    const TConnection* c = window->selectedConnection();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->RemoteHost, u"127.0.0.1"_s);
+    emit window->mnuConnection->aboutToShow();
+    act("actTraceRoute")->trigger();
+    TfrmLookup& lookup = program->lookupWindow();
+    auto* trace = lookup.TracePageHost()->findChild<TTracePage*>();
+    ASSERT_NE(trace, nullptr);
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(trace->cboTraceAddr->currentText(), u"127.0.0.1"_s);
+    QDeadlineTimer deadline(15000);
+    while (trace->Tracing() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_FALSE(trace->Tracing());
+    const QString status = lookup.StatusText(0);
+    if (trace->trLv->topLevelItemCount() == 0)
+        GTEST_SKIP() << "no ICMP socket for this user: " << status.toStdString();
+    EXPECT_EQ(status, u"Trace completed in 1 hops."_s);
+    ASSERT_EQ(trace->trLv->topLevelItemCount(), 1);
+    EXPECT_EQ(trace->trLv->topLevelItem(0)->text(TTracePage::ColStatus), u"EchoReply"_s);
+    lookup.close();
+}
+
+TEST_F(MainCommandsTest, RowLookupItemsPrefillTheirToolAndStartIt)
+{
+    showRows({row(1, 443), row(4, 80)}, 1);
+    const TConnection* c = window->selectedConnection();
+    ASSERT_NE(c, nullptr);
+    for (const char* name : {"actTraceRoute", "actNbLookup"}) {
+        emit window->mnuConnection->aboutToShow();
+        EXPECT_TRUE(act(name)->isEnabled()) << name;
+    }
+    TfrmLookup& lookup = program->lookupWindow();
+    QSignalSpy address(&lookup, &TfrmLookup::traceAddressPrefilled);
+    QSignalSpy start(&lookup, &TfrmLookup::traceStartRequested);
+    // The rows' remote addresses are not the test's own: no probe leaves for them.
+    auto* trace = lookup.TracePageHost()->findChild<TTracePage*>();
+    ASSERT_NE(trace, nullptr);
+    QObject::disconnect(&lookup, &TfrmLookup::traceStartRequested, trace, nullptr);
+    act("actTraceRoute")->trigger();
+    EXPECT_EQ(trace->cboTraceAddr->currentText(), c->RemoteHost);
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.currentTab(), TfrmLookup::kTraceTab);
+    ASSERT_EQ(address.size(), 1);
+    EXPECT_EQ(address[0][0].toString(), c->RemoteHost);
+    EXPECT_EQ(start.size(), 1);
+
+    // Other...: the server typed; Cancel does nothing.
+    QString prompt;
+    const auto old = InputBox::setHandler([&](const QString& caption, const QString& text, QString&) {
+        prompt = caption + u'|' + text;
+        return false;
+    });
+    lookup.cboWhoisQuery->setCurrentText(u"untouched"_s);
+    act("actWhoisOther")->trigger();
+    EXPECT_EQ(prompt, u"WHOIS|Enter WHOIS server"_s);
+    EXPECT_EQ(lookup.cboWhoisQuery->currentText(), u"untouched"_s);
+    InputBox::setHandler(old);
+
+    // The others ask the registries: what the window is told, without asking them.
+    QObject::disconnect(window, &TfrmMain::lookupCommandRequested, nullptr, nullptr);
+    QSignalSpy commands(window, &TfrmMain::lookupCommandRequested);
+    for (const char* name : {"actWhoisARIN", "actWhoisRIPE", "actWhoisAPNIC", "actWhoisNetworkSolutions", "actNbLookup"})
+        act(name)->trigger();
+    ASSERT_EQ(commands.size(), 5);
+    const LookupCommand expected[] = {LookupCommand::Arin, LookupCommand::Ripe, LookupCommand::Apnic,
+        LookupCommand::NetworkSolutions, LookupCommand::NbLookup};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(commands[i][0].value<LookupCommand>(), expected[i]);
+        EXPECT_EQ(commands[i][1].toString(), c->RemoteHost);
+        EXPECT_EQ(commands[i][2].toString(), u"10.0.0.4"_s);
+    }
+    // Without a selected row nothing is asked.
+    window->lv->SetItemIndex(-1);
+    window->lvChange();
+    window->LookupCommandClick(LookupCommand::Arin);
+    EXPECT_EQ(commands.size(), 5);
+    lookup.close();
 }
 
 TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)

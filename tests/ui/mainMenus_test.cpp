@@ -71,11 +71,11 @@ Connection|Recogni&ze as...\tCtrl+R||d
 Connection|TraceR&oute||d
 Connection|&WHOIS||d
 Connection/&WHOIS|Automatic||d hidden
-Connection/&WHOIS|ARIN||d
-Connection/&WHOIS|RIPE||d
-Connection/&WHOIS|APNIC||d
-Connection/&WHOIS|NetworkSolutions||d
-Connection/&WHOIS|Other...||d
+Connection/&WHOIS|ARIN||E
+Connection/&WHOIS|RIPE||E
+Connection/&WHOIS|APNIC||E
+Connection/&WHOIS|NetworkSolutions||E
+Connection/&WHOIS|Other...||E
 Connection|N&B lookup||d
 View|Show Open UDP Ports||E[ ]
 View|Show Open TCP Ports||E[ ]
@@ -123,7 +123,7 @@ Logs|&Show all Logs...||E
 Logs|Log &Viewer||E
 Tools|Port Information|Ctrl+P|E
 Tools|Network Statistics|Ctrl+S|E
-Tools|Lookup Tools||d
+Tools|Lookup Tools||E
 Tools|-
 Tools|Google Search...|Ctrl+G|E
 Tools|Banish Hostname...||E
@@ -210,11 +210,11 @@ cmenu1|Recogni&ze as...\tCtrl+R||d
 cmenu1|TraceR&oute||d
 cmenu1|&WHOIS||d
 cmenu1/&WHOIS|Automatic||d
-cmenu1/&WHOIS|ARIN||d
-cmenu1/&WHOIS|RIPE||d
-cmenu1/&WHOIS|APNIC||d
-cmenu1/&WHOIS|NetworkSolutions||d
-cmenu1/&WHOIS|Other...||d
+cmenu1/&WHOIS|ARIN||E
+cmenu1/&WHOIS|RIPE||E
+cmenu1/&WHOIS|APNIC||E
+cmenu1/&WHOIS|NetworkSolutions||E
+cmenu1/&WHOIS|Other...||E
 cmenu1|N&B lookup||d
 traypop|R&estore||E
 traypop|-
@@ -234,7 +234,7 @@ traypop/&Help|About...||E
 traypop|&Tools||E
 traypop/&Tools|Port Information|Ctrl+P|E
 traypop/&Tools|Network Statistics|Ctrl+S|E
-traypop/&Tools|Lookup Tools||d
+traypop/&Tools|Lookup Tools||E
 traypop/&Tools|-
 traypop/&Tools|Google Search...|Ctrl+G|E
 traypop/&Tools|Banish Hostname...||E

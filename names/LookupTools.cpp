@@ -1,0 +1,561 @@
+#include "names/LookupTools.h"
+
+#include <cstring>
+
+#include "core/stools.h"
+#include "framework/IniFile.h"
+#include "framework/NumberText.h"
+#include "names/DnsQuery.h"
+#include "names/WSocket.h"
+#include "names/WhoisText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace LookupTools {
+
+QStringList whoisServers()
+{
+    return { QString::fromUtf16(kArinServer), QString::fromUtf16(kRipeServer),
+        QString::fromUtf16(kApnicServer), u"whois.lacnic.net"_s, u"whois.afrinic.net"_s,
+        QString::fromUtf16(kRegistrarServer), u"whois.verisign-grs.com"_s, u"whois.iana.org"_s };
+}
+
+QString HostToEmail(const QString& hostName)
+{
+    QStringList labels = hostName.split(u'.');
+    if (labels.size() > 3)
+        labels = labels.mid(labels.size() - 3);
+    QString text = labels.join(u'.');
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot >= 0)
+        text[dot] = u'@';
+    return text;
+}
+
+QString registrarQuery(const QString& hostName)
+{
+    return ContainsLetter(hostName) ? GetRegistrableDomain(hostName) : hostName;
+}
+
+Prefill prefillFor(const QString& address, const QString& hostName)
+{
+    Prefill p;
+    p.traceAddress = address;
+    if (ContainsLetter(hostName)) {
+        p.whoisQuery = GetRegistrableDomain(hostName);
+        p.whoisServer = QString::fromUtf16(kRegistrarServer);
+    } else {
+        p.whoisQuery = address;
+        p.whoisServer = QString::fromUtf16(kArinServer);
+    }
+    p.fingerQuery = HostToEmail(hostName);
+    p.dnsQuery = hostName;
+    p.webQuery = hostName;
+    p.serverAddress = hostName;
+    p.nbAddress = address;
+    return p;
+}
+
+const QList<SearchPortal>& searchPortals()
+{
+    static const QList<SearchPortal> portals = {
+        { u"Google"_s, u"https://www.google.com/search?q=1queryy"_s },
+        { u"Google Groups (USENET)"_s, u"https://groups.google.com/search?q=1queryy"_s },
+        { u"Google News"_s, u"https://news.google.com/search?q=1queryy"_s },
+        { u"Froogle"_s, u"https://www.google.com/search?tbm=shop&q=1queryy"_s },
+        { u"Altavista"_s, u"https://search.yahoo.com/search?p=1queryy"_s },
+        { u"MSN"_s, u"https://www.bing.com/search?q=1queryy"_s },
+        { u"AOL Search"_s, u"https://search.aol.com/aol/search?q=1queryy"_s },
+        { u"Ask Jeeves"_s, u"https://www.ask.com/web?q=1queryy"_s },
+        { u"NorthernLight"_s, u"https://duckduckgo.com/?q=1queryy"_s },
+        { u"Netcraft Website finder"_s,
+            u"https://searchdns.netcraft.com/?restriction=site+contains&host=1queryy"_s },
+        { u"Magazine articles"_s, u"https://scholar.google.com/scholar?q=1queryy"_s },
+        { u"BoardReader"_s, u"https://boardreader.com/s/1queryy.html"_s },
+    };
+    return portals;
+}
+
+QUrl webSearchUrl(const QString& urlTemplate, const QString& query)
+{
+    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(query));
+    encoded.replace(u"%20"_s, u"+"_s);
+    QString text = urlTemplate;
+    text.replace(u"1queryy"_s, encoded);
+    return QUrl(text, QUrl::StrictMode);
+}
+
+QList<OnlineTool> readOnlineTools(const QString& fileName)
+{
+    const IniFile ini(fileName);
+    QList<OnlineTool> tools;
+    const QString section = QString::fromUtf16(kOnlineToolsSection);
+    for (const QString& key : ini.keys(section))
+        tools.append({ key, ini.readString(section, key, QString()) });
+    return tools;
+}
+
+QUrl onlineToolUrl(const OnlineTool& tool)
+{
+    const QString url = tool.url.trimmed();
+    return QUrl(url.isEmpty() ? QString::fromUtf16(kOnlineToolFallback) : url);
+}
+
+// ----- DNS page -----
+
+void addCappedLine(QStringList& lines, const QString& line)
+{
+    while (lines.size() > kDnsMemoLines)
+        lines.removeFirst();
+    lines.append(line);
+}
+
+namespace {
+
+    QString num(qint64 value)
+    {
+        return QString::number(value);
+    }
+
+} // namespace
+
+QStringList dnsReplyLines(TDnsQuery& q, quint16 error)
+{
+    QStringList out;
+    if (error != 0) {
+        out << u"Error #"_s + num(error);
+        return out;
+    }
+    out << u"ID                 : "_s + num(q.ResponseID())
+        << u"ResponseCode       : "_s + num(q.ResponseCode())
+        << u"OpCode             : "_s + num(q.ResponseOpCode())
+        << u"Authoritative      : "_s + num(q.ResponseAuthoritative())
+        << u"Truncation         : "_s + num(q.ResponseTruncation())
+        << u"RecursionAvailable : "_s + num(q.ResponseRecursionAvailable())
+        << u"QDCount            : "_s + num(q.QDCount()) << u"ANCount            : "_s + num(q.ANCount())
+        << u"NSCount            : "_s + num(q.NSCount()) << u"ARCount            : "_s + num(q.ARCount())
+        << u"ResponseLen        : "_s + num(q.ResponseLen()) << u"QuestionName       : "_s + q.QuestionName()
+        << u"QuestionType       : "_s + num(q.QuestionType())
+        << u"QuestionClass      : "_s + num(q.QuestionClass()) << QString();
+
+    DnsRecord rec;
+    for (int i = 0; i < q.AnswerCountOfType(2); ++i) {
+        q.GetAnswerRecord(2, i, rec);
+        out << u" Nameserver: "_s + rec.DomainName << QString();
+    }
+    for (int i = 0; i < q.AnswerCountOfType(15); ++i) {
+        q.GetAnswerRecord(15, i, rec);
+        out << u" MailExchange: "_s + rec.Exchange << QString();
+    }
+    const int all = q.AnswerCountOfType(0);
+    for (int i = 0; i < all; ++i) {
+        q.GetAnswerRecord(0, i, rec);
+        if (!rec.Found)
+            continue;
+        out << u"Item for: "_s + rec.Name;
+        switch (rec.Type) {
+        case 1:
+            out << u" DnsQueryA:    "_s + rec.IPText;
+            break;
+        case 2:
+            out << u" Nameserver:   "_s + rec.DomainName;
+            break;
+        case 3:
+        case 4:
+        case 7:
+            out << u" Answer:       "_s + rec.DomainName;
+            break;
+        case 5:
+            out << u" Cname:        "_s + rec.DomainName;
+            break;
+        case 8:
+            out << u" MGMName:      "_s + rec.DomainName;
+            break;
+        case 9:
+            out << u" NewName:      "_s + rec.DomainName;
+            break;
+        case 12:
+            out << u" PTRName:      "_s + rec.DomainName;
+            break;
+        case 13: {
+            qint16 cpu = 0;
+            quint16 os = 0;
+            std::memcpy(&cpu, rec.HInfo.data(), sizeof cpu);
+            std::memcpy(&os, rec.HInfo.data() + 2, sizeof os);
+            out << u" HInfo:         CPU="_s + num(cpu) + u" OS="_s + num(os);
+            break;
+        }
+        case 14:
+            out << u" MInfo r:      "_s + rec.RMailBx + u" MInfo re:     "_s + rec.EMailBx;
+            break;
+        case 15:
+            out << u" MailExchange: "_s + rec.Exchange + u' ' + num(rec.Preference);
+            break;
+        case 16:
+            out << u" TXT:          "_s + rec.DomainName;
+            break;
+        case 28:
+            out << u" AAAA (ipv6):  "_s + rec.AAAAText;
+            break;
+        default:
+            break;
+        }
+        out << QString();
+    }
+    return out;
+}
+
+// ----- TcpExchange -----
+
+TcpExchange::TcpExchange(QObject* parent)
+    : QObject(parent)
+{
+    m_connectTimer.setSingleShot(true);
+    m_idleTimer.setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this,
+        [this] { finish(End::ConnectFailed, WSocketErrorDesc(10060)); });
+    connect(&m_idleTimer, &QTimer::timeout, this,
+        [this] { finish(End::Broken, u"The server sent nothing for too long"_s); });
+}
+
+TcpExchange::~TcpExchange()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        delete m_socket.data();
+    }
+}
+
+void TcpExchange::start(const QString& host, quint16 port, const QByteArray& request)
+{
+    if (m_socket)
+        finish(End::Cancelled, QString());
+    m_request = request;
+    m_pending.clear();
+    m_received = 0;
+    m_connected = false;
+    auto* socket = new TWSocket;
+    m_socket = socket;
+    connect(socket, &TCustomWSocket::OnSessionConnected, this,
+        [this](TCustomWSocket*, quint16 error) { sessionConnected(error); });
+    connect(socket, &TCustomWSocket::OnDataAvailable, this,
+        [this](TCustomWSocket*, quint16) { dataAvailable(); });
+    connect(socket, &TCustomWSocket::OnSessionClosed, this,
+        [this](TCustomWSocket*, quint16 error) { sessionClosed(error); });
+    connect(socket, &TCustomWSocket::OnError, this, [this](TCustomWSocket*, const QString& msg) {
+        const int code = m_socket ? m_socket->LastError() : 0;
+        const QString text = code != 0 ? WSocketErrorDesc(code) : msg;
+        finish(m_connected ? End::Broken : End::ConnectFailed, text);
+    });
+    m_connectTimer.start(m_limits.connectTimeoutMs);
+    try {
+        socket->SetProto(u"tcp"_s);
+        socket->SetPort(QString::number(port));
+        socket->SetAddr(host);
+        socket->Connect();
+    } catch (const std::exception& e) {
+        finish(End::ConnectFailed, QString::fromUtf8(e.what()));
+    }
+}
+
+void TcpExchange::cancel()
+{
+    if (m_socket)
+        finish(End::Cancelled, QString());
+}
+
+void TcpExchange::sessionConnected(quint16 error)
+{
+    if (!m_socket)
+        return;
+    if (error != 0) {
+        finish(End::ConnectFailed, WSocketErrorDesc(error));
+        return;
+    }
+    m_connected = true;
+    m_connectTimer.stop();
+    m_idleTimer.start(m_limits.idleTimeoutMs);
+    QPointer<TcpExchange> self(this);
+    emit connected();
+    if (self && m_socket && !m_request.isEmpty())
+        m_socket->Send(m_request);
+}
+
+void TcpExchange::dataAvailable()
+{
+    if (!m_socket)
+        return;
+    const QByteArray chunk = m_socket->ReceiveStr();
+    if (chunk.isEmpty())
+        return;
+    m_idleTimer.start(m_limits.idleTimeoutMs);
+    const qsizetype room = m_limits.maxBytes - m_received;
+    const bool tooMuch = chunk.size() > room;
+    m_pending.append(chunk.left(qMax<qsizetype>(room, 0)));
+    m_received += qMin<qsizetype>(chunk.size(), qMax<qsizetype>(room, 0));
+    QPointer<TcpExchange> self(this);
+    emit bytesRead(m_received);
+    if (!self)
+        return;
+    deliverLines(false);
+    if (self && m_socket && tooMuch)
+        finish(End::Broken,
+            u"The answer is larger than "_s + FormatCount(quint64(m_limits.maxBytes)) + u" bytes"_s);
+}
+
+void TcpExchange::deliverLines(bool flushPartial)
+{
+    QPointer<TcpExchange> self(this);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype lf = m_pending.indexOf('\n', start);
+        if (lf < 0)
+            break;
+        QByteArray line = m_pending.mid(start, lf - start);
+        start = lf + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        emit lineRead(line);
+        if (!self || !m_socket)
+            return;
+    }
+    m_pending.remove(0, start);
+    if (flushPartial && !m_pending.isEmpty()) {
+        QByteArray line = m_pending;
+        m_pending.clear();
+        if (line.endsWith('\r'))
+            line.chop(1);
+        emit lineRead(line);
+    }
+}
+
+void TcpExchange::sessionClosed(quint16 error)
+{
+    if (!m_socket)
+        return;
+    if (!m_connected) {
+        finish(End::ConnectFailed, WSocketErrorDesc(error != 0 ? error : 10061));
+        return;
+    }
+    // What is still waiting belongs to the answer.
+    const QByteArray rest = m_socket->ReceiveStr();
+    if (!rest.isEmpty()) {
+        const qsizetype room = qMax<qsizetype>(m_limits.maxBytes - m_received, 0);
+        m_pending.append(rest.left(room));
+        m_received += qMin(rest.size(), room);
+    }
+    QPointer<TcpExchange> self(this);
+    deliverLines(true);
+    if (!self || !m_socket)
+        return;
+    if (error == 0)
+        finish(End::Closed, QString());
+    else
+        finish(End::Broken, WSocketErrorDesc(error));
+}
+
+void TcpExchange::finish(End end, const QString& message)
+{
+    m_connectTimer.stop();
+    m_idleTimer.stop();
+    if (TWSocket* socket = m_socket.data()) {
+        m_socket = nullptr;
+        socket->disconnect(this);
+        try {
+            if (socket->State() != wsClosed)
+                socket->Abort();
+        } catch (const std::exception&) {
+            // The socket is closed either way.
+        }
+        m_spent.reset(socket);
+    }
+    m_pending.clear();
+    emit ended(end, message);
+}
+
+// ----- Whois -----
+
+WhoisTool::WhoisTool(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_exchange, &TcpExchange::connected, this, [this] {
+        m_count = 0;
+        emit memoLine(u">> Connected."_s);
+        emit status(0, u"Connected"_s);
+        emit memoLine(QString());
+        emit status(0, u"Query sent, waiting for response..."_s);
+    });
+    connect(&m_exchange, &TcpExchange::bytesRead, this, [this](qint64 total) {
+        if (!m_workStarted) {
+            m_workStarted = true;
+            emit status(1, u"Workb: 0"_s);
+        }
+        emit status(1, QString::number(total) + u" bytes "_s);
+    });
+    connect(&m_exchange, &TcpExchange::lineRead, this, [this](const QByteArray& line) {
+        emit memoLine(Whois::decodeAnswer(line));
+        m_count += line.size();
+        emit status(0, u"Reading data..."_s);
+        emit status(2, FormatCount(quint64(m_count)) + u" bytes received"_s);
+    });
+    connect(&m_exchange, &TcpExchange::ended, this, &WhoisTool::onEnded);
+}
+
+std::optional<std::pair<QString, quint16>> WhoisTool::parseServerText(const QString& serverText)
+{
+    const QString text = serverText.trimmed();
+    const qsizetype colon = text.indexOf(u':');
+    const QString host = colon < 0 ? text : text.left(colon).trimmed();
+    if (host.isEmpty())
+        return std::nullopt;
+    quint16 port = Whois::kPort;
+    if (colon >= 0) {
+        const QString portText = text.mid(colon + 1).trimmed();
+        bool ok = false;
+        const uint value = portText.toUInt(&ok, 10);
+        if (!ok || value == 0 || value > 65535 || portText.startsWith(u'+'))
+            return std::nullopt;
+        port = quint16(value);
+    }
+    return std::make_pair(host, port);
+}
+
+bool WhoisTool::start(const QString& serverText, const QString& query)
+{
+    const auto server = parseServerText(serverText);
+    if (!server)
+        return false;
+    m_count = 0;
+    m_workStarted = false;
+    emit status(0, u"Connecting..."_s);
+    m_exchange.start(server->first, server->second, Whois::queryLine(query));
+    return true;
+}
+
+void WhoisTool::stop()
+{
+    m_exchange.cancel();
+}
+
+void WhoisTool::onEnded(TcpExchange::End end, const QString& message)
+{
+    if (m_workStarted)
+        emit status(1, u"Work end"_s);
+    if (end == TcpExchange::End::Broken || end == TcpExchange::End::ConnectFailed)
+        emit memoLine(u"ERROR: "_s + message);
+    for (int panel = 0; panel < 3; ++panel)
+        emit status(panel, QString());
+    if (end != TcpExchange::End::ConnectFailed) {
+        emit memoLine(u">> Closing connection..."_s);
+        emit memoLine(QString());
+        emit memoLine(u">> Disconnected."_s);
+    }
+    emit status(0, u"Disconnected"_s);
+    m_count = 0;
+    m_workStarted = false;
+    emit finished();
+}
+
+// ----- Finger -----
+
+FingerTool::FingerTool(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_exchange, &TcpExchange::connected, this, [this] {
+        emit memoLine(u">> Connected."_s);
+        emit memoLine(u"Connected."_s);
+        emit status(0, u"Connected."_s);
+    });
+    connect(&m_exchange, &TcpExchange::lineRead, this, [this](const QByteArray& line) {
+        emit memoLine(Whois::decodeAnswer(line));
+        m_count += line.size();
+        emit status(2, FormatCount(quint64(m_count)) + u" bytes received"_s);
+    });
+    connect(&m_exchange, &TcpExchange::ended, this, &FingerTool::onEnded);
+}
+
+QByteArray FingerTool::request(const QString& user, bool verbose)
+{
+    QByteArray bytes = user.section(u'\n', 0, 0).section(u'\r', 0, 0).toUtf8();
+    if (verbose)
+        bytes += " /W";
+    bytes += "\n\r\r\n";
+    return bytes;
+}
+
+bool FingerTool::start(const QString& query, bool verbose)
+{
+    const qsizetype at = query.indexOf(u'@');
+    if (at < 0)
+        return false;
+    const QString user = query.left(at);
+    const QString host = query.mid(at + 1).left(200).trimmed();
+    m_count = 0;
+    m_exchange.start(host, m_port, request(user, verbose));
+    return true;
+}
+
+void FingerTool::onEnded(TcpExchange::End end, const QString& message)
+{
+    if (end == TcpExchange::End::ConnectFailed) {
+        emit memoLine(QString());
+        emit memoLine(u"ERROR: "_s + message);
+        for (int panel = 0; panel < 3; ++panel)
+            emit status(panel, QString());
+    } else {
+        // Read errors end the answer without a word.
+        emit memoLine(u">> Disconnected."_s);
+        emit status(0, u"Disconnected"_s);
+    }
+    m_count = 0;
+    emit finished();
+}
+
+// ----- HEAD probe -----
+
+HeadProbe::HeadProbe(QObject* parent)
+    : QObject(parent)
+{
+    connect(&m_exchange, &TcpExchange::connected, this, [this] {
+        m_count = 0;
+        emit memoLine(u">> Sending query..."_s);
+        emit memoLine(QString());
+        emit memoLine(QString());
+        emit status(0, u"Waiting for data..."_s);
+    });
+    connect(&m_exchange, &TcpExchange::lineRead, this, [this](const QByteArray& line) {
+        emit memoLine(Whois::decodeAnswer(line));
+        m_count += line.size();
+        emit status(2, FormatCount(quint64(m_count)) + u" bytes "_s);
+    });
+    connect(&m_exchange, &TcpExchange::ended, this, &HeadProbe::onEnded);
+}
+
+void HeadProbe::start(const QString& address)
+{
+    m_count = 0;
+    m_exchange.start(address.trimmed(), m_port, QByteArray(kRequest));
+}
+
+void HeadProbe::onEnded(TcpExchange::End end, const QString& message)
+{
+    if (end == TcpExchange::End::ConnectFailed) {
+        QString text = message;
+        text.replace(u"\n"_s, u"\n>> "_s);
+        for (const QString& line : QString(u">> "_s + text).split(u'\n'))
+            emit memoLine(line);
+    } else {
+        emit status(0, end == TcpExchange::End::Closed ? u"Done"_s : u"Error."_s);
+    }
+    emit status(0, u"Disconnected"_s);
+    emit memoLine(QString());
+    emit memoLine(u">> Disconnected."_s);
+    if (end == TcpExchange::End::ConnectFailed) {
+        for (int panel = 0; panel < 3; ++panel)
+            emit status(panel, QString());
+    }
+    m_count = 0;
+    emit finished();
+}
+
+} // namespace LookupTools

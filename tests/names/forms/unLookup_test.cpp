@@ -1,0 +1,345 @@
+// The lookup tools window, offscreen: its pages, the prefill, the buttons' rules, the tools run
+// against peers on 127.0.0.1, closing mid-run, and the stored histories.
+#include "names/forms/unLookup.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "framework/InputBox.h"
+#include "framework/MessageBox.h"
+#include "names/LookupCache.h"
+#include "tests/names/FakeResolver.h"
+#include "tests/names/FakeWhoisServer.h"
+#include "tests/names/SocketPeers.h"
+#include "tests/support/RecordingLauncher.h"
+#include "tests/support/TempHome.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class LookupWindowTest : public ::testing::Test {
+protected:
+    LookupWindowTest()
+    {
+        QFile ini(dir.filePath(u"OnlineTools.ini"_s));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[OnlineTools]\r\nSecond=https://second.test/\r\nFirst=\r\n");
+        ini.close();
+        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
+            boxes.append(caption + u": "_s + text);
+            return MsgBox::kIdOk;
+        });
+        window = std::make_unique<TfrmLookup>(cache, launcher, dir.filePath(u"OnlineTools.ini"_s));
+    }
+    ~LookupWindowTest() override
+    {
+        window.reset();
+        MsgBox::setHandler(m_oldBox);
+    }
+
+    QStringList memoLines(const QPlainTextEdit* memo) const { return memo->toPlainText().split(u'\n'); }
+    bool waitTool(int tab)
+    {
+        QSignalSpy spy(window.get(), &TfrmLookup::toolFinished);
+        return waitFor([&] {
+            for (const QList<QVariant>& args : spy)
+                if (args.at(0).toInt() == tab)
+                    return true;
+            return false;
+        });
+    }
+
+    TempHome home;
+    QTemporaryDir dir;
+    FakeResolver resolver;
+    NameCache cache { NameCache::Options { resolver.resolver(), 4, {} } };
+    RecordingLauncher launcher;
+    QStringList boxes;
+    std::unique_ptr<TfrmLookup> window;
+
+private:
+    MsgBox::Handler m_oldBox;
+};
+
+} // namespace
+
+TEST_F(LookupWindowTest, EightTabsEachShowingItsPage)
+{
+    const QStringList captions = { u"TraceRoute"_s, u"WhoIs"_s, u"Finger"_s, u"NS lookup"_s, u"WebSearch"_s,
+        u"Server Version"_s, u"NB Lookup"_s, u"Online Tools"_s };
+    ASSERT_EQ(window->tabs->count(), 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(window->tabs->tabText(i), captions[i]);
+        window->tabs->setCurrentIndex(i);
+        EXPECT_EQ(window->nb->currentIndex(), i + 1);
+    }
+    EXPECT_EQ(window->TracePageHost()->objectName(), u"tracePageHost"_s);
+    EXPECT_EQ(window->nb->widget(1), window->TracePageHost());
+    EXPECT_EQ(window->windowTitle(), u"Lookup Tools"_s);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(LookupWindowTest, ShowLookupToolsPrefillsEveryToolAndShowsTheFirstTab)
+{
+    QSignalSpy trace(window.get(), &TfrmLookup::traceAddressPrefilled);
+    window->selectTab(TfrmLookup::kDnsTab);
+    window->ShowLookupTools(u"10.1.2.3"_s, u"www.example.com"_s);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->currentTab(), TfrmLookup::kTraceTab);
+    ASSERT_EQ(trace.size(), 1);
+    EXPECT_EQ(trace[0][0].toString(), u"10.1.2.3"_s);
+    EXPECT_EQ(window->cboWhoisQuery->currentText(), u"example.com"_s);
+    EXPECT_EQ(window->cboWhoisServer->currentText(), u"whois.networksolutions.com"_s);
+    EXPECT_EQ(window->cboFingerQuery->currentText(), u"www@example.com"_s);
+    EXPECT_EQ(window->cboDnsQuery->currentText(), u"www.example.com"_s);
+    EXPECT_EQ(window->webQuery->text(), u"www.example.com"_s);
+    EXPECT_EQ(window->cboNetspyAddr->currentText(), u"www.example.com"_s);
+    EXPECT_EQ(window->cboNbLookup->currentText(), u"10.1.2.3"_s);
+    // Empty arguments change nothing.
+    window->ShowLookupTools(QString(), QString());
+    EXPECT_EQ(trace.size(), 1);
+    EXPECT_EQ(window->cboWhoisQuery->currentText(), u"example.com"_s);
+}
+
+TEST_F(LookupWindowTest, ButtonsFollowTheirTextsAndEnterPressesThem)
+{
+    window->show();
+    window->cboDnsQuery->setCurrentText(QString());
+    EXPECT_FALSE(window->btnDnsGo->isEnabled());
+    window->cboWhoisQuery->setCurrentText(u"x"_s);
+    window->cboWhoisServer->setCurrentText(QString());
+    EXPECT_FALSE(window->btnWhoisGo->isEnabled());
+    window->cboWhoisServer->setCurrentText(u"whois.test"_s);
+    EXPECT_TRUE(window->btnWhoisGo->isEnabled());
+
+    window->selectTab(TfrmLookup::kWebTab);
+    window->webQuery->setText(u"a b&c#"_s);
+    QTest::keyClick(window->webQuery, Qt::Key_Return);
+    ASSERT_EQ(launcher.urls.size(), 1);
+    EXPECT_EQ(launcher.urls[0], u"https://www.google.com/search?q=a+b%26c%23"_s);
+    EXPECT_TRUE(window->isVisible()) << "Enter must not close the window";
+}
+
+TEST_F(LookupWindowTest, WebSearchOpensTheChosenPortalAndMinimisesTheProgram)
+{
+    QSignalSpy minimize(window.get(), &TfrmLookup::minimizeProgram);
+    window->webQuery->setText(u"50% off"_s);
+    window->webRg[5]->setChecked(true);
+    window->webBtnGo->click();
+    ASSERT_EQ(launcher.urls.size(), 1);
+    EXPECT_EQ(launcher.urls[0], u"https://www.bing.com/search?q=50%25+off"_s);
+    EXPECT_EQ(minimize.size(), 1);
+}
+
+TEST_F(LookupWindowTest, OnlineToolsListInFileOrderAndOpen)
+{
+    ASSERT_EQ(window->olb->count(), 2);
+    EXPECT_EQ(window->olb->item(0)->text(), u"Second"_s);
+    EXPECT_EQ(window->olb->item(1)->text(), u"First"_s);
+    window->olbClick(window->olb->item(1));
+    window->olbClick(window->olb->item(0));
+    EXPECT_EQ(launcher.urls, (QStringList { u"https://www.google.com/"_s, u"https://second.test/"_s }));
+
+    QFile ini(dir.filePath(u"OnlineTools.ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[OnlineTools]\r\nOnly=https://only.test/\r\n");
+    ini.close();
+    window->btnReloadTools->click();
+    ASSERT_EQ(window->olb->count(), 1);
+    EXPECT_EQ(window->olb->item(0)->text(), u"Only"_s);
+    window->btnEditTools->click();
+    EXPECT_EQ(launcher.opened.last(), QUrl::fromLocalFile(dir.filePath(u"OnlineTools.ini"_s)));
+}
+
+TEST_F(LookupWindowTest, WhoisRunsAgainstTheServerTypedAndReturnsItsButton)
+{
+    FakeWhoisServer server(QByteArray("% answer\r\n"));
+    window->show();
+    window->cboWhoisQuery->setCurrentText(u"example.com"_s);
+    window->cboWhoisServer->setCurrentText(u"127.0.0.1:"_s + QString::number(server.port()));
+    window->btnWhoisGo->click();
+    EXPECT_EQ(window->btnWhoisGo->text(), u"S&top"_s);
+    EXPECT_FALSE(window->cboWhoisQuery->isEnabled());
+    ASSERT_TRUE(waitTool(TfrmLookup::kWhoisTab));
+    EXPECT_EQ(server.queries(), QList<QByteArray> { "example.com\r\n" });
+    EXPECT_TRUE(memoLines(window->Memo1).contains(u"% answer"_s));
+    EXPECT_EQ(window->btnWhoisGo->text(), u"&Go"_s);
+    EXPECT_TRUE(window->cboWhoisQuery->isEnabled());
+    EXPECT_EQ(window->StatusText(0), u"Disconnected"_s);
+    EXPECT_EQ(window->cboWhoisQuery->itemText(0), u"example.com"_s);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A port that is not a number: nothing is asked, nothing is shown, the button stays.
+    window->cboWhoisServer->setCurrentText(u"127.0.0.1:4x"_s);
+    window->btnWhoisGo->click();
+    EXPECT_EQ(window->btnWhoisGo->text(), u"&Go"_s);
+    EXPECT_TRUE(window->Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(server.connections(), 1);
+}
+
+TEST_F(LookupWindowTest, WhoisHelpAsksForAServerOrSendsTheHelpQuery)
+{
+    window->cboWhoisServer->setCurrentText(QString());
+    window->btnWhoisHelp->click();
+    EXPECT_EQ(boxes, QStringList { u"Help: Please type a server into the server field"_s });
+    FakeWhoisServer server(QByteArray("usage\r\n"));
+    window->cboWhoisServer->setCurrentText(u"127.0.0.1:"_s + QString::number(server.port()));
+    window->btnWhoisHelp->click();
+    ASSERT_TRUE(waitTool(TfrmLookup::kWhoisTab));
+    EXPECT_EQ(server.queries(), QList<QByteArray> { "help\r\n" });
+}
+
+TEST_F(LookupWindowTest, FingerWithoutAtOnlyExplains)
+{
+    window->cboFingerQuery->setCurrentText(u"joe"_s);
+    window->btnFingerGo->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(u"Error: "_s));
+    EXPECT_TRUE(boxes[0].contains(u"user@server"_s));
+    EXPECT_FALSE(window->finger->running());
+    EXPECT_TRUE(window->memFinger->toPlainText().isEmpty());
+}
+
+TEST_F(LookupWindowTest, ClosingMidRunEndsTheToolsAndTheyRunAgainAfterwards)
+{
+    FakeWhoisServer silent(QByteArray(), FakeWhoisServer::Mode::Silent);
+    QSignalSpy closing(window.get(), &TfrmLookup::closing);
+    window->show();
+    window->cboWhoisQuery->setCurrentText(u"q"_s);
+    window->cboWhoisServer->setCurrentText(u"127.0.0.1:"_s + QString::number(silent.port()));
+    window->btnWhoisGo->click();
+    ASSERT_TRUE(waitFor([&] { return silent.connections() == 1; }));
+    window->close();
+    EXPECT_EQ(closing.size(), 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->whois->running());
+    EXPECT_EQ(window->btnWhoisGo->text(), u"&Go"_s);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    FakeWhoisServer server(QByteArray("again\r\n"));
+    window->show();
+    window->cboWhoisServer->setCurrentText(u"127.0.0.1:"_s + QString::number(server.port()));
+    window->btnWhoisGo->click();
+    ASSERT_TRUE(waitTool(TfrmLookup::kWhoisTab));
+    EXPECT_TRUE(memoLines(window->Memo1).contains(u"again"_s));
+}
+
+TEST_F(LookupWindowTest, ServerVersionShowsTheHeaders)
+{
+    FakeWhoisServer server(QByteArray("HTTP/1.0 200 OK\r\nServer: Peer/9\r\n\r\n"));
+    window->probe->setPort(server.port());
+    window->cboNetspyAddr->setCurrentText(u"127.0.0.1"_s);
+    window->btnNetspyGo->click();
+    EXPECT_FALSE(window->btnNetspyGo->isEnabled());
+    ASSERT_TRUE(waitTool(TfrmLookup::kServerTab));
+    EXPECT_TRUE(memoLines(window->memNetspy).contains(u"Server: Peer/9"_s));
+    EXPECT_TRUE(window->btnNetspyGo->isEnabled());
+}
+
+TEST_F(LookupWindowTest, SimpleDnsOfAnAddressRefreshesItsCacheLine)
+{
+    resolver.setAnswer(u"127.0.0.1"_s, u"cached.example"_s);
+    cache.ResolveHostName(u"127.0.0.1"_s);
+    ASSERT_TRUE(waitFor([&] { return cache.CacheValueOf(u"127.0.0.1"_s) == u"cached.example"_s; }));
+    window->cboDnsType->setCurrentIndex(0);
+    window->cboDnsQuery->setCurrentText(u"127.0.0.1"_s);
+    window->btnDnsGo->click();
+    EXPECT_EQ(cache.CacheIndexOf(u"127.0.0.1"_s), -1) << "the address's line is gone at once";
+    ASSERT_TRUE(waitTool(TfrmLookup::kDnsTab));
+    const QStringList lines = memoLines(window->memDns);
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], u"IP      : 127.0.0.1"_s);
+    EXPECT_EQ(lines[1], u"Hostname: cached.example"_s);
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_EQ(lines[3], u"Refreshing cache name record..."_s);
+    EXPECT_TRUE(lines[4].startsWith(u"Hostname: "_s));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LookupWindowTest, TypedDnsQueryShowsItsRequestAndTheError)
+{
+    window->setDnsServer(u"127.0.0.1"_s);
+    window->cboDnsType->setCurrentIndex(1);
+    window->cboDnsQuery->setCurrentText(u"bad..name"_s);
+    window->btnDnsGo->click();
+    const QStringList lines = memoLines(window->memDns);
+    EXPECT_TRUE(lines.contains(u"Error #13"_s)) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.contains(u"Request ID         : 1"_s)) << lines.join(u'|').toStdString();
+    EXPECT_EQ(window->cboDnsQuery->itemText(0), u"bad..name"_s);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(LookupWindowTest, NbLookupItemFillsTheAddressAndRunsTheQuery)
+{
+    window->setNbtstatOptions({ closedPort(true), 1, 200, 1000 });
+    window->RunCommand(LookupCommand::NbLookup, u"host.test"_s, u"127.0.0.1"_s, u"host.test"_s);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->currentTab(), TfrmLookup::kNbTab);
+    EXPECT_EQ(window->cboNbLookup->currentText(), u"127.0.0.1"_s);
+    EXPECT_FALSE(window->btnNBLgo->isEnabled());
+    EXPECT_EQ(memoLines(window->memNbLookup),
+        (QStringList { u"[127.0.0.1]"_s, u"Connecting ..."_s, u"Waiting for response..."_s }));
+    ASSERT_TRUE(waitTool(TfrmLookup::kNbTab));
+    const QStringList lines = memoLines(window->memNbLookup);
+    EXPECT_EQ(lines.first(), u"[127.0.0.1]"_s);
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_TRUE(window->btnNBLgo->isEnabled());
+}
+
+TEST_F(LookupWindowTest, OtherAsksForTheServerAndQueriesTheResolvedHost)
+{
+    FakeWhoisServer server(QByteArray("ok\r\n"));
+    QString asked;
+    const auto old = InputBox::setHandler([&](const QString& caption, const QString& prompt, QString& value) {
+        asked = caption + u'|' + prompt + u'|' + value;
+        value = u"127.0.0.1:"_s + QString::number(server.port());
+        return true;
+    });
+    window->RunCommand(LookupCommand::Other, u"shown"_s, u"10.0.0.9"_s, u"host.example.org"_s);
+    EXPECT_EQ(asked, u"WHOIS|Enter WHOIS server|whois.networksolutions.com"_s);
+    EXPECT_EQ(window->currentTab(), TfrmLookup::kWhoisTab);
+    ASSERT_TRUE(waitTool(TfrmLookup::kWhoisTab));
+    EXPECT_EQ(server.queries(), QList<QByteArray> { "host.example.org\r\n" });
+
+    // Cancel does nothing.
+    InputBox::setHandler([](const QString&, const QString&, QString&) { return false; });
+    window->cboWhoisQuery->setCurrentText(u"kept"_s);
+    window->RunCommand(LookupCommand::Other, u"shown"_s, u"10.0.0.9"_s, u"other.example.org"_s);
+    EXPECT_EQ(window->cboWhoisQuery->currentText(), u"kept"_s);
+    EXPECT_EQ(server.connections(), 1);
+    InputBox::setHandler(old);
+}
+
+TEST_F(LookupWindowTest, TraceRouteItemPrefillsAndStartsTheTracePage)
+{
+    QSignalSpy address(window.get(), &TfrmLookup::traceAddressPrefilled);
+    QSignalSpy start(window.get(), &TfrmLookup::traceStartRequested);
+    window->RunCommand(
+        LookupCommand::TraceRoute, u"host.example.org"_s, u"10.0.0.9"_s, u"host.example.org"_s);
+    EXPECT_EQ(window->currentTab(), TfrmLookup::kTraceTab);
+    ASSERT_EQ(address.size(), 1);
+    EXPECT_EQ(address[0][0].toString(), u"host.example.org"_s);
+    EXPECT_EQ(start.size(), 1);
+}
+
+TEST_F(LookupWindowTest, HistoriesAndChoicesAreKeptBetweenRuns)
+{
+    window->show();
+    window->cboDnsQuery->setCurrentText(u"kept.example"_s);
+    window->cboDnsType->setCurrentIndex(3);
+    window->cboWhoisServer->setCurrentText(u"whois.kept.test"_s);
+    window->cboNetspyAddr->addItem(u"web.kept.test"_s);
+    window->close();
+    window.reset();
+    window = std::make_unique<TfrmLookup>(cache, launcher, dir.filePath(u"OnlineTools.ini"_s));
+    window->show();
+    EXPECT_EQ(window->cboDnsType->currentIndex(), 3);
+    EXPECT_EQ(window->cboWhoisServer->currentText(), u"whois.kept.test"_s);
+    EXPECT_NE(window->cboNetspyAddr->findText(u"web.kept.test"_s), -1);
+}
