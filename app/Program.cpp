@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include <QLayout>
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
