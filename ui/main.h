@@ -71,6 +71,10 @@ public:
 // commands on it; mainFilter.cpp the filter bar; mainStatus.cpp the status bar and the lights,
 // mainTray.cpp the tray. It is given the objects it works with; the program's wiring (app/)
 // creates them and connects their signals. Keep additions inside their section.
+// The pages the window's commands open the Options dialog on (TfrmOptions's page numbers).
+inline constexpr int kOptionsFirstPage = 0;
+inline constexpr int kOptionsProgramsPage = 2;
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmMain)
@@ -472,6 +476,8 @@ signals:
     void banishRequested(const QString& host);
     // Send Test Email...: the test e-mail to the recipients the user typed.
     void testEmailRequested(const QString& to);
+    // The Options dialog on a page (kOptionsFirstPage, kOptionsProgramsPage), modal or not.
+    void optionsRequested(int page, bool modal);
     // The one-shot start-up timer asks for the NetBIOS lookup of the local address.
     void localNetBIOSLookupDue();
     // The same timer asks for the update check while checkUpdates is on.

@@ -182,7 +182,8 @@ void TfrmMain::setupMenus()
             [this] { EditDNSCache1Click(); });
     connect(makeAction(u"actShutDown"_s, u"Shut Down..."_s), &QAction::triggered, this, [this] { ShutDown1Click(); });
     connect(makeAction(u"actRun"_s, u"Run..."_s), &QAction::triggered, this, [this] { Run1Click(); });
-    markLater(makeAction(u"actOptions"_s, u"Options..."_s, QKeySequence(Qt::CTRL | Qt::Key_O)));
+    connect(makeAction(u"actOptions"_s, u"Options..."_s, QKeySequence(Qt::CTRL | Qt::Key_O)),
+        &QAction::triggered, this, [this] { emit optionsRequested(kOptionsFirstPage, true); });
 
     // ----- DOS Commands -----
     const QString dos[] = {u"Ping"_s,
@@ -247,9 +248,9 @@ void TfrmMain::setupMenus()
     tb10->SetDropdownMenu(logsPop);
     tb3->OnClick = [this] { MinimizeToTray(); };
     tbViewbar->OnClick = [this] { tbViewbarClick(); };
-    // Options and Lookup come with later parts of the program.
-    for (TToolbarButton* b : { tb4, tb11 })
-        b->setEnabled(false);
+    tb4->OnClick = [this] { emit optionsRequested(kOptionsFirstPage, true); };
+    // Lookup comes with a later part of the program.
+    tb11->setEnabled(false);
     lv->SetPopupMenu(cmenu1);
     lv->OnChange = [this](int) { lvChange(); };
     lv->OnDblClick = [this] {

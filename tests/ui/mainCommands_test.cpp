@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "controls/extended/Placemnt.h"
 #include "core/Columns.h"
@@ -28,6 +29,7 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/unAbout2.h"
 #include "ui/unConnInfo.h"
+#include "ui/unOptions.h"
 #include "ui/unTips.h"
 
 using namespace Qt::StringLiterals;
@@ -305,14 +307,12 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
 TEST_F(MainCommandsTest, LaterCommandsDoNothing)
 {
     showRows({row(1, 443)}, 0);
-    for (const char* name : {"actBulkImport", "actOptions", "actLookupTools", "actTraceRoute",
-                             "actNbLookup"}) {
+    for (const char* name : { "actBulkImport", "actLookupTools", "actTraceRoute", "actNbLookup" }) {
         SCOPED_TRACE(name);
         emit window->mnuConnection->aboutToShow();
         EXPECT_FALSE(act(name)->isEnabled());
     }
-    for (TToolbarButton* b : { window->tb4, window->tb11 })
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_FALSE(window->tb11->isEnabled());
 }
 
 TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
@@ -332,7 +332,7 @@ TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
     EXPECT_EQ(launcher.runs[0], (QStringList{u"/usr/bin/env"_s, u"-i"_s, u"true"_s}));
 }
 
-TEST_F(MainCommandsTest, EditProgramsAddsAProgramThatTheMenuThenLists)
+TEST_F(MainCommandsTest, EditProgramsOpensTheProgramsPageWhoseAddTheMenuThenLists)
 {
     window->FillProgramsPop();
     QAction* edit = window->progspop->findChild<QAction*>(u"editprogsitem1"_s);
@@ -351,8 +351,16 @@ TEST_F(MainCommandsTest, EditProgramsAddsAProgramThatTheMenuThenLists)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         }
     });
+    // The Options dialog opens on its Programs page, without waiting; its Add button opens the editor.
     edit->trigger();
+    TfrmOptions* options = program->optionsWindow();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->currentPage(), TfrmOptions::ProgramsPage);
+    options->btnProgAdd->click();
     ASSERT_TRUE(shown);
+    ASSERT_EQ(options->programsLV->topLevelItemCount(), 1);
+    EXPECT_EQ(options->programsLV->topLevelItem(0)->text(0), u"Top"_s);
+    options->close();
     window->FillProgramsPop();
     QAction* item = window->progspop->findChild<QAction*>(u"progMenu0"_s);
     ASSERT_NE(item, nullptr);
