@@ -1,6 +1,8 @@
 // The Options dialog in the program's own wiring: every setting loaded into its control and stored
 // back, what OK applies seen where it lands, values refused with nothing applied, Cancel, the
 // passwords, and the three lists written at once.
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,11 +23,14 @@
 
 #include "controls/extended/ExCombos.h"
 #include "controls/extended/ExSpin.h"
+#include "controls/extended/ToolEdit.h"
 #include "core/ProgramsIni.h"
 #include "core/WebPassword.h"
 #include "names/NameService.h"
 #include "platform/Autostart.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "rules/forms/frmAddProg.h"
+#include "rules/forms/frmEditRule.h"
 #include "ui/unOptions.h"
 #include "ui/unViewBar.h"
 
@@ -717,4 +722,118 @@ TEST_F(OptionsTest, OptionsButtonShowsTheDialogModally)
     window->tb4->OnClick();
     EXPECT_TRUE(shown);
     EXPECT_EQ(program->optionsWindow(), nullptr);
+}
+
+namespace {
+
+// Runs answer on the first modal dialog of type T that shows while run() runs (the editors are
+// modal); false when none showed.
+template <class T> bool withModal(const std::function<void()>& run, const std::function<void(T&)>& answer)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 500 && !shown; ++i) {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                shown = true;
+                answer(*dialog);
+                return;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    });
+    run();
+    return shown;
+}
+
+} // namespace
+
+TEST_F(OptionsTest, RuleEditorAddsAnEnabledRuleAndEditsTheSelectedOne)
+{
+    LoadRules();
+    TfrmOptions& options = open(TfrmOptions::RulesPage);
+    ASSERT_EQ(options.rulesLV->topLevelItemCount(), 0);
+    QString header;
+    ASSERT_TRUE(withModal<TfrmEditRule>([&] { options.btnRuleAdd->click(); },
+        [&](TfrmEditRule& editor) {
+            header = editor.header->text();
+            editor.rbAddrMustContain->setChecked(true);
+            editor.edtAddress->setText(u"example.org"_s);
+            editor.chkRport->setChecked(true);
+            editor.edtRport->setText(u"443"_s);
+            editor.chkKillConn->setChecked(true);
+            editor.btnOK->click();
+        }));
+    EXPECT_EQ(header, u"Add Rule #0"_s);
+    ASSERT_EQ(RuleList().Count(), 1);
+    EXPECT_TRUE(RuleList()[0]->enabled);
+    EXPECT_EQ(RuleList()[0]->ipTrig, u"example.org"_s);
+    EXPECT_EQ(RuleList()[0]->rportTrig, 443);
+    ASSERT_EQ(options.rulesLV->topLevelItemCount(), 1);
+    EXPECT_EQ(options.rulesLV->topLevelItem(0)->checkState(0), Qt::Checked);
+
+    // Edit: the editor shows the rule; "anyone" is any remote address.
+    RuleList()[0]->ipTrig = u"anyone"_s;
+    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    bool anyAddress = false;
+    bool remotePort = false;
+    ASSERT_TRUE(withModal<TfrmEditRule>([&] { options.btnRuleEdit->click(); },
+        [&](TfrmEditRule& editor) {
+            header = editor.header->text();
+            anyAddress = editor.rbAnyAddress->isChecked();
+            remotePort = editor.chkRport->isChecked() && editor.edtRport->text() == u"443"_s;
+            editor.chkKillConn->setChecked(false);
+            editor.chkStartTrace->setChecked(true);
+            editor.btnOK->click();
+        }));
+    EXPECT_EQ(header, u"Edit Rule #0"_s);
+    EXPECT_TRUE(anyAddress);
+    EXPECT_TRUE(remotePort);
+    EXPECT_FALSE(RuleList()[0]->killConn);
+    EXPECT_TRUE(RuleList()[0]->lookup);
+    EXPECT_EQ(options.lblRuleActions->text(), u"Lookup."_s);
+    TRuleList reread;
+    ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
+    ASSERT_EQ(reread.Count(), 1);
+    EXPECT_TRUE(reread[0]->lookup);
+}
+
+TEST_F(OptionsTest, ProgramAddedThenCancelledDialogKeepsIt)
+{
+    TfrmOptions& options = open(TfrmOptions::ExtraOptionsPage);
+    QString header;
+    ASSERT_TRUE(withModal<TfrmAddProg>([&] { options.btnProgAdd2->click(); },
+        [&](TfrmAddProg& editor) {
+            header = editor.header->text();
+            editor.edtName->setText(u"Top"_s);
+            editor.edtEXE->setText(u"/usr/bin/top"_s);
+            editor.btnOK->click();
+        }));
+    EXPECT_EQ(header, u"Add Program"_s);
+    options.btnCancel->click();
+    QList<ProgramEntry> entries;
+    ASSERT_EQ(LoadProgramEntries(ProgramsIniFileName(), entries), ProgramsLoad::Loaded);
+    EXPECT_EQ(entries, (QList<ProgramEntry> { { u"Top"_s, u"/usr/bin/top"_s } }));
+}
+
+// Settings that cannot be written are not applied either: the dialog stays open and says so.
+TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
+{
+    const SettingsValues before = Settings();
+    TfrmOptions& options = open();
+    options.chkGridLines->setChecked(!before.gridlines);
+    options.spin1->setText(u"4"_s);
+    options.chkRunOnWinStart->setChecked(true);
+    // A folder where the settings file goes: no write can replace it.
+    const QString hive = Registry::hiveFileName(Registry::Hive::CurrentUser);
+    QFile::remove(hive);
+    ASSERT_TRUE(QDir().mkpath(hive));
+    options.btnOK->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(u"could not be saved"_s)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_TRUE(Settings() == before);
+    EXPECT_EQ(window->lv->GridLines(), before.gridlines);
+    EXPECT_NE(window->refresherTag, 4);
+    EXPECT_FALSE(Autostart::exists());
+    QDir(hive).removeRecursively();
 }
