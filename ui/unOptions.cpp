@@ -1020,8 +1020,8 @@ void TfrmOptions::showPage(int number)
     }
     if (!node)
         return;
-    if (number == ProgramsPage)
-        fillPrograms();
+    if (number == ProgramsPage || number == ExtraOptionsPage)
+        fillPrograms(); // both pages have the programs' buttons
     else if (number == RulesPage)
         fillRules();
     else if (number == FriendlyNamesPage)

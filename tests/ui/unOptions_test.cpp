@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -253,6 +254,11 @@ TEST_F(OptionsTest, EveryPageOpensFromItsNodeWithItsHeader)
     }
     EXPECT_EQ(options.windowTitle(), u"Options"_s);
     EXPECT_FALSE(options.chkVbAutoHide->isEnabled());
+    // The name cache's commands are the main window's: Clear asks first.
+    answer = MsgBox::kIdNo;
+    options.lblClearCache->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
 }
 
 // Every control shows its setting, and OK stores what it shows: first from the defaults to other
@@ -373,8 +379,11 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     ASSERT_GT(window->lv->ColumnWidth(remote), 0);
     ASSERT_EQ(window->lv->ColumnWidth(local), 0);
     ASSERT_FALSE(Autostart::exists());
+    // What the dialog does not edit, changed by the window while it is open, stays.
+    Settings().infoPanHeight = 300;
     options.btnOK->click();
     ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
+    EXPECT_EQ(Settings().infoPanHeight, 300);
 
     EXPECT_EQ(window->refresherTag, 3);
     EXPECT_EQ(window->lightsTimer->interval(), 150);
@@ -408,6 +417,19 @@ TEST_F(OptionsTest, ServerStartsAndMovesToANewPort)
     ASSERT_TRUE(boxes.isEmpty());
     ASSERT_EQ(program->statusServerPort(), first) << window->panelText(0).toStdString();
     EXPECT_TRUE(listening(first));
+
+    // The addresses follow the port: a click opens one, Copy puts it on the clipboard.
+    TfrmOptions& shown = open(TfrmOptions::RemoteAccessPage);
+    const QString address = u"http://127.0.0.1:"_s + QString::number(first) + u"/"_s;
+    EXPECT_EQ(shown.lblUrlAddress->text(), address);
+    EXPECT_EQ(shown.lblUrlHost->text(), u"http://monitor:"_s + QString::number(first) + u"/"_s);
+    shown.lblUrlAddress->click();
+    EXPECT_EQ(launcher.urls, QStringList { address });
+    shown.btnCopyUrlHost->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), shown.lblUrlHost->text());
+    shown.edWSporttouse->setText(u"8080"_s);
+    EXPECT_EQ(shown.lblUrlAddress->text(), u"http://127.0.0.1:8080/"_s);
+    shown.btnCancel->click();
 
     int second = freePort();
     while (second == first)
