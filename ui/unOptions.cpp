@@ -406,9 +406,11 @@ QWidget* TfrmOptions::buildFriendlyNames()
     row->addLayout(buttons);
     v->addItem(row);
     auto* facts = new QGridLayout;
-    facts->addWidget(label(w, u"IP:"_s), 0, 0);
+    lblFnIPCaption = label(w, u"IP:"_s);
+    lblFnHostCaption = label(w, u"Hostname:"_s);
+    facts->addWidget(lblFnIPCaption, 0, 0);
     facts->addWidget(lblFnIP, 0, 1);
-    facts->addWidget(label(w, u"Hostname:"_s), 1, 0);
+    facts->addWidget(lblFnHostCaption, 1, 0);
     facts->addWidget(lblFnHost, 1, 1);
     facts->addWidget(lblFnMatch, 2, 0, 1, 2);
     facts->setColumnStretch(1, 1);
@@ -1279,7 +1281,7 @@ void TfrmOptions::showFriendlyName()
     updateFriendlyButtons();
     QTreeWidgetItem* item = fnLv->currentItem();
     const bool selected = item && item->isSelected() && m_context.names;
-    for (QLabel* l : { lblFnIP, lblFnHost, lblFnMatch })
+    for (QLabel* l : { lblFnIPCaption, lblFnHostCaption, lblFnIP, lblFnHost, lblFnMatch })
         l->setEnabled(selected);
     if (!selected) {
         for (QLabel* l : { lblFnIP, lblFnHost, lblFnMatch })

@@ -162,6 +162,8 @@ public:
     QPushButton* btnFnEdit = nullptr;
     QPushButton* btnFnDelete = nullptr;
     QPushButton* btnFnClear = nullptr;
+    QLabel* lblFnIPCaption = nullptr; // "IP:"
+    QLabel* lblFnHostCaption = nullptr; // "Hostname:"
     QLabel* lblFnIP = nullptr;
     QLabel* lblFnHost = nullptr;
     QLabel* lblFnMatch = nullptr;

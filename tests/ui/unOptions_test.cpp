@@ -690,9 +690,12 @@ TEST_F(OptionsTest, FriendlyNamesListShowsAndErases)
     EXPECT_EQ(options.fnLv->topLevelItem(0)->text(1), u"Mail"_s);
     EXPECT_FALSE(options.btnFnEdit->isEnabled());
     EXPECT_TRUE(options.lblFnMatch->text().isEmpty());
+    EXPECT_FALSE(options.lblFnIPCaption->isEnabled());
 
     options.fnLv->setCurrentItem(options.fnLv->topLevelItem(0));
     EXPECT_EQ(options.lblFnHost->text(), u"mail.example.org"_s);
+    EXPECT_TRUE(options.lblFnIPCaption->isEnabled());
+    EXPECT_TRUE(options.btnFnEdit->isEnabled());
     EXPECT_EQ(options.lblFnMatch->text(), u"Recognize as Mail on partial match"_s);
     options.fnLv->setCurrentItem(options.fnLv->topLevelItem(1));
     EXPECT_EQ(options.lblFnIP->text(), u"10.0.0.9"_s);
