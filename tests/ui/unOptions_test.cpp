@@ -862,3 +862,27 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
     EXPECT_FALSE(Autostart::exists());
     QDir(hive).removeRecursively();
 }
+
+// A rule's dialog may run inside a refresh, which walks the rules and the rows: the lists wait.
+TEST_F(OptionsTest, RulesAndNamesWaitWhileARefreshRuns)
+{
+    LoadRules();
+    auto rule = std::make_unique<TRule>();
+    rule->ipTrig = u"anyone"_s;
+    RuleList().Add(std::move(rule));
+    TfrmOptions& options = open(TfrmOptions::RulesPage);
+    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    Refreshing() = true;
+    options.btnRuleDelete->click();
+    options.rulesLV->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Refreshing() = false;
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].text.contains(u"refreshing"_s));
+    ASSERT_EQ(RuleList().Count(), 1);
+    EXPECT_FALSE(RuleList()[0]->enabled);
+    EXPECT_EQ(options.rulesLV->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    // After the refresh, the same commands work.
+    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    options.btnRuleDelete->click();
+    EXPECT_EQ(RuleList().Count(), 0);
+}
