@@ -20,6 +20,8 @@
 #include "core/LogLines.h"
 #include "core/ProcessNames.h"
 #include "core/ProgramState.h"
+#include "core/ProgramsIni.h"
+#include "controls/listview/AdvListV.h"
 #include "core/Settings.h"
 #include "core/functionUnit.h"
 #include "core/stools.h"
@@ -64,6 +66,7 @@
 #include "ui/DebugMenu.h"
 #include "ui/ToolsCommands.h"
 #include "ui/main.h"
+#include "ui/unOptions.h"
 #include "ui/unSplash.h"
 
 using namespace Qt::StringLiterals;
@@ -193,7 +196,11 @@ public:
         return ExecRuleEditor(m_program.m_window.get(), rule, caption) ? ActionResult::Done
                                                                        : ActionResult::Failed;
     }
-    ActionResult editRules() override { return ActionResult::NotAvailable; }
+    ActionResult editRules() override
+    {
+        m_program.ShowOptions(TfrmOptions::RulesPage, false);
+        return ActionResult::Done;
+    }
     ActionResult showAlertWindow(int position) override { return ShowAlertWindow(position); }
     ActionResult rebuildLogsMenu() override
     {
@@ -305,6 +312,26 @@ private:
     Program& m_program;
 };
 
+// What the Options dialog asks of the program: OK's settings stored and followed, and the name
+// cache's commands of the main window.
+class Program::Options final : public OptionsHost {
+public:
+    explicit Options(Program& program)
+        : m_program(program)
+    {
+    }
+
+    bool applyOptions(const SettingsValues& settings, const ColumnValues& columns, QString& why) override
+    {
+        return m_program.applyOptions(settings, columns, why);
+    }
+    void editDnsCache() override { m_program.m_window->EditDNSCache1Click(); }
+    void clearDnsCache() override { m_program.m_window->ClearDNSCache1Click(); }
+
+private:
+    Program& m_program;
+};
+
 Program::Program(QObject* parent)
     : QObject(parent)
     , m_desktopShell(X11DesktopShell::forSession())
@@ -318,6 +345,7 @@ Program::Program(QObject* parent)
     , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events))
     , m_mail(std::make_unique<MailSender>(*m_actions))
     , m_statusServer(std::make_unique<StatusServer>(*this))
+    , m_options(std::make_unique<Options>(*this))
 {
     frmMain = m_window.get();
     TfrmMain* window = m_window.get();
@@ -394,6 +422,9 @@ Program::Program(QObject* parent)
     // File > Import / Resolve bulk IP list...: a new bulk lookup window each time.
     connect(window->action(u"actBulkImport"_s), &QAction::triggered, this, &Program::showBulkWindow);
 
+    // The Options dialog: the Options command and button (modal), the Programs menu's editor.
+    connect(window, &TfrmMain::optionsRequested, this, &Program::ShowOptions);
+
     // The update check, from the same timer while checkUpdates is on (nothing while no version file
     // is configured).
     connect(window, &TfrmMain::updateCheckDue, this, [this] { TCheckUp::start(*m_window, *m_table); });
@@ -428,6 +459,7 @@ void Program::showBulkWindow()
 
 Program::~Program()
 {
+    delete m_optionsWindow;
     // The server first: nothing of it may outlive what its window asks of the program.
     if (m_webServ) {
         m_webServ->stop();
@@ -712,6 +744,94 @@ void Program::freeStatusServer()
     m_window->setServerRunning(false);
 }
 
+void Program::ShowOptions(int page, bool modal)
+{
+    if (optionsWindow()) {
+        // One dialog at a time: the open one comes to the front on the page asked for.
+        m_optionsWindow->showPage(page);
+        m_optionsWindow->raise();
+        m_optionsWindow->activateWindow();
+        return;
+    }
+    // The dialog reloads the name cache on OK: what the cache holds now is saved first.
+    SaveDNSCacheIfEnabled();
+    OptionsContext context;
+    context.programsIni = ProgramsIniFileName();
+    context.rules = &RuleList();
+    context.saveRules = [] { return SaveRules(); };
+    context.refreshing = [] { return Refreshing(); };
+    context.names = &RecognizedNames();
+    context.recognize.rows = [] {
+        std::vector<TConnection*> rows;
+        rows.reserve(size_t(ConnectionList().Count()));
+        for (int i = 0; i < ConnectionList().Count(); ++i)
+            rows.push_back(ConnectionList().Items(i));
+        return rows;
+    };
+    context.recognize.repaintList = [this] { m_window->lv->Repaint(); };
+    context.launcher = &Launcher::instance();
+    context.hostName = LocalHostName;
+    context.address = LocalAddress;
+    context.hasAdvApi = m_table->HasAdvApi();
+    auto* dialog
+        = new TfrmOptions(*m_options, std::move(context), Settings(), ColumnSettings(), m_window.get());
+    dialog->showPage(page);
+    if (modal) {
+        dialog->exec();
+        delete dialog;
+        return;
+    }
+    dialog->setFreeOnClose(true);
+    m_optionsWindow = dialog;
+    dialog->show();
+}
+
+TfrmOptions* Program::optionsWindow() const
+{
+    // A closed dialog is freed a moment later.
+    return m_optionsWindow && m_optionsWindow->isVisible() ? m_optionsWindow.data() : nullptr;
+}
+
+bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& columns, QString& why)
+{
+    // Stored first, in one write of the settings file; only then followed. A save that fails
+    // leaves the running program and its settings as they were.
+    const SettingsValues oldSettings = Settings();
+    const ColumnValues oldColumns = ColumnSettings();
+    SaveRules();
+    // What the dialog does not edit keeps what the window made of it meanwhile (the dialog may
+    // have been open without waiting).
+    SettingsValues next = settings;
+    next.infoPanHeight = oldSettings.infoPanHeight;
+    next.InfoPanelUp = oldSettings.InfoPanelUp;
+    next.lastCol = oldSettings.lastCol;
+    next.wsStyle = oldSettings.wsStyle;
+    next.wasMAXd = oldSettings.wasMAXd;
+    Settings() = next;
+    ColumnSettings().visible = columns.visible;
+    bool saved = false;
+    {
+        Registry::Batch batch(Registry::Hive::CurrentUser);
+        saved = m_settings->save();
+        saved = m_window->saveColumns() && saved;
+        saved = batch.commit() && saved;
+    }
+    if (!saved) {
+        Settings() = oldSettings;
+        ColumnSettings() = oldColumns;
+        why = u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser)
+            + u". Nothing was changed."_s;
+        return false;
+    }
+    if (!SetRunAtStartup(Settings().runOnWinStart))
+        Problems::report(u"The desktop's autostart entry could not be "_s
+            + (Settings().runOnWinStart ? u"written: "_s : u"removed: "_s) + Autostart::entryFileName());
+    ApplySettings();
+    m_window->applyColumns();
+    ReloadDNSCacheIfEnabled();
+    return true;
+}
+
 TfrmWebServ* Program::webServWindow() const
 {
     return m_webServ;
@@ -781,12 +901,9 @@ void Program::ShutDownProgram(ShutDownCause cause)
     emit finished();
 }
 
-void SetRunAtStartup(bool on)
+bool SetRunAtStartup(bool on)
 {
-    if (on)
-        Autostart::write(Paths::programFile());
-    else
-        Autostart::remove();
+    return on ? Autostart::write(Paths::programFile()) : Autostart::remove();
 }
 
 void SetProgramNames()

@@ -24,6 +24,9 @@ class SettingsStore;
 class TfrmMain;
 class TfrmLookup;
 class TfrmWebServ;
+class TfrmOptions;
+struct ColumnValues;
+struct SettingsValues;
 struct SmtpSettings;
 
 // The program: creates the services, hands each its collaborators and connects their signals. It is
@@ -82,6 +85,12 @@ public:
     // A menu toggle changed a setting: one write of the settings, at once (a failure is reported).
     void SaveToggledSettings();
 
+    // The Options dialog on a page: modal (the Options command), or not (the Programs and Rules
+    // menus' editors; one such dialog at a time, brought to the front on the page asked for).
+    void ShowOptions(int page, bool modal);
+    // The dialog shown without waiting, while it is open.
+    TfrmOptions* optionsWindow() const;
+
     // The status server's window while the server is enabled and runs (else none).
     TfrmWebServ* webServWindow() const;
     // The port the status server listens on while it runs, else 0 (a rule's e-mail may name it).
@@ -112,9 +121,12 @@ signals:
 private:
     class Actions;
     class StatusServer;
+    class Options;
     // The settings' step for the status server: its window (and so the server) is made while
     // wsEnabled is on and freed when it is off; a changed port listens anew.
     void applyStatusServer();
+    // The Options dialog's OK: see OptionsHost::applyOptions.
+    bool applyOptions(const SettingsValues& settings, const ColumnValues& columns, QString& why);
     void freeStatusServer();
     class SystemInfo;
     // File > Import / Resolve bulk IP list...: the bulk lookup window, modal, with the main
@@ -160,6 +172,9 @@ private:
     // The status server: what its window asks of the program, and the window itself (a child of
     // the main window, freed with deleteLater as it may be what asked to stop).
     std::unique_ptr<StatusServer> m_statusServer;
+    // What the Options dialog asks of the program, and the dialog shown without waiting.
+    std::unique_ptr<Options> m_options;
+    QPointer<TfrmOptions> m_optionsWindow;
     QPointer<TfrmWebServ> m_webServ;
     QString m_serverFailure;
     QString m_serverAddress = QStringLiteral("0.0.0.0");
@@ -176,5 +191,5 @@ void StartDailyRestart();
 // The application's name (the product title, which the tray's notifications and untitled boxes
 // show). No display name is set: the platform would append it to every window's caption.
 void SetProgramNames();
-// Writes (on) or deletes (off) the desktop autostart entry.
-void SetRunAtStartup(bool on);
+// Writes (on) or deletes (off) the desktop autostart entry. False when that failed.
+bool SetRunAtStartup(bool on);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
+
 #include "core/ProgramState.h"
 #include "framework/IniFile.h"
 #include "framework/KeptCopy.h"
@@ -98,8 +100,12 @@ QString ProgramNameProblem(const QString& caption)
     return {};
 }
 
-bool WriteProgramEntry(
-    const QString& path, const QString& caption, const QString& value, QString* reason, QString* note)
+namespace {
+
+// Changes the file through edit, then writes it: a file that is not the user's alone, or that
+// cannot be read, is not written; lines the reader skips are kept in a copy first.
+bool EditProgramsFile(
+    const QString& path, QString* reason, QString* note, const std::function<bool(IniFile&)>& edit)
 {
     auto fail = [reason](const QString& why) {
         if (reason)
@@ -108,10 +114,6 @@ bool WriteProgramEntry(
     };
     if (note)
         note->clear();
-    if (const QString problem = ProgramNameProblem(caption); !problem.isEmpty())
-        return fail(problem);
-    if (!IniFile::isSafeText(value))
-        return fail(u"The program file or URL cannot hold line breaks or other control characters."_s);
     const QFileInfo info(path);
     if ((info.exists() || info.isSymLink()) && !Paths::ownedByUserAlone(path))
         return fail(path + u" may be changed by other users (it must be yours and writable only by you)"_s);
@@ -131,11 +133,46 @@ bool WriteProgramEntry(
             *note = u"Lines of "_s + path
                 + u" that could not be read were left out; the old file was kept as "_s + *kept;
     }
-    if (!ini.writeString(kSection, caption, value))
+    if (!edit(ini))
         return fail(u"The program could not be written to "_s + path);
     if (!ini.updateFile())
         return fail(path + u" could not be saved"_s);
     return true;
+}
+
+} // namespace
+
+bool WriteProgramEntry(
+    const QString& path, const QString& caption, const QString& value, QString* reason, QString* note)
+{
+    if (const QString problem = ProgramNameProblem(caption); !problem.isEmpty()) {
+        if (reason)
+            *reason = problem;
+        return false;
+    }
+    if (!IniFile::isSafeText(value)) {
+        if (reason)
+            *reason = u"The program file or URL cannot hold line breaks or other control characters."_s;
+        return false;
+    }
+    return EditProgramsFile(
+        path, reason, note, [&](IniFile& ini) { return ini.writeString(kSection, caption, value); });
+}
+
+bool DeleteProgramEntry(const QString& path, const QString& caption, QString* reason, QString* note)
+{
+    return EditProgramsFile(path, reason, note, [&](IniFile& ini) {
+        ini.deleteKey(kSection, caption);
+        return true;
+    });
+}
+
+bool ClearProgramEntries(const QString& path, QString* reason, QString* note)
+{
+    return EditProgramsFile(path, reason, note, [&](IniFile& ini) {
+        ini.eraseSection(kSection);
+        return true;
+    });
 }
 
 ProgramsLoad LoadProgramEntries(const QString& path, QList<ProgramEntry>& entries, QString* reason)

@@ -66,6 +66,13 @@ QString ProgramNameProblem(const QString& caption);
 bool WriteProgramEntry(const QString& path, const QString& caption, const QString& value,
     QString* reason = nullptr, QString* note = nullptr);
 
+// Deletes the line of caption (in any letter case) from the section "Programs", or the whole
+// section, with the same checks and the same kept copy as WriteProgramEntry. Deleting what is not
+// there writes the file unchanged. False with reason when nothing was written.
+bool DeleteProgramEntry(
+    const QString& path, const QString& caption, QString* reason = nullptr, QString* note = nullptr);
+bool ClearProgramEntries(const QString& path, QString* reason = nullptr, QString* note = nullptr);
+
 constexpr int kMaxProgramArgumentChars = 999;
 
 struct ProgramLaunch {

@@ -72,6 +72,10 @@ public:
 // commands on it; mainFilter.cpp the filter bar; mainStatus.cpp the status bar and the lights,
 // mainTray.cpp the tray. It is given the objects it works with; the program's wiring (app/)
 // creates them and connects their signals. Keep additions inside their section.
+// The pages the window's commands open the Options dialog on (TfrmOptions's page numbers).
+inline constexpr int kOptionsFirstPage = 0;
+inline constexpr int kOptionsProgramsPage = 2;
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmMain)
@@ -269,6 +273,9 @@ public:
     void UpdateInfoPanel(bool selectionOrTab);
     // "Show InfoPan" and "X": shows or hides the panel.
     void ShowInfoPan1Click();
+    // WHOIS > Automatic: the info panel's Location page, asking by domain when the row has one,
+    // else by address.
+    void WhoisAutomaticClick();
     // Opens (height infoPanHeight) or collapses (the tab strip only) the panel.
     void setInfoPanelOpen(bool open);
     // The panel follows infoPanHeight and InfoPanelUp (applying the settings).
@@ -484,6 +491,8 @@ signals:
     // the remote address, resolvedHost the resolved remote host.
     void lookupCommandRequested(
         LookupCommand command, const QString& shown, const QString& address, const QString& resolvedHost);
+    // The Options dialog on a page (kOptionsFirstPage, kOptionsProgramsPage), modal or not.
+    void optionsRequested(int page, bool modal);
     // The one-shot start-up timer asks for the NetBIOS lookup of the local address.
     void localNetBIOSLookupDue();
     // The same timer asks for the update check while checkUpdates is on.

@@ -31,7 +31,6 @@
 #include "rules/RuleActions.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
-#include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
@@ -372,9 +371,9 @@ void TfrmMain::FillProgramsPop()
     ProgramsMenuHooks hooks;
     hooks.minimize = [this] { minimizeProgram(); };
     hooks.images = ImageList3.get();
-    // "&Edit programs...": the program editor adds a line to programs.ini (the menu reads the file
-    // each time it opens).
-    hooks.editPrograms = [this] { ExecProgramEditor(this, ProgramsIniFileName(), QString()); };
+    // "&Edit programs...": the Options dialog on its Programs page (the menu reads the file each
+    // time it opens).
+    hooks.editPrograms = [this] { emit optionsRequested(kOptionsProgramsPage, false); };
     FillProgramsMenu(progspop, ProgramsIniFileName(), Launcher::instance(), hooks);
 }
 

@@ -1,6 +1,5 @@
 // The main window's part of the info panel and of the connection and process information windows.
 #include "ui/main.h"
-#include "ui/mainActions.h"
 
 #include <QAction>
 #include <QEvent>
@@ -126,6 +125,23 @@ void TfrmMain::ShowInfoPan1Click()
         setInfoPanelOpen(infoPanel->isOpen());
         UpdateInfoPanel(true);
     }
+}
+
+void TfrmMain::WhoisAutomaticClick()
+{
+    if (!infoPanel || !selectedConnection())
+        return;
+    if (!iPan->isVisible())
+        ShowInfoPan1Click();
+    setInfoPanelOpen(true);
+    if (infoPanel->currentPage() != TInfoPanel::LocationPage)
+        infoPanel->setCurrentPage(TInfoPanel::LocationPage);
+    else
+        UpdateInfoPanel(true);
+    if (infoPanel->btnDomainLookup->isEnabled())
+        infoPanel->btnDomainLookup->click();
+    else
+        infoPanel->btnIPLookup->click();
 }
 
 void TfrmMain::setInfoPanelOpen(bool open)

@@ -1,7 +1,6 @@
 // What the main window's menus set when they open, and the row commands' enabling that follows
 // the list's selection.
 #include "ui/main.h"
-#include "ui/mainActions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -17,7 +16,6 @@
 #include "ui/frmShutDown.h"
 
 using namespace Qt::StringLiterals;
-using MainActions::enable;
 
 void TfrmMain::FileMenuOpen()
 {
@@ -38,7 +36,7 @@ void TfrmMain::ViewMenuOpen()
 void TfrmMain::ToolsMenuOpen()
 {
     // Enabled only while the status server runs.
-    enable(action(u"actWebStatus"_s), serverRunning());
+    action(u"actWebStatus"_s)->setEnabled(serverRunning());
     for (QMenu* rwhois : { mnuRwhois, static_cast<QMenu*>(trayRwhois) })
         FillRwhoisMenu(
             rwhois, Launcher::instance(), [this]() -> const TConnection* { return selectedConnection(); });
@@ -86,12 +84,12 @@ void TfrmMain::updateRowCommands(bool contextMenu)
     tb2->setEnabled(selected);
     tb7->setEnabled(remote && c->State == 5);
     for (const char16_t* name : {u"actConnInfo", u"actLocalPortInfo", u"actRemotePortInfo", u"actProcessInfo"})
-        enable(action(QString::fromUtf16(name)), selected);
+        action(QString::fromUtf16(name))->setEnabled(selected);
     for (const char16_t* name : { u"mnuCopy", u"cmenu1Copy" })
         findChild<QMenu*>(QString::fromUtf16(name))->setEnabled(selected);
-    enable(action(u"actKill"_s), tb7->isEnabled());
+    action(u"actKill"_s)->setEnabled(tb7->isEnabled());
     for (const char16_t* name : {u"actRecognize", u"actTraceRoute", u"actNbLookup"})
-        enable(action(QString::fromUtf16(name)), remote);
+        action(QString::fromUtf16(name))->setEnabled(remote);
     for (const char16_t* name : { u"mnuExtKill", u"cmenu1ExtKill", u"mnuWhois", u"cmenu1Whois" })
         findChild<QMenu*>(QString::fromUtf16(name))->setEnabled(remote);
     const QString local = selected ? QString::number(c->LocalPort) : QString();

@@ -4,7 +4,6 @@
 // it, so that a shortcut belongs to exactly one action. What each menu sets when it opens is in
 // mainMenuStates.cpp; the commands themselves in mainCommands.cpp and mainConnCommands.cpp.
 #include "ui/main.h"
-#include "ui/mainActions.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -26,7 +25,6 @@
 #include "ui/ToolsCommands.h"
 
 using namespace Qt::StringLiterals;
-using MainActions::markLater;
 
 
 QAction* TfrmMain::makeAction(const QString& name, const QString& text, const QKeySequence& shortcut)
@@ -107,7 +105,7 @@ void TfrmMain::setupMenus()
             [this] { RecognizeAs1Click(); });
     connect(makeAction(u"actTraceRoute"_s, u"TraceR&oute"_s), &QAction::triggered, this,
         [this] { LookupCommandClick(LookupCommand::TraceRoute); });
-    markLater(makeAction(u"actWhoisAuto"_s, u"Automatic"_s));
+    connect(makeAction(u"actWhoisAuto"_s, u"Automatic"_s), &QAction::triggered, this, [this] { WhoisAutomaticClick(); });
     const std::pair<QString, LookupCommand> whoisItems[] = { { u"ARIN"_s, LookupCommand::Arin },
         { u"RIPE"_s, LookupCommand::Ripe }, { u"APNIC"_s, LookupCommand::Apnic },
         { u"NetworkSolutions"_s, LookupCommand::NetworkSolutions }, { u"Other..."_s, LookupCommand::Other } };
@@ -189,7 +187,8 @@ void TfrmMain::setupMenus()
             [this] { EditDNSCache1Click(); });
     connect(makeAction(u"actShutDown"_s, u"Shut Down..."_s), &QAction::triggered, this, [this] { ShutDown1Click(); });
     connect(makeAction(u"actRun"_s, u"Run..."_s), &QAction::triggered, this, [this] { Run1Click(); });
-    markLater(makeAction(u"actOptions"_s, u"Options..."_s, QKeySequence(Qt::CTRL | Qt::Key_O)));
+    connect(makeAction(u"actOptions"_s, u"Options..."_s, QKeySequence(Qt::CTRL | Qt::Key_O)),
+        &QAction::triggered, this, [this] { emit optionsRequested(kOptionsFirstPage, true); });
 
     // ----- DOS Commands -----
     const QString dos[] = {u"Ping"_s,
@@ -255,8 +254,7 @@ void TfrmMain::setupMenus()
     tb3->OnClick = [this] { MinimizeToTray(); };
     tbViewbar->OnClick = [this] { tbViewbarClick(); };
     tb11->OnClick = [this] { lookup1Click(); };
-    // Options comes with a later part of the program.
-    tb4->setEnabled(false);
+    tb4->OnClick = [this] { emit optionsRequested(kOptionsFirstPage, true); };
     lv->SetPopupMenu(cmenu1);
     lv->OnChange = [this](int) { lvChange(); };
     lv->OnDblClick = [this] {

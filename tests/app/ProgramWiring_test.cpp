@@ -52,6 +52,8 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
+#include "ui/unOptions.h"
+#include <QTreeWidget>
 #include "ui/unSplash.h"
 #include "ui/unViewBar.h"
 
@@ -266,7 +268,16 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
                 return actions.editRule(rule, u"Edit Rule #0"_s);
             },
             ActionResult::Failed, [&] { return rule.ipTrig == u"127.0.0.2"_s; } },
-        { "rules page", [&] { return actions.editRules(); }, ActionResult::NotAvailable, {} },
+        { "rules page", [&] { return actions.editRules(); }, ActionResult::Done,
+            [&] {
+                TfrmOptions* options = program->optionsWindow();
+                const bool shown = options && options->isVisible()
+                    && options->currentPage() == TfrmOptions::RulesPage
+                    && options->rulesLV->topLevelItemCount() == RuleList().Count();
+                if (options)
+                    options->close();
+                return shown;
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);

@@ -347,3 +347,34 @@ TEST(ProgramsIni, LinesTheReaderSkipsAreKeptInACopyBeforeAWrite)
     ASSERT_EQ(LoadProgramEntries(path, entries), ProgramsLoad::Loaded);
     EXPECT_EQ(entries, (QList<ProgramEntry> { { u"A"_s, u"1"_s }, { u"B"_s, u"2"_s } }));
 }
+
+TEST(ProgramsIni, DeleteAndClearKeepTheRestAndRefuseFilesOthersMayChange)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"programs.ini"_s);
+    ASSERT_TRUE(writeFile(path, "[Other]\r\nkeep=1\r\n[Programs]\r\nA=1\r\nB=2\r\nC=3\r\n",
+        QFile::ReadOwner | QFile::WriteOwner));
+    QString reason;
+    // A name in another letter case is the same line.
+    ASSERT_TRUE(DeleteProgramEntry(path, u"b"_s, &reason)) << reason.toStdString();
+    QList<ProgramEntry> entries;
+    ASSERT_EQ(LoadProgramEntries(path, entries), ProgramsLoad::Loaded);
+    EXPECT_EQ(entries, (QList<ProgramEntry> { { u"A"_s, u"1"_s }, { u"C"_s, u"3"_s } }));
+
+    QFile file(path);
+    ASSERT_TRUE(file.setPermissions(file.permissions() | QFile::WriteOther));
+    EXPECT_FALSE(ClearProgramEntries(path, &reason));
+    EXPECT_TRUE(reason.contains(u"may be changed by other users"_s)) << reason.toStdString();
+    EXPECT_FALSE(DeleteProgramEntry(path, u"A"_s, &reason));
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_EQ(LoadProgramEntries(path, entries), ProgramsLoad::Loaded);
+    EXPECT_EQ(entries.size(), 2);
+
+    ASSERT_TRUE(ClearProgramEntries(path, &reason)) << reason.toStdString();
+    ASSERT_EQ(LoadProgramEntries(path, entries), ProgramsLoad::Loaded);
+    EXPECT_TRUE(entries.isEmpty());
+    // The file's other sections stay.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("keep=1"));
+}

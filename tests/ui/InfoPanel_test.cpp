@@ -334,6 +334,31 @@ TEST_F(InfoPanelTest, LocationPageFilledByAWhoisServer)
     EXPECT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
 }
 
+TEST_F(InfoPanelTest, WhoisAutomaticAsksOnTheLocationPage)
+{
+    FakeWhoisServer whois("Country: ZZ\r\n");
+    IPLookupOptions ip;
+    ip.server = Whois::Endpoint { u"127.0.0.1"_s, whois.port() };
+    panel->setLookupOptions(ip, {});
+    showRows({ row(1, 443) }, 0);
+    showPage(TInfoPanel::ConnectionPage);
+    // A row without a domain: asked by its address.
+    window->selectedConnection()->ResolvedRemoteHost = u"10.0.0.1"_s;
+    window->action(u"actWhoisAuto"_s)->trigger();
+    EXPECT_EQ(panel->currentPage(), int(TInfoPanel::LocationPage));
+    EXPECT_TRUE(panel->isOpen());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return panel->memLocationResult1->toPlainText().contains(u"Country: ZZ"_s); }, 15000));
+    ASSERT_EQ(whois.queries().size(), 1);
+    EXPECT_TRUE(whois.queries()[0].contains("10.0.0.1"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
+    // A host name without a dot: the domain lookup, which says so at once.
+    window->selectedConnection()->ResolvedRemoteHost = u"intranet"_s;
+    window->action(u"actWhoisAuto"_s)->trigger();
+    EXPECT_EQ(panel->memLocationResult1->toPlainText(), u"Invalid Domain name: intranet"_s);
+    EXPECT_EQ(whois.queries().size(), 1);
+}
+
 TEST_F(InfoPanelTest, DomainLookupOfAHostWithoutADot)
 {
     showRows({ row(1, 443) }, 0);

@@ -35,6 +35,7 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/unAbout2.h"
 #include "ui/unConnInfo.h"
+#include "ui/unOptions.h"
 #include "ui/unTips.h"
 
 using namespace Qt::StringLiterals;
@@ -351,17 +352,6 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
     EXPECT_NE(window->panelText(6), u"before"_s);
 }
 
-TEST_F(MainCommandsTest, LaterCommandsDoNothing)
-{
-    showRows({row(1, 443)}, 0);
-    for (const char* name : { "actOptions" }) {
-        SCOPED_TRACE(name);
-        emit window->mnuConnection->aboutToShow();
-        EXPECT_FALSE(act(name)->isEnabled());
-    }
-    EXPECT_FALSE(window->tb4->isEnabled());
-}
-
 TEST_F(MainCommandsTest, LookupToolsItemAndButtonShowTheLookupWindow)
 {
     act("actLookupTools")->trigger();
@@ -477,7 +467,7 @@ TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
     EXPECT_EQ(launcher.runs[0], (QStringList{u"/usr/bin/env"_s, u"-i"_s, u"true"_s}));
 }
 
-TEST_F(MainCommandsTest, EditProgramsAddsAProgramThatTheMenuThenLists)
+TEST_F(MainCommandsTest, EditProgramsOpensTheProgramsPageWhoseAddTheMenuThenLists)
 {
     window->FillProgramsPop();
     QAction* edit = window->progspop->findChild<QAction*>(u"editprogsitem1"_s);
@@ -496,8 +486,16 @@ TEST_F(MainCommandsTest, EditProgramsAddsAProgramThatTheMenuThenLists)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         }
     });
+    // The Options dialog opens on its Programs page, without waiting; its Add button opens the editor.
     edit->trigger();
+    TfrmOptions* options = program->optionsWindow();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->currentPage(), TfrmOptions::ProgramsPage);
+    options->btnProgAdd->click();
     ASSERT_TRUE(shown);
+    ASSERT_EQ(options->programsLV->topLevelItemCount(), 1);
+    EXPECT_EQ(options->programsLV->topLevelItem(0)->text(0), u"Top"_s);
+    options->close();
     window->FillProgramsPop();
     QAction* item = window->progspop->findChild<QAction*>(u"progMenu0"_s);
     ASSERT_NE(item, nullptr);

@@ -141,7 +141,7 @@ Tools|-
 Tools|Shut Down...||d hidden
 Tools|Run...||E
 Tools|-
-Tools|Options...|Ctrl+O|d
+Tools|Options...|Ctrl+O|E
 DOS Commands|Ping||E
 DOS Commands|Show Computers (net view)||E
 DOS Commands|Show User Accounts (net user)||E
@@ -219,7 +219,7 @@ cmenu1|N&B lookup||d
 traypop|R&estore||E
 traypop|-
 traypop|Refresh Connections|Ctrl+R|E
-traypop|Options...|Ctrl+O|d
+traypop|Options...|Ctrl+O|E
 traypop|&Help||E
 traypop/&Help|Readme file||E
 traypop/&Help|Quorvel Manual|F1|E

@@ -1,0 +1,888 @@
+// The Options dialog in the program's own wiring: every setting loaded into its control and stored
+// back, what OK applies seen where it lands, values refused with nothing applied, Cancel, the
+// passwords, and the three lists written at once.
+#include <functional>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "controls/extended/ExCombos.h"
+#include "controls/extended/ExSpin.h"
+#include "controls/extended/ToolEdit.h"
+#include "core/ProgramsIni.h"
+#include "core/WebPassword.h"
+#include "names/NameService.h"
+#include "platform/Autostart.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "rules/forms/frmAddProg.h"
+#include "rules/forms/frmEditRule.h"
+#include "ui/unOptions.h"
+#include "ui/unViewBar.h"
+
+using namespace Qt::StringLiterals;
+using namespace MainWindowFixture;
+
+namespace {
+
+// A check box and the setting it holds (inverted: the box shows the opposite).
+struct BoxCase {
+    const char* box;
+    bool SettingsValues::*setting;
+    bool inverted = false;
+};
+
+const BoxCase kBoxes[] = {
+    { "chkAutoRefresh", &SettingsValues::autorefresh },
+    { "chkCountDown", &SettingsValues::showCountDown },
+    { "chkAutoResolve", &SettingsValues::autoresolve },
+    { "chkCacheDNS", &SettingsValues::cachedns },
+    { "chkStartInTray", &SettingsValues::startintray },
+    { "chkRunOnWinStart", &SettingsValues::runOnWinStart },
+    { "chkShowTips", &SettingsValues::showTips },
+    { "chkAdvApi", &SettingsValues::useAdvApi },
+    { "chkCheckUpdates", &SettingsValues::checkUpdates },
+    { "chkHotTrack", &SettingsValues::hotTracking },
+    { "chkGridLines", &SettingsValues::gridlines },
+    { "chkShowUDPs", &SettingsValues::showUDPs },
+    { "chkShowListens", &SettingsValues::showlistens },
+    { "chkPortName", &SettingsValues::useShortNames },
+    { "chkShowFilterBar", &SettingsValues::showFilterBar },
+    { "chkVbEnabled", &SettingsValues::vbEnabled },
+    { "chkVbShowClock", &SettingsValues::vbShowClock },
+    { "chkVbShowClockSecs", &SettingsValues::vbShowSecs },
+    { "chkVbShowBorder", &SettingsValues::vbShowBorder },
+    { "chkVbShowLights", &SettingsValues::vbShowLights },
+    { "chkVbSlideEffect", &SettingsValues::vbNoSlide, true },
+    { "chkVbAltStyle", &SettingsValues::vbAltStyle },
+    { "chkVbAutoScroll", &SettingsValues::vbScroll },
+    { "chkFlashStats", &SettingsValues::flashStats },
+    { "chkShowSplash", &SettingsValues::showSplash },
+    { "chkTBhighlight", &SettingsValues::TBhighlight },
+    { "chkFlatHead", &SettingsValues::flatHead },
+    { "chkConfirmExit", &SettingsValues::confirmExit },
+    { "chkCheckIPChanges", &SettingsValues::checkIPChanges },
+    { "chkStopMemLeaks", &SettingsValues::stopMemLeaks },
+    { "chkContinuousRepaints", &SettingsValues::continuousRepaints },
+    { "chkNumbersWithShort", &SettingsValues::NumbersWithShorts },
+    { "chkDontWarnOnTerminate", &SettingsValues::DontWarnOnTerminate },
+    { "chkWSincludeStats", &SettingsValues::wsIncludeStats },
+    { "chkMetaRefresh", &SettingsValues::wsMetaRefresh },
+    { "chkWSneedauth", &SettingsValues::wsNeedAuth },
+    { "chkEnableLog", &SettingsValues::lDoLog },
+    { "chkLogNew", &SettingsValues::lLogNewConns },
+    { "chkLogChanges", &SettingsValues::lLogChanges },
+    { "chkLogCloses", &SettingsValues::lLogCloses },
+    { "chkLogRules", &SettingsValues::lLogRules },
+    { "chkLogRemote", &SettingsValues::lLogServer },
+    { "chkLogKills", &SettingsValues::lLogKills },
+    { "chkLogLRP", &SettingsValues::llPorts },
+    { "chkLogPRC", &SettingsValues::llProcess },
+    { "chkLogTS", &SettingsValues::llTimestamp },
+};
+
+// A number field, the setting it holds, the default and another value in range.
+struct NumberCase {
+    const char* field;
+    int SettingsValues::*setting;
+    int other;
+};
+
+const NumberCase kNumbers[] = {
+    { "spin1", &SettingsValues::autorefreshtime, 999 },
+    { "spinVbScrollTime", &SettingsValues::vbScrollTime, 30 },
+    { "updateStatsSpin", &SettingsValues::statsUpdateTime, 60000 },
+    { "updateLEDspin", &SettingsValues::ledUpdateTime, 50 },
+    { "spinMetaRefresh", &SettingsValues::wsMetaTime, 1 },
+    { "edWSporttouse", &SettingsValues::wsPort, 65535 },
+};
+
+// A text field and the setting it holds.
+struct TextCase {
+    const char* field;
+    QString SettingsValues::*setting;
+    const char* other;
+};
+
+const TextCase kTexts[] = {
+    { "edtEmailServer", &SettingsValues::smtpServer, "smtps://mail.example.org:465" },
+    { "edtEmailServerUsername", &SettingsValues::smtpUsername, "monitor@example.org" },
+    { "edWSusername", &SettingsValues::wsUsername, "watcher" },
+};
+
+// A value the dialog must refuse: the page it shows and the field named in the message.
+struct BadCase {
+    const char* field;
+    const char* text;
+    int page;
+    const char* named;
+};
+
+const BadCase kBad[] = {
+    { "edWSporttouse", "", TfrmOptions::RemoteAccessPage, "Port to use" },
+    { "edWSporttouse", "0", TfrmOptions::RemoteAccessPage, "Port to use" },
+    { "edWSporttouse", "65536", TfrmOptions::RemoteAccessPage, "Port to use" },
+    { "cboFontSize", "", TfrmOptions::ConnectionTablePage, "Font size" },
+    { "cboFontSize", "0", TfrmOptions::ConnectionTablePage, "Font size" },
+    { "spin1", "0", TfrmOptions::GeneralPage, "refresh connections" },
+    { "spin1", "1000", TfrmOptions::GeneralPage, "refresh connections" },
+    { "spinVbScrollTime", "31", TfrmOptions::ViewbarPage, "Show each connection" },
+    { "updateStatsSpin", "499", TfrmOptions::AdvancedPage, "Update Net Stats" },
+    { "updateLEDspin", "1001", TfrmOptions::AdvancedPage, "Update LED lights" },
+    { "spinMetaRefresh", "0", TfrmOptions::RemoteAccessPage, "Refresh every" },
+    { "edtEmailServer", "ftp://mail.example.org", TfrmOptions::AdvancedPage, "SMTP email server" },
+    { "edtEmailServer", "mail.example.org:99999", TfrmOptions::AdvancedPage, "SMTP email server" },
+    { "edWSusername", "", TfrmOptions::RemoteAccessPage, "Username" },
+    { "edWSusername", "a:b", TfrmOptions::RemoteAccessPage, "Username" },
+};
+
+class OptionsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // The status server, should a case start it, listens on loopback only.
+        program->setStatusServerOptions(u"127.0.0.1"_s, {}, -1);
+        Settings().wsPort = freePort();
+        // A loaded settings file always holds a web password (the default one at first).
+        Settings().wsPasswordHash = WebPassword::hash(u"web"_s, 1000);
+        LocalHostName = u"monitor"_s;
+        LocalAddress = u"127.0.0.1"_s;
+    }
+    void TearDown() override
+    {
+        if (TfrmOptions* options = program->optionsWindow())
+            delete options;
+        MainWindowTest::TearDown();
+    }
+
+    // The dialog as the Rules menu's "Edit Rules..." opens it (without waiting), on a page.
+    TfrmOptions& open(int page = TfrmOptions::GeneralPage)
+    {
+        program->ShowOptions(page, false);
+        TfrmOptions* options = program->optionsWindow();
+        EXPECT_NE(options, nullptr);
+        return *options;
+    }
+    template <class T> static T* field(TfrmOptions& options, const char* name)
+    {
+        T* w = options.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static QString textOf(TfrmOptions& options, const char* name)
+    {
+        if (auto* combo = options.findChild<QComboBox*>(QString::fromLatin1(name)))
+            return combo->currentText();
+        return field<QLineEdit>(options, name)->text();
+    }
+    static void setTextOf(TfrmOptions& options, const char* name, const QString& text)
+    {
+        if (auto* combo = options.findChild<QComboBox*>(QString::fromLatin1(name))) {
+            combo->setEditText(text);
+            return;
+        }
+        field<QLineEdit>(options, name)->setText(text);
+    }
+
+    // The settings as the settings file holds them now.
+    static SettingsValues stored()
+    {
+        Registry::resetForTesting();
+        Owned<SettingsValues> fresh;
+        Owned<ColumnValues> freshColumns;
+        LoadSettings(true);
+        return Settings();
+    }
+    static ColumnValues storedColumns()
+    {
+        Registry::resetForTesting();
+        Owned<ColumnValues> fresh;
+        LoadColumns(true);
+        return ColumnSettings();
+    }
+    static QByteArray settingsFile()
+    {
+        QFile file(Registry::hiveFileName(Registry::Hive::CurrentUser));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static int freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+    static bool listening(int port)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        return socket.waitForConnected(2000);
+    }
+};
+
+} // namespace
+
+TEST_F(OptionsTest, EveryPageOpensFromItsNodeWithItsHeader)
+{
+    TfrmOptions& options = open();
+    ASSERT_EQ(options.tree->topLevelItemCount(), 10);
+    const std::pair<const char*, int> nodes[] = { { "General", 0 }, { "Connection Table", 1 },
+        { "Friendly Names", 10 }, { "Rules", 3 }, { "Programs", 2 }, { "Viewbar", 4 }, { "Remote Access", 8 },
+        { "Logging", 9 }, { "Advanced", 5 }, { "Extra Options", 6 } };
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(nodes[i].first);
+        QTreeWidgetItem* node = options.tree->topLevelItem(i);
+        EXPECT_EQ(node->text(0), QString::fromLatin1(nodes[i].first));
+        options.tree->setCurrentItem(node);
+        EXPECT_EQ(options.currentPage(), nodes[i].second);
+        EXPECT_EQ(options.header->text(), u"Quorvel Options  >  "_s + QString::fromLatin1(nodes[i].first));
+    }
+    EXPECT_EQ(options.windowTitle(), u"Options"_s);
+    EXPECT_FALSE(options.chkVbAutoHide->isEnabled());
+    // The name cache's commands are the main window's: Clear asks first.
+    answer = MsgBox::kIdNo;
+    options.lblClearCache->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
+}
+
+// Every control shows its setting, and OK stores what it shows: first from the defaults to other
+// values, then back to the defaults.
+TEST_F(OptionsTest, EverySettingIsLoadedAndStoredBothWays)
+{
+    const SettingsValues defaults = [] {
+        SettingsValues d;
+        d.lDoLog = false; // the fixture's
+        d.showTips = false;
+        return d;
+    }();
+    Settings().wsPort = defaults.wsPort;
+    Settings().wsMetaTime = defaults.wsMetaTime;
+    program->setStatusServerOptions(u"127.0.0.1"_s, {}, 0); // any free port while the server runs
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "from the defaults" : "back to the defaults");
+        const bool fromDefaults = pass == 0;
+        TfrmOptions& options = open();
+        for (const BoxCase& c : kBoxes) {
+            SCOPED_TRACE(c.box);
+            QCheckBox* box = field<QCheckBox>(options, c.box);
+            const bool value = fromDefaults ? defaults.*c.setting : !(defaults.*c.setting);
+            EXPECT_EQ(box->isChecked(), value != c.inverted);
+            box->setChecked(!box->isChecked());
+        }
+        for (const NumberCase& c : kNumbers) {
+            SCOPED_TRACE(c.field);
+            EXPECT_EQ(
+                textOf(options, c.field), QString::number(fromDefaults ? defaults.*c.setting : c.other));
+            setTextOf(options, c.field, QString::number(fromDefaults ? c.other : defaults.*c.setting));
+        }
+        for (const TextCase& c : kTexts) {
+            SCOPED_TRACE(c.field);
+            EXPECT_EQ(
+                textOf(options, c.field), fromDefaults ? defaults.*c.setting : QString::fromLatin1(c.other));
+            setTextOf(options, c.field, fromDefaults ? QString::fromLatin1(c.other) : defaults.*c.setting);
+        }
+        // The combos: the dock edge and where connection events show.
+        EXPECT_EQ(options.cboVbDock->currentText(), fromDefaults ? u"Bottom"_s : u"Top"_s);
+        options.cboVbDock->setCurrentIndex(fromDefaults ? 0 : 1);
+        EXPECT_EQ(
+            options.cboShowConnEvents->currentText(), fromDefaults ? u"In the ViewBar"_s : u"Neither"_s);
+        options.cboShowConnEvents->setCurrentText(fromDefaults ? u"Neither"_s : u"In the ViewBar"_s);
+        // The font: name, size, colour and bold.
+        EXPECT_EQ(options.cboFonts->FontName(), fromDefaults ? u"Tahoma"_s : u"Courier New"_s);
+        EXPECT_EQ(options.cboFontSize->currentText(), fromDefaults ? u"8"_s : u"14"_s);
+        EXPECT_EQ(options.fontColor(), fromDefaults ? clWindowText : clNavy);
+        EXPECT_EQ(options.tbFontBold->isChecked(), !fromDefaults);
+        options.cboFonts->SetFontName(fromDefaults ? u"Courier New"_s : u"Tahoma"_s);
+        options.cboFontSize->setEditText(fromDefaults ? u"14"_s : u"8"_s);
+        options.setFontColor(fromDefaults ? clNavy : clWindowText);
+        options.tbFontBold->setChecked(fromDefaults);
+        // The eleven column checks.
+        const ColumnValues defaultColumns = DefaultColumnValues(true);
+        ASSERT_EQ(options.colsCLB->count(), kColumnCount);
+        for (int i = 0; i < kColumnCount; ++i) {
+            QListWidgetItem* item = options.colsCLB->item(i);
+            SCOPED_TRACE(item->text().toStdString());
+            EXPECT_EQ(item->text(), QString::fromUtf16(ColumnInfoOf(i).caption));
+            const bool shown
+                = fromDefaults ? defaultColumns.visible[size_t(i)] : !defaultColumns.visible[size_t(i)];
+            EXPECT_EQ(item->checkState() == Qt::Checked, shown);
+            item->setCheckState(shown ? Qt::Unchecked : Qt::Checked);
+        }
+        // wsEnabled starts the server; it is stored like the others.
+        EXPECT_EQ(options.chkEnableWS->isChecked(), !fromDefaults);
+        options.chkEnableWS->setChecked(fromDefaults);
+        if (fromDefaults)
+            options.edWSpassword->setText(u"secret"_s), emit options.edWSpassword->textEdited(u"secret"_s);
+
+        options.btnOK->click();
+        ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
+        EXPECT_EQ(program->optionsWindow(), nullptr);
+
+        const SettingsValues file = stored();
+        const ColumnValues columns = storedColumns();
+        for (const BoxCase& c : kBoxes) {
+            SCOPED_TRACE(c.box);
+            EXPECT_EQ(file.*c.setting, fromDefaults ? !(defaults.*c.setting) : defaults.*c.setting);
+            EXPECT_EQ(Settings().*c.setting, file.*c.setting);
+        }
+        for (const NumberCase& c : kNumbers) {
+            SCOPED_TRACE(c.field);
+            EXPECT_EQ(file.*c.setting, fromDefaults ? c.other : defaults.*c.setting);
+        }
+        for (const TextCase& c : kTexts) {
+            SCOPED_TRACE(c.field);
+            EXPECT_EQ(file.*c.setting, fromDefaults ? QString::fromLatin1(c.other) : defaults.*c.setting);
+        }
+        EXPECT_EQ(file.vbStartBottom, !fromDefaults);
+        EXPECT_EQ(file.connEvents, fromDefaults ? 3 : 1);
+        EXPECT_EQ(file.lvFontStr, fromDefaults ? u",Courier New,14,b,clNavy,1,"_s : defaults.lvFontStr);
+        EXPECT_EQ(file.wsEnabled, fromDefaults);
+        EXPECT_EQ(program->statusServerPort() > 0, fromDefaults);
+        for (int i = 0; i < kColumnCount; ++i)
+            EXPECT_EQ(columns.visible[size_t(i)], fromDefaults != defaultColumns.visible[size_t(i)]) << i;
+    }
+}
+
+TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
+{
+    window->applyColumns();
+    showRows({ row(1, 443), row(2, 80) }, 0);
+    TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
+    options.spin1->setText(u"3"_s);
+    options.updateLEDspin->setText(u"150"_s);
+    options.chkGridLines->setChecked(false);
+    options.chkHotTrack->setChecked(true);
+    options.chkRunOnWinStart->setChecked(true);
+    options.cboFonts->SetFontName(u"Courier New"_s);
+    options.cboFontSize->setEditText(u"16"_s);
+    // "Remote Addr" hidden, "Local Addr" shown.
+    options.colsCLB->item(1)->setCheckState(Qt::Unchecked);
+    options.colsCLB->item(8)->setCheckState(Qt::Checked);
+    const int remote = window->lv->ColumnIndexOfCaption(u"Remote Addr"_s);
+    const int local = window->lv->ColumnIndexOfCaption(u"Local Addr"_s);
+    ASSERT_GT(window->lv->ColumnWidth(remote), 0);
+    ASSERT_EQ(window->lv->ColumnWidth(local), 0);
+    ASSERT_FALSE(Autostart::exists());
+    // What the dialog does not edit, changed by the window while it is open, stays.
+    Settings().infoPanHeight = 300;
+    options.btnOK->click();
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
+    EXPECT_EQ(Settings().infoPanHeight, 300);
+
+    EXPECT_EQ(window->refresherTag, 3);
+    EXPECT_EQ(window->lightsTimer->interval(), 150);
+    EXPECT_FALSE(window->lv->GridLines());
+    EXPECT_TRUE(window->lv->HotTrack());
+    EXPECT_EQ(window->lv->font().pointSize(), 16);
+    EXPECT_EQ(window->lv->ColumnWidth(remote), 0);
+    EXPECT_GT(window->lv->ColumnWidth(local), 0);
+    ASSERT_TRUE(Autostart::exists());
+    QFile entry(Autostart::entryFileName());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("Exec="));
+
+    // Unticked again, the entry goes.
+    TfrmOptions& again = open();
+    again.chkRunOnWinStart->setChecked(false);
+    again.btnOK->click();
+    EXPECT_FALSE(Autostart::exists());
+}
+
+TEST_F(OptionsTest, ServerStartsAndMovesToANewPort)
+{
+    const int first = freePort();
+    TfrmOptions& options = open(TfrmOptions::RemoteAccessPage);
+    options.chkEnableWS->setChecked(true);
+    options.edWSporttouse->setText(QString::number(first));
+    EXPECT_TRUE(options.lblUrlAddress->text().endsWith(u":"_s + QString::number(first) + u"/"_s));
+    options.edWSpassword->setText(u"pw"_s);
+    emit options.edWSpassword->textEdited(u"pw"_s);
+    options.btnOK->click();
+    ASSERT_TRUE(boxes.isEmpty());
+    ASSERT_EQ(program->statusServerPort(), first) << window->panelText(0).toStdString();
+    EXPECT_TRUE(listening(first));
+
+    // The addresses follow the port: a click opens one, Copy puts it on the clipboard.
+    TfrmOptions& shown = open(TfrmOptions::RemoteAccessPage);
+    const QString address = u"http://127.0.0.1:"_s + QString::number(first) + u"/"_s;
+    EXPECT_EQ(shown.lblUrlAddress->text(), address);
+    EXPECT_EQ(shown.lblUrlHost->text(), u"http://monitor:"_s + QString::number(first) + u"/"_s);
+    shown.lblUrlAddress->click();
+    EXPECT_EQ(launcher.urls, QStringList { address });
+    shown.btnCopyUrlHost->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), shown.lblUrlHost->text());
+    shown.edWSporttouse->setText(u"8080"_s);
+    EXPECT_EQ(shown.lblUrlAddress->text(), u"http://127.0.0.1:8080/"_s);
+    shown.btnCancel->click();
+
+    int second = freePort();
+    while (second == first)
+        second = freePort();
+    TfrmOptions& again = open(TfrmOptions::RemoteAccessPage);
+    again.edWSporttouse->setText(QString::number(second));
+    again.btnOK->click();
+    ASSERT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(program->statusServerPort(), second);
+    EXPECT_TRUE(listening(second));
+    // The old listener closes on the server's own thread.
+    QDeadlineTimer deadline(10000);
+    while (listening(first) && !deadline.hasExpired())
+        QTest::qWait(20);
+    EXPECT_FALSE(listening(first));
+}
+
+// A value that cannot be stored keeps the dialog open on its page with the field named; nothing
+// is applied or written.
+TEST_F(OptionsTest, BadValuesAreRefusedWithNothingApplied)
+{
+    for (const BadCase& c : kBad) {
+        SCOPED_TRACE(std::string(c.field) + " = '" + c.text + "'");
+        boxes.clear();
+        const SettingsValues before = Settings();
+        const QByteArray fileBefore = settingsFile();
+        TfrmOptions& options = open(TfrmOptions::LoggingPage);
+        // Other changes that would apply at once, were anything applied.
+        options.chkGridLines->setChecked(!before.gridlines);
+        options.spin1->setText(u"7"_s);
+        options.chkRunOnWinStart->setChecked(true);
+        options.chkEnableWS->setChecked(true);
+        setTextOf(options, c.field, QString::fromLatin1(c.text));
+        options.btnOK->click();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].text.contains(QString::fromLatin1(c.named))) << boxes[0].text.toStdString();
+        EXPECT_EQ(program->optionsWindow(), &options);
+        EXPECT_TRUE(options.isVisible());
+        EXPECT_EQ(options.currentPage(), c.page);
+        EXPECT_TRUE(Settings() == before);
+        EXPECT_EQ(settingsFile(), fileBefore);
+        EXPECT_EQ(window->lv->GridLines(), before.gridlines);
+        EXPECT_FALSE(Autostart::exists());
+        options.close();
+    }
+}
+
+TEST_F(OptionsTest, AnEnabledServerWithAuthenticationNeedsAPassword)
+{
+    TfrmOptions& options = open(TfrmOptions::RemoteAccessPage);
+    EXPECT_TRUE(options.chkWSneedauth->isChecked());
+    options.chkEnableWS->setChecked(true);
+    // The password erased: refused while authentication is required.
+    options.edWSpassword->setText(u"x"_s);
+    options.edWSpassword->clear();
+    emit options.edWSpassword->textEdited(QString());
+    options.btnOK->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(u"Password"_s));
+    EXPECT_FALSE(Settings().wsEnabled);
+    EXPECT_EQ(program->statusServerPort(), 0);
+    // Without authentication no password is needed.
+    options.chkWSneedauth->setChecked(false);
+    options.btnOK->click();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_FALSE(Settings().wsNeedAuth);
+    EXPECT_GT(program->statusServerPort(), 0);
+}
+
+TEST_F(OptionsTest, CancelAndEscapeChangeNothing)
+{
+    for (int how = 0; how < 2; ++how) {
+        const SettingsValues before = Settings();
+        const QByteArray fileBefore = settingsFile();
+        TfrmOptions& options = open();
+        options.chkGridLines->setChecked(!before.gridlines);
+        options.spin1->setText(u"5"_s);
+        options.chkRunOnWinStart->setChecked(true);
+        options.colsCLB->item(1)->setCheckState(Qt::Unchecked);
+        if (how == 0) {
+            options.btnCancel->click();
+        } else {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&options, &escape);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(program->optionsWindow(), nullptr);
+        EXPECT_TRUE(Settings() == before);
+        EXPECT_EQ(settingsFile(), fileBefore);
+        EXPECT_TRUE(ColumnSettings().visible[1]);
+        EXPECT_FALSE(Autostart::exists());
+    }
+}
+
+TEST_F(OptionsTest, PasswordsAreNeverShownAndKeptUntilReplaced)
+{
+    Settings().smtpPassword = u"mail-secret"_s;
+    Settings().wsPasswordHash = WebPassword::hash(u"web-secret"_s, 1000);
+    const QString hashBefore = Settings().wsPasswordHash;
+    TfrmOptions& options = open(TfrmOptions::AdvancedPage);
+    for (QLineEdit* edit : { options.edtEmailServerPassword, options.edWSpassword }) {
+        EXPECT_TRUE(edit->text().isEmpty());
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(edit->placeholderText(), TfrmOptions::kPasswordSet);
+    }
+    // Untouched: kept.
+    options.btnOK->click();
+    ASSERT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(Settings().smtpPassword, u"mail-secret"_s);
+    EXPECT_EQ(Settings().wsPasswordHash, hashBefore);
+    EXPECT_EQ(stored().smtpPassword, u"mail-secret"_s);
+    EXPECT_FALSE(settingsFile().contains("web-secret"));
+    EXPECT_FALSE(settingsFile().contains("mail-secret"));
+
+    // Typed: replaced, the web one as a hash of the new password.
+    TfrmOptions& again = open(TfrmOptions::RemoteAccessPage);
+    again.edtEmailServerPassword->setText(u"new-mail"_s);
+    emit again.edtEmailServerPassword->textEdited(u"new-mail"_s);
+    again.edWSpassword->setText(u"new-web"_s);
+    emit again.edWSpassword->textEdited(u"new-web"_s);
+    again.btnOK->click();
+    ASSERT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(stored().smtpPassword, u"new-mail"_s);
+    EXPECT_TRUE(WebPassword::verify(u"new-web"_s, stored().wsPasswordHash));
+    EXPECT_FALSE(settingsFile().contains("new-web"));
+    EXPECT_TRUE(options.lblWSwarning->text().contains(u"plain HTTP"_s));
+}
+
+TEST_F(OptionsTest, ProgramsListIsWrittenAtOnce)
+{
+    const QString ini = home.home() + u"programs.ini"_s;
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Programs]\r\nTop=/usr/bin/top\r\nEmpty=\r\nWeb=https://example.org/\r\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    TfrmOptions& options = open(TfrmOptions::ProgramsPage);
+    ASSERT_EQ(options.programsLV->topLevelItemCount(), 3);
+    EXPECT_EQ(options.programsLV->topLevelItem(1)->text(0), u"Empty"_s);
+    EXPECT_EQ(options.programsLV->topLevelItem(1)->text(1), u"nothing"_s);
+    EXPECT_FALSE(options.btnProgDelete->isEnabled());
+    EXPECT_TRUE(options.btnProgClear->isEnabled());
+
+    options.programsLV->setCurrentItem(options.programsLV->topLevelItem(0));
+    EXPECT_TRUE(options.btnProgDelete->isEnabled());
+    options.btnProgDelete->click();
+    QList<ProgramEntry> entries;
+    ASSERT_EQ(LoadProgramEntries(ini, entries), ProgramsLoad::Loaded);
+    EXPECT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].caption, u"Empty"_s);
+    ASSERT_EQ(options.programsLV->topLevelItemCount(), 2);
+
+    // Clear all, refused, then agreed (the Extra Options page's button does the same).
+    answer = MsgBox::kIdCancel;
+    options.btnProgClear2->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, u"Clear all external programs?"_s);
+    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
+    EXPECT_EQ(options.programsLV->topLevelItemCount(), 2);
+    answer = MsgBox::kIdOk;
+    options.btnProgClear2->click();
+    EXPECT_EQ(options.programsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(options.btnProgClear->isEnabled());
+    // The file changed whatever the dialog's end.
+    options.btnCancel->click();
+    ASSERT_EQ(LoadProgramEntries(ini, entries), ProgramsLoad::Loaded);
+    EXPECT_TRUE(entries.isEmpty());
+}
+
+TEST_F(OptionsTest, RulesListTicksDeletesAndSummarises)
+{
+    LoadRules(); // no file yet: an empty list, which may be saved
+    auto plain = std::make_unique<TRule>();
+    plain->ipTrig = u"anyone"_s;
+    plain->enabled = true;
+    RuleList().Add(std::move(plain));
+    auto busy = std::make_unique<TRule>();
+    busy->ipTrig = u"10.0.0."_s;
+    busy->lportTrig = 8080;
+    busy->connectionsTrig = 3;
+    busy->timeTrig = 60;
+    busy->prcTrig = u"curl"_s;
+    busy->runURL = u"http://example.org/"_s;
+    busy->sendEmailTo = u"me@example.org"_s;
+    busy->lookup = true;
+    RuleList().Add(std::move(busy));
+    ASSERT_TRUE(SaveRules());
+
+    TfrmOptions& options = open(TfrmOptions::RulesPage);
+    ASSERT_EQ(options.rulesLV->topLevelItemCount(), 2);
+    EXPECT_EQ(options.rulesLV->topLevelItem(1)->text(0), u"1"_s);
+    EXPECT_EQ(options.rulesLV->topLevelItem(1)->text(1), u"10.0.0."_s);
+    EXPECT_EQ(options.rulesLV->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(options.rulesLV->topLevelItem(1)->checkState(0), Qt::Unchecked);
+
+    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    EXPECT_EQ(options.lblRuleAddr->text(), u"Addr: anyone"_s);
+    EXPECT_EQ(options.lblRulePorts->text(), u"Lport [any] --- Rport [any]"_s);
+    EXPECT_EQ(options.lblRuleActions->text(), u"No actions for this rule."_s);
+    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(1));
+    EXPECT_EQ(options.lblRulePorts->text(), u"Lport [8080] --- Rport [any]"_s);
+    EXPECT_EQ(options.lblRuleConns->text(), u"Req. 3 connections"_s);
+    EXPECT_EQ(options.lblRuleTime->text(), u"Present for 60 seconds"_s);
+    EXPECT_EQ(options.lblRuleProcess->text(), u"Process: curl"_s);
+    EXPECT_EQ(options.lblRuleActions->text(), u"Load URL, Send Email, Lookup."_s);
+
+    // A tick sets the rule's flag at once, and the file follows.
+    options.rulesLV->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(RuleList()[1]->enabled);
+    TRuleList reread;
+    ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
+    ASSERT_EQ(reread.Count(), 2);
+    EXPECT_TRUE(reread[1]->enabled);
+
+    // Delete the first; Clear all asks first.
+    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    options.btnRuleDelete->click();
+    ASSERT_EQ(RuleList().Count(), 1);
+    EXPECT_EQ(RuleList()[0]->ipTrig, u"10.0.0."_s);
+    ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
+    EXPECT_EQ(reread.Count(), 1);
+    answer = MsgBox::kIdCancel;
+    options.btnRuleClear->click();
+    EXPECT_EQ(RuleList().Count(), 1);
+    answer = MsgBox::kIdOk;
+    options.btnRuleClear->click();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1].text, u"Delete all rules?"_s);
+    EXPECT_EQ(RuleList().Count(), 0);
+    EXPECT_EQ(options.rulesLV->topLevelItemCount(), 0);
+    ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
+    EXPECT_EQ(reread.Count(), 0);
+}
+
+TEST_F(OptionsTest, FriendlyNamesListShowsAndErases)
+{
+    // The friendly names' file is the program-wide one, named when first used: its folder may be
+    // another test's, gone since.
+    const QString path = FriendlyNamesIni().fileName();
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool madeFolder = !QDir(folder).exists();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(path);
+        if (madeFolder)
+            QDir(folder).removeRecursively();
+    });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Mail]\r\nHostname=mail.example.org\r\nIP=quorvelEmptyString\r\npartial=1\r\n"
+               "[Backup]\r\nIP=10.0.0.9\r\n");
+    file.close();
+
+    TfrmOptions& options = open(TfrmOptions::FriendlyNamesPage);
+    ASSERT_EQ(options.fnLv->topLevelItemCount(), 2);
+    EXPECT_EQ(options.fnLv->topLevelItem(0)->text(0), u"0"_s);
+    EXPECT_EQ(options.fnLv->topLevelItem(0)->text(1), u"Mail"_s);
+    EXPECT_FALSE(options.btnFnEdit->isEnabled());
+    EXPECT_TRUE(options.lblFnMatch->text().isEmpty());
+    EXPECT_FALSE(options.lblFnIPCaption->isEnabled());
+
+    options.fnLv->setCurrentItem(options.fnLv->topLevelItem(0));
+    EXPECT_EQ(options.lblFnHost->text(), u"mail.example.org"_s);
+    EXPECT_TRUE(options.lblFnIPCaption->isEnabled());
+    EXPECT_TRUE(options.btnFnEdit->isEnabled());
+    EXPECT_EQ(options.lblFnMatch->text(), u"Recognize as Mail on partial match"_s);
+    options.fnLv->setCurrentItem(options.fnLv->topLevelItem(1));
+    EXPECT_EQ(options.lblFnIP->text(), u"10.0.0.9"_s);
+    EXPECT_EQ(options.lblFnHost->text(), u"???"_s);
+    EXPECT_EQ(options.lblFnMatch->text(), u"Recognize as Backup on exact match only"_s);
+
+    options.btnFnDelete->click();
+    ASSERT_EQ(options.fnLv->topLevelItemCount(), 1);
+    EXPECT_TRUE(RecognizedNames().entryFor(u"Backup"_s).ip.isEmpty());
+    EXPECT_EQ(RecognizedNames().entryFor(u"Mail"_s).host, u"mail.example.org"_s);
+    answer = MsgBox::kIdOk;
+    options.btnFnClear->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, u"Delete all friendly names?"_s);
+    EXPECT_EQ(options.fnLv->topLevelItemCount(), 0);
+    EXPECT_TRUE(RecognizedNames().reloadEntries().empty());
+}
+
+TEST_F(OptionsTest, OkWithCacheDnsReloadsTheEditedCacheFile)
+{
+    Settings().cachedns = true;
+    TfrmOptions& options = open();
+    // An edit of cache.dat made while the dialog is open (Edit DNS Cache) counts on OK.
+    QFile cache(dnsCacheFile());
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    cache.write("10.9.8.7=edited.example.org\r\n");
+    cache.close();
+    options.btnOK->click();
+    EXPECT_EQ(DNSCache().CacheValueOf(u"10.9.8.7"_s), u"edited.example.org"_s);
+}
+
+// The toolbar's Options button shows the dialog modally; Cancel ends it.
+TEST_F(OptionsTest, OptionsButtonShowsTheDialogModally)
+{
+    EXPECT_TRUE(window->tb4->isEnabled());
+    emit window->mnuTools->aboutToShow();
+    EXPECT_TRUE(act("actOptions")->isEnabled());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 500 && !shown; ++i) {
+            if (auto* options = qobject_cast<TfrmOptions*>(QApplication::activeModalWidget())) {
+                shown = options->currentPage() == TfrmOptions::GeneralPage;
+                options->btnCancel->click();
+                return;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    });
+    window->tb4->OnClick();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(program->optionsWindow(), nullptr);
+}
+
+namespace {
+
+// Runs answer on the first modal dialog of type T that shows while run() runs (the editors are
+// modal); false when none showed.
+template <class T> bool withModal(const std::function<void()>& run, const std::function<void(T&)>& answer)
+{
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 500 && !shown; ++i) {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                shown = true;
+                answer(*dialog);
+                return;
+            }
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    });
+    run();
+    return shown;
+}
+
+} // namespace
+
+TEST_F(OptionsTest, RuleEditorAddsAnEnabledRuleAndEditsTheSelectedOne)
+{
+    LoadRules();
+    TfrmOptions& options = open(TfrmOptions::RulesPage);
+    ASSERT_EQ(options.rulesLV->topLevelItemCount(), 0);
+    QString header;
+    ASSERT_TRUE(withModal<TfrmEditRule>([&] { options.btnRuleAdd->click(); },
+        [&](TfrmEditRule& editor) {
+            header = editor.header->text();
+            editor.rbAddrMustContain->setChecked(true);
+            editor.edtAddress->setText(u"example.org"_s);
+            editor.chkRport->setChecked(true);
+            editor.edtRport->setText(u"443"_s);
+            editor.chkKillConn->setChecked(true);
+            editor.btnOK->click();
+        }));
+    EXPECT_EQ(header, u"Add Rule #0"_s);
+    ASSERT_EQ(RuleList().Count(), 1);
+    EXPECT_TRUE(RuleList()[0]->enabled);
+    EXPECT_EQ(RuleList()[0]->ipTrig, u"example.org"_s);
+    EXPECT_EQ(RuleList()[0]->rportTrig, 443);
+    ASSERT_EQ(options.rulesLV->topLevelItemCount(), 1);
+    EXPECT_EQ(options.rulesLV->topLevelItem(0)->checkState(0), Qt::Checked);
+
+    // Edit: the editor shows the rule; "anyone" is any remote address.
+    RuleList()[0]->ipTrig = u"anyone"_s;
+    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    bool anyAddress = false;
+    bool remotePort = false;
+    ASSERT_TRUE(withModal<TfrmEditRule>([&] { options.btnRuleEdit->click(); },
+        [&](TfrmEditRule& editor) {
+            header = editor.header->text();
+            anyAddress = editor.rbAnyAddress->isChecked();
+            remotePort = editor.chkRport->isChecked() && editor.edtRport->text() == u"443"_s;
+            editor.chkKillConn->setChecked(false);
+            editor.chkStartTrace->setChecked(true);
+            editor.btnOK->click();
+        }));
+    EXPECT_EQ(header, u"Edit Rule #0"_s);
+    EXPECT_TRUE(anyAddress);
+    EXPECT_TRUE(remotePort);
+    EXPECT_FALSE(RuleList()[0]->killConn);
+    EXPECT_TRUE(RuleList()[0]->lookup);
+    EXPECT_EQ(options.lblRuleActions->text(), u"Lookup."_s);
+    TRuleList reread;
+    ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
+    ASSERT_EQ(reread.Count(), 1);
+    EXPECT_TRUE(reread[0]->lookup);
+}
+
+TEST_F(OptionsTest, ProgramAddedThenCancelledDialogKeepsIt)
+{
+    TfrmOptions& options = open(TfrmOptions::ExtraOptionsPage);
+    QString header;
+    ASSERT_TRUE(withModal<TfrmAddProg>([&] { options.btnProgAdd2->click(); },
+        [&](TfrmAddProg& editor) {
+            header = editor.header->text();
+            editor.edtName->setText(u"Top"_s);
+            editor.edtEXE->setText(u"/usr/bin/top"_s);
+            editor.btnOK->click();
+        }));
+    EXPECT_EQ(header, u"Add Program"_s);
+    options.btnCancel->click();
+    QList<ProgramEntry> entries;
+    ASSERT_EQ(LoadProgramEntries(ProgramsIniFileName(), entries), ProgramsLoad::Loaded);
+    EXPECT_EQ(entries, (QList<ProgramEntry> { { u"Top"_s, u"/usr/bin/top"_s } }));
+}
+
+// Settings that cannot be written are not applied either: the dialog stays open and says so.
+TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
+{
+    const SettingsValues before = Settings();
+    TfrmOptions& options = open();
+    options.chkGridLines->setChecked(!before.gridlines);
+    options.spin1->setText(u"4"_s);
+    options.chkRunOnWinStart->setChecked(true);
+    // A folder where the settings file goes: no write can replace it.
+    const QString hive = Registry::hiveFileName(Registry::Hive::CurrentUser);
+    QFile::remove(hive);
+    ASSERT_TRUE(QDir().mkpath(hive));
+    options.btnOK->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.contains(u"could not be saved"_s)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(options.isVisible());
+    EXPECT_TRUE(Settings() == before);
+    EXPECT_EQ(window->lv->GridLines(), before.gridlines);
+    EXPECT_NE(window->refresherTag, 4);
+    EXPECT_FALSE(Autostart::exists());
+    QDir(hive).removeRecursively();
+}
+
+// A rule's dialog may run inside a refresh, which walks the rules and the rows: the lists wait.
+TEST_F(OptionsTest, RulesAndNamesWaitWhileARefreshRuns)
+{
+    LoadRules();
+    auto rule = std::make_unique<TRule>();
+    rule->ipTrig = u"anyone"_s;
+    RuleList().Add(std::move(rule));
+    TfrmOptions& options = open(TfrmOptions::RulesPage);
+    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    Refreshing() = true;
+    options.btnRuleDelete->click();
+    options.rulesLV->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    Refreshing() = false;
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].text.contains(u"refreshing"_s));
+    ASSERT_EQ(RuleList().Count(), 1);
+    EXPECT_FALSE(RuleList()[0]->enabled);
+    EXPECT_EQ(options.rulesLV->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    // After the refresh, the same commands work.
+    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    options.btnRuleDelete->click();
+    EXPECT_EQ(RuleList().Count(), 0);
+}
