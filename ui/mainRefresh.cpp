@@ -64,9 +64,9 @@ void TfrmMain::tb1Click()
     Refreshing() = true;
     lv->BeginUpdate();
     m_table.RefreshConnections();
-    lv->EndUpdate();
     SortConnectionList();
     showConnectionRows(); // the filters hide rows; the rules below still meet every entry
+    lv->EndUpdate();      // the rows as sorted and shown; the rules' icons follow below
     CheckRules(m_actions, m_events);
 
     // Repaint (the shown rows whose texts or images changed) and selection; while the program
