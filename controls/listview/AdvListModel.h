@@ -20,9 +20,9 @@
 // value, the image index, the state image, the check state and the indent. In owner-data mode
 // the rows a paint reads are fetched once each per paint (beginPaint starts a new one, so a paint
 // never shows texts older than itself: the Age column changes every second) and kept as what the
-// list shows; readers of whole rows outside a paint go through a one-row cache. updateShownRows asks those rows again and emits dataChanged only for the rows whose
-// contents differ, or one dataChanged over all of them when most differ, so the list repaints
-// only what changed.
+// list shows; readers of whole rows outside a paint go through a one-row cache. updateShownRows
+// asks the shown rows again and emits dataChanged only for the rows whose contents differ, or one
+// dataChanged over all of them when most differ, so the list repaints only what changed.
 //
 // IMPLEMENTATION NOTES
 // Never emit dataChanged over all rows: at 100,000 rows that costs tens of milliseconds. The kept
