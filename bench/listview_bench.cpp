@@ -1,7 +1,10 @@
 // Times the list view over 100,000 owner-data rows of the connection table's eleven columns,
 // on the offscreen platform: setting the item count, the first paint, a jump to the last row
-// with its paint, and the OnData calls one paint makes.
+// with its paint, the OnData calls one paint makes, and the repaint after a refresh in which 1%
+// of the shown rows changed (at least one row), against a repaint of every shown row.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,10 +15,17 @@
 namespace {
 
 constexpr int kRows = 100000;
+constexpr int kRepeats = 21;
 
 double msSince(const QElapsedTimer& t)
 {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -40,12 +50,14 @@ int main(int argc, char** argv)
     list.SetHideSelection(false);
 
     quint64 onData = 0;
-    list.OnData = [&onData](TListItem& item) {
+    std::vector<bool> closing(kRows, false); // rows whose state the "refresh" changed
+    list.OnData = [&onData, &closing](TListItem& item) {
         ++onData;
         const int n = item.Index;
         item.Caption = QString::number(n + 1);
         item.SubItems << QStringLiteral("host-%1.example.net").arg(n) << QString::number(1024 + n % 60000)
-                      << QStringLiteral("https (443)") << QStringLiteral("Established")
+                      << QStringLiteral("https (443)")
+                      << (closing[size_t(n)] ? QStringLiteral("Close Wait") : QStringLiteral("Established"))
                       << QStringLiteral("10:21:07 am") << QString() << QStringLiteral("TCP")
                       << QStringLiteral("desktop") << QStringLiteral("%1 sec").arg(n % 60)
                       << QStringLiteral("firefox-esr");
@@ -72,11 +84,40 @@ int main(int argc, char** argv)
     (void)list.grab();
     const double jumpMs = msSince(t);
 
+    // A refresh in which 1% of the shown rows changed (the rows' state flips each time): the list
+    // asks its shown rows again and repaints the changed ones when the event loop runs. Against
+    // it, the repaint of every shown row (what a refresh cost before it repainted only changes).
+    // Each is the median of kRepeats.
+    QApplication::processEvents();
+    const int top = list.TopItem();
+    const int changedRows = std::max(1, visibleRows / 100);
+    std::vector<double> refreshTimes;
+    std::vector<double> fullTimes;
+    int refreshRowsPainted = 0;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        for (int i = 0; i < changedRows; ++i)
+            closing[size_t(top + (i * 100) % std::max(visibleRows, 1))].flip();
+        t.restart();
+        list.RefreshRows();
+        QApplication::processEvents();
+        refreshTimes.push_back(msSince(t));
+        refreshRowsPainted = std::max(refreshRowsPainted, list.lastPaint().rows);
+        t.restart();
+        list.Repaint();
+        QApplication::processEvents();
+        fullTimes.push_back(msSince(t));
+    }
+    const double refreshMs = median(refreshTimes);
+    const double fullMs = median(fullTimes);
+
     std::printf("count %.2f\n", countMs);
     std::printf("paint %.2f\n", paintMs);
     std::printf("jump %.2f\n", jumpMs);
     std::printf("ondata_per_paint %llu\n", static_cast<unsigned long long>(firstPaintCalls));
     std::printf("visible_rows %d\n", visibleRows);
+    std::printf("refresh_repaint %.2f\n", refreshMs);
+    std::printf("refresh_rows_painted %d\n", refreshRowsPainted);
+    std::printf("full_repaint %.2f\n", fullMs);
     std::printf("last_row_painted %d\n", list.lastPaint().lastRow);
-    return list.lastPaint().lastRow == kRows - 1 ? 0 : 1;
+    return list.lastPaint().lastRow == kRows - 1 && refreshRowsPainted == changedRows ? 0 : 1;
 }

@@ -31,7 +31,8 @@ endif()
 
 # qrv_library(<name> [LOGIC] SOURCES ... DEPS ...)
 # Every .cpp of the folder is compiled unless SOURCES lists them.
-# LOGIC marks a library that links Qt Core at most: it is built in QRV_LOGIC_ONLY builds too.
+# LOGIC marks a library that links Qt Core at most (the image codecs also Qt Gui's images, never
+# Widgets): it is built in QRV_LOGIC_ONLY builds too.
 function(qrv_library name)
     cmake_parse_arguments(ARG "LOGIC" "" "SOURCES;DEPS" ${ARGN})
     if(QRV_LOGIC_ONLY AND NOT ARG_LOGIC)

@@ -1,5 +1,6 @@
 #include "core/ConnectionTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <unordered_map>
@@ -73,7 +74,8 @@ void logClose(ConnectionEventSink& events, const TConnection& c)
 // A row found again: its state (logged when it changed) and its remote name through the cache.
 void ConnectionTable::updateFound(TConnection& found, quint8 state, bool listening, bool logChanges)
 {
-    if (found.State != state) {
+    bool changed = found.State != state;
+    if (changed) {
         if (logChanges)
             logChange(m_events, found, state);
         found.State = state;
@@ -82,9 +84,14 @@ void ConnectionTable::updateFound(TConnection& found, quint8 state, bool listeni
     found.Seen = true;
     // The name cache is asked again whatever autoresolve says, so a row first shown by its
     // address shows its name once the lookup has ended.
+    const QString before = found.RemoteHost; // shares its text: the list replaces it only on a change
     m_list.SetRemoteHost(&found, listening ? QString() : m_names.resolveHostName(found.RemoteIP));
+    if (!found.RemoteHost.isSharedWith(before))
+        changed = true;
     if (!found.ResolvedRemoteHost.isSharedWith(found.RemoteHost))
         found.ResolvedRemoteHost = found.RemoteHost;
+    if (changed)
+        m_changes.changed.push_back(found.Key);
 }
 
 // A new row's entry, before it is added.
@@ -163,6 +170,7 @@ void ConnectionTable::pollTcp(bool withOwners)
         entry->FirstSeen = now;
         entry->FirstSeenTick = tick;
         const TConnection& c = *entry;
+        m_changes.added.push_back(key);
         m_list.Add(std::move(entry));
         if (withOwners && !c.ResolvedRemoteHost.isEmpty())
             m_events.addConnectionEvent(u"New Connection"_s, c.ResolvedRemoteHost + u" has connected."_s + kCrLf
@@ -209,6 +217,7 @@ void ConnectionTable::pollUdp(bool withOwners)
         entry->FirstSeen = now;
         entry->FirstSeenTick = tick;
         entry->Seen = true;
+        m_changes.added.push_back(key);
         m_list.Add(std::move(entry));
     }
 }
@@ -303,6 +312,9 @@ void ConnectionTable::PollUdpTable()
 void ConnectionTable::RefreshConnections()
 {
     emit autoRefreshWanted(false);
+    m_changes.added.clear();
+    m_changes.removed.clear();
+    m_changes.changed.clear();
     for (const auto& entry : m_list)
         entry->Seen = false;
 
@@ -333,8 +345,10 @@ void ConnectionTable::RefreshConnections()
                                             + u"Process: "_s + OwnerProcessName(c.ProcessID));
         if (logCloses)
             logClose(m_events, c);
+        m_changes.removed.push_back(c.Key);
         gone.push_back(i);
     }
+    std::reverse(m_changes.removed.begin(), m_changes.removed.end()); // list order
     m_list.DeleteIndexes(std::move(gone));
 
     emit statusText(u"Sorting..."_s);

@@ -14,6 +14,17 @@
 class ConnectionEventSink;
 class NameSource;
 
+// What one refresh did to the connection list, by key, in the order the tables gave the rows:
+// the connections new to it, the ones gone from it, and the ones found again that changed what
+// their row shows from the tables (their state or their remote host name).
+struct TableChanges {
+    std::vector<TConnKey> added;
+    std::vector<TConnKey> removed;
+    std::vector<TConnKey> changed;
+
+    bool empty() const { return added.empty() && removed.empty() && changed.empty(); }
+};
+
 // The connection table: polls the system's TCP (and UDP) tables into a connection list, raising
 // connection events and writing log lines on the way; closes single connections. It owns the table
 // source and the read buffers and keeps the connection counts; it reports status texts by signals.
@@ -34,6 +45,8 @@ public:
     // One poll of the tables into the list. Cost: reading the tables plus a hash look-up per row;
     // per-row work beyond that only for rows that are new, changed or gone.
     void RefreshConnections();
+    // What the last RefreshConnections added, removed and changed (empty before the first).
+    const TableChanges& LastChanges() const { return m_changes; }
 
     // The table readers: each marks the entries it finds Seen and appends new ones.
     void PollTcpTableEx();
@@ -103,6 +116,7 @@ private:
     NetTables::TcpTable m_tcp;
     NetTables::UdpTable m_udp;
     QString m_statusBaseText;
+    TableChanges m_changes;
     int m_lastCount = 0;
     int m_newCount = 0;
 };

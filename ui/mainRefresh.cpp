@@ -64,17 +64,18 @@ void TfrmMain::tb1Click()
     Refreshing() = true;
     lv->BeginUpdate();
     m_table.RefreshConnections();
-    lv->EndUpdate();
     SortConnectionList();
     showConnectionRows(); // the filters hide rows; the rules below still meet every entry
+    lv->EndUpdate();      // the rows as sorted and shown; the rules' icons follow below
     CheckRules(m_actions, m_events);
 
-    // Repaint and selection; while the program sits in the tray only the tray hint follows.
+    // Repaint (the shown rows whose texts or images changed) and selection; while the program
+    // sits in the tray only the tray hint follows.
     if (scroll != 0)
         restoreScroll(scroll);
     const bool inTray = m_actions.trayIconVisible();
     if (!inTray)
-        lv->Repaint();
+        lv->RefreshRows();
     Refreshing() = false;
 
     if (!inTray && hadSelection)

@@ -1,7 +1,5 @@
 #include "controls/extended/ClipIcon.h"
 
-#include <mutex>
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -20,24 +18,10 @@ int ScreenColorCount()
     return depth >= 16 ? 0 : 1 << depth;
 }
 
-void InstallPngDecoder()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        IcoCore::SetPngDecoder([](const uint8_t* data, size_t size) -> std::optional<ExGraph::Bitmap> {
-            const QImage image = QImage::fromData(data, int(std::min<size_t>(size, INT32_MAX)), "PNG");
-            if (image.isNull())
-                return std::nullopt;
-            return ExGraph::BitmapFromImage(image.convertToFormat(QImage::Format_ARGB32));
-        });
-    });
-}
-
 QPixmap CreateRealSizeIcon(const TIcon& icon) { return CreateRealSizeIcon(icon, ScreenColorCount()); }
 
 QPixmap CreateRealSizeIcon(const TIcon& icon, int screenColors)
 {
-    InstallPngDecoder();
     if (icon.Empty()) {
         const QStyle* style = QApplication::style();
         const QIcon standard = style ? style->standardIcon(QStyle::SP_DesktopIcon) : QIcon();

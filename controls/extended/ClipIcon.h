@@ -40,7 +40,4 @@ QSize GetIconSize(const QImage& icon);
 void IconToMimeData(const TIcon& icon, QMimeData* data);
 bool IconFromMimeData(const QMimeData* data, TIcon& icon);
 
-// Lets the icon reader decode PNG images (through QImage). Done by CreateRealSizeIcon as well.
-void InstallPngDecoder();
-
 } // namespace ClipIcon

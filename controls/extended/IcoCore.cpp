@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
+
+#include <QImage>
 
 namespace IcoCore {
 
@@ -15,10 +19,23 @@ uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | 
     throw ExGraph::EInvalidGraphic(QStringLiteral("Icon image is not valid"));
 }
 
-PngDecoder& pngDecoder()
+// A PNG entry through Qt's own PNG reader, as a pf32bit bitmap; nothing for data it cannot read.
+std::optional<Bitmap> decodePng(const uint8_t* data, size_t size)
 {
-    static PngDecoder decoder;
-    return decoder;
+    if (size > size_t(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    const QImage image = QImage::fromData(data, int(size), "PNG");
+    if (image.isNull())
+        return std::nullopt;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = argb.width(), h = argb.height();
+    Bitmap b = Bitmap::rgb(w, h);
+    b.format = ExGraph::pf32bit;
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        std::copy_n(row, w, b.pixels.begin() + ptrdiff_t(y) * w);
+    }
+    return b;
 }
 
 constexpr uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
@@ -101,8 +118,6 @@ int EntryBitCount(const uint8_t* data, size_t size, const Entry& entry)
     return le16(data + entry.offset + 14);
 }
 
-void SetPngDecoder(PngDecoder decoder) { pngDecoder() = std::move(decoder); }
-
 Bitmap DecodeEntry(const uint8_t* data, size_t size, const Entry& entry, uint64_t maxPixels)
 {
     if (!entryInside(size, entry))
@@ -110,9 +125,7 @@ Bitmap DecodeEntry(const uint8_t* data, size_t size, const Entry& entry, uint64_
     const uint8_t* p = data + entry.offset;
     const size_t n = entry.size;
     if (IsPngEntry(data, size, entry)) {
-        std::optional<Bitmap> png;
-        if (pngDecoder())
-            png = pngDecoder()(p, n);
+        const std::optional<Bitmap> png = decodePng(p, n);
         if (!png || png->isNull() || uint64_t(png->width) * uint64_t(png->height) > maxPixels)
             invalid();
         return *png;

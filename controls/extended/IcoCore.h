@@ -1,14 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <vector>
 
 #include "controls/extended/ExGraph.h"
 
 // Icon files (ICO and CUR): the directory, the choice of image for a screen, decoding one image
-// (DIB with AND mask, or PNG through an installed decoder) and writing an icon from pixels.
+// (DIB with AND mask, or PNG through Qt's image reader) and writing an icon from pixels.
 // Every offset and size is checked against the data before it is used.
 namespace IcoCore {
 
@@ -46,10 +44,6 @@ int EntryBitCount(const uint8_t* data, size_t size, const Entry& entry);
 
 // True when the entry's data starts with the PNG signature.
 bool IsPngEntry(const uint8_t* data, size_t size, const Entry& entry);
-
-// A decoder for PNG entries (the GUI layer installs one); without it PNG entries are refused.
-using PngDecoder = std::function<std::optional<Bitmap>(const uint8_t* data, size_t size)>;
-void SetPngDecoder(PngDecoder decoder);
 
 // Decodes one entry to a pf32bit bitmap with alpha (the AND mask gives alpha 0; 32-bit images
 // keep their alpha when any pixel has some). Raises EInvalidGraphic for data outside the file,

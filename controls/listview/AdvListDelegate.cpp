@@ -1,6 +1,7 @@
 #include "controls/listview/AdvListDelegate.h"
 
 #include <QLineEdit>
+#include <QTextDocument>
 
 #include "controls/listview/AdvListV.h"
 
@@ -9,6 +10,8 @@ TAdvListDelegate::TAdvListDelegate(TAdvListView* list)
     , m_list(list)
 {
 }
+
+TAdvListDelegate::~TAdvListDelegate() = default;
 
 int TAdvListDelegate::rowHeight() const
 {

@@ -13,6 +13,7 @@ void TAdvListModel::setOwnerData(bool on)
     m_ownerData = on;
     m_items.clear();
     m_count = 0;
+    m_kept.clear();
     m_cacheRow = -1;
     endResetModel();
 }
@@ -20,7 +21,7 @@ void TAdvListModel::setOwnerData(bool on)
 void TAdvListModel::setItemCount(int count)
 {
     count = std::max(count, 0);
-    m_cacheRow = -1;
+    invalidateCache();
     if (!m_ownerData || count == m_count)
         return;
     if (count > m_count) {
@@ -34,22 +35,77 @@ void TAdvListModel::setItemCount(int count)
     }
 }
 
+TListItem TAdvListModel::fetch(int row) const
+{
+    TListItem item;
+    item.Index = row;
+    ++m_onDataCalls;
+    if (OnData)
+        OnData(item);
+    item.Index = row;
+    return item;
+}
+
 const TListItem& TAdvListModel::rowData(int row) const
 {
     if (row < 0 || row >= rowCount())
         return m_empty;
     if (!m_ownerData)
         return m_items[static_cast<size_t>(row)];
-    if (m_cacheRow != row) {
-        m_cache = TListItem();
-        m_cache.Index = row;
-        m_cacheRow = row;
-        ++m_onDataCalls;
-        if (OnData)
-            OnData(m_cache);
-        m_cache.Index = row;
+    if (!m_painting) {
+        if (m_cacheRow != row) {
+            m_cache = fetch(row);
+            m_cacheRow = row;
+        }
+        return m_cache;
     }
-    return m_cache;
+    Kept& kept = m_kept[row];
+    if (kept.paint != m_paint) {
+        kept.item = fetch(row);
+        kept.paint = m_paint;
+    }
+    return kept.item;
+}
+
+void TAdvListModel::beginPaint() const
+{
+    m_painting = true;
+    ++m_paint;
+    if (m_kept.size() > kMaxKeptRows)
+        m_kept.clear();
+}
+
+int TAdvListModel::updateShownRows(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    if (!m_ownerData || first > last || m_columns.empty())
+        return 0;
+    std::vector<int> changed;
+    for (int row = first; row <= last; ++row) {
+        TListItem now = fetch(row);
+        auto found = m_kept.find(row);
+        if (found != m_kept.end() && found->second.item == now)
+            continue;
+        // Kept as of now, but the coming paint of the row asks for it again.
+        m_kept[row] = Kept { std::move(now), 0 };
+        changed.push_back(row);
+    }
+    if (changed.empty())
+        return 0;
+    const int lastColumn = columnCount() - 1;
+    if (2 * changed.size() > static_cast<size_t>(last - first + 1)) {
+        emit dataChanged(index(first, 0), index(last, lastColumn));
+        return static_cast<int>(changed.size());
+    }
+    size_t run = 0;
+    for (size_t i = 1; i <= changed.size(); ++i) {
+        if (i < changed.size() && changed[i] == changed[i - 1] + 1)
+            continue;
+        emit dataChanged(index(changed[run], 0), index(changed[i - 1], lastColumn));
+        run = i;
+    }
+    return static_cast<int>(changed.size());
 }
 
 int TAdvListModel::addItem(const TListItem& item)
@@ -96,6 +152,7 @@ void TAdvListModel::clearItems()
     beginResetModel();
     m_items.clear();
     m_count = 0;
+    m_kept.clear();
     m_cacheRow = -1;
     endResetModel();
 }
@@ -204,12 +261,29 @@ QVariant TAdvListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.column() >= columnCountInternal())
         return {};
+    const int c = index.column();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return rowData(index.row()).cellText(index.column());
+        return rowData(index.row()).cellText(c);
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column(index.column()).alignment | Qt::AlignVCenter);
+        return QVariant::fromValue(column(c).alignment | Qt::AlignVCenter);
+    case Qt::CheckStateRole:
+        if (c != 0)
+            return {};
+        return rowData(index.row()).Checked ? Qt::Checked : Qt::Unchecked;
+    case RawValueRole:
+        return QVariant::fromValue(rowData(index.row()).Data);
+    case ImageIndexRole: {
+        const TListItem& item = rowData(index.row());
+        if (c == 0)
+            return item.ImageIndex;
+        return c - 1 < item.SubItemImages.size() ? item.SubItemImages.at(c - 1) : -1;
+    }
+    case StateImageRole:
+        return c == 0 ? rowData(index.row()).StateIndex : -1;
+    case IndentRole:
+        return c == 0 ? rowData(index.row()).Indent : 0;
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -13,19 +14,33 @@
 // Two modes:
 //  - item mode: the model owns a vector of TListItem;
 //  - owner-data mode: the program says how many rows there are and fills one row per request
-//    through OnData. One row is cached; the cache is dropped on every repaint request and at
-//    the start of every paint, so a paint never shows texts older than itself (the Age column
-//    changes every second).
+//    through OnData.
+//
+// The list's delegate reads each cell through data() by role: the text (DisplayRole), the raw
+// value, the image index, the state image, the check state and the indent. In owner-data mode
+// the rows a paint reads are fetched once each per paint (beginPaint starts a new one, so a paint
+// never shows texts older than itself: the Age column changes every second) and kept as what the
+// list shows; readers of whole rows outside a paint go through a one-row cache. updateShownRows
+// asks the shown rows again and emits dataChanged only for the rows whose contents differ, or one
+// dataChanged over all of them when most differ, so the list repaints only what changed.
 //
 // IMPLEMENTATION NOTES
-// The view paints whole rows from rowData() and never asks data() per cell and role, so one
-// paint costs one OnData per visible row. Never emit dataChanged over all rows: at 100,000 rows
-// that costs tens of milliseconds. Repaint by dropping the cache and updating the viewport.
+// Never emit dataChanged over all rows: at 100,000 rows that costs tens of milliseconds. The kept
+// rows are bounded: beyond kMaxKeptRows the next paint starts afresh.
 class TAdvListModel final : public QAbstractTableModel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAdvListModel)
 
 public:
+    // The roles the delegate paints from, besides DisplayRole and CheckStateRole (column 0).
+    enum Role {
+        RawValueRole = Qt::UserRole, // the row's program data (TListItem::Data), every column
+        ImageIndexRole,              // column 0: the small image; column k: sub-item k - 1's image; -1 none
+        StateImageRole,              // column 0: the state image, -1 none
+        IndentRole,                  // column 0: the indent in image widths
+    };
+    static constexpr size_t kMaxKeptRows = 4096;
+
     struct Column {
         QString caption;
         Qt::Alignment alignment = Qt::AlignLeft;
@@ -45,11 +60,25 @@ public:
     // selection and the scroll position stay by index. Cost: O(1) plus the view's relayout.
     void setItemCount(int count);
 
-    // The row, fetched through OnData in owner-data mode (one-row cache). A row out of range
-    // gives an empty item.
+    // The whole row, fetched through OnData in owner-data mode. Within a paint, each row once
+    // per paint (and kept as shown); outside one (exports, sorting, cell reads), through a
+    // one-row cache, so a pass over all rows keeps nothing. A row out of range gives an empty
+    // item. The reference is valid until the next read of another row.
     const TListItem& rowData(int row) const;
-    // Drops the cached owner-data row.
-    void invalidateCache() const { m_cacheRow = -1; }
+    // A paint: every owner-data row it reads is asked anew, once (the rows kept from earlier
+    // paints stay what the list shows until they are painted again).
+    void beginPaint() const;
+    void endPaint() const { m_painting = false; }
+    // The next read of any owner-data row asks for it anew.
+    void invalidateCache() const
+    {
+        m_cacheRow = -1;
+        ++m_paint;
+    }
+    // Owner-data mode: asks the kept rows from first to last again (rows never read count as
+    // changed) and emits dataChanged for those that differ, one signal per run of rows, or one
+    // over first..last when more than half of them differ. Returns the number of changed rows.
+    int updateShownRows(int first, int last);
     // Number of OnData calls so far (for measurements).
     quint64 onDataCalls() const { return m_onDataCalls; }
 
@@ -87,6 +116,14 @@ private:
     int m_count = 0;
     std::vector<TListItem> m_items;
     std::vector<Column> m_columns;
+    struct Kept {
+        TListItem item;
+        quint64 paint = 0; // the paint that fetched it
+    };
+    TListItem fetch(int row) const;
+    mutable std::unordered_map<int, Kept> m_kept;
+    mutable quint64 m_paint = 1;
+    mutable bool m_painting = false;
     mutable TListItem m_cache;
     mutable int m_cacheRow = -1;
     mutable quint64 m_onDataCalls = 0;

@@ -286,8 +286,14 @@ bool TAdvListView::ItemChecked(int row) const
 
 void TAdvListView::BeginUpdate()
 {
-    if (m_updateDepth++ == 0)
-        viewport()->setUpdatesEnabled(false);
+    // Owner-data rows are the program's: nothing paints until control returns to the event loop,
+    // and EndUpdate repaints the rows that changed. Item-mode changes repaint themselves, so the
+    // viewport waits for the end of the batch.
+    if (m_updateDepth++ == 0) {
+        m_updateHeldViewport = !OwnerData();
+        if (m_updateHeldViewport)
+            viewport()->setUpdatesEnabled(false);
+    }
 }
 
 void TAdvListView::EndUpdate()
@@ -295,8 +301,12 @@ void TAdvListView::EndUpdate()
     if (m_updateDepth == 0)
         return;
     if (--m_updateDepth == 0) {
-        viewport()->setUpdatesEnabled(true);
-        Repaint();
+        if (std::exchange(m_updateHeldViewport, false)) {
+            viewport()->setUpdatesEnabled(true);
+            Repaint();
+        } else {
+            RefreshRows();
+        }
     }
 }
 
@@ -304,6 +314,19 @@ void TAdvListView::Repaint()
 {
     m_model->invalidateCache();
     viewport()->update();
+}
+
+void TAdvListView::RefreshRows()
+{
+    if (!OwnerData()) {
+        Repaint();
+        return;
+    }
+    // The rows from the top one to the one the viewport's bottom edge cuts.
+    const int top = std::max(TopItem(), 0);
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int last = bottom.isValid() ? bottom.row() : ItemCount() - 1;
+    m_model->updateShownRows(top, last);
 }
 
 quint64 TAdvListView::onDataCalls() const

@@ -58,7 +58,8 @@ using TOwnerDrawState = int;
 // does nothing. Arguments passed by reference are the "var" arguments the handler may change.
 //
 // IMPLEMENTATION NOTES
-// - Rows are painted whole by drawRow from one TListItem (one OnData per visible row per paint).
+// - The delegate (TAdvListDelegate) paints each cell from the model's roles; drawRow and
+//   DrawListItem add the row-wide parts. A paint asks the program once per row it shows.
 // - Owner-drawn rows (DrawListItem) paint HTML-formatted, URL, progress and rich-text cells, and
 //   the mouse reacts to their anchors and URLs. Lists that show outside data (host names,
 //   process names) switch CellMarkup off: then every cell is plain text and no click opens
@@ -123,11 +124,15 @@ public:
     void ClearItems();
     void SetItemChecked(int row, bool checked);
     bool ItemChecked(int row) const;
-    // Bulk updates: no repaint until the matching EndUpdate.
+    // Bulk updates: no repaint until the matching EndUpdate, which repaints what changed: in
+    // owner-data mode the shown rows whose contents differ (RefreshRows), else every row.
     void BeginUpdate();
     void EndUpdate();
-    // Drops the owner-data row cache and repaints the rows (never a full-model change).
+    // Repaints every shown row, each asked anew (never a full-model change).
     void Repaint();
+    // Asks the shown owner-data rows anew and repaints only those whose contents changed (all
+    // shown rows in item mode). A steady refresh repaints what changed.
+    void RefreshRows();
     void Invalidate() { Repaint(); }
     TAdvListModel* listModel() const { return m_model; }
     TAdvHeaderView* advHeader() const { return m_header; }
@@ -434,24 +439,15 @@ private:
     void filterButtonClicked(int column);
     // END: header callbacks
 
-    void paintCells(QPainter* painter, int row, const QRect& rowRect, TOwnerDrawState state,
-                    const TListItem& item, const QFont& font, bool askCellProps) const;
+    // Hands each shown cell of the row to the delegate (in display order, as the header places it).
+    void paintRowCells(QPainter* painter, int row, const QRect& rowRect, TOwnerDrawState state) const;
     TOwnerDrawState rowState(int row) const;
     int autoWidth(int column, bool withHeader) const;
     QRect checkBoxRect(const QRect& cellRect) const;
-    // BEGIN: owner-drawn cells (AdvListVCells.cpp)
-    struct CellColors;
-    CellColors cellColors() const;
+    // BEGIN: owner-drawn rows (AdvListVCells.cpp)
     QRect cellContentRect(int row, int column, const TListItem& item, const QRect& cell) const;
-    void paintOwnerCell(QPainter* painter, int row, int column, int visual, const QRect& cell, TOwnerDrawState state,
-                        const TListItem& item, const CellColors& colors);
-    void paintCellText(QPainter* painter, const QRect& r, const QString& text, TCellKind kind, const QFont& font,
-                       const QColor& color, const QColor& background, bool selected, int column);
-    void paintDetailLine(QPainter* painter, const QRect& itemRect, const TListItem& item, bool selected);
-    void paintRichText(QPainter* painter, const QRect& r, const QString& rtf, const QFont& font, const QColor& color,
-                       const QColor& background, bool recolor);
-    QTextDocument* richTextDocument(const QString& rtf, const QFont& font, const QColor& color, bool recolor);
-    // END: owner-drawn cells
+    void paintDetailLine(QPainter* painter, const QRect& itemRect, int row, bool selected);
+    // END: owner-drawn rows
     // BEGIN: anchors and URLs (AdvListVAnchor.cpp)
     void anchorMouseMove(const QPoint& pos);
     void anchorClick(const QPoint& pos);
@@ -506,7 +502,6 @@ private:
     bool m_cellMarkup = true;
     TPictureContainer* m_pictures = nullptr;
     std::unique_ptr<THTMLPictureCache> m_pictureCache;
-    std::unordered_map<QString, std::unique_ptr<QTextDocument>> m_richText;
     QPointer<THTMLHintWindow> m_htmlHint;
     bool m_anchorActive = false;
     QString m_anchor;
@@ -536,6 +531,7 @@ private:
     bool m_reArrange = false;
 
     int m_updateDepth = 0;
+    bool m_updateHeldViewport = false;
     int m_curColumn = 0;
     int m_curItem = 0;
     int m_dragItem = -1;

@@ -1,4 +1,5 @@
-// Row painting of TAdvListView in the common control look, and column auto-sizing.
+// The rows of TAdvListView: each row's cells painted by the delegate, the row-wide parts of the
+// plain look, the text rectangles the hints use, and column auto-sizing.
 #include "controls/listview/AdvListV.h"
 
 #include <QPainter>
@@ -18,11 +19,12 @@ constexpr int kCellMargin = 4;
 
 void TAdvListView::paintEvent(QPaintEvent* event)
 {
-    // Every paint asks for the rows it shows: a row cached before (by an earlier paint or a
-    // cell read) may be older than what the program has now, and ages change every second.
-    m_model->invalidateCache();
+    // Every paint asks for the rows it shows: a row read before (by an earlier paint or a cell
+    // read) may be older than what the program has now, and ages change every second.
+    m_model->beginPaint();
     m_paintStats = PaintStats();
     QTreeView::paintEvent(event);
+    m_model->endPaint();
     m_lastPaint = m_paintStats;
 }
 
@@ -38,6 +40,28 @@ TOwnerDrawState TAdvListView::rowState(int row) const
     return state;
 }
 
+void TAdvListView::paintRowCells(QPainter* painter, int row, const QRect& rowRect, TOwnerDrawState state) const
+{
+    QStyleOptionViewItem cellOption;
+    cellOption.initFrom(this);
+    TAdvListDelegate::setState(cellOption, state);
+    const bool recordColumns = m_paintStats.columns.isEmpty();
+    const int visualCount = m_ownerDraw ? std::min(m_header->count(), 256) : m_header->count();
+    for (int v = 0; v < visualCount; ++v) {
+        const int column = m_header->logicalIndex(v);
+        const int width = m_header->sectionSize(column);
+        if (m_header->isSectionHidden(column) || width <= 0)
+            continue;
+        const QRect cell(m_header->sectionViewportPosition(column), rowRect.top(), width, rowRect.height());
+        if (cell.right() < 0 || cell.left() > rowRect.right())
+            continue;
+        if (recordColumns)
+            m_paintStats.columns.push_back(column);
+        cellOption.rect = cell;
+        m_delegate->paint(painter, cellOption, m_model->index(row, column));
+    }
+}
+
 void TAdvListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int row = index.row();
@@ -51,129 +75,25 @@ void TAdvListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
         const_cast<TAdvListView*>(this)->DrawListItem(painter, row, rowRect, state);
         return;
     }
-    paintCells(painter, row, rowRect, state, m_model->rowData(row), font(), false);
-}
-
-void TAdvListView::paintCells(QPainter* painter, int row, const QRect& rowRect, TOwnerDrawState state,
-                              const TListItem& item, const QFont& baseFont, bool askCellProps) const
-{
-    const bool selected = state & odSelected;
-    const bool active = hasFocus() || (m_editing && isActiveWindow());
-    const QPalette& pal = palette();
-    // Selection stays visible without focus when HideSelection is off.
-    const bool showSelection = selected && (active || !m_hideSelection);
-    QColor highlight = m_selectionColor.isValid()
-        ? m_selectionColor
-        : pal.color(active ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
-    QColor highlightText = m_selectionTextColor.isValid()
-        ? m_selectionTextColor
-        : pal.color(active ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
-    if (!active && !m_selectionColor.isValid()) {
-        highlight = pal.color(QPalette::Button);
-        highlightText = pal.color(QPalette::ButtonText);
-    }
-    const QColor textColor = m_fontColor.isValid() ? m_fontColor : pal.color(QPalette::Text);
-
+    // The plain look: the wallpaper, the cells by the delegate, the focus rectangle.
     if (!m_wallpaper.isNull())
         painter->drawTiledPixmap(rowRect, m_wallpaper, QPoint(0, rowRect.top() % m_wallpaper.height()));
-
-    const int visualCount = m_header->count();
-    const bool recordColumns = m_paintStats.columns.isEmpty();
-    for (int v = 0; v < visualCount; ++v) {
-        const int column = m_header->logicalIndex(v);
-        const int width = m_header->sectionSize(column);
-        if (m_header->isSectionHidden(column) || width <= 0)
-            continue;
-        const QRect cell(m_header->sectionViewportPosition(column), rowRect.top(), width, rowRect.height());
-        if (cell.right() < 0 || cell.left() > rowRect.right())
-            continue;
-        if (recordColumns)
-            m_paintStats.columns.push_back(column);
-        const QString text = item.cellText(column);
-
-        QFont cellFont = baseFont;
-        QBrush cellBrush;
-        if (askCellProps)
-            const_cast<TAdvListView*>(this)->DrawItemProp(row, column, text, cellFont, cellBrush, state);
-
-        bool highlighted = showSelection;
-        if (m_subItemSelect || m_subItemEdit)
-            highlighted = showSelection && column == m_curColumn;
-        else if (!m_rowSelect)
-            highlighted = showSelection && column == 0;
-        if (highlighted)
-            painter->fillRect(cell, highlight);
-        else if (cellBrush.style() != Qt::NoBrush)
-            painter->fillRect(cell, cellBrush);
-
-        QRect r = cell.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
-        auto drawImage = [&](const QList<QPixmap>& images, int index) {
-            if (index >= 0 && index < images.size() && r.width() > 0) {
-                const QPixmap& pm = images.at(index);
-                const QRect target(r.left(), r.top() + (r.height() - kImageSize) / 2, kImageSize, kImageSize);
-                painter->drawPixmap(target.topLeft(), pm.scaled(kImageSize, kImageSize, Qt::KeepAspectRatio));
-            }
-        };
-        if (column == 0) {
-            if (m_checkboxes) {
-                QStyleOptionButton box;
-                box.rect = checkBoxRect(cell);
-                box.state = QStyle::State_Enabled | (item.Checked ? QStyle::State_On : QStyle::State_Off);
-                style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, this);
-                r.setLeft(r.left() + kImageSize + 2);
-            }
-            if (!m_stateImages.isEmpty()) {
-                drawImage(m_stateImages, item.StateIndex);
-                r.setLeft(r.left() + kImageSize);
-            }
-            r.setLeft(r.left() + item.Indent * kImageSize);
-            if (!m_smallImages.isEmpty()) {
-                drawImage(m_smallImages, item.ImageIndex);
-                r.setLeft(r.left() + kImageSize + 2);
-            }
-        } else if (m_subImages && column - 1 < item.SubItemImages.size() && item.SubItemImages.at(column - 1) >= 0) {
-            drawImage(m_smallImages, item.SubItemImages.at(column - 1));
-            r.setLeft(r.left() + kImageSize + 2);
-        }
-        r = cellTextRect(cell, row, column, item, TCellKind::Plain);
-
-        if (!text.isEmpty() && r.width() > 0) {
-            painter->save();
-            painter->setClipRect(cell);
-            painter->setFont(cellFont);
-            painter->setPen(highlighted ? highlightText : textColor);
-            int flags = static_cast<int>(ColumnAlignment(column));
-            flags |= m_vAlignment == TVAlignment::vtaTop
-                ? Qt::AlignTop
-                : (m_vAlignment == TVAlignment::vtaBottom ? Qt::AlignBottom : Qt::AlignVCenter);
-            // Plain text only: no mnemonic, no markup.
-            if (m_wordWrap) {
-                painter->drawText(r, flags | Qt::TextWordWrap, text);
-            } else {
-                const QFontMetrics fm(cellFont);
-                QString line = text;
-                line.replace(u'\n', u' ').replace(u'\r', u' ');
-                painter->drawText(r, flags | Qt::TextSingleLine, fm.elidedText(line, Qt::ElideRight, r.width()));
-            }
-            painter->restore();
-        }
-        if (m_gridLines) {
-            painter->save();
-            painter->setPen(pal.color(QPalette::Midlight).darker(110));
-            painter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
-            painter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
-            painter->restore();
-        }
-    }
-
+    paintRowCells(painter, row, rowRect, state);
     if ((state & odFocused) && !m_subItemSelect) {
+        const bool active = hasFocus() || (m_editing && isActiveWindow());
+        const bool showSelection = (state & odSelected) && (active || !m_hideSelection);
+        QColor highlight = m_selectionColor.isValid()
+            ? m_selectionColor
+            : palette().color(active ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+        if (!active && !m_selectionColor.isValid())
+            highlight = palette().color(QPalette::Button);
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
         focus.rect = rowRect.adjusted(0, 0, -1, -1);
         if (!m_rowSelect && ColumnCount() > 0)
             focus.rect = QRect(m_header->sectionViewportPosition(0), rowRect.top(), m_header->sectionSize(0),
                                rowRect.height());
-        focus.backgroundColor = showSelection ? highlight : pal.color(QPalette::Base);
+        focus.backgroundColor = showSelection ? highlight : palette().color(QPalette::Base);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
     }
 }
@@ -198,7 +118,7 @@ QRect TAdvListView::cellTextRect(const QRect& r, int row, int column, const TLis
         }
         return content.adjusted(2, 0, -2, 0);
     }
-    // As paintCells: a margin on each side of the cell, the images of the first column, and a
+    // As the delegate paints a plain cell: a margin on each side of the cell, the images of the first column, and a
     // margin on each side of the text.
     QRect t = r.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
     if (column == 0) {

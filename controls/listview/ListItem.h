@@ -28,6 +28,8 @@ struct TListItem {
         return SubItems.at(column - 1);
     }
 
+    bool operator==(const TListItem&) const = default;
+
     // Resets everything but the index.
     void clear()
     {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "ImageFixtures.h"
 
 using fixtures::Bytes;
@@ -190,6 +193,45 @@ TEST(IcoList, RealSizeDecodingAndHostileDirectories)
     const ExGraph::Bitmap back = made.ToBitmap();
     EXPECT_EQ(back.pixels[0], ExGraph::MakeRgb(1, 2, 3));
     EXPECT_EQ(back.pixels[1] >> 24, 0u);
+}
+
+// PNG entries decode in the logic library itself, with no application object and nothing to
+// install first: colours and alpha come through, and a damaged PNG is refused.
+TEST(IcoList, PngEntryDecodesWithoutAGuiLayer)
+{
+    QImage image(20, 10, QImage::Format_ARGB32);
+    image.fill(qRgba(10, 20, 30, 255));
+    image.setPixel(4, 3, qRgba(200, 100, 50, 128));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    Bytes file;
+    fixtures::put16(file, 0);
+    fixtures::put16(file, 1);
+    fixtures::put16(file, 1);
+    fixtures::append(file, Bytes { 20, 10, 0, 0, 1, 0, 32, 0 });
+    fixtures::put32(file, uint32_t(png.size()));
+    fixtures::put32(file, 22);
+    file.insert(file.end(), png.begin(), png.end());
+
+    const IcoCore::Directory dir = IcoCore::ParseDirectory(file.data(), file.size());
+    ASSERT_EQ(dir.entries.size(), 1u);
+    ASSERT_TRUE(IcoCore::IsPngEntry(file.data(), file.size(), dir.entries[0]));
+    const ExGraph::Bitmap b = IcoCore::DecodeEntry(file.data(), file.size(), dir.entries[0]);
+    ASSERT_EQ(b.width, 20);
+    ASSERT_EQ(b.height, 10);
+    EXPECT_EQ(b.format, ExGraph::pf32bit);
+    EXPECT_EQ(b.pixels[0], ExGraph::Rgb(qRgba(10, 20, 30, 255)));
+    EXPECT_EQ(b.pixels[3 * 20 + 4], ExGraph::Rgb(qRgba(200, 100, 50, 128)));
+    // Too many pixels for the caller's limit.
+    EXPECT_THROW(IcoCore::DecodeEntry(file.data(), file.size(), dir.entries[0], 199), ExGraph::EInvalidGraphic);
+
+    Bytes damaged = file;
+    damaged.resize(damaged.size() - png.size() / 2);
+    IcoCore::Entry cut = dir.entries[0];
+    cut.size = uint32_t(damaged.size() - cut.offset);
+    EXPECT_THROW(IcoCore::DecodeEntry(damaged.data(), damaged.size(), cut), ExGraph::EInvalidGraphic);
 }
 
 } // namespace

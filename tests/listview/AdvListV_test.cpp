@@ -1,5 +1,6 @@
 // Owner data, painting, columns, selection and cell access of the list view.
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include "controls/listview/AdvListModel.h"
 #include "tests/listview/ListViewFixture.h"
@@ -59,6 +60,159 @@ TEST_F(OwnerData, APaintOfOneRowAsksForItAnew)
     EXPECT_EQ(list->lastPaint().firstRow, last);
     EXPECT_EQ(list->lastPaint().rows, 1);
     EXPECT_EQ(asked, QList<int>{ last });
+}
+
+// The rows of a refresh: the program changed some rows' texts (or images); the list asks its
+// shown rows again and signals and repaints only those that changed.
+TEST_F(OwnerData, RefreshRowsSignalsAndRepaintsOnlyTheChangedRows)
+{
+    setRows(100000);
+    list->verticalScrollBar()->setValue(500);
+    QApplication::processEvents();
+    paint();
+    QApplication::processEvents();
+    const int top = list->TopItem();
+    const int shown = list->lastPaint().rows;
+    ASSERT_EQ(list->lastPaint().firstRow, top);
+    ASSERT_GT(shown, 10);
+    QMap<int, QString> state; // the program's changed texts, by row
+    QMap<int, int> image;     // and state images
+    const auto fill = list->OnData;
+    list->OnData = [&](TListItem& item) {
+        fill(item);
+        if (state.contains(item.Index))
+            item.SubItems[3] = state.value(item.Index);
+        item.StateIndex = image.value(item.Index, -1);
+    };
+    QSignalSpy spy(list->listModel(), &QAbstractItemModel::dataChanged);
+    const int lastColumn = list->ColumnCount() - 1;
+    struct Case {
+        const char* name;
+        QList<int> changedRows; // offsets from the top row
+        QList<QPair<int, int>> signalled; // runs of rows, as offsets
+    };
+    const Case cases[] = {
+        { "nothing changed", {}, {} },
+        { "one row", { 3 }, { { 3, 3 } } },
+        { "two apart", { 1, 6 }, { { 1, 1 }, { 6, 6 } } },
+        { "a run of three and one more", { 2, 3, 4, 9 }, { { 2, 4 }, { 9, 9 } } },
+        { "an image only", { -5 }, { { 5, 5 } } }, // negative: the state image changes
+    };
+    int generation = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++generation;
+        for (int offset : c.changedRows) {
+            if (offset < 0)
+                image[top - offset] = generation;
+            else
+                state[top + offset] = QStringLiteral("changed %1").arg(generation);
+        }
+        // A row the list does not show changes too: no signal, no paint for it.
+        state[top + shown + 50] = QStringLiteral("off screen %1").arg(generation);
+        spy.clear();
+        list->RefreshRows();
+        ASSERT_EQ(spy.count(), c.signalled.size());
+        for (qsizetype i = 0; i < c.signalled.size(); ++i) {
+            const auto from = spy.at(i).at(0).value<QModelIndex>();
+            const auto to = spy.at(i).at(1).value<QModelIndex>();
+            EXPECT_EQ(from.row(), top + c.signalled[i].first);
+            EXPECT_EQ(to.row(), top + c.signalled[i].second);
+            EXPECT_EQ(from.column(), 0);
+            EXPECT_EQ(to.column(), lastColumn);
+        }
+        const int before = list->lastPaint().rows;
+        onData = 0;
+        QApplication::processEvents();
+        if (c.signalled.isEmpty())
+            continue;
+        // Only the changed rows were painted, each asked once more, and they show the new texts.
+        int changedRows = 0;
+        for (const auto& run : c.signalled)
+            changedRows += run.second - run.first + 1;
+        EXPECT_EQ(list->lastPaint().rows, changedRows) << "painted before: " << before;
+        EXPECT_EQ(onData, changedRows);
+        for (int offset : c.changedRows) {
+            if (offset >= 0) {
+                EXPECT_EQ(list->GetCellText(4, top + offset), QStringLiteral("changed %1").arg(generation));
+            }
+        }
+    }
+}
+
+// When most of the shown rows changed (every age ticked), one signal covers them all.
+TEST_F(OwnerData, RefreshRowsSignalsOnceWhenMostRowsChanged)
+{
+    setRows(1000);
+    paint();
+    QApplication::processEvents();
+    const int shown = list->lastPaint().rows;
+    ASSERT_GT(shown, 10);
+    int age = 0;
+    const auto fill = list->OnData;
+    list->OnData = [&](TListItem& item) {
+        fill(item);
+        // Every row but the first two shows the age.
+        if (item.Index >= 2)
+            item.SubItems[8] = QStringLiteral("%1 sec").arg(age);
+    };
+    paint();
+    QApplication::processEvents();
+    age = 7;
+    QSignalSpy spy(list->listModel(), &QAbstractItemModel::dataChanged);
+    list->RefreshRows();
+    ASSERT_EQ(spy.count(), 1);
+    const auto from = spy.at(0).at(0).value<QModelIndex>();
+    const auto to = spy.at(0).at(1).value<QModelIndex>();
+    EXPECT_EQ(from.row(), 0);
+    EXPECT_GE(to.row(), shown - 1);
+    EXPECT_LE(to.row(), shown + 1);
+    QApplication::processEvents();
+    EXPECT_EQ(list->GetCellText(9, 5), QStringLiteral("7 sec"));
+}
+
+// The model serves each part of a row by role, as the delegate paints it.
+TEST(ListModelRoles, EachPartOfARowByRole)
+{
+    TAdvListModel model;
+    for (int c = 0; c < 3; ++c)
+        model.insertColumn(c, { QStringLiteral("C%1").arg(c) });
+    TListItem item;
+    item.Caption = QStringLiteral("first");
+    item.SubItems << QStringLiteral("second") << QStringLiteral("third");
+    item.ImageIndex = 4;
+    item.StateIndex = 2;
+    item.SubItemImages << -1 << 7;
+    item.Indent = 3;
+    item.Checked = true;
+    item.Data = 0xBEEF;
+    model.addItem(item);
+    struct Case {
+        int column;
+        int role;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        { 0, Qt::DisplayRole, QStringLiteral("first") },
+        { 2, Qt::DisplayRole, QStringLiteral("third") },
+        { 0, Qt::CheckStateRole, int(Qt::Checked) },
+        { 1, Qt::CheckStateRole, QVariant() },
+        { 0, TAdvListModel::ImageIndexRole, 4 },
+        { 1, TAdvListModel::ImageIndexRole, -1 },
+        { 2, TAdvListModel::ImageIndexRole, 7 },
+        { 0, TAdvListModel::StateImageRole, 2 },
+        { 2, TAdvListModel::StateImageRole, -1 },
+        { 0, TAdvListModel::IndentRole, 3 },
+        { 1, TAdvListModel::IndentRole, 0 },
+        { 1, TAdvListModel::RawValueRole, QVariant::fromValue(quintptr(0xBEEF)) },
+    };
+    for (const Case& c : cases) {
+        const QVariant got = model.index(0, c.column).data(c.role);
+        EXPECT_EQ(got.isValid(), c.expected.isValid()) << c.column << ' ' << c.role;
+        if (c.expected.isValid()) {
+            EXPECT_EQ(got.toString(), c.expected.toString()) << c.column << ' ' << c.role;
+        }
+    }
 }
 
 TEST_F(OwnerData, CellTextEdges)

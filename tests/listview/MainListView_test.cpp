@@ -4,8 +4,10 @@
 #include <array>
 
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtEndian>
 
+#include "controls/listview/AdvListModel.h"
 #include "core/Columns.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
@@ -300,6 +302,40 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
     std::sort(order.begin(), order.end());
     for (int v = 0; v < kColumnCount; ++v)
         EXPECT_EQ(order[v], v);
+}
+
+// With the clock standing still, a refresh over the same tables changes no shown row: the list
+// signals nothing to repaint. One connection changing its state signals its row alone.
+TEST_F(MainList, ASteadyRefreshSignalsOnlyTheRowsThatChanged)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    Clock::setClockForTesting({ [&] { return now; }, {} });
+    ConnectionList().Clear();
+    window->tb1Click();
+    QApplication::processEvents();
+    QSignalSpy spy(lv()->listModel(), &QAbstractItemModel::dataChanged);
+    window->tb1Click();
+    EXPECT_EQ(spy.count(), 0) << "a steady refresh";
+    QApplication::processEvents();
+
+    // The connection shown in the second row (list order: "#" sorts nothing) goes to Close Wait.
+    ASSERT_EQ(Settings().lastCol, 0);
+    ASSERT_GE(lv()->GetCountPerPage(), 2);
+    const int row = lv()->TopItem() + 1;
+    const quint16 localPort = qToBigEndian(static_cast<quint16>(ConnectionList()[row]->LocalPort));
+    auto changed = std::find_if(source.tcp.rows.begin(), source.tcp.rows.end(),
+                                [&](const NetTables::TcpRow& r) { return r.localPort == localPort; });
+    ASSERT_NE(changed, source.tcp.rows.end());
+    changed->state = NetTables::kTcpCloseWait;
+    spy.clear();
+    window->tb1Click();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<QModelIndex>().row(), row);
+    EXPECT_EQ(spy.at(0).at(1).value<QModelIndex>().row(), row);
+    const int status = lv()->ColumnIndexOfCaption(QStringLiteral("Status"));
+    QString closeWait;
+    GetStateText(NetTables::kTcpCloseWait, closeWait);
+    EXPECT_EQ(lv()->GetCellText(status, row), closeWait);
 }
 
 TEST_F(MainList, ARefreshRepaintsEveryShownRowWithItsNewAge)

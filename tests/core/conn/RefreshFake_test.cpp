@@ -486,4 +486,72 @@ TEST(AddrToText, DottedFromNetworkOrder)
     EXPECT_EQ(AddrToText(0xFFFFFFFFu), u"255.255.255.255"_s);
 }
 
+// The change report of a refresh, case by case: a first poll, then a second one over other
+// tables (or the same tables with other names), and what the second reports.
+TEST_F(RefreshTest, ReportsTheRowsEachRefreshAddedRemovedAndChanged)
+{
+    using Rows = std::vector<NetTables::TcpRow>;
+    using Keys = std::vector<TConnKey>;
+    const auto est = [](const char* remote, int rport, int lport) {
+        return tcp("192.168.1.2", lport, remote, rport, NetTables::kTcpEstablished);
+    };
+    const NetTables::TcpRow a = est("10.0.0.8", 443, 50000);
+    const NetTables::TcpRow b = est("10.0.0.6", 80, 50001);
+    const NetTables::TcpRow c = est("10.0.0.7", 22, 50002);
+    NetTables::TcpRow aClosing = a;
+    aClosing.state = NetTables::kTcpCloseWait;
+    const TConnKey ka = key("10.0.0.8", 443, 50000);
+    const TConnKey kb = key("10.0.0.6", 80, 50001);
+    const TConnKey kc = key("10.0.0.7", 22, 50002);
+    struct Case {
+        const char* name;
+        Rows first;
+        Rows second;
+        QString nameOfC; // the name 10.0.0.7 has by the second poll ("" keeps its address)
+        Keys added;
+        Keys removed;
+        Keys changed;
+    };
+    const Case cases[] = {
+        { "steady", { a, b, c }, { a, b, c }, {}, {}, {}, {} },
+        { "one new", { a, b }, { a, b, c }, {}, { kc }, {}, {} },
+        { "two gone, in list order", { a, b, c }, { b }, {}, {}, { ka, kc }, {} },
+        { "a state change", { a, b }, { aClosing, b }, {}, {}, {}, { ka } },
+        { "a name resolved", { a, c }, { a, c }, u"seven.example"_s, {}, {}, { kc } },
+        { "all at once", { a, b }, { aClosing, c }, {}, { kc }, { kb }, { ka } },
+        { "all gone", { a, b, c }, {}, {}, {}, { ka, kb, kc }, {} },
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        ConnectionList().Clear();
+        names.remove(u"10.0.0.7"_s);
+        fake.tcp.rows = t.first;
+        table.RefreshConnections();
+        EXPECT_EQ(table.LastChanges().added.size(), t.first.size()) << "a first poll adds every row";
+        EXPECT_TRUE(table.LastChanges().removed.empty());
+        EXPECT_TRUE(table.LastChanges().changed.empty());
+
+        if (!t.nameOfC.isEmpty())
+            names[u"10.0.0.7"_s] = t.nameOfC;
+        fake.tcp.rows = t.second;
+        table.RefreshConnections();
+        const TableChanges& changes = table.LastChanges();
+        EXPECT_EQ(changes.added, t.added);
+        EXPECT_EQ(changes.removed, t.removed);
+        EXPECT_EQ(changes.changed, t.changed);
+        EXPECT_EQ(changes.empty(), t.added.empty() && t.removed.empty() && t.changed.empty());
+    }
+
+    // UDP rows are reported as they come and go too.
+    Settings().showUDPs = true;
+    ConnectionList().Clear();
+    fake.tcp.rows.clear();
+    fake.udp.rows = { udp("0.0.0.0", 53) };
+    table.RefreshConnections();
+    EXPECT_EQ(table.LastChanges().added, Keys{ udpKey("0.0.0.0", 53) });
+    fake.udp.rows.clear();
+    table.RefreshConnections();
+    EXPECT_EQ(table.LastChanges().removed, Keys{ udpKey("0.0.0.0", 53) });
+}
+
 } // namespace
