@@ -209,7 +209,7 @@ cmenu1/Extended Kill|Kill and add Rule to AutoKill, plus Banish via hosts file||
 cmenu1|Recogni&ze as...\tCtrl+R||d
 cmenu1|TraceR&oute||d
 cmenu1|&WHOIS||d
-cmenu1/&WHOIS|Automatic||d
+cmenu1/&WHOIS|Automatic||E
 cmenu1/&WHOIS|ARIN||E
 cmenu1/&WHOIS|RIPE||E
 cmenu1/&WHOIS|APNIC||E
