@@ -46,7 +46,7 @@ bool KeyringStore::available()
     if (!bus.isConnected() || !bus.interface())
         return false;
     for (const QString& service :
-         {u"org.freedesktop.secrets"_s, u"org.kde.kwalletd6"_s, u"org.kde.kwalletd5"_s}) {
+        { u"org.freedesktop.secrets"_s, u"org.kde.kwalletd6"_s, u"org.kde.kwalletd5"_s }) {
         if (bus.interface()->isServiceRegistered(service).value())
             return true;
     }

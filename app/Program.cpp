@@ -140,7 +140,7 @@ public:
     {
         int error = 0;
         const bool ok = m_program.m_table->KillConnection(key, &error);
-        return {ok, KillFailureText(error)};
+        return { ok, KillFailureText(error) };
     }
     ActionResult killSelectedRow() override
     {
@@ -153,8 +153,7 @@ public:
     {
         const QString body = BuildEmailBody(mail, Clock::now(), m_program.statusServerUrl());
         m_program.m_mail->SendEmailAlert(mail.rule.sendEmailTo, MailSenderAddress(LocalHostName),
-                                         QString::fromUtf16(kRuleEmailSubject), body, m_program.smtpSettings(),
-                                         std::move(done));
+            QString::fromUtf16(kRuleEmailSubject), body, m_program.smtpSettings(), std::move(done));
         return ActionResult::Done;
     }
     ActionResult showLookupTools(const QString& address, const QString& hostName) override
@@ -356,10 +355,10 @@ Program::Program(QObject* parent)
     // What the connection table reports goes to the main window's status bar and countdown.
     connect(m_table.get(), &ConnectionTable::statusText, window, &TfrmMain::SetStatusText);
     connect(m_table.get(), &ConnectionTable::pendingStatusText, window,
-            [window](const QString& text) { window->setPanelText(6, text); });
+        [window](const QString& text) { window->setPanelText(6, text); });
     connect(m_table.get(), &ConnectionTable::autoRefreshWanted, window, &TfrmMain::tableWantsAutoRefresh);
     connect(m_table.get(), &ConnectionTable::errorMessage, this,
-            [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
+        [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
     // The filter bar saves showFilterBar through the settings store.
     window->setSettingsStore(m_settings.get());
     // The view bar docks to the session's desktop.
@@ -389,7 +388,7 @@ Program::Program(QObject* parent)
     });
     connect(window, &TfrmMain::testEmailRequested, this, [this](const QString& to) {
         m_mail->SendEmailAlert(to, MailSenderAddress(LocalHostName), QString::fromUtf16(kTestEmailSubject),
-                               QString::fromUtf16(kTestEmailBody), smtpSettings());
+            QString::fromUtf16(kTestEmailBody), smtpSettings());
     });
 
     // The NetBIOS lookup of the local address, once, from the window's start-up timer: the query
@@ -553,10 +552,11 @@ void Program::ShowStartupProblems()
         m_events->addConnectionEvent(u"Problem"_s, problem);
     m_window->SetStatusText(problems.last());
     // Each problem went to stderr when it was met; say there too that the user is being asked.
-    std::fprintf(stderr, "qrv5: %lld start-up problem(s) shown in a message box\n", qlonglong(problems.size()));
+    std::fprintf(
+        stderr, "qrv5: %lld start-up problem(s) shown in a message box\n", qlonglong(problems.size()));
     std::fflush(stderr);
     MsgBox::show(problemsText(u"Quorvel met these problems while starting:"_s, problems), u"Quorvel"_s,
-                 MsgBox::kIconExclamation);
+        MsgBox::kIconExclamation);
 }
 
 void Program::CheckDesktopServices(std::unique_ptr<DesktopCheck::Probe> probe)
@@ -612,9 +612,9 @@ void Program::StartUp()
         m_keyring = std::make_unique<KeyringStore>();
     m_settings->setSecretStore(m_keyring.get());
     // What saves cut short by a kill left beside our files (never renamed over them).
-    SaveFile::removeStaleTemporaries({Registry::hiveFileName(Registry::Hive::CurrentUser),
-                                      Registry::hiveFileName(Registry::Hive::LocalMachine), RulesFileName(),
-                                      dnsCacheFile(), Paths::ExeDir() + u"qrvfnames.ini"_s});
+    SaveFile::removeStaleTemporaries({ Registry::hiveFileName(Registry::Hive::CurrentUser),
+        Registry::hiveFileName(Registry::Hive::LocalMachine), RulesFileName(), dnsCacheFile(),
+        Paths::ExeDir() + u"qrvfnames.ini"_s });
     SettingsReg();
     m_settings->load(m_table->HasAdvApi());
     LoadEndpoints();
@@ -667,8 +667,8 @@ void Program::SaveToggledSettings()
     if (!SettingsLoaded())
         return;
     if (!m_settings->save())
-        Problems::report(u"The settings could not be saved to "_s
-                         + Registry::hiveFileName(Registry::Hive::CurrentUser));
+        Problems::report(
+            u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser));
 }
 
 void Program::ApplySettings()
@@ -891,8 +891,8 @@ void Program::ShutDownProgram(ShutDownCause cause)
 
     if (!m_shutDownProblems.isEmpty() && !m_noDialogs) {
         MsgBox::show(problemsText(u"Quorvel met these problems while shutting down:"_s,
-                                  std::exchange(m_shutDownProblems, {})),
-                     u"Quorvel"_s, MsgBox::kIconError);
+                         std::exchange(m_shutDownProblems, {})),
+            u"Quorvel"_s, MsgBox::kIconError);
     }
 
     // Let queued work finish, then leave the event loop.

@@ -35,7 +35,8 @@ int main(int argc, char** argv)
         item.Caption = QStringLiteral("<b>%1</b> row <i>item</i></b>").arg(n);
         item.SubItems << QStringLiteral("<FONT color=\"#FF0000\">host-%1</FONT>.example.net").arg(n)
                       << QStringLiteral("see <a \"http://example.org/%1\">link %1</a> &amp; more").arg(n)
-                      << QStringLiteral("<FONT BGCOLOR=\"clYellow\" size=\"2\">warn</FONT> <u>u</u> <s>s</s> x</s>")
+                      << QStringLiteral(
+                             "<FONT BGCOLOR=\"clYellow\" size=\"2\">warn</FONT> <u>u</u> <s>s</s> x</s>")
                       << QStringLiteral("plain text %1").arg(n);
     };
     list.resize(950, 820);

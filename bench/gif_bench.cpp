@@ -33,14 +33,14 @@ ExGraph::Bitmap photo(int w, int h)
     return b;
 }
 
-template<typename F>
-double bestMs(int runs, F&& f)
+template <typename F> double bestMs(int runs, F&& f)
 {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         f();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         best = std::fmin(best, ms);
     }
     return best;
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     // The reduction is part of writing a true-colour frame; time the LZW encoding on the reduced frame.
     const ExGraph::Reduced reduced = ExGraph::ReduceColors(source, ExGraph::rmPopularity);
     ExGraph::Bitmap indexed = ExGraph::Bitmap::indexed(1024, 768, ExGraph::pf8bit,
-                                                       std::vector<ExGraph::Rgb>(reduced.palette.begin(), reduced.palette.end()));
+        std::vector<ExGraph::Rgb>(reduced.palette.begin(), reduced.palette.end()));
     indexed.indexes = reduced.indexes;
     std::vector<uint8_t> file;
     const double encode = bestMs(5, [&] {

@@ -38,10 +38,10 @@ int main(int argc, char** argv)
 
     TAdvListView list;
     list.SetOwnerData(true);
-    const QStringList captions{ QStringLiteral("#"),        QStringLiteral("Remote Addr"), QStringLiteral("Local Port"),
-                                QStringLiteral("Remote Port"), QStringLiteral("Status"),   QStringLiteral("Time"),
-                                QStringLiteral("Recognized"), QStringLiteral("Protocol"),  QStringLiteral("Local Addr"),
-                                QStringLiteral("Age"),      QStringLiteral("Process") };
+    const QStringList captions { QStringLiteral("#"), QStringLiteral("Remote Addr"),
+        QStringLiteral("Local Port"), QStringLiteral("Remote Port"), QStringLiteral("Status"),
+        QStringLiteral("Time"), QStringLiteral("Recognized"), QStringLiteral("Protocol"),
+        QStringLiteral("Local Addr"), QStringLiteral("Age"), QStringLiteral("Process") };
     const int widths[] = { 36, 250, 60, 76, 66, 50, 80, 50, 50, 57, 75 };
     for (int c = 0; c < captions.size(); ++c)
         list.AddColumn(captions[c], widths[c]);

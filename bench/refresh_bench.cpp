@@ -47,8 +47,7 @@ double timeRefresh(ConnectionTable& table)
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-template <typename F>
-double timeMs(F&& work)
+template <typename F> double timeMs(F&& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -80,8 +79,8 @@ void filterBench(int count, int runs, ConnectionTable& table, NameSource& names)
 
     ConnectionFilter filter;
     filter.setText(2, QStringLiteral("25000-55000")); // Local Port range
-    filter.setText(1, QStringLiteral("%10.0.1"));     // Remote Addr hide
-    filter.setText(4, QStringLiteral("estab"));       // Status contains
+    filter.setText(1, QStringLiteral("%10.0.1")); // Remote Addr hide
+    filter.setText(4, QStringLiteral("estab")); // Status contains
     std::vector<double> unfiltered;
     std::vector<double> filtered;
     std::vector<double> filterOnly;
@@ -94,8 +93,8 @@ void filterBench(int count, int runs, ConnectionTable& table, NameSource& names)
         filterOnly.push_back(timeMs([&] { filter.apply(ConnectionList(), names); }));
     }
     std::fprintf(stderr, "filter: %d rows, %d shown\n", ConnectionList().Count(), filter.rowCount());
-    std::printf("filter-rows %d\nunfiltered %.1f\nfiltered %.1f\nfilter-only %.2f\n", ConnectionList().Count(),
-                median(unfiltered), median(filtered), median(filterOnly));
+    std::printf("filter-rows %d\nunfiltered %.1f\nfiltered %.1f\nfilter-only %.2f\n",
+        ConnectionList().Count(), median(unfiltered), median(filtered), median(filterOnly));
     table.setSource(nullptr);
     ConnectionList().Clear();
 }
@@ -138,7 +137,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i)
         steady.push_back(timeRefresh(table));
 
-    std::fprintf(stderr, "rows %d (last cold refresh), %d (steady), %d runs\n", rows, ConnectionList().Count(), runs);
+    std::fprintf(
+        stderr, "rows %d (last cold refresh), %d (steady), %d runs\n", rows, ConnectionList().Count(), runs);
     std::printf("cold %.1f\nsteady %.1f\n", median(cold), median(steady));
     if (filterRows > 0)
         filterBench(filterRows, runs, table, names);

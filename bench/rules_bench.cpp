@@ -48,12 +48,13 @@ void fillConnections(TConnectionList& list, int count)
     for (int i = 0; i < count; ++i) {
         auto row = std::make_unique<TConnection>();
         const int host = i % 5000; // up to 5,000 hosts with several rows each
-        row->RemoteIP = QStringLiteral("10.%1.%2.%3").arg(host / 65536).arg((host / 256) % 256).arg(host % 256);
+        row->RemoteIP
+            = QStringLiteral("10.%1.%2.%3").arg(host / 65536).arg((host / 256) % 256).arg(host % 256);
         row->RemoteHost = QStringLiteral("host%1.example.net").arg(host);
         row->LocalPort = 30000 + i % 20000;
         row->RemotePort = (i % 7 == 0) ? 443 : 80;
-        row->Key = TConnKey{static_cast<quint32>(i), static_cast<quint16>(row->RemotePort),
-                            static_cast<quint16>(row->LocalPort)};
+        row->Key = TConnKey { static_cast<quint32>(i), static_cast<quint16>(row->RemotePort),
+            static_cast<quint16>(row->LocalPort) };
         row->ProcessID = static_cast<quint32>(1000 + i % 300);
         row->ProcessName = QStringLiteral("proc%1").arg(i % 300);
         row->FirstSeenTick = now - (i % 600) * 1000;
@@ -67,11 +68,26 @@ void fillRules(TRuleList& rules)
         auto r = std::make_unique<TRule>();
         r->enabled = true;
         switch (n % 5) {
-        case 0: r->ipTrig = QStringLiteral("anyone"); r->connectionsTrig = 9; break;   // per-host counts
-        case 1: r->ipTrig = QStringLiteral("host1234."); r->rportTrig = 443; break;   // substring of names
-        case 2: r->ipTrig = QStringLiteral("anyone"); r->prcTrig = QStringLiteral("PROC29"); r->timeTrig = 500; break;
-        case 3: r->ipTrig = QStringLiteral("10.0.9."); r->lportTrig = 31000; break;
-        default: r->ipTrig = QStringLiteral("nomatch.invalid"); break;
+        case 0:
+            r->ipTrig = QStringLiteral("anyone");
+            r->connectionsTrig = 9;
+            break; // per-host counts
+        case 1:
+            r->ipTrig = QStringLiteral("host1234.");
+            r->rportTrig = 443;
+            break; // substring of names
+        case 2:
+            r->ipTrig = QStringLiteral("anyone");
+            r->prcTrig = QStringLiteral("PROC29");
+            r->timeTrig = 500;
+            break;
+        case 3:
+            r->ipTrig = QStringLiteral("10.0.9.");
+            r->lportTrig = 31000;
+            break;
+        default:
+            r->ipTrig = QStringLiteral("nomatch.invalid");
+            break;
         }
         r->msgAlertTxt = QStringLiteral("Alert %1").arg(n);
         rules.Add(std::move(r));
@@ -81,15 +97,15 @@ void fillRules(TRuleList& rules)
 // Rule actions that do nothing; the process names come from the rows.
 class QuietActions final : public RuleActions {
 public:
-    void showStatus(const QString&) override {}
+    void showStatus(const QString&) override { }
     bool viewBarOpen() override { return false; }
-    void addViewBarEvent(const QString&) override {}
+    void addViewBarEvent(const QString&) override { }
     bool trayIconVisible() override { return false; }
-    void showTrayBalloon(const QString&, const QString&) override {}
-    void hideTrayBalloon() override {}
-    void setTrayHint(const QString&) override {}
-    void startTrayFlash() override {}
-    void stopTrayFlash() override {}
+    void showTrayBalloon(const QString&, const QString&) override { }
+    void hideTrayBalloon() override { }
+    void setTrayHint(const QString&) override { }
+    void startTrayFlash() override { }
+    void stopTrayFlash() override { }
     KillResult killConnection(const TConnKey& key) override
     {
         if (!table)
@@ -98,7 +114,7 @@ public:
         const bool ok = table->KillConnection(key, &error);
         if (!ok)
             lastError = error;
-        return {ok, KillFailureText(error)};
+        return { ok, KillFailureText(error) };
     }
     ActionResult killSelectedRow() override { return ActionResult::NotAvailable; }
     QString processNameOf(const TConnection& row) override { return row.ProcessName; }
@@ -106,7 +122,10 @@ public:
     {
         return ActionResult::NotAvailable;
     }
-    ActionResult showLookupTools(const QString&, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult showLookupTools(const QString&, const QString&) override
+    {
+        return ActionResult::NotAvailable;
+    }
     ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
     ActionResult playSound(const QString&) override { return ActionResult::NotAvailable; }
     ActionResult banishHost(const QString&, QString&) override { return ActionResult::NotAvailable; }
@@ -149,7 +168,8 @@ void BM_CheckRules(benchmark::State& state)
         AlertList().Clear();
     }
     state.SetComplexityN(state.range(0));
-    state.counters["rows/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["rows/s"]
+        = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // A first refresh's burst of connection events: recording must stay linear in the number of events.
@@ -192,8 +212,10 @@ void BM_CheckRulesWithActions(benchmark::State& state)
     }
     Launcher::setInstance(nullptr);
     state.SetComplexityN(state.range(0));
-    state.counters["starts/check"] = benchmark::Counter(double(launcher.starts), benchmark::Counter::kAvgIterations);
-    state.counters["opens/check"] = benchmark::Counter(double(launcher.opens), benchmark::Counter::kAvgIterations);
+    state.counters["starts/check"]
+        = benchmark::Counter(double(launcher.starts), benchmark::Counter::kAvgIterations);
+    state.counters["opens/check"]
+        = benchmark::Counter(double(launcher.opens), benchmark::Counter::kAvgIterations);
 }
 
 // Real loopback connections for the kill rule: a listener and `count` connected pairs.
@@ -246,7 +268,7 @@ public:
 private:
     static sockaddr_in address(int port)
     {
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_port = htons(quint16(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -276,7 +298,8 @@ void fillOthers(TConnectionList& list, int total)
     for (int i = 0; list.Count() < total; ++i) {
         auto row = std::make_unique<TConnection>();
         const quint32 addr = 0x0A000000u + quint32(i / 512); // 10.x.y.z
-        row->Key = TConnKey{qToBigEndian(addr), qToBigEndian(quint16(443)), qToBigEndian(quint16(20000 + i % 512))};
+        row->Key = TConnKey { qToBigEndian(addr), qToBigEndian(quint16(443)),
+            qToBigEndian(quint16(20000 + i % 512)) };
         row->RemoteIP = AddrToText(row->Key.remoteAddr);
         row->RemoteHost = row->RemoteIP;
         row->RemotePort = 443;
@@ -294,7 +317,8 @@ void BM_KillRule(benchmark::State& state)
     const int total = static_cast<int>(state.range(0));
     const int kills = total / kKillShare;
     if (!Capabilities::holds(Capabilities::Cap::NetAdmin)) {
-        skipKill(state, QStringLiteral("closing connections needs CAP_NET_ADMIN, which this process does not hold"));
+        skipKill(state,
+            QStringLiteral("closing connections needs CAP_NET_ADMIN, which this process does not hold"));
         return;
     }
     Settings().useAdvApi = false; // the owners play no part in the close
@@ -324,7 +348,8 @@ void BM_KillRule(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         if (!conns.open(kills)) {
-            skipKill(state, QStringLiteral("could not open the loopback connections: ") + NetTables::errorText(errno));
+            skipKill(state,
+                QStringLiteral("could not open the loopback connections: ") + NetTables::errorText(errno));
             break;
         }
         list.Clear();
@@ -337,7 +362,8 @@ void BM_KillRule(benchmark::State& state)
 
         const auto start = std::chrono::steady_clock::now();
         CheckRules(list, rules, actions, events);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
         state.PauseTiming();
         int killed = 0;
@@ -349,10 +375,11 @@ void BM_KillRule(benchmark::State& state)
         AlertList().Clear();
         conns.closeAll();
         if (failed > 0 || killed < kills) {
-            skipKill(state, QStringLiteral("%1 of %2 closes failed: %3")
-                                .arg(kills - killed)
-                                .arg(kills)
-                                .arg(KillFailureText(actions.lastError)));
+            skipKill(state,
+                QStringLiteral("%1 of %2 closes failed: %3")
+                    .arg(kills - killed)
+                    .arg(kills)
+                    .arg(KillFailureText(actions.lastError)));
             break;
         }
         g_killMs[total].push_back(ms);
@@ -364,8 +391,18 @@ void BM_KillRule(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_EventBurst)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_CheckRules)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_EventBurst)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_CheckRules)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_CheckRulesWithActions)
     ->Arg(10000)
     ->Arg(20000)
@@ -392,8 +429,8 @@ int main(int argc, char** argv)
         return v[v.size() / 2];
     };
     for (const auto& [rows, times] : g_killMs)
-        std::fprintf(stderr, "kill %d rows, %d closes: %.1f ms (%.2f ms per 1,000 rows)\n", rows, rows / kKillShare,
-                     median(times), median(times) * 1000.0 / rows);
+        std::fprintf(stderr, "kill %d rows, %d closes: %.1f ms (%.2f ms per 1,000 rows)\n", rows,
+            rows / kKillShare, median(times), median(times) * 1000.0 / rows);
     std::fflush(stderr);
     if (g_killMs.count(40000))
         std::printf("kill %.1f\n", median(g_killMs[40000]));

@@ -21,17 +21,17 @@ ColumnValues& ColumnSettings()
 namespace {
 
 const ColumnInfo kColumns[kColumnCount] = {
-    {u"#", u"indexCol", u"wi", u"li", 36},
-    {u"Remote Addr", u"remoteAddr", u"w0", u"l0", 250},
-    {u"Local Port", u"lport", u"w1", u"l1", 60},
-    {u"Remote Port", u"rport", u"w2", u"l2", 76},
-    {u"Status", u"status", u"w3", u"l3", 66},
-    {u"Time", u"time", u"w4", u"l4", 50},
-    {u"Recognized", u"recog", u"w5", u"l5", -2},
-    {u"Protocol", u"proto", u"w6", u"l6", 50},
-    {u"Local Addr", u"localAddr", u"w7", u"l7", 50},
-    {u"Age", u"age", u"w8", u"l8", 57},
-    {u"Process", u"process", u"w9", u"l9", 75},
+    { u"#", u"indexCol", u"wi", u"li", 36 },
+    { u"Remote Addr", u"remoteAddr", u"w0", u"l0", 250 },
+    { u"Local Port", u"lport", u"w1", u"l1", 60 },
+    { u"Remote Port", u"rport", u"w2", u"l2", 76 },
+    { u"Status", u"status", u"w3", u"l3", 66 },
+    { u"Time", u"time", u"w4", u"l4", 50 },
+    { u"Recognized", u"recog", u"w5", u"l5", -2 },
+    { u"Protocol", u"proto", u"w6", u"l6", 50 },
+    { u"Local Addr", u"localAddr", u"w7", u"l7", 50 },
+    { u"Age", u"age", u"w8", u"l8", 57 },
+    { u"Process", u"process", u"w9", u"l9", 75 },
 };
 
 const QString kSection = u"Columns"_s;
@@ -60,7 +60,7 @@ ColumnValues DefaultColumnValues(bool processVisible)
         v.width[size_t(i)] = kColumns[i].defaultWidth;
         v.position[size_t(i)] = i;
     }
-    v.visible = {true, true, true, true, true, false, true, false, false, true, processVisible};
+    v.visible = { true, true, true, true, true, false, true, false, false, true, processVisible };
     return v;
 }
 
@@ -72,9 +72,10 @@ void LoadColumns(bool advApi)
         const ColumnInfo& info = kColumns[i];
         ColumnSettings().visible[i] = ini.readBool(kSection, str(info.visibleName), def.visible[i]);
         // Widths and positions are kept as signed 16-bit values.
-        ColumnSettings().width[i] = static_cast<qint16>(ini.readInteger(kSection, str(info.widthName), def.width[i]));
-        ColumnSettings().position[i] =
-            static_cast<qint16>(ini.readInteger(kSection, str(info.positionName), def.position[i]));
+        ColumnSettings().width[i]
+            = static_cast<qint16>(ini.readInteger(kSection, str(info.widthName), def.width[i]));
+        ColumnSettings().position[i]
+            = static_cast<qint16>(ini.readInteger(kSection, str(info.positionName), def.position[i]));
     }
 }
 
@@ -96,10 +97,11 @@ bool SaveColumns(const ColumnSink* view)
     for (size_t i = 0; i < kColumnCount; ++i)
         ok &= ini.writeBool(kSection, str(kColumns[i].visibleName), ColumnSettings().visible[i]);
     for (size_t i = 0; i < kColumnCount; ++i)
-        ok &= ini.writeInteger(kSection, str(kColumns[i].widthName), static_cast<qint16>(ColumnSettings().width[i]));
+        ok &= ini.writeInteger(
+            kSection, str(kColumns[i].widthName), static_cast<qint16>(ColumnSettings().width[i]));
     for (size_t i = 0; i < kColumnCount; ++i)
-        ok &= ini.writeInteger(kSection, str(kColumns[i].positionName),
-                               static_cast<qint16>(ColumnSettings().position[i]));
+        ok &= ini.writeInteger(
+            kSection, str(kColumns[i].positionName), static_cast<qint16>(ColumnSettings().position[i]));
     return ok;
 }
 
@@ -115,11 +117,11 @@ void ApplyColumns(ColumnSink& view)
     // Each move shifts the columns between its two places, so positions are applied from the
     // leftmost up: a column put in place is never moved again, and any stored order comes back
     // exactly (a damaged one still gives a whole order).
-    std::array<size_t, kColumnCount> byPosition{};
+    std::array<size_t, kColumnCount> byPosition {};
     for (size_t i = 0; i < kColumnCount; ++i)
         byPosition[i] = i;
     std::stable_sort(byPosition.begin(), byPosition.end(),
-                     [](size_t a, size_t b) { return ColumnSettings().position[a] < ColumnSettings().position[b]; });
+        [](size_t a, size_t b) { return ColumnSettings().position[a] < ColumnSettings().position[b]; });
     for (size_t i : byPosition) {
         if (index[i] >= 0)
             view.setColumnPosition(index[i], ColumnSettings().position[i]);

@@ -21,9 +21,9 @@ const ColumnInfo& ColumnInfoOf(int number);
 
 // The stored column values, in column-number order.
 struct ColumnValues {
-    std::array<bool, kColumnCount> visible{};
-    std::array<int, kColumnCount> width{};
-    std::array<int, kColumnCount> position{};
+    std::array<bool, kColumnCount> visible {};
+    std::array<int, kColumnCount> width {};
+    std::array<int, kColumnCount> position {};
 };
 // The column values of the current owner: the newest SettingsStore (or Owned<ColumnValues>) still
 // alive, as for Settings(). There must be one.

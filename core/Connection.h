@@ -20,7 +20,7 @@ struct TConnKey {
 
     quint32 remoteAddr = 0; // network order
     quint16 remotePort = 0; // network order
-    quint16 localPort = 0;  // network order
+    quint16 localPort = 0; // network order
     quint32 localAddr = 0; // network order
     quint8 protocol = kNone;
     quint8 mapped = 0; // 1: an IPv4-mapped socket of the IPv6 table
@@ -50,28 +50,28 @@ struct TConnKeyHash {
 struct TConnection {
     bool Seen = false;
     TConnKey Key;
-    int RuleIcon = 0;             // -1 no rule, 10 rule met, 0 closed by a rule, 1 a rule's close failed
-    QString RemoteHost;           // 255
-    QString ResolvedRemoteHost;   // 255
-    QString RemoteIP;             // 15
-    QString LocalHost;            // 255
-    QString ResolvedLocalHost;    // 255
-    QString LocalIP;              // 15
-    int RemotePort = 0;           // host order
-    QString RemotePortName;       // 25
-    int LocalPort = 0;            // host order
-    QString LocalPortName;        // 25
-    quint8 State = 0;             // 1..12 TCP, 19 UDP
-    QString StateText;            // 255
-    QString Protocol;             // "TCP" / "UDP"
-    QString Recognized;           // 255
-    QDateTime FirstSeen;          // local time of creation
-    qint64 FirstSeenTick = 0;     // monotonic ms of creation: true age for rules
+    int RuleIcon = 0; // -1 no rule, 10 rule met, 0 closed by a rule, 1 a rule's close failed
+    QString RemoteHost; // 255
+    QString ResolvedRemoteHost; // 255
+    QString RemoteIP; // 15
+    QString LocalHost; // 255
+    QString ResolvedLocalHost; // 255
+    QString LocalIP; // 15
+    int RemotePort = 0; // host order
+    QString RemotePortName; // 25
+    int LocalPort = 0; // host order
+    QString LocalPortName; // 25
+    quint8 State = 0; // 1..12 TCP, 19 UDP
+    QString StateText; // 255
+    QString Protocol; // "TCP" / "UDP"
+    QString Recognized; // 255
+    QDateTime FirstSeen; // local time of creation
+    qint64 FirstSeenTick = 0; // monotonic ms of creation: true age for rules
     int RuleIndex = -1;
     quint32 ProcessID = 0;
-    QString ProcessName;          // 255
-    bool InList = true;           // false while a filter of the filter bar hides it from the list and exports
-    quint64 RuleId = 0;           // in-memory id of the rule met (0 none)
+    QString ProcessName; // 255
+    bool InList = true; // false while a filter of the filter bar hides it from the list and exports
+    quint64 RuleId = 0; // in-memory id of the rule met (0 none)
     // The socket as the last refresh saw it, so that a close needs no new reading of the table:
     // the local address (network order, as in the key) and the kernel's socket cookie (0 when the
     // table did not give one).

@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-bool KillSelectedConnection(ConnectionTable& table, const TConnection* selected, const std::function<void()>& refresh)
+bool KillSelectedConnection(
+    ConnectionTable& table, const TConnection* selected, const std::function<void()>& refresh)
 {
     if (!selected)
         return false;
@@ -46,7 +47,8 @@ int NukeConnections(ConnectionTable& table, NukeHost& host)
     const std::vector<bool> results = table.KillConnections(
         keys,
         [&](int i) {
-            emit table.statusText(u"Nuking: ["_s + QString::number(i) + u'/' + QString::number(count - 1) + u']');
+            emit table.statusText(
+                u"Nuking: ["_s + QString::number(i) + u'/' + QString::number(count - 1) + u']');
             host.afterClose();
         },
         &errors);
@@ -54,11 +56,13 @@ int NukeConnections(ConnectionTable& table, NukeHost& host)
         killed += ok ? 1 : 0;
     // Some rows always refuse (listening ports, time-wait rows); a missing capability is worth
     // saying, as the user can grant it.
-    const bool refused = std::any_of(errors.begin(), errors.end(), [](int e) { return e == EPERM || e == EACCES; });
+    const bool refused
+        = std::any_of(errors.begin(), errors.end(), [](int e) { return e == EPERM || e == EACCES; });
 
     host.end();
     host.refresh();
-    QString done = u"Nuke complete: Killed "_s + QString::number(killed) + u" out of "_s + QString::number(count);
+    QString done
+        = u"Nuke complete: Killed "_s + QString::number(killed) + u" out of "_s + QString::number(count);
     if (refused)
         done += u": "_s + KillFailureText(EPERM);
     emit table.statusText(done);

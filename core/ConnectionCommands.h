@@ -13,7 +13,8 @@ class ConnectionTable;
 // Kill: closes the selected entry's connection, refreshes (refresh), then shows "Successfully killed
 // <address>" or "Couldn't kill <address>: <why>" (KillFailureText) in the status bar. Nothing
 // happens without a selection. Returns whether the connection was closed.
-bool KillSelectedConnection(ConnectionTable& table, const TConnection* selected, const std::function<void()>& refresh);
+bool KillSelectedConnection(
+    ConnectionTable& table, const TConnection* selected, const std::function<void()>& refresh);
 
 // The question the window asks before a Nuke.
 QString NukeQuestion();
@@ -22,10 +23,10 @@ QString NukeQuestion();
 class NukeHost {
 public:
     virtual ~NukeHost() = default;
-    virtual void begin() = 0;        // stop the timers, disable the countdown, busy cursor
-    virtual void afterClose() = 0;   // after each close: keep the window responsive
-    virtual void end() = 0;          // normal cursor, countdown back as the settings say
-    virtual void refresh() = 0;      // the refresh command
+    virtual void begin() = 0; // stop the timers, disable the countdown, busy cursor
+    virtual void afterClose() = 0; // after each close: keep the window responsive
+    virtual void end() = 0; // normal cursor, countdown back as the settings say
+    virtual void refresh() = 0; // the refresh command
     virtual void startTimers() = 0;
 };
 

@@ -16,6 +16,6 @@ public:
 // A sink that drops everything (tools and benchmarks that only read the tables).
 class NoConnectionEvents final : public ConnectionEventSink {
 public:
-    void addConnectionEvent(const QString&, const QString&) override {}
-    void addLogLine(const QString&) override {}
+    void addConnectionEvent(const QString&, const QString&) override { }
+    void addLogLine(const QString&) override { }
 };

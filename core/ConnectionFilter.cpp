@@ -155,7 +155,7 @@ void ConnectionFilter::clear()
 bool ConnectionFilter::active() const
 {
     return std::any_of(m_filters.begin(), m_filters.end(),
-                       [](const ColumnFilter& f) { return f.kind != ColumnFilter::Kind::None; });
+        [](const ColumnFilter& f) { return f.kind != ColumnFilter::Kind::None; });
 }
 
 void ConnectionFilter::apply(TConnectionList& list, NameSource& names)

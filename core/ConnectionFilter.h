@@ -20,10 +20,10 @@ class TConnectionList;
 // One column's filter, parsed from the text typed for it.
 struct ColumnFilter {
     enum class Kind {
-        None,      // hides nothing (empty text, "%" alone, the "#" column, a range that does not read)
+        None, // hides nothing (empty text, "%" alone, the "#" column, a range that does not read)
         PortRange, // keeps ports low..high, both included
-        Contains,  // keeps cells that contain text, in any case
-        Hide,      // hides cells that contain text, in any case
+        Contains, // keeps cells that contain text, in any case
+        Hide, // hides cells that contain text, in any case
     };
     Kind kind = Kind::None;
     int low = 0;

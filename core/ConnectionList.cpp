@@ -66,7 +66,7 @@ void TConnectionList::Delete(int index)
 {
     if (index < 0 || index >= Count())
         return;
-    DeleteIndexes({index});
+    DeleteIndexes({ index });
 }
 
 void TConnectionList::DeleteIndexes(std::vector<int> indexes)
@@ -103,8 +103,9 @@ void TConnectionList::DeleteIndexes(std::vector<int> indexes)
         m_items[static_cast<size_t>(index)].reset();
     }
     const auto firstGone = static_cast<size_t>(std::max(indexes.front(), 0));
-    m_items.erase(std::remove(m_items.begin() + static_cast<std::ptrdiff_t>(firstGone), m_items.end(), nullptr),
-                  m_items.end());
+    m_items.erase(
+        std::remove(m_items.begin() + static_cast<std::ptrdiff_t>(firstGone), m_items.end(), nullptr),
+        m_items.end());
     rebuildPositions(firstGone);
 }
 

@@ -56,12 +56,14 @@ void logChange(ConnectionEventSink& events, const TConnection& c, quint8 newStat
     QString newText;
     GetStateText(c.State, oldText);
     GetStateText(newState, newText);
-    events.addLogLine(LogLines::change(c.RemoteHost, c.LocalPort, c.RemotePort, oldText, newText, c.ProcessName));
+    events.addLogLine(
+        LogLines::change(c.RemoteHost, c.LocalPort, c.RemotePort, oldText, newText, c.ProcessName));
 }
 
 void logNew(ConnectionEventSink& events, const TConnection& c)
 {
-    events.addLogLine(LogLines::newConnection(c.RemoteHost, c.LocalPort, c.RemotePort, c.StateText, c.ProcessName));
+    events.addLogLine(
+        LogLines::newConnection(c.RemoteHost, c.LocalPort, c.RemotePort, c.StateText, c.ProcessName));
 }
 
 void logClose(ConnectionEventSink& events, const TConnection& c)
@@ -95,8 +97,8 @@ void ConnectionTable::updateFound(TConnection& found, quint8 state, bool listeni
 }
 
 // A new row's entry, before it is added.
-std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(const NetTables::TcpRow& row, const TConnKey& key,
-                                                          bool listening, bool withOwners)
+std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(
+    const NetTables::TcpRow& row, const TConnKey& key, bool listening, bool withOwners)
 {
     auto entry = std::make_unique<TConnection>();
     entry->RuleIcon = -1; // no rule met until the rules say so
@@ -115,7 +117,8 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(const NetTables::TcpRo
     entry->ProcessID = withOwners ? row.pid : 0;
     entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
     if (Settings().autoresolve) {
-        entry->RemoteHost = listening ? QString() : cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost);
+        entry->RemoteHost
+            = listening ? QString() : cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost);
         entry->ResolvedRemoteHost = entry->RemoteHost;
         entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
         entry->ResolvedLocalHost = entry->LocalHost;
@@ -173,8 +176,8 @@ void ConnectionTable::pollTcp(bool withOwners)
         m_changes.added.push_back(key);
         m_list.Add(std::move(entry));
         if (withOwners && !c.ResolvedRemoteHost.isEmpty())
-            m_events.addConnectionEvent(u"New Connection"_s, c.ResolvedRemoteHost + u" has connected."_s + kCrLf
-                                                                 + u"Process: "_s + c.ProcessName);
+            m_events.addConnectionEvent(u"New Connection"_s,
+                c.ResolvedRemoteHost + u" has connected."_s + kCrLf + u"Process: "_s + c.ProcessName);
         if (logNews)
             logNew(m_events, c);
     }
@@ -226,7 +229,8 @@ QString ConnectionTable::pendingStatus()
 {
     const int pending = m_names.pendingLookups();
     if (pending > 0)
-        return pending == 1 ? u"1 DNS lookup pending"_s : QString::number(pending) + u" DNS lookups pending"_s;
+        return pending == 1 ? u"1 DNS lookup pending"_s
+                            : QString::number(pending) + u" DNS lookups pending"_s;
     const int count = m_list.Count();
     m_newCount = count - m_lastCount;
     QString text;
@@ -247,7 +251,7 @@ void ConnectionTable::reportKill(const TConnKey& key, bool ok)
     if (ok) {
         if (const TConnection* c = m_list.FindByKey(key))
             m_events.addConnectionEvent(u"Killed a connection"_s,
-                                        u"Quorvel killed "_s + address + kCrLf + u"Process: "_s + c->ProcessName);
+                u"Quorvel killed "_s + address + kCrLf + u"Process: "_s + c->ProcessName);
     }
     if (Settings().lDoLog && Settings().lLogKills)
         m_events.addLogLine(LogLines::kill(address, !ok));
@@ -340,9 +344,8 @@ void ConnectionTable::RefreshConnections()
             continue;
         if (!c.RemoteHost.isEmpty())
             m_events.addConnectionEvent(u"Connection Closed"_s,
-                                        c.ResolvedRemoteHost + u" has disconnected."_s + kCrLf
-                                            + u"Connection Duration: "_s + ConnectionAgeText(c) + kCrLf
-                                            + u"Process: "_s + OwnerProcessName(c.ProcessID));
+                c.ResolvedRemoteHost + u" has disconnected."_s + kCrLf + u"Connection Duration: "_s
+                    + ConnectionAgeText(c) + kCrLf + u"Process: "_s + OwnerProcessName(c.ProcessID));
         if (logCloses)
             logClose(m_events, c);
         m_changes.removed.push_back(c.Key);
@@ -420,8 +423,8 @@ QString KillFailureText(int error)
     }
 }
 
-std::vector<bool> ConnectionTable::KillConnections(const std::vector<TConnKey>& keys,
-                                                   const std::function<void(int)>& progress, std::vector<int>* errors)
+std::vector<bool> ConnectionTable::KillConnections(
+    const std::vector<TConnKey>& keys, const std::function<void(int)>& progress, std::vector<int>* errors)
 {
     // One reading of the table for all keys. Each key takes the first of its rows still open, as a
     // fresh reading per key would: a row that was closed is gone, one that refused stays first.
@@ -460,9 +463,9 @@ std::vector<bool> ConnectionTable::KillConnections(const std::vector<TConnKey>& 
 
 void GetStateText(int code, QString& text)
 {
-    static const char16_t* const kTexts[] = {u"Closed",     u"Listening", u"Syn sent",  u"Syn received",
-                                             u"Established", u"Fin wait1", u"Fin wait2", u"Close wait",
-                                             u"Closing",    u"Last ack",  u"Time wait", u"Delete TCB"};
+    static const char16_t* const kTexts[]
+        = { u"Closed", u"Listening", u"Syn sent", u"Syn received", u"Established", u"Fin wait1", u"Fin wait2",
+              u"Close wait", u"Closing", u"Last ack", u"Time wait", u"Delete TCB" };
     if (code >= 1 && code <= 12)
         text = QString::fromUtf16(kTexts[code - 1]);
 }

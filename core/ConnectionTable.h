@@ -66,8 +66,7 @@ public:
     // whether keys[i] was closed. progress (optional) runs after each attempt with its index;
     // errors (optional) receives each attempt's errno (0 when closed).
     std::vector<bool> KillConnections(const std::vector<TConnKey>& keys,
-                                      const std::function<void(int index)>& progress,
-                                      std::vector<int>* errors = nullptr);
+        const std::function<void(int index)>& progress, std::vector<int>* errors = nullptr);
 
     // Rebuilds status panel 6 (pending lookups or connection counts); the bulk lookup window takes
     // the count instead while it is open. Called on the GUI thread each time a lookup ends.
@@ -101,8 +100,8 @@ private:
     void pollTcp(bool withOwners);
     void pollUdp(bool withOwners);
     void updateFound(TConnection& found, quint8 state, bool listening, bool logChanges);
-    std::unique_ptr<TConnection> newTcpEntry(const NetTables::TcpRow& row, const TConnKey& key, bool listening,
-                                             bool withOwners);
+    std::unique_ptr<TConnection> newTcpEntry(
+        const NetTables::TcpRow& row, const TConnKey& key, bool listening, bool withOwners);
     QString pendingStatus();
     void reportKill(const TConnKey& key, bool ok);
     int closeRow(NetTables::TcpRow row);

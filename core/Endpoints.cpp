@@ -66,17 +66,17 @@ struct Field {
 };
 
 const Field kFields[] = {
-    {u"updateCheckUrl", &EndpointValues::updateCheckUrl, Kind::Url},
-    {u"externalIpUrl", &EndpointValues::externalIpUrl, Kind::Url},
-    {u"productHomepageUrl", &EndpointValues::productHomepageUrl, Kind::Url},
-    {u"makerHomepageUrl", &EndpointValues::makerHomepageUrl, Kind::Url},
-    {u"faqUrl", &EndpointValues::faqUrl, Kind::Url},
-    {u"feedbackMail", &EndpointValues::feedbackMail, Kind::Mail},
-    {u"portSuggestUrl", &EndpointValues::portSuggestUrl, Kind::Url},
-    {u"searchBaseUrl", &EndpointValues::searchBaseUrl, Kind::Url},
-    {u"rwhoisGatewayUrl", &EndpointValues::rwhoisGatewayUrl, Kind::Url},
-    {u"rwhoisServer1", &EndpointValues::rwhoisServer1, Kind::Host},
-    {u"rwhoisServer2", &EndpointValues::rwhoisServer2, Kind::Host},
+    { u"updateCheckUrl", &EndpointValues::updateCheckUrl, Kind::Url },
+    { u"externalIpUrl", &EndpointValues::externalIpUrl, Kind::Url },
+    { u"productHomepageUrl", &EndpointValues::productHomepageUrl, Kind::Url },
+    { u"makerHomepageUrl", &EndpointValues::makerHomepageUrl, Kind::Url },
+    { u"faqUrl", &EndpointValues::faqUrl, Kind::Url },
+    { u"feedbackMail", &EndpointValues::feedbackMail, Kind::Mail },
+    { u"portSuggestUrl", &EndpointValues::portSuggestUrl, Kind::Url },
+    { u"searchBaseUrl", &EndpointValues::searchBaseUrl, Kind::Url },
+    { u"rwhoisGatewayUrl", &EndpointValues::rwhoisGatewayUrl, Kind::Url },
+    { u"rwhoisServer1", &EndpointValues::rwhoisServer1, Kind::Host },
+    { u"rwhoisServer2", &EndpointValues::rwhoisServer2, Kind::Host },
 };
 
 bool acceptable(const QString& value, Kind kind)
@@ -91,12 +91,13 @@ bool acceptable(const QString& value, Kind kind)
     }
     case Kind::Mail: {
         const qsizetype at = value.indexOf(u'@');
-        return at > 0 && at == value.lastIndexOf(u'@') && at < value.size() - 1
-               && !value.contains(u' ') && !value.contains(u'?') && !value.contains(u'&');
+        return at > 0 && at == value.lastIndexOf(u'@') && at < value.size() - 1 && !value.contains(u' ')
+            && !value.contains(u'?') && !value.contains(u'&');
     }
     case Kind::Host: {
         const QUrl url(u"http://"_s + value);
-        return !value.startsWith(u'-') && url.isValid() && url.host() == value.toLower() && !value.contains(u'/');
+        return !value.startsWith(u'-') && url.isValid() && url.host() == value.toLower()
+            && !value.contains(u'/');
     }
     }
     return false;

@@ -8,18 +8,18 @@
 // command or menu item is hidden or says it is not configured. The build can set the defaults
 // (CMake cache variables QRV_ENDPOINT_<NAME>).
 struct EndpointValues {
-    QString updateCheckUrl;     // the version file of the update check
-    QString externalIpUrl;      // a plain-text echo of the caller's address
+    QString updateCheckUrl; // the version file of the update check
+    QString externalIpUrl; // a plain-text echo of the caller's address
     QString productHomepageUrl; // Help menu, about and update windows
     QString makerHomepageUrl;
     QString faqUrl;
-    QString feedbackMail;       // a mail address (shown as a mailto: link)
-    QString portSuggestUrl;     // the port info "Suggest" page
-    QString searchBaseUrl;      // base of the web search commands
-    QString rwhoisGatewayUrl;   // Tools > RWHOIS
-    QString rwhoisServer1;      // host names
+    QString feedbackMail; // a mail address (shown as a mailto: link)
+    QString portSuggestUrl; // the port info "Suggest" page
+    QString searchBaseUrl; // base of the web search commands
+    QString rwhoisGatewayUrl; // Tools > RWHOIS
+    QString rwhoisServer1; // host names
     QString rwhoisServer2;
-    int httpTimeoutMs = 10000;  // time-out of every HTTP request
+    int httpTimeoutMs = 10000; // time-out of every HTTP request
 
     bool operator==(const EndpointValues&) const = default;
 };

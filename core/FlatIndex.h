@@ -41,7 +41,7 @@ public:
         for (std::size_t i = home(key);; i = (i + 1) & mask()) {
             Slot& s = m_slots[i];
             if (s.value == Empty) {
-                s = Slot{key, value};
+                s = Slot { key, value };
                 ++m_count;
                 return;
             }

@@ -11,24 +11,30 @@ namespace LogLines {
 
 namespace {
 
-QString host30(const QString& host) { return PadTo30(OneLineText(host)); }
+    QString host30(const QString& host)
+    {
+        return PadTo30(OneLineText(host));
+    }
 
-QString state(const QString& text) { return OneLineText(text); }
+    QString state(const QString& text)
+    {
+        return OneLineText(text);
+    }
 
-// NoBrackets("[" + process + "]") when llProcess and useAdvApi are on.
-QString processPart(const QString& process)
-{
-    if (!Settings().llProcess || !Settings().useAdvApi)
-        return {};
-    return NoBrackets(u'[' + OneLineText(process) + u']');
-}
+    // NoBrackets("[" + process + "]") when llProcess and useAdvApi are on.
+    QString processPart(const QString& process)
+    {
+        if (!Settings().llProcess || !Settings().useAdvApi)
+            return {};
+        return NoBrackets(u'[' + OneLineText(process) + u']');
+    }
 
-QString withTime(const QString& text, const QDateTime& now)
-{
-    if (Settings().llTimestamp)
-        return text;
-    return text % u" ["_s % DateTimeText::dateTime(now) % u']';
-}
+    QString withTime(const QString& text, const QDateTime& now)
+    {
+        if (Settings().llTimestamp)
+            return text;
+        return text % u" ["_s % DateTimeText::dateTime(now) % u']';
+    }
 
 } // namespace
 
@@ -39,7 +45,8 @@ QString ports(int localPort, int remotePort)
     return PadTo13(u'<' % QString::number(localPort) % u'/' % QString::number(remotePort) % u'>');
 }
 
-QString snapshot(const QString& host, int localPort, int remotePort, const QString& stateText, const QString& process)
+QString snapshot(
+    const QString& host, int localPort, int remotePort, const QString& stateText, const QString& process)
 {
     return u"*   "_s % host30(host) % ports(localPort, remotePort) % PadTo14(u'(' % state(stateText) % u')')
         % processPart(process);
@@ -50,15 +57,15 @@ QString snapshot(const TConnection& row)
     return snapshot(row.RemoteHost, row.LocalPort, row.RemotePort, row.StateText, row.ProcessName);
 }
 
-QString newConnection(const QString& host, int localPort, int remotePort, const QString& stateText,
-                      const QString& process)
+QString newConnection(
+    const QString& host, int localPort, int remotePort, const QString& stateText, const QString& process)
 {
-    return u"New   : "_s % host30(host) % ports(localPort, remotePort) % PadTo14(u'(' % state(stateText) % u')')
-        % processPart(process);
+    return u"New   : "_s % host30(host) % ports(localPort, remotePort)
+        % PadTo14(u'(' % state(stateText) % u')') % processPart(process);
 }
 
 QString change(const QString& host, int localPort, int remotePort, const QString& oldState,
-               const QString& newState, const QString& process)
+    const QString& newState, const QString& process)
 {
     return u"Change: "_s % host30(host) % ports(localPort, remotePort)
         % PadTo27(u'(' % state(oldState) % u"->"_s % state(newState) % u')') % processPart(process);
@@ -88,14 +95,29 @@ QString rule(int ruleNumber, const QString& host, int localPort, int remotePort,
     return line;
 }
 
-QString serverGet(const QString& clientAddress) { return u"Server: GET from "_s + OneLineText(clientAddress); }
+QString serverGet(const QString& clientAddress)
+{
+    return u"Server: GET from "_s + OneLineText(clientAddress);
+}
 
-QString serverBadLogin() { return u"Server: BAD LOGIN, ACCESS DENIED"_s; }
+QString serverBadLogin()
+{
+    return u"Server: BAD LOGIN, ACCESS DENIED"_s;
+}
 
-QString serverAuthorizedLogin() { return u"Server: Authorized Login"_s; }
+QString serverAuthorizedLogin()
+{
+    return u"Server: Authorized Login"_s;
+}
 
-QString started(const QDateTime& now) { return withTime(u"Started Recording"_s, now); }
+QString started(const QDateTime& now)
+{
+    return withTime(u"Started Recording"_s, now);
+}
 
-QString shutdown(const QDateTime& now) { return withTime(u"Quorvel shutdown"_s, now); }
+QString shutdown(const QDateTime& now)
+{
+    return withTime(u"Quorvel shutdown"_s, now);
+}
 
 } // namespace LogLines

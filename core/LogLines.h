@@ -14,14 +14,15 @@ namespace LogLines {
 QString ports(int localPort, int remotePort);
 
 // "*   " line of a new file's snapshot.
-QString snapshot(const QString& host, int localPort, int remotePort, const QString& state, const QString& process);
+QString snapshot(
+    const QString& host, int localPort, int remotePort, const QString& state, const QString& process);
 QString snapshot(const TConnection& row);
 // "New   : " line.
-QString newConnection(const QString& host, int localPort, int remotePort, const QString& state,
-                      const QString& process);
+QString newConnection(
+    const QString& host, int localPort, int remotePort, const QString& state, const QString& process);
 // "Change: " line.
 QString change(const QString& host, int localPort, int remotePort, const QString& oldState,
-               const QString& newState, const QString& process);
+    const QString& newState, const QString& process);
 // "Closed: " line.
 QString closed(const QString& host, int localPort, int remotePort, const QString& process);
 // "Kill  : " line; " (Failed)" when the close failed.

@@ -29,6 +29,6 @@ public:
     QString resolveHostName(const QString& ip) override { return ip; }
     int pendingLookups() const override { return 0; }
     QString portShortName(int) override { return {}; }
-    void applyRecognizedNames(TConnectionList&) override {}
+    void applyRecognizedNames(TConnectionList&) override { }
     bool countBulkLookupResolved() override { return false; }
 };

@@ -76,7 +76,7 @@ bool isKernel(quint32 pid)
 
 bool GetProcessDetails(quint32 pid, ProcessDetails& details, QString& error, Version::VersionSource* source)
 {
-    details = ProcessDetails{};
+    details = ProcessDetails {};
     if (isKernel(pid)) {
         details.fileName = Processes::kernelName();
         details.description = Processes::kernelDetails();

@@ -30,22 +30,22 @@ class VersionSource;
 
 // What the process page of the info panel and the process information window show of a process.
 struct ProcessDetails {
-    QString path;           // full path of the executable; empty for the kernel
-    QString fileName;       // its file name ("[kernel]" for the kernel)
-    QString fileVersion;    // the version text, else "a.b.c.d" from the numbers
-    QString description;    // version item 1
-    QString company;        // item 0
-    QString productName;    // item 7
+    QString path; // full path of the executable; empty for the kernel
+    QString fileName; // its file name ("[kernel]" for the kernel)
+    QString fileVersion; // the version text, else "a.b.c.d" from the numbers
+    QString description; // version item 1
+    QString company; // item 0
+    QString productName; // item 7
     QString productVersion; // the product version text, else its numbers
-    QString modified;       // the file's modification date and time, "???" when unreadable
-    QString comments;       // item 9
-    QString internalName;   // item 3
-    QString copyright;      // item 4
+    QString modified; // the file's modification date and time, "???" when unreadable
+    QString comments; // item 9
+    QString internalName; // item 3
+    QString copyright; // item 4
 };
 
 // Fills details for process pid from the current snapshot and the version source (the program's
 // shared one when none is given). Pid 0 is the kernel (described from uname). False, with
 // "Could not find the process EXE file." in error, when the executable cannot be found, or with
 // the reason (errno text) when the process list could not be read. Shows nothing itself.
-bool GetProcessDetails(quint32 pid, ProcessDetails& details, QString& error,
-                       Version::VersionSource* source = nullptr);
+bool GetProcessDetails(
+    quint32 pid, ProcessDetails& details, QString& error, Version::VersionSource* source = nullptr);

@@ -23,9 +23,18 @@ RunState& runState()
 
 } // namespace
 
-bool& StartingUp() { return runState().StartingUp; }
-bool& Refreshing() { return runState().Refreshing; }
-bool& ShuttingDown() { return runState().ShuttingDown; }
+bool& StartingUp()
+{
+    return runState().StartingUp;
+}
+bool& Refreshing()
+{
+    return runState().Refreshing;
+}
+bool& ShuttingDown()
+{
+    return runState().ShuttingDown;
+}
 
 bool DailyRestartDue(qint64 nowTick)
 {

@@ -42,9 +42,9 @@ struct ProgramEntry {
 QString ProgramsIniFileName();
 
 enum class ProgramsLoad {
-    Loaded,     // entries hold the file's lines
-    Missing,    // no file: no entries
-    Unsafe,     // not the user's alone (others may write it): not read, no entries
+    Loaded, // entries hold the file's lines
+    Missing, // no file: no entries
+    Unsafe, // not the user's alone (others may write it): not read, no entries
     Unreadable, // not a regular file, too large or unreadable: no entries
 };
 // Reads the section "Programs" of the file at path. The file names programs to run, so it is read
@@ -78,8 +78,8 @@ constexpr int kMaxProgramArgumentChars = 999;
 struct ProgramLaunch {
     enum class Kind { None, Url, OpenFile, Run };
     Kind kind = Kind::None;
-    QUrl url;              // Url, OpenFile (a file: URL)
-    QString program;       // Run; also the file named by OpenFile
+    QUrl url; // Url, OpenFile (a file: URL)
+    QString program; // Run; also the file named by OpenFile
     QStringList arguments; // Run
 };
 

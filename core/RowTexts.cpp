@@ -35,7 +35,9 @@ QString ClockText(qint64 seconds)
     const qint64 min = seconds / 60 % 60;
     const qint64 sec = seconds % 60;
     if (days == 0)
-        return u"%1:%2:%3"_s.arg(hrs, 2, 10, QChar(u'0')).arg(min, 2, 10, QChar(u'0')).arg(sec, 2, 10, QChar(u'0'));
+        return u"%1:%2:%3"_s.arg(hrs, 2, 10, QChar(u'0'))
+            .arg(min, 2, 10, QChar(u'0'))
+            .arg(sec, 2, 10, QChar(u'0'));
     return u"%1 %2 %3 hrs %4 min"_s.arg(days).arg(days == 1 ? u"day"_s : u"days"_s).arg(hrs).arg(min);
 }
 
@@ -84,7 +86,7 @@ bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& nam
     TConnection& c = *list.Items(row);
     out.image = c.RuleIcon;
     out.caption = QString::number(row + 1);
-    out.subItems = QStringList{
+    out.subItems = QStringList {
         c.RemoteHost,
         LocalPortText(c, names),
         RemotePortText(c, names),

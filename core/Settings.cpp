@@ -27,7 +27,7 @@ const QString kWebserve = u"Webserve"_s;
 const QString kLogging = u"Logging"_s;
 
 const QString kSmtpPassword = u"smtpPassword"_s;
-const QString kWsPassword = u"wsPassword"_s;         // the old scrambled form, migrated on load
+const QString kWsPassword = u"wsPassword"_s; // the old scrambled form, migrated on load
 const QString kWsPasswordHash = u"wsPasswordHash"_s;
 
 // An integer setting with the range its control in the Options dialog allows: a stored value
@@ -38,9 +38,9 @@ struct Ranged {
     int max;
 };
 // The SMTP password: keyring when one runs, else scrambled.
-struct SmtpPassword {};
+struct SmtpPassword { };
 // The web password: a salted hash.
-struct WebPasswordHash {};
+struct WebPasswordHash { };
 
 using Target = std::variant<bool SettingsValues::*, int SettingsValues::*, Ranged, QString SettingsValues::*,
     SmtpPassword, WebPasswordHash>;
@@ -51,7 +51,11 @@ struct Field {
     Target target;
 };
 
-#define QRV_FIELD(section, member) Field{&section, u"" #member, &SettingsValues::member}
+#define QRV_FIELD(section, member)                                                                           \
+    Field                                                                                                    \
+    {                                                                                                        \
+        &section, u"" #member, &SettingsValues::member                                                       \
+    }
 #define QRV_RANGED(section, member, min, max)                                                                \
     Field                                                                                                    \
     {                                                                                                        \

@@ -135,8 +135,8 @@ public:
     virtual bool write(const QString& name, const QString& secret) = 0;
 };
 
-// The settings as one object: owns the values Settings() reaches, loads and saves them and tells the running program when they
-// changed. GUI thread only.
+// The settings as one object: owns the values Settings() reaches, loads and saves them and tells the running
+// program when they changed. GUI thread only.
 class SettingsStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsStore)
@@ -163,7 +163,7 @@ private:
     // The values (Settings(), Endpoints() and ColumnSettings() reach them while this is the newest
     // store).
     Owned<SettingsValues> m_values;
-    Owned<EndpointValues> m_endpoints{DefaultEndpoints()};
-    Owned<ColumnValues> m_columns{DefaultColumnValues(true)};
+    Owned<EndpointValues> m_endpoints { DefaultEndpoints() };
+    Owned<ColumnValues> m_columns { DefaultColumnValues(true) };
     SecretStore* m_secrets = nullptr;
 };

@@ -24,9 +24,11 @@ std::vector<int> sortedOrder(const std::vector<Key>& keys, bool descending, Less
     std::vector<int> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     if (descending)
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(keys[size_t(b)], keys[size_t(a)]); });
+        std::stable_sort(
+            order.begin(), order.end(), [&](int a, int b) { return less(keys[size_t(b)], keys[size_t(a)]); });
     else
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(keys[size_t(a)], keys[size_t(b)]); });
+        std::stable_sort(
+            order.begin(), order.end(), [&](int a, int b) { return less(keys[size_t(a)], keys[size_t(b)]); });
     return order;
 }
 
@@ -39,15 +41,15 @@ std::vector<int> byNumber(const TConnectionList& list, bool descending, qint64 (
     return sortedOrder(keys, descending, std::less<qint64>());
 }
 
-std::vector<int> byText(const TConnectionList& list, bool descending, const QString& (*key)(const TConnection&))
+std::vector<int> byText(
+    const TConnectionList& list, bool descending, const QString& (*key)(const TConnection&))
 {
     std::vector<const QString*> keys;
     keys.reserve(size_t(list.Count()));
     for (const auto& c : list)
         keys.push_back(&key(*c));
-    return sortedOrder(keys, descending, [](const QString* a, const QString* b) {
-        return QString::compare(*a, *b, Qt::CaseInsensitive) < 0;
-    });
+    return sortedOrder(keys, descending,
+        [](const QString* a, const QString* b) { return QString::compare(*a, *b, Qt::CaseInsensitive) < 0; });
 }
 
 // Remote names compare as the user's locale orders them, ignoring case.
@@ -60,7 +62,7 @@ std::vector<int> byLocaleText(const TConnectionList& list, bool descending)
     for (const auto& c : list)
         keys.push_back(collator.sortKey(c->RemoteHost.toCaseFolded())); // not every backend folds case
     return sortedOrder(keys, descending,
-                       [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+        [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
 }
 
 } // namespace
@@ -102,7 +104,8 @@ void SortConnections(TConnectionList& list, int sortColumn)
         order = byText(list, descending, [](const TConnection& c) -> const QString& { return c.LocalHost; });
         break;
     case 10:
-        order = byText(list, descending, [](const TConnection& c) -> const QString& { return c.ProcessName; });
+        order
+            = byText(list, descending, [](const TConnection& c) -> const QString& { return c.ProcessName; });
         break;
     }
     list.Reorder(order);

@@ -11,39 +11,42 @@ using namespace Qt::StringLiterals;
 namespace WebPassword {
 namespace {
 
-constexpr int kSaltBytes = 16;
-constexpr int kKeyBytes = 32;
-constexpr int kMaxIterations = 10'000'000;
-const QString kScheme = u"pbkdf2-sha256"_s;
+    constexpr int kSaltBytes = 16;
+    constexpr int kKeyBytes = 32;
+    constexpr int kMaxIterations = 10'000'000;
+    const QString kScheme = u"pbkdf2-sha256"_s;
 
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
-}
+    bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
+    {
+        return a.size() == b.size()
+            && CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+    }
 
-struct Parsed {
-    int iterations = 0;
-    QByteArray salt;
-    QByteArray key;
-};
+    struct Parsed {
+        int iterations = 0;
+        QByteArray salt;
+        QByteArray key;
+    };
 
-bool parse(const QString& stored, Parsed& out)
-{
-    const QStringList parts = stored.split(u'$');
-    if (parts.size() != 4 || parts[0] != kScheme)
-        return false;
-    bool ok = false;
-    out.iterations = parts[1].toInt(&ok);
-    if (!ok || out.iterations < 1 || out.iterations > kMaxIterations)
-        return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() < 16 || key.decoded.size() > 64)
-        return false;
-    out.salt = salt.decoded;
-    out.key = key.decoded;
-    return true;
-}
+    bool parse(const QString& stored, Parsed& out)
+    {
+        const QStringList parts = stored.split(u'$');
+        if (parts.size() != 4 || parts[0] != kScheme)
+            return false;
+        bool ok = false;
+        out.iterations = parts[1].toInt(&ok);
+        if (!ok || out.iterations < 1 || out.iterations > kMaxIterations)
+            return false;
+        const auto salt
+            = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto key
+            = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() < 16 || key.decoded.size() > 64)
+            return false;
+        out.salt = salt.decoded;
+        out.key = key.decoded;
+        return true;
+    }
 
 } // namespace
 
@@ -52,8 +55,8 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
     QByteArray derived(keyLength, Qt::Uninitialized);
     if (keyLength <= 0 || iterations < 1
         || PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
-               reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()), iterations,
-               EVP_sha256(), keyLength, reinterpret_cast<unsigned char*>(derived.data()))
+               reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+               iterations, EVP_sha256(), keyLength, reinterpret_cast<unsigned char*>(derived.data()))
             != 1)
         return {};
     return derived;
@@ -66,7 +69,7 @@ QString hash(const QString& password, int iterations)
     const QByteArray salt(reinterpret_cast<const char*>(words), sizeof words);
     const QByteArray key = pbkdf2Sha256(password.toUtf8(), salt, iterations, kKeyBytes);
     return kScheme + u'$' + QString::number(iterations) + u'$' + QString::fromLatin1(salt.toBase64()) + u'$'
-           + QString::fromLatin1(key.toBase64());
+        + QString::fromLatin1(key.toBase64());
 }
 
 bool verify(const QString& password, const QString& stored)
@@ -74,8 +77,8 @@ bool verify(const QString& password, const QString& stored)
     Parsed parsed;
     if (!parse(stored, parsed))
         return false;
-    const QByteArray key = pbkdf2Sha256(password.toUtf8(), parsed.salt, parsed.iterations,
-                                        static_cast<int>(parsed.key.size()));
+    const QByteArray key = pbkdf2Sha256(
+        password.toUtf8(), parsed.salt, parsed.iterations, static_cast<int>(parsed.key.size()));
     return constantTimeEqual(key, parsed.key);
 }
 

@@ -15,8 +15,8 @@ QString FontToText(const TFontDesc& font)
         styles += u'u';
     if (font.strikeOut)
         styles += u's';
-    return u","_s + font.name + u',' + QString::number(font.size) + u',' + styles + u',' + ColorToString(font.color)
-           + u',' + QString::number(font.charset) + u',';
+    return u","_s + font.name + u',' + QString::number(font.size) + u',' + styles + u','
+        + ColorToString(font.color) + u',' + QString::number(font.charset) + u',';
 }
 
 bool FontFromText(TFontDesc& font, const QString& text, QString* error)

@@ -19,7 +19,8 @@ bool EnablePrivilege(const QString& privilegeName, bool enable, QString* error)
         return false;
     };
     if (privilegeName.compare(u"SeDebugPrivilege"_s, Qt::CaseInsensitive) != 0)
-        return fail(u"A required privilege is not held by the client: unknown privilege \""_s + privilegeName + u'"');
+        return fail(
+            u"A required privilege is not held by the client: unknown privilege \""_s + privilegeName + u'"');
     if (!enable) {
         if (error)
             error->clear();
@@ -35,8 +36,9 @@ bool EnablePrivilege(const QString& privilegeName, bool enable, QString* error)
             error->clear();
         return true;
     }
-    return fail(u"A required privilege is not held by the client: the program lacks "_s + missing.join(u", "_s)
-                + u". Grant them with: setcap cap_sys_ptrace,cap_dac_read_search,cap_net_admin+ep <program>"_s);
+    return fail(u"A required privilege is not held by the client: the program lacks "_s
+        + missing.join(u", "_s)
+        + u". Grant them with: setcap cap_sys_ptrace,cap_dac_read_search,cap_net_admin+ep <program>"_s);
 }
 
 bool AppendLineToFile(const QString& path, const QString& line, QString* error)

@@ -108,9 +108,15 @@ QString replaceControls(const QString& text, bool keepBreaks)
 
 } // namespace
 
-QString OneLineText(const QString& text) { return replaceControls(text, false); }
+QString OneLineText(const QString& text)
+{
+    return replaceControls(text, false);
+}
 
-QString KeepLineBreaksText(const QString& text) { return replaceControls(text, true); }
+QString KeepLineBreaksText(const QString& text)
+{
+    return replaceControls(text, true);
+}
 
 QString GetLocalHostName()
 {

@@ -12,7 +12,6 @@
 #include <limits>
 #include <optional>
 
-
 #include "framework/SaveFile.h"
 #include "framework/TextFile.h"
 #include "framework/TextChars.h"

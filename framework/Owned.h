@@ -8,8 +8,7 @@
 // returns the newest owned T still alive, and when that owner goes the one before it is current
 // again. So state lives and dies with its owner, and a new owner (one per program, one per test)
 // starts fresh with nothing to reset by hand.
-template <class T>
-class Owned final {
+template <class T> class Owned final {
 public:
     template <class... Args>
     explicit Owned(Args&&... args)
@@ -49,5 +48,5 @@ public:
 private:
     T m_object;
     Owned* m_previous;
-    static inline std::atomic<Owned*> s_current{nullptr};
+    static inline std::atomic<Owned*> s_current { nullptr };
 };

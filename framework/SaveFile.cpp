@@ -129,9 +129,8 @@ bool writeAtomically(const QString& path, const QByteArray& data, std::optional<
 
 int removeStaleTemporaries(const QStringList& targets, std::chrono::seconds minAge)
 {
-    const auto isTemplateChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    };
+    const auto isTemplateChar
+        = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
     const time_t newest = ::time(nullptr) - time_t(minAge.count());
     int removed = 0;
     for (const QString& target : targets) {

@@ -30,6 +30,7 @@ bool makePrivateFolder(const QString& path);
 // file (not a link) owned by this user and not changed for minAge, so a save under way in
 // another process is never touched. Nothing else in the folders is looked at. Gives the count
 // removed.
-int removeStaleTemporaries(const QStringList& targets, std::chrono::seconds minAge = std::chrono::seconds(60));
+int removeStaleTemporaries(
+    const QStringList& targets, std::chrono::seconds minAge = std::chrono::seconds(60));
 
 } // namespace SaveFile

@@ -16,148 +16,149 @@ namespace TextFile {
 
 namespace {
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Why a file of this kind is not read, or empty for a regular file.
-QString kindProblem(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return QString();
-    if (S_ISDIR(mode))
-        return u"it is a folder, not a file"_s;
-    if (S_ISFIFO(mode))
-        return u"it is a pipe (FIFO), not a file"_s;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return u"it is a device, not a file"_s;
-    if (S_ISSOCK(mode))
-        return u"it is a socket, not a file"_s;
-    return u"it is not a regular file"_s;
-}
-
-QString tooLarge(qint64 size, qint64 maxBytes)
-{
-    const QLocale c = QLocale::c();
-    return u"it is too large ("_s + c.toString(size) + u" bytes; at most "_s + c.toString(maxBytes)
-        + u" are read); it was left as it is"_s;
-}
-
-template <typename Result>
-Result fail(Status status, const QString& path, const QString& why)
-{
-    Result r;
-    r.status = status;
-    r.reason = u"\""_s + path + u"\" was not read: "_s + why + u'.';
-    return r;
-}
-
-void decodeLine(QByteArrayView raw, QString& out)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(raw);
-    if (utf8.hasError())
-        out += QString::fromLatin1(raw);
-    else
-        out += text;
-}
-
-// Calls f for every line of data (without its end); a final line end adds no empty line.
-template <typename F>
-void forEachLine(QByteArrayView data, F&& f)
-{
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data = data.sliced(3);
-    const qsizetype n = data.size();
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        f(data.sliced(start, end - start));
-        start = end + 1;
-        if (end < n && data[end] == '\r' && start < n && data[start] == '\n')
-            ++start;
+    QString errnoText(int error)
+    {
+        return QString::fromLocal8Bit(std::strerror(error));
     }
-}
 
-// Opens path for reading when it is a regular file (checked before and after opening, never
-// blocking). On success fd and st are set and the returned Bytes has status Loaded (no data yet);
-// otherwise fd is -1 and the Bytes says why. maxBytes < 0: no size limit.
-Bytes openRegular(const QString& path, qint64 maxBytes, int& fd, struct stat& st)
-{
-    fd = -1;
-    const QByteArray name = QFile::encodeName(path);
-    // The kind is checked before opening, so a device or a FIFO is never even opened.
-    if (::stat(name.constData(), &st) != 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR) {
-            Bytes r;
-            r.status = Status::Missing;
-            return r;
+    // Why a file of this kind is not read, or empty for a regular file.
+    QString kindProblem(mode_t mode)
+    {
+        if (S_ISREG(mode))
+            return QString();
+        if (S_ISDIR(mode))
+            return u"it is a folder, not a file"_s;
+        if (S_ISFIFO(mode))
+            return u"it is a pipe (FIFO), not a file"_s;
+        if (S_ISCHR(mode) || S_ISBLK(mode))
+            return u"it is a device, not a file"_s;
+        if (S_ISSOCK(mode))
+            return u"it is a socket, not a file"_s;
+        return u"it is not a regular file"_s;
+    }
+
+    QString tooLarge(qint64 size, qint64 maxBytes)
+    {
+        const QLocale c = QLocale::c();
+        return u"it is too large ("_s + c.toString(size) + u" bytes; at most "_s + c.toString(maxBytes)
+            + u" are read); it was left as it is"_s;
+    }
+
+    template <typename Result> Result fail(Status status, const QString& path, const QString& why)
+    {
+        Result r;
+        r.status = status;
+        r.reason = u"\""_s + path + u"\" was not read: "_s + why + u'.';
+        return r;
+    }
+
+    void decodeLine(QByteArrayView raw, QString& out)
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(raw);
+        if (utf8.hasError())
+            out += QString::fromLatin1(raw);
+        else
+            out += text;
+    }
+
+    // Calls f for every line of data (without its end); a final line end adds no empty line.
+    template <typename F> void forEachLine(QByteArrayView data, F&& f)
+    {
+        if (data.startsWith("\xEF\xBB\xBF"))
+            data = data.sliced(3);
+        const qsizetype n = data.size();
+        qsizetype start = 0;
+        while (start < n) {
+            qsizetype end = start;
+            while (end < n && data[end] != '\r' && data[end] != '\n')
+                ++end;
+            f(data.sliced(start, end - start));
+            start = end + 1;
+            if (end < n && data[end] == '\r' && start < n && data[start] == '\n')
+                ++start;
         }
-        return fail<Bytes>(Status::Unreadable, path, errnoText(error));
     }
-    if (const QString kind = kindProblem(st.st_mode); !kind.isEmpty())
-        return fail<Bytes>(Status::Refused, path, kind);
-    if (maxBytes >= 0 && st.st_size > maxBytes)
-        return fail<Bytes>(Status::Refused, path, tooLarge(st.st_size, maxBytes));
 
-    const int opened = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (opened < 0) {
-        const int error = errno;
-        if (error == ENOENT) {
-            Bytes r;
-            r.status = Status::Missing;
-            return r;
+    // Opens path for reading when it is a regular file (checked before and after opening, never
+    // blocking). On success fd and st are set and the returned Bytes has status Loaded (no data yet);
+    // otherwise fd is -1 and the Bytes says why. maxBytes < 0: no size limit.
+    Bytes openRegular(const QString& path, qint64 maxBytes, int& fd, struct stat& st)
+    {
+        fd = -1;
+        const QByteArray name = QFile::encodeName(path);
+        // The kind is checked before opening, so a device or a FIFO is never even opened.
+        if (::stat(name.constData(), &st) != 0) {
+            const int error = errno;
+            if (error == ENOENT || error == ENOTDIR) {
+                Bytes r;
+                r.status = Status::Missing;
+                return r;
+            }
+            return fail<Bytes>(Status::Unreadable, path, errnoText(error));
         }
-        return fail<Bytes>(Status::Unreadable, path, errnoText(error));
+        if (const QString kind = kindProblem(st.st_mode); !kind.isEmpty())
+            return fail<Bytes>(Status::Refused, path, kind);
+        if (maxBytes >= 0 && st.st_size > maxBytes)
+            return fail<Bytes>(Status::Refused, path, tooLarge(st.st_size, maxBytes));
+
+        const int opened = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (opened < 0) {
+            const int error = errno;
+            if (error == ENOENT) {
+                Bytes r;
+                r.status = Status::Missing;
+                return r;
+            }
+            return fail<Bytes>(Status::Unreadable, path, errnoText(error));
+        }
+        // Checked again on what was opened: the name may have been replaced in between.
+        if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode) || (maxBytes >= 0 && st.st_size > maxBytes)) {
+            const QString why
+                = !S_ISREG(st.st_mode) ? kindProblem(st.st_mode) : tooLarge(st.st_size, maxBytes);
+            ::close(opened);
+            return fail<Bytes>(
+                Status::Refused, path, why.isEmpty() ? u"it changed while being opened"_s : why);
+        }
+        fd = opened;
+        Bytes r;
+        r.status = Status::Loaded;
+        return r;
     }
-    // Checked again on what was opened: the name may have been replaced in between.
-    if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode) || (maxBytes >= 0 && st.st_size > maxBytes)) {
-        const QString why = !S_ISREG(st.st_mode) ? kindProblem(st.st_mode) : tooLarge(st.st_size, maxBytes);
-        ::close(opened);
-        return fail<Bytes>(Status::Refused, path, why.isEmpty() ? u"it changed while being opened"_s : why);
-    }
-    fd = opened;
-    Bytes r;
-    r.status = Status::Loaded;
-    return r;
-}
 
 } // namespace
 
 namespace {
 
-// Up to maxBytes of a regular file of any size: its first or its last ones.
-Bytes readPart(const QString& path, qint64 maxBytes, bool tail)
-{
-    int fd = -1;
-    struct stat st {};
-    Bytes r = openRegular(path, -1, fd, st);
-    if (fd < 0)
-        return r;
-    const qint64 start = tail ? std::max<qint64>(0, qint64(st.st_size) - maxBytes) : 0;
-    r.data.resize(qsizetype(std::min<qint64>(maxBytes, st.st_size)));
-    qint64 got = 0;
-    while (got < r.data.size()) {
-        const ssize_t n = ::pread(fd, r.data.data() + got, size_t(r.data.size() - got), off_t(start + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return fail<Bytes>(Status::Unreadable, path, errnoText(error));
+    // Up to maxBytes of a regular file of any size: its first or its last ones.
+    Bytes readPart(const QString& path, qint64 maxBytes, bool tail)
+    {
+        int fd = -1;
+        struct stat st { };
+        Bytes r = openRegular(path, -1, fd, st);
+        if (fd < 0)
+            return r;
+        const qint64 start = tail ? std::max<qint64>(0, qint64(st.st_size) - maxBytes) : 0;
+        r.data.resize(qsizetype(std::min<qint64>(maxBytes, st.st_size)));
+        qint64 got = 0;
+        while (got < r.data.size()) {
+            const ssize_t n
+                = ::pread(fd, r.data.data() + got, size_t(r.data.size() - got), off_t(start + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int error = errno;
+                ::close(fd);
+                return fail<Bytes>(Status::Unreadable, path, errnoText(error));
+            }
+            if (n == 0)
+                break;
+            got += n;
         }
-        if (n == 0)
-            break;
-        got += n;
+        ::close(fd);
+        r.data.truncate(qsizetype(got));
+        return r;
     }
-    ::close(fd);
-    r.data.truncate(qsizetype(got));
-    return r;
-}
 
 } // namespace
 
@@ -174,7 +175,7 @@ Bytes readTail(const QString& path, qint64 maxBytes)
 Bytes readBytes(const QString& path, qint64 maxBytes)
 {
     int fd = -1;
-    struct stat st {};
+    struct stat st { };
     Bytes r = openRegular(path, maxBytes, fd, st);
     if (fd < 0)
         return r;
@@ -243,7 +244,7 @@ QStringList decodeLines(QByteArrayView bytes)
 Stamp stamp(const QString& path)
 {
     Stamp s;
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return s;
     s.exists = true;
@@ -264,7 +265,7 @@ bool openForWrite(QFile& file, const QString& path, bool append, QString* reason
     };
     const QByteArray name = QFile::encodeName(path);
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0);
-    struct stat st {};
+    struct stat st { };
     if (::stat(name.constData(), &st) == 0) {
         if (const QString kind = kindProblem(st.st_mode); !kind.isEmpty())
             return refuse(kind);

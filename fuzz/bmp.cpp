@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (uint64_t(b.width) * uint64_t(b.height) > (uint64_t(1) << 20))
         return 0;
     for (ExGraph::TPixelFormat f : { ExGraph::pf1bit, ExGraph::pf4bit, ExGraph::pf8bit, ExGraph::pf24bit }) {
-        const std::vector<uint8_t> file = ExGraph::BitmapToMemoryStream(b, f, ExGraph::TReductionMethod(size % 6));
+        const std::vector<uint8_t> file
+            = ExGraph::BitmapToMemoryStream(b, f, ExGraph::TReductionMethod(size % 6));
         const ExGraph::Bitmap back = ExGraph::ReadBmp(file.data(), file.size());
         if (back.width != b.width || back.height != b.height)
             std::abort();

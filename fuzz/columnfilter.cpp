@@ -14,11 +14,11 @@ namespace {
 
 void fill(TConnectionList& list)
 {
-    const char16_t* hosts[] = {u"alpha.example", u"BETA-ab", u"", u"10.0.0.4", u"%x%"};
-    const int ports[] = {0, 80, 443, 1000, 65535};
+    const char16_t* hosts[] = { u"alpha.example", u"BETA-ab", u"", u"10.0.0.4", u"%x%" };
+    const int ports[] = { 0, 80, 443, 1000, 65535 };
     for (int i = 0; i < 5; ++i) {
         auto c = std::make_unique<TConnection>();
-        c->Key = TConnKey{quint32(i + 1), quint16(ports[i]), quint16(i)};
+        c->Key = TConnKey { quint32(i + 1), quint16(ports[i]), quint16(i) };
         c->RemoteHost = QString::fromUtf16(hosts[i]);
         c->LocalPort = ports[4 - i];
         c->RemotePort = ports[i];

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     size_t total = 0;
     DpkgDatabase::forEachListedPath(list, [&](const char* path, size_t length) {
-        if (length == 0 || path[0] != '/' || path < list.constData() || path + length > list.constData() + list.size())
+        if (length == 0 || path[0] != '/' || path < list.constData()
+            || path + length > list.constData() + list.size())
             std::abort();
         total += length;
     });

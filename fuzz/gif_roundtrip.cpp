@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pixels[i] = size > 3 ? uint8_t(data[3 + i % (size - 3)] & ((1u << bpp) - 1)) : 0;
     const std::vector<uint8_t> lzw = GifCore::EncodeLzw(pixels.data(), width, height, bpp);
     std::vector<uint8_t> back(pixels.size());
-    const GifCore::DecodeResult r =
-        GifCore::DecodeLzw(lzw.data(), lzw.size(), width, height, bpp, false, false, back.data());
+    const GifCore::DecodeResult r
+        = GifCore::DecodeLzw(lzw.data(), lzw.size(), width, height, bpp, false, false, back.data());
     if (r.corrupted || back != pixels)
         std::abort();
     return 0;

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     quint64 startTime = 0;
     QByteArray comm;
-    if (Processes::parseStat(bytes.constData(), size_t(bytes.size()), startTime, comm) && comm.size() > bytes.size())
+    if (Processes::parseStat(bytes.constData(), size_t(bytes.size()), startTime, comm)
+        && comm.size() > bytes.size())
         std::abort();
     (void)Capabilities::parseCapEff(bytes);
     (void)LocalIdentity::defaultRouteInterface(bytes);

@@ -12,25 +12,26 @@ bool same(const TRule& a, const TRule& b)
 {
     return a.ipTrig == b.ipTrig && a.hostTrig == b.hostTrig && a.prcTrig == b.prcTrig
         && a.connectionsTrig == b.connectionsTrig && a.rportTrig == b.rportTrig && a.lportTrig == b.lportTrig
-        && a.timeTrig == b.timeTrig && a.runProg == b.runProg && a.runURL == b.runURL && a.playWav == b.playWav
-        && a.msgAlertTxt == b.msgAlertTxt && a.sendEmailTo == b.sendEmailTo && a.killConn == b.killConn
-        && a.lookup == b.lookup && a.popupMsg == b.popupMsg && a.enabled == b.enabled && !b.ignored;
+        && a.timeTrig == b.timeTrig && a.runProg == b.runProg && a.runURL == b.runURL
+        && a.playWav == b.playWav && a.msgAlertTxt == b.msgAlertTxt && a.sendEmailTo == b.sendEmailTo
+        && a.killConn == b.killConn && a.lookup == b.lookup && a.popupMsg == b.popupMsg
+        && a.enabled == b.enabled && !b.ignored;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    IniFile file{QString()};
+    IniFile file { QString() };
     file.setText(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
     TRuleList first;
     LoadRulesFromIni(first, file);
     if (first.Count() != file.sections().size())
         std::abort();
-    IniFile saved{QString()};
+    IniFile saved { QString() };
     if (!SaveRulesToIni(first, saved))
         std::abort();
-    IniFile reread{QString()};
+    IniFile reread { QString() };
     reread.setText(saved.toText());
     TRuleList second;
     LoadRulesFromIni(second, reread);

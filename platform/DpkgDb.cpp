@@ -144,7 +144,8 @@ std::unordered_map<std::string, DpkgDatabase::StatusFields> DpkgDatabase::parseS
     return out;
 }
 
-void DpkgDatabase::forEachListedPath(const QByteArray& list, const std::function<void(const char*, size_t)>& f)
+void DpkgDatabase::forEachListedPath(
+    const QByteArray& list, const std::function<void(const char*, size_t)>& f)
 {
     const char* p = list.constData();
     const char* end = p + list.size();
@@ -188,9 +189,9 @@ QString DpkgDatabase::copyrightOf(const QString& package) const
     // A machine-readable file: the first Copyright line of the "Files: *" paragraph. Otherwise the
     // first line that starts with "Copyright".
     // Only its head is needed: a long licence text is not read whole.
-    return copyrightFrom(
-        TextFile::readHead(m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"), kMaxCopyrightBytes)
-            .data);
+    return copyrightFrom(TextFile::readHead(
+        m_docRoot + QLatin1Char('/') + package + QStringLiteral("/copyright"), kMaxCopyrightBytes)
+                             .data);
 }
 
 QString DpkgDatabase::copyrightFrom(const QByteArray& text)

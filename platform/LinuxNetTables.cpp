@@ -75,15 +75,16 @@ namespace {
     // The kernel walks its socket tables in the same order while no socket comes or goes, so when a
     // read gives the same endpoints in the same order as the last one, the last sorted order still
     // holds and the sort is skipped: the steady refresh of a large table pays only for the copy.
-    template <class Row>
-    void sortRows(std::vector<Row>& rows, SortState& state, std::vector<Row>& scratch)
+    template <class Row> void sortRows(std::vector<Row>& rows, SortState& state, std::vector<Row>& scratch)
     {
         state.thisRead.clear();
         for (size_t i = 0; i < rows.size(); ++i)
             state.thisRead.push_back(keyOf(rows[i], uint32_t(i)));
         const bool sameOrder = state.keys.size() == rows.size()
-            && std::equal(state.thisRead.begin(), state.thisRead.end(), state.lastRead.begin(), state.lastRead.end(),
-                [](const SortKey& a, const SortKey& b) { return a.local == b.local && a.remote == b.remote; });
+            && std::equal(state.thisRead.begin(), state.thisRead.end(), state.lastRead.begin(),
+                state.lastRead.end(), [](const SortKey& a, const SortKey& b) {
+                    return a.local == b.local && a.remote == b.remote;
+                });
         if (!sameOrder) {
             state.keys = state.thisRead;
             std::sort(state.keys.begin(), state.keys.end());

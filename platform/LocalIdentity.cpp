@@ -23,7 +23,7 @@ QString userName()
     if (size <= 0)
         size = 16384;
     QByteArray buffer(static_cast<qsizetype>(size), '\0');
-    passwd entry{};
+    passwd entry {};
     passwd* found = nullptr;
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return QString::fromLocal8Bit(found->pw_name);

@@ -81,8 +81,8 @@ namespace {
         constexpr size_t kMarkLen = sizeof kMark - 1;
         if (len <= kMarkLen || std::memcmp(link + len - kMarkLen, kMark, kMarkLen) != 0)
             return len;
-        struct stat named {};
-        struct stat running {};
+        struct stat named { };
+        struct stat running { };
         if (::stat(link, &named) == 0 && ::fstatat(pidFd, "exe", &running, 0) == 0
             && named.st_dev == running.st_dev && named.st_ino == running.st_ino)
             return len;

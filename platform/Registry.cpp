@@ -69,8 +69,9 @@ namespace {
             // Not a regular file, far too large or unreadable: left exactly as it is, and never
             // written over in this session.
             data.readOnly = true;
-            return QStringLiteral("The settings file \"%1\" cannot be read. %2 The default settings are used "
-                                  "and changes to them are not saved in this session; the file is left as it is.")
+            return QStringLiteral(
+                "The settings file \"%1\" cannot be read. %2 The default settings are used "
+                "and changes to them are not saved in this session; the file is left as it is.")
                 .arg(data.fileName, read.reason);
         }
         QString why;

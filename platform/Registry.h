@@ -32,9 +32,9 @@ enum class ValueType {
 
 struct Value {
     ValueType type = ValueType::String;
-    QString text;          // String
-    quint32 dword = 0;     // DWord
-    QByteArray binary;     // Binary
+    QString text; // String
+    quint32 dword = 0; // DWord
+    QByteArray binary; // Binary
 };
 
 // A key opened on a path of a hive. Cheap to copy; all copies see the same data.

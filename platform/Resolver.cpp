@@ -19,7 +19,8 @@ std::optional<QByteArray> reverseName(quint32 addressNetworkOrder)
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = addressNetworkOrder;
     char host[NI_MAXHOST] = {};
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD)
+    if (::getnameinfo(
+            reinterpret_cast<const sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD)
         != 0)
         return std::nullopt;
     return QByteArray(host, qsizetype(::strnlen(host, sizeof host)));

@@ -9,11 +9,11 @@ namespace WordProcessor {
 
 QString find(const QStringList& pathDirs, const QStringList& dataDirs)
 {
-    static const char16_t* const kPrograms[] = {u"libreoffice", u"soffice", u"lowriter", u"abiword",
-                                                u"calligrawords", u"wps"};
-    static const char16_t* const kDesktopFiles[] = {
-        u"libreoffice-writer.desktop", u"org.libreoffice.LibreOffice.writer.desktop", u"abiword.desktop",
-        u"org.calligra.words.desktop", u"calligrawords.desktop", u"wps-office-wps.desktop"};
+    static const char16_t* const kPrograms[]
+        = { u"libreoffice", u"soffice", u"lowriter", u"abiword", u"calligrawords", u"wps" };
+    static const char16_t* const kDesktopFiles[]
+        = { u"libreoffice-writer.desktop", u"org.libreoffice.LibreOffice.writer.desktop", u"abiword.desktop",
+              u"org.calligra.words.desktop", u"calligrawords.desktop", u"wps-office-wps.desktop" };
     for (const char16_t* program : kPrograms) {
         for (const QString& dir : pathDirs) {
             if (dir.isEmpty())

@@ -34,7 +34,10 @@ bool addressMatches(const TRule& rule, const TConnection& row)
         || row.ResolvedRemoteHost.contains(rule.ipTrig);
 }
 
-QUrl urlOf(const QString& text) { return QUrl::fromUserInput(text, QString(), QUrl::AssumeLocalFile); }
+QUrl urlOf(const QString& text)
+{
+    return QUrl::fromUserInput(text, QString(), QUrl::AssumeLocalFile);
+}
 
 // The cap on what a rule starts or opens in one check: true (and the target taken) while fewer
 // than kMaxProgramStartsPerCheck targets were taken and this one was not.
@@ -76,8 +79,8 @@ bool sendEmail(TRuleList& rules, TRule& rule, const RuleEmail& mail, RuleActions
 
 } // namespace
 
-bool RuleMatches(const TRule& rule, const TConnection& row, int hostCount, qint64 ageSecs,
-                 const QString& processName)
+bool RuleMatches(
+    const TRule& rule, const TConnection& row, int hostCount, qint64 ageSecs, const QString& processName)
 {
     if (!addressMatches(rule, row))
         return false;
@@ -203,14 +206,14 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
                 // After the other actions, so that the e-mail lists the same actions as the alert.
                 AlertActionsDone mailed = done;
                 mailed.sentEmail = true;
-                done.sentEmail = sendEmail(rules, rule, {rule, n, row, i, mailed}, actions);
+                done.sentEmail = sendEmail(rules, rule, { rule, n, row, i, mailed }, actions);
             }
             if (!rule.msgAlertTxt.isEmpty())
-                AddMessageAlert(AlertList(), rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add, nullptr, done,
-                                checkTime);
+                AddMessageAlert(AlertList(), rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add,
+                    nullptr, done, checkTime);
             else
-                AddMessageAlert(AlertList(), host + u" met rule #"_s + QString::number(n), u"/"_s, &rule, &row, i,
-                                AlertMode::Add, nullptr, done, checkTime);
+                AddMessageAlert(AlertList(), host + u" met rule #"_s + QString::number(n), u"/"_s, &rule,
+                    &row, i, AlertMode::Add, nullptr, done, checkTime);
         }
     }
 }
@@ -224,7 +227,7 @@ void CheckRules(RuleActions& actions, ConnectionEventSink& events)
 AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
 {
     if (!selected)
-        return {false, u"LV sel is nil!"_s, u"Quorvel"_s, MsgBox::kOk};
+        return { false, u"LV sel is nil!"_s, u"Quorvel"_s, MsgBox::kOk };
     auto rule = std::make_unique<TRule>();
     rule->ipTrig = RuleText::oneLine(selected->RemoteIP);
     rule->hostTrig = RuleText::oneLine(selected->RemoteHost);
@@ -234,8 +237,8 @@ AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& a
     RuleList().Add(std::move(rule));
     SaveRules();
     const ActionResult killed = actions.killSelectedRow();
-    QString text = u"Rule #"_s % QString::number(RuleList().Count() - 1) % u" has been created."_s % u"\r\n\r\n"_s
-        % u"AutoKill: "_s % host;
+    QString text = u"Rule #"_s % QString::number(RuleList().Count() - 1) % u" has been created."_s
+        % u"\r\n\r\n"_s % u"AutoKill: "_s % host;
     if (killed == ActionResult::NotAvailable)
         text += u"\r\n"_s + NotAvailableText(u"Closing the connection now"_s) + u'.';
     if (banish) {
@@ -248,5 +251,5 @@ AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& a
         else
             text += u"\r\nBanish: "_s + host;
     }
-    return {true, text, u"Rule Added"_s, MsgBox::kIconInformation};
+    return { true, text, u"Rule Added"_s, MsgBox::kIconInformation };
 }

@@ -30,8 +30,8 @@ constexpr qint64 kEmailIntervalMs = 30LL * 60 * 1000;
 
 // Whether the row meets the rule's conditions; hostCount is the number of rows whose remote
 // host name equals this row's. ageSecs: whole seconds since the row was first seen.
-bool RuleMatches(const TRule& rule, const TConnection& row, int hostCount, qint64 ageSecs,
-                 const QString& processName);
+bool RuleMatches(
+    const TRule& rule, const TConnection& row, int hostCount, qint64 ageSecs, const QString& processName);
 
 // Starts a rule's command line: split into a program and its arguments, never through a shell.
 bool RunRuleProgram(const QString& commandLine);

@@ -19,16 +19,32 @@ RulesData& current()
 
 } // namespace
 
-TRuleList& RuleList() { return current().Rules; }
-TMessageAlertList& AlertList() { return current().Alerts; }
-bool& AlertPopupPending() { return current().AlertPopupPending; }
-TRecentMessages& RecentMessages() { return current().Recent; }
-bool& LastEventWasRule() { return current().LastEventWasRule; }
+TRuleList& RuleList()
+{
+    return current().Rules;
+}
+TMessageAlertList& AlertList()
+{
+    return current().Alerts;
+}
+bool& AlertPopupPending()
+{
+    return current().AlertPopupPending;
+}
+TRecentMessages& RecentMessages()
+{
+    return current().Recent;
+}
+bool& LastEventWasRule()
+{
+    return current().LastEventWasRule;
+}
 
 TDailyLog& DailyLog()
 {
     RulesData& data = current();
-    const QString dir = data.LogDirForTesting.isEmpty() ? Paths::ExeDir() + u"Logs/"_s : data.LogDirForTesting;
+    const QString dir
+        = data.LogDirForTesting.isEmpty() ? Paths::ExeDir() + u"Logs/"_s : data.LogDirForTesting;
     if (!data.Log || QDir::cleanPath(data.Log->dir()) != QDir::cleanPath(dir)) {
         RuleActions* actions = data.Log ? data.Log->actions() : nullptr; // the new folder keeps the wiring
         data.Log = std::make_unique<TDailyLog>(dir);

@@ -8,7 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 int TMessageAlertList::Add(TMessageAlert alert)
 {
     m_items.push_back(std::move(alert));
@@ -18,8 +17,8 @@ int TMessageAlertList::Add(TMessageAlert alert)
 
 QString AlertRuleBody(int connectionIndex, const QString& host, int ruleIndex)
 {
-    return u"Connection has met rule criteria.\r\rConnection: #"_s % QString::number(connectionIndex + 1) % u" ["_s
-        % RuleText::oneLine(host) % u"]\r"_s % u"Rule: #"_s % QString::number(ruleIndex) % u'\r';
+    return u"Connection has met rule criteria.\r\rConnection: #"_s % QString::number(connectionIndex + 1)
+        % u" ["_s % RuleText::oneLine(host) % u"]\r"_s % u"Rule: #"_s % QString::number(ruleIndex) % u'\r';
 }
 
 QString AlertActionsText(const TRule& rule, int icon, const AlertActionsDone& done)
@@ -49,8 +48,8 @@ QString AlertActionsText(const TRule& rule, int icon, const AlertActionsDone& do
 }
 
 AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
-                               const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode,
-                               RuleActions* actions, const AlertActionsDone& done, const QDateTime& time)
+    const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode, RuleActions* actions,
+    const AlertActionsDone& done, const QDateTime& time)
 {
     AlertAddResult result;
     if (kind == u"%"_s)
@@ -118,20 +117,21 @@ void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int r
         return;
     const TConnection* row = conns.Items(rowIndex);
     if (row->RuleIcon == 0) {
-        const QString body =
-            u"This connection has been successfully killed because it met a rule's criteria. It will not appear in the next refresh.\r\rConnection: #"_s
+        const QString body
+            = u"This connection has been successfully killed because it met a rule's criteria. It will not appear in the next refresh.\r\rConnection: #"_s
             % QString::number(rowIndex) % u" ["_s % RuleText::oneLine(row->RemoteHost) % u"]\r"_s;
-        AddMessageAlert(AlertList(), u"Killed Connection"_s, body, nullptr, nullptr, rowIndex, AlertMode::View, &actions);
+        AddMessageAlert(
+            AlertList(), u"Killed Connection"_s, body, nullptr, nullptr, rowIndex, AlertMode::View, &actions);
         return;
     }
     if (row->RuleIcon == -1)
         return;
-    AddMessageAlert(AlertList(), u"A rule has been triggered."_s, u"%"_s, rules.FindById(row->RuleId), row, rowIndex,
-                    AlertMode::View, &actions);
+    AddMessageAlert(AlertList(), u"A rule has been triggered."_s, u"%"_s, rules.FindById(row->RuleId), row,
+        rowIndex, AlertMode::View, &actions);
 }
 
-void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key,
-                     RuleActions& actions)
+void ViewAlertForKey(
+    const TConnectionList& conns, const TRuleList& rules, const TConnKey& key, RuleActions& actions)
 {
     const int n = conns.FindConnectionByKey(key);
     if (n < 0)
@@ -139,7 +139,7 @@ void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const
     const TConnection* row = conns.Items(n);
     const QString body = AlertRuleBody(n, row->RemoteHost, row->RuleIndex);
     AddMessageAlert(AlertList(), u"A rule has been triggered."_s, body, rules.FindById(row->RuleId), row, n,
-                    AlertMode::View, &actions);
+        AlertMode::View, &actions);
 }
 
 int BeginAlertRefresh()
@@ -153,7 +153,10 @@ bool AlertWindowWanted(int addedBefore)
     return AlertList().AddedCount() != static_cast<quint32>(addedBefore) && AlertPopupPending();
 }
 
-TRule* AlertRule(const TRuleList& rules, const TMessageAlert& alert) { return rules.FindById(alert.RuleId); }
+TRule* AlertRule(const TRuleList& rules, const TMessageAlert& alert)
+{
+    return rules.FindById(alert.RuleId);
+}
 
 int AlertRowIndex(const TConnectionList& conns, const TMessageAlert& alert)
 {

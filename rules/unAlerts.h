@@ -17,15 +17,15 @@ class TRuleList;
 // positions that a refresh or the options dialog can change.
 struct TMessageAlert {
     QDateTime Time;
-    qint64 TimeTick = 0;       // monotonic ms when made: the duplicate window ignores clock changes
+    qint64 TimeTick = 0; // monotonic ms when made: the duplicate window ignores clock changes
     QString Header;
     QString Body;
     QString Actions;
     int RemotePort = 0;
     QString Host;
-    int RuleIndex = -1;        // the rule's number when the alert was made (shown in texts)
-    int ConnectionIndex = -1;  // the row's position when the alert was made (shown in texts)
-    quint64 RuleId = 0;        // the rule's in-memory id; 0 = no rule (the killed-row view)
+    int RuleIndex = -1; // the rule's number when the alert was made (shown in texts)
+    int ConnectionIndex = -1; // the row's position when the alert was made (shown in texts)
+    quint64 RuleId = 0; // the rule's in-memory id; 0 = no rule (the killed-row view)
     TConnKey Key = TConnKey::none();
     QString RemoteIP;
     bool HasConnection = false;
@@ -63,9 +63,9 @@ enum class AlertMode {
 };
 
 struct AlertAddResult {
-    bool added = false;  // a new alert was appended
-    int position = -1;   // the alert to show (-1: none, the add was dropped as a duplicate)
-    bool show = false;   // the window should show position now
+    bool added = false; // a new alert was appended
+    int position = -1; // the alert to show (-1: none, the add was dropped as a duplicate)
+    bool show = false; // the window should show position now
 };
 
 // Which of a rule's actions were carried out for the row of an alert. The kill's outcome is the
@@ -90,16 +90,16 @@ QString AlertActionsText(const TRule& rule, int icon, const AlertActionsDone& do
 // row (a view made later knows of nothing but the kill). time: the alert's time (invalid: now; a
 // rule check gives its own, read once, as reading the local time costs a file check each time).
 AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, const QString& kind,
-                               const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode,
-                               RuleActions* actions = nullptr, const AlertActionsDone& done = {},
-                               const QDateTime& time = {});
+    const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode, RuleActions* actions = nullptr,
+    const AlertActionsDone& done = {}, const QDateTime& time = {});
 
 // "View Alert" on a row of the list: icon 10 or 1 shows the rule's alert, icon 0 the killed view,
 // a row without a rule does nothing.
-void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int rowIndex, RuleActions& actions);
+void ViewAlertForRow(
+    const TConnectionList& conns, const TRuleList& rules, int rowIndex, RuleActions& actions);
 // A "View Alerts" item of the Rules menu: the row is found again by key; a row gone does nothing.
-void ViewAlertForKey(const TConnectionList& conns, const TRuleList& rules, const TConnKey& key,
-                     RuleActions& actions);
+void ViewAlertForKey(
+    const TConnectionList& conns, const TRuleList& rules, const TConnKey& key, RuleActions& actions);
 
 // The refresh's use of the alerts: at its start the pop-up flag is cleared and a mark of the
 // alerts added so far taken; at its end the window is wanted when an alert was added since (also

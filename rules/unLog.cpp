@@ -43,9 +43,15 @@ TDailyLog::TDailyLog(QString dir)
 
 TDailyLog::~TDailyLog() = default;
 
-QString TDailyLog::fileNameFor(const QDate& date) { return DateTimeText::monthDayYear(date) + u".txt"_s; }
+QString TDailyLog::fileNameFor(const QDate& date)
+{
+    return DateTimeText::monthDayYear(date) + u".txt"_s;
+}
 
-QString TDailyLog::pathFor(const QDate& date) const { return m_dir + fileNameFor(date); }
+QString TDailyLog::pathFor(const QDate& date) const
+{
+    return m_dir + fileNameFor(date);
+}
 
 bool TDailyLog::AddLogLine(const QString& text)
 {
@@ -125,7 +131,10 @@ void TDailyLog::reportFailure(const QString& path)
     Problems::report(u"Couldn't write the log file "_s + QDir::toNativeSeparators(path));
 }
 
-void TDailyLog::beginBatch() { ++m_batchDepth; }
+void TDailyLog::beginBatch()
+{
+    ++m_batchDepth;
+}
 
 void TDailyLog::endBatch()
 {

@@ -8,7 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 void TRecentMessages::add(const QString& title, const QString& timeText, const QString& text)
 {
     QString block = title % u" ["_s % timeText % u"]\r\n"_s % text % u"\r\n\r\n"_s;
@@ -50,7 +49,10 @@ void TRecentMessages::clear()
     m_length = 0;
 }
 
-QString RecentMessagesText() { return RecentMessages().text(); }
+QString RecentMessagesText()
+{
+    return RecentMessages().text();
+}
 
 void AddRecentMessage(const QString& title, const QString& text)
 {

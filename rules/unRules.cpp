@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,10 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-
 namespace {
 
-std::atomic<quint64> g_nextRuleId{1};
+std::atomic<quint64> g_nextRuleId { 1 };
 
 } // namespace
 
@@ -38,7 +36,10 @@ void TRuleList::Delete(int index)
         m_items.erase(m_items.begin() + index);
 }
 
-void TRuleList::Clear() { m_items.clear(); }
+void TRuleList::Clear()
+{
+    m_items.clear();
+}
 
 void TRuleList::Move(int from, int to)
 {
@@ -65,7 +66,10 @@ TRule* TRuleList::FindById(quint64 id) const
     return i < 0 ? nullptr : Items(i);
 }
 
-QString RulesFileName() { return Paths::ExeDir() + u"rules.dat"_s; }
+QString RulesFileName()
+{
+    return Paths::ExeDir() + u"rules.dat"_s;
+}
 
 RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName, QString* damage)
 {
@@ -207,7 +211,9 @@ bool SaveRulesToIni(const TRuleList& rules, IniFile& ini)
             ok = ini.writeString(s, key, RuleText::oneLine(value)) && ok;
         };
         auto number = [&](const QString& key, int value) { ok = ini.writeInteger(s, key, value) && ok; };
-        auto flag = [&](const QString& key, bool value) { ok = ini.writeString(s, key, value ? u"1"_s : u"0"_s) && ok; };
+        auto flag = [&](const QString& key, bool value) {
+            ok = ini.writeString(s, key, value ? u"1"_s : u"0"_s) && ok;
+        };
         text(u"ipTrig"_s, r.ipTrig);
         text(u"hostTrig"_s, r.hostTrig);
         text(u"prcTrig"_s, r.prcTrig);

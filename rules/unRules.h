@@ -71,8 +71,8 @@ private:
 TRuleList& RuleList();
 
 enum class RulesLoadResult {
-    Loaded,   // the file was read (a missing file gives an empty list)
-    Unsafe,   // refused: writable by others or owned by another user; the list is left empty
+    Loaded, // the file was read (a missing file gives an empty list)
+    Unsafe, // refused: writable by others or owned by another user; the list is left empty
     Unreadable,
 };
 

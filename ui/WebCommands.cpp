@@ -48,7 +48,8 @@ QUrl GoogleSearchUrl(const QString& base, const QString& text)
     if (base.trimmed().isEmpty())
         return {};
     return QUrl(withSlash(base.trimmed()) + u"search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q="_s + enc(text)
-                + u"&btnG=Google+Search"_s, QUrl::StrictMode);
+            + u"&btnG=Google+Search"_s,
+        QUrl::StrictMode);
 }
 
 QUrl RwhoisUrl(const QString& gateway, const QString& server, const QString& query)
@@ -56,7 +57,8 @@ QUrl RwhoisUrl(const QString& gateway, const QString& server, const QString& que
     if (gateway.trimmed().isEmpty())
         return {};
     return QUrl(withSlash(gateway.trimmed()) + u"perl/prwhois.cgi?overrideurl=1&url="_s + enc(server)
-                + u"&query="_s + enc(query), QUrl::StrictMode);
+            + u"&query="_s + enc(query),
+        QUrl::StrictMode);
 }
 
 QString RwhoisServerHint(const QString& server)
@@ -78,7 +80,7 @@ bool GoogleSearchCommand(Launcher& launcher, const std::function<void()>& minimi
     const QString caption = u"Google Search"_s;
     if (Endpoints().searchBaseUrl.trimmed().isEmpty()) {
         MsgBox::show(u"Web search is not configured (searchBaseUrl in the Endpoints settings)."_s, caption,
-                     MsgBox::kIconInformation);
+            MsgBox::kIconInformation);
         return false;
     }
     QString text;
@@ -101,7 +103,7 @@ bool RwhoisCommand(const QString& hint, const TConnection* row, Launcher& launch
     const QString caption = u"RWHOIS"_s;
     if (Endpoints().rwhoisGatewayUrl.trimmed().isEmpty()) {
         MsgBox::show(u"RWHOIS is not configured (rwhoisGatewayUrl in the Endpoints settings)."_s, caption,
-                     MsgBox::kIconInformation);
+            MsgBox::kIconInformation);
         return false;
     }
     QString server = hint;
@@ -115,7 +117,8 @@ bool RwhoisCommand(const QString& hint, const TConnection* row, Launcher& launch
         return false;
     const QUrl url = RwhoisUrl(Endpoints().rwhoisGatewayUrl, server, query);
     if (!url.isValid()) {
-        MsgBox::show(u"The RWHOIS gateway address in the settings is not valid."_s, caption, MsgBox::kIconError);
+        MsgBox::show(
+            u"The RWHOIS gateway address in the settings is not valid."_s, caption, MsgBox::kIconError);
         return false;
     }
     return openPage(url, launcher, caption);

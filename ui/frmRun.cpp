@@ -39,7 +39,7 @@ TfrmRun::TfrmRun(Launcher& launcher, QWidget* parent)
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
     ok->setEnabled(false);
     connect(cbCommand, &QComboBox::editTextChanged, ok,
-            [ok](const QString& text) { ok->setEnabled(!text.trimmed().isEmpty()); });
+        [ok](const QString& text) { ok->setEnabled(!text.trimmed().isEmpty()); });
 }
 
 QStringList TfrmRun::history() const

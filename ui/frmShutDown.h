@@ -21,7 +21,7 @@ public:
 
     QLabel* lblQuestion = nullptr;
     QRadioButton* rbPowerOff = nullptr; // "Power off" (the default)
-    QRadioButton* rbRestart = nullptr;  // "Restart"
+    QRadioButton* rbRestart = nullptr; // "Restart"
     QDialogButtonBox* buttons = nullptr;
 
     SessionPower::Action chosenAction() const;

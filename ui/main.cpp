@@ -17,8 +17,8 @@ namespace {
 const QString kTitle = u"Quorvel Professional 5.2"_s;
 } // namespace
 
-TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions, ConnectionEventSink& events,
-                   QWidget* parent)
+TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions,
+    ConnectionEventSink& events, QWidget* parent)
     : QMainWindow(parent)
     , m_table(table)
     , m_names(names)
@@ -65,7 +65,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // Closing the main window ends the program in order, after the question when the user wants one.
     if (Settings().confirmExit && !ShuttingDown()
-        && MsgBox::show(u"Exit Quorvel?"_s, u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconQuestion) != MsgBox::kIdOk) {
+        && MsgBox::show(u"Exit Quorvel?"_s, u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconQuestion)
+            != MsgBox::kIdOk) {
         event->ignore();
         return;
     }

@@ -84,7 +84,7 @@ public:
     // table: the connection table the list shows; names: port names for the list's cells;
     // actions and events: what the rules evaluated by the refresh act on. None is owned.
     TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions, ConnectionEventSink& events,
-             QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // ===== Layout and toolbar (mainToolbar.cpp) =====
@@ -172,9 +172,9 @@ public:
     bool refuseWhileRefreshing();
     // A refresh now, or right after the one under way.
     void refreshSoon();
-    void tb2Click();              // Info: the row's alert, or the connection information
-    void tb9Click();              // Net Stats: the statistics window
-    void setOnTop(bool on);       // tbOnTop
+    void tb2Click(); // Info: the row's alert, or the connection information
+    void tb9Click(); // Net Stats: the statistics window
+    void setOnTop(bool on); // tbOnTop
     void DisplayRecentMessages1Click();
     void ToggleSettingAndRefresh(bool& setting);
     void ShowToolbar1Click();
@@ -249,8 +249,8 @@ public:
     // ===== Connection commands (mainConnCommands.cpp) =====
     // The entry of the selected row, or nullptr without a selection.
     TConnection* selectedConnection() const;
-    bool tb7Click();               // Kill: closes the selected connection, refreshes, reports
-    void Killconnection1Click();   // clicks tb7
+    bool tb7Click(); // Kill: closes the selected connection, refreshes, reports
+    void Killconnection1Click(); // clicks tb7
     // After the user confirms, tries to close every connection; the number closed, -1 when cancelled.
     int Nukeconnections1Click();
     // Copy menu items: one field of the selected row to the clipboard.
@@ -355,7 +355,7 @@ signals:
 
 public:
     // ===== Timers =====
-    QTimer* refresher = nullptr;   // the 1-second countdown; refresherTag holds the seconds left
+    QTimer* refresher = nullptr; // the 1-second countdown; refresherTag holds the seconds left
     int refresherTag = 10;
     QTimer* lightsTimer = nullptr; // send/receive lights, interval ledUpdateTime (mainStatus.cpp)
     // The timer pair of the program: StopTimers/StartTimers (from any thread) end here.

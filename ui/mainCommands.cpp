@@ -220,12 +220,14 @@ void TfrmMain::PortInformation1Click()
 void TfrmMain::ClearDNSCache1Click()
 {
     // The question and the error boxes are the window's; the name cache only does the work.
-    if (MsgBox::show(clearCacheQuestion(DNSCache().count()), u"Confirm"_s, MsgBox::kYesNo | MsgBox::kIconExclamation)
+    if (MsgBox::show(
+            clearCacheQuestion(DNSCache().count()), u"Confirm"_s, MsgBox::kYesNo | MsgBox::kIconExclamation)
         != MsgBox::kIdYes)
         return;
     QString error;
     if (!ClearDNSCache(&error))
-        MsgBox::show(u"Could not write "_s + dnsCacheFile() + u": "_s + error, u"Error"_s, MsgBox::kIconError);
+        MsgBox::show(
+            u"Could not write "_s + dnsCacheFile() + u": "_s + error, u"Error"_s, MsgBox::kIconError);
 }
 
 void TfrmMain::EditDNSCache1Click()
@@ -235,10 +237,12 @@ void TfrmMain::EditDNSCache1Click()
     case CacheEditResult::Opened:
         break;
     case CacheEditResult::SaveFailed:
-        MsgBox::show(u"Could not write "_s + dnsCacheFile() + u": "_s + error, u"Error"_s, MsgBox::kIconError);
+        MsgBox::show(
+            u"Could not write "_s + dnsCacheFile() + u": "_s + error, u"Error"_s, MsgBox::kIconError);
         break;
     case CacheEditResult::OpenFailed:
-        MsgBox::show(u"Could not open "_s + dnsCacheFile() + u" in a text editor."_s, u"Error"_s, MsgBox::kIconError);
+        MsgBox::show(
+            u"Could not open "_s + dnsCacheFile() + u" in a text editor."_s, u"Error"_s, MsgBox::kIconError);
         break;
     }
 }
@@ -252,7 +256,8 @@ void TfrmMain::CopyAllClick()
 void TfrmMain::CopyHostnameClick()
 {
     if (const TConnection* c = selectedConnection())
-        QApplication::clipboard()->setText(c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost);
+        QApplication::clipboard()->setText(
+            c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost);
 }
 
 void TfrmMain::CopyIPClick()
@@ -273,7 +278,7 @@ void TfrmMain::ManualClick()
     if (!openShippedFile(u"manual.html"_s))
         MsgBox::show(u"The manual (manual.html) could not be opened: it is missing, or no program on this "
                      u"machine opens it."_s,
-                     u"Hmmm"_s, MsgBox::kIconExclamation);
+            u"Hmmm"_s, MsgBox::kIconExclamation);
 }
 
 void TfrmMain::ShowStartUpTips()

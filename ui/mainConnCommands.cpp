@@ -79,18 +79,46 @@ int TfrmMain::Nukeconnections1Click()
 {
     if (refuseWhileRefreshing())
         return -1;
-    if (MsgBox::show(NukeQuestion(), u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconExclamation) != MsgBox::kIdOk)
+    if (MsgBox::show(NukeQuestion(), u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconExclamation)
+        != MsgBox::kIdOk)
         return -1;
     WindowNukeHost host(*this);
     return NukeConnections(m_table, host);
 }
 
-void TfrmMain::Localport3Click() { copyField(*this, CopyField::LocalPort); }
-void TfrmMain::Remoteport3Click() { copyField(*this, CopyField::RemotePort); }
-void TfrmMain::Status3Click() { copyField(*this, CopyField::Status); }
-void TfrmMain::Connectiontimestamp3Click() { copyField(*this, CopyField::Timestamp); }
-void TfrmMain::Recognized3Click() { copyField(*this, CopyField::Recognized); }
-void TfrmMain::Protocol3Click() { copyField(*this, CopyField::Protocol); }
-void TfrmMain::LocalAddr3Click() { copyField(*this, CopyField::LocalAddr); }
-void TfrmMain::Age3Click() { copyField(*this, CopyField::Age); }
-void TfrmMain::Process3Click() { copyField(*this, CopyField::Process); }
+void TfrmMain::Localport3Click()
+{
+    copyField(*this, CopyField::LocalPort);
+}
+void TfrmMain::Remoteport3Click()
+{
+    copyField(*this, CopyField::RemotePort);
+}
+void TfrmMain::Status3Click()
+{
+    copyField(*this, CopyField::Status);
+}
+void TfrmMain::Connectiontimestamp3Click()
+{
+    copyField(*this, CopyField::Timestamp);
+}
+void TfrmMain::Recognized3Click()
+{
+    copyField(*this, CopyField::Recognized);
+}
+void TfrmMain::Protocol3Click()
+{
+    copyField(*this, CopyField::Protocol);
+}
+void TfrmMain::LocalAddr3Click()
+{
+    copyField(*this, CopyField::LocalAddr);
+}
+void TfrmMain::Age3Click()
+{
+    copyField(*this, CopyField::Age);
+}
+void TfrmMain::Process3Click()
+{
+    copyField(*this, CopyField::Process);
+}

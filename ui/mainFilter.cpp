@@ -23,9 +23,11 @@ namespace {
 
 const QString kFirstUseHeader = u"How to use FilterBar"_s;
 const QString kFirstUseText
-    = u"The FilterBar will filter the Connection Table based on certain criteria.Type what you want to look for "
+    = u"The FilterBar will filter the Connection Table based on certain criteria.Type what you want to look "
+      u"for "
       u"into the field for any column. These results will be shown.\r\n\r\nTo do a reverse filter and HIDE "
-      u"connections that match a certain criteria, prefix it with a percent sign: %\r\n\r\nLastly, to specify a "
+      u"connections that match a certain criteria, prefix it with a percent sign: %\r\n\r\nLastly, to "
+      u"specify a "
       u"range of ports just type the range: e.g  1000-2000"_s;
 
 // The column number (its place in the column table) of a list column, by its caption.
@@ -42,7 +44,7 @@ int columnNumberOf(const TAdvListView& lv, int column)
 bool firstUseExplained()
 {
     return SettingsReg().readBool(QString::fromUtf16(TfrmDontShowAgain::kSection),
-                                  QString::fromUtf16(TfrmDontShowAgain::kFilterBar), false);
+        QString::fromUtf16(TfrmDontShowAgain::kFilterBar), false);
 }
 
 } // namespace

@@ -78,7 +78,10 @@ public:
         , m_scale(DesignScale::factor())
     {
     }
-    int findColumn(const QString& caption) const override { return m_lv ? m_lv->ColumnIndexOfCaption(caption) : -1; }
+    int findColumn(const QString& caption) const override
+    {
+        return m_lv ? m_lv->ColumnIndexOfCaption(caption) : -1;
+    }
     int columnWidth(int index) const override
     {
         if (!m_lv)
@@ -284,5 +287,6 @@ void TfrmMain::syncSortGlyph()
     int index = -1;
     if (number > 0 && number < kColumnCount)
         index = lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(number).caption));
-    lv->SetSortIndicator(index, Settings().lastCol < 0 ? TSortDirection::sdDescending : TSortDirection::sdAscending);
+    lv->SetSortIndicator(
+        index, Settings().lastCol < 0 ? TSortDirection::sdDescending : TSortDirection::sdAscending);
 }

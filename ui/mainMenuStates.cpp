@@ -83,20 +83,22 @@ void TfrmMain::updateRowCommands(bool contextMenu)
     // The buttons: Info with a selection, Kill for an established row with a remote address.
     tb2->setEnabled(selected);
     tb7->setEnabled(remote && c->State == 5);
-    for (const char16_t* name : {u"actConnInfo", u"actLocalPortInfo", u"actRemotePortInfo", u"actProcessInfo"})
+    for (const char16_t* name :
+        { u"actConnInfo", u"actLocalPortInfo", u"actRemotePortInfo", u"actProcessInfo" })
         action(QString::fromUtf16(name))->setEnabled(selected);
     for (const char16_t* name : { u"mnuCopy", u"cmenu1Copy" })
         findChild<QMenu*>(QString::fromUtf16(name))->setEnabled(selected);
     action(u"actKill"_s)->setEnabled(tb7->isEnabled());
-    for (const char16_t* name : {u"actRecognize", u"actTraceRoute", u"actNbLookup"})
+    for (const char16_t* name : { u"actRecognize", u"actTraceRoute", u"actNbLookup" })
         action(QString::fromUtf16(name))->setEnabled(remote);
     for (const char16_t* name : { u"mnuExtKill", u"cmenu1ExtKill", u"mnuWhois", u"cmenu1Whois" })
         findChild<QMenu*>(QString::fromUtf16(name))->setEnabled(remote);
     const QString local = selected ? QString::number(c->LocalPort) : QString();
     const QString remotePort = selected ? QString::number(c->RemotePort) : QString();
-    action(u"actLocalPortInfo"_s)->setText(selected ? u"&Local Port Info ["_s + local + u']' : u"&Local Port Info"_s);
-    action(u"actRemotePortInfo"_s)->setText(selected ? u"Re&mote Port Info ["_s + remotePort + u']'
-                                                     : u"Re&mote Port Info"_s);
+    action(u"actLocalPortInfo"_s)
+        ->setText(selected ? u"&Local Port Info ["_s + local + u']' : u"&Local Port Info"_s);
+    action(u"actRemotePortInfo"_s)
+        ->setText(selected ? u"Re&mote Port Info ["_s + remotePort + u']' : u"Re&mote Port Info"_s);
 
     // View Alert: icon 10 in the Connection menu; 10, 0 or 1 in the context menu, with its separator.
     const int icon = selected ? c->RuleIcon : -1;

@@ -26,7 +26,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 QAction* TfrmMain::makeAction(const QString& name, const QString& text, const QKeySequence& shortcut)
 {
     auto* a = new QAction(text, this);
@@ -50,9 +49,9 @@ void TfrmMain::setupMenus()
 {
     // ----- File -----
     connect(makeAction(u"actRefresh"_s, u"Refresh Connections"_s, QKeySequence(Qt::CTRL | Qt::Key_R)),
-            &QAction::triggered, this, [this] { tb1Click(); });
+        &QAction::triggered, this, [this] { tb1Click(); });
     connect(makeAction(u"actRecentMessages"_s, u"Display Recent Messages"_s), &QAction::triggered, this,
-            [this] { DisplayRecentMessages1Click(); });
+        [this] { DisplayRecentMessages1Click(); });
     QAction* server = makeAction(u"actServer"_s, u"Quorvel Server"_s);
     server->setCheckable(true);
     connect(server, &QAction::triggered, this, [this] { QuorvelServer1Click(); });
@@ -61,51 +60,56 @@ void TfrmMain::setupMenus()
     makeAction(u"actNetBiosTable"_s, u"Display Local NetBIOS Table"_s); // the program shows its table
     makeAction(u"actBulkImport"_s, u"Import / Resolve bulk IP list..."_s); // the program opens its window
     connect(makeAction(u"actSaveTable"_s, u"Save Connection Table..."_s), &QAction::triggered, this,
-            [this] { Saveconnectionstofile1Click(); });
+        [this] { Saveconnectionstofile1Click(); });
     connect(makeAction(u"actPrintTable"_s, u"Print Connection Table..."_s), &QAction::triggered, this,
-            [this] { PrintConnectionTable1Click(); });
+        [this] { PrintConnectionTable1Click(); });
     connect(makeAction(u"actExit"_s, u"Exit"_s), &QAction::triggered, this, [this] { Exit1Click(); });
 
     // ----- Connection (and cmenu1) -----
     connect(makeAction(u"actViewAlert"_s, u"&View Alert"_s), &QAction::triggered, this,
-            [this] { ViewAlert1Click(); });
+        [this] { ViewAlert1Click(); });
     connect(makeAction(u"actCopyAll"_s, u"All information fields"_s), &QAction::triggered, this,
-            [this] { CopyAllClick(); });
-    connect(makeAction(u"actCopyHostname"_s, u"Hostname"_s), &QAction::triggered, this, [this] { CopyHostnameClick(); });
+        [this] { CopyAllClick(); });
+    connect(makeAction(u"actCopyHostname"_s, u"Hostname"_s), &QAction::triggered, this,
+        [this] { CopyHostnameClick(); });
     connect(makeAction(u"actCopyIP"_s, u"IP"_s), &QAction::triggered, this, [this] { CopyIPClick(); });
-    const std::pair<const char16_t*, void (TfrmMain::*)()> copies[] = {
-        {u"actCopyLocalPort", &TfrmMain::Localport3Click},   {u"actCopyRemotePort", &TfrmMain::Remoteport3Click},
-        {u"actCopyStatus", &TfrmMain::Status3Click},         {u"actCopyTimestamp", &TfrmMain::Connectiontimestamp3Click},
-        {u"actCopyRecognized", &TfrmMain::Recognized3Click}, {u"actCopyProtocol", &TfrmMain::Protocol3Click},
-        {u"actCopyLocalAddr", &TfrmMain::LocalAddr3Click},   {u"actCopyAge", &TfrmMain::Age3Click},
-        {u"actCopyProcess", &TfrmMain::Process3Click}};
-    const QString copyTexts[] = {u"Local port"_s, u"Remote port"_s, u"Status"_s,   u"Connection &timestamp"_s,
-                                 u"Recognized"_s, u"Protocol"_s,    u"Local Addr"_s, u"Age"_s, u"Process"_s};
+    const std::pair<const char16_t*, void (TfrmMain::*)()> copies[] = { { u"actCopyLocalPort",
+                                                                            &TfrmMain::Localport3Click },
+        { u"actCopyRemotePort", &TfrmMain::Remoteport3Click }, { u"actCopyStatus", &TfrmMain::Status3Click },
+        { u"actCopyTimestamp", &TfrmMain::Connectiontimestamp3Click },
+        { u"actCopyRecognized", &TfrmMain::Recognized3Click },
+        { u"actCopyProtocol", &TfrmMain::Protocol3Click },
+        { u"actCopyLocalAddr", &TfrmMain::LocalAddr3Click }, { u"actCopyAge", &TfrmMain::Age3Click },
+        { u"actCopyProcess", &TfrmMain::Process3Click } };
+    const QString copyTexts[] = { u"Local port"_s, u"Remote port"_s, u"Status"_s, u"Connection &timestamp"_s,
+        u"Recognized"_s, u"Protocol"_s, u"Local Addr"_s, u"Age"_s, u"Process"_s };
     for (size_t i = 0; i < std::size(copies); ++i) {
         const auto method = copies[i].second;
         connect(makeAction(QString::fromUtf16(copies[i].first), copyTexts[i]), &QAction::triggered, this,
-                [this, method] { (this->*method)(); });
+            [this, method] { (this->*method)(); });
     }
     connect(makeAction(u"actConnInfo"_s, u"Connection &Info..."_s, QKeySequence(Qt::CTRL | Qt::Key_I)),
-            &QAction::triggered, this, [this] { tb2Click(); });
+        &QAction::triggered, this, [this] { tb2Click(); });
     connect(makeAction(u"actProcessInfo"_s, u"&Process Info..."_s), &QAction::triggered, this,
         [this] { ProcessInfo1Click(); });
     connect(makeAction(u"actLocalPortInfo"_s, u"&Local Port Info"_s), &QAction::triggered, this,
-            [this] { LocalPortInfoClick(); });
+        [this] { LocalPortInfoClick(); });
     connect(makeAction(u"actRemotePortInfo"_s, u"Re&mote Port Info"_s), &QAction::triggered, this,
-            [this] { RemotePortInfoClick(); });
-    connect(makeAction(u"actKill"_s, u"&Kill Connection"_s, QKeySequence(Qt::CTRL | Qt::Key_K)), &QAction::triggered,
-            this, [this] { Killconnection1Click(); });
+        [this] { RemotePortInfoClick(); });
+    connect(makeAction(u"actKill"_s, u"&Kill Connection"_s, QKeySequence(Qt::CTRL | Qt::Key_K)),
+        &QAction::triggered, this, [this] { Killconnection1Click(); });
     connect(makeAction(u"actAutoKill"_s, u"Kill and add Rule to AutoKill"_s), &QAction::triggered, this,
-            [this] { ExtendedKillClick(false); });
-    connect(makeAction(u"actAutoKillBanish"_s, u"Kill and add Rule to AutoKill, plus Banish via hosts file"_s),
-            &QAction::triggered, this, [this] { ExtendedKillClick(true); });
+        [this] { ExtendedKillClick(false); });
+    connect(
+        makeAction(u"actAutoKillBanish"_s, u"Kill and add Rule to AutoKill, plus Banish via hosts file"_s),
+        &QAction::triggered, this, [this] { ExtendedKillClick(true); });
     // Ctrl+R belongs to Refresh Connections: this item only shows the text.
     connect(makeAction(u"actRecognize"_s, u"Recogni&ze as...\tCtrl+R"_s), &QAction::triggered, this,
-            [this] { RecognizeAs1Click(); });
+        [this] { RecognizeAs1Click(); });
     connect(makeAction(u"actTraceRoute"_s, u"TraceR&oute"_s), &QAction::triggered, this,
         [this] { LookupCommandClick(LookupCommand::TraceRoute); });
-    connect(makeAction(u"actWhoisAuto"_s, u"Automatic"_s), &QAction::triggered, this, [this] { WhoisAutomaticClick(); });
+    connect(makeAction(u"actWhoisAuto"_s, u"Automatic"_s), &QAction::triggered, this,
+        [this] { WhoisAutomaticClick(); });
     const std::pair<QString, LookupCommand> whoisItems[] = { { u"ARIN"_s, LookupCommand::Arin },
         { u"RIPE"_s, LookupCommand::Ripe }, { u"APNIC"_s, LookupCommand::Apnic },
         { u"NetworkSolutions"_s, LookupCommand::NetworkSolutions }, { u"Other..."_s, LookupCommand::Other } };
@@ -145,7 +149,7 @@ void TfrmMain::setupMenus()
     QAction* onTop = makeAction(u"actOnTop"_s, QString());
     filterOnTopGroup = new QActionGroup(this);
     filterOnTopGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (QAction* a : {filter, onTop}) {
+    for (QAction* a : { filter, onTop }) {
         a->setCheckable(true);
         filterOnTopGroup->addAction(a);
     }
@@ -164,59 +168,53 @@ void TfrmMain::setupMenus()
 
     // ----- Tools -----
     connect(makeAction(u"actPortInformation"_s, u"Port Information"_s, QKeySequence(Qt::CTRL | Qt::Key_P)),
-            &QAction::triggered, this, [this] { PortInformation1Click(); });
+        &QAction::triggered, this, [this] { PortInformation1Click(); });
     connect(makeAction(u"actNetStats"_s, u"Network Statistics"_s, QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, [this] { tb9Click(); });
+        &QAction::triggered, this, [this] { tb9Click(); });
     connect(makeAction(u"actLookupTools"_s, u"Lookup Tools"_s), &QAction::triggered, this,
         [this] { lookup1Click(); });
     connect(makeAction(u"actGoogle"_s, u"Google Search..."_s, QKeySequence(Qt::CTRL | Qt::Key_G)),
-            &QAction::triggered, this, [this] { GoogleSearch1Click(); });
+        &QAction::triggered, this, [this] { GoogleSearch1Click(); });
     connect(makeAction(u"actBanish"_s, u"Banish Hostname..."_s), &QAction::triggered, this,
-            [this] { BanishHostname1Click(); });
+        [this] { BanishHostname1Click(); });
     connect(makeAction(u"actTestEmail"_s, u"Send Test Email..."_s), &QAction::triggered, this,
-            [this] { SendTestEmail1Click(); });
+        [this] { SendTestEmail1Click(); });
     connect(makeAction(u"actExternalIp"_s, u"Get External IP Address"_s), &QAction::triggered, this,
         [this] { GetExternalIPAddressClick(this); });
     connect(makeAction(u"actNuke"_s, u"Nuke Connections..."_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
-            &QAction::triggered, this, [this] { Nukeconnections1Click(); });
+        &QAction::triggered, this, [this] { Nukeconnections1Click(); });
     connect(makeAction(u"actWebStatus"_s, u"Show WebServer status"_s), &QAction::triggered, this,
         [this] { webserv1Click(); });
     connect(makeAction(u"actClearCache"_s, u"Clear DNS Cache"_s), &QAction::triggered, this,
-            [this] { ClearDNSCache1Click(); });
+        [this] { ClearDNSCache1Click(); });
     connect(makeAction(u"actEditCache"_s, u"Edit DNS Cache"_s), &QAction::triggered, this,
-            [this] { EditDNSCache1Click(); });
-    connect(makeAction(u"actShutDown"_s, u"Shut Down..."_s), &QAction::triggered, this, [this] { ShutDown1Click(); });
+        [this] { EditDNSCache1Click(); });
+    connect(makeAction(u"actShutDown"_s, u"Shut Down..."_s), &QAction::triggered, this,
+        [this] { ShutDown1Click(); });
     connect(makeAction(u"actRun"_s, u"Run..."_s), &QAction::triggered, this, [this] { Run1Click(); });
     connect(makeAction(u"actOptions"_s, u"Options..."_s, QKeySequence(Qt::CTRL | Qt::Key_O)),
         &QAction::triggered, this, [this] { emit optionsRequested(kOptionsFirstPage, true); });
 
     // ----- DOS Commands -----
-    const QString dos[] = {u"Ping"_s,
-                           u"Show Computers (net view)"_s,
-                           u"Show User Accounts (net user)"_s,
-                           u"Show Local Groups (net localgroup)"_s,
-                           u"Show Workstation Stats (net statistics workstation)"_s,
-                           u"Show Workstation Config (net config workstation)"_s,
-                           u"Show Server Stats (net statistics server)"_s,
-                           u"Show Server Config (net config server)"_s,
-                           u"Netstat Components Sequence (netstat -b -v)"_s,
-                           u"Netstat Routing Table (netstat -r)"_s,
-                           u"ARP IP-To-Physical-Address Table (arp -a)"_s};
+    const QString dos[] = { u"Ping"_s, u"Show Computers (net view)"_s, u"Show User Accounts (net user)"_s,
+        u"Show Local Groups (net localgroup)"_s, u"Show Workstation Stats (net statistics workstation)"_s,
+        u"Show Workstation Config (net config workstation)"_s, u"Show Server Stats (net statistics server)"_s,
+        u"Show Server Config (net config server)"_s, u"Netstat Components Sequence (netstat -b -v)"_s,
+        u"Netstat Routing Table (netstat -r)"_s, u"ARP IP-To-Physical-Address Table (arp -a)"_s };
     for (size_t i = 0; i < std::size(dos); ++i)
         connect(makeAction(u"actDos"_s + QString::number(i + 1), dos[i]), &QAction::triggered, this,
             [this, i] { DosCommandClick(*this, ConsoleCommands::Item(i)); });
 
     // ----- Help -----
-    connect(makeAction(u"actReadme"_s, u"Readme file"_s), &QAction::triggered, this, [this] { ReadmeClick(); });
-    connect(makeAction(u"actManual"_s, u"Quorvel Manual"_s, QKeySequence(Qt::Key_F1)), &QAction::triggered, this,
-            [this] { ManualClick(); });
+    connect(
+        makeAction(u"actReadme"_s, u"Readme file"_s), &QAction::triggered, this, [this] { ReadmeClick(); });
+    connect(makeAction(u"actManual"_s, u"Quorvel Manual"_s, QKeySequence(Qt::Key_F1)), &QAction::triggered,
+        this, [this] { ManualClick(); });
     connect(makeAction(u"actTips"_s, u"Tips"_s), &QAction::triggered, this, [this] { TipsClick(); });
     // The web pages: hidden while their address is not configured.
-    const std::pair<const char16_t*, QString> pages[] = {
-        {u"actFaq", u"Frequently Asked Questions"_s},
-        {u"actHomepage", u"Quorvel Homepage"_s},
-        {u"actMakerHomepage", u"Tavmoor Software homepage"_s},
-        {u"actFeedback", u"Send Feedback to Tavmoor Software"_s}};
+    const std::pair<const char16_t*, QString> pages[] = { { u"actFaq", u"Frequently Asked Questions"_s },
+        { u"actHomepage", u"Quorvel Homepage"_s }, { u"actMakerHomepage", u"Tavmoor Software homepage"_s },
+        { u"actFeedback", u"Send Feedback to Tavmoor Software"_s } };
     for (const auto& [name, text] : pages) {
         QAction* a = makeAction(QString::fromUtf16(name), text);
         connect(a, &QAction::triggered, this, [this, a] {
@@ -226,7 +224,8 @@ void TfrmMain::setupMenus()
             // menu for the homepage and the feedback, from the Help button for the feedback only.
             const QString name = a->objectName();
             const QString menu = m_lastHelpMenu ? m_lastHelpMenu->objectName() : QString();
-            if (menu == u"mnuHelp"_s || (menu == u"trayHelp"_s && (name == u"actHomepage"_s || name == u"actFeedback"_s))
+            if (menu == u"mnuHelp"_s
+                || (menu == u"trayHelp"_s && (name == u"actHomepage"_s || name == u"actFeedback"_s))
                 || (menu == u"helppop"_s && name == u"actFeedback"_s))
                 minimizeProgram();
         });
@@ -236,7 +235,7 @@ void TfrmMain::setupMenus()
     // ----- Tray -----
     // The window comes back a moment after the tray menu closes.
     connect(makeAction(u"actRestore"_s, u"R&estore"_s), &QAction::triggered, this,
-            [this] { QTimer::singleShot(250, this, [this] { RestoreFromTray(); }); });
+        [this] { QTimer::singleShot(250, this, [this] { RestoreFromTray(); }); });
 
     buildMainMenu();
     buildPopups();
@@ -310,40 +309,50 @@ void TfrmMain::buildMainMenu()
     };
     mnuFile = bar->addMenu(u"File"_s);
     mnuFile->setObjectName(u"mnuFile"_s);
-    add(mnuFile, {u"actRefresh"_s, u"actRecentMessages"_s, QString(), u"actServer"_s, u"actRoutingTable"_s,
-                  u"actNetBiosTable"_s, u"actBulkImport"_s, QString(), u"actSaveTable"_s, u"actPrintTable"_s,
-                  QString(), u"actExit"_s}, this);
+    add(mnuFile,
+        { u"actRefresh"_s, u"actRecentMessages"_s, QString(), u"actServer"_s, u"actRoutingTable"_s,
+            u"actNetBiosTable"_s, u"actBulkImport"_s, QString(), u"actSaveTable"_s, u"actPrintTable"_s,
+            QString(), u"actExit"_s },
+        this);
     connect(mnuFile, &QMenu::aboutToShow, this, [this] { FileMenuOpen(); });
 
     mnuConnection = bar->addMenu(u"Connection"_s);
     mnuConnection->setObjectName(u"mnuConnection"_s);
     auto* copy = new QMenu(u"&Copy Connection Info"_s, this);
     copy->setObjectName(u"mnuCopy"_s);
-    add(copy, {u"actCopyAll"_s, u"actCopyHostname"_s, u"actCopyIP"_s, u"actCopyLocalPort"_s, u"actCopyRemotePort"_s,
-               u"actCopyStatus"_s, u"actCopyTimestamp"_s, u"actCopyRecognized"_s, u"actCopyProtocol"_s,
-               u"actCopyLocalAddr"_s, u"actCopyAge"_s, u"actCopyProcess"_s}, this);
+    add(copy,
+        { u"actCopyAll"_s, u"actCopyHostname"_s, u"actCopyIP"_s, u"actCopyLocalPort"_s,
+            u"actCopyRemotePort"_s, u"actCopyStatus"_s, u"actCopyTimestamp"_s, u"actCopyRecognized"_s,
+            u"actCopyProtocol"_s, u"actCopyLocalAddr"_s, u"actCopyAge"_s, u"actCopyProcess"_s },
+        this);
     copy->setDefaultAction(action(u"actCopyAll"_s));
     auto* extKill = new QMenu(u"Extended Kill"_s, this);
     extKill->setObjectName(u"mnuExtKill"_s);
-    add(extKill, {u"actAutoKill"_s, u"actAutoKillBanish"_s}, this);
+    add(extKill, { u"actAutoKill"_s, u"actAutoKillBanish"_s }, this);
     auto* whois = new QMenu(u"&WHOIS"_s, this);
     whois->setObjectName(u"mnuWhois"_s);
-    add(whois, {u"actWhoisAuto"_s, u"actWhoisARIN"_s, u"actWhoisRIPE"_s, u"actWhoisAPNIC"_s,
-                u"actWhoisNetworkSolutions"_s, u"actWhoisOther"_s}, this);
+    add(whois,
+        { u"actWhoisAuto"_s, u"actWhoisARIN"_s, u"actWhoisRIPE"_s, u"actWhoisAPNIC"_s,
+            u"actWhoisNetworkSolutions"_s, u"actWhoisOther"_s },
+        this);
     mnuConnection->addAction(action(u"actViewAlert"_s));
     mnuConnection->addMenu(copy);
-    add(mnuConnection, {u"actConnInfo"_s, u"actProcessInfo"_s, QString(), u"actLocalPortInfo"_s,
-                        u"actRemotePortInfo"_s, QString(), u"actKill"_s}, this);
+    add(mnuConnection,
+        { u"actConnInfo"_s, u"actProcessInfo"_s, QString(), u"actLocalPortInfo"_s, u"actRemotePortInfo"_s,
+            QString(), u"actKill"_s },
+        this);
     mnuConnection->addMenu(extKill);
-    add(mnuConnection, {QString(), u"actRecognize"_s, u"actTraceRoute"_s}, this);
+    add(mnuConnection, { QString(), u"actRecognize"_s, u"actTraceRoute"_s }, this);
     mnuConnection->addMenu(whois);
     mnuConnection->addAction(action(u"actNbLookup"_s));
     connect(mnuConnection, &QMenu::aboutToShow, this, [this] { ConnectionMenuOpen(); });
 
     mnuView = bar->addMenu(u"View"_s);
     mnuView->setObjectName(u"mnuView"_s);
-    add(mnuView, {u"actShowUDP"_s, u"actShowTCP"_s, u"actShortNames"_s, QString(), u"actShowFilterBar"_s,
-                  u"actShowToolbar"_s}, this);
+    add(mnuView,
+        { u"actShowUDP"_s, u"actShowTCP"_s, u"actShortNames"_s, QString(), u"actShowFilterBar"_s,
+            u"actShowToolbar"_s },
+        this);
     QMenu* buttons = mnuView->addMenu(u"Toolbar Buttons"_s);
     buttons->setObjectName(u"mnuToolbarButtons"_s);
     addToolbarButtonItems(buttons);
@@ -351,7 +360,8 @@ void TfrmMain::buildMainMenu()
     QMenu* columns = mnuView->addMenu(u"Show Columns"_s);
     columns->setObjectName(u"mnuColumns"_s);
     for (int n = 0; n < kColumnCount; ++n) {
-        QAction* item = columns->addAction(QString::fromUtf16(ColumnInfoOf(n).caption).replace(u'&', u"&&"_s));
+        QAction* item
+            = columns->addAction(QString::fromUtf16(ColumnInfoOf(n).caption).replace(u'&', u"&&"_s));
         item->setObjectName(u"col"_s + QString::number(n));
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, n](bool on) { ShowColumnClick(n, on); });
@@ -361,7 +371,7 @@ void TfrmMain::buildMainMenu()
         for (int n = 0; n < kColumnCount && n < items.size(); ++n)
             items[n]->setChecked(ColumnSettings().visible[size_t(n)]);
     });
-    add(mnuView, {QString(), u"actShowViewbar"_s, u"actShowInfoPan"_s}, this);
+    add(mnuView, { QString(), u"actShowViewbar"_s, u"actShowInfoPan"_s }, this);
     connect(mnuView, &QMenu::aboutToShow, this, [this] { ViewMenuOpen(); });
 
     mnuRules = bar->addMenu(u"Rules"_s);
@@ -373,12 +383,12 @@ void TfrmMain::buildMainMenu()
 
     mnuTools = bar->addMenu(u"Tools"_s);
     mnuTools->setObjectName(u"mnuTools"_s);
-    const QStringList tools = {u"actPortInformation"_s, u"actNetStats"_s, u"actLookupTools"_s, QString(),
-                               u"actGoogle"_s, u"actBanish"_s, u"actTestEmail"_s, u"actExternalIp"_s,
-                               u"actNuke"_s, QString(), u"actWebStatus"_s, QString(), u"actClearCache"_s,
-                               u"actEditCache"_s, QString(), u"actShutDown"_s, u"actRun"_s};
+    const QStringList tools = { u"actPortInformation"_s, u"actNetStats"_s, u"actLookupTools"_s, QString(),
+        u"actGoogle"_s, u"actBanish"_s, u"actTestEmail"_s, u"actExternalIp"_s, u"actNuke"_s, QString(),
+        u"actWebStatus"_s, QString(), u"actClearCache"_s, u"actEditCache"_s, QString(), u"actShutDown"_s,
+        u"actRun"_s };
     add(mnuTools, tools, this);
-    add(mnuTools, {QString(), u"actOptions"_s}, this);
+    add(mnuTools, { QString(), u"actOptions"_s }, this);
     // RWHOIS after Nuke, in both Tools menus (filled when they open: the servers are settings).
     mnuRwhois = new QMenu(u"RWHOIS"_s, this);
     mnuRwhois->setObjectName(u"mnuRwhois"_s);
@@ -394,20 +404,20 @@ void TfrmMain::buildMainMenu()
     mnuHelp->setObjectName(u"mnuHelp"_s);
     helppop = new QMenu(this);
     helppop->setObjectName(u"helppop"_s);
-    const QStringList help = {u"actReadme"_s, u"actManual"_s, u"actTips"_s, QString(), u"actFaq"_s,
-                              u"actHomepage"_s, u"actMakerHomepage"_s, u"actFeedback"_s, QString(), u"actAbout"_s};
+    const QStringList help = { u"actReadme"_s, u"actManual"_s, u"actTips"_s, QString(), u"actFaq"_s,
+        u"actHomepage"_s, u"actMakerHomepage"_s, u"actFeedback"_s, QString(), u"actAbout"_s };
     for (QMenu* menu : { mnuHelp, helppop }) {
         add(menu, help, this);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { helpMenuOpen(menu); });
     }
     // ----- The tray menu (ImageList1) -----
-    const QHash<QString, int> trayImages = { { u"actRestore"_s, MainImages::kRestore },
-        { u"actRefresh"_s, MainImages::kRefresh1 }, { u"actOptions"_s, MainImages::kOptions },
-        { u"actExit"_s, MainImages::kExit }, { u"actShowViewbar"_s, MainImages::kViewbar },
-        { u"trayHelp"_s, MainImages::kHelp }, { u"trayTools"_s, MainImages::kTools },
-        { u"trayViewbar"_s, MainImages::kViewbar } };
+    const QHash<QString, int> trayImages
+        = { { u"actRestore"_s, MainImages::kRestore }, { u"actRefresh"_s, MainImages::kRefresh1 },
+              { u"actOptions"_s, MainImages::kOptions }, { u"actExit"_s, MainImages::kExit },
+              { u"actShowViewbar"_s, MainImages::kViewbar }, { u"trayHelp"_s, MainImages::kHelp },
+              { u"trayTools"_s, MainImages::kTools }, { u"trayViewbar"_s, MainImages::kViewbar } };
     traypop = makePopup(u"traypop"_s, &MainImages::ImageList1(), trayImages);
-    add(traypop, {u"actRestore"_s, QString(), u"actRefresh"_s, u"actOptions"_s}, this);
+    add(traypop, { u"actRestore"_s, QString(), u"actRefresh"_s, u"actOptions"_s }, this);
     TExPopupMenu* trayHelp = makePopup(u"trayHelp"_s, &MainImages::ImageList1(), trayImages);
     trayHelp->setTitle(u"&Help"_s);
     add(trayHelp, help, this);
@@ -425,9 +435,9 @@ void TfrmMain::buildMainMenu()
     trayViewbar->setTitle(u"&Viewbar"_s);
     trayViewbar->addAction(action(u"actShowViewbar"_s));
     traypop->addMenu(trayViewbar);
-    add(traypop, {QString(), u"actExit"_s}, this);
+    add(traypop, { QString(), u"actExit"_s }, this);
     connect(traypop, &QMenu::aboutToShow, this,
-            [this] { action(u"actShowViewbar"_s)->setChecked(m_actions.viewBarOpen()); });
+        [this] { action(u"actShowViewbar"_s)->setChecked(m_actions.viewBarOpen()); });
 }
 
 TExPopupMenu* TfrmMain::makePopup(
@@ -449,15 +459,14 @@ void TfrmMain::buildPopups()
 {
     // The list's context menu (ImageList2): the Connection menu's commands, Refresh and Kill. Its
     // submenus hold the same actions as the Connection menu's, drawn as the context menu draws.
-    const QHash<QString, int> listImages
-        = { { u"actViewAlert"_s, MainImages::kRuleMet }, { u"actRefresh"_s, MainImages::kRefresh2 },
-              { u"actKill"_s, MainImages::kKill }, { u"actCopyAll"_s, MainImages::kCopy },
-              { u"actConnInfo"_s, MainImages::kInfo }, { u"actLocalPortInfo"_s, MainImages::kPort },
-              { u"actRemotePortInfo"_s, MainImages::kPort }, { u"actRecognize"_s, MainImages::kRecognize },
-              { u"actTraceRoute"_s, MainImages::kLookup }, { u"actNbLookup"_s, MainImages::kLookup },
-              { u"actAutoKill"_s, MainImages::kKill }, { u"actAutoKillBanish"_s, MainImages::kKill },
-              { u"cmenu1Copy"_s, MainImages::kCopy }, { u"cmenu1ExtKill"_s, MainImages::kKill },
-              { u"cmenu1Whois"_s, MainImages::kLookup } };
+    const QHash<QString, int> listImages = { { u"actViewAlert"_s, MainImages::kRuleMet },
+        { u"actRefresh"_s, MainImages::kRefresh2 }, { u"actKill"_s, MainImages::kKill },
+        { u"actCopyAll"_s, MainImages::kCopy }, { u"actConnInfo"_s, MainImages::kInfo },
+        { u"actLocalPortInfo"_s, MainImages::kPort }, { u"actRemotePortInfo"_s, MainImages::kPort },
+        { u"actRecognize"_s, MainImages::kRecognize }, { u"actTraceRoute"_s, MainImages::kLookup },
+        { u"actNbLookup"_s, MainImages::kLookup }, { u"actAutoKill"_s, MainImages::kKill },
+        { u"actAutoKillBanish"_s, MainImages::kKill }, { u"cmenu1Copy"_s, MainImages::kCopy },
+        { u"cmenu1ExtKill"_s, MainImages::kKill }, { u"cmenu1Whois"_s, MainImages::kLookup } };
     const auto copyOf = [this, &listImages](const char16_t* name, const char16_t* shared) {
         const auto* original = findChild<QMenu*>(QString::fromUtf16(shared));
         TExPopupMenu* menu = makePopup(QString::fromUtf16(name), &MainImages::ImageList2(), listImages);
@@ -474,7 +483,8 @@ void TfrmMain::buildPopups()
     cmenu1->addAction(action(u"actKill"_s));
     cmenu1->addSeparator();
     cmenu1->addMenu(copyOf(u"cmenu1Copy", u"mnuCopy"));
-    for (const char16_t* name : {u"actConnInfo", u"actProcessInfo", u"actLocalPortInfo", u"actRemotePortInfo"})
+    for (const char16_t* name :
+        { u"actConnInfo", u"actProcessInfo", u"actLocalPortInfo", u"actRemotePortInfo" })
         cmenu1->addAction(action(QString::fromUtf16(name)));
     cmenu1->addSeparator();
     cmenu1->addMenu(copyOf(u"cmenu1ExtKill", u"mnuExtKill"));

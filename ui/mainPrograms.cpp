@@ -122,7 +122,7 @@ void FillProgramsMenu(QMenu* menu, const QString& iniPath, Launcher& launcher, c
         const QString value = entry.value;
         const std::function<void()> minimize = hooks.minimize;
         QObject::connect(item, &QAction::triggered, menu,
-                         [value, minimize, &launcher] { RunProgramsItem(value, launcher, minimize); });
+            [value, minimize, &launcher] { RunProgramsItem(value, launcher, minimize); });
     }
     if (auto* owner = qobject_cast<TExPopupMenu*>(menu); owner && hooks.images)
         owner->SetImages(hooks.images); // the list changed: the menu measures its items again

@@ -34,7 +34,8 @@ struct ProgramsMenuHooks {
 // separator; "&Run..." ("runDialog1"). An item whose value cannot be started is disabled. A file
 // that is not the user's alone, or cannot be read, gives no items and is reported (Problems).
 // launcher must outlive the menu's actions.
-void FillProgramsMenu(QMenu* menu, const QString& iniPath, Launcher& launcher, const ProgramsMenuHooks& hooks = {});
+void FillProgramsMenu(
+    QMenu* menu, const QString& iniPath, Launcher& launcher, const ProgramsMenuHooks& hooks = {});
 
 // What clicking an item with this value does: starts it; after a URL calls minimize. A start that
 // fails is said in a message box. False when nothing was started.

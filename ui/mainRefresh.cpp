@@ -5,7 +5,6 @@
 #include <QThread>
 #include <QTimer>
 
-
 #include "controls/listview/AdvListV.h"
 #include "controls/toolbars/TBCtls.h"
 #include "core/ConnectionList.h"
@@ -66,7 +65,7 @@ void TfrmMain::tb1Click()
     m_table.RefreshConnections();
     SortConnectionList();
     showConnectionRows(); // the filters hide rows; the rules below still meet every entry
-    lv->EndUpdate();      // the rows as sorted and shown; the rules' icons follow below
+    lv->EndUpdate(); // the rows as sorted and shown; the rules' icons follow below
     CheckRules(m_actions, m_events);
 
     // Repaint (the shown rows whose texts or images changed) and selection; while the program
@@ -105,7 +104,7 @@ void TfrmMain::refresherTimer()
 {
     if (refresherTag < 7 && Settings().showCountDown)
         SetStatusText(m_table.StatusBaseText() + u"     [Refresh in "_s + QString::number(refresherTag - 1)
-                      + u" sec]"_s);
+            + u" sec]"_s);
     --refresherTag;
     if (refresherTag <= 0) {
         // A stored interval of 0 or less would never count down to a refresh: one second at least.

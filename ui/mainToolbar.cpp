@@ -77,7 +77,7 @@ void TfrmMain::setupLayout()
     toolbar->setFont(small);
 
     const auto add = [this](const QString& name, const QString& caption, const QString& hint,
-                            QStyle::StandardPixmap glyph) {
+                         QStyle::StandardPixmap glyph) {
         auto* b = new TToolbarButton(toolbar);
         b->setObjectName(name);
         b->SetCaption(caption);
@@ -110,8 +110,8 @@ void TfrmMain::setupLayout()
     tbViewbar = add(u"tbViewbar"_s, QString(), u"Minimize to Viewbar"_s, QStyle::SP_TitleBarUnshadeButton);
 
     // Each button as wide as its glyph, caption and drop-down arrow.
-    for (TToolbarButton* b : {tb4, tb2, tb1, tb3, tb5, tb6, tb7, tb8, tb9, tb10, tbPause, tb11, tbFilter, tbOnTop,
-                              tbViewbar})
+    for (TToolbarButton* b :
+        { tb4, tb2, tb1, tb3, tb5, tb6, tb7, tb8, tb9, tb10, tbPause, tb11, tbFilter, tbOnTop, tbViewbar })
         b->resize(buttonWidth(*b, b == tb5 || b == tb10), 22); // Help and Logs drop their menus
 
     // Pause: a toggle in a group of its own, hidden until the settings show it.
@@ -126,7 +126,7 @@ void TfrmMain::setupLayout()
         SetStatusText(pauseUp() ? m_table.StatusBaseText() : m_table.StatusBaseText() + u" (Paused)"_s);
     };
     // Filter and On Top: one group that may be all up (pressing one releases the other).
-    for (TToolbarButton* b : {tbFilter, tbOnTop}) {
+    for (TToolbarButton* b : { tbFilter, tbOnTop }) {
         b->SetGroupIndex(kFilterOnTopGroup);
         b->SetAllowAllUp(true);
     }
@@ -135,7 +135,7 @@ void TfrmMain::setupLayout()
     tb8->SetDropdownArrow(false);
 
     // Blue captions under the cursor while TBhighlight is on.
-    for (TToolbarButton* b : {tb1, tb2, tb3, tb4, tb5, tb6, tb7, tb8, tb9, tb10, tb11}) {
+    for (TToolbarButton* b : { tb1, tb2, tb3, tb4, tb5, tb6, tb7, tb8, tb9, tb10, tb11 }) {
         b->OnMouseEnter = [b] {
             if (Settings().TBhighlight)
                 b->SetFontColor(QColor(0, 0, 255));
@@ -213,10 +213,10 @@ bool TfrmMain::pauseVisible() const
 
 QList<QPair<QString, TToolbarButton*>> TfrmMain::toolbarButtonItems() const
 {
-    return {{u"Refresh"_s, tb1}, {u"Pause"_s, tbPause}, {u"Stay On Top"_s, tbOnTop}, {u"Filter"_s, tbFilter},
-            {u"Info"_s, tb2},    {u"Kill"_s, tb7},      {u"Lookup"_s, tb11},        {u"Tray"_s, tb3},
-            {u"Options"_s, tb4}, {u"Help"_s, tb5},      {u"Exit"_s, tb6},           {u"Programs"_s, tb8},
-            {u"Net Stats"_s, tb9}, {u"Logs"_s, tb10}};
+    return { { u"Refresh"_s, tb1 }, { u"Pause"_s, tbPause }, { u"Stay On Top"_s, tbOnTop },
+        { u"Filter"_s, tbFilter }, { u"Info"_s, tb2 }, { u"Kill"_s, tb7 }, { u"Lookup"_s, tb11 },
+        { u"Tray"_s, tb3 }, { u"Options"_s, tb4 }, { u"Help"_s, tb5 }, { u"Exit"_s, tb6 },
+        { u"Programs"_s, tb8 }, { u"Net Stats"_s, tb9 }, { u"Logs"_s, tb10 } };
 }
 
 void TfrmMain::addToolbarButtonItems(QMenu* menu)
@@ -245,7 +245,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton
-            && (watched == toolbar || (watched->parent() == toolbar && qobject_cast<TToolbarButton*>(watched)))) {
+            && (watched == toolbar
+                || (watched->parent() == toolbar && qobject_cast<TToolbarButton*>(watched)))) {
             custToolbarPop->popup(mouse->globalPosition().toPoint() - QPoint(8, 8));
             return true;
         }

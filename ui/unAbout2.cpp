@@ -153,7 +153,8 @@ QUrl TfrmAbout2::feedbackMailUrl()
     QUrl url;
     url.setScheme(u"mailto"_s);
     url.setPath(Endpoints().feedbackMail);
-    url.setQuery(u"subject="_s + QString::fromLatin1(QUrl::toPercentEncoding(u"Quorvel Professional feedback"_s)));
+    url.setQuery(
+        u"subject="_s + QString::fromLatin1(QUrl::toPercentEncoding(u"Quorvel Professional feedback"_s)));
     return url;
 }
 

@@ -68,8 +68,8 @@ void TfrmDontShowAgain::btnOKClick()
     close();
 }
 
-void ShowDontShowAgain(const QString& headerText, const QString& text, QWidget* parent,
-                       const std::function<bool()>& save)
+void ShowDontShowAgain(
+    const QString& headerText, const QString& text, QWidget* parent, const std::function<bool()>& save)
 {
     TfrmDontShowAgain form(parent);
     form.saveSettings = save;

@@ -36,4 +36,4 @@ public slots:
 
 // Shows the information box modally with that header and text (plain text); save: as saveSettings.
 void ShowDontShowAgain(const QString& header, const QString& text, QWidget* parent = nullptr,
-                       const std::function<bool()>& save = {});
+    const std::function<bool()>& save = {});

@@ -318,8 +318,8 @@ void ShowProcessDetails(const ProcessDetailEdits& edits, const ProcessDetails& d
     edits.copyright->setText(d.copyright);
     edits.internalName->setText(d.internalName);
     edits.comments->setText(d.comments);
-    for (QLineEdit* e : { edits.exeFile, edits.exePath, edits.description, edits.company, edits.productName,
-             edits.comments })
+    for (QLineEdit* e :
+        { edits.exeFile, edits.exePath, edits.description, edits.company, edits.productName, edits.comments })
         e->setCursorPosition(0);
 }
 

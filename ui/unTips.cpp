@@ -19,17 +19,24 @@ namespace {
 // The tips, one a line.
 const char16_t* const kTips[] = {
     u"You can sort the connection list by any column: click the column's header.",
-    u"Refresh Connections (Ctrl+R) reads the connection table at once instead of waiting for the next automatic refresh.",
-    u"Give an address or a host a friendly name with \"Recognize as...\": the list then shows that name for every connection to it.",
+    u"Refresh Connections (Ctrl+R) reads the connection table at once instead of waiting for the next "
+    u"automatic refresh.",
+    u"Give an address or a host a friendly name with \"Recognize as...\": the list then shows that name for "
+    u"every connection to it.",
     u"Port Information (Ctrl+P) shows what a port is used for and which trojan horses are known to use it.",
-    u"Rules can warn you, log, send an e-mail or close a connection when it matches an address, a port or a program.",
-    u"The filter bar shows only the connections whose column text contains what you type. Start the text with % to hide them instead, and type a range such as 1000-2000 in a port column.",
+    u"Rules can warn you, log, send an e-mail or close a connection when it matches an address, a port or a "
+    u"program.",
+    u"The filter bar shows only the connections whose column text contains what you type. Start the text "
+    u"with % to hide them instead, and type a range such as 1000-2000 in a port column.",
     u"Network Statistics (Ctrl+S) shows the traffic and the counters of the network protocols.",
-    u"Connection Info (Ctrl+I) shows everything known about the selected connection, including the program that owns it.",
+    u"Connection Info (Ctrl+I) shows everything known about the selected connection, including the program "
+    u"that owns it.",
     u"The log keeps a line for every new connection; choose what else it records in the Options.",
-    u"The status server lets you see the connection table from a web browser on another machine. It asks for a user name and password unless you turn that off.",
+    u"The status server lets you see the connection table from a web browser on another machine. It asks for "
+    u"a user name and password unless you turn that off.",
     u"Quorvel can start in the system tray and keep watching while you work.",
-    u"Short port names show the service name (such as http) instead of the number in the port columns; turn them on in the Options.",
+    u"Short port names show the service name (such as http) instead of the number in the port columns; turn "
+    u"them on in the Options.",
 };
 
 // The index of the tip on show is one byte.

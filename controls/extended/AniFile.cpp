@@ -14,16 +14,25 @@
 
 namespace {
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 [[noreturn]] void readError()
 {
     throw ExGraph::EReadError(QStringLiteral("Stream read error"));
 }
 
-bool isId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+bool isId(const uint8_t* p, const char* id)
+{
+    return std::memcmp(p, id, 4) == 0;
+}
 
-uint64_t padded(uint64_t size) { return size + (size & 1); }
+uint64_t padded(uint64_t size)
+{
+    return size + (size & 1);
+}
 
 // The first (up to) four bytes of a chunk as a little-endian value.
 uint32_t partialValue(const uint8_t* p, uint64_t n)
@@ -75,7 +84,8 @@ struct AniParser {
             }
             const IcoCore::Entry& chosen = dir.entries[size_t(IcoCore::ChooseEntry(dir.entries, 0))];
             if (!IcoCore::IsPngEntry(buf.data(), buf.size(), chosen))
-                IcoCore::DecodeEntry(buf.data(), buf.size(), chosen); // an image that cannot be drawn is no icon
+                IcoCore::DecodeEntry(
+                    buf.data(), buf.size(), chosen); // an image that cannot be drawn is no icon
             into.Icon().LoadFromBytes(buf.data(), buf.size());
             if (into.IsIcon) {
                 into.HotSpotX = chosen.width / 2;
@@ -158,8 +168,8 @@ struct AniParser {
                 uint8_t raw[36] = {};
                 std::memcpy(raw, body, size_t(std::min<uint64_t>(n, 36)));
                 uint32_t* fields[9] = { &img.m_header.cbSize, &img.m_header.nFrames, &img.m_header.nSteps,
-                                        &img.m_header.iWidth, &img.m_header.iHeight, &img.m_header.iBitCount,
-                                        &img.m_header.nPlanes, &img.m_header.iDispRate, &img.m_header.bfAttributes };
+                    &img.m_header.iWidth, &img.m_header.iHeight, &img.m_header.iBitCount,
+                    &img.m_header.nPlanes, &img.m_header.iDispRate, &img.m_header.bfAttributes };
                 for (int i = 0; i < 9; ++i)
                     *fields[i] = le32(raw + 4 * i);
                 if (!(img.m_header.bfAttributes & 1) || img.m_header.nSteps == 0)
@@ -256,7 +266,7 @@ void TAnimatedCursorImage::LoadFromFile(const QString& fileName)
 void TAnimatedCursorImage::SaveToStream() const
 {
     MsgBox::show(QStringLiteral("Function not yet implemented"), QCoreApplication::applicationName(),
-                 MsgBox::kOk | MsgBox::kIconInformation);
+        MsgBox::kOk | MsgBox::kIconInformation);
     throw EAbort();
 }
 
@@ -301,7 +311,8 @@ ExGraph::Bitmap TAnimatedCursorImage::FrameStrip(ExGraph::Rgb background, bool v
     const uint64_t h = uint64_t(m_frames.front().Icon().Height());
     const uint64_t stripW = vertical ? w : w * count;
     const uint64_t stripH = vertical ? h * count : h;
-    if (stripW == 0 || stripH == 0 || stripW > 65535 || stripH > 65535 || stripW * stripH > (uint64_t(1) << 26))
+    if (stripW == 0 || stripH == 0 || stripW > 65535 || stripH > 65535
+        || stripW * stripH > (uint64_t(1) << 26))
         throw ExGraph::EInvalidGraphic(QStringLiteral("Bitmap image is not valid"));
     ExGraph::Bitmap strip = ExGraph::Bitmap::rgb(int(stripW), int(stripH), background | 0xFF000000u);
     int offset = 0;
@@ -310,7 +321,8 @@ ExGraph::Bitmap TAnimatedCursorImage::FrameStrip(ExGraph::Rgb background, bool v
         const int ox = vertical ? 0 : offset, oy = vertical ? offset : 0;
         for (int y = 0; y < icon.height && oy + y < strip.height; ++y)
             for (int x = 0; x < icon.width && ox + x < strip.width; ++x)
-                strip.pixels[size_t(oy + y) * size_t(strip.width) + size_t(ox + x)] = icon.pixels[size_t(y) * size_t(icon.width) + size_t(x)];
+                strip.pixels[size_t(oy + y) * size_t(strip.width) + size_t(ox + x)]
+                    = icon.pixels[size_t(y) * size_t(icon.width) + size_t(x)];
         offset += vertical ? icon.height : icon.width;
         if (offset >= (vertical ? strip.height : strip.width))
             break;

@@ -18,7 +18,10 @@ int ScreenColorCount()
     return depth >= 16 ? 0 : 1 << depth;
 }
 
-QPixmap CreateRealSizeIcon(const TIcon& icon) { return CreateRealSizeIcon(icon, ScreenColorCount()); }
+QPixmap CreateRealSizeIcon(const TIcon& icon)
+{
+    return CreateRealSizeIcon(icon, ScreenColorCount());
+}
 
 QPixmap CreateRealSizeIcon(const TIcon& icon, int screenColors)
 {
@@ -47,7 +50,8 @@ QSize GetIconSize(const QImage& icon)
 void IconToMimeData(const TIcon& icon, QMimeData* data)
 {
     const std::vector<uint8_t>& bytes = icon.Data();
-    data->setData(kIconMimeType, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    data->setData(
+        kIconMimeType, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
     if (!icon.Empty())
         data->setImageData(CreateRealSizeIcon(icon, 0).toImage());
 }

@@ -11,15 +11,15 @@ namespace CtlUtils {
 
 namespace {
 
-QRgb rgbOf(TColor color)
-{
-    return ColorsQt::toQColor(color).rgb() & 0xFFFFFF;
-}
+    QRgb rgbOf(TColor color)
+    {
+        return ColorsQt::toQColor(color).rgb() & 0xFFFFFF;
+    }
 
-bool sameRgb(QRgb a, QRgb b)
-{
-    return (a & 0xFFFFFF) == (b & 0xFFFFFF);
-}
+    bool sameRgb(QRgb a, QRgb b)
+    {
+        return (a & 0xFFFFFF) == (b & 0xFFFFFF);
+    }
 
 } // namespace
 
@@ -62,8 +62,8 @@ TColor TransparentColorOf(const QImage& bitmap, TColor transparent)
     return transparent;
 }
 
-void StretchBitmapRectTransparent(QPainter& painter, int x, int y, int width, int height, const QImage& bitmap,
-                                  QRect src, TColor transparent)
+void StretchBitmapRectTransparent(QPainter& painter, int x, int y, int width, int height,
+    const QImage& bitmap, QRect src, TColor transparent)
 {
     if (bitmap.isNull())
         return;
@@ -95,11 +95,12 @@ void StretchBitmapRectTransparent(QPainter& painter, int x, int y, int width, in
 
 void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& bitmap, TColor transparent)
 {
-    StretchBitmapRectTransparent(painter, x, y, bitmap.width(), bitmap.height(), bitmap, bitmap.rect(), transparent);
+    StretchBitmapRectTransparent(
+        painter, x, y, bitmap.width(), bitmap.height(), bitmap, bitmap.rect(), transparent);
 }
 
-QImage CreateDisabledBitmapEx(const QImage& bitmap, TColor outline, TColor back, TColor highlight, TColor shadow,
-                              bool drawHighlight)
+QImage CreateDisabledBitmapEx(
+    const QImage& bitmap, TColor outline, TColor back, TColor highlight, TColor shadow, bool drawHighlight)
 {
     if (bitmap.isNull())
         return QImage();
@@ -134,8 +135,8 @@ QImage CreateDisabledBitmap(const QImage& bitmap, TColor outline)
     return CreateDisabledBitmapEx(bitmap, outline, clBtnFace, clBtnHighlight, clBtnShadow, true);
 }
 
-void ImageListDrawDisabled(QPainter& painter, const QImage& image, int x, int y, TColor highlight, TColor shadow,
-                           bool drawHighlight)
+void ImageListDrawDisabled(
+    QPainter& painter, const QImage& image, int x, int y, TColor highlight, TColor shadow, bool drawHighlight)
 {
     if (image.isNull())
         return;
@@ -156,8 +157,8 @@ void ImageListDrawDisabled(QPainter& painter, const QImage& image, int x, int y,
     painter.drawImage(x, y, silhouette(shadow));
 }
 
-void GradientFillRect(QPainter& painter, const QRect& rect, TColor startColor, TColor endColor, int direction,
-                      int colors)
+void GradientFillRect(
+    QPainter& painter, const QRect& rect, TColor startColor, TColor endColor, int direction, int colors)
 {
     if (rect.isEmpty())
         return;
@@ -201,7 +202,7 @@ void NotImplemented()
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
     MsgBox::show(QStringLiteral("Function not yet implemented"), QGuiApplication::applicationDisplayName(),
-                 MsgBox::kOk | MsgBox::kIconInformation);
+        MsgBox::kOk | MsgBox::kIconInformation);
     throw EAbort();
 }
 

@@ -35,28 +35,28 @@ TColor TransparentColorOf(const QImage& bitmap, TColor transparent);
 // Draws src of bitmap (a side below 1: the whole bitmap) into (x, y, width, height) (a side below 1:
 // the bitmap's size), leaving the destination visible where the bitmap has the transparent colour
 // (see TransparentColorOf). clNone draws the bitmap as it is.
-void StretchBitmapRectTransparent(QPainter& painter, int x, int y, int width, int height, const QImage& bitmap,
-                                  QRect src, TColor transparent);
+void StretchBitmapRectTransparent(QPainter& painter, int x, int y, int width, int height,
+    const QImage& bitmap, QRect src, TColor transparent);
 // The same with the bitmap's own size and whole area.
 void DrawBitmapTransparent(QPainter& painter, int x, int y, const QImage& bitmap, TColor transparent);
 
 // The embossed "disabled" look of a bitmap: a result of the same size filled with back; every pixel
 // that does not have the outline colour is painted at (1, 1) in highlight (when drawHighlight),
 // then at (0, 0) in shadow. A monochrome bitmap is turned into colour first.
-QImage CreateDisabledBitmapEx(const QImage& bitmap, TColor outline, TColor back, TColor highlight, TColor shadow,
-                              bool drawHighlight);
+QImage CreateDisabledBitmapEx(
+    const QImage& bitmap, TColor outline, TColor back, TColor highlight, TColor shadow, bool drawHighlight);
 // Back clBtnFace, shadow clBtnShadow, highlight clBtnHighlight, highlight drawn.
 QImage CreateDisabledBitmap(const QImage& bitmap, TColor outline);
 
 // Draws an image-list image (an image with alpha) as a silhouette: its opaque pixels at
 // (x + 1, y + 1) in highlight when drawHighlight, then at (x, y) in shadow.
-void ImageListDrawDisabled(QPainter& painter, const QImage& image, int x, int y, TColor highlight, TColor shadow,
-                           bool drawHighlight);
+void ImageListDrawDisabled(QPainter& painter, const QImage& image, int x, int y, TColor highlight,
+    TColor shadow, bool drawHighlight);
 
 // Fills rect with the bands of GradientBands (system colours resolved first). An empty rectangle
 // draws nothing.
-void GradientFillRect(QPainter& painter, const QRect& rect, TColor startColor, TColor endColor, int direction,
-                      int colors);
+void GradientFillRect(
+    QPainter& painter, const QRect& rect, TColor startColor, TColor endColor, int direction, int colors);
 
 // The text as it is when it fits maxWidth; else the longest head of it followed by "..." that fits,
 // or "..." alone when none does.

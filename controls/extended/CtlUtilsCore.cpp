@@ -101,7 +101,8 @@ void SplitCommandLine(const QString& text, QString& program, QString& params)
 
 namespace CtlUtils {
 
-std::vector<GradientBand> GradientBands(int extent, TColor startColor, TColor endColor, int direction, int colors)
+std::vector<GradientBand> GradientBands(
+    int extent, TColor startColor, TColor endColor, int direction, int colors)
 {
     std::vector<GradientBand> bands;
     if (extent < 1)

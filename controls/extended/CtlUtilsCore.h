@@ -59,6 +59,7 @@ struct GradientBand {
 // band size = extent div count; band i takes first + MulDiv(last - first, i, count - 1) per
 // component; the remainder at the far end is one more band in the last band's colour. A colour
 // count below 2 gives one band of the start colour; an extent below 1 gives none.
-std::vector<GradientBand> GradientBands(int extent, TColor startColor, TColor endColor, int direction, int colors);
+std::vector<GradientBand> GradientBands(
+    int extent, TColor startColor, TColor endColor, int direction, int colors);
 
 } // namespace CtlUtils

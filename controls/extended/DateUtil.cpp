@@ -6,7 +6,8 @@ namespace DateUtil {
 
 bool FourDigitYear()
 {
-    static const bool value = QLocale().dateFormat(QLocale::ShortFormat).toUpper().contains(QStringLiteral("YYYY"));
+    static const bool value
+        = QLocale().dateFormat(QLocale::ShortFormat).toUpper().contains(QStringLiteral("YYYY"));
     return value;
 }
 

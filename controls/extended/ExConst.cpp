@@ -6,11 +6,11 @@ namespace ExConst {
 
 namespace {
 
-QHash<int, QCursor>& cursors()
-{
-    static QHash<int, QCursor> map;
-    return map;
-}
+    QHash<int, QCursor>& cursors()
+    {
+        static QHash<int, QCursor> map;
+        return map;
+    }
 
 } // namespace
 

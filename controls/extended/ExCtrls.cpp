@@ -132,7 +132,8 @@ bool TExSpeedButton::inside(QPoint pos) const
     return pos.x() >= 0 && pos.x() < width() && pos.y() >= 0 && pos.y() <= height();
 }
 
-QPoint TExSpeedButton::MenuPointFor(TExDropDownMenuPos position, TPopupAlignment align, QSize size, bool hasMenu)
+QPoint TExSpeedButton::MenuPointFor(
+    TExDropDownMenuPos position, TPopupAlignment align, QSize size, bool hasMenu)
 {
     if (!hasMenu)
         return QPoint(0, 0);
@@ -313,7 +314,7 @@ void TExSpeedButton::setMouseIn(bool in)
 void TExSpeedButton::UpdateTracking()
 {
     const bool over = isEnabled() && isVisible() && CtlUtils::IsForegroundTask()
-                      && QApplication::widgetAt(QCursor::pos()) == this;
+        && QApplication::widgetAt(QCursor::pos()) == this;
     setMouseIn(over);
 }
 
@@ -344,7 +345,7 @@ void TExSpeedButton::changeEvent(QEvent* event)
         // Build the image the new look needs before it is painted.
         m_glyph.StateImage(!isEnabled() ? TExButtonState::rbsDisabled
                                         : (m_flat ? TExButtonState::rbsInactive : TExButtonState::rbsUp),
-                           palette());
+            palette());
         UpdateTracking();
         update();
         break;

@@ -98,8 +98,9 @@ public:
     void Invalidate();
 
     // Draws glyph, caption and (when mark) the drop-down mark into client; returns where they went.
-    ExCtrls::ButtonLayout Draw(QPainter& painter, const QRect& client, const QString& caption, TButtonLayout layout,
-                               int margin, int spacing, TExButtonState state, bool mark, const QPalette& palette);
+    ExCtrls::ButtonLayout Draw(QPainter& painter, const QRect& client, const QString& caption,
+        TButtonLayout layout, int margin, int spacing, TExButtonState state, bool mark,
+        const QPalette& palette);
 
     // Raised when the strip or the section count changed.
     std::function<void()> OnChange;

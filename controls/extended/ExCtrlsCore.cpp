@@ -6,10 +6,10 @@ namespace ExCtrls {
 
 namespace {
 
-bool isHorizontal(TButtonLayout layout)
-{
-    return layout == TButtonLayout::blGlyphLeft || layout == TButtonLayout::blGlyphRight;
-}
+    bool isHorizontal(TButtonLayout layout)
+    {
+        return layout == TButtonLayout::blGlyphLeft || layout == TButtonLayout::blGlyphRight;
+    }
 
 } // namespace
 
@@ -34,7 +34,7 @@ QSize TextRoom(QSize client, QSize glyph, int margin, int spacing, TButtonLayout
 }
 
 ButtonLayout CalcButtonLayout(const QRect& client, QSize glyph, QSize textSize, int margin, int spacing,
-                              TButtonLayout layout, bool mark)
+    TButtonLayout layout, bool mark)
 {
     const bool horizontal = isHorizontal(layout);
     const int W = client.width();
@@ -121,7 +121,8 @@ std::vector<FrameStep> ButtonFrames(bool pressed, bool newLook, bool flat)
         if (newLook)
             return { { K::Frame3D, clBtnHighlight, clBtnShadow } };
         if (!flat)
-            return { { K::Frame3D, clWindowFrame, clWindowFrame }, { K::Frame3D, clBtnHighlight, clBtnShadow } };
+            return { { K::Frame3D, clWindowFrame, clWindowFrame },
+                { K::Frame3D, clBtnHighlight, clBtnShadow } };
         return { { K::Frame3D, clBtnHighlight, clWindowFrame } };
     }
     if (newLook) {

@@ -65,16 +65,16 @@ constexpr int GrayLevel(int r, int g, int b)
 QSize TextRoom(QSize client, QSize glyph, int margin, int spacing, TButtonLayout layout, bool mark);
 
 struct ButtonLayout {
-    QPoint glyph;    // top-left of the glyph image
-    QRect text;      // the caption's box (without the mark's room)
-    QPoint mark;     // the mark's anchor: its widest row is mark.y() - 1, starting at mark.x()
+    QPoint glyph; // top-left of the glyph image
+    QRect text; // the caption's box (without the mark's room)
+    QPoint mark; // the mark's anchor: its widest row is mark.y() - 1, starting at mark.x()
     bool operator==(const ButtonLayout&) const = default;
 };
 
 // Places glyph, caption and mark in client. glyph is the glyph image's size (0 x 0 for none);
 // textSize the caption's measured size, already limited to TextRoom (0 x 0 for no caption).
 ButtonLayout CalcButtonLayout(const QRect& client, QSize glyph, QSize textSize, int margin, int spacing,
-                              TButtonLayout layout, bool mark);
+    TButtonLayout layout, bool mark);
 
 // One step of a button frame: a one-pixel 3-D frame (top and left in topLeft, bottom and right in
 // bottomRight) that shrinks the rectangle by one, or the old look's pressed shadow line down the

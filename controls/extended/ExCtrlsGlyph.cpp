@@ -209,8 +209,8 @@ QImage TExButtonGlyph::buildImage(TExButtonState state, const QPalette& palette)
     const QColor face = palette.color(QPalette::Button);
     if (state == TExButtonState::rbsDisabled && !own) {
         QImage embossed = CtlUtils::CreateDisabledBitmapEx(section, m_transparent, ColorsQt::fromQColor(face),
-                                                           ColorsQt::fromQColor(palette.color(QPalette::Light)),
-                                                           ColorsQt::fromQColor(palette.color(QPalette::Dark)), true)
+            ColorsQt::fromQColor(palette.color(QPalette::Light)),
+            ColorsQt::fromQColor(palette.color(QPalette::Dark)), true)
                               .convertToFormat(QImage::Format_ARGB32);
         maskColor(embossed, face.rgb());
         return embossed;
@@ -246,8 +246,7 @@ QPixmap TExButtonGlyph::StateImage(TExButtonState state, const QPalette& palette
 }
 
 ExCtrls::ButtonLayout TExButtonGlyph::Draw(QPainter& painter, const QRect& client, const QString& caption,
-                                           TButtonLayout layout, int margin, int spacing, TExButtonState state,
-                                           bool mark, const QPalette& palette)
+    TButtonLayout layout, int margin, int spacing, TExButtonState state, bool mark, const QPalette& palette)
 {
     const QSize glyphSize = GlyphSize();
     const QFontMetrics metrics(painter.font());
@@ -261,8 +260,8 @@ ExCtrls::ButtonLayout TExButtonGlyph::Draw(QPainter& painter, const QRect& clien
         const QRect bounds = metrics.boundingRect(QRect(0, 0, room.width(), 0x7FFF), flags, text);
         textSize = QSize(std::min(bounds.width(), room.width()), std::min(bounds.height(), room.height()));
     }
-    const ExCtrls::ButtonLayout where =
-        ExCtrls::CalcButtonLayout(client, glyphSize, textSize, margin, spacing, layout, mark);
+    const ExCtrls::ButtonLayout where
+        = ExCtrls::CalcButtonLayout(client, glyphSize, textSize, margin, spacing, layout, mark);
 
     if (!m_strip.isNull())
         painter.drawPixmap(where.glyph, StateImage(state, palette));

@@ -4,7 +4,6 @@
 
 #include "controls/extended/AniFile.h"
 
-
 using ExGraph::Rgb;
 
 bool& GIFTolerateErrors()
@@ -22,10 +21,14 @@ ExGraph::TReductionMethod& GIFReductionMethod()
 TGIFExtensionKind ExtensionKind(const TExtension& extension)
 {
     switch (extension.label) {
-    case GifCore::kLabelGraphicControl: return gxGraphicControl;
-    case GifCore::kLabelPlainText: return gxPlainText;
-    case GifCore::kLabelApplication: return gxApplication;
-    default: return gxComment;
+    case GifCore::kLabelGraphicControl:
+        return gxGraphicControl;
+    case GifCore::kLabelPlainText:
+        return gxPlainText;
+    case GifCore::kLabelApplication:
+        return gxApplication;
+    default:
+        return gxComment;
     }
 }
 
@@ -37,7 +40,10 @@ TGIFFrame::TGIFFrame(TGIFImage* owner)
 {
 }
 
-const ExGraph::Bitmap& TGIFFrame::Bitmap() { return m_owner->DecodeFrame(*this); }
+const ExGraph::Bitmap& TGIFFrame::Bitmap()
+{
+    return m_owner->DecodeFrame(*this);
+}
 
 void TGIFFrame::Clear()
 {
@@ -332,14 +338,14 @@ const ExGraph::Bitmap& TGIFImage::DecodeFrame(TGIFFrame& frame)
     } else {
         GifCore::Fail(GifCore::kWrongColors);
     }
-    const std::vector<Rgb>& table = frame.LocalColorTable || m_data->colorTable.empty() ? item.colorTable : m_data->colorTable;
+    const std::vector<Rgb>& table
+        = frame.LocalColorTable || m_data->colorTable.empty() ? item.colorTable : m_data->colorTable;
     std::vector<Rgb> palette(size_t(1) << depth, ExGraph::MakeRgb(128, 128, 128));
     std::copy_n(table.begin(), std::min(table.size(), palette.size()), palette.begin());
     ExGraph::Bitmap b = ExGraph::Bitmap::indexed(item.width, item.height, format, std::move(palette));
     if (!item.data.empty() || b.indexes.size() > 0) {
-        const GifCore::DecodeResult r = GifCore::DecodeLzw(item.data.data(), item.data.size(), item.width, item.height,
-                                                           bpp, frame.Interlaced, TolerateErrors, b.indexes.data(),
-                                                           OnProgress);
+        const GifCore::DecodeResult r = GifCore::DecodeLzw(item.data.data(), item.data.size(), item.width,
+            item.height, bpp, frame.Interlaced, TolerateErrors, b.indexes.data(), OnProgress);
         frame.Corrupted = frame.Corrupted || r.corrupted;
     }
     frame.m_bitmap = std::move(b);
@@ -361,7 +367,8 @@ void TGIFImage::encode(TGIFFrame& frame, bool isFirst)
         item->colorTable.resize(room, 0);
         indexes = b.indexes;
     } else {
-        const ExGraph::Reduced r = ExGraph::ReduceColors(b, frame.GrayScale ? ExGraph::rmGrayscale : ReductionMethod);
+        const ExGraph::Reduced r
+            = ExGraph::ReduceColors(b, frame.GrayScale ? ExGraph::rmGrayscale : ReductionMethod);
         item->colorTable.assign(r.palette.begin(), r.palette.end());
         indexes = r.indexes;
     }
@@ -372,7 +379,8 @@ void TGIFImage::encode(TGIFFrame& frame, bool isFirst)
         // A bitmap too large for a GIF frame.
         GifCore::Fail(GifCore::kEncodingError);
     }
-    item->data = GifCore::EncodeLzw(indexes.data(), item->width, item->height, item->bitsPerPixel, OnProgress);
+    item->data
+        = GifCore::EncodeLzw(indexes.data(), item->width, item->height, item->bitsPerPixel, OnProgress);
     frame.Interlaced = false;
     frame.m_fileTransparentIndex = -1;
     if (isFirst && m_data->colorTable.empty()) {

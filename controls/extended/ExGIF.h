@@ -15,7 +15,7 @@ class TAnimatedCursorImage;
 //
 // The unit-wide settings below are defaults copied into each image when it is made; change them
 // on the GUI thread only. Each image can change its own copy.
-bool& GIFTolerateErrors();                     // default true
+bool& GIFTolerateErrors(); // default true
 ExGraph::TReductionMethod& GIFReductionMethod(); // default rmPopularity
 
 // The global part of a GIF, shared between copies of an image.

@@ -56,7 +56,8 @@ bool LoadFromMimeData(TGIFImage& image, const QMimeData* data)
         return false;
     if (data->hasFormat(kGifImageMimeType)) {
         const QByteArray bytes = data->data(kGifImageMimeType);
-        image.LoadFromFormData(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), false);
+        image.LoadFromFormData(
+            reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), false);
         image.SetFrameIndex(0);
         return true;
     }

@@ -3,7 +3,6 @@
 
 #include "controls/extended/ExGIF.h"
 
-
 using ExGraph::Rgb;
 
 namespace {
@@ -16,7 +15,10 @@ int firstIndexOf(const std::vector<Rgb>& table, Rgb color)
     return -1;
 }
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 } // namespace
 
@@ -59,7 +61,7 @@ std::vector<uint8_t> TGIFImage::SaveToBytes()
         const std::vector<Rgb>& table = f.LocalColorTable ? item.colorTable : m_data->colorTable;
         // Graphic control: made when the frame has a delay, a transparent colour or a disposal.
         auto gce = std::find_if(f.Extensions.begin(), f.Extensions.end(),
-                                [](const TExtension& e) { return e.label == GifCore::kLabelGraphicControl; });
+            [](const TExtension& e) { return e.label == GifCore::kLabelGraphicControl; });
         if (gce == f.Extensions.end() && (f.Delay != 0 || f.TransparentColor || f.Disposal != 0)) {
             f.Extensions.insert(f.Extensions.begin(), TExtension { GifCore::kLabelGraphicControl, {}, {} });
             gce = f.Extensions.begin();
@@ -70,7 +72,8 @@ std::vector<uint8_t> TGIFImage::SaveToBytes()
                 // The index read from the file stays while the frame is unchanged, so that a table
                 // holding the colour twice keeps its transparent entry.
                 if (f.m_fileTransparentIndex >= 0 && size_t(f.m_fileTransparentIndex) < table.size()
-                    && (table[size_t(f.m_fileTransparentIndex)] & 0xFFFFFF) == (*f.TransparentColor & 0xFFFFFF))
+                    && (table[size_t(f.m_fileTransparentIndex)] & 0xFFFFFF)
+                        == (*f.TransparentColor & 0xFFFFFF))
                     index = f.m_fileTransparentIndex;
                 else
                     index = firstIndexOf(table, *f.TransparentColor);
@@ -82,13 +85,13 @@ std::vector<uint8_t> TGIFImage::SaveToBytes()
             gce->blocks.clear();
         }
         f.Extensions.erase(std::remove_if(f.Extensions.begin(), f.Extensions.end(),
-                                          [](const TExtension& e) {
-                                              if (e.label != GifCore::kLabelComment)
-                                                  return false;
-                                              return std::all_of(e.blocks.begin(), e.blocks.end(),
-                                                                 [](const std::string& s) { return s.empty(); });
-                                          }),
-                           f.Extensions.end());
+                               [](const TExtension& e) {
+                                   if (e.label != GifCore::kLabelComment)
+                                       return false;
+                                   return std::all_of(e.blocks.begin(), e.blocks.end(),
+                                       [](const std::string& s) { return s.empty(); });
+                               }),
+            f.Extensions.end());
         if (!f.Extensions.empty())
             doc.revision = 2;
         GifCore::Frame df;
@@ -152,12 +155,19 @@ int TGIFImage::Height()
     return DecodeFrame(*m_frames[size_t(m_current)]).height;
 }
 
-void TGIFImage::SetWidth(int) { GifCore::Fail(GifCore::kCannotResize); }
-void TGIFImage::SetHeight(int) { GifCore::Fail(GifCore::kCannotResize); }
+void TGIFImage::SetWidth(int)
+{
+    GifCore::Fail(GifCore::kCannotResize);
+}
+void TGIFImage::SetHeight(int)
+{
+    GifCore::Fail(GifCore::kCannotResize);
+}
 
 bool TGIFImage::Transparent() const
 {
-    return std::any_of(m_frames.begin(), m_frames.end(), [](const auto& f) { return f->TransparentColor.has_value(); });
+    return std::any_of(
+        m_frames.begin(), m_frames.end(), [](const auto& f) { return f->TransparentColor.has_value(); });
 }
 
 void TGIFImage::SetComment(std::vector<std::string> lines)

@@ -58,10 +58,22 @@ int PixelFormatToColors(TPixelFormat format);
 
 // Colours are 0xAARRGGBB (the layout of QRgb).
 using Rgb = uint32_t;
-constexpr Rgb MakeRgb(int r, int g, int b) { return 0xFF000000u | (Rgb(r & 0xFF) << 16) | (Rgb(g & 0xFF) << 8) | Rgb(b & 0xFF); }
-constexpr int RedOf(Rgb c) { return int((c >> 16) & 0xFF); }
-constexpr int GreenOf(Rgb c) { return int((c >> 8) & 0xFF); }
-constexpr int BlueOf(Rgb c) { return int(c & 0xFF); }
+constexpr Rgb MakeRgb(int r, int g, int b)
+{
+    return 0xFF000000u | (Rgb(r & 0xFF) << 16) | (Rgb(g & 0xFF) << 8) | Rgb(b & 0xFF);
+}
+constexpr int RedOf(Rgb c)
+{
+    return int((c >> 16) & 0xFF);
+}
+constexpr int GreenOf(Rgb c)
+{
+    return int((c >> 8) & 0xFF);
+}
+constexpr int BlueOf(Rgb c)
+{
+    return int(c & 0xFF);
+}
 
 // A bitmap with top-down rows. Indexed formats (1, 4, 8 bit) keep one palette index per pixel in
 // indexes; the others keep one colour per pixel in pixels (alpha ignored except for pf32bit).

@@ -6,10 +6,10 @@ namespace ExGraph {
 
 namespace {
 
-QByteArray toBytes(const std::vector<uint8_t>& v)
-{
-    return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
-}
+    QByteArray toBytes(const std::vector<uint8_t>& v)
+    {
+        return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
+    }
 
 } // namespace
 
@@ -64,7 +64,8 @@ QImage ImageFromBitmap(const Bitmap& bitmap)
             std::copy_n(bitmap.indexes.begin() + ptrdiff_t(y) * w, w, image.scanLine(y));
         if (bitmap.format == pf1bit)
             return image.convertToFormat(QImage::Format_Mono, table);
-        image.setText(QStringLiteral("bits"), bitmap.format == pf4bit ? QStringLiteral("4") : QStringLiteral("8"));
+        image.setText(
+            QStringLiteral("bits"), bitmap.format == pf4bit ? QStringLiteral("4") : QStringLiteral("8"));
         return image;
     }
     const bool alpha = bitmap.format == pf32bit;

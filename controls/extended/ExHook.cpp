@@ -28,8 +28,8 @@ void reportException(const QString& message)
 }
 
 // Runs one handler; an exception goes to the application's handler (the silent abort quietly).
-void callHandler(const TExWindowHook::HookMessageEvent& handler, TExWindowHook* hook, QEvent* event, bool& result,
-                 bool& handled)
+void callHandler(const TExWindowHook::HookMessageEvent& handler, TExWindowHook* hook, QEvent* event,
+    bool& result, bool& handled)
 {
     try {
         handler(hook, event, result, handled);

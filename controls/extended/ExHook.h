@@ -32,7 +32,8 @@ class TExWindowHook final : public QObject {
 
 public:
     // result: the value of the widget's own event() (false before it ran); handled: stop.
-    using HookMessageEvent = std::function<void(TExWindowHook* sender, QEvent* event, bool& result, bool& handled)>;
+    using HookMessageEvent
+        = std::function<void(TExWindowHook* sender, QEvent* event, bool& result, bool& handled)>;
 
     // Created active, with no widget. The owner deletes it (it is its QObject parent).
     explicit TExWindowHook(QObject* owner = nullptr);

@@ -24,7 +24,7 @@ public:
     }
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
-                           const QWidget* widget) const override
+        const QWidget* widget) const override
     {
         if (type == CT_MenuItem && widget == m_menu && m_menu->m_ownerDraw && m_menu->m_current)
             return m_menu->MeasureItem(m_menu->m_current);
@@ -32,7 +32,7 @@ public:
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override
+        const QWidget* widget) const override
     {
         if (element == CE_MenuItem && widget == m_menu && m_menu->m_ownerDraw && m_menu->m_current) {
             m_menu->DrawMenuItem(*painter, m_menu->m_current, option->rect);
@@ -289,7 +289,7 @@ TMenuItemStates TExPopupMenu::stateOf(const QAction* action) const
 }
 
 void TExPopupMenu::itemParams(QAction* action, TMenuItemStates state, QFont& font, TColor& background,
-                              TMenuGlyph& glyph, int& numGlyphs)
+    TMenuGlyph& glyph, int& numGlyphs)
 {
     if (OnGetItemParams)
         OnGetItemParams(this, action, state, font, background, glyph, numGlyphs);

@@ -76,10 +76,11 @@ class TExPopupMenu final : public QMenu {
 
 public:
     using GetImageIndexEvent = std::function<void(TExPopupMenu*, QAction*, TMenuItemStates, int& index)>;
-    using DrawItemEvent = std::function<void(TExPopupMenu*, QAction*, QPainter&, const QRect&, TMenuItemStates)>;
+    using DrawItemEvent
+        = std::function<void(TExPopupMenu*, QAction*, QPainter&, const QRect&, TMenuItemStates)>;
     using DrawMarginEvent = std::function<void(TExPopupMenu*, QPainter&, const QRect&)>;
-    using GetItemParamsEvent = std::function<void(TExPopupMenu*, QAction*, TMenuItemStates, QFont&, TColor& background,
-                                                  TMenuGlyph& glyph, int& numGlyphs)>;
+    using GetItemParamsEvent = std::function<void(TExPopupMenu*, QAction*, TMenuItemStates, QFont&,
+        TColor& background, TMenuGlyph& glyph, int& numGlyphs)>;
     using MeasureItemEvent = std::function<void(TExPopupMenu*, QAction*, int& width, int& height)>;
 
     explicit TExPopupMenu(QWidget* parent = nullptr);
@@ -151,8 +152,8 @@ private:
     TMenuItemStates stateOf(const QAction* action) const;
     int captionWidth(QAction* action, const QFontMetrics& fm) const;
     int shortcutWidth(QAction* action, const QFontMetrics& fm) const;
-    void itemParams(QAction* action, TMenuItemStates state, QFont& font, TColor& background, TMenuGlyph& glyph,
-                    int& numGlyphs);
+    void itemParams(QAction* action, TMenuItemStates state, QFont& font, TColor& background,
+        TMenuGlyph& glyph, int& numGlyphs);
     int imageIndexOf(QAction* action, TMenuItemStates state);
     void drawItem(QPainter& painter, QAction* action, QRect rect, TMenuItemStates state);
     void onHovered(QAction* action);

@@ -31,8 +31,8 @@ enum class ButtonLook {
 void drawCheck(QPainter& painter, const QRect& cell, bool radio, const QColor& color)
 {
     const QRect box(cell.left() + (cell.width() - TExPopupMenu::kCheckWidth) / 2,
-                    cell.top() + (cell.height() - TExPopupMenu::kCheckHeight) / 2, TExPopupMenu::kCheckWidth,
-                    TExPopupMenu::kCheckHeight);
+        cell.top() + (cell.height() - TExPopupMenu::kCheckHeight) / 2, TExPopupMenu::kCheckWidth,
+        TExPopupMenu::kCheckHeight);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (radio) {
@@ -84,8 +84,8 @@ void TExPopupMenu::DrawMargin(QPainter& painter, const QRect& rect)
     }
     // 32 bands of blue, from full to a quarter, 3 pixels short of the right edge, then a shadow
     // and a highlight line.
-    CtlUtils::GradientFillRect(painter, QRect(rect.left(), rect.top(), rect.width() - 3, rect.height()), 0xFF0000,
-                               0x3F0000, 0, 32);
+    CtlUtils::GradientFillRect(
+        painter, QRect(rect.left(), rect.top(), rect.width() - 3, rect.height()), 0xFF0000, 0x3F0000, 0, 32);
     const int right = rect.left() + rect.width();
     painter.fillRect(QRect(right - 2, rect.top(), 1, rect.height()), qc(clBtnShadow));
     painter.fillRect(QRect(right - 1, rect.top(), 1, rect.height()), qc(clBtnHighlight));
@@ -148,7 +148,8 @@ void TExPopupMenu::drawItem(QPainter& painter, QAction* action, QRect rect, TMen
     }
     if (action->isChecked() && m_showCheckMarks) {
         const bool radio = action->actionGroup() && action->actionGroup()->isExclusive();
-        drawCheck(painter, QRect(rect.left(), rect.top(), x, rect.height()), radio, qc(disabled ? grey : textColor));
+        drawCheck(painter, QRect(rect.left(), rect.top(), x, rect.height()), radio,
+            qc(disabled ? grey : textColor));
     }
     int minOffset = m_minTextOffset;
     const QSize imageSize = m_images ? m_images->ImageSize() : QSize();
@@ -159,7 +160,8 @@ void TExPopupMenu::drawItem(QPainter& painter, QAction* action, QRect rect, TMen
 
     // The image column.
     int column = 0;
-    auto columnRect = [&](int width) { return QRect(rect.left() + x - 1, rect.top(), width + 2, rect.height()); };
+    auto columnRect
+        = [&](int width) { return QRect(rect.left() + x - 1, rect.top(), width + 2, rect.height()); };
     auto pressedBackground = [&](const QRect& col) {
         if (!pressedCheck)
             return;
@@ -195,7 +197,9 @@ void TExPopupMenu::drawItem(QPainter& painter, QAction* action, QRect rect, TMen
         } else if (glyphs > 1) {
             CtlUtils::DrawBitmapTransparent(painter, gx, gy, image, glyph.transparent);
         } else if (disabled) {
-            painter.drawImage(gx, gy, CtlUtils::CreateDisabledBitmap(image, CtlUtils::TransparentColorOf(image, glyph.transparent)));
+            painter.drawImage(gx, gy,
+                CtlUtils::CreateDisabledBitmap(
+                    image, CtlUtils::TransparentColorOf(image, glyph.transparent)));
         } else if (CtlUtils::IsMonochrome(image) && !pressedCheck) {
             painter.drawImage(gx, gy, image);
         } else {
@@ -207,7 +211,7 @@ void TExPopupMenu::drawItem(QPainter& painter, QAction* action, QRect rect, TMen
         pressedBackground(col);
         if (pressedCheck) {
             const QRect cell(col.left() + (minOffset - kCheckWidth) / 2 + 2,
-                             (rect.top() + rect.bottom() + 1 - kCheckHeight) / 2 + 1, kCheckWidth, kCheckHeight);
+                (rect.top() + rect.bottom() + 1 - kCheckHeight) / 2 + 1, kCheckWidth, kCheckHeight);
             drawCheck(painter, cell, false, qc(textColor));
         }
     }
@@ -223,7 +227,8 @@ void TExPopupMenu::drawItem(QPainter& painter, QAction* action, QRect rect, TMen
 
     // The caption, with its mnemonic underlined, and the shortcut column.
     const int textHeight = fm.height();
-    const QRect textRect(rect.left() + x, rect.top() + (rect.height() - textHeight) / 2, rect.width() - x, textHeight);
+    const QRect textRect(
+        rect.left() + x, rect.top() + (rect.height() - textHeight) / 2, rect.width() - x, textHeight);
     const int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextSingleLine
         | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     const QString shortcut = ShortCutText(action);
@@ -241,8 +246,8 @@ void TExPopupMenu::drawItem(QPainter& painter, QAction* action, QRect rect, TMen
         painter.setPen(color);
         painter.drawText(textRect.translated(offset), flags, caption);
         if (!shortcut.isEmpty() && !action->menu())
-            painter.drawText(textRect.translated(offset).adjusted(shortcutX, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                             shortcut);
+            painter.drawText(textRect.translated(offset).adjusted(shortcutX, 0, 0, 0),
+                Qt::AlignVCenter | Qt::AlignLeft, shortcut);
     };
     if (disabled) {
         if (shadowed)
@@ -254,10 +259,12 @@ void TExPopupMenu::drawItem(QPainter& painter, QAction* action, QRect rect, TMen
     if (action->menu()) {
         QStyleOption arrow;
         arrow.initFrom(this);
-        arrow.rect = QRect(rect.right() - textHeight, rect.top() + (rect.height() - textHeight) / 2, textHeight, textHeight);
+        arrow.rect = QRect(
+            rect.right() - textHeight, rect.top() + (rect.height() - textHeight) / 2, textHeight, textHeight);
         arrow.palette.setColor(QPalette::ButtonText, qc(disabled ? grey : textColor));
-        QApplication::style()->drawPrimitive(layoutDirection() == Qt::RightToLeft ? QStyle::PE_IndicatorArrowLeft
-                                                                                  : QStyle::PE_IndicatorArrowRight,
-                                             &arrow, &painter, this);
+        QApplication::style()->drawPrimitive(layoutDirection() == Qt::RightToLeft
+                ? QStyle::PE_IndicatorArrowLeft
+                : QStyle::PE_IndicatorArrowRight,
+            &arrow, &painter, this);
     }
 }

@@ -20,16 +20,16 @@
 namespace ExProps {
 
 enum class TPropKind {
-    Integer,     // value: qint64
-    Int64,       // value: qint64
-    Char,        // value: QChar
+    Integer, // value: qint64
+    Int64, // value: qint64
+    Char, // value: QChar
     Enumeration, // value: int ordinal into names (bool: False, True)
-    Float,       // value: double; floatDigits significant digits
-    String,      // value: QString
-    Set,         // value: quint32, bit i = names[i]
-    Variant,     // value: QVariant
-    Strings,     // value: QStringList (stored in a sub-section)
-    Component,   // value: QObject*; refClass the class a restored reference must have
+    Float, // value: double; floatDigits significant digits
+    String, // value: QString
+    Set, // value: quint32, bit i = names[i]
+    Variant, // value: QVariant
+    Strings, // value: QStringList (stored in a sub-section)
+    Component, // value: QObject*; refClass the class a restored reference must have
 };
 
 struct TPropAdapter {
@@ -61,10 +61,10 @@ constexpr int kMaxStoredItems = 10000;
 // section + "." + prefix + propName). ownerForm is the form of the storage, for references.
 // Only the string kinds write an empty text; a nil reference writes nothing.
 void StoreProperty(const TPropsStore& store, const QString& section, QObject* ownerForm, QObject* object,
-                   const QString& prefix, const QString& propName);
+    const QString& prefix, const QString& propName);
 // Restores it; a text that does not fit the kind leaves the property unchanged.
 void LoadProperty(const TPropsStore& store, const QString& section, QObject* ownerForm, QObject* object,
-                  const QString& prefix, const QString& propName);
+    const QString& prefix, const QString& propName);
 
 // The component of that name (without regard to case) among root's descendants, or nullptr.
 QObject* FindComponent(QObject* root, const QString& name);

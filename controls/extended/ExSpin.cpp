@@ -201,9 +201,10 @@ void TExSpinEdit::keyPressEvent(QKeyEvent* event)
     if (!canEdit()
         && (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Undo)
             || event->matches(QKeySequence::Redo) || event->matches(QKeySequence::Delete)
-            || event->matches(QKeySequence::DeleteEndOfWord) || event->matches(QKeySequence::DeleteStartOfWord)
-            || event->matches(QKeySequence::DeleteEndOfLine) || event->matches(QKeySequence::DeleteCompleteLine)
-            || key == Qt::Key_Delete)) {
+            || event->matches(QKeySequence::DeleteEndOfWord)
+            || event->matches(QKeySequence::DeleteStartOfWord)
+            || event->matches(QKeySequence::DeleteEndOfLine)
+            || event->matches(QKeySequence::DeleteCompleteLine) || key == Qt::Key_Delete)) {
         event->accept();
         return;
     }
@@ -222,7 +223,8 @@ void TExSpinEdit::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
-        const bool printable = std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 32; });
+        const bool printable
+            = std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 32; });
         if (printable && m_maxLength > 0
             && text().size() - selectedText().size() + typed.size() > m_maxLength) {
             beep();
@@ -254,7 +256,7 @@ void TExSpinEdit::inputMethodEvent(QInputMethodEvent* event)
     if (refused)
         beep();
     QInputMethodEvent filtered(canEdit() ? event->preeditString() : QString(),
-                               canEdit() ? event->attributes() : QList<QInputMethodEvent::Attribute>());
+        canEdit() ? event->attributes() : QList<QInputMethodEvent::Attribute>());
     if (canEdit())
         filtered.setCommitString(commit, event->replacementStart(), event->replacementLength());
     QLineEdit::inputMethodEvent(&filtered);

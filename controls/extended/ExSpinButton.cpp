@@ -169,11 +169,13 @@ void TExSpinButton::paintDiagonal(QPainter& p)
     p.drawRect(0, 0, w - 1, h - 1);
     p.drawLine(0, h - 1, w - 1, 0);
 
-    const QColor glyph = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    const QColor glyph
+        = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     const QPointF upShift = upDown ? QPointF(2, 2) : QPointF(1, 1);
     drawArrow(p, QPointF(w / 4.0, h / 4.0) + upShift, true, glyph);
-    drawArrow(p, QPointF(3.0 * w / 4.0, 3.0 * h / 4.0) - QPointF(1, 1) + (downDown ? QPointF(1, 1) : QPointF()),
-              false, glyph);
+    drawArrow(p,
+        QPointF(3.0 * w / 4.0, 3.0 * h / 4.0) - QPointF(1, 1) + (downDown ? QPointF(1, 1) : QPointF()), false,
+        glyph);
 }
 
 void TExSpinButton::paintVertical(QPainter& p)
@@ -181,7 +183,8 @@ void TExSpinButton::paintVertical(QPainter& p)
     const int w = width(), h = height();
     const QColor light = palette().color(QPalette::Light);
     const QColor shadow = palette().color(QPalette::Dark);
-    const QColor glyph = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    const QColor glyph
+        = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
     const QRect halves[] = { QRect(0, 0, w, h / 2), QRect(0, h / 2, w, h - h / 2) };
     for (int i = 0; i < 2; ++i) {
         const bool down = isEnabled() && m_state == (i == 0 ? State::UpPressed : State::DownPressed);

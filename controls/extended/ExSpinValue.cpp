@@ -140,4 +140,3 @@ QString TExSpinEdit::formatValue(double value, TValueType type, int decimals)
     }
     return QString();
 }
-

@@ -7,13 +7,13 @@ namespace FileUtil {
 
 namespace {
 
-bool exists(const QString& name)
-{
-    if (name.isEmpty())
-        return false;
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(name.toStdString()), ec);
-}
+    bool exists(const QString& name)
+    {
+        if (name.isEmpty())
+            return false;
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::path(name.toStdString()), ec);
+    }
 
 } // namespace
 

@@ -14,15 +14,15 @@ namespace GifCore {
 
 using ExGraph::Rgb;
 
-extern const char* const kUnknownVersion;      // "Unknown GIF version"
-extern const char* const kEncodingError;       // "GIF image encoding error"
-extern const char* const kCorrupt;             // "GIF encoded data is corrupt"
-extern const char* const kCodeSize;            // "GIF code size not in range 2 to 9"
-extern const char* const kWrongColors;         // "Wrong number of colors; must be a power of 2"
-extern const char* const kNoData;              // "No GIF Data to write"
-extern const char* const kCannotResize;        // "Cannot change the Size of a GIF image"
-extern const char* const kReadError;           // "Stream read error"
-extern const char* const kTooLarge;            // "GIF image too large to decode"
+extern const char* const kUnknownVersion; // "Unknown GIF version"
+extern const char* const kEncodingError; // "GIF image encoding error"
+extern const char* const kCorrupt; // "GIF encoded data is corrupt"
+extern const char* const kCodeSize; // "GIF code size not in range 2 to 9"
+extern const char* const kWrongColors; // "Wrong number of colors; must be a power of 2"
+extern const char* const kNoData; // "No GIF Data to write"
+extern const char* const kCannotResize; // "Cannot change the Size of a GIF image"
+extern const char* const kReadError; // "Stream read error"
+extern const char* const kTooLarge; // "GIF image too large to decode"
 
 [[noreturn]] void Fail(const char* message);
 
@@ -48,7 +48,7 @@ struct Frame {
     int height = 0;
     uint8_t packed = 0; // descriptor byte: bit 7 local table, bit 6 interlaced, bits 0-2 table bits - 1
     std::vector<Rgb> localTable; // 2^bits entries when packed bit 7 is set
-    std::vector<uint8_t> lzw;    // the minimum code size, the sub-blocks and the terminator
+    std::vector<uint8_t> lzw; // the minimum code size, the sub-blocks and the terminator
     std::vector<Extension> extensions;
     bool corrupted = false; // a sub-block ran past the end of the data
     bool interlaced() const { return packed & 0x40; }
@@ -106,11 +106,11 @@ struct DecodeResult {
 // bits (1-8). Rows not reached stay 0. Corrupt data marks the result corrupted when tolerant and
 // raises otherwise. out must hold width x height bytes.
 DecodeResult DecodeLzw(const uint8_t* lzw, size_t size, int width, int height, int bpp, bool interlaced,
-                       bool tolerant, uint8_t* out, const Progress& progress = {});
+    bool tolerant, uint8_t* out, const Progress& progress = {});
 
 // Encodes width x height indexes (top-down, values below 2^bpp) as stored LZW data.
-std::vector<uint8_t> EncodeLzw(const uint8_t* indexes, int width, int height, int bpp,
-                               const Progress& progress = {});
+std::vector<uint8_t> EncodeLzw(
+    const uint8_t* indexes, int width, int height, int bpp, const Progress& progress = {});
 
 // The file row of each decoded row, in decoding order (the four interlace passes when interlaced).
 std::vector<int> RowOrder(int height, bool interlaced);

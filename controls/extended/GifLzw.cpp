@@ -11,37 +11,37 @@ namespace GifCore {
 
 namespace {
 
-constexpr int kMaxCodes = 4096;
+    constexpr int kMaxCodes = 4096;
 
-// Reports progress only when the integer percentage changes.
-class Reporter {
-public:
-    explicit Reporter(const Progress& progress)
-        : m_progress(progress)
-    {
-        if (m_progress)
-            m_progress(0, 0, {});
-    }
-    void step(uint64_t done, uint64_t total)
-    {
-        if (!m_progress || total == 0)
-            return;
-        const int percent = int(done * 100 / total);
-        if (percent != m_last) {
-            m_last = percent;
-            m_progress(1, percent, {});
+    // Reports progress only when the integer percentage changes.
+    class Reporter {
+    public:
+        explicit Reporter(const Progress& progress)
+            : m_progress(progress)
+        {
+            if (m_progress)
+                m_progress(0, 0, {});
         }
-    }
-    void end(const std::string& message = {})
-    {
-        if (m_progress)
-            m_progress(2, 100, message);
-    }
+        void step(uint64_t done, uint64_t total)
+        {
+            if (!m_progress || total == 0)
+                return;
+            const int percent = int(done * 100 / total);
+            if (percent != m_last) {
+                m_last = percent;
+                m_progress(1, percent, {});
+            }
+        }
+        void end(const std::string& message = {})
+        {
+            if (m_progress)
+                m_progress(2, 100, message);
+        }
 
-private:
-    const Progress& m_progress;
-    int m_last = -1;
-};
+    private:
+        const Progress& m_progress;
+        int m_last = -1;
+    };
 
 } // namespace
 
@@ -63,7 +63,7 @@ std::vector<int> RowOrder(int height, bool interlaced)
 }
 
 DecodeResult DecodeLzw(const uint8_t* lzw, size_t size, int width, int height, int bpp, bool interlaced,
-                       bool tolerant, uint8_t* out, const Progress& progress)
+    bool tolerant, uint8_t* out, const Progress& progress)
 {
     DecodeResult result;
     Reporter report(progress);
@@ -211,57 +211,58 @@ DecodeResult DecodeLzw(const uint8_t* lzw, size_t size, int width, int height, i
 
 namespace {
 
-class BitWriter {
-public:
-    explicit BitWriter(std::vector<uint8_t>& out)
-        : m_out(out)
-    {
-    }
-    void put(int code, int bits)
-    {
-        m_acc |= uint64_t(code) << m_bits;
-        m_bits += bits;
-        while (m_bits >= 8) {
-            byte(uint8_t(m_acc));
-            m_acc >>= 8;
-            m_bits -= 8;
+    class BitWriter {
+    public:
+        explicit BitWriter(std::vector<uint8_t>& out)
+            : m_out(out)
+        {
         }
-    }
-    void finish()
-    {
-        if (m_bits > 0)
-            byte(uint8_t(m_acc));
-        if (m_blockLen > 0) {
-            m_out[m_blockStart] = uint8_t(m_blockLen);
+        void put(int code, int bits)
+        {
+            m_acc |= uint64_t(code) << m_bits;
+            m_bits += bits;
+            while (m_bits >= 8) {
+                byte(uint8_t(m_acc));
+                m_acc >>= 8;
+                m_bits -= 8;
+            }
         }
-        m_out.push_back(0);
-    }
-
-private:
-    void byte(uint8_t b)
-    {
-        if (m_blockLen == 0) {
-            m_blockStart = m_out.size();
+        void finish()
+        {
+            if (m_bits > 0)
+                byte(uint8_t(m_acc));
+            if (m_blockLen > 0) {
+                m_out[m_blockStart] = uint8_t(m_blockLen);
+            }
             m_out.push_back(0);
         }
-        m_out.push_back(b);
-        if (++m_blockLen == 255) {
-            m_out[m_blockStart] = 255;
-            m_blockLen = 0;
-        }
-    }
-    std::vector<uint8_t>& m_out;
-    uint64_t m_acc = 0;
-    int m_bits = 0;
-    size_t m_blockStart = 0;
-    int m_blockLen = 0;
-};
 
-constexpr int kHashSlots = 17777;
+    private:
+        void byte(uint8_t b)
+        {
+            if (m_blockLen == 0) {
+                m_blockStart = m_out.size();
+                m_out.push_back(0);
+            }
+            m_out.push_back(b);
+            if (++m_blockLen == 255) {
+                m_out[m_blockStart] = 255;
+                m_blockLen = 0;
+            }
+        }
+        std::vector<uint8_t>& m_out;
+        uint64_t m_acc = 0;
+        int m_bits = 0;
+        size_t m_blockStart = 0;
+        int m_blockLen = 0;
+    };
+
+    constexpr int kHashSlots = 17777;
 
 } // namespace
 
-std::vector<uint8_t> EncodeLzw(const uint8_t* indexes, int width, int height, int bpp, const Progress& progress)
+std::vector<uint8_t> EncodeLzw(
+    const uint8_t* indexes, int width, int height, int bpp, const Progress& progress)
 {
     Reporter report(progress);
     const int initialSize = std::max(3, std::clamp(bpp, 1, 8) + 1);

@@ -11,51 +11,57 @@ namespace IcoCore {
 
 namespace {
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-[[noreturn]] void invalid()
-{
-    throw ExGraph::EInvalidGraphic(QStringLiteral("Icon image is not valid"));
-}
-
-// A PNG entry through Qt's own PNG reader, as a pf32bit bitmap; nothing for data it cannot read.
-std::optional<Bitmap> decodePng(const uint8_t* data, size_t size)
-{
-    if (size > size_t(std::numeric_limits<int>::max()))
-        return std::nullopt;
-    const QImage image = QImage::fromData(data, int(size), "PNG");
-    if (image.isNull())
-        return std::nullopt;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    const int w = argb.width(), h = argb.height();
-    Bitmap b = Bitmap::rgb(w, h);
-    b.format = ExGraph::pf32bit;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        std::copy_n(row, w, b.pixels.begin() + ptrdiff_t(y) * w);
+    uint16_t le16(const uint8_t* p)
+    {
+        return uint16_t(p[0] | (p[1] << 8));
     }
-    return b;
-}
+    uint32_t le32(const uint8_t* p)
+    {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
 
-constexpr uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    [[noreturn]] void invalid()
+    {
+        throw ExGraph::EInvalidGraphic(QStringLiteral("Icon image is not valid"));
+    }
 
-bool entryInside(size_t size, const Entry& e)
-{
-    return uint64_t(e.offset) + uint64_t(e.size) <= size;
-}
+    // A PNG entry through Qt's own PNG reader, as a pf32bit bitmap; nothing for data it cannot read.
+    std::optional<Bitmap> decodePng(const uint8_t* data, size_t size)
+    {
+        if (size > size_t(std::numeric_limits<int>::max()))
+            return std::nullopt;
+        const QImage image = QImage::fromData(data, int(size), "PNG");
+        if (image.isNull())
+            return std::nullopt;
+        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+        const int w = argb.width(), h = argb.height();
+        Bitmap b = Bitmap::rgb(w, h);
+        b.format = ExGraph::pf32bit;
+        for (int y = 0; y < h; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            std::copy_n(row, w, b.pixels.begin() + ptrdiff_t(y) * w);
+        }
+        return b;
+    }
 
-void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
+    constexpr uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
 
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
+    bool entryInside(size_t size, const Entry& e)
+    {
+        return uint64_t(e.offset) + uint64_t(e.size) <= size;
+    }
+
+    void put16(std::vector<uint8_t>& out, uint32_t v)
+    {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    }
+
+    void put32(std::vector<uint8_t>& out, uint32_t v)
+    {
+        put16(out, v & 0xFFFF);
+        put16(out, v >> 16);
+    }
 
 } // namespace
 
@@ -108,7 +114,8 @@ int ChooseEntry(const std::vector<Entry>& entries, int screenColors)
 
 bool IsPngEntry(const uint8_t* data, size_t size, const Entry& entry)
 {
-    return entryInside(size, entry) && entry.size >= 8 && std::memcmp(data + entry.offset, kPngSignature, 8) == 0;
+    return entryInside(size, entry) && entry.size >= 8
+        && std::memcmp(data + entry.offset, kPngSignature, 8) == 0;
 }
 
 int EntryBitCount(const uint8_t* data, size_t size, const Entry& entry)
@@ -139,7 +146,8 @@ Bitmap DecodeEntry(const uint8_t* data, size_t size, const Entry& entry, uint64_
     const uint32_t compression = le32(p + 16);
     uint32_t used = le32(p + 32);
     if (headerSize < 40 || headerSize > n || width <= 0 || width > 4096 || storedHeight <= 1
-        || storedHeight > 8192 || compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+        || storedHeight > 8192 || compression != 0
+        || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
         invalid();
     const int height = storedHeight / 2; // the colour image and the mask below it
     if (uint64_t(width) * uint64_t(height) > maxPixels)

@@ -13,10 +13,10 @@ namespace IcoCore {
 using ExGraph::Bitmap;
 
 struct Entry {
-    int width = 0;  // 1-256 (a stored 0 means 256)
+    int width = 0; // 1-256 (a stored 0 means 256)
     int height = 0;
     int colorCount = 0; // as stored; 0 for 256 colours and more
-    uint16_t planes = 0;   // hot spot x for a cursor
+    uint16_t planes = 0; // hot spot x for a cursor
     uint16_t bitCount = 0; // hot spot y for a cursor
     uint32_t size = 0;
     uint32_t offset = 0;
@@ -48,7 +48,8 @@ bool IsPngEntry(const uint8_t* data, size_t size, const Entry& entry);
 // Decodes one entry to a pf32bit bitmap with alpha (the AND mask gives alpha 0; 32-bit images
 // keep their alpha when any pixel has some). Raises EInvalidGraphic for data outside the file,
 // unsupported depths or compression, or dimensions over maxPixels.
-Bitmap DecodeEntry(const uint8_t* data, size_t size, const Entry& entry, uint64_t maxPixels = uint64_t(1) << 24);
+Bitmap DecodeEntry(
+    const uint8_t* data, size_t size, const Entry& entry, uint64_t maxPixels = uint64_t(1) << 24);
 
 // A one-image icon file (32-bit DIB with an AND mask) of a bitmap up to 256 x 256.
 std::vector<uint8_t> WriteIco(const Bitmap& bitmap);

@@ -51,8 +51,8 @@ ExGraph::Bitmap TIcon::ToBitmap(std::optional<ExGraph::Rgb> background, int scre
         for (ExGraph::Rgb& c : b.pixels) {
             const int a = int(c >> 24);
             auto mix = [a](int fg, int back) { return (fg * a + back * (255 - a) + 127) / 255; };
-            c = ExGraph::MakeRgb(mix(ExGraph::RedOf(c), ExGraph::RedOf(bg)), mix(ExGraph::GreenOf(c), ExGraph::GreenOf(bg)),
-                                 mix(ExGraph::BlueOf(c), ExGraph::BlueOf(bg)));
+            c = ExGraph::MakeRgb(mix(ExGraph::RedOf(c), ExGraph::RedOf(bg)),
+                mix(ExGraph::GreenOf(c), ExGraph::GreenOf(bg)), mix(ExGraph::BlueOf(c), ExGraph::BlueOf(bg)));
         }
         b.format = ExGraph::pf24bit;
     }
@@ -227,7 +227,10 @@ void TIconList::Assign(const TIcon& icon)
 
 namespace {
 
-int32_t le32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
+int32_t le32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
 
 void put32(std::vector<uint8_t>& out, uint32_t v)
 {

@@ -25,7 +25,8 @@ public:
 
     // The image chosen for the screen (see IcoCore::ChooseEntry), as 32-bit pixels with alpha, or
     // composited onto background when one is given (then fully opaque).
-    ExGraph::Bitmap ToBitmap(std::optional<ExGraph::Rgb> background = std::nullopt, int screenColors = 0) const;
+    ExGraph::Bitmap ToBitmap(
+        std::optional<ExGraph::Rgb> background = std::nullopt, int screenColors = 0) const;
     // Size of the chosen image; 0 x 0 when empty.
     int Width(int screenColors = 0) const;
     int Height(int screenColors = 0) const;

@@ -58,8 +58,14 @@ int TImageList::Add(const QImage& image, std::optional<TColor> maskColor)
     return Count() - 1;
 }
 
-void TPicClip::SetCols(int value) { m_cols = std::max(1, value); }
-void TPicClip::SetRows(int value) { m_rows = std::max(1, value); }
+void TPicClip::SetCols(int value)
+{
+    m_cols = std::max(1, value);
+}
+void TPicClip::SetRows(int value)
+{
+    m_rows = std::max(1, value);
+}
 
 void TPicClip::SetPicture(const QImage& bitmap)
 {
@@ -77,7 +83,10 @@ void TPicClip::SetGraphic(const QIcon& graphic, QSize size)
     pictureChanged();
 }
 
-void TPicClip::ClearPicture() { SetPicture(QImage()); }
+void TPicClip::ClearPicture()
+{
+    SetPicture(QImage());
+}
 
 void TPicClip::pictureChanged()
 {
@@ -102,8 +111,14 @@ void TPicClip::SetMaskColor(TColor value)
         OnChange();
 }
 
-int TPicClip::Width() const { return m_size.width() / m_cols; }
-int TPicClip::Height() const { return m_size.height() / m_rows; }
+int TPicClip::Width() const
+{
+    return m_size.width() / m_cols;
+}
+int TPicClip::Height() const
+{
+    return m_size.height() / m_rows;
+}
 
 void TPicClip::SetWidth(int value)
 {

@@ -81,7 +81,8 @@ public:
     }
     void write(const QString& section, const QString& name, const QString& value) override
     {
-        m_file.writeString(section, name, quoted(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value);
+        m_file.writeString(
+            section, name, quoted(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value);
         m_dirty = true;
     }
     void erase(const QString& section) override
@@ -93,7 +94,8 @@ public:
 private:
     static bool quoted(const QString& text)
     {
-        return text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front();
+        return text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'')
+            && text.back() == text.front();
     }
     IniFile m_file;
     bool m_dirty = false;
@@ -271,7 +273,8 @@ bool TFormPlacement::eventFilter(QObject* watched, QEvent* event)
 
 void TFormPlacement::recordNormal()
 {
-    if (!m_form || (m_form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!m_form
+        || (m_form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     m_placement.normal = QRect(m_form->pos(), m_form->size());
     m_normalKnown = true;
@@ -424,7 +427,7 @@ void TFormPlacement::writePlacementValues()
     const QString suffix = resolution();
     const QString minMax = FormatPosition(p.minPos.x(), p.minPos.y(), p.maxPos.x(), p.maxPos.y());
     const QString norm = FormatPosition(p.normal.left(), p.normal.top(), p.normal.left() + p.normal.width(),
-                                        p.normal.top() + p.normal.height());
+        p.normal.top() + p.normal.height());
     WriteInteger(QStringLiteral("Flags"), p.flags);
     WriteInteger(QStringLiteral("ShowCmd"), p.showCmd);
     WriteInteger(QStringLiteral("PixelsPerInch"), screenPixelsPerInch());

@@ -103,9 +103,15 @@ public:
     QString EffectiveIniSection() const;
 
     // Single reads and writes; they open the store for the call when none is open.
-    QString ReadString(const QString& name, const QString& def) const { return ReadString(EffectiveIniSection(), name, def); }
+    QString ReadString(const QString& name, const QString& def) const
+    {
+        return ReadString(EffectiveIniSection(), name, def);
+    }
     QString ReadString(const QString& section, const QString& name, const QString& def) const;
-    void WriteString(const QString& name, const QString& value) { WriteString(EffectiveIniSection(), name, value); }
+    void WriteString(const QString& name, const QString& value)
+    {
+        WriteString(EffectiveIniSection(), name, value);
+    }
     void WriteString(const QString& section, const QString& name, const QString& value);
     int ReadInteger(const QString& name, int def) const;
     void WriteInteger(const QString& name, int value);

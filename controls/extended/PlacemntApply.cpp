@@ -24,7 +24,8 @@ TFormBorderStyle borderStyleOf(const QWidget* form)
     if ((flags & Qt::WindowType_Mask) == Qt::Tool)
         return fixed ? TFormBorderStyle::bsToolWindow : TFormBorderStyle::bsSizeToolWin;
     if (fixed)
-        return (flags & Qt::WindowType_Mask) == Qt::Dialog ? TFormBorderStyle::bsDialog : TFormBorderStyle::bsSingle;
+        return (flags & Qt::WindowType_Mask) == Qt::Dialog ? TFormBorderStyle::bsDialog
+                                                           : TFormBorderStyle::bsSingle;
     return TFormBorderStyle::bsSizeable;
 }
 
@@ -80,7 +81,8 @@ void TFormPlacement::readPlacementValues()
         const QString norm = readPosition(QStringLiteral("NormPos"));
         if (!norm.isEmpty()) {
             const QRect g(m_form->pos(), m_form->size());
-            const auto v = ParsePosition(norm, { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() });
+            const auto v
+                = ParsePosition(norm, { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() });
             std::copy(v.begin(), v.end(), edges.begin());
             found = true;
         }
@@ -101,7 +103,8 @@ void TFormPlacement::readPlacementValues()
             if (!normal.isEmpty()) {
                 p.normal = normal;
                 m_placement = p;
-                if (!(m_form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                if (!(m_form->windowState()
+                        & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
                     m_form->move(p.normal.topLeft());
                     m_form->resize(p.normal.size());
                 }

@@ -100,7 +100,8 @@ void TFormStorage::rewriteProps(bool resolve)
                 object = ExProps::FindComponent(Form(), component);
                 m_objects[i] = object;
                 if (object)
-                    connect(object, &QObject::destroyed, this, &TFormStorage::componentRemoved, Qt::UniqueConnection);
+                    connect(object, &QObject::destroyed, this, &TFormStorage::componentRemoved,
+                        Qt::UniqueConnection);
             } else if (object) {
                 m_props[i] = object->objectName() + QLatin1Char('.') + property;
             }
@@ -163,8 +164,8 @@ void TFormStorage::SaveProperties()
         QString component, property;
         if (!m_objects[i] || !splitLine(m_props[i], &component, &property))
             continue;
-        ExProps::StoreProperty(store, section, Form(), m_objects[i], m_objects[i]->objectName() + QLatin1Char('_'),
-                               property);
+        ExProps::StoreProperty(
+            store, section, Form(), m_objects[i], m_objects[i]->objectName() + QLatin1Char('_'), property);
     }
 }
 
@@ -176,7 +177,8 @@ void TFormStorage::RestoreProperties()
         rewriteProps(false);
         const QString section = EffectiveIniSection();
         ExProps::TPropsStore store;
-        store.read = [this](const QString& s, const QString& n, const QString& d) { return ReadString(s, n, d); };
+        store.read
+            = [this](const QString& s, const QString& n, const QString& d) { return ReadString(s, n, d); };
         store.write = [this](const QString& s, const QString& n, const QString& v) { WriteString(s, n, v); };
         store.erase = [this](const QString& s) { EraseSection(s); };
         const QList<QObject*> objects = m_objects;
@@ -187,7 +189,8 @@ void TFormStorage::RestoreProperties()
             if (!object || !splitLine(props[i], &component, &property))
                 continue;
             try {
-                ExProps::LoadProperty(store, section, Form(), object, object->objectName() + QLatin1Char('_'), property);
+                ExProps::LoadProperty(
+                    store, section, Form(), object, object->objectName() + QLatin1Char('_'), property);
             } catch (...) {
                 // One property that does not take its text leaves the others to be restored.
             }

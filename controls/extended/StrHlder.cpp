@@ -129,7 +129,8 @@ QStringList ScanMacroNames(const QString& text, QChar macroChar)
                 break;
             ++j;
         }
-        const QString name = stripPair(stripPair(text.mid(i + 1, j - i - 1), QLatin1Char('\'')), QLatin1Char('"'));
+        const QString name
+            = stripPair(stripPair(text.mid(i + 1, j - i - 1), QLatin1Char('\'')), QLatin1Char('"'));
         if (!name.isEmpty() && !names.contains(name, Qt::CaseInsensitive))
             names.append(name);
         i = j;
@@ -224,9 +225,8 @@ void TStrHolder::SetStrings(const QStringList& lines)
 
 int TStrHolder::findSorted(const QString& line, bool* found) const
 {
-    const auto it = std::lower_bound(m_lines.begin(), m_lines.end(), line, [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    const auto it = std::lower_bound(m_lines.begin(), m_lines.end(), line,
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     *found = it != m_lines.end() && it->compare(line, Qt::CaseInsensitive) == 0;
     return int(it - m_lines.begin());
 }
@@ -301,9 +301,8 @@ void TStrHolder::SetSorted(bool sorted)
     m_sorted = sorted;
     if (sorted) {
         changing();
-        std::stable_sort(m_lines.begin(), m_lines.end(), [](const QString& a, const QString& b) {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        });
+        std::stable_sort(m_lines.begin(), m_lines.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
         changed();
     }
 }

@@ -30,39 +30,39 @@ QString DelChars(const QString& text, QChar ch)
 
 namespace {
 
-// Start (0-based) and length of word n, or start -1.
-std::pair<qsizetype, qsizetype> findWord(int n, const QString& text, const QString& delimiters)
-{
-    if (n < 1)
+    // Start (0-based) and length of word n, or start -1.
+    std::pair<qsizetype, qsizetype> findWord(int n, const QString& text, const QString& delimiters)
+    {
+        if (n < 1)
+            return { -1, 0 };
+        int count = 0;
+        qsizetype i = 0;
+        const qsizetype len = text.size();
+        while (i < len) {
+            while (i < len && delimiters.contains(text[i]))
+                ++i;
+            if (i >= len)
+                break;
+            const qsizetype start = i;
+            while (i < len && !delimiters.contains(text[i]))
+                ++i;
+            if (++count == n)
+                return { start, i - start };
+        }
         return { -1, 0 };
-    int count = 0;
-    qsizetype i = 0;
-    const qsizetype len = text.size();
-    while (i < len) {
-        while (i < len && delimiters.contains(text[i]))
-            ++i;
-        if (i >= len)
-            break;
-        const qsizetype start = i;
-        while (i < len && !delimiters.contains(text[i]))
-            ++i;
-        if (++count == n)
-            return { start, i - start };
     }
-    return { -1, 0 };
-}
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
+    int hexDigit(QChar c)
+    {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9')
+            return u - u'0';
+        if (u >= u'a' && u <= u'f')
+            return u - u'a' + 10;
+        if (u >= u'A' && u <= u'F')
+            return u - u'A' + 10;
+        return -1;
+    }
 
 } // namespace
 

@@ -371,7 +371,7 @@ void TAdvHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     band.setHeight(captionHeight());
     if (m_filterBar) {
         painter->fillRect(QRect(rect.left(), band.bottom() + 1, rect.width(), rect.height() - band.height()),
-                          palette().color(QPalette::Window));
+            palette().color(QPalette::Window));
     }
     painter->save();
     painter->setClipRect(band);
@@ -420,13 +420,14 @@ void TAdvHeaderView::paintStandard(QPainter* painter, const QRect& band, int log
     if (glyph) {
         const QRect used = fontMetrics().boundingRect(textRect, align | Qt::TextSingleLine, shown);
         paintGlyph(painter, band, shown.isEmpty() ? textRect.left() : used.right() + 1,
-                   shown.isEmpty() ? textRect.left() : used.left());
+            shown.isEmpty() ? textRect.left() : used.left());
     }
 }
 
 void TAdvHeaderView::paintOwnerDrawn(QPainter* painter, const QRect& band, int logicalIndex) const
 {
-    const QColor fill = m_list->HeaderColor().isValid() ? m_list->HeaderColor() : palette().color(QPalette::Button);
+    const QColor fill
+        = m_list->HeaderColor().isValid() ? m_list->HeaderColor() : palette().color(QPalette::Button);
     painter->fillRect(band, fill);
     painter->setPen(QColor(0x80, 0x80, 0x80));
     painter->drawLine(band.topRight(), band.bottomRight());
@@ -439,7 +440,8 @@ void TAdvHeaderView::paintOwnerDrawn(QPainter* painter, const QRect& band, int l
         painter->drawPixmap(r.left(), r.top() + (r.height() - pm.height()) / 2, pm);
         r.setLeft(r.left() + 16);
     }
-    const bool glyph = m_list->SortShow() && m_list->SortColumn() != -2 && m_list->SortColumn() == logicalIndex;
+    const bool glyph
+        = m_list->SortShow() && m_list->SortColumn() != -2 && m_list->SortColumn() == logicalIndex;
     QRect textRect = r;
     if (glyph) {
         if (m_list->SortIndicator() == TSortIndicator::siRight)
@@ -470,7 +472,7 @@ void TAdvHeaderView::paintOwnerDrawn(QPainter* painter, const QRect& band, int l
     }
     if (glyph)
         paintGlyph(painter, band, used.isValid() ? used.right() + 1 : textRect.left(),
-                   used.isValid() ? used.left() : textRect.left());
+            used.isValid() ? used.left() : textRect.left());
 }
 
 void TAdvHeaderView::paintGlyph(QPainter* painter, const QRect& band, int textRight, int textLeft) const

@@ -30,7 +30,8 @@ QSize TAdvListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
     return QSize(0, rowHeight());
 }
 
-QWidget* TAdvListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* TAdvListDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(kMaxEditLength);
@@ -50,8 +51,8 @@ void TAdvListDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const 
         m_list->finishCellEdit(index.row(), index.column(), edit->text().left(kMaxEditLength));
 }
 
-void TAdvListDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem&,
-                                            const QModelIndex& index) const
+void TAdvListDelegate::updateEditorGeometry(
+    QWidget* editor, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     editor->setGeometry(m_list->GetCellRect(index.row(), index.column()));
 }

@@ -32,14 +32,15 @@ public:
     // The height of every row, in pixels.
     int rowHeight() const;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(
+        QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
+    void updateEditorGeometry(
+        QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The row state a cell option carries, and back.
     static TOwnerDrawState stateOf(const QStyleOptionViewItem& option);
@@ -57,14 +58,16 @@ private:
     };
     CellColors cellColors() const;
 
-    void paintPlainCell(QPainter* painter, const QRect& cell, const QModelIndex& index, TOwnerDrawState state) const;
-    void paintOwnerCell(QPainter* painter, const QRect& rowCell, const QModelIndex& index,
-                        TOwnerDrawState state) const;
-    void paintCellText(QPainter* painter, const QRect& r, const QString& text, TCellKind kind, const QFont& font,
-                       const QColor& color, const QColor& background, bool selected, int column) const;
-    void paintRichText(QPainter* painter, const QRect& r, const QString& rtf, const QFont& font, const QColor& color,
-                       const QColor& background, bool recolor) const;
-    QTextDocument* richTextDocument(const QString& rtf, const QFont& font, const QColor& color, bool recolor) const;
+    void paintPlainCell(
+        QPainter* painter, const QRect& cell, const QModelIndex& index, TOwnerDrawState state) const;
+    void paintOwnerCell(
+        QPainter* painter, const QRect& rowCell, const QModelIndex& index, TOwnerDrawState state) const;
+    void paintCellText(QPainter* painter, const QRect& r, const QString& text, TCellKind kind,
+        const QFont& font, const QColor& color, const QColor& background, bool selected, int column) const;
+    void paintRichText(QPainter* painter, const QRect& r, const QString& rtf, const QFont& font,
+        const QColor& color, const QColor& background, bool recolor) const;
+    QTextDocument* richTextDocument(
+        const QString& rtf, const QFont& font, const QColor& color, bool recolor) const;
 
     TAdvListView* m_list;
     mutable std::unordered_map<QString, std::unique_ptr<QTextDocument>> m_richText;

@@ -89,7 +89,8 @@ TAdvListDelegate::CellColors TAdvListDelegate::cellColors() const
     return c;
 }
 
-void TAdvListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TAdvListDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!index.isValid())
         return;
@@ -100,8 +101,8 @@ void TAdvListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         paintPlainCell(painter, option.rect, index, state);
 }
 
-void TAdvListDelegate::paintPlainCell(QPainter* painter, const QRect& cell, const QModelIndex& index,
-                                      TOwnerDrawState state) const
+void TAdvListDelegate::paintPlainCell(
+    QPainter* painter, const QRect& cell, const QModelIndex& index, TOwnerDrawState state) const
 {
     const TAdvListView& l = *m_list;
     const int column = index.column();
@@ -196,8 +197,8 @@ void TAdvListDelegate::paintPlainCell(QPainter* painter, const QRect& cell, cons
     }
 }
 
-void TAdvListDelegate::paintOwnerCell(QPainter* painter, const QRect& rowCell, const QModelIndex& index,
-                                      TOwnerDrawState state) const
+void TAdvListDelegate::paintOwnerCell(
+    QPainter* painter, const QRect& rowCell, const QModelIndex& index, TOwnerDrawState state) const
 {
     TAdvListView& l = *m_list;
     const int row = index.row();
@@ -256,7 +257,7 @@ void TAdvListDelegate::paintOwnerCell(QPainter* painter, const QRect& rowCell, c
             painter->drawRect(box.adjusted(0, 0, -1, -1));
             if (checked) {
                 const QPoint pts[] = { { box.left() + 3, box.top() + 7 }, { box.left() + 6, box.top() + 10 },
-                                       { box.left() + 11, box.top() + 3 } };
+                    { box.left() + 11, box.top() + 3 } };
                 QPen pen(pal.color(QPalette::Text), 2);
                 painter->setPen(pen);
                 painter->drawPolyline(pts, 3);
@@ -293,20 +294,19 @@ void TAdvListDelegate::paintOwnerCell(QPainter* painter, const QRect& rowCell, c
 }
 
 void TAdvListDelegate::paintCellText(QPainter* painter, const QRect& r, const QString& text, TCellKind kind,
-                                     const QFont& font, const QColor& color, const QColor& background, bool selected,
-                                     int column) const
+    const QFont& font, const QColor& color, const QColor& background, bool selected, int column) const
 {
     TAdvListView& l = *m_list;
     switch (kind) {
     case TCellKind::RichText:
         paintRichText(painter, r, text, font, selected ? cellColors().selectionText : color, background,
-                      selected && l.SelectionRTFKeep);
+            selected && l.SelectionRTFKeep);
         return;
     case TCellKind::Progress: {
         int percent = 0;
         AlvUtil::ProgressValue(text, &percent);
         AlvUtil::DrawProgressBar(painter, r, percent, l.m_progress.ColorFrom(), l.m_progress.FontColorFrom(),
-                                 l.m_progress.ColorTo(), l.m_progress.FontColorTo(), font);
+            l.m_progress.ColorTo(), l.m_progress.FontColorTo(), font);
         return;
     }
     case TCellKind::HTML: {
@@ -347,8 +347,8 @@ void TAdvListDelegate::paintCellText(QPainter* painter, const QRect& r, const QS
     }
 }
 
-QTextDocument* TAdvListDelegate::richTextDocument(const QString& rtf, const QFont& font, const QColor& color,
-                                                  bool recolor) const
+QTextDocument* TAdvListDelegate::richTextDocument(
+    const QString& rtf, const QFont& font, const QColor& color, bool recolor) const
 {
     const QString key = rtf + u'\x01' + font.key() + u'\x01' + color.name(QColor::HexArgb)
         + (recolor ? QStringView(u"\x01r") : QStringView());
@@ -365,10 +365,10 @@ QTextDocument* TAdvListDelegate::richTextDocument(const QString& rtf, const QFon
     bool first = true;
     for (const RTFReader::Paragraph& para : parsed.paragraphs) {
         QTextBlockFormat block;
-        block.setAlignment(para.align == RTFReader::Align::Right        ? Qt::AlignRight
-                               : para.align == RTFReader::Align::Center  ? Qt::AlignHCenter
-                               : para.align == RTFReader::Align::Justify ? Qt::AlignJustify
-                                                                         : Qt::AlignLeft);
+        block.setAlignment(para.align == RTFReader::Align::Right ? Qt::AlignRight
+                : para.align == RTFReader::Align::Center         ? Qt::AlignHCenter
+                : para.align == RTFReader::Align::Justify        ? Qt::AlignJustify
+                                                                 : Qt::AlignLeft);
         if (first)
             cursor.setBlockFormat(block);
         else
@@ -406,7 +406,7 @@ QTextDocument* TAdvListDelegate::richTextDocument(const QString& rtf, const QFon
 }
 
 void TAdvListDelegate::paintRichText(QPainter* painter, const QRect& r, const QString& rtf, const QFont& font,
-                                     const QColor& color, const QColor& background, bool recolor) const
+    const QColor& color, const QColor& background, bool recolor) const
 {
     QTextDocument* doc = richTextDocument(rtf, font, color, recolor);
     const int inset = 2 * std::max(1, m_list->logicalDpiX()) / 96;

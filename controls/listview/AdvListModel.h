@@ -35,9 +35,9 @@ public:
     // The roles the delegate paints from, besides DisplayRole and CheckStateRole (column 0).
     enum Role {
         RawValueRole = Qt::UserRole, // the row's program data (TListItem::Data), every column
-        ImageIndexRole,              // column 0: the small image; column k: sub-item k - 1's image; -1 none
-        StateImageRole,              // column 0: the state image, -1 none
-        IndentRole,                  // column 0: the indent in image widths
+        ImageIndexRole, // column 0: the small image; column k: sub-item k - 1's image; -1 none
+        StateImageRole, // column 0: the state image, -1 none
+        IndentRole, // column 0: the indent in image widths
     };
     static constexpr size_t kMaxKeptRows = 4096;
 

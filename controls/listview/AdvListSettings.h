@@ -17,8 +17,8 @@ enum class TSizeStorage {
 // Column stretching and column-width saving.
 struct TColumnSize {
     bool Save = false;
-    QString Key;     // INI file name (stInifile; a bare name is in the program's data folder)
-                     // or a key of the current user (stRegistry)
+    QString Key; // INI file name (stInifile; a bare name is in the program's data folder)
+                 // or a key of the current user (stRegistry)
     QString Section;
     bool Stretch = false; // set through TAdvListView::SetColumnStretch, which stretches at once
     TSizeStorage Storage = TSizeStorage::stInifile;
@@ -27,10 +27,10 @@ struct TColumnSize {
 // A detail line under each owner-drawn row.
 struct TDetails {
     bool Visible = false;
-    int Column = 0;   // values below 0 are refused by the setter
-    QFont Font;       // colour in FontColor
+    int Column = 0; // values below 0 are refused by the setter
+    QFont Font; // colour in FontColor
     QColor FontColor = QColor(0, 0, 255);
-    int Height = 16;  // values below 0 are refused by the setter
+    int Height = 16; // values below 0 are refused by the setter
     int Indent = 0;
     bool SplitLine = false;
 };
@@ -69,7 +69,15 @@ private:
     QColor m_fontColorTo = QColor(0x80, 0x80, 0x80);
 };
 
-enum class TPrintPosition { ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight, ppBottomCenter };
+enum class TPrintPosition {
+    ppNone,
+    ppTopLeft,
+    ppTopRight,
+    ppTopCenter,
+    ppBottomLeft,
+    ppBottomRight,
+    ppBottomCenter
+};
 enum class TPrintBorders { pbNoborder, pbSingle, pbDouble, pbVertical, pbHorizontal };
 enum class TFitToPage { fpNever, fpGrow, fpShrink, fpAlways, fpCustom };
 

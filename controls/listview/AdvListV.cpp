@@ -375,8 +375,7 @@ void TAdvListView::SetSelected(int row, bool on)
     if (row < 0 || row >= ItemCount())
         return;
     selectionModel()->select(m_model->index(row, 0),
-                             (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
-                                 | QItemSelectionModel::Rows);
+        (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 int TAdvListView::SelCount() const

@@ -20,7 +20,6 @@
 #include "controls/listview/ListItem.h"
 #include "controls/listview/export/ListExport.h"
 
-
 class TAdvHeaderView;
 class TAdvListModel;
 class TAdvListDelegate;
@@ -80,7 +79,7 @@ public:
     int GetVersionNumber() const { return kVersionNumber; }
     QString GetVersionString() const;
     QString Version() const { return QStringLiteral("1.6.0.1"); }
-    void SetVersion(const QString&) {} // read-only
+    void SetVersion(const QString&) { } // read-only
 
     // ---- Columns (index = collection index = data field) ----
     int AddColumn(const QString& caption, int width = 50, Qt::Alignment alignment = Qt::AlignLeft);
@@ -372,8 +371,8 @@ public:
     std::function<void(int column)> OnFilterChange;
     std::function<void(int column)> OnFilterBtnClick;
     std::function<void(int item, bool state)> OnCheckboxClick;
-    std::function<void(int item, int subItem, TOwnerDrawState state, QBrush& brush, QFont& font,
-                       const QString& text)>
+    std::function<void(
+        int item, int subItem, TOwnerDrawState state, QBrush& brush, QFont& font, const QString& text)>
         OnDrawItemProp;
     std::function<void(QPainter* painter, int item, const QRect& rect, TOwnerDrawState state)> OnDrawItem;
     std::function<void(int column, TSortStyle& style, QString& prefix, QString& suffix)> OnGetFormat;
@@ -405,10 +404,11 @@ protected:
     virtual void SelectionNotify(int row);
     virtual void LeftClickCell(int item, int subItem);
     virtual void RightClickCell(int item, int subItem);
-    virtual void DrawItemProp(int item, int subItem, const QString& text, QFont& font, QBrush& brush,
-                              TOwnerDrawState state);
+    virtual void DrawItemProp(
+        int item, int subItem, const QString& text, QFont& font, QBrush& brush, TOwnerDrawState state);
 
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawRow(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;

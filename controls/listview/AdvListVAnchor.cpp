@@ -51,7 +51,8 @@ THTMLResult TAdvListView::HitTestCell(int row, int column, const QPoint& pos) co
     const QRect r = cellContentRect(row, column, item, cell).adjusted(2, 0, 0, 0);
     QFont font = this->font();
     QBrush brush;
-    const_cast<TAdvListView*>(this)->DrawItemProp(row, column, item.cellText(column), font, brush, rowState(row));
+    const_cast<TAdvListView*>(this)->DrawItemProp(
+        row, column, item.cellText(column), font, brush, rowState(row));
     THTMLParams p;
     p.text = item.cellText(column);
     p.rect = r;
@@ -90,7 +91,7 @@ void TAdvListView::anchorMouseMove(const QPoint& pos)
                 anchor = hit.anchorValue;
             }
         } else if (m_urlShow && m_dragItem < 0 && isUrlText(text)
-                   && (!m_checkboxes || pos.x() > kUrlMoveCheckZone)) {
+            && (!m_checkboxes || pos.x() > kUrlMoveCheckZone)) {
             onLink = true;
         }
     }

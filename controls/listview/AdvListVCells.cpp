@@ -109,7 +109,7 @@ QRect TAdvListView::cellContentRect(int row, int column, const TListItem& item, 
 void TAdvListView::paintDetailLine(QPainter* painter, const QRect& itemRect, int row, bool selected)
 {
     QRect band(itemRect.left(), itemRect.top() + m_itemHeight - m_details.Height, itemRect.width(),
-               m_details.Height);
+        m_details.Height);
     painter->save();
     if (m_details.SplitLine) {
         painter->setPen(Qt::black);

@@ -34,7 +34,7 @@ QString plainTip(const QString& text)
 
 // ---- Overridable notifications ----
 
-void TAdvListView::SelectionNotify(int) {}
+void TAdvListView::SelectionNotify(int) { }
 
 void TAdvListView::LeftClickCell(int item, int subItem)
 {
@@ -48,8 +48,8 @@ void TAdvListView::RightClickCell(int item, int subItem)
         OnRightClickCell(item, subItem);
 }
 
-void TAdvListView::DrawItemProp(int item, int subItem, const QString& text, QFont& font, QBrush& brush,
-                                TOwnerDrawState state)
+void TAdvListView::DrawItemProp(
+    int item, int subItem, const QString& text, QFont& font, QBrush& brush, TOwnerDrawState state)
 {
     if (OnDrawItemProp)
         OnDrawItemProp(item, subItem, state, brush, font, text);
@@ -393,8 +393,8 @@ void TAdvListView::showAutoHint(QHelpEvent* event)
         shown = RTFReader::read(text).plainText();
         textWidth = QFontMetrics(hintFont).horizontalAdvance(shown);
     } else if (kind == TCellKind::HTML) {
-        const THTMLResult measured
-            = DrawHTMLTextSimple(nullptr, text, QRect(0, 0, 100000, 100000), hintFont, clWindowText, palette(), true);
+        const THTMLResult measured = DrawHTMLTextSimple(
+            nullptr, text, QRect(0, 0, 100000, 100000), hintFont, clWindowText, palette(), true);
         shown = measured.plainText;
         shown.replace(u'\r', u'\n');
         textWidth = measured.width;
@@ -430,6 +430,7 @@ void TAdvListView::scrollHintMoved(int value)
 {
     if (!m_scrollHint || value < 0 || value >= ItemCount())
         return;
-    const QString caption = QFontMetrics(font()).elidedText(m_model->rowData(value).Caption, Qt::ElideRight, 100);
+    const QString caption
+        = QFontMetrics(font()).elidedText(m_model->rowData(value).Caption, Qt::ElideRight, 100);
     QToolTip::showText(QCursor::pos() + QPoint(10, 0), plainTip(caption), this);
 }

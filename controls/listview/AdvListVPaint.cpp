@@ -40,7 +40,8 @@ TOwnerDrawState TAdvListView::rowState(int row) const
     return state;
 }
 
-void TAdvListView::paintRowCells(QPainter* painter, int row, const QRect& rowRect, TOwnerDrawState state) const
+void TAdvListView::paintRowCells(
+    QPainter* painter, int row, const QRect& rowRect, TOwnerDrawState state) const
 {
     QStyleOptionViewItem cellOption;
     cellOption.initFrom(this);
@@ -62,7 +63,8 @@ void TAdvListView::paintRowCells(QPainter* painter, int row, const QRect& rowRec
     }
 }
 
-void TAdvListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TAdvListView::drawRow(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int row = index.row();
     const QRect rowRect(0, option.rect.y(), viewport()->width(), option.rect.height());
@@ -92,13 +94,14 @@ void TAdvListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
         focus.rect = rowRect.adjusted(0, 0, -1, -1);
         if (!m_rowSelect && ColumnCount() > 0)
             focus.rect = QRect(m_header->sectionViewportPosition(0), rowRect.top(), m_header->sectionSize(0),
-                               rowRect.height());
+                rowRect.height());
         focus.backgroundColor = showSelection ? highlight : palette().color(QPalette::Base);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
     }
 }
 
-QRect TAdvListView::cellTextRect(const QRect& r, int row, int column, const TListItem& item, TCellKind kind) const
+QRect TAdvListView::cellTextRect(
+    const QRect& r, int row, int column, const TListItem& item, TCellKind kind) const
 {
     if (m_ownerDraw) {
         // As paintOwnerCell and paintCellText place the text.
@@ -118,8 +121,8 @@ QRect TAdvListView::cellTextRect(const QRect& r, int row, int column, const TLis
         }
         return content.adjusted(2, 0, -2, 0);
     }
-    // As the delegate paints a plain cell: a margin on each side of the cell, the images of the first column, and a
-    // margin on each side of the text.
+    // As the delegate paints a plain cell: a margin on each side of the cell, the images of the first column,
+    // and a margin on each side of the text.
     QRect t = r.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
     if (column == 0) {
         if (m_checkboxes)
@@ -129,7 +132,8 @@ QRect TAdvListView::cellTextRect(const QRect& r, int row, int column, const TLis
         t.setLeft(t.left() + item.Indent * kImageSize);
         if (!m_smallImages.isEmpty())
             t.setLeft(t.left() + kImageSize + 2);
-    } else if (m_subImages && column - 1 < item.SubItemImages.size() && item.SubItemImages.at(column - 1) >= 0) {
+    } else if (m_subImages && column - 1 < item.SubItemImages.size()
+        && item.SubItemImages.at(column - 1) >= 0) {
         t.setLeft(t.left() + kImageSize + 2);
     }
     return t.adjusted(kCellMargin / 2, 0, -kCellMargin / 2, 0);
@@ -145,7 +149,8 @@ QRect TAdvListView::GetCellRect(int row, int column) const
     if (row < 0 || row >= ItemCount() || column < 0 || column >= ColumnCount())
         return {};
     const QRect r = visualRect(m_model->index(row, 0));
-    return QRect(m_header->sectionViewportPosition(column), r.top(), m_header->sectionSize(column), r.height());
+    return QRect(
+        m_header->sectionViewportPosition(column), r.top(), m_header->sectionSize(column), r.height());
 }
 
 bool TAdvListView::CellAtPoint(const QPoint& pos, int* column, int* row) const

@@ -10,43 +10,43 @@ namespace AdvSort {
 
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+    const QDate kEpoch(1899, 12, 30);
 
-double toDays(const QDate& date, const QTime& time)
-{
-    double v = static_cast<double>(kEpoch.daysTo(date));
-    if (time.isValid())
-        v += time.msecsSinceStartOfDay() / 86400000.0;
-    return v;
-}
-
-// The index of the first "-", else the first "/", else the first "." in text from "from"; -1 none.
-qsizetype findSeparator(const QString& text, qsizetype from)
-{
-    for (QChar sep : { u'-', u'/', u'.' }) {
-        const qsizetype at = text.indexOf(sep, from);
-        if (at >= 0)
-            return at;
+    double toDays(const QDate& date, const QTime& time)
+    {
+        double v = static_cast<double>(kEpoch.daysTo(date));
+        if (time.isValid())
+            v += time.msecsSinceStartOfDay() / 86400000.0;
+        return v;
     }
-    return -1;
-}
 
-bool toInt(const QString& text, int* value)
-{
-    bool ok = false;
-    *value = text.trimmed().toInt(&ok);
-    return ok;
-}
+    // The index of the first "-", else the first "/", else the first "." in text from "from"; -1 none.
+    qsizetype findSeparator(const QString& text, qsizetype from)
+    {
+        for (QChar sep : { u'-', u'/', u'.' }) {
+            const qsizetype at = text.indexOf(sep, from);
+            if (at >= 0)
+                return at;
+        }
+        return -1;
+    }
 
-int sign(double a, double b)
-{
-    return a > b ? 1 : (a < b ? -1 : 0);
-}
+    bool toInt(const QString& text, int* value)
+    {
+        bool ok = false;
+        *value = text.trimmed().toInt(&ok);
+        return ok;
+    }
+
+    int sign(double a, double b)
+    {
+        return a > b ? 1 : (a < b ? -1 : 0);
+    }
 
 } // namespace
 
 bool parseNumber(QString text, const QString& prefix, const QString& suffix, bool removeThousands,
-                 const QLocale& locale, double* value)
+    const QLocale& locale, double* value)
 {
     if (!prefix.isEmpty()) {
         const qsizetype at = text.indexOf(prefix);
@@ -134,7 +134,7 @@ double parseLocaleDateTime(const QString& text, const QLocale& locale)
 }
 
 int compareByStyle(TSortStyle style, const QString& a, const QString& b, const QString& prefix,
-                   const QString& suffix, const QLocale& locale)
+    const QString& suffix, const QLocale& locale)
 {
     switch (style) {
     case TSortStyle::ssAlphabetic:

@@ -9,7 +9,7 @@
 namespace AlvUtil {
 
 void DrawGradient(QPainter* painter, const QColor& c1, const QColor& c2, int steps, const QRect& rect,
-                  bool horizontal, const QColor& frame)
+    bool horizontal, const QColor& frame)
 {
     if (steps < 1 || rect.isEmpty())
         return;
@@ -19,7 +19,8 @@ void DrawGradient(QPainter* painter, const QColor& c1, const QColor& c2, int ste
     painter->setClipRect(rect, Qt::IntersectClip);
     for (int n = 0; n < steps; ++n) {
         auto channel = [&](int a, int b) { return a + int(std::lround(double(n) * (b - a) / steps)); };
-        const QColor c(channel(c1.red(), c2.red()), channel(c1.green(), c2.green()), channel(c1.blue(), c2.blue()));
+        const QColor c(
+            channel(c1.red(), c2.red()), channel(c1.green(), c2.green()), channel(c1.blue(), c2.blue()));
         const int start = int(std::lround(double(n) * size / steps));
         const QRect r = horizontal ? QRect(rect.left() + start, rect.top(), band, rect.height())
                                    : QRect(rect.left(), rect.top() + start, rect.width(), band);
@@ -36,7 +37,7 @@ void DrawGradient(QPainter* painter, const QColor& c1, const QColor& c2, int ste
 }
 
 void DrawProgressBar(QPainter* painter, const QRect& rect, int percent, const QColor& colorFrom,
-                     const QColor& fontFrom, const QColor& colorTo, const QColor& fontTo, const QFont& font)
+    const QColor& fontFrom, const QColor& colorTo, const QColor& fontTo, const QFont& font)
 {
     const int value = std::clamp(percent, 0, 100);
     const QRect r = rect.adjusted(2, 2, -2, -2);
@@ -91,7 +92,8 @@ QImage ShellIcon(const QString& path, bool large)
     if (info.exists())
         icon = provider.icon(info);
     else
-        icon = provider.icon(path.endsWith(u'/') ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
+        icon = provider.icon(
+            path.endsWith(u'/') ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
     const int size = large ? 32 : 16;
     return icon.pixmap(size, size).toImage();
 }

@@ -85,7 +85,7 @@ private:
     QFontMetrics m_fm;
     bool m_fmValid = false;
     // Placing pass only.
-    int m_x = 0;        // the line's horizontal start
+    int m_x = 0; // the line's horizontal start
     int m_lineTop = 0;
     int m_line = 0;
     Line m_lineInfo;

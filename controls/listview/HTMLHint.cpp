@@ -23,8 +23,8 @@ void THTMLHintWindow::showHint(const QString& text, const QFont& font, const QPo
 {
     m_text = text;
     m_font = font;
-    const THTMLResult measured = DrawHTMLTextSimple(nullptr, text, QRect(0, 0, kMaxHintWidth, 100000), font,
-                                                    clInfoText, palette(), true);
+    const THTMLResult measured = DrawHTMLTextSimple(
+        nullptr, text, QRect(0, 0, kMaxHintWidth, 100000), font, clInfoText, palette(), true);
     resize(std::min(measured.width, kMaxHintWidth) + 2 * kMargin + 2, measured.height + 2 * kMargin);
     move(globalPos);
     show();
@@ -37,6 +37,6 @@ void THTMLHintWindow::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
     painter.setPen(palette().color(QPalette::ToolTipText));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    DrawHTMLTextSimple(&painter, m_text, rect().adjusted(kMargin, kMargin, -kMargin, -kMargin), m_font, clInfoText,
-                       palette());
+    DrawHTMLTextSimple(&painter, m_text, rect().adjusted(kMargin, kMargin, -kMargin, -kMargin), m_font,
+        clInfoText, palette());
 }

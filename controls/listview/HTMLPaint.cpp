@@ -64,8 +64,8 @@ void PaintHTMLTrace(QPainter* painter, const QList<THTMLItem>& trace, const QPal
             painter->fillRect(item.rect, colorOf(item.color));
             break;
         case THTMLItem::Gradient:
-            AlvUtil::DrawGradient(painter, colorOf(item.color), colorOf(item.color2), kGradientSteps, item.rect,
-                                  item.horizontal);
+            AlvUtil::DrawGradient(painter, colorOf(item.color), colorOf(item.color2), kGradientSteps,
+                item.rect, item.horizontal);
             break;
         case THTMLItem::Rule:
             painter->fillRect(item.rect, colorOf(item.color));

@@ -13,15 +13,15 @@ namespace HTMLEngine {
 
 namespace {
 
-constexpr int kListIndent = 12;
+    constexpr int kListIndent = 12;
 
-int fontPoints(int size)
-{
-    static const int kSizes[] = { 8, 10, 12, 14, 16 };
-    if (size >= 1 && size <= 5)
-        return kSizes[size - 1];
-    return std::clamp(size, 1, 400);
-}
+    int fontPoints(int size)
+    {
+        static const int kSizes[] = { 8, 10, 12, 14, 16 };
+        if (size >= 1 && size <= 5)
+            return kSizes[size - 1];
+        return std::clamp(size, 1, 400);
+    }
 
 } // namespace
 
@@ -73,7 +73,8 @@ bool Engine::tag(Mode mode, const QString& tagText, Line& ln, int& w, bool& line
                 if (place) {
                     THTMLItem rule;
                     rule.kind = THTMLItem::Rule;
-                    const int bottom = m_lineTop + m_lineInfo.height + m_lineInfo.subExtra + m_lineInfo.supExtra;
+                    const int bottom
+                        = m_lineTop + m_lineInfo.height + m_lineInfo.subExtra + m_lineInfo.supExtra;
                     rule.rect = QRect(m_p.rect.left(), bottom + 1, m_p.rect.width(), 1);
                     rule.color = clBlack;
                     push(rule);
@@ -254,13 +255,14 @@ void Engine::anchorEnd(Mode mode, int w)
     if (mode == Mode::Place) {
         const int bandBottom = m_lineTop + m_lineInfo.height + m_lineInfo.subExtra + m_lineInfo.supExtra;
         if (m_r.anchorHit && m_r.anchorNumber == m_s.anchorCount && m_r.anchorRect.isNull())
-            m_r.anchorRect = QRect(m_x + m_s.anchorStart, m_lineTop, w - m_s.anchorStart, bandBottom - m_lineTop);
+            m_r.anchorRect
+                = QRect(m_x + m_s.anchorStart, m_lineTop, w - m_s.anchorStart, bandBottom - m_lineTop);
         if (m_s.anchorCount == m_p.focusAnchor && !m_p.hitTest) {
             THTMLItem focus;
             focus.kind = THTMLItem::FocusRect;
             const int top = bandBottom - ghHeight();
             focus.rect = QRect(m_x + m_s.anchorStart - 1, top, w - m_s.anchorStart + 2,
-                               bandBottom - m_lineInfo.imageOffset - top);
+                bandBottom - m_lineInfo.imageOffset - top);
             push(focus);
         }
     }

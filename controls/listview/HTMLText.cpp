@@ -16,26 +16,26 @@ namespace HTMLEngine {
 
 namespace {
 
-// The text shown for a run and the index of its underlined character (-1 none).
-QString stripMnemonic(const QString& run, int* mnemonic)
-{
-    *mnemonic = -1;
-    if (!run.contains(u'&'))
-        return run;
-    QString out;
-    out.reserve(run.size());
-    for (qsizetype i = 0; i < run.size(); ++i) {
-        if (run.at(i) == u'&') {
-            if (i + 1 >= run.size())
-                break;
-            if (run.at(i + 1) != u'&' && *mnemonic < 0)
-                *mnemonic = int(out.size());
-            ++i;
+    // The text shown for a run and the index of its underlined character (-1 none).
+    QString stripMnemonic(const QString& run, int* mnemonic)
+    {
+        *mnemonic = -1;
+        if (!run.contains(u'&'))
+            return run;
+        QString out;
+        out.reserve(run.size());
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            if (run.at(i) == u'&') {
+                if (i + 1 >= run.size())
+                    break;
+                if (run.at(i + 1) != u'&' && *mnemonic < 0)
+                    *mnemonic = int(out.size());
+                ++i;
+            }
+            out += run.at(i);
         }
-        out += run.at(i);
+        return out;
     }
-    return out;
-}
 
 } // namespace
 
@@ -52,7 +52,8 @@ Engine::Engine(const THTMLParams& params, THTMLResult& result)
 const QFontMetrics& Engine::metrics()
 {
     if (!m_fmValid) {
-        m_fm = m_p.device ? QFontMetrics(m_s.font, const_cast<QPaintDevice*>(m_p.device)) : QFontMetrics(m_s.font);
+        m_fm = m_p.device ? QFontMetrics(m_s.font, const_cast<QPaintDevice*>(m_p.device))
+                          : QFontMetrics(m_s.font);
         m_fmValid = true;
     }
     return m_fm;
@@ -131,7 +132,8 @@ Line Engine::line(Mode mode, qsizetype pos, qsizetype end)
     if (m_s.inAnchor)
         m_s.anchorStart = 0;
     const bool place = mode == Mode::Place;
-    const int bandBottom = place ? m_lineTop + m_lineInfo.height + m_lineInfo.subExtra + m_lineInfo.supExtra : 0;
+    const int bandBottom
+        = place ? m_lineTop + m_lineInfo.height + m_lineInfo.subExtra + m_lineInfo.supExtra : 0;
     const int baseBottom = place ? m_lineTop + m_lineInfo.supExtra + m_lineInfo.height : 0;
     if (place && m_s.paraBackground) {
         THTMLItem fill;

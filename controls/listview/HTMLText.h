@@ -33,29 +33,29 @@ class THTMLPictureCache;
 // One item of a layout trace, in the order it is painted.
 struct THTMLItem {
     enum Kind {
-        Text,      // a run of text: text, font, color, background (clNone: none), angle
-        Shadow,    // the shadow of the following run, in the shadow colour
-        Bullet,    // a list bullet
-        Image,     // a picture at rect (stretched to rect)
-        Tile,      // a picture tiled over rect
-        Fill,      // rect filled with color
-        Gradient,  // rect from color to color2 (horizontal or not), 64 steps
-        Rule,      // a 1-pixel black line along rect's top
+        Text, // a run of text: text, font, color, background (clNone: none), angle
+        Shadow, // the shadow of the following run, in the shadow colour
+        Bullet, // a list bullet
+        Image, // a picture at rect (stretched to rect)
+        Tile, // a picture tiled over rect
+        Fill, // rect filled with color
+        Gradient, // rect from color to color2 (horizontal or not), 64 steps
+        Rule, // a 1-pixel black line along rect's top
         ErrorMark, // a red zigzag under a run, between rect's top and bottom
         FocusRect, // the focus anchor's frame
     };
     Kind kind = Text;
     QRect rect;
     QString text;
-    int mnemonic = -1;          // index in text of the character shown underlined
+    int mnemonic = -1; // index in text of the character shown underlined
     QFont font;
     TColor color = clBlack;
-    TColor color2 = clNone;     // Text: background; Gradient: the end colour
+    TColor color2 = clNone; // Text: background; Gradient: the end colour
     bool horizontal = true;
-    int angle = 0;              // degrees, counter-clockwise
-    int ascent = 0;             // text items: the font's ascent (the baseline below rect's top)
-    int line = 0;               // 0-based line number
-    int anchor = 0;             // the anchor's number, 0 outside anchors
+    int angle = 0; // degrees, counter-clockwise
+    int ascent = 0; // text items: the font's ascent (the baseline below rect's top)
+    int line = 0; // 0-based line number
+    int anchor = 0; // the anchor's number, 0 outside anchors
     QImage image;
 };
 
@@ -64,9 +64,9 @@ struct THTMLParams {
     QString text;
     QRect rect;
     int lineSpacing = 0;
-    QFont font;                       // the canvas font
-    TColor fontColor = clWindowText;  // the canvas font colour
-    TColor brushColor = clNone;       // the canvas brush at the start
+    QFont font; // the canvas font
+    TColor fontColor = clWindowText; // the canvas font colour
+    TColor brushColor = clNone; // the canvas brush at the start
     const QPaintDevice* device = nullptr; // for font metrics; nullptr: the screen
     const TPictureContainer* pictures = nullptr;
     THTMLPictureCache* pictureCache = nullptr;
@@ -85,8 +85,8 @@ struct THTMLParams {
     bool blinkVisible = true;
     bool colorLock = false;
     bool scaled = false;
-    bool checkOnly = false;  // measure every line, place nothing
-    bool hitTest = false;    // the second pass tests the hit point instead of drawing
+    bool checkOnly = false; // measure every line, place nothing
+    bool hitTest = false; // the second pass tests the hit point instead of drawing
     int focusAnchor = -1;
     QPoint hit = QPoint(INT_MIN / 2, INT_MIN / 2);
 };
@@ -98,9 +98,9 @@ struct THTMLResult {
     QRect anchorRect;
     int anchorNumber = 0;
     QString focusAnchorText;
-    QString plainText;  // tags removed, line breaks as "\r"
-    int width = 0;      // the widest line
-    int height = 0;     // all lines
+    QString plainText; // tags removed, line breaks as "\r"
+    int width = 0; // the widest line
+    int height = 0; // all lines
     int lines = 0;
     int hoverImage = -1; // the image under the hit point inside an anchor, -1 none
     QList<THTMLItem> trace;
@@ -117,7 +117,7 @@ THTMLResult DrawHTMLText(QPainter* painter, const THTMLParams& params, const QPa
 
 // The short form for header captions and hints: no pictures, default anchor colours.
 THTMLResult DrawHTMLTextSimple(QPainter* painter, const QString& text, const QRect& rect, const QFont& font,
-                               TColor fontColor, const QPalette& palette, bool checkOnly = false);
+    TColor fontColor, const QPalette& palette, bool checkOnly = false);
 
 // Paints a layout trace.
 void PaintHTMLTrace(QPainter* painter, const QList<THTMLItem>& trace, const QPalette& palette);

@@ -8,13 +8,13 @@
 // One row of a report list: the caption (first column) and the sub-items (the other columns).
 // In owner-data mode the program fills one of these per request; in item mode the list keeps them.
 struct TListItem {
-    int Index = -1;            // row number; set by the list before it asks OnData
+    int Index = -1; // row number; set by the list before it asks OnData
     QString Caption;
-    QStringList SubItems;      // sub-item k is shown in column k + 1
-    int ImageIndex = -1;       // into SmallImages
-    int StateIndex = -1;       // into StateImages
-    QList<int> SubItemImages;  // image of sub-item k, -1 none (with SubImages)
-    int Indent = 0;            // in image widths
+    QStringList SubItems; // sub-item k is shown in column k + 1
+    int ImageIndex = -1; // into SmallImages
+    int StateIndex = -1; // into StateImages
+    QList<int> SubItemImages; // image of sub-item k, -1 none (with SubImages)
+    int Indent = 0; // in image widths
     bool Checked = false;
     quintptr Data = 0;
 

@@ -98,7 +98,7 @@ class TPictureContainer final {
 public:
     static constexpr int kVersionNumber = 0x01000000;
     QString Version() const { return QStringLiteral("1.0.0.0"); }
-    void SetVersion(const QString&) {}
+    void SetVersion(const QString&) { }
     int GetVersionNumber() const { return kVersionNumber; }
 
     TPictureItem& Add();

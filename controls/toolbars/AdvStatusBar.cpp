@@ -88,7 +88,8 @@ QRect TAdvStatusBar::panelFrame(int index) const
     for (int i = 0; i < index; ++i)
         left += m_panels[i].width;
     // The last panel runs to the right edge; the others are their width less the gap.
-    const int right = index == m_panels.size() - 1 ? std::max(left, width()) : left + m_panels[index].width - kGap;
+    const int right
+        = index == m_panels.size() - 1 ? std::max(left, width()) : left + m_panels[index].width - kGap;
     return QRect(QPoint(left, kGap), QPoint(right - 1, height() - 1));
 }
 
@@ -121,7 +122,7 @@ void TAdvStatusBar::paintEvent(QPaintEvent* event)
     p.setPen(palette().color(QPalette::WindowText));
     if (m_simplePanel) {
         p.drawText(rect().adjusted(3, kGap, -3, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   m_simpleText);
+            m_simpleText);
         return;
     }
     for (int i = 0; i < m_panels.size(); ++i) {
@@ -133,7 +134,6 @@ void TAdvStatusBar::paintEvent(QPaintEvent* event)
             qDrawShadePanel(&p, frame, palette(), panel.bevel == Bevel::Lowered, 1);
         const QRect text = panelRect(i).adjusted(2, 0, -2, 0);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(text, int(panel.alignment | Qt::AlignVCenter | Qt::TextSingleLine),
-                   panel.text);
+        p.drawText(text, int(panel.alignment | Qt::AlignVCenter | Qt::TextSingleLine), panel.text);
     }
 }

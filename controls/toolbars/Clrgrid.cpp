@@ -26,7 +26,7 @@ public:
         p->setFont(look.font);
         p->setPen(look.fontColor);
         p->drawText(option.rect.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                    index.data(Qt::DisplayRole).toString());
+            index.data(Qt::DisplayRole).toString());
         if (look.state & gdFocused) {
             QStyleOptionFocusRect focus;
             focus.rect = option.rect;

@@ -20,8 +20,8 @@ class TColorStringGrid final : public QTableWidget {
     Q_DISABLE_COPY_MOVE(TColorStringGrid)
 
 public:
-    using CellColorEvent = std::function<void(int row, int col, TGridDrawState state, QBrush& brush, QFont& font,
-                                              QColor& fontColor)>;
+    using CellColorEvent = std::function<void(
+        int row, int col, TGridDrawState state, QBrush& brush, QFont& font, QColor& fontColor)>;
 
     explicit TColorStringGrid(QWidget* parent = nullptr);
 

@@ -22,8 +22,8 @@ SharedBitmap& shared()
 // Draws one lamp: a round glass with a highlight, in the colour's lit or dim shade.
 void drawCell(QPainter& p, int column, int row)
 {
-    static const QColor kBase[] = { QColor(230, 30, 30), QColor(30, 200, 40), QColor(240, 210, 20),
-                                    QColor(160, 160, 160) };
+    static const QColor kBase[]
+        = { QColor(230, 30, 30), QColor(30, 200, 40), QColor(240, 210, 20), QColor(160, 160, 160) };
     const QColor base = kBase[row];
     const bool lit = column == 1 && row != 3;
     const QColor body = lit ? base : (row == 3 ? base.lighter(110) : base.darker(250));
@@ -38,7 +38,8 @@ void drawCell(QPainter& p, int column, int row)
 
 std::unique_ptr<QImage> makeBitmap()
 {
-    auto img = std::make_unique<QImage>(2 * TLED::kWidth, 4 * TLED::kHeight, QImage::Format_ARGB32_Premultiplied);
+    auto img
+        = std::make_unique<QImage>(2 * TLED::kWidth, 4 * TLED::kHeight, QImage::Format_ARGB32_Premultiplied);
     img->fill(Qt::transparent);
     QPainter p(img.get());
     p.setRenderHint(QPainter::Antialiasing);
@@ -118,8 +119,8 @@ void TLED::paintEvent(QPaintEvent*)
     QPainter p(this);
     // The picture's transparent parts show the parent's colour.
     const QWidget* parent = parentWidget();
-    const QColor back = parent ? parent->palette().color(parent->backgroundRole())
-                               : palette().color(QPalette::Window);
+    const QColor back
+        = parent ? parent->palette().color(parent->backgroundRole()) : palette().color(QPalette::Window);
     p.fillRect(rect(), back);
     const QPoint c = cell();
     p.drawImage(QPoint(0, 0), sharedBitmap(), QRect(c.x() * kWidth, c.y() * kHeight, kWidth, kHeight));

@@ -163,8 +163,10 @@ HookManager* hooks()
 
 qint64 distanceSquared(const QRect& a, const QRect& b)
 {
-    const qint64 dx = std::max<qint64>({ 0, qint64(b.x()) - (a.x() + a.width()), qint64(a.x()) - (b.x() + b.width()) });
-    const qint64 dy = std::max<qint64>({ 0, qint64(b.y()) - (a.y() + a.height()), qint64(a.y()) - (b.y() + b.height()) });
+    const qint64 dx
+        = std::max<qint64>({ 0, qint64(b.x()) - (a.x() + a.width()), qint64(a.x()) - (b.x() + b.width()) });
+    const qint64 dy
+        = std::max<qint64>({ 0, qint64(b.y()) - (a.y() + a.height()), qint64(a.y()) - (b.y() + b.height()) });
     return dx * dx + dy * dy;
 }
 
@@ -195,7 +197,8 @@ void UninstallHookProc(THookProc proc)
     if (!g_hooks)
         return;
     auto& clients = g_hooks->clients;
-    auto it = std::find_if(clients.begin(), clients.end(), [proc](const HookClient& client) { return client.proc == proc; });
+    auto it = std::find_if(
+        clients.begin(), clients.end(), [proc](const HookClient& client) { return client.proc == proc; });
     if (it == clients.end())
         return;
     for (int kind = 0; kind < kHookKinds; ++kind) {

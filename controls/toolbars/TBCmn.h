@@ -80,8 +80,7 @@ int HookUseCount(THookProcCode code);
 void RemoveAllHookProcs();
 
 // Sorts a list with a comparison returning <0, 0 or >0. Stable: equal items keep their order.
-template <typename T, typename Compare>
-void SortList(QList<T>& list, Compare compare)
+template <typename T, typename Compare> void SortList(QList<T>& list, Compare compare)
 {
     if (list.size() < 2)
         return;

@@ -32,7 +32,8 @@ TToolbarButton::~TToolbarButton()
 
 void TToolbarButton::Loaded()
 {
-    m_glyph.StateImage(isEnabled() ? bsUp : bsDisabled, palette().color(QPalette::Light), palette().color(QPalette::Dark));
+    m_glyph.StateImage(
+        isEnabled() ? bsUp : bsDisabled, palette().color(QPalette::Light), palette().color(QPalette::Dark));
 }
 
 QString TToolbarButton::Version() const

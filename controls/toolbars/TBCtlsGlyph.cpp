@@ -192,7 +192,8 @@ const QPixmap& TButtonGlyph::StateImage(TButtonState state, const QColor& highli
         return *m_cache[index];
     if (hasList() ? (m_imageIndex < 0 || m_imageIndex >= m_images->Count()) : m_source.isNull())
         return kNone;
-    const QImage image = state == bsDisabled ? buildDisabled(highlight, shadow) : sourceImage(hasList() ? 0 : index);
+    const QImage image
+        = state == bsDisabled ? buildDisabled(highlight, shadow) : sourceImage(hasList() ? 0 : index);
     ++m_buildCount;
     m_cache[index] = QPixmap::fromImage(image);
     return *m_cache[index];

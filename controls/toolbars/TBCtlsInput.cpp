@@ -242,7 +242,8 @@ bool TToolbarButton::eventFilter(QObject* watched, QEvent* event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const bool escape = key->key() == Qt::Key_Escape;
         const bool parentReady = parentWidget() && parentWidget()->isEnabled() && parentWidget()->isVisible();
-        if (plain && ((enter && m_default) || (escape && m_cancel)) && parentReady && isEnabled() && !isHidden()) {
+        if (plain && ((enter && m_default) || (escape && m_cancel)) && parentReady && isEnabled()
+            && !isHidden()) {
             Click();
             return true;
         }

@@ -82,7 +82,8 @@ TButtonLayoutResult CalcButtonLayout(const TButtonLayoutInput& in)
     }
 
     arrowPos.setX(arrowPos.x() + 1);
-    arrowPos.setY(hasGlyph ? glyphPos.y() + (glyph.height() - arrowH) / 2 : textPos.y() + (text.height() - arrowH) / 2);
+    arrowPos.setY(
+        hasGlyph ? glyphPos.y() + (glyph.height() - arrowH) / 2 : textPos.y() + (text.height() - arrowH) / 2);
 
     out.glyphPos = glyphPos;
     out.textBounds = QRect(textPos, text);

@@ -41,7 +41,9 @@ void drawThinEdge(QPainter& p, const QRect& r, const QColor& topLeft, const QCol
 int textFlags(TAlignment alignment, bool wordWrap)
 {
     int flags = Qt::AlignVCenter | Qt::TextShowMnemonic;
-    flags |= alignment == taLeftJustify ? Qt::AlignLeft : alignment == taRightJustify ? Qt::AlignRight : Qt::AlignHCenter;
+    flags |= alignment == taLeftJustify ? Qt::AlignLeft
+        : alignment == taRightJustify   ? Qt::AlignRight
+                                        : Qt::AlignHCenter;
     flags |= wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
     return flags;
 }
@@ -73,7 +75,9 @@ TButtonLayoutResult TToolbarButton::layoutNow(QRect* client, QPoint* offset) con
     in.measureText = [&](int width) {
         if (!m_wordWrap)
             return metrics.size(Qt::TextSingleLine | Qt::TextShowMnemonic, m_caption);
-        return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 1 << 20), Qt::TextWordWrap | Qt::TextShowMnemonic, m_caption)
+        return metrics
+            .boundingRect(
+                QRect(0, 0, std::max(width, 1), 1 << 20), Qt::TextWordWrap | Qt::TextShowMnemonic, m_caption)
             .size();
     };
     TButtonLayoutResult out = CalcButtonLayout(in);

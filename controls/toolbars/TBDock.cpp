@@ -253,7 +253,8 @@ void TDock::ArrangeBars(bool clipPositions)
     }
     m_rowThickness = result.rowThickness;
     const QMargins margins = contentsMargins();
-    const int across = type == TDockType::dtVertical ? margins.left() + margins.right() : margins.top() + margins.bottom();
+    const int across
+        = type == TDockType::dtVertical ? margins.left() + margins.right() : margins.top() + margins.bottom();
     applyThickness(result.thickness + across);
     update();
 }

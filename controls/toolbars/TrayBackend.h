@@ -24,8 +24,8 @@ public:
     // Where the icon sits on the screen; empty when unknown.
     virtual QRect geometry() const = 0;
     // The toolkit's own balloon, used when no notification service answers.
-    virtual void showMessage(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
-                             int msecs)
+    virtual void showMessage(
+        const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon, int msecs)
         = 0;
 
 signals:
@@ -47,8 +47,8 @@ public:
     void setVisible(bool visible) override { m_icon.setVisible(visible); }
     bool isVisible() const override { return m_icon.isVisible(); }
     QRect geometry() const override { return m_icon.geometry(); }
-    void showMessage(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
-                     int msecs) override
+    void showMessage(
+        const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon, int msecs) override
     {
         m_icon.showMessage(title, text, icon, msecs);
     }

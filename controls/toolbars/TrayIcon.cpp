@@ -34,8 +34,8 @@ TTrayIcon::TTrayIcon(QWidget* owner, QObject* parent)
 {
 }
 
-TTrayIcon::TTrayIcon(QWidget* owner, std::unique_ptr<TrayBackend> backend, QDBusConnection bus,
-                     QObject* parent)
+TTrayIcon::TTrayIcon(
+    QWidget* owner, std::unique_ptr<TrayBackend> backend, QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_owner(owner)
     , m_backend(std::move(backend))
@@ -299,12 +299,11 @@ void TTrayIcon::fallbackBalloon(const TTrayBalloon::Request& request)
 {
     if (!m_backend->isTrayAvailable())
         return;
-    static const QSystemTrayIcon::MessageIcon kIcons[]
-        = { QSystemTrayIcon::NoIcon, QSystemTrayIcon::Information, QSystemTrayIcon::Warning,
-            QSystemTrayIcon::Critical };
+    static const QSystemTrayIcon::MessageIcon kIcons[] = { QSystemTrayIcon::NoIcon,
+        QSystemTrayIcon::Information, QSystemTrayIcon::Warning, QSystemTrayIcon::Critical };
     // The toolkit's balloon shows its message as plain text but guesses markup in the title.
     m_backend->showMessage(plainForAutoLabel(request.title), TTrayBalloon::bodyText(request.text, false),
-                           kIcons[request.iconKind], request.timeoutMs > 0 ? request.timeoutMs : 10000);
+        kIcons[request.iconKind], request.timeoutMs > 0 ? request.timeoutMs : 10000);
     m_fallbackShown = true;
     if (OnBalloonHintShow)
         OnBalloonHintShow();

@@ -44,8 +44,8 @@ public:
     // owner: the main window (minimise to tray, start-up); may be null.
     explicit TTrayIcon(QWidget* owner, QObject* parent = nullptr);
     // For tests: a scripted backend and a balloon channel on a given bus.
-    TTrayIcon(QWidget* owner, std::unique_ptr<TrayBackend> backend, QDBusConnection bus,
-              QObject* parent = nullptr);
+    TTrayIcon(
+        QWidget* owner, std::unique_ptr<TrayBackend> backend, QDBusConnection bus, QObject* parent = nullptr);
     ~TTrayIcon() override;
 
     const QIcon& icon() const { return m_icon; }

@@ -104,7 +104,8 @@ int showMessageBox(const QString& text, const QString& caption, unsigned flags)
     }
 }
 
-QInputDialog* createInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent)
+QInputDialog* createInputBox(
+    const QString& caption, const QString& prompt, const QString& value, QWidget* parent)
 {
     auto* box = new QInputDialog(parent);
     box->setInputMode(QInputDialog::TextInput);

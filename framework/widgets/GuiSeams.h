@@ -19,7 +19,8 @@ int answerOf(QMessageBox::StandardButton button);
 int showMessageBox(const QString& text, const QString& caption, unsigned flags);
 
 // Builds the box InputBox::query displays: caption, prompt, one line prefilled with value.
-QInputDialog* createInputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent);
+QInputDialog* createInputBox(
+    const QString& caption, const QString& prompt, const QString& value, QWidget* parent);
 // Shows the box modally; true on OK with value set to the line.
 bool showInputBox(const QString& caption, const QString& prompt, QString& value);
 

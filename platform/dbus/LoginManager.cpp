@@ -40,16 +40,17 @@ void LoginManager::request(Action action, Done done)
             done(u"The system bus is not available."_s);
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-        action == Action::PowerOff ? u"PowerOff"_s : u"Reboot"_s);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kService, kPath, kInterface, action == Action::PowerOff ? u"PowerOff"_s : u"Reboot"_s);
     // interactive = true: polkit may ask the user for authorisation.
     call << true;
     // The answer comes once polkit has decided; the user may take a while.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5 * 60 * 1000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [done](QDBusPendingCallWatcher* w) {
-        const QDBusPendingReply<> reply = *w;
-        w->deleteLater();
-        if (done)
-            done(reply.isError() ? reply.error().message() : QString());
-    });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, watcher, [done](QDBusPendingCallWatcher* w) {
+            const QDBusPendingReply<> reply = *w;
+            w->deleteLater();
+            if (done)
+                done(reply.isError() ? reply.error().message() : QString());
+        });
 }

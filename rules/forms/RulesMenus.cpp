@@ -61,7 +61,8 @@ void fillLogsMenu(QMenu* menu, const QString& suffix)
     enable->setObjectName(u"enLogsdItem1"_s + suffix);
     enable->setCheckable(true);
     enable->setChecked(Settings().lDoLog);
-    QObject::connect(enable, &QAction::triggered, enable, [] { enLogs1Click(); }, Qt::QueuedConnection);
+    QObject::connect(
+        enable, &QAction::triggered, enable, [] { enLogs1Click(); }, Qt::QueuedConnection);
     if (any)
         menu->addSeparator();
     QAction* showAll = menu->addAction(u"&Show all Logs..."_s);
@@ -130,7 +131,7 @@ void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, RuleActions&
         item->setObjectName(u"vaDum"_s + QString::number(i));
         const TConnKey key = row->Key;
         QObject::connect(item, &QAction::triggered, item,
-                         [key, &actions] { ViewAlertForKey(ConnectionList(), RuleList(), key, actions); });
+            [key, &actions] { ViewAlertForKey(ConnectionList(), RuleList(), key, actions); });
     }
     viewAlerts->setEnabled(!viewAlerts->isEmpty());
     // Ignored this Session and Enabled carry the rule's id.
@@ -170,9 +171,8 @@ void InstallRulesMenu(QMenu* rulesMenu, RuleActions& actions)
         if (actions.editRules() == ActionResult::NotAvailable)
             actions.showStatus(NotAvailableText(u"The rules page of the options"_s));
     });
-    QObject::connect(rulesMenu, &QMenu::aboutToShow, rulesMenu, [viewAlerts, ignored, enabled, &actions] {
-        Rules1Click(viewAlerts, ignored, enabled, actions);
-    });
+    QObject::connect(rulesMenu, &QMenu::aboutToShow, rulesMenu,
+        [viewAlerts, ignored, enabled, &actions] { Rules1Click(viewAlerts, ignored, enabled, actions); });
 }
 
 void AutoKillCommand(const TConnection* selected, bool banish, RuleActions& actions)

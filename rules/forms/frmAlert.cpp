@@ -113,7 +113,8 @@ TfrmAlert::TfrmAlert(RuleActions& actions, QWidget* parent)
     connect(btnPrev, &QToolButton::clicked, this, [this] { pageBy(-1); });
     connect(btnNext, &QToolButton::clicked, this, [this] { pageBy(1); });
     connect(popActions, &QMenu::aboutToShow, this, &TfrmAlert::updateActions);
-    connect(actTraceroute, &QAction::triggered, this, [this] { lookupClick(RuleActions::kLookupTraceroute); });
+    connect(
+        actTraceroute, &QAction::triggered, this, [this] { lookupClick(RuleActions::kLookupTraceroute); });
     connect(actWhois, &QAction::triggered, this, [this] { lookupClick(RuleActions::kLookupWhois); });
     connect(actNBlookup, &QAction::triggered, this, [this] { lookupClick(RuleActions::kLookupNetBios); });
     connect(actKill, &QAction::triggered, this, &TfrmAlert::killConnectionClick);
@@ -136,7 +137,8 @@ void TfrmAlert::DisplayAlert(int index)
     m_position = index;
     m_shown = AlertList().Items(index);
     m_hasShown = true;
-    setWindowTitle(u"Message Alert "_s + QString::number(index + 1) + u" of "_s + QString::number(AlertList().Count()));
+    setWindowTitle(
+        u"Message Alert "_s + QString::number(index + 1) + u" of "_s + QString::number(AlertList().Count()));
     lblDate->setText(RuleText::dateTime(m_shown.Time));
     lblHeader->setText(RuleText::oneLine(m_shown.Header));
     lblMsg->setText(shownText(m_shown.Body));
@@ -154,7 +156,10 @@ void TfrmAlert::pageBy(int step)
     DisplayAlert(m_position);
 }
 
-void TfrmAlert::updateActions() { actKill->setEnabled(m_shown.Header != u"Killed Connection"_s); }
+void TfrmAlert::updateActions()
+{
+    actKill->setEnabled(m_shown.Header != u"Killed Connection"_s);
+}
 
 void TfrmAlert::btnOKClick()
 {

@@ -120,16 +120,16 @@ TEST_F(ProgramMendsTest, AFailedCloseNamesTheCapabilityItNeeds)
     window->lv->SetItemIndex(n);
     EXPECT_FALSE(window->tb7Click());
     EXPECT_EQ(window->panelText(0).trimmed(),
-              u"Couldn't kill 127.0.0.2: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
-              u"does not hold"_s);
+        u"Couldn't kill 127.0.0.2: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
+        u"does not hold"_s);
 
     // A kill rule's status text says it too.
     TRule& rule = addRule(u"127.0.0.3"_s);
     rule.killConn = true;
     window->tb1Click();
     EXPECT_EQ(window->panelText(0).trimmed(),
-              u"Couldn't kill 127.0.0.3: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
-              u"does not hold"_s);
+        u"Couldn't kill 127.0.0.3: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
+        u"does not hold"_s);
 }
 
 TEST_F(ProgramMendsTest, AHeadedAlertPopsUpWhenTheAlertListIsFull)
@@ -199,9 +199,9 @@ TEST_F(ProgramMendsTest, AMissingColumnIsReportedThroughTheProgramNotInABox)
     public:
         int findColumn(const QString&) const override { return -1; }
         int columnWidth(int) const override { return 0; }
-        void setColumnWidth(int, int) override {}
+        void setColumnWidth(int, int) override { }
         int columnPosition(int) const override { return 0; }
-        void setColumnPosition(int, int) override {}
+        void setColumnPosition(int, int) override { }
     } view;
     boxes.clear();
     EXPECT_EQ(ColumnIndexOf(view, u"Bogus"_s), -1);

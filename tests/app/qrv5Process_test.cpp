@@ -157,7 +157,8 @@ TEST_F(Qrv5Process, SecondStartEndsAtOnceAndFirstShutsDownInOrder)
 
         const qsizetype runsBefore = logText().count(u"Started Recording"_s);
         QProcess* first = start();
-        ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000, runsBefore)) << "the first instance did not come up";
+        ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000, runsBefore))
+            << "the first instance did not come up";
 
         QElapsedTimer timer;
         timer.start();
@@ -175,13 +176,13 @@ TEST_F(Qrv5Process, SecondStartEndsAtOnceAndFirstShutsDownInOrder)
 
         // The settings were written back: the unreadable interval as its default.
         Registry::resetForTesting();
-        auto key = Registry::Key::open(Registry::Hive::CurrentUser,
-                                       QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, false);
+        auto key = Registry::Key::open(
+            Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u"\\Settings"_s, false);
         ASSERT_TRUE(key);
         EXPECT_EQ(key->readString(u"autorefreshtime"_s), u"10"_s);
         EXPECT_EQ(key->readString(u"runOnWinStart"_s), u"1"_s);
-        auto web = Registry::Key::open(Registry::Hive::CurrentUser,
-                                       QString::fromUtf16(kSettingsKeyPath) + u"\\Webserve"_s, false);
+        auto web = Registry::Key::open(
+            Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u"\\Webserve"_s, false);
         ASSERT_TRUE(web);
         EXPECT_TRUE(web->readString(u"wsPasswordHash"_s).startsWith(u"pbkdf2-sha256$"_s));
 

@@ -12,8 +12,8 @@ namespace {
 
 Registry::Key endpointsKey()
 {
-    return *Registry::Key::open(Registry::Hive::CurrentUser,
-                                QString::fromUtf16(kSettingsKeyPath) + u"\\Endpoints"_s, true);
+    return *Registry::Key::open(
+        Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u"\\Endpoints"_s, true);
 }
 
 } // namespace
@@ -21,7 +21,7 @@ Registry::Key endpointsKey()
 TEST(Endpoints, FreshKeyGivesTheDefaultsAndListsEveryName)
 {
     TempHome home;
-    Owned<EndpointValues> endpoints{DefaultEndpoints()}; // as the settings store owns them
+    Owned<EndpointValues> endpoints { DefaultEndpoints() }; // as the settings store owns them
     Endpoints().updateCheckUrl = u"https://stale.example/"_s;
     LoadEndpoints();
     EXPECT_EQ(Endpoints(), DefaultEndpoints());
@@ -37,32 +37,35 @@ TEST(Endpoints, FreshKeyGivesTheDefaultsAndListsEveryName)
 
 TEST(Endpoints, StoredValuesAreCheckedBeforeUse)
 {
-    Owned<EndpointValues> endpoints{DefaultEndpoints()}; // as the settings store owns them
+    Owned<EndpointValues> endpoints { DefaultEndpoints() }; // as the settings store owns them
     struct Case {
         const char16_t* name;
         QString stored;
         std::function<bool()> check;
     };
     const Case cases[] = {
-        {u"updateCheckUrl", u"https://updates.example.org/qrv/version.txt"_s,
-         [] { return Endpoints().updateCheckUrl == u"https://updates.example.org/qrv/version.txt"_s; }},
-        {u"externalIpUrl", u"  http://echo.example.net/ip  "_s,
-         [] { return Endpoints().externalIpUrl == u"http://echo.example.net/ip"_s; }},
-        {u"updateCheckUrl", u"javascript:alert(1)"_s, [] { return Endpoints().updateCheckUrl.isEmpty(); }},
-        {u"updateCheckUrl", u"file:///etc/passwd"_s, [] { return Endpoints().updateCheckUrl.isEmpty(); }},
-        {u"faqUrl", u"ftp://files.example.org/faq"_s, [] { return Endpoints().faqUrl.isEmpty(); }},
-        {u"faqUrl", u"http://"_s, [] { return Endpoints().faqUrl.isEmpty(); }},
-        {u"searchBaseUrl", u""_s, [] { return Endpoints().searchBaseUrl.isEmpty(); }}, // emptied on purpose
-        {u"feedbackMail", u"support@example.org"_s, [] { return Endpoints().feedbackMail == u"support@example.org"_s; }},
-        {u"feedbackMail", u"a@example.org?cc=b@example.org"_s, [] { return Endpoints().feedbackMail.isEmpty(); }},
-        {u"feedbackMail", u"not a mail"_s, [] { return Endpoints().feedbackMail.isEmpty(); }},
-        {u"rwhoisServer1", u"rwhois.example.net"_s, [] { return Endpoints().rwhoisServer1 == u"rwhois.example.net"_s; }},
-        {u"rwhoisServer1", u"-oProxyCommand=x"_s, [] { return Endpoints().rwhoisServer1.isEmpty(); }},
-        {u"rwhoisServer2", u"host/path"_s, [] { return Endpoints().rwhoisServer2.isEmpty(); }},
-        {u"httpTimeoutMs", u"30000"_s, [] { return Endpoints().httpTimeoutMs == 30000; }},
-        {u"httpTimeoutMs", u"5"_s, [] { return Endpoints().httpTimeoutMs == 10000; }},
-        {u"httpTimeoutMs", u"abc"_s, [] { return Endpoints().httpTimeoutMs == 10000; }},
-        {u"httpTimeoutMs", u"9999999"_s, [] { return Endpoints().httpTimeoutMs == 10000; }},
+        { u"updateCheckUrl", u"https://updates.example.org/qrv/version.txt"_s,
+            [] { return Endpoints().updateCheckUrl == u"https://updates.example.org/qrv/version.txt"_s; } },
+        { u"externalIpUrl", u"  http://echo.example.net/ip  "_s,
+            [] { return Endpoints().externalIpUrl == u"http://echo.example.net/ip"_s; } },
+        { u"updateCheckUrl", u"javascript:alert(1)"_s, [] { return Endpoints().updateCheckUrl.isEmpty(); } },
+        { u"updateCheckUrl", u"file:///etc/passwd"_s, [] { return Endpoints().updateCheckUrl.isEmpty(); } },
+        { u"faqUrl", u"ftp://files.example.org/faq"_s, [] { return Endpoints().faqUrl.isEmpty(); } },
+        { u"faqUrl", u"http://"_s, [] { return Endpoints().faqUrl.isEmpty(); } },
+        { u"searchBaseUrl", u""_s, [] { return Endpoints().searchBaseUrl.isEmpty(); } }, // emptied on purpose
+        { u"feedbackMail", u"support@example.org"_s,
+            [] { return Endpoints().feedbackMail == u"support@example.org"_s; } },
+        { u"feedbackMail", u"a@example.org?cc=b@example.org"_s,
+            [] { return Endpoints().feedbackMail.isEmpty(); } },
+        { u"feedbackMail", u"not a mail"_s, [] { return Endpoints().feedbackMail.isEmpty(); } },
+        { u"rwhoisServer1", u"rwhois.example.net"_s,
+            [] { return Endpoints().rwhoisServer1 == u"rwhois.example.net"_s; } },
+        { u"rwhoisServer1", u"-oProxyCommand=x"_s, [] { return Endpoints().rwhoisServer1.isEmpty(); } },
+        { u"rwhoisServer2", u"host/path"_s, [] { return Endpoints().rwhoisServer2.isEmpty(); } },
+        { u"httpTimeoutMs", u"30000"_s, [] { return Endpoints().httpTimeoutMs == 30000; } },
+        { u"httpTimeoutMs", u"5"_s, [] { return Endpoints().httpTimeoutMs == 10000; } },
+        { u"httpTimeoutMs", u"abc"_s, [] { return Endpoints().httpTimeoutMs == 10000; } },
+        { u"httpTimeoutMs", u"9999999"_s, [] { return Endpoints().httpTimeoutMs == 10000; } },
     };
     for (const Case& c : cases) {
         TempHome home;

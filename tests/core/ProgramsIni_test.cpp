@@ -56,7 +56,8 @@ TEST(ProgramsIni, LaunchPlans)
         // The five-extension rule.
         { u"prog.exe -x y", Kind::Run, u"prog.exe", { u"-x"_s, u"y"_s } },
         { u"C:\\Tools\\prog.EXE /s", Kind::Run, u"C:\\Tools\\prog.EXE", { u"/s"_s } },
-        { u"\"/opt/My Apps/tool.exe\" -v \"a b\"", Kind::Run, u"/opt/My Apps/tool.exe", { u"-v"_s, u"a b"_s } },
+        { u"\"/opt/My Apps/tool.exe\" -v \"a b\"", Kind::Run, u"/opt/My Apps/tool.exe",
+            { u"-v"_s, u"a b"_s } },
         // The INI reader takes away a pair of quotes around the whole value.
         { u"/opt/My Apps/tool.exe\" -v \"a b", Kind::Run, u"/opt/My Apps/tool.exe", { u"-v"_s, u"a b"_s } },
         { u"run.bat", Kind::Run, u"run.bat", {} },
@@ -193,12 +194,13 @@ TEST(ProgramsIni, ReadsTheUsersOwnFileOnly)
     EXPECT_EQ(LoadProgramEntries(path, entries, &reason), ProgramsLoad::Missing);
     EXPECT_TRUE(entries.isEmpty());
 
-    const QByteArray text = "[Other]\r\nA=1\r\n[Programs]\r\nEditor=/usr/bin/ed\r\nWeb = \"https://example.org/\"\r\n"
-                            "Empty=\r\nZeta=prog.exe -x\r\n";
+    const QByteArray text
+        = "[Other]\r\nA=1\r\n[Programs]\r\nEditor=/usr/bin/ed\r\nWeb = \"https://example.org/\"\r\n"
+          "Empty=\r\nZeta=prog.exe -x\r\n";
     ASSERT_TRUE(writeFile(path, text, QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_EQ(LoadProgramEntries(path, entries, &reason), ProgramsLoad::Loaded);
-    const QList<ProgramEntry> expected { { u"Editor"_s, u"/usr/bin/ed"_s }, { u"Web"_s, u"https://example.org/"_s },
-        { u"Empty"_s, QString() }, { u"Zeta"_s, u"prog.exe -x"_s } };
+    const QList<ProgramEntry> expected { { u"Editor"_s, u"/usr/bin/ed"_s },
+        { u"Web"_s, u"https://example.org/"_s }, { u"Empty"_s, QString() }, { u"Zeta"_s, u"prog.exe -x"_s } };
     EXPECT_EQ(entries, expected);
 
     // Others may write it: not read, and the reason says so.

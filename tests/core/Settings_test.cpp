@@ -19,8 +19,8 @@ namespace {
 
 Registry::Key settingsKey(const QString& section)
 {
-    return *Registry::Key::open(Registry::Hive::CurrentUser,
-                                QString::fromUtf16(kSettingsKeyPath) + u'\\' + section, true);
+    return *Registry::Key::open(
+        Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u'\\' + section, true);
 }
 
 // Reads the files again, as the next run of the program would.
@@ -80,7 +80,7 @@ TEST_F(SettingsTest, EachStoreOwnsItsValues)
 
 TEST_F(SettingsTest, FreshKeyGivesDefaults)
 {
-    for (const bool advApi : {true, false}) {
+    for (const bool advApi : { true, false }) {
         Settings().autorefreshtime = 99;
         LoadSettings(advApi);
         SettingsValues expected;
@@ -231,7 +231,7 @@ TEST_F(SettingsTest, EverythingIsStoredAsText)
 {
     Settings().wsIncludeStats = true;
     SaveSettings();
-    for (const QString& section : {u"Settings"_s, u"Viewbar"_s, u"Webserve"_s, u"Logging"_s}) {
+    for (const QString& section : { u"Settings"_s, u"Viewbar"_s, u"Webserve"_s, u"Logging"_s }) {
         const Registry::Key key = settingsKey(section);
         ASSERT_FALSE(key.valueNames().isEmpty()) << section.toStdString();
         for (const QString& name : key.valueNames())
@@ -270,16 +270,17 @@ TEST_F(SettingsTest, SmtpPasswordIsScrambledWithoutAKeyring)
         QString stored;
     };
     const Case cases[] = {
-        {u""_s, u""_s},
-        {u"x"_s, u"b"_s},
-        {u"Abc1"_s, u"9weQ"_s},
-        {u"a b!"_s, u"! wq"_s},
-        {u"p,w;d=\"x\""_s, u"\",v;r=\"bh"_s},
+        { u""_s, u""_s },
+        { u"x"_s, u"b"_s },
+        { u"Abc1"_s, u"9weQ"_s },
+        { u"a b!"_s, u"! wq"_s },
+        { u"p,w;d=\"x\""_s, u"\",v;r=\"bh"_s },
     };
     for (const Case& c : cases) {
         Settings().smtpPassword = c.plain;
         SaveSettings();
-        EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"smtpPassword"_s), c.stored) << c.plain.toStdString();
+        EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"smtpPassword"_s), c.stored)
+            << c.plain.toStdString();
         Settings().smtpPassword = u"other"_s;
         restart();
         LoadSettings();
@@ -311,7 +312,8 @@ TEST_F(SettingsTest, SmtpPasswordGoesToTheKeyringWhenOneRuns)
     keyring.working = false;
     Settings().smtpPassword = u"third"_s;
     store.save();
-    EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"smtpPassword"_s), SwapEndChars(ScramblePassword(u"third"_s)));
+    EXPECT_EQ(
+        settingsKey(u"Settings"_s).readString(u"smtpPassword"_s), SwapEndChars(ScramblePassword(u"third"_s)));
 }
 
 TEST_F(SettingsTest, WebPasswordIsAHash)
@@ -359,7 +361,8 @@ TEST_F(SettingsTest, StoreTellsOfChangesAndSavesInOneWrite)
     ASSERT_TRUE(store.save()); // the file exists from here on
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, QFileInfo(file).absolutePath().toLocal8Bit().constData(), IN_MOVED_TO), 0);
+    ASSERT_GE(
+        inotify_add_watch(watch, QFileInfo(file).absolutePath().toLocal8Bit().constData(), IN_MOVED_TO), 0);
     Settings().autorefreshtime = 33;
     Settings().vbScrollTime = 7;
     ASSERT_TRUE(store.commit());

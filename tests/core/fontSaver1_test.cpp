@@ -44,11 +44,12 @@ TEST(FontSaver, ReadsFieldsByPosition)
         int charset;
     };
     const Case cases[] = {
-        {u",Tahoma,8,,clWindowText,1,"_s, u"Tahoma"_s, 8, false, false, false, false, clWindowText, 1},
+        { u",Tahoma,8,,clWindowText,1,"_s, u"Tahoma"_s, 8, false, false, false, false, clWindowText, 1 },
         // Style letters count anywhere in the field, in any order, unknown letters ignored.
-        {u",Arial,12,sxb,clRed,0,"_s, u"Arial"_s, 12, true, false, false, true, clRed, 0},
-        {u",Arial,12,uib,clred,0"_s, u"Arial"_s, 12, true, true, true, false, clRed, 0}, // no trailing comma
-        {u",,9,,$000000FF,238,"_s, u""_s, 9, false, false, false, false, RGB(255, 0, 0), 238},
+        { u",Arial,12,sxb,clRed,0,"_s, u"Arial"_s, 12, true, false, false, true, clRed, 0 },
+        { u",Arial,12,uib,clred,0"_s, u"Arial"_s, 12, true, true, true, false, clRed,
+            0 }, // no trailing comma
+        { u",,9,,$000000FF,238,"_s, u""_s, 9, false, false, false, false, RGB(255, 0, 0), 238 },
     };
     for (const Case& c : cases) {
         TFontDesc font;

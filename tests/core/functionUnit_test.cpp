@@ -38,7 +38,7 @@ void makeFile(const QString& path, bool executable)
 TEST(FunctionUnit, EnablePrivilegeTellsWhetherTheCapabilitiesAreHeld)
 {
     const bool held = Processes::hasPrivilege(Processes::Privilege::ReadOtherSockets)
-                      && Processes::hasPrivilege(Processes::Privilege::CloseConnections);
+        && Processes::hasPrivilege(Processes::Privilege::CloseConnections);
     QString error = u"stale"_s;
     EXPECT_EQ(EnablePrivilege(u"SeDebugPrivilege"_s, true, &error), held);
     if (held) {
@@ -61,10 +61,10 @@ TEST(FunctionUnit, AppendLineToFile)
         QByteArray after;
     };
     const Case cases[] = {
-        {"", "new\n"},
-        {"one\n", "one\nnew\n"},
-        {"one", "one\nnew\n"}, // no line break at the end: the line still starts a new line
-        {"a\r\nb\r\n", "a\r\nb\r\nnew\n"},
+        { "", "new\n" },
+        { "one\n", "one\nnew\n" },
+        { "one", "one\nnew\n" }, // no line break at the end: the line still starts a new line
+        { "a\r\nb\r\n", "a\r\nb\r\nnew\n" },
     };
     const QString path = dir.filePath(u"f.txt"_s);
     for (const Case& c : cases) {
@@ -100,9 +100,9 @@ TEST(FunctionUnit, PathToFileURL)
         QString path;
         QString url;
     } cases[] = {
-        {u"/home/user/qrvtable.html"_s, u"file:///home/user/qrvtable.html"_s},
-        {u"/tmp/a b/#1%.htm"_s, u"file:///tmp/a%20b/%231%25.htm"_s},
-        {u"\\tmp\\x.htm"_s, u"file:///tmp/x.htm"_s},
+        { u"/home/user/qrvtable.html"_s, u"file:///home/user/qrvtable.html"_s },
+        { u"/tmp/a b/#1%.htm"_s, u"file:///tmp/a%20b/%231%25.htm"_s },
+        { u"\\tmp\\x.htm"_s, u"file:///tmp/x.htm"_s },
     };
     for (const auto& c : cases)
         EXPECT_EQ(PathToFileURL(c.path), c.url) << c.path.toStdString();
@@ -117,17 +117,17 @@ TEST(FunctionUnit, FindWordProcessor)
     QDir().mkpath(bin1);
     QDir().mkpath(bin2);
 
-    EXPECT_EQ(FindWordProcessor({bin1, bin2}, {data}), QString());
+    EXPECT_EQ(FindWordProcessor({ bin1, bin2 }, { data }), QString());
 
     // A desktop entry alone counts.
     makeFile(data + u"/applications/abiword.desktop"_s, false);
-    EXPECT_EQ(FindWordProcessor({bin1, bin2}, {data}), data + u"/applications/abiword.desktop"_s);
+    EXPECT_EQ(FindWordProcessor({ bin1, bin2 }, { data }), data + u"/applications/abiword.desktop"_s);
 
     // A file that is not executable is no program; a program on the path wins over entries.
     makeFile(bin1 + u"/lowriter"_s, false);
-    EXPECT_EQ(FindWordProcessor({bin1, bin2}, {data}), data + u"/applications/abiword.desktop"_s);
+    EXPECT_EQ(FindWordProcessor({ bin1, bin2 }, { data }), data + u"/applications/abiword.desktop"_s);
     makeFile(bin2 + u"/lowriter"_s, true);
-    EXPECT_EQ(FindWordProcessor({bin1, bin2}, {data}), bin2 + u"/lowriter"_s);
+    EXPECT_EQ(FindWordProcessor({ bin1, bin2 }, { data }), bin2 + u"/lowriter"_s);
     makeFile(bin2 + u"/libreoffice"_s, true);
-    EXPECT_EQ(FindWordProcessor({bin1, bin2}, {data}), bin2 + u"/libreoffice"_s);
+    EXPECT_EQ(FindWordProcessor({ bin1, bin2 }, { data }), bin2 + u"/libreoffice"_s);
 }

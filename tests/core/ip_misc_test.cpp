@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 namespace {
 quint32 networkOrder(const char* dotted)
 {
-    in_addr address{};
+    in_addr address {};
     EXPECT_EQ(inet_pton(AF_INET, dotted, &address), 1);
     return address.s_addr;
 }
@@ -17,7 +17,7 @@ quint32 networkOrder(const char* dotted)
 
 TEST(IpMisc, IPToStrReadsTheBytesInNetworkOrder)
 {
-    for (const char* dotted : {"0.0.0.0", "127.0.0.1", "10.1.2.3", "192.168.255.254", "255.255.255.255"})
+    for (const char* dotted : { "0.0.0.0", "127.0.0.1", "10.1.2.3", "192.168.255.254", "255.255.255.255" })
         EXPECT_EQ(IPToStr(networkOrder(dotted)), QString::fromLatin1(dotted));
 }
 

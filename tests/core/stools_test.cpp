@@ -17,16 +17,16 @@ struct TextCase {
 TEST(Stools, GetRegistrableDomain)
 {
     const TextCase cases[] = {
-        {u"www.example.com"_s, u"example.com"_s},
-        {u"a.b.c.example.org"_s, u"example.org"_s},
-        {u"mail.shop.bbc.co.uk"_s, u"bbc.co.uk"_s}, // five labels with ".co."
-        {u"bbc.co.uk"_s, u"bbc.co.uk"_s},
-        {u"example.com"_s, u"example.com"_s},
-        {u"localhost"_s, u"localhost"_s},
-        {u""_s, u""_s},
-        {u"www.example.com."_s, u"example.com."_s}, // the trailing dot is not examined
-        {u"example.com."_s, u"example.com."_s},
-        {u"10.1.2.3"_s, u"2.3"_s},
+        { u"www.example.com"_s, u"example.com"_s },
+        { u"a.b.c.example.org"_s, u"example.org"_s },
+        { u"mail.shop.bbc.co.uk"_s, u"bbc.co.uk"_s }, // five labels with ".co."
+        { u"bbc.co.uk"_s, u"bbc.co.uk"_s },
+        { u"example.com"_s, u"example.com"_s },
+        { u"localhost"_s, u"localhost"_s },
+        { u""_s, u""_s },
+        { u"www.example.com."_s, u"example.com."_s }, // the trailing dot is not examined
+        { u"example.com."_s, u"example.com."_s },
+        { u"10.1.2.3"_s, u"2.3"_s },
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(GetRegistrableDomain(c.in), c.out) << c.in.toStdString();
@@ -35,10 +35,10 @@ TEST(Stools, GetRegistrableDomain)
 TEST(Stools, GetTopLevelDomain)
 {
     const TextCase cases[] = {
-        {u"www.example.com"_s, u"com"_s},
-        {u"localhost"_s, u"localhost"_s},
-        {u"host."_s, u""_s},
-        {u""_s, u""_s},
+        { u"www.example.com"_s, u"com"_s },
+        { u"localhost"_s, u"localhost"_s },
+        { u"host."_s, u""_s },
+        { u""_s, u""_s },
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(GetTopLevelDomain(c.in), c.out) << c.in.toStdString();
@@ -47,11 +47,11 @@ TEST(Stools, GetTopLevelDomain)
 TEST(Stools, TextBeforeSlash)
 {
     const TextCase cases[] = {
-        {u"/usr/bin/prog /switch"_s, u"/usr/bin/prog "_s},
-        {u"/usr/bin/prog"_s, u"/usr/bin/prog"_s},
-        {u"a /b /c"_s, u"a "_s},
-        {u" /x"_s, u" "_s},
-        {u""_s, u""_s},
+        { u"/usr/bin/prog /switch"_s, u"/usr/bin/prog "_s },
+        { u"/usr/bin/prog"_s, u"/usr/bin/prog"_s },
+        { u"a /b /c"_s, u"a "_s },
+        { u" /x"_s, u" "_s },
+        { u""_s, u""_s },
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(TextBeforeSlash(c.in), c.out) << c.in.toStdString();
@@ -72,13 +72,13 @@ TEST(Stools, ReplaceAllText)
         QString search, replacement, text, out;
     };
     const Case cases[] = {
-        {u"a"_s, u"b"_s, u"banana"_s, u"bbnbnb"_s},
-        {u"aa"_s, u"x"_s, u"aaaaa"_s, u"xxa"_s},           // left to right, no overlap
-        {u"a"_s, u"aa"_s, u"aba"_s, u"aabaa"_s},           // the replacement is not scanned again
-        {u"A"_s, u"x"_s, u"aA"_s, u"ax"_s},                // case-sensitive
-        {u"%host%"_s, u""_s, u"go %host% now"_s, u"go  now"_s},
-        {u"zz"_s, u"y"_s, u"abc"_s, u"abc"_s},
-        {u""_s, u"y"_s, u"abc"_s, u"abc"_s},
+        { u"a"_s, u"b"_s, u"banana"_s, u"bbnbnb"_s },
+        { u"aa"_s, u"x"_s, u"aaaaa"_s, u"xxa"_s }, // left to right, no overlap
+        { u"a"_s, u"aa"_s, u"aba"_s, u"aabaa"_s }, // the replacement is not scanned again
+        { u"A"_s, u"x"_s, u"aA"_s, u"ax"_s }, // case-sensitive
+        { u"%host%"_s, u""_s, u"go %host% now"_s, u"go  now"_s },
+        { u"zz"_s, u"y"_s, u"abc"_s, u"abc"_s },
+        { u""_s, u"y"_s, u"abc"_s, u"abc"_s },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReplaceAllText(c.search, c.replacement, c.text), c.out) << c.text.toStdString();
@@ -90,12 +90,12 @@ TEST(Stools, TextBetween)
         QString text, start, end, out;
     };
     const Case cases[] = {
-        {u"MAC Address = 00-11-22\r\nNext"_s, u"MAC Address = "_s, u"\r"_s, u"00-11-22"_s},
-        {u"key=value"_s, u"key="_s, u";"_s, u"value"_s},       // end missing: the rest stays
-        {u"no marker here"_s, u"MAC"_s, u"\r"_s, u"no marker here"_s}, // start missing: unchanged
-        {u"abc;def"_s, u""_s, u";"_s, u"abc"_s},               // empty start
-        {u"x[a]y[b]"_s, u"["_s, u"]"_s, u"a"_s},               // first occurrences
-        {u"[]"_s, u"["_s, u"]"_s, u""_s},
+        { u"MAC Address = 00-11-22\r\nNext"_s, u"MAC Address = "_s, u"\r"_s, u"00-11-22"_s },
+        { u"key=value"_s, u"key="_s, u";"_s, u"value"_s }, // end missing: the rest stays
+        { u"no marker here"_s, u"MAC"_s, u"\r"_s, u"no marker here"_s }, // start missing: unchanged
+        { u"abc;def"_s, u""_s, u";"_s, u"abc"_s }, // empty start
+        { u"x[a]y[b]"_s, u"["_s, u"]"_s, u"a"_s }, // first occurrences
+        { u"[]"_s, u"["_s, u"]"_s, u""_s },
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextBetween(c.text, c.start, c.end), c.out) << c.text.toStdString();
@@ -113,14 +113,14 @@ TEST(Stools, OneLineTextRemovesBidirectionalControls)
 TEST(Stools, NoBrackets)
 {
     const TextCase cases[] = {
-        {u"[[System Process]]"_s, u"[System Process]"_s},
-        {u"[[kernel]]"_s, u"[kernel]"_s},
-        {u"[firefox]"_s, u"[firefox]"_s},
-        {u"[]"_s, u"[]"_s},
+        { u"[[System Process]]"_s, u"[System Process]"_s },
+        { u"[[kernel]]"_s, u"[kernel]"_s },
+        { u"[firefox]"_s, u"[firefox]"_s },
+        { u"[]"_s, u"[]"_s },
         // Only the outer characters go, wherever the "[[" stands.
-        {u" [[kernel]]"_s, u"[[kernel]"_s},
-        {u"a[[b"_s, u"[["_s},
-        {u""_s, u""_s},
+        { u" [[kernel]]"_s, u"[[kernel]"_s },
+        { u"a[[b"_s, u"[["_s },
+        { u""_s, u""_s },
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(NoBrackets(c.in), c.out) << c.in.toStdString();

@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 TEST(Xcrypt, SubstitutesLettersAndDigitsOnly)
 {
     EXPECT_EQ(ScramblePassword(u"ABC xyz 019"_s), u"QWE bnm 091"_s);
-    EXPECT_EQ(ScramblePassword(u"!@#$%^&*() -_=+[]{};:'\",.<>/?\\|`~"_s), u"!@#$%^&*() -_=+[]{};:'\",.<>/?\\|`~"_s);
+    EXPECT_EQ(
+        ScramblePassword(u"!@#$%^&*() -_=+[]{};:'\",.<>/?\\|`~"_s), u"!@#$%^&*() -_=+[]{};:'\",.<>/?\\|`~"_s);
     EXPECT_EQ(ScramblePassword(u"ä€"_s), u"ä€"_s);
 }
 
@@ -24,7 +25,7 @@ TEST(Xcrypt, EveryPlainCharacterRoundTripsAndIsAPermutation)
 
 TEST(Xcrypt, RoundTripOfAwkwardTexts)
 {
-    const QString cases[] = {u""_s, u"x"_s, u"ab"_s, u"p@ss word!"_s, u"  "_s, u"Zz9"_s, u"ü1ß"_s};
+    const QString cases[] = { u""_s, u"x"_s, u"ab"_s, u"p@ss word!"_s, u"  "_s, u"Zz9"_s, u"ü1ß"_s };
     for (const QString& text : cases) {
         EXPECT_EQ(UnscramblePassword(ScramblePassword(text)), text) << text.toStdString();
         EXPECT_EQ(SwapEndChars(SwapEndChars(text)), text) << text.toStdString();
@@ -39,11 +40,11 @@ TEST(Xcrypt, SwapEndChars)
         QString out;
     };
     const Case cases[] = {
-        {u""_s, u""_s},
-        {u"a"_s, u"a"_s},
-        {u"ab"_s, u"ba"_s},
-        {u"abc"_s, u"cba"_s},
-        {u"hello"_s, u"oellh"_s},
+        { u""_s, u""_s },
+        { u"a"_s, u"a"_s },
+        { u"ab"_s, u"ba"_s },
+        { u"abc"_s, u"cba"_s },
+        { u"hello"_s, u"oellh"_s },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SwapEndChars(c.in), c.out) << c.in.toStdString();

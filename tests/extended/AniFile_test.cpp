@@ -41,9 +41,9 @@ TEST(AniFile, SequenceMapsStepsToIcons)
 {
     const Bytes icon0 = icoFile({ im(16, 4, 3) });
     const Bytes icon1 = icoFile({ im(16, 4, 9) });
-    const Bytes file = riffAcon(cat(chunk("anih", anih(2, 2, 6)), chunk("seq ", value32(0)), chunk("seq ", value32(0)),
-                                    chunk("rate", value32(30)), chunk("rate", Bytes { 0x34, 0x12 }),
-                                    list("fram", cat(chunk("icon", icon0), chunk("icon", icon1)))));
+    const Bytes file = riffAcon(cat(chunk("anih", anih(2, 2, 6)), chunk("seq ", value32(0)),
+        chunk("seq ", value32(0)), chunk("rate", value32(30)), chunk("rate", Bytes { 0x34, 0x12 }),
+        list("fram", cat(chunk("icon", icon0), chunk("icon", icon1)))));
     const TAnimatedCursorImage a = load(file);
     ASSERT_EQ(a.FrameCount(), 3); // both steps show icon 0; icon 1 is an extra frame
     EXPECT_EQ(a.Frame(0).Icon().Data(), icon0);
@@ -52,7 +52,7 @@ TEST(AniFile, SequenceMapsStepsToIcons)
     EXPECT_EQ(a.Frame(2).Seq, -1);
     EXPECT_EQ(a.Frame(0).Rate, 30u);
     EXPECT_EQ(a.Frame(1).Rate, 0x1234u); // a chunk shorter than 4 bytes gives a partial value
-    EXPECT_EQ(a.Frame(2).Rate, 6u);       // the header's rate
+    EXPECT_EQ(a.Frame(2).Rate, 6u); // the header's rate
     EXPECT_EQ(a.Header().nSteps, 3u);
     EXPECT_EQ(a.ColorCount(), 16);
 }
@@ -67,8 +67,8 @@ TEST(AniFile, HotSpotsTitlesAndColourCounts)
     Bytes title(300, 'T');
     title[10] = 'x';
     const Bytes file = riffAcon(cat(chunk("anih", anih(2, 2, 6)),
-                                    list("INFO", cat(chunk("INAM", title), chunk("IART", Bytes { 'm', 'e', 0, 'z' }))),
-                                    list("fram", cat(chunk("icon", cursor), chunk("icon", icon)))));
+        list("INFO", cat(chunk("INAM", title), chunk("IART", Bytes { 'm', 'e', 0, 'z' }))),
+        list("fram", cat(chunk("icon", cursor), chunk("icon", icon)))));
     const TAnimatedCursorImage a = load(file);
     ASSERT_EQ(a.FrameCount(), 2);
     EXPECT_FALSE(a.Frame(0).IsIcon);
@@ -90,7 +90,7 @@ TEST(AniFile, LongHeaderTruncationAndRefusals)
     Bytes longHeader = anih(1, 1, 6);
     longHeader.resize(41, 0xEE); // 41 bytes: padded to 42
     const Bytes good = riffAcon(cat(chunk("anih", longHeader), chunk("JUNK", Bytes { 1, 2, 3 }),
-                                    list("fram", cat(chunk("icon", icon), chunk("icon", icon)))));
+        list("fram", cat(chunk("icon", icon), chunk("icon", icon)))));
     EXPECT_EQ(load(good).FrameCount(), 2);
     // Cut inside the second icon: the first survives.
     const Bytes cut(good.begin(), good.end() - 20);
@@ -103,9 +103,12 @@ TEST(AniFile, LongHeaderTruncationAndRefusals)
     const Case cases[] = {
         { "short", Bytes { 'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'C', 'O' } },
         { "form type", cat(Bytes { 'R', 'I', 'F', 'F', 4, 0, 0, 0 }, Bytes { 'A', 'V', 'I', ' ' }) },
-        { "flags without icons", riffAcon(cat(chunk("anih", anih(1, 1, 6, 0)), list("fram", chunk("icon", icon)))) },
+        { "flags without icons",
+            riffAcon(cat(chunk("anih", anih(1, 1, 6, 0)), list("fram", chunk("icon", icon)))) },
         { "no steps", riffAcon(cat(chunk("anih", anih(1, 0, 6)), list("fram", chunk("icon", icon)))) },
-        { "no usable icon", riffAcon(cat(chunk("anih", anih(1, 1, 6)), list("fram", chunk("icon", Bytes { 0, 0, 3, 0, 1, 0 })))) },
+        { "no usable icon",
+            riffAcon(
+                cat(chunk("anih", anih(1, 1, 6)), list("fram", chunk("icon", Bytes { 0, 0, 3, 0, 1, 0 })))) },
     };
     for (const Case& c : cases)
         EXPECT_EQ(messageOf([&] { load(c.file); }), "Stream read error") << c.name;
@@ -114,17 +117,18 @@ TEST(AniFile, LongHeaderTruncationAndRefusals)
     Bytes bomb = riffAcon(cat(chunk("anih", anih(0xFFFFFFFF, 1, 6)), list("fram", chunk("icon", icon))));
     EXPECT_EQ(load(bomb).FrameCount(), 1);
     Bytes hugeChunk = riffAcon(cat(chunk("anih", anih(1, 1, 6)), list("fram", chunk("icon", icon)),
-                                   Bytes { 'J', 'U', 'N', 'K', 0xFF, 0xFF, 0xFF, 0xFF, 1, 2 }));
+        Bytes { 'J', 'U', 'N', 'K', 0xFF, 0xFF, 0xFF, 0xFF, 1, 2 }));
     EXPECT_EQ(load(hugeChunk).FrameCount(), 1);
     Bytes shortList = riffAcon(cat(chunk("anih", anih(1, 1, 6)), list("fram", chunk("icon", icon)),
-                                   Bytes { 'L', 'I', 'S', 'T', 2, 0, 0, 0, 'f', 'r' }));
+        Bytes { 'L', 'I', 'S', 'T', 2, 0, 0, 0, 'f', 'r' }));
     EXPECT_EQ(load(shortList).FrameCount(), 1);
 }
 
 TEST(AniFile, FailedLoadLeavesTheImageCleared)
 {
     const Bytes icon = icoFile({ im(16, 4) });
-    TAnimatedCursorImage a = load(riffAcon(cat(chunk("anih", anih(1, 1, 6)), list("fram", chunk("icon", icon)))));
+    TAnimatedCursorImage a
+        = load(riffAcon(cat(chunk("anih", anih(1, 1, 6)), list("fram", chunk("icon", icon)))));
     ASSERT_EQ(a.FrameCount(), 1);
     const Bytes bad = riffAcon(chunk("anih", anih(1, 0, 6)));
     EXPECT_THROW(a.LoadFromBytes(bad.data(), bad.size()), ExGraph::EReadError);
@@ -137,7 +141,7 @@ TEST(AniFile, StripsIconsAndLists)
 {
     const Bytes red = icoFile({ im(32, 8, 40) });
     const Bytes file = riffAcon(cat(chunk("anih", anih(3, 3, 6)),
-                                    list("fram", cat(chunk("icon", red), chunk("icon", red), chunk("icon", red)))));
+        list("fram", cat(chunk("icon", red), chunk("icon", red), chunk("icon", red)))));
     const TAnimatedCursorImage a = load(file);
     const ExGraph::Bitmap strip = a.FrameStrip(ExGraph::MakeRgb(0, 0, 0), false, true);
     EXPECT_EQ(strip.width, 96);

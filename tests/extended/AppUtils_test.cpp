@@ -20,7 +20,7 @@ TEST(AppUtils, PositionTexts)
     } cases[] = {
         { "1,2,3,4", { 1, 2, 3, 4 } },
         { " 1 , 2  3,4", { 1, 2, 3, 4 } },
-        { "1,x,3", { 1, 20, 3, 40 } },    // not a number or missing: the default of that word
+        { "1,x,3", { 1, 20, 3, 40 } }, // not a number or missing: the default of that word
         { "", { 10, 20, 30, 40 } },
         { "-5,-6,-7,-8,9", { -5, -6, -7, -8 } },
     };
@@ -35,10 +35,17 @@ TEST(AppUtils, ShowCommandsAndMetrics)
         int showCmd;
         TRestoredState state;
     } cases[] = {
-        { 1, TRestoredState::Normal }, { 5, TRestoredState::Normal }, { 9, TRestoredState::Normal },
-        { 2, TRestoredState::Minimized }, { 6, TRestoredState::Minimized }, { 7, TRestoredState::Minimized },
-        { 3, TRestoredState::Maximized }, { 0, TRestoredState::Keep }, { 4, TRestoredState::Keep },
-        { 8, TRestoredState::Keep }, { -1, TRestoredState::Keep },
+        { 1, TRestoredState::Normal },
+        { 5, TRestoredState::Normal },
+        { 9, TRestoredState::Normal },
+        { 2, TRestoredState::Minimized },
+        { 6, TRestoredState::Minimized },
+        { 7, TRestoredState::Minimized },
+        { 3, TRestoredState::Maximized },
+        { 0, TRestoredState::Keep },
+        { 4, TRestoredState::Keep },
+        { 8, TRestoredState::Keep },
+        { -1, TRestoredState::Keep },
     };
     for (const auto& c : cases)
         EXPECT_EQ(StateOfShowCmd(c.showCmd), c.state) << c.showCmd;
@@ -112,13 +119,13 @@ TEST(ExPropsCodec, FloatTextsTable)
         { 1.5, 15, "1.5" },
         { -2.25, 7, "-2.25" },
         { 0.1, 15, "0.1" },
-        { 0.1f, 7, "0.1" },                // single: 7 digits hide the binary tail
+        { 0.1f, 7, "0.1" }, // single: 7 digits hide the binary tail
         { 1.0 / 3.0, 7, "0.3333333" },
         { 1.0 / 3.0, 15, "0.333333333333333" },
-        { 123456789.0, 7, "1.234568E8" },  // more integer digits than the precision: scientific
+        { 123456789.0, 7, "1.234568E8" }, // more integer digits than the precision: scientific
         { 1234567.0, 7, "1234567" },
         { 1e20, 15, "1E20" },
-        { 0.00001, 15, "0.00001" },        // fixed down to 0.00001
+        { 0.00001, 15, "0.00001" }, // fixed down to 0.00001
         { 0.000001, 15, "1E-6" },
         { 2.5e-7, 15, "2.5E-7" },
         { 100.0, 15, "100" },

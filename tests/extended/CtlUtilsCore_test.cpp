@@ -12,11 +12,11 @@ TEST(CtlUtilsCore, MulDivRoundsHalvesAwayFromZero)
         int a, b, c, expected;
     };
     const Case cases[] = {
-        { 10, 1, 4, 3 },    // 2.5 -> 3
-        { -10, 1, 4, -3 },  // -2.5 -> -3
+        { 10, 1, 4, 3 }, // 2.5 -> 3
+        { -10, 1, 4, -3 }, // -2.5 -> -3
         { 10, 1, -4, -3 },
-        { 9, 1, 4, 2 },     // 2.25 -> 2
-        { 11, 1, 4, 3 },    // 2.75 -> 3
+        { 9, 1, 4, 2 }, // 2.25 -> 2
+        { 11, 1, 4, 3 }, // 2.75 -> 3
         { 0, 5, 7, 0 },
         { 1, 1, 0, -1 },
         { 2000000000, 2, 4, 1000000000 }, // no 32-bit overflow
@@ -43,8 +43,8 @@ TEST(CtlUtilsCore, GradientHundredPixelsThirtyTwoColours)
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(bands[i].offset, i * 3);
         EXPECT_EQ(bands[i].size, 3);
-        EXPECT_EQ(bands[i].color, RGB(refComponent(10, 250, i, 32), refComponent(200, 0, i, 32),
-                                      refComponent(255, 1, i, 32)))
+        EXPECT_EQ(bands[i].color,
+            RGB(refComponent(10, 250, i, 32), refComponent(200, 0, i, 32), refComponent(255, 1, i, 32)))
             << i;
     }
     EXPECT_EQ(bands[31].color, end);
@@ -95,7 +95,7 @@ TEST(CtlUtilsCore, CommandLineTable)
         { "prog.exe \"a b\" c", 3, "prog.exe", "\"a b\" c" },
         { "  prog   x\ty  ", 3, "prog", "x y" },
         { "\"/opt/my prog/run\" -v", 2, "/opt/my prog/run", "-v" },
-        { "prog \"\" after", 2, "prog", "after" },   // "" pairs are skipped before a word
+        { "prog \"\" after", 2, "prog", "after" }, // "" pairs are skipped before a word
         { "", 0, "", "" },
         { "   ", 0, "", "" },
         { "pre\"fix mid\"post x", 2, "prefix midpost", "x" },

@@ -58,11 +58,10 @@ TEST(CtlUtils, GlyphCutterCells)
         QSize size;
         QRgb topLeft;
     } cases[] = {
-        { 4, 0, 1, QSize(10, 20), qRgb(0, 0, 0) },
-        { 4, 3, 1, QSize(10, 20), qRgb(150, 0, 0) },
-        { 4, 5, 2, QSize(10, 10), qRgb(50, 100, 0) },   // column 1, row 1
-        { 0, 0, 0, QSize(40, 20), qRgb(0, 0, 0) },      // below 1 counts as 1
-        { 4, -2, 1, QSize(10, 20), qRgb(0, 0, 0) },     // negative index counts as 0
+        { 4, 0, 1, QSize(10, 20), qRgb(0, 0, 0) }, { 4, 3, 1, QSize(10, 20), qRgb(150, 0, 0) },
+        { 4, 5, 2, QSize(10, 10), qRgb(50, 100, 0) }, // column 1, row 1
+        { 0, 0, 0, QSize(40, 20), qRgb(0, 0, 0) }, // below 1 counts as 1
+        { 4, -2, 1, QSize(10, 20), qRgb(0, 0, 0) }, // negative index counts as 0
     };
     for (const auto& c : cases) {
         const QImage cell = GlyphCutter(strip, c.columns, c.index, c.rows);
@@ -75,7 +74,7 @@ TEST(CtlUtils, GlyphCutterCells)
 TEST(CtlUtils, TransparentDraw)
 {
     QImage bitmap(4, 4, QImage::Format_RGB32);
-    bitmap.fill(qRgb(0, 255, 0));           // green background
+    bitmap.fill(qRgb(0, 255, 0)); // green background
     bitmap.setPixel(1, 1, qRgb(255, 0, 0)); // one red pixel
     QImage dest(4, 4, QImage::Format_RGB32);
 
@@ -134,7 +133,7 @@ TEST(CtlUtils, TransparentDraw)
 TEST(CtlUtils, DisabledBitmapPattern)
 {
     QImage bitmap(4, 4, QImage::Format_RGB32);
-    bitmap.fill(qRgb(255, 255, 255));       // outline colour: white
+    bitmap.fill(qRgb(255, 255, 255)); // outline colour: white
     bitmap.setPixel(1, 1, qRgb(10, 20, 30));
     const TColor back = RGB(200, 200, 200);
     const TColor hi = RGB(255, 255, 255);
@@ -175,7 +174,7 @@ TEST(CtlUtils, ShortenStringUsesFontMetrics)
     const QFontMetrics fm(QApplication::font());
     const QString text = QStringLiteral("A rather long caption for a column");
     EXPECT_EQ(ShortenString(text, fm, fm.horizontalAdvance(text)), text);
-    const int limit = fm.horizontalAdvance(QStringLiteral("A rather...")) ;
+    const int limit = fm.horizontalAdvance(QStringLiteral("A rather..."));
     const QString shortened = ShortenString(text, fm, limit);
     EXPECT_TRUE(shortened.endsWith(QStringLiteral("...")));
     EXPECT_LE(fm.horizontalAdvance(shortened), limit);

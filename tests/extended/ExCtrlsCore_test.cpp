@@ -15,9 +15,11 @@ TEST(ExCtrlsCore, NumGlyphsFollowsAnExactStripRatio)
     } cases[] = {
         { 64, 16, 1, 4 }, // four sections
         { 96, 16, 1, 1 }, // six is more than five
-        { 80, 16, 2, 5 },  { 16, 16, 3, 1 },
+        { 80, 16, 2, 5 },
+        { 16, 16, 3, 1 },
         { 50, 16, 3, 3 }, // not a multiple: unchanged
-        { 0, 16, 2, 2 },   { 16, 0, 2, 2 },
+        { 0, 16, 2, 2 },
+        { 16, 0, 2, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -56,23 +58,48 @@ TEST(ExCtrlsCore, LayoutTable)
         int margin, spacing;
         int glyph, text; // along the axis, relative to the client
     } cases[] = {
-        { L::blGlyphLeft, -1, -1, 1, 18 },   { L::blGlyphLeft, -1, 0, 2, 18 },    { L::blGlyphLeft, -1, 5, 0, 21 },
-        { L::blGlyphLeft, 0, -1, 0, 18 },    { L::blGlyphLeft, 5, -1, 5, 20 },    { L::blGlyphLeft, 0, 0, 0, 16 },
-        { L::blGlyphLeft, 5, 5, 5, 26 },     { L::blGlyphLeft, 0, 5, 0, 21 },     { L::blGlyphLeft, 5, 0, 5, 21 },
-        { L::blGlyphRight, -1, -1, 23, 2 },  { L::blGlyphRight, -1, 0, 22, 2 },   { L::blGlyphRight, -1, 5, 24, -1 },
-        { L::blGlyphRight, 0, -1, 24, 2 },   { L::blGlyphRight, 5, -1, 19, 0 },   { L::blGlyphRight, 0, 0, 24, 4 },
-        { L::blGlyphRight, 5, 5, 19, -6 },   { L::blGlyphRight, 0, 5, 24, -1 },   { L::blGlyphRight, 5, 0, 19, -1 },
-        { L::blGlyphTop, -1, -1, 1, 18 },    { L::blGlyphTop, -1, 0, 2, 18 },     { L::blGlyphTop, -1, 5, 0, 21 },
-        { L::blGlyphTop, 0, -1, 0, 18 },     { L::blGlyphTop, 5, -1, 5, 20 },     { L::blGlyphTop, 0, 0, 0, 16 },
-        { L::blGlyphTop, 5, 5, 5, 26 },      { L::blGlyphTop, 0, 5, 0, 21 },      { L::blGlyphTop, 5, 0, 5, 21 },
-        { L::blGlyphBottom, -1, -1, 13, 2 }, { L::blGlyphBottom, -1, 0, 12, 2 },  { L::blGlyphBottom, -1, 5, 14, -1 },
-        { L::blGlyphBottom, 0, -1, 14, 2 },  { L::blGlyphBottom, 5, -1, 9, 0 },   { L::blGlyphBottom, 0, 0, 14, 4 },
-        { L::blGlyphBottom, 5, 5, 9, -6 },   { L::blGlyphBottom, 0, 5, 14, -1 },  { L::blGlyphBottom, 5, 0, 9, -1 },
+        { L::blGlyphLeft, -1, -1, 1, 18 },
+        { L::blGlyphLeft, -1, 0, 2, 18 },
+        { L::blGlyphLeft, -1, 5, 0, 21 },
+        { L::blGlyphLeft, 0, -1, 0, 18 },
+        { L::blGlyphLeft, 5, -1, 5, 20 },
+        { L::blGlyphLeft, 0, 0, 0, 16 },
+        { L::blGlyphLeft, 5, 5, 5, 26 },
+        { L::blGlyphLeft, 0, 5, 0, 21 },
+        { L::blGlyphLeft, 5, 0, 5, 21 },
+        { L::blGlyphRight, -1, -1, 23, 2 },
+        { L::blGlyphRight, -1, 0, 22, 2 },
+        { L::blGlyphRight, -1, 5, 24, -1 },
+        { L::blGlyphRight, 0, -1, 24, 2 },
+        { L::blGlyphRight, 5, -1, 19, 0 },
+        { L::blGlyphRight, 0, 0, 24, 4 },
+        { L::blGlyphRight, 5, 5, 19, -6 },
+        { L::blGlyphRight, 0, 5, 24, -1 },
+        { L::blGlyphRight, 5, 0, 19, -1 },
+        { L::blGlyphTop, -1, -1, 1, 18 },
+        { L::blGlyphTop, -1, 0, 2, 18 },
+        { L::blGlyphTop, -1, 5, 0, 21 },
+        { L::blGlyphTop, 0, -1, 0, 18 },
+        { L::blGlyphTop, 5, -1, 5, 20 },
+        { L::blGlyphTop, 0, 0, 0, 16 },
+        { L::blGlyphTop, 5, 5, 5, 26 },
+        { L::blGlyphTop, 0, 5, 0, 21 },
+        { L::blGlyphTop, 5, 0, 5, 21 },
+        { L::blGlyphBottom, -1, -1, 13, 2 },
+        { L::blGlyphBottom, -1, 0, 12, 2 },
+        { L::blGlyphBottom, -1, 5, 14, -1 },
+        { L::blGlyphBottom, 0, -1, 14, 2 },
+        { L::blGlyphBottom, 5, -1, 9, 0 },
+        { L::blGlyphBottom, 0, 0, 14, 4 },
+        { L::blGlyphBottom, 5, 5, 9, -6 },
+        { L::blGlyphBottom, 0, 5, 14, -1 },
+        { L::blGlyphBottom, 5, 0, 9, -1 },
     };
     const QRect client(3, 3, 40, 30);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.layout) << " m=" << c.margin << " s=" << c.spacing);
-        const auto r = CalcButtonLayout(client, QSize(16, 16), QSize(20, 10), c.margin, c.spacing, c.layout, false);
+        const auto r
+            = CalcButtonLayout(client, QSize(16, 16), QSize(20, 10), c.margin, c.spacing, c.layout, false);
         const bool horizontal = c.layout == L::blGlyphLeft || c.layout == L::blGlyphRight;
         const QPoint glyph = horizontal ? QPoint(c.glyph, 7) : QPoint(12, c.glyph);
         const QPoint text = horizontal ? QPoint(c.text, 10) : QPoint(10, c.text);
@@ -116,14 +143,17 @@ TEST(ExCtrlsCore, FrameTable)
         bool pressed, newLook, flat;
         std::vector<FrameStep> frames;
     } cases[] = {
-        { false, true, false, { { K::Frame3D, clBtnHighlight, clWindowFrame }, { K::Frame3D, clBtnFace, clBtnShadow } } },
+        { false, true, false,
+            { { K::Frame3D, clBtnHighlight, clWindowFrame }, { K::Frame3D, clBtnFace, clBtnShadow } } },
         { false, true, true, { { K::Frame3D, clBtnHighlight, clBtnShadow } } },
         { false, false, false,
-          { { K::Frame3D, clWindowFrame, clWindowFrame }, { K::Frame3D, clBtnHighlight, clBtnShadow } } },
+            { { K::Frame3D, clWindowFrame, clWindowFrame }, { K::Frame3D, clBtnHighlight, clBtnShadow } } },
         { false, false, true, { { K::Frame3D, clBtnHighlight, clWindowFrame } } },
-        { true, true, false, { { K::Frame3D, clWindowFrame, clBtnHighlight }, { K::Frame3D, clBtnShadow, clBtnFace } } },
+        { true, true, false,
+            { { K::Frame3D, clWindowFrame, clBtnHighlight }, { K::Frame3D, clBtnShadow, clBtnFace } } },
         { true, true, true, { { K::Frame3D, clWindowFrame, clBtnHighlight } } },
-        { true, false, false, { { K::Frame3D, clWindowFrame, clWindowFrame }, { K::ShadowLine, clBtnShadow, 0 } } },
+        { true, false, false,
+            { { K::Frame3D, clWindowFrame, clWindowFrame }, { K::ShadowLine, clBtnShadow, 0 } } },
         { true, false, true, { { K::Frame3D, clWindowFrame, clBtnHighlight } } },
     };
     for (const Case& c : cases) {

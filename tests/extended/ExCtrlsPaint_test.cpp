@@ -103,7 +103,7 @@ TEST_F(SpeedButtonTest, InactiveGlyphIsGreyUntilTheMouseEnters)
     QTest::mouseMove(host.get(), QPoint(150, 80));
     QImage image = shot(b);
     EXPECT_EQ(at(image, 10, 10), QColor(124, 124, 124)); // (77 R + 150 G + 29 B) >> 8
-    EXPECT_EQ(at(image, 8, 8), kFace);                   // the transparent border
+    EXPECT_EQ(at(image, 8, 8), kFace); // the transparent border
     EXPECT_EQ(countOf(image, QColor(200, 100, 50)), 0);
     QTest::mouseMove(b, QPoint(5, 5));
     ASSERT_TRUE(b->MouseInControl());
@@ -150,10 +150,10 @@ TEST_F(SpeedButtonTest, DisabledGlyphIsEmbossed)
     host->show();
     const QImage image = shot(b);
     EXPECT_EQ(countOf(image, Qt::red), 0);
-    EXPECT_EQ(at(image, 9, 9), kDark);   // the shape in shadow
+    EXPECT_EQ(at(image, 9, 9), kDark); // the shape in shadow
     EXPECT_EQ(at(image, 14, 14), kDark);
     EXPECT_EQ(at(image, 15, 15), kLight); // its highlight one pixel down-right
-    EXPECT_EQ(at(image, 8, 8), kFace);   // the outline colour shows the face
+    EXPECT_EQ(at(image, 8, 8), kFace); // the outline colour shows the face
 }
 
 TEST_F(SpeedButtonTest, ExclusiveFaceIsChecked)
@@ -219,7 +219,9 @@ TEST_F(SpeedButtonTest, CaptionIsDrawnInTheButtonTextColourOrEmbossedWhenDisable
         for (int y = 2; y < image.height() - 2; ++y) {
             for (int x = 2; x < image.width() - 2; ++x) {
                 const QColor p(image.pixel(x, y));
-                n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 30;
+                n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green())
+                        + std::abs(p.blue() - c.blue())
+                    < 30;
             }
         }
         return n;
@@ -243,12 +245,12 @@ TEST_F(SpeedButtonTest, CaptionIsShortenedToTheRoom)
     QPainter painter(&canvas);
     const QString caption = u"A caption far too long for the button"_s;
     const auto where = glyph.Draw(painter, QRect(0, 0, 60, 20), caption, TButtonLayout::blGlyphLeft, 0, 0,
-                                  TExButtonState::rbsUp, false, host->palette());
+        TExButtonState::rbsUp, false, host->palette());
     EXPECT_LE(where.text.width(), 60);
     EXPECT_GT(where.text.width(), 0);
     // Word wrap keeps the words and takes more lines.
     glyph.WordWrap = true;
     const auto wrapped = glyph.Draw(painter, QRect(0, 0, 60, 200), caption, TButtonLayout::blGlyphLeft, 0, 0,
-                                    TExButtonState::rbsUp, false, host->palette());
+        TExButtonState::rbsUp, false, host->palette());
     EXPECT_GT(wrapped.text.height(), where.text.height());
 }

@@ -20,8 +20,8 @@ namespace {
 // A move with the left button held, as during a drag.
 void dragTo(QWidget* w, QPoint pos)
 {
-    QMouseEvent move(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
 }
 
@@ -207,9 +207,12 @@ TEST_F(SpeedButtonTest, MenuPointTable)
         A align;
         QPoint point;
     } cases[] = {
-        { P::dmpBottom, A::paLeft, { -1, 20 } }, { P::dmpBottom, A::paRight, { 31, 20 } },
-        { P::dmpBottom, A::paCenter, { 15, 20 } }, { P::dmpRight, A::paLeft, { 30, -1 } },
-        { P::dmpRight, A::paRight, { -1, -1 } }, { P::dmpRight, A::paCenter, { 15, 20 } },
+        { P::dmpBottom, A::paLeft, { -1, 20 } },
+        { P::dmpBottom, A::paRight, { 31, 20 } },
+        { P::dmpBottom, A::paCenter, { 15, 20 } },
+        { P::dmpRight, A::paLeft, { 30, -1 } },
+        { P::dmpRight, A::paRight, { -1, -1 } },
+        { P::dmpRight, A::paCenter, { 15, 20 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.pos) * 10 + int(c.align));

@@ -25,7 +25,8 @@ Bitmap photo(int w, int h)
     Bitmap b = Bitmap::rgb(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b.pixels[size_t(y * w + x)] = MakeRgb(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), (x ^ y) & 255);
+            b.pixels[size_t(y * w + x)]
+                = MakeRgb(x * 255 / std::max(1, w - 1), y * 255 / std::max(1, h - 1), (x ^ y) & 255);
     return b;
 }
 
@@ -150,7 +151,8 @@ TEST(ExGIF, LoopingWrittenOnlyForSeveralFrames)
     EXPECT_EQ(std::search(file.begin(), file.end(), netscape.begin(), netscape.end()), file.end());
     gif.AddFrame(fixtures::randomIndexed(2, 2, 1, 5));
     file = gif.SaveToBytes();
-    const Bytes loop = { '!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 3, 0, 0 };
+    const Bytes loop
+        = { '!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 3, 0, 0 };
     EXPECT_NE(std::search(file.begin(), file.end(), loop.begin(), loop.end()), file.end());
     TGIFImage back;
     back.LoadFromBytes(file.data(), file.size());
@@ -213,8 +215,8 @@ TEST(ExGIF, AssignFromAnimatedCursor)
 {
     fixtures::IcoImage im;
     const Bytes icon = fixtures::icoFile({ im });
-    const Bytes file = fixtures::riffAcon(fixtures::cat(
-        fixtures::chunk("anih", fixtures::anih(2, 2, 10)), fixtures::chunk("rate", fixtures::value32(7)),
+    const Bytes file = fixtures::riffAcon(fixtures::cat(fixtures::chunk("anih", fixtures::anih(2, 2, 10)),
+        fixtures::chunk("rate", fixtures::value32(7)),
         fixtures::list("fram", fixtures::cat(fixtures::chunk("icon", icon), fixtures::chunk("icon", icon)))));
     TAnimatedCursorImage cursor;
     cursor.LoadFromBytes(file.data(), file.size());

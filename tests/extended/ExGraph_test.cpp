@@ -71,8 +71,9 @@ TEST(ExGraph, MedianCutBoxes)
     EXPECT_EQ(r.palette[2], MakeRgb(0, 0, 0));
     EXPECT_EQ(r.indexes, (std::vector<uint8_t> { 1, 0 }));
 
-    r = ReduceColors(fromColors(2, 2, { MakeRgb(0, 0, 0), MakeRgb(5, 5, 5), MakeRgb(0, 0, 0), MakeRgb(15, 0, 15) }),
-                     rmMedianCut);
+    r = ReduceColors(
+        fromColors(2, 2, { MakeRgb(0, 0, 0), MakeRgb(5, 5, 5), MakeRgb(0, 0, 0), MakeRgb(15, 0, 15) }),
+        rmMedianCut);
     EXPECT_EQ(r.colorsUsed, 1u); // a single cell is one box
     EXPECT_EQ(r.palette[0], MakeRgb(0, 0, 0)); // (15, 15, 15) is at most 16: black
 }
@@ -115,8 +116,8 @@ TEST(ExGraph, CubesAndLevelTables)
     struct Case {
         int levels, value, index;
     };
-    for (const Case& c : { Case { 8, 18, 0 }, Case { 8, 19, 1 }, Case { 4, 42, 0 }, Case { 4, 43, 1 }, Case { 6, 25, 0 },
-                           Case { 6, 26, 1 }, Case { 7, 21, 0 }, Case { 7, 22, 1 }, Case { 7, 255, 6 } })
+    for (const Case& c : { Case { 8, 18, 0 }, Case { 8, 19, 1 }, Case { 4, 42, 0 }, Case { 4, 43, 1 },
+             Case { 6, 25, 0 }, Case { 6, 26, 1 }, Case { 7, 21, 0 }, Case { 7, 22, 1 }, Case { 7, 255, 6 } })
         EXPECT_EQ(NearestLevel(c.levels, c.value), c.index) << c.levels << " " << c.value;
 }
 
@@ -145,8 +146,8 @@ TEST(ExGraph, BitmapToMemoryChoosesTheFormat)
     struct Case {
         int colors, bits;
     };
-    for (const Case& c : { Case { 0, 1 }, Case { 2, 1 }, Case { 3, 4 }, Case { 16, 4 }, Case { 17, 8 }, Case { 256, 8 },
-                           Case { 257, 24 } }) {
+    for (const Case& c : { Case { 0, 1 }, Case { 2, 1 }, Case { 3, 4 }, Case { 16, 4 }, Case { 17, 8 },
+             Case { 256, 8 }, Case { 257, 24 } }) {
         const std::vector<uint8_t> f = BitmapToMemory(bm, c.colors);
         EXPECT_EQ(f[28], c.bits) << c.colors;
     }
@@ -165,9 +166,9 @@ TEST(ExGraph, HeaderSizesAndPadding)
         TPixelFormat format;
         uint32_t stride, offset;
     };
-    for (const Case& c : { Case { 1, pf24bit, 4, 54 }, Case { 3, pf24bit, 12, 54 }, Case { 5, pf24bit, 16, 54 },
-                           Case { 1, pf8bit, 4, 54 + 1024 }, Case { 5, pf8bit, 8, 54 + 1024 },
-                           Case { 5, pf4bit, 4, 54 + 64 }, Case { 33, pf1bit, 8, 54 + 8 } }) {
+    for (const Case& c : { Case { 1, pf24bit, 4, 54 }, Case { 3, pf24bit, 12, 54 },
+             Case { 5, pf24bit, 16, 54 }, Case { 1, pf8bit, 4, 54 + 1024 }, Case { 5, pf8bit, 8, 54 + 1024 },
+             Case { 5, pf4bit, 4, 54 + 64 }, Case { 33, pf1bit, 8, 54 + 8 } }) {
         const std::vector<uint8_t> f = BitmapToMemoryStream(Bitmap::rgb(c.width, 3), c.format, rmCube666);
         EXPECT_EQ(f[0], 'B');
         EXPECT_EQ(f[1], 'M');
@@ -187,7 +188,9 @@ TEST(ExGraph, RoundTripAtEveryDepth)
 {
     Bitmap bm = Bitmap::rgb(7, 5);
     for (size_t i = 0; i < bm.pixels.size(); ++i)
-        bm.pixels[i] = (i % 3 == 0) ? MakeRgb(255, 0, 0) : (i % 3 == 1) ? MakeRgb(0, 0, 255) : MakeRgb(255, 255, 255);
+        bm.pixels[i] = (i % 3 == 0) ? MakeRgb(255, 0, 0)
+            : (i % 3 == 1)          ? MakeRgb(0, 0, 255)
+                                    : MakeRgb(255, 255, 255);
     for (TPixelFormat f : { pf4bit, pf8bit, pf24bit }) {
         const std::vector<uint8_t> file = BitmapToMemoryStream(bm, f, rmPopularity);
         const Bitmap back = ReadBmp(file.data(), file.size());
@@ -195,7 +198,8 @@ TEST(ExGraph, RoundTripAtEveryDepth)
         ASSERT_EQ(back.height, 5);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x)
-                EXPECT_EQ(back.colorAt(x, y) | 0xFF000000u, bm.pixels[size_t(y * 7 + x)]) << f << " " << x << "," << y;
+                EXPECT_EQ(back.colorAt(x, y) | 0xFF000000u, bm.pixels[size_t(y * 7 + x)])
+                    << f << " " << x << "," << y;
     }
     // An 8-bit bitmap with the popularity method: its own saved form, palette and indexes as they are.
     Bitmap indexed = Bitmap::indexed(3, 1, pf8bit, { MakeRgb(1, 2, 3), MakeRgb(4, 5, 6) });
@@ -232,7 +236,7 @@ TEST(ExGraph, ReadBmpRefusesHostileHeaders)
         uint32_t value;
     };
     for (const Patch& p : { Patch { 18, 0x7FFFFFFF }, Patch { 22, 0x7FFFFFFF }, Patch { 22, 0x80000000 },
-                            Patch { 10, 0xFFFFFFF0 }, Patch { 14, 0xFFFFFFFF }, Patch { 18, 0 } }) {
+             Patch { 10, 0xFFFFFFF0 }, Patch { 14, 0xFFFFFFFF }, Patch { 18, 0 } }) {
         std::vector<uint8_t> bad = f;
         for (int i = 0; i < 4; ++i)
             bad[p.at + size_t(i)] = uint8_t(p.value >> (8 * i));

@@ -83,8 +83,9 @@ TEST(ExHook, LastAttachedRunsFirstAroundTheOwnHandling)
     EXPECT_EQ(first.WinControl(), &w);
     EXPECT_EQ(TExWindowHook::ControlHookCount(), 1);
     sendProbe(&w);
-    EXPECT_EQ(log, (QStringList { QStringLiteral("before2"), QStringLiteral("before1"), QStringLiteral("own"),
-                                  QStringLiteral("after2+"), QStringLiteral("after1+") }));
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("before2"), QStringLiteral("before1"), QStringLiteral("own"),
+            QStringLiteral("after2+"), QStringLiteral("after1+") }));
 }
 
 TEST(ExHook, HandledStopsTheWalkAndTheOwnHandlingButNotTheAfterHandlers)
@@ -100,7 +101,8 @@ TEST(ExHook, HandledStopsTheWalkAndTheOwnHandlingButNotTheAfterHandlers)
     first.SetWinControl(&w);
     second.SetWinControl(&w);
     sendProbe(&w);
-    EXPECT_EQ(log, (QStringList { QStringLiteral("before2"), QStringLiteral("after2"), QStringLiteral("after1") }));
+    EXPECT_EQ(
+        log, (QStringList { QStringLiteral("before2"), QStringLiteral("after2"), QStringLiteral("after1") }));
     EXPECT_EQ(w.own, 0);
 
     // The deletion of the widget is never swallowed.

@@ -71,7 +71,7 @@ TEST(ExMenus, GlyphChoice)
         { odsChecked, 4, 3 },
         { odsChecked | odsSelected, 4, 3 },
         { odsSelected, 4, 2 },
-        { odsChecked, 3, 0 },  // beyond the count: 0
+        { odsChecked, 3, 0 }, // beyond the count: 0
         { odsSelected, 2, 0 },
         { odsDisabled, 2, 1 },
     };
@@ -147,9 +147,8 @@ TEST(ExMenus, EventsSeeTheItemState)
         imageStates << state;
         index = 2;
     };
-    menu.OnGetItemParams = [&](TExPopupMenu*, QAction*, TMenuItemStates state, QFont&, TColor&, TMenuGlyph&, int&) {
-        paramStates << state;
-    };
+    menu.OnGetItemParams = [&](TExPopupMenu*, QAction*, TMenuItemStates state, QFont&, TColor&, TMenuGlyph&,
+                               int&) { paramStates << state; };
     menu.MeasureItem(a);
     ASSERT_FALSE(imageStates.isEmpty());
     EXPECT_EQ(imageStates.last(), TMenuItemStates(odsChecked | odsDisabled));

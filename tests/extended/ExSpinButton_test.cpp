@@ -42,9 +42,12 @@ TEST_F(SpinButtonTest, ButtonHalvesByHitPoint)
         QPointF p;
         TExSpinButton::Half half;
     } cases[] = {
-        { { 15, 15 }, TExSpinButton::Half::Down }, { { 5, 5 }, TExSpinButton::Half::Up },
-        { { 10, 10 }, TExSpinButton::Half::Up },   { { 10, 10.5 }, TExSpinButton::Half::Down },
-        { { 0, 19 }, TExSpinButton::Half::Up },    { { 19, 2 }, TExSpinButton::Half::Down },
+        { { 15, 15 }, TExSpinButton::Half::Down },
+        { { 5, 5 }, TExSpinButton::Half::Up },
+        { { 10, 10 }, TExSpinButton::Half::Up },
+        { { 10, 10.5 }, TExSpinButton::Half::Down },
+        { { 0, 19 }, TExSpinButton::Half::Up },
+        { { 19, 2 }, TExSpinButton::Half::Down },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.p.x() * 100 + c.p.y());
@@ -71,7 +74,7 @@ TEST_F(SpinButtonTest, ButtonRepeatsUntilTheRelease)
     EXPECT_EQ(b->repeatTimer().interval(), 100);
     // Over the other half the pressed look goes, but the step repeats on while the button is held.
     QMouseEvent move(QEvent::MouseMove, QPointF(16, 16), b->mapToGlobal(QPointF(16, 16)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(b, &move);
     EXPECT_EQ(b->state(), TExSpinButton::State::Normal);
     b->repeatTick();
@@ -82,7 +85,7 @@ TEST_F(SpinButtonTest, ButtonRepeatsUntilTheRelease)
     b->repeatTick();
     EXPECT_EQ(e->text(), u"4"_s);
     QMouseEvent back(QEvent::MouseMove, QPointF(4, 4), b->mapToGlobal(QPointF(4, 4)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(b, &back);
     EXPECT_EQ(b->state(), TExSpinButton::State::UpPressed);
     b->repeatTick();

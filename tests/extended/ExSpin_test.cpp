@@ -158,7 +158,7 @@ TEST_F(SpinTest, WriteClampsAndFormats)
         { vtInteger, 2, 1, 999, 5000, "999" },
         { vtInteger, 2, 1, 999, -3, "1" },
         { vtInteger, 2, 0, 0, -123456, "-123456" }, // no limits
-        { vtInteger, 2, 0, 0, 2.5, "2" },            // half to even
+        { vtInteger, 2, 0, 0, 2.5, "2" }, // half to even
         { vtInteger, 2, 0, 0, 3.5, "4" },
         { vtInteger, 2, 0, 0, -2.5, "-2" },
         { vtInteger, 2, 0, 0, 2.6, "3" },

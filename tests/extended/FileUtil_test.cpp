@@ -29,7 +29,7 @@ TEST(FileUtil, ValidFileNameTable)
         { "a]", false },
         { "a|b", false },
         { "dir\\name", false },
-        { "dir\\x/name", true },   // a "\" only counts in the name part
+        { "dir\\x/name", true }, // a "\" only counts in the name part
         { "name with space", true },
     };
     for (const auto& c : cases)

@@ -9,8 +9,8 @@ using fixtures::Bytes;
 
 namespace {
 
-std::vector<uint8_t> decode(const Bytes& lzw, int w, int h, int bpp, bool interlaced = false, bool tolerant = true,
-                            bool* corrupted = nullptr)
+std::vector<uint8_t> decode(const Bytes& lzw, int w, int h, int bpp, bool interlaced = false,
+    bool tolerant = true, bool* corrupted = nullptr)
 {
     std::vector<uint8_t> out(size_t(w) * size_t(h), 0xAA);
     const DecodeResult r = DecodeLzw(lzw.data(), lzw.size(), w, h, bpp, interlaced, tolerant, out.data());
@@ -62,7 +62,8 @@ TEST(GifLzw, RoundTripsAcrossCodeSizeBoundaries)
     // alphabets; an 8-bit run crosses 512 and 1024.
     for (int bpp : { 1, 2, 4, 8 }) {
         for (int n = 1; n <= 700; n += (n < 80 ? 1 : 37)) {
-            const ExGraph::Bitmap b = fixtures::randomIndexed(n, 1, bpp == 2 ? 4 : bpp, unsigned(n * 31 + bpp));
+            const ExGraph::Bitmap b
+                = fixtures::randomIndexed(n, 1, bpp == 2 ? 4 : bpp, unsigned(n * 31 + bpp));
             std::vector<uint8_t> idx = b.indexes;
             for (uint8_t& v : idx)
                 v = uint8_t(v % (1 << bpp));
@@ -112,7 +113,7 @@ TEST(GifLzw, HostileCodes)
     // Min code size 2: clear 4, end 5, 3-bit codes.
     const Case cases[] = {
         { "code beyond next free", { 2, 2, 0x4C, 0x07, 0 } }, // clear, 1, 7
-        { "first code not literal", { 2, 1, 0x34, 0 } },      // clear, 6
+        { "first code not literal", { 2, 1, 0x34, 0 } }, // clear, 6
         { "no data", { 2, 0 } },
         { "length byte past the end", { 2, 200, 0x4C } },
     };
@@ -141,7 +142,7 @@ TEST(GifLzw, TruncatedDataKeepsTheRowsRead)
     const std::vector<uint8_t> out = decode(lzw, 40, 40, 8, false, true, &corrupted);
     EXPECT_TRUE(corrupted);
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + 40, b.indexes.begin())); // the first row
-    EXPECT_EQ(out.back(), 0);                                                   // never reached
+    EXPECT_EQ(out.back(), 0); // never reached
 }
 
 TEST(GifLzw, ProgressReportsEachPercentOnce)
@@ -151,7 +152,7 @@ TEST(GifLzw, ProgressReportsEachPercentOnce)
     std::vector<std::pair<int, int>> calls;
     std::vector<uint8_t> out(b.indexes.size());
     DecodeLzw(lzw.data(), lzw.size(), 300, 200, 8, false, true, out.data(),
-              [&](int stage, int percent, const std::string&) { calls.emplace_back(stage, percent); });
+        [&](int stage, int percent, const std::string&) { calls.emplace_back(stage, percent); });
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls.front(), std::make_pair(0, 0));
     EXPECT_EQ(calls.back().first, 2);
@@ -186,7 +187,7 @@ TEST(GifParse, ExtensionsCommentsAndIntroducers)
     const Bytes plain { '!', 0x01, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'x', 0 };
     // Zero bytes between blocks are skipped; comments outside frames become the image comment.
     Bytes file = gifWith(fixtures::cat(comment1, Bytes { 0, 0 }, gce1, gce2, imageBlock(2, 2, lzw), plain,
-                                       imageBlock(2, 2, lzw), Bytes { ';' }));
+        imageBlock(2, 2, lzw), Bytes { ';' }));
     Document d = Parse(file.data(), file.size());
     ASSERT_EQ(d.frames.size(), 2u);
     ASSERT_EQ(d.frames[0].extensions.size(), 3u); // comment and two graphic controls
@@ -245,7 +246,8 @@ TEST(GifParse, HostileFiles)
     strict.tolerant = false;
     EXPECT_EQ(messageOf([&] { Parse(cut.data(), cut.size(), strict); }), kReadError);
     // A 0 x 0 frame on a 0 x 0 screen is read past; a 0 x 0 frame on a screen takes its size.
-    const Bytes empty = gifWith(fixtures::cat(imageBlock(0, 0, Bytes { 2, 0 }), imageBlock(1, 1, lzw), Bytes { ';' }), 0, 0);
+    const Bytes empty = gifWith(
+        fixtures::cat(imageBlock(0, 0, Bytes { 2, 0 }), imageBlock(1, 1, lzw), Bytes { ';' }), 0, 0);
     const Document e = Parse(empty.data(), empty.size());
     ASSERT_EQ(e.frames.size(), 1u);
     EXPECT_EQ(e.frames[0].width, 1);
@@ -302,8 +304,8 @@ TEST(GifWrite, ByteExactRoundTrip)
     Bytes app { '!', 0xFF, 11 };
     fixtures::append(app, std::string("NETSCAPE2.0"));
     fixtures::append(app, Bytes { 3, 1, 7, 0, 0 });
-    const Bytes file = gifWith(fixtures::cat(app, Bytes { '!', 0xF9, 4, 0x05, 10, 0, 1, 0 }, imageBlock(2, 2, lzw),
-                                             imageBlock(2, 2, lzw, 0x40), Bytes { '!', 0xFE, 2, 'h', 'i', 0, ';' }));
+    const Bytes file = gifWith(fixtures::cat(app, Bytes { '!', 0xF9, 4, 0x05, 10, 0, 1, 0 },
+        imageBlock(2, 2, lzw), imageBlock(2, 2, lzw, 0x40), Bytes { '!', 0xFE, 2, 'h', 'i', 0, ';' }));
     const Document d = Parse(file.data(), file.size());
     EXPECT_EQ(Write(d), file);
 }

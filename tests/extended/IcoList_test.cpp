@@ -70,12 +70,12 @@ TEST(IcoList, HostileStoredFormsLeaveTheListAsItWas)
         return b;
     };
     const Bytes cases[] = {
-        Bytes { 1, 0 },                       // short count
-        form({ 0xFFFFFFFF }),                 // negative count
-        form({ 0x7FFFFFFF, 0 }),              // a count that cannot fit
-        form({ 1, 0xFFFFFFF0 }),              // negative size
-        form({ 1, 0x7FFFFFFF }, a),           // size beyond the stream
-        form({ 2, uint32_t(a.size()) }, a),   // second slot missing
+        Bytes { 1, 0 }, // short count
+        form({ 0xFFFFFFFF }), // negative count
+        form({ 0x7FFFFFFF, 0 }), // a count that cannot fit
+        form({ 1, 0xFFFFFFF0 }), // negative size
+        form({ 1, 0x7FFFFFFF }, a), // size beyond the stream
+        form({ 2, uint32_t(a.size()) }, a), // second slot missing
         form({ 1, 6 }, Bytes { 0, 0, 1, 0, 0, 0 }), // an icon file with no entries
         form({ 1, 4 }, Bytes { 1, 2, 3, 4 }), // not an icon
     };
@@ -144,10 +144,10 @@ TEST(IcoList, ImageChoice)
         int screen, chosen;
     };
     const Case cases[] = {
-        { entries({ 16, 0 }), 0, 1 },   // the 256-colour entry stores 0 and matches true colour
+        { entries({ 16, 0 }), 0, 1 }, // the 256-colour entry stores 0 and matches true colour
         { entries({ 16, 0 }), 256, 0 }, // 16 is the candidate; 0 does not replace it
         { entries({ 2, 16, 8 }), 256, 2 }, // every later entry above the remembered 2 replaces it
-        { entries({ 16, 16 }), 2, 0 },  // no candidate: the first entry
+        { entries({ 16, 16 }), 2, 0 }, // no candidate: the first entry
         { entries({ 2, 16, 16 }), 16, 1 },
         { {}, 0, -1 },
     };
@@ -225,7 +225,8 @@ TEST(IcoList, PngEntryDecodesWithoutAGuiLayer)
     EXPECT_EQ(b.pixels[0], ExGraph::Rgb(qRgba(10, 20, 30, 255)));
     EXPECT_EQ(b.pixels[3 * 20 + 4], ExGraph::Rgb(qRgba(200, 100, 50, 128)));
     // Too many pixels for the caller's limit.
-    EXPECT_THROW(IcoCore::DecodeEntry(file.data(), file.size(), dir.entries[0], 199), ExGraph::EInvalidGraphic);
+    EXPECT_THROW(
+        IcoCore::DecodeEntry(file.data(), file.size(), dir.entries[0], 199), ExGraph::EInvalidGraphic);
 
     Bytes damaged = file;
     damaged.resize(damaged.size() - png.size() / 2);

@@ -24,12 +24,17 @@ inline void put32(Bytes& b, uint32_t v)
     put16(b, v >> 16);
 }
 
-inline void append(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
-inline void append(Bytes& b, const Bytes& s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void append(Bytes& b, const std::string& s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+}
+inline void append(Bytes& b, const Bytes& s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+}
 
 // The byte strings joined.
-template<typename... More>
-Bytes cat(Bytes first, const More&... more)
+template <typename... More> Bytes cat(Bytes first, const More&... more)
 {
     (append(first, more), ...);
     return first;
@@ -42,7 +47,7 @@ struct IcoImage {
     int colorCountByte = 16;
     uint16_t word1 = 1; // planes, or hot spot x for a cursor
     uint16_t word2 = 4; // bit count, or hot spot y
-    uint8_t index = 1;  // every pixel's palette index (or grey level for 24/32 bit)
+    uint8_t index = 1; // every pixel's palette index (or grey level for 24/32 bit)
 };
 
 // A DIB image of an icon entry: header, palette (entry i = (i, 2i, 3i)), XOR rows, AND rows (all 0).
@@ -160,7 +165,9 @@ inline ExGraph::Bitmap randomIndexed(int w, int h, int bits, unsigned seed)
     std::vector<ExGraph::Rgb> palette;
     for (int i = 0; i < (1 << bits); ++i)
         palette.push_back(ExGraph::MakeRgb(int(rng() & 255), int(rng() & 255), int(rng() & 255)));
-    const ExGraph::TPixelFormat f = bits == 1 ? ExGraph::pf1bit : bits == 4 ? ExGraph::pf4bit : ExGraph::pf8bit;
+    const ExGraph::TPixelFormat f = bits == 1 ? ExGraph::pf1bit
+        : bits == 4                           ? ExGraph::pf4bit
+                                              : ExGraph::pf8bit;
     ExGraph::Bitmap b = ExGraph::Bitmap::indexed(w, h, f, palette);
     for (uint8_t& i : b.indexes)
         i = uint8_t(rng() % (1u << bits));

@@ -16,7 +16,10 @@ using namespace ExGraph;
 
 namespace {
 
-QByteArray bytesOf(const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size())); }
+QByteArray bytesOf(const std::vector<uint8_t>& v)
+{
+    return QByteArray(reinterpret_cast<const char*>(v.data()), qsizetype(v.size()));
+}
 
 Bitmap gradient(int w, int h)
 {
@@ -34,9 +37,10 @@ TEST(ImageOracle, QtReadsOurBitmapsAtEveryDepthAndMethod)
         TPixelFormat format;
         TReductionMethod method;
     };
-    for (const Case& c : { Case { pf1bit, rmPopularity }, Case { pf4bit, rmPopularity }, Case { pf8bit, rmPopularity },
-                           Case { pf8bit, rmMedianCut }, Case { pf8bit, rmCube784 }, Case { pf8bit, rmCube666 },
-                           Case { pf8bit, rmChannelCycle }, Case { pf8bit, rmGrayscale }, Case { pf24bit, rmPopularity } }) {
+    for (const Case& c :
+        { Case { pf1bit, rmPopularity }, Case { pf4bit, rmPopularity }, Case { pf8bit, rmPopularity },
+            Case { pf8bit, rmMedianCut }, Case { pf8bit, rmCube784 }, Case { pf8bit, rmCube666 },
+            Case { pf8bit, rmChannelCycle }, Case { pf8bit, rmGrayscale }, Case { pf24bit, rmPopularity } }) {
         const std::vector<uint8_t> file = BitmapToMemoryStream(source, c.format, c.method);
         const QImage qt = QImage::fromData(bytesOf(file), "BMP");
         ASSERT_FALSE(qt.isNull()) << c.format << " " << c.method;
@@ -92,7 +96,8 @@ TEST(ImageOracle, QtReadsOurGifFramesDelaysAndLoops)
             for (int x = 0; x < b.width; ++x) {
                 const QRgb q = qt.pixel(x, y);
                 // Qt shows the frame below through transparent pixels.
-                if (frame.TransparentColor && (b.colorAt(x, y) & 0xFFFFFF) == (*frame.TransparentColor & 0xFFFFFF))
+                if (frame.TransparentColor
+                    && (b.colorAt(x, y) & 0xFFFFFF) == (*frame.TransparentColor & 0xFFFFFF))
                     continue;
                 ASSERT_EQ(q | 0xFF000000u, b.colorAt(x, y) | 0xFF000000u) << i << " " << x << "," << y;
                 if (src.isIndexed()) {
@@ -122,9 +127,11 @@ TEST(ImageOracle, OursReadsFilesOfAnotherEncoderAsQtDoes)
             const Bitmap& b = frame.Bitmap();
             for (int y = 0; y < b.height; ++y) {
                 for (int x = 0; x < b.width; ++x) {
-                    if (frame.TransparentColor && (b.colorAt(x, y) & 0xFFFFFF) == (*frame.TransparentColor & 0xFFFFFF))
+                    if (frame.TransparentColor
+                        && (b.colorAt(x, y) & 0xFFFFFF) == (*frame.TransparentColor & 0xFFFFFF))
                         continue;
-                    ASSERT_EQ(qt.pixel(frame.Left + x, frame.Top + y) | 0xFF000000u, b.colorAt(x, y) | 0xFF000000u)
+                    ASSERT_EQ(
+                        qt.pixel(frame.Left + x, frame.Top + y) | 0xFF000000u, b.colorAt(x, y) | 0xFF000000u)
                         << name << " frame " << i << " " << x << "," << y;
                 }
             }

@@ -105,7 +105,8 @@ struct LookupForm {
         dnsType->addItems({ QStringLiteral("A"), QStringLiteral("MX"), QStringLiteral("NS") });
         whoisServer = makeCombo("cboWhoisServer", true);
         whoisServer->addItems({ QStringLiteral("whois.arin.net"), QStringLiteral("whois.ripe.net") });
-        for (const char* name : { "cboFingerQuery", "cboNbLookup", "cboNetspyAddr", "cboTraceAddr", "cboWhoisQuery" })
+        for (const char* name :
+            { "cboFingerQuery", "cboNbLookup", "cboNetspyAddr", "cboTraceAddr", "cboWhoisQuery" })
             makeCombo(name, true);
         storage = new TFormStorage(&form);
         storage->SetUseRegistry(true);
@@ -113,9 +114,9 @@ struct LookupForm {
         storage->SetIniSection(QStringLiteral("FormSettings2"));
         storage->SetOptions(0);
         storage->SetStoredProps({ QStringLiteral("cboDnsQuery.Items"), QStringLiteral("cboDnsType.ItemIndex"),
-                                  QStringLiteral("cboFingerQuery.Items"), QStringLiteral("cboNbLookup.Items"),
-                                  QStringLiteral("cboNetspyAddr.Items"), QStringLiteral("cboTraceAddr.Items"),
-                                  QStringLiteral("cboWhoisQuery.Items"), QStringLiteral("cboWhoisServer.Text") });
+            QStringLiteral("cboFingerQuery.Items"), QStringLiteral("cboNbLookup.Items"),
+            QStringLiteral("cboNetspyAddr.Items"), QStringLiteral("cboTraceAddr.Items"),
+            QStringLiteral("cboWhoisQuery.Items"), QStringLiteral("cboWhoisServer.Text") });
         storage->Loaded();
     }
 };

@@ -10,7 +10,7 @@ TEST(PlacemntProps, StoredPropertiesRestore)
 {
     TempHome home;
     writeValue(mainSection(), QStringLiteral("tb1_Visible"), QStringLiteral("False"));
-    writeValue(mainSection(), QStringLiteral("tb2_Visible"), QStringLiteral("1"));      // no boolean name
+    writeValue(mainSection(), QStringLiteral("tb2_Visible"), QStringLiteral("1")); // no boolean name
     writeValue(mainSection(), QStringLiteral("TB3_VISIBLE"), QStringLiteral("false")); // names without case
     writeValue(mainSection(), QStringLiteral("toolbar_DockedTo"), QStringLiteral("Dock2"));
     {
@@ -28,8 +28,9 @@ TEST(PlacemntProps, StoredPropertiesRestore)
         ASSERT_TRUE(main.toolbar->Floating());
         ASSERT_TRUE(main.form.close());
     }
-    EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false)->readString(QStringLiteral("toolbar_DockedTo")),
-              QStringLiteral("Dock2"));
+    EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false)
+                  ->readString(QStringLiteral("toolbar_DockedTo")),
+        QStringLiteral("Dock2"));
     writeValue(mainSection(), QStringLiteral("toolbar_DockedTo"), QStringLiteral("(null)"));
     {
         MainForm main;
@@ -60,13 +61,14 @@ TEST(PlacemntProps, ComboHistoriesInSiblingKeys)
         lookup.dnsType->setCurrentIndex(1);
         ASSERT_TRUE(lookup.form.close());
     }
-    EXPECT_EQ(dumpKey(section), (Dump { { QStringLiteral("FormVersion"), QStringLiteral("0") },
-                                       { QStringLiteral("cboDnsType_ItemIndex"), QStringLiteral("1") },
-                                       { QStringLiteral("cboWhoisServer_Text"), QStringLiteral("whois.apnic.net") } }));
+    EXPECT_EQ(dumpKey(section),
+        (Dump { { QStringLiteral("FormVersion"), QStringLiteral("0") },
+            { QStringLiteral("cboDnsType_ItemIndex"), QStringLiteral("1") },
+            { QStringLiteral("cboWhoisServer_Text"), QStringLiteral("whois.apnic.net") } }));
     EXPECT_EQ(dumpKey(section + QStringLiteral(".cboDnsQuery_Items")),
-              (Dump { { QStringLiteral("Count"), QStringLiteral("2") },
-                      { QStringLiteral("Item0"), QStringLiteral("example.org") },
-                      { QStringLiteral("Item1"), QStringLiteral("example.net") } }));
+        (Dump { { QStringLiteral("Count"), QStringLiteral("2") },
+            { QStringLiteral("Item0"), QStringLiteral("example.org") },
+            { QStringLiteral("Item1"), QStringLiteral("example.net") } }));
     // An empty history writes no Count.
     EXPECT_TRUE(dumpKey(section + QStringLiteral(".cboFingerQuery_Items")).isEmpty());
 
@@ -85,8 +87,10 @@ TEST(PlacemntProps, EmptyStoredListKeepsTheDesignedItemsAndCorruptCountsAreBound
     TempHome home;
     const QString section = kCombosKey + QStringLiteral("FormSettings2");
     writeValue(section + QStringLiteral(".cboDnsQuery_Items"), QStringLiteral("Count"), QStringLiteral("-5"));
-    writeValue(section + QStringLiteral(".cboTraceAddr_Items"), QStringLiteral("Count"), QStringLiteral("2147483647"));
-    writeValue(section + QStringLiteral(".cboTraceAddr_Items"), QStringLiteral("Item0"), QStringLiteral("first"));
+    writeValue(section + QStringLiteral(".cboTraceAddr_Items"), QStringLiteral("Count"),
+        QStringLiteral("2147483647"));
+    writeValue(
+        section + QStringLiteral(".cboTraceAddr_Items"), QStringLiteral("Item0"), QStringLiteral("first"));
     writeValue(section, QStringLiteral("cboDnsType_ItemIndex"), QStringLiteral("bogus"));
     writeValue(section, QStringLiteral("cboWhoisServer_Text"), QStringLiteral("whois.lacnic.net"));
     LookupForm lookup;
@@ -97,7 +101,8 @@ TEST(PlacemntProps, EmptyStoredListKeepsTheDesignedItemsAndCorruptCountsAreBound
     EXPECT_EQ(trace->count(), 10000);
     EXPECT_EQ(trace->itemText(0), QStringLiteral("first"));
     EXPECT_EQ(lookup.dnsType->currentIndex(), 0); // not a number: 0
-    EXPECT_EQ(lookup.whoisServer->currentText(), QStringLiteral("whois.lacnic.net")); // the others still restored
+    EXPECT_EQ(
+        lookup.whoisServer->currentText(), QStringLiteral("whois.lacnic.net")); // the others still restored
 }
 
 TEST(PlacemntProps, LookupWindowRestoresOnEveryShowAndSavesOnEveryClose)
@@ -157,12 +162,13 @@ TEST(PlacemntProps, StoredPropsLinesAreRewritten)
     auto* b = new QWidget(&form);
     b->setObjectName(QStringLiteral("beta"));
     auto* storage = new TFormStorage(&form);
-    storage->SetStoredProps({ QStringLiteral("alpha.Visible"), QStringLiteral("noDot"), QStringLiteral(".Visible"),
-                              QStringLiteral("alpha. "), QStringLiteral("missing.Visible"),
-                              QStringLiteral(" beta . Visible "), QStringLiteral("beta.Enabled") });
+    storage->SetStoredProps({ QStringLiteral("alpha.Visible"), QStringLiteral("noDot"),
+        QStringLiteral(".Visible"), QStringLiteral("alpha. "), QStringLiteral("missing.Visible"),
+        QStringLiteral(" beta . Visible "), QStringLiteral("beta.Enabled") });
     storage->Loaded();
-    EXPECT_EQ(storage->StoredProps(), (QStringList { QStringLiteral("alpha.Visible"), QStringLiteral(" beta . Visible "),
-                                                     QStringLiteral("beta.Enabled") }));
+    EXPECT_EQ(storage->StoredProps(),
+        (QStringList { QStringLiteral("alpha.Visible"), QStringLiteral(" beta . Visible "),
+            QStringLiteral("beta.Enabled") }));
     delete b;
     EXPECT_EQ(storage->StoredProps(), QStringList { QStringLiteral("alpha.Visible") });
     // A renamed component is written under its new name.
@@ -176,7 +182,8 @@ TEST(PlacemntProps, StoredPropsLinesAreRewritten)
     ASSERT_TRUE(form.close());
     EXPECT_EQ(storage->StoredProps(), QStringList { QStringLiteral("gamma.Visible") });
     EXPECT_EQ(dumpKey(kMainKey + QStringLiteral("\\Rewrite")),
-              (Dump { { QStringLiteral("FormVersion"), QStringLiteral("0") }, { QStringLiteral("gamma_Visible"), QStringLiteral("True") } }));
+        (Dump { { QStringLiteral("FormVersion"), QStringLiteral("0") },
+            { QStringLiteral("gamma_Visible"), QStringLiteral("True") } }));
 }
 
 } // namespace

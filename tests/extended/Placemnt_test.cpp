@@ -28,7 +28,8 @@ TEST(Placemnt, FirstRunKeepsTheDesignAndCloseWritesTheWholeTable)
         { QStringLiteral("Visible"), QStringLiteral("0") },
     };
     for (int i = 1; i <= 11; ++i)
-        expected.append({ QStringLiteral("tb%1_Visible").arg(i), i == 3 ? QStringLiteral("False") : QStringLiteral("True") });
+        expected.append({ QStringLiteral("tb%1_Visible").arg(i),
+            i == 3 ? QStringLiteral("False") : QStringLiteral("True") });
     expected.append({ QStringLiteral("toolbar_Visible"), QStringLiteral("True") });
     expected.append({ QStringLiteral("toolbar_DockedTo"), QStringLiteral("Dock1") });
     expected.append({ QStringLiteral("tbOnTop_Visible"), QStringLiteral("True") });
@@ -172,8 +173,9 @@ TEST(Placemnt, MainWindowInTheTraySavesIconic)
     main.form.hide();
     inTray = true;
     main.storage->FormDestroy();
-    EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false)->readString(QStringLiteral("ShowCmd")),
-              QStringLiteral("2"));
+    EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false)
+                  ->readString(QStringLiteral("ShowCmd")),
+        QStringLiteral("2"));
 }
 
 TEST(Placemnt, DestroySaveOnlyWhenNoCloseSaveSinceTheRestore)
@@ -184,8 +186,9 @@ TEST(Placemnt, DestroySaveOnlyWhenNoCloseSaveSinceTheRestore)
     ASSERT_TRUE(main.form.close());
     writeValue(mainSection(), QStringLiteral("Visible"), QStringLiteral("marker"));
     main.storage->FormDestroy();
-    EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false)->readString(QStringLiteral("Visible")),
-              QStringLiteral("marker"));
+    EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, mainSection(), false)
+                  ->readString(QStringLiteral("Visible")),
+        QStringLiteral("marker"));
 }
 
 TEST(Placemnt, ACloseThatIsRefusedSavesNothing)
@@ -221,7 +224,7 @@ TEST(Placemnt, FreeOnCloseFormSavesOnce)
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(Registry::Key::open(Registry::Hive::CurrentUser, kMainKey + QStringLiteral("\\Freed"), false)
                   ->readString(QStringLiteral("Visible")),
-              QStringLiteral("0"));
+        QStringLiteral("0"));
 }
 
 TEST(Placemnt, IniStoreQuoteRule)
@@ -239,7 +242,8 @@ TEST(Placemnt, IniStoreQuoteRule)
     EXPECT_EQ(placement->ReadString(QStringLiteral("p"), QString()), QStringLiteral("plain \"inner\" text"));
     EXPECT_EQ(placement->ReadString(QStringLiteral("none"), QStringLiteral("def")), QStringLiteral("def"));
     IniFile raw(home.path() + QStringLiteral("/placement.ini"));
-    EXPECT_EQ(raw.readString(QStringLiteral("Sect"), QStringLiteral("q"), QString()), QStringLiteral("\"\"quoted\"\""));
+    EXPECT_EQ(raw.readString(QStringLiteral("Sect"), QStringLiteral("q"), QString()),
+        QStringLiteral("\"\"quoted\"\""));
 }
 
 TEST(Placemnt, SizeLimitsAndPreventResize)
@@ -259,7 +263,6 @@ TEST(Placemnt, SizeLimitsAndPreventResize)
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
-
 TEST(Placemnt, StateIsRestoredOnlyWithTheStateOption)
 {
     TempHome home;
@@ -275,7 +278,8 @@ TEST(Placemnt, StateIsRestoredOnlyWithTheStateOption)
         main.form.show();
         EXPECT_TRUE(main.form.windowState() & Qt::WindowMaximized);
     }
-    writeValue(mainSection(), QStringLiteral("ShowCmd"), QStringLiteral("4")); // no state: the default (normal)
+    writeValue(
+        mainSection(), QStringLiteral("ShowCmd"), QStringLiteral("4")); // no state: the default (normal)
     {
         MainForm main;
         main.storage->SetOptions(AppUtils::fpPosition | AppUtils::fpState);

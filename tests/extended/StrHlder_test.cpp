@@ -20,14 +20,14 @@ TEST(StrHlder, MacroScannerTable)
         { "\"%quoted\" %real", { QStringLiteral("real") } },
         { "http://x/?q=%QUERY&n=1", { QStringLiteral("QUERY&n=1") } },
         { "a%2Fb", { QStringLiteral("2Fb") } },
-        { "%a,%b;%c)%d.%e %f\r\n%g", { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                       QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
-                                       QStringLiteral("g") } },
+        { "%a,%b;%c)%d.%e %f\r\n%g",
+            { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g") } },
         { "%'two words' x", { QStringLiteral("two words") } },
         { "%\"dq name\" x", { QStringLiteral("dq name") } },
         { "%x %X %y", { QStringLiteral("x"), QStringLiteral("y") } }, // case-insensitive unique
-        { "don't %x", {} },                                  // an apostrophe disables up to the next quote
-        { "end %\r\nnext", {} },                             // an empty name is not kept
+        { "don't %x", {} }, // an apostrophe disables up to the next quote
+        { "end %\r\nnext", {} }, // an empty name is not kept
         { "%", {} },
         { "%%%a", { QStringLiteral("a") } },
     };
@@ -45,7 +45,8 @@ TEST(StrHlder, MacrosFollowTheLinesAndKeepTheirValues)
     holder.Macros().FindMacro(QStringLiteral("host"))->SetValue(QStringLiteral("example.org"));
     holder.Add(QStringLiteral("more %HOST %NEW"));
     ASSERT_EQ(holder.Macros().Count(), 3);
-    EXPECT_EQ(holder.Macros().FindMacro(QStringLiteral("HOST"))->Value().toString(), QStringLiteral("example.org"));
+    EXPECT_EQ(
+        holder.Macros().FindMacro(QStringLiteral("HOST"))->Value().toString(), QStringLiteral("example.org"));
     holder.Delete(1); // PORT goes
     EXPECT_EQ(holder.Macros().FindMacro(QStringLiteral("PORT")), nullptr);
     EXPECT_NE(holder.Macros().FindMacro(QStringLiteral("NEW")), nullptr);
@@ -54,7 +55,8 @@ TEST(StrHlder, MacrosFollowTheLinesAndKeepTheirValues)
     EXPECT_EQ(holder.Macros().Count(), 0);
     holder.SetMacroChar(QLatin1Char('%'));
     EXPECT_EQ(holder.Macros().Count(), 2);
-    EXPECT_TRUE(holder.Macros().FindMacro(QStringLiteral("HOST"))->Value().isNull()); // dropped with the rescan
+    EXPECT_TRUE(
+        holder.Macros().FindMacro(QStringLiteral("HOST"))->Value().isNull()); // dropped with the rescan
     holder.SetMacroChar(QChar());
     EXPECT_EQ(holder.Macros().Count(), 0);
 }
@@ -91,8 +93,9 @@ TEST(StrHlder, ChangeEventsInOrderAndNoneWhileLoading)
     holder.Add(QStringLiteral("a"));
     holder.Clear();
     holder.Clear(); // nothing to clear: no events
-    EXPECT_EQ(log, (QStringList { QStringLiteral("changing 0"), QStringLiteral("change 1"),
-                                  QStringLiteral("changing 1"), QStringLiteral("change 0") }));
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("changing 0"), QStringLiteral("change 1"), QStringLiteral("changing 1"),
+            QStringLiteral("change 0") }));
     log.clear();
     holder.BeginLoading();
     holder.SetText(QStringLiteral("x %m\r\ny"));
@@ -129,9 +132,9 @@ TEST(StrHlder, StoredFormRoundTrip)
     holder.SetStrings({ QStringLiteral("abc"), QStringLiteral("\u00e9t\u00e9 %x"), QString() });
     const TStrHolderData plain = holder.WriteData();
     ASSERT_TRUE(plain.StrData.has_value());
-    EXPECT_EQ(*plain.StrData, (QStringList { QString(), QStringLiteral("616263"),
-                                             exStrUtils::XorEncode(QString(), QStringLiteral("\u00e9t\u00e9 %x")),
-                                             QString() }));
+    EXPECT_EQ(*plain.StrData,
+        (QStringList { QString(), QStringLiteral("616263"),
+            exStrUtils::XorEncode(QString(), QStringLiteral("\u00e9t\u00e9 %x")), QString() }));
 
     holder.SetKeyString(QStringLiteral("k"));
     const TStrHolderData keyed = holder.WriteData();

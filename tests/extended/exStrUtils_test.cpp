@@ -28,8 +28,9 @@ TEST(exStrUtils, ReplaceStrTable)
         { "x%2Fy", "%2F", "/", "x/y" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ReplaceStr(QString::fromUtf8(c.text), QString::fromUtf8(c.search), QString::fromUtf8(c.replacement)),
-                  QString::fromUtf8(c.expected))
+        EXPECT_EQ(ReplaceStr(QString::fromUtf8(c.text), QString::fromUtf8(c.search),
+                      QString::fromUtf8(c.replacement)),
+            QString::fromUtf8(c.expected))
             << c.text << " / " << c.search;
     }
 }
@@ -82,9 +83,9 @@ TEST(exStrUtils, XorEncodeTable)
         { "k", "a", "0a" },
         { "", "", "" },
         { "ab", "abab", "00000000" },
-        { "ab", "aaa", "000300" },        // the key cycles: a^a, a^b, a^a
-        { "", "\xc3\xa9", "c3a9" },        // UTF-8 bytes of e-acute
-        { "\x01", "\xc3\xa9", "c2a8" },    // the key applies per byte
+        { "ab", "aaa", "000300" }, // the key cycles: a^a, a^b, a^a
+        { "", "\xc3\xa9", "c3a9" }, // UTF-8 bytes of e-acute
+        { "\x01", "\xc3\xa9", "c2a8" }, // the key applies per byte
         { "", "J\n", "4a0a" },
     };
     for (const auto& c : cases) {
@@ -97,18 +98,19 @@ TEST(exStrUtils, XorEncodeTable)
 TEST(exStrUtils, XorDecodeTable)
 {
     const CodecCase cases[] = {
-        { "", " ", "6g" },     // not a hex pair: a space
-        { "", "a", "616" },    // a trailing odd character is ignored
-        { "", "J", "4A" },     // upper-case digits
+        { "", " ", "6g" }, // not a hex pair: a space
+        { "", "a", "616" }, // a trailing odd character is ignored
+        { "", "J", "4A" }, // upper-case digits
         { "", "J", "4a" },
         { "", "", "" },
         { "", "", "z" },
-        { "k", "K", "zz" },    // a bad pair gives 32, XORed with the key too: 0x20 ^ 0x6b = 0x4b
+        { "k", "K", "zz" }, // a bad pair gives 32, XORed with the key too: 0x20 ^ 0x6b = 0x4b
         { "k", "a", "0a" },
         { "", "  ", "g0g1" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(XorDecode(QString::fromUtf8(c.key), QString::fromUtf8(c.encoded)), QString::fromUtf8(c.plain))
+        EXPECT_EQ(
+            XorDecode(QString::fromUtf8(c.key), QString::fromUtf8(c.encoded)), QString::fromUtf8(c.plain))
             << c.encoded;
     }
 }

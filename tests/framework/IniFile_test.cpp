@@ -276,11 +276,15 @@ TEST_F(IniFileTest, CrOnlyLineEndsKeepEveryKeyApart)
 // Latin-1 text is read as Latin-1 and saved back as UTF-8: nothing is lost.
 TEST_F(IniFileTest, Latin1TextIsKeptAndSavedAsUtf8)
 {
-    writeAll(path("l1.ini"), "[Gr\xFC\xDF" "e]\r\nName=M\xFCller\r\n");
+    writeAll(path("l1.ini"),
+        "[Gr\xFC\xDF"
+        "e]\r\nName=M\xFCller\r\n");
     IniFile ini(path("l1.ini"));
     EXPECT_EQ(ini.readString(u"Grüße"_s, u"Name"_s, {}), u"Müller"_s);
     ASSERT_TRUE(ini.updateFile());
-    EXPECT_EQ(readAll(path("l1.ini")), "[Gr\xC3\xBC\xC3\x9F" "e]\r\nName=M\xC3\xBCller\r\n");
+    EXPECT_EQ(readAll(path("l1.ini")),
+        "[Gr\xC3\xBC\xC3\x9F"
+        "e]\r\nName=M\xC3\xBCller\r\n");
 }
 
 // A thing in place of the file is refused without blocking and left alone; what the object

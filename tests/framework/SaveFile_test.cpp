@@ -132,7 +132,8 @@ TEST(SaveFile, StaleTemporariesOfOurOwnFilesAreRemoved)
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("partial");
         f.close();
-        const struct timespec times[2] = { { ::time(nullptr) - ageSeconds, 0 }, { ::time(nullptr) - ageSeconds, 0 } };
+        const struct timespec times[2]
+            = { { ::time(nullptr) - ageSeconds, 0 }, { ::time(nullptr) - ageSeconds, 0 } };
         EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(p).constData(), times, 0), 0);
         return p;
     };

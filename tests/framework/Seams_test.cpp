@@ -155,13 +155,14 @@ TEST(InputBox, WithoutHandlerIsCancel)
 TEST(InputBox, HandlerGetsTheQuestionAndSetsTheAnswer)
 {
     QStringList seen;
-    const InputBox::Handler old = InputBox::setHandler([&](const QString& caption, const QString& prompt, QString& value) {
-        seen = { caption, prompt, value };
-        if (value == u"cancel")
-            return false;
-        value = u"answer"_s;
-        return true;
-    });
+    const InputBox::Handler old
+        = InputBox::setHandler([&](const QString& caption, const QString& prompt, QString& value) {
+              seen = { caption, prompt, value };
+              if (value == u"cancel")
+                  return false;
+              value = u"answer"_s;
+              return true;
+          });
     QString value = u"prefilled"_s;
     EXPECT_TRUE(InputBox::query(u"RWHOIS"_s, u"Enter RWHOIS query"_s, value));
     EXPECT_EQ(seen, (QStringList { u"RWHOIS"_s, u"Enter RWHOIS query"_s, u"prefilled"_s }));

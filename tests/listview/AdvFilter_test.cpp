@@ -34,7 +34,7 @@ TEST_F(Filter, TypingReportsOnceAfterTheTimeOut)
         QTest::qWait(5);
     EXPECT_GE(t.elapsed(), 30);
     QTest::qWait(120);
-    EXPECT_EQ(changes, QList<int>{ 2 });
+    EXPECT_EQ(changes, QList<int> { 2 });
     QString text;
     ASSERT_TRUE(list->GetColumnFilter(2, false, text));
     EXPECT_EQ(text, QStringLiteral("1000-2000"));
@@ -73,7 +73,7 @@ TEST_F(Filter, TypingKeepsRestartingTheTimer)
         EXPECT_TRUE(changes.isEmpty());
     }
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(changes, QList<int>{ 1 });
+    EXPECT_EQ(changes, QList<int> { 1 });
 }
 
 TEST_F(Filter, EnterReportsAtOnce)
@@ -83,9 +83,9 @@ TEST_F(Filter, EnterReportsAtOnce)
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("abc"));
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(changes, QList<int>{ 4 });
+    EXPECT_EQ(changes, QList<int> { 4 });
     QTest::keyClick(edit, Qt::Key_Return); // nothing new typed: no second report
-    EXPECT_EQ(changes, QList<int>{ 4 });
+    EXPECT_EQ(changes, QList<int> { 4 });
 }
 
 TEST_F(Filter, LeavingTheEditReportsAtOnce)
@@ -97,14 +97,14 @@ TEST_F(Filter, LeavingTheEditReportsAtOnce)
     QTest::keyClicks(edit, QStringLiteral("x"));
     header()->filterEdit(5)->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(changes, QList<int>{ 3 });
+    EXPECT_EQ(changes, QList<int> { 3 });
 }
 
 TEST_F(Filter, ButtonReportsLogicalColumnAfterMove)
 {
     header()->moveSection(header()->visualIndex(6), 0);
     QTest::mouseClick(header()->filterButton(6), Qt::LeftButton);
-    EXPECT_EQ(buttons, QList<int>{ 6 });
+    EXPECT_EQ(buttons, QList<int> { 6 });
     // The moved edit sits at the front.
     EXPECT_LT(header()->filterEdit(6)->x(), header()->sectionSize(6));
 }
@@ -184,6 +184,6 @@ TEST_F(Filter, OnlyTheCaptionBandSorts)
     QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, QPoint(x, filterY));
     EXPECT_TRUE(clicks.isEmpty());
     QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, QPoint(x, 3));
-    EXPECT_EQ(clicks, QList<int>{ 1 });
+    EXPECT_EQ(clicks, QList<int> { 1 });
     EXPECT_EQ(list->SortColumn(), 1);
 }

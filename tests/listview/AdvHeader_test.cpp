@@ -17,13 +17,13 @@ struct ClickCase {
     bool sortShow;
     bool flat;
     bool refuseSort;
-    int clicks;                // clicks on column 3
-    QList<QString> events;     // expected event trace
-    int sortColumn;            // expected SortColumn afterwards
-    TSortDirection direction;  // expected direction afterwards
+    int clicks; // clicks on column 3
+    QList<QString> events; // expected event trace
+    int sortColumn; // expected SortColumn afterwards
+    TSortDirection direction; // expected direction afterwards
 };
 
-class HeaderClick : public OwnerListFixture, public ::testing::WithParamInterface<ClickCase> {};
+class HeaderClick : public OwnerListFixture, public ::testing::WithParamInterface<ClickCase> { };
 
 TEST_P(HeaderClick, Flow)
 {
@@ -49,19 +49,20 @@ const QString s3 = QStringLiteral("start3");
 const QString d3 = QStringLiteral("done3");
 const QString k3 = QStringLiteral("click3");
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HeaderClick,
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderClick,
     ::testing::Values(
         // First click keeps the direction, the second flips it.
-        ClickCase{ "sort once", true, false, false, 1, { s3, d3, k3 }, 3, TSortDirection::sdAscending },
-        ClickCase{ "sort twice", true, false, false, 2, { s3, d3, k3, s3, d3, k3 }, 3, TSortDirection::sdDescending },
-        ClickCase{ "sort thrice", true, false, false, 3, { s3, d3, k3, s3, d3, k3, s3, d3, k3 }, 3,
-                   TSortDirection::sdAscending },
+        ClickCase { "sort once", true, false, false, 1, { s3, d3, k3 }, 3, TSortDirection::sdAscending },
+        ClickCase { "sort twice", true, false, false, 2, { s3, d3, k3, s3, d3, k3 }, 3,
+            TSortDirection::sdDescending },
+        ClickCase { "sort thrice", true, false, false, 3, { s3, d3, k3, s3, d3, k3, s3, d3, k3 }, 3,
+            TSortDirection::sdAscending },
         // A refused sort still reports the column click.
-        ClickCase{ "refused", true, false, true, 1, { s3, k3 }, -2, TSortDirection::sdAscending },
-        ClickCase{ "no sort show", false, false, false, 2, { k3, k3 }, -2, TSortDirection::sdAscending },
+        ClickCase { "refused", true, false, true, 1, { s3, k3 }, -2, TSortDirection::sdAscending },
+        ClickCase { "no sort show", false, false, false, 2, { k3, k3 }, -2, TSortDirection::sdAscending },
         // The flat look changes nothing in what a click does.
-        ClickCase{ "flat header", true, true, false, 2, { s3, d3, k3, s3, d3, k3 }, 3, TSortDirection::sdDescending }),
+        ClickCase { "flat header", true, true, false, 2, { s3, d3, k3, s3, d3, k3 }, 3,
+            TSortDirection::sdDescending }),
     [](const ::testing::TestParamInfo<ClickCase>& info) {
         return QString::fromLatin1(info.param.name).replace(u' ', u'_').toStdString();
     });
@@ -111,7 +112,8 @@ TEST_F(Header, GlyphIsPaintedOnlyOnTheSortColumn)
         const int x0 = header()->sectionViewportPosition(column);
         for (int x = x0; x < x0 + header()->sectionSize(column); ++x)
             for (int y = 0; y < header()->captionHeight(); ++y) {
-                const QColor c = img.pixelColor(x * img.width() / header()->width(), y * img.height() / header()->height());
+                const QColor c = img.pixelColor(
+                    x * img.width() / header()->width(), y * img.height() / header()->height());
                 if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
                     return true;
             }
@@ -154,7 +156,8 @@ TEST_F(Header, DividerDragAllowedEndsThenSizes)
     sendMouse(vp, QEvent::MouseMove, QPoint(edge + 40, y), Qt::NoButton, Qt::LeftButton);
     sendMouse(vp, QEvent::MouseButtonRelease, QPoint(edge + 40, y), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(list->ColumnWidth(1), before + 40);
-    EXPECT_EQ(trace, (QList<QString>{ QStringLiteral("start1"), QStringLiteral("end1"), QStringLiteral("sized1") }));
+    EXPECT_EQ(trace,
+        (QList<QString> { QStringLiteral("start1"), QStringLiteral("end1"), QStringLiteral("sized1") }));
 }
 
 TEST_F(Header, RightClickReportsColumnUnderPointer)

@@ -90,9 +90,9 @@ TEST_F(CellList, CellKindsFollowTheText)
     const Case cases[] = {
         { u"{\\rtf1 x}"_s, TCellKind::RichText },
         { u"{|50"_s, TCellKind::Progress },
-        { u"{|abc"_s, TCellKind::Plain },      // not a whole number: shown as it stands
+        { u"{|abc"_s, TCellKind::Plain }, // not a whole number: shown as it stands
         { u"<b>x</b>"_s, TCellKind::HTML },
-        { u"<b>x"_s, TCellKind::Plain },       // only a closing tag makes an HTML cell
+        { u"<b>x"_s, TCellKind::Plain }, // only a closing tag makes an HTML cell
         { u"http://h/"_s, TCellKind::URL },
         { u"mailto:a@b"_s, TCellKind::URL },
         { u"<a \"http://h\">x</a>"_s, TCellKind::HTML },
@@ -127,18 +127,18 @@ TEST_F(CellList, AnchorsUnderTheMouse)
     move(first);
     EXPECT_EQ(list.viewport()->cursor().shape(), Qt::PointingHandCursor);
     move(first + QPoint(1, 0));
-    EXPECT_EQ(events, QStringList{ u"enter http://h/"_s }); // once
+    EXPECT_EQ(events, QStringList { u"enter http://h/"_s }); // once
     move(second); // straight from one anchor to another: neither event
-    EXPECT_EQ(events, QStringList{ u"enter http://h/"_s });
+    EXPECT_EQ(events, QStringList { u"enter http://h/"_s });
     move(outside);
-    EXPECT_EQ(events, (QStringList{ u"enter http://h/"_s, u"exit http://h/"_s }));
+    EXPECT_EQ(events, (QStringList { u"enter http://h/"_s, u"exit http://h/"_s }));
     EXPECT_NE(list.viewport()->cursor().shape(), Qt::PointingHandCursor);
 
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
-    EXPECT_EQ(clicked, QStringList{ u"1 http://h/"_s });
-    EXPECT_EQ(launcher.urls, QStringList{ u"http://h/"_s }); // not handled: opened
+    EXPECT_EQ(clicked, QStringList { u"1 http://h/"_s });
+    EXPECT_EQ(launcher.urls, QStringList { u"http://h/"_s }); // not handled: opened
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
-    EXPECT_EQ(anchorClicks, QStringList{ u"second"_s });
+    EXPECT_EQ(anchorClicks, QStringList { u"second"_s });
     list.OnURLClick = [](int, const QString&, bool& handled) { handled = true; };
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
     EXPECT_EQ(launcher.urls.size(), 1); // handled by the program
@@ -223,8 +223,8 @@ TEST_F(CellList, UrlCellsLookAndClick)
     move(at);
     EXPECT_EQ(list.viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(clicks, QStringList{ u"2 http://example.org/some/long/path"_s });
-    EXPECT_EQ(launcher.urls, QStringList{ u"http://example.org/some/long/path"_s });
+    EXPECT_EQ(clicks, QStringList { u"2 http://example.org/some/long/path"_s });
+    EXPECT_EQ(launcher.urls, QStringList { u"http://example.org/some/long/path"_s });
     handled = true;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(launcher.urls.size(), 1);
@@ -276,7 +276,7 @@ TEST_F(CellList, DisplayOrderImagesCheckBoxesAndIndent)
 {
     list.advHeader()->moveSection(2, 0);
     (void)shot();
-    EXPECT_EQ(list.lastPaint().columns, (QList<int>{ 2, 0, 1 }));
+    EXPECT_EQ(list.lastPaint().columns, (QList<int> { 2, 0, 1 }));
     list.advHeader()->moveSection(0, 2);
 
     QPixmap red(10, 10);
@@ -336,7 +336,8 @@ TEST_F(CellList, OwnerDrawnHeaderCaptionsMayBeHtml)
     list.SetColumnCaption(1, u"<FONT BGCOLOR=\"#FF0000\">Caption</FONT>"_s);
     auto redInHeader = [&] {
         QApplication::processEvents();
-        const QImage img = list.advHeader()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage img
+            = list.advHeader()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         return countColor(img, img.rect(), QColor(Qt::red));
     };
     EXPECT_GT(redInHeader(), 20);

@@ -67,9 +67,8 @@ TEST_F(ItemList, AutoHintMeasuresWithTheDrawItemPropFont)
         text += u'W';
     list.SetCellText(1, 2, text);
     EXPECT_FALSE(hintAt(cellCenter(2, 1)));
-    list.OnDrawItemProp = [](int, int, TOwnerDrawState, QBrush&, QFont& font, const QString&) {
-        font.setPixelSize(24);
-    };
+    list.OnDrawItemProp
+        = [](int, int, TOwnerDrawState, QBrush&, QFont& font, const QString&) { font.setPixelSize(24); };
     EXPECT_TRUE(hintAt(cellCenter(2, 1)));
 }
 
@@ -94,7 +93,7 @@ TEST_F(ItemList, AutoHintWhenTheTextIsClippedByTheMargins)
         list.SetOwnerDraw(c.ownerDraw);
         QPixmap image(16, 16);
         image.fill(Qt::red);
-        list.SetStateImages(c.stateImages ? QList<QPixmap>{ image } : QList<QPixmap>{});
+        list.SetStateImages(c.stateImages ? QList<QPixmap> { image } : QList<QPixmap> {});
         TListItem item = list.Item(2);
         item.StateIndex = c.stateImages ? 0 : -1;
         list.SetItem(2, item);
@@ -136,7 +135,7 @@ TEST_F(ItemList, CopyKeysCopyNothingWithoutClipboardEnable)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     ASSERT_FALSE(list.ClipboardEnable);
     for (const QKeyCombination keys : { QKeyCombination(Qt::ControlModifier, Qt::Key_C),
-                                        QKeyCombination(Qt::ControlModifier, Qt::Key_Insert) }) {
+             QKeyCombination(Qt::ControlModifier, Qt::Key_Insert) }) {
         QKeyEvent press(QEvent::KeyPress, keys.key(), keys.keyboardModifiers());
         QApplication::sendEvent(&list, &press);
         EXPECT_FALSE(press.isAccepted()); // left to the window
@@ -168,7 +167,8 @@ TEST_F(ItemList, HtmlHintKeepsTheFormatting)
 {
     list.AutoHint = true;
     list.HTMLHint = true;
-    const QString html = QStringLiteral("<b>bold</b> <FONT BGCOLOR=\"#FF0000\">and more text than fits</FONT>");
+    const QString html
+        = QStringLiteral("<b>bold</b> <FONT BGCOLOR=\"#FF0000\">and more text than fits</FONT>");
     list.SetCellText(1, 3, html);
     EXPECT_FALSE(hintAt(cellCenter(3, 1))); // no plain tip ...
     auto* window = list.findChild<THTMLHintWindow*>();
@@ -208,10 +208,10 @@ TEST_F(ItemList, EditGoesToTheCellAndKeepsTheCaption)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(2, 2));
     ASSERT_EQ(list.ItemIndex(), 2);
     QList<std::pair<int, int>> asked;
-    list.OnCanEditCell = [&](int item, int sub, bool&) { asked << std::pair{ item, sub }; };
+    list.OnCanEditCell = [&](int item, int sub, bool&) { asked << std::pair { item, sub }; };
     list.OnEdited = [](int, QString& text) { text += QStringLiteral("!"); };
     QTest::keyClick(&list, Qt::Key_F2);
-    ASSERT_EQ(asked, (QList<std::pair<int, int>>{ { 2, 2 } }));
+    ASSERT_EQ(asked, (QList<std::pair<int, int>> { { 2, 2 } }));
     auto* editor = list.viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), QStringLiteral("2"));
@@ -237,7 +237,7 @@ TEST_F(ItemList, OwnerDrawnCheckBoxClickAndSpace)
     list.SetOwnerDraw(true);
     list.SetCheckboxes(true);
     QList<std::pair<int, bool>> clicks;
-    list.OnCheckboxClick = [&](int item, bool state) { clicks << std::pair{ item, state }; };
+    list.OnCheckboxClick = [&](int item, bool state) { clicks << std::pair { item, state }; };
     const QPoint box(8, cellCenter(1, 0).y());
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box);
     EXPECT_TRUE(list.ItemChecked(1));
@@ -247,7 +247,7 @@ TEST_F(ItemList, OwnerDrawnCheckBoxClickAndSpace)
     EXPECT_EQ(list.ItemIndex(), 1);
     QTest::keyClick(&list, Qt::Key_Space);
     EXPECT_FALSE(list.ItemChecked(1));
-    EXPECT_EQ(clicks, (QList<std::pair<int, bool>>{ { 1, true }, { 1, false } }));
+    EXPECT_EQ(clicks, (QList<std::pair<int, bool>> { { 1, true }, { 1, false } }));
 }
 
 TEST_F(ItemList, MoveItemKeepsTextSelectionFocusAndHeight)
@@ -293,7 +293,7 @@ TEST_F(ItemList, SetCellTextAddsSubItems)
     bare.Caption = QStringLiteral("bare");
     const int row = list.AddItem(bare);
     list.SetCellText(2, row, QStringLiteral("p"));
-    EXPECT_EQ(list.Item(row).SubItems, (QStringList{ QString(), QStringLiteral("p") }));
+    EXPECT_EQ(list.Item(row).SubItems, (QStringList { QString(), QStringLiteral("p") }));
     list.SetCellText(7, row, QStringLiteral("x")); // beyond the columns: ignored
     EXPECT_EQ(list.Item(row).SubItems.size(), 2);
 }
@@ -331,7 +331,8 @@ TEST_F(ItemList, ClickEventsReportItemAndColumn)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(1, 2));
     QTest::mouseClick(list.viewport(), Qt::RightButton, {}, cellCenter(2, 1));
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cellCenter(4, 0));
-    EXPECT_EQ(trace.mid(0, 3), (QList<QString>{ QStringLiteral("L1.2"), QStringLiteral("click"), QStringLiteral("R2.1") }));
+    EXPECT_EQ(trace.mid(0, 3),
+        (QList<QString> { QStringLiteral("L1.2"), QStringLiteral("click"), QStringLiteral("R2.1") }));
     EXPECT_TRUE(trace.contains(QStringLiteral("dbl")));
 }
 

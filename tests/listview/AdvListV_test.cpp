@@ -59,7 +59,7 @@ TEST_F(OwnerData, APaintOfOneRowAsksForItAnew)
     list->viewport()->repaint(list->GetCellRect(last, 0).adjusted(0, 1, 0, -1));
     EXPECT_EQ(list->lastPaint().firstRow, last);
     EXPECT_EQ(list->lastPaint().rows, 1);
-    EXPECT_EQ(asked, QList<int>{ last });
+    EXPECT_EQ(asked, QList<int> { last });
 }
 
 // The rows of a refresh: the program changed some rows' texts (or images); the list asks its
@@ -76,7 +76,7 @@ TEST_F(OwnerData, RefreshRowsSignalsAndRepaintsOnlyTheChangedRows)
     ASSERT_EQ(list->lastPaint().firstRow, top);
     ASSERT_GT(shown, 10);
     QMap<int, QString> state; // the program's changed texts, by row
-    QMap<int, int> image;     // and state images
+    QMap<int, int> image; // and state images
     const auto fill = list->OnData;
     list->OnData = [&](TListItem& item) {
         fill(item);
@@ -92,8 +92,7 @@ TEST_F(OwnerData, RefreshRowsSignalsAndRepaintsOnlyTheChangedRows)
         QList<QPair<int, int>> signalled; // runs of rows, as offsets
     };
     const Case cases[] = {
-        { "nothing changed", {}, {} },
-        { "one row", { 3 }, { { 3, 3 } } },
+        { "nothing changed", {}, {} }, { "one row", { 3 }, { { 3, 3 } } },
         { "two apart", { 1, 6 }, { { 1, 1 }, { 6, 6 } } },
         { "a run of three and one more", { 2, 3, 4, 9 }, { { 2, 4 }, { 9, 9 } } },
         { "an image only", { -5 }, { { 5, 5 } } }, // negative: the state image changes
@@ -219,8 +218,8 @@ TEST_F(OwnerData, CellTextEdges)
 {
     setRows(2);
     EXPECT_EQ(list->GetCellText(4, -1), QStringLiteral("Col4")); // row < 0: the caption
-    EXPECT_EQ(list->GetCellText(20, 0), QString());              // no such sub-item
-    EXPECT_EQ(list->GetCellText(1, 5), QString());               // no such row
+    EXPECT_EQ(list->GetCellText(20, 0), QString()); // no such sub-item
+    EXPECT_EQ(list->GetCellText(1, 5), QString()); // no such row
 }
 
 TEST_F(OwnerData, RowsBeyondTheProgramListPaintEmpty)
@@ -300,7 +299,7 @@ TEST_F(OwnerData, OnChangeReportsSelectedRow)
     list->OnChange = [&](int item) { changes << item; };
     list->SetItemIndex(4);
     list->SetItemIndex(6);
-    EXPECT_EQ(changes, (QList<int>{ 4, 4, 6 }));
+    EXPECT_EQ(changes, (QList<int> { 4, 4, 6 }));
 }
 
 TEST_F(OwnerData, HighlightIsANoOpWithoutItems)
@@ -385,7 +384,7 @@ TEST_F(OwnerData, SelectingFromTheProgramLeavesTheViewWhereItIs)
 
 TEST_F(OwnerData, ColumnOrderRoundTrip)
 {
-    QList<int> order{ 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    QList<int> order { 10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
     ASSERT_TRUE(list->SetColumnOrder(order));
     EXPECT_EQ(list->GetColumnOrder(), order);
     EXPECT_EQ(list->ColumnPosition(10), 0);
@@ -418,7 +417,7 @@ TEST(ListViewSetters, OwnerDrawnRowsTakeItemHeight)
 {
     TAdvListView list;
     list.AddColumn(QStringLiteral("A"));
-    list.AddItem(TListItem{});
+    list.AddItem(TListItem {});
     list.SetOwnerDraw(true);
     list.SetItemHeight(31);
     list.show();

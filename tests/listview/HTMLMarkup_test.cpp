@@ -15,20 +15,13 @@ TEST(HTMLMarkup, ColorValues)
         TColor color;
     };
     const Case cases[] = {
-        { u"#FF0000"_s, 0x0000FF },   // red is RR + GG*256 + BB*65536
-        { u"#ff0000"_s, 0x0000FF },   // lower-case hex digits work too
-        { u"#00fF80"_s, 0x80FF00 },
-        { u"#123456"_s, 0x563412 },
-        { u"clRed"_s, clRed },
-        { u"CLNAVY"_s, clNavy },
-        { u"clteal"_s, clTeal },
-        { u"cl3ddkshadow"_s, 0x80000015u },
-        { u"clBtnFace"_s, clBtnFace },
-        { u"clInfoBk"_s, clInfoBk },
+        { u"#FF0000"_s, 0x0000FF }, // red is RR + GG*256 + BB*65536
+        { u"#ff0000"_s, 0x0000FF }, // lower-case hex digits work too
+        { u"#00fF80"_s, 0x80FF00 }, { u"#123456"_s, 0x563412 }, { u"clRed"_s, clRed },
+        { u"CLNAVY"_s, clNavy }, { u"clteal"_s, clTeal }, { u"cl3ddkshadow"_s, 0x80000015u },
+        { u"clBtnFace"_s, clBtnFace }, { u"clInfoBk"_s, clInfoBk },
         { u"clMoneyGreen"_s, clBlack }, // not one of the dialect's names
-        { u"purple"_s, clBlack },
-        { u""_s, clBlack },
-        { u"#FFF"_s, clBlack },         // too short to hold three pairs
+        { u"purple"_s, clBlack }, { u""_s, clBlack }, { u"#FFF"_s, clBlack }, // too short to hold three pairs
     };
     for (const Case& c : cases)
         EXPECT_EQ(colorOf(c.value), c.color) << c.value.toStdString();
@@ -44,13 +37,11 @@ TEST(HTMLMarkup, PreprocessEntitiesAndLineBreaks)
         QString out;
     };
     const Case cases[] = {
-        { u"a&amp;b"_s, u"a&&b"_s },
-        { u"&AMP;"_s, u"&&"_s },
-        { u"&quot;x&QUOT;"_s, u"\"x\""_s },
-        { u"&sect;&permil;&reg;&copy;&para;&trade;&euro;"_s, u"\u00A7\u2030\u00AE\u00A9\u00B6\u2122\u20AC"_s },
+        { u"a&amp;b"_s, u"a&&b"_s }, { u"&AMP;"_s, u"&&"_s }, { u"&quot;x&QUOT;"_s, u"\"x\""_s },
+        { u"&sect;&permil;&reg;&copy;&para;&trade;&euro;"_s,
+            u"\u00A7\u2030\u00AE\u00A9\u00B6\u2122\u20AC"_s },
         { u"&amp;amp;"_s, u"&&&"_s }, // repeated until none is left
-        { u"a<#FF>b>c"_s, u"a#FFb>c"_s },
-        { u"one\r\ntwo\nthree"_s, u"one<BR>twothree"_s },
+        { u"a<#FF>b>c"_s, u"a#FFb>c"_s }, { u"one\r\ntwo\nthree"_s, u"one<BR>twothree"_s },
         { u"&lt;b&gt;"_s, u"&lt;b&gt;"_s }, // decoded per run, after the tags are split
     };
     for (const Case& c : cases)
@@ -161,7 +152,7 @@ TEST(HTMLMarkup, PlainTextAndVisiblePositions)
     EXPECT_EQ(VisiblePosition(text, 2), 5);
     EXPECT_EQ(VisiblePosition(text, 3), 10);
     EXPECT_EQ(VisiblePosition(text, 4), int(text.size()) + 1); // just past the end
-    EXPECT_EQ(VisiblePosition(text, 5), 0);                   // beyond that
+    EXPECT_EQ(VisiblePosition(text, 5), 0); // beyond that
     EXPECT_EQ(VisiblePosition(text, 0), 0);
     EXPECT_EQ(FindVisibleText(text, u"bc"_s, true), 2);
     EXPECT_EQ(FindVisibleText(text, u"BC"_s, true), 0);
@@ -171,9 +162,11 @@ TEST(HTMLMarkup, PlainTextAndVisiblePositions)
 
 TEST(HTMLMarkup, MarkVisibleTextWrapsOccurrences)
 {
-    EXPECT_EQ(MarkVisibleText(u"a foo b Foo"_s, u"foo"_s, false, u"hi"_s), u"a <hi>foo</hi> b <hi>Foo</hi>"_s);
+    EXPECT_EQ(
+        MarkVisibleText(u"a foo b Foo"_s, u"foo"_s, false, u"hi"_s), u"a <hi>foo</hi> b <hi>Foo</hi>"_s);
     EXPECT_EQ(MarkVisibleText(u"a foo b Foo"_s, u"foo"_s, true, u"hi"_s), u"a <hi>foo</hi> b Foo"_s);
     // Text inside tags is never matched.
-    EXPECT_EQ(MarkVisibleText(u"<font>font</font>"_s, u"font"_s, true, u"hi"_s), u"<font><hi>font</hi></font>"_s);
+    EXPECT_EQ(
+        MarkVisibleText(u"<font>font</font>"_s, u"font"_s, true, u"hi"_s), u"<font><hi>font</hi></font>"_s);
     EXPECT_EQ(MarkVisibleText(u"abc"_s, QString(), true, u"hi"_s), u"abc"_s);
 }

@@ -76,58 +76,147 @@ TEST(HTMLText, TagsAndQuirks)
         std::function<void(const THTMLResult&)> check;
     };
     const Case cases[] = {
-        { "<b>x</b>y", [](const THTMLResult& r) { EXPECT_TRUE(run(r, u"x"_s).font.bold()); EXPECT_FALSE(run(r, u"y"_s).font.bold()); } },
-        { "<i>x</i>y", [](const THTMLResult& r) { EXPECT_TRUE(run(r, u"x"_s).font.italic()); EXPECT_FALSE(run(r, u"y"_s).font.italic()); } },
-        { "<u>x</u>y", [](const THTMLResult& r) { EXPECT_TRUE(run(r, u"x"_s).font.underline()); EXPECT_FALSE(run(r, u"y"_s).font.underline()); } },
-        { "<s>x</s>y", [](const THTMLResult& r) { EXPECT_TRUE(run(r, u"x"_s).font.strikeOut()); EXPECT_FALSE(run(r, u"y"_s).font.strikeOut()); } },
+        { "<b>x</b>y",
+            [](const THTMLResult& r) {
+                EXPECT_TRUE(run(r, u"x"_s).font.bold());
+                EXPECT_FALSE(run(r, u"y"_s).font.bold());
+            } },
+        { "<i>x</i>y",
+            [](const THTMLResult& r) {
+                EXPECT_TRUE(run(r, u"x"_s).font.italic());
+                EXPECT_FALSE(run(r, u"y"_s).font.italic());
+            } },
+        { "<u>x</u>y",
+            [](const THTMLResult& r) {
+                EXPECT_TRUE(run(r, u"x"_s).font.underline());
+                EXPECT_FALSE(run(r, u"y"_s).font.underline());
+            } },
+        { "<s>x</s>y",
+            [](const THTMLResult& r) {
+                EXPECT_TRUE(run(r, u"x"_s).font.strikeOut());
+                EXPECT_FALSE(run(r, u"y"_s).font.strikeOut());
+            } },
         // <EM> is the error mark; <ABBR> an anchor; <LINK> a list item; <STRONG> and <STRIKE> nothing.
-        { "<EM>x</EM>", [](const THTMLResult& r) { ASSERT_EQ(itemsOf(r, THTMLItem::ErrorMark).size(), 1); EXPECT_EQ(itemsOf(r, THTMLItem::ErrorMark)[0].color, clRed); } },
-        { "<ABBR>x</ABBR>", [](const THTMLResult& r) { EXPECT_EQ(run(r, u"x"_s).anchor, 1); EXPECT_TRUE(run(r, u"x"_s).font.underline()); EXPECT_EQ(run(r, u"x"_s).color, clBlue); } },
+        { "<EM>x</EM>",
+            [](const THTMLResult& r) {
+                ASSERT_EQ(itemsOf(r, THTMLItem::ErrorMark).size(), 1);
+                EXPECT_EQ(itemsOf(r, THTMLItem::ErrorMark)[0].color, clRed);
+            } },
+        { "<ABBR>x</ABBR>",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(run(r, u"x"_s).anchor, 1);
+                EXPECT_TRUE(run(r, u"x"_s).font.underline());
+                EXPECT_EQ(run(r, u"x"_s).color, clBlue);
+            } },
         { "<LINK>x", [](const THTMLResult& r) { EXPECT_EQ(itemsOf(r, THTMLItem::Bullet).size(), 1); } },
-        { "<STRONG>x</STRONG>", [](const THTMLResult& r) { EXPECT_FALSE(run(r, u"x"_s).font.bold()); EXPECT_FALSE(run(r, u"x"_s).font.strikeOut()); } },
+        { "<STRONG>x</STRONG>",
+            [](const THTMLResult& r) {
+                EXPECT_FALSE(run(r, u"x"_s).font.bold());
+                EXPECT_FALSE(run(r, u"x"_s).font.strikeOut());
+            } },
         { "<STRIKE>x</STRIKE>", [](const THTMLResult& r) { EXPECT_FALSE(run(r, u"x"_s).font.strikeOut()); } },
         // </IMG> and </IND> end italic.
-        { "<i>x</IMG>y", [](const THTMLResult& r) { EXPECT_TRUE(run(r, u"x"_s).font.italic()); EXPECT_FALSE(run(r, u"y"_s).font.italic()); } },
+        { "<i>x</IMG>y",
+            [](const THTMLResult& r) {
+                EXPECT_TRUE(run(r, u"x"_s).font.italic());
+                EXPECT_FALSE(run(r, u"y"_s).font.italic());
+            } },
         { "<i>x</IND>y", [](const THTMLResult& r) { EXPECT_FALSE(run(r, u"y"_s).font.italic()); } },
         // A FONT end tag after two nested FONTs restores the base font, not the outer FONT.
-        { "<FONT face=\"DejaVu Serif\" size=\"5\" color=\"#FF0000\"><FONT size=\"1\" color=\"#00FF00\">a</FONT>b</FONT>c",
-          [](const THTMLResult& r) {
-              EXPECT_EQ(run(r, u"a"_s).color, 0x00FF00u);
-              EXPECT_EQ(run(r, u"a"_s).font.pointSize(), 8);
-              EXPECT_EQ(run(r, u"b"_s).color, clBlack);
-              EXPECT_EQ(run(r, u"b"_s).font.pointSize(), 10);
-              EXPECT_EQ(run(r, u"b"_s).font.family(), u"DejaVu Sans"_s);
-          } },
-        { "<FONT SIZE=\"3\">a</FONT><FONT SIZE=\"20\">b</FONT>", [](const THTMLResult& r) { EXPECT_EQ(run(r, u"a"_s).font.pointSize(), 12); EXPECT_EQ(run(r, u"b"_s).font.pointSize(), 20); } },
-        { "<FONT COLOR=\"clRed\" BGCOLOR=\"#0000ff\">x</FONT>y", [](const THTMLResult& r) { EXPECT_EQ(run(r, u"x"_s).color, clRed); EXPECT_EQ(run(r, u"x"_s).color2, 0xFF0000u); EXPECT_EQ(run(r, u"y"_s).color2, clNone); } },
-        { "<FONT color=\"nosuch\">x</FONT>", [](const THTMLResult& r) { EXPECT_EQ(run(r, u"x"_s).color, clBlack); } },
-        { "<HI>x</HI>y", [](const THTMLResult& r) { EXPECT_EQ(run(r, u"x"_s).color, clHighlightText); EXPECT_EQ(run(r, u"x"_s).color2, clHighlight); EXPECT_EQ(run(r, u"y"_s).color2, clNone); } },
-        { "<SHAD>x</SHAD>y", [](const THTMLResult& r) {
-              const auto shadows = itemsOf(r, THTMLItem::Shadow);
-              ASSERT_EQ(shadows.size(), 1);
-              EXPECT_EQ(shadows[0].color, clGray);
-              EXPECT_EQ(shadows[0].rect, run(r, u"x"_s).rect.translated(1, 1));
-          } },
-        { "a<Z>hidden</Z>b", [](const THTMLResult& r) { EXPECT_EQ(r.plainText, u"ab"_s); EXPECT_EQ(itemsOf(r, THTMLItem::Text).size(), 2); } },
-        { "a<BR>b", [](const THTMLResult& r) { EXPECT_EQ(r.plainText, u"a\rb"_s); EXPECT_EQ(run(r, u"b"_s).line, 1); EXPECT_EQ(r.lines, 2); } },
-        { "a<HR>b", [](const THTMLResult& r) { ASSERT_EQ(itemsOf(r, THTMLItem::Rule).size(), 1); EXPECT_EQ(itemsOf(r, THTMLItem::Rule)[0].rect.width(), 400); EXPECT_EQ(run(r, u"b"_s).line, 1); } },
+        { "<FONT face=\"DejaVu Serif\" size=\"5\" color=\"#FF0000\"><FONT size=\"1\" "
+          "color=\"#00FF00\">a</FONT>b</FONT>c",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(run(r, u"a"_s).color, 0x00FF00u);
+                EXPECT_EQ(run(r, u"a"_s).font.pointSize(), 8);
+                EXPECT_EQ(run(r, u"b"_s).color, clBlack);
+                EXPECT_EQ(run(r, u"b"_s).font.pointSize(), 10);
+                EXPECT_EQ(run(r, u"b"_s).font.family(), u"DejaVu Sans"_s);
+            } },
+        { "<FONT SIZE=\"3\">a</FONT><FONT SIZE=\"20\">b</FONT>",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(run(r, u"a"_s).font.pointSize(), 12);
+                EXPECT_EQ(run(r, u"b"_s).font.pointSize(), 20);
+            } },
+        { "<FONT COLOR=\"clRed\" BGCOLOR=\"#0000ff\">x</FONT>y",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(run(r, u"x"_s).color, clRed);
+                EXPECT_EQ(run(r, u"x"_s).color2, 0xFF0000u);
+                EXPECT_EQ(run(r, u"y"_s).color2, clNone);
+            } },
+        { "<FONT color=\"nosuch\">x</FONT>",
+            [](const THTMLResult& r) { EXPECT_EQ(run(r, u"x"_s).color, clBlack); } },
+        { "<HI>x</HI>y",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(run(r, u"x"_s).color, clHighlightText);
+                EXPECT_EQ(run(r, u"x"_s).color2, clHighlight);
+                EXPECT_EQ(run(r, u"y"_s).color2, clNone);
+            } },
+        { "<SHAD>x</SHAD>y",
+            [](const THTMLResult& r) {
+                const auto shadows = itemsOf(r, THTMLItem::Shadow);
+                ASSERT_EQ(shadows.size(), 1);
+                EXPECT_EQ(shadows[0].color, clGray);
+                EXPECT_EQ(shadows[0].rect, run(r, u"x"_s).rect.translated(1, 1));
+            } },
+        { "a<Z>hidden</Z>b",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(r.plainText, u"ab"_s);
+                EXPECT_EQ(itemsOf(r, THTMLItem::Text).size(), 2);
+            } },
+        { "a<BR>b",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(r.plainText, u"a\rb"_s);
+                EXPECT_EQ(run(r, u"b"_s).line, 1);
+                EXPECT_EQ(r.lines, 2);
+            } },
+        { "a<HR>b",
+            [](const THTMLResult& r) {
+                ASSERT_EQ(itemsOf(r, THTMLItem::Rule).size(), 1);
+                EXPECT_EQ(itemsOf(r, THTMLItem::Rule)[0].rect.width(), 400);
+                EXPECT_EQ(run(r, u"b"_s).line, 1);
+            } },
         { "<IND x=\"50\">x", [](const THTMLResult& r) { EXPECT_EQ(run(r, u"x"_s).rect.left(), 51); } },
-        { "<R a=\"90\">x</R>y", [](const THTMLResult& r) { EXPECT_EQ(run(r, u"x"_s).angle, 90); EXPECT_EQ(run(r, u"y"_s).angle, 0); } },
-        { "<BODY BGCOLOR=\"clRed\">x", [](const THTMLResult& r) { ASSERT_EQ(itemsOf(r, THTMLItem::Fill).size(), 1); EXPECT_EQ(itemsOf(r, THTMLItem::Fill)[0].rect, QRect(-2, 0, 402, 200)); } },
-        { "<BODY BGCOLOR=\"clRed\" BGCOLORTO=\"clBlue\" DIR=\"V\">x", [](const THTMLResult& r) { ASSERT_EQ(itemsOf(r, THTMLItem::Gradient).size(), 1); EXPECT_FALSE(itemsOf(r, THTMLItem::Gradient)[0].horizontal); } },
-        { "a&amp;b &lt;b&gt;c", [](const THTMLResult& r) { EXPECT_EQ(r.plainText, u"a&b <b>c"_s); EXPECT_FALSE(run(r, u"c"_s).font.bold()); } },
+        { "<R a=\"90\">x</R>y",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(run(r, u"x"_s).angle, 90);
+                EXPECT_EQ(run(r, u"y"_s).angle, 0);
+            } },
+        { "<BODY BGCOLOR=\"clRed\">x",
+            [](const THTMLResult& r) {
+                ASSERT_EQ(itemsOf(r, THTMLItem::Fill).size(), 1);
+                EXPECT_EQ(itemsOf(r, THTMLItem::Fill)[0].rect, QRect(-2, 0, 402, 200));
+            } },
+        { "<BODY BGCOLOR=\"clRed\" BGCOLORTO=\"clBlue\" DIR=\"V\">x",
+            [](const THTMLResult& r) {
+                ASSERT_EQ(itemsOf(r, THTMLItem::Gradient).size(), 1);
+                EXPECT_FALSE(itemsOf(r, THTMLItem::Gradient)[0].horizontal);
+            } },
+        { "a&amp;b &lt;b&gt;c",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(r.plainText, u"a&b <b>c"_s);
+                EXPECT_FALSE(run(r, u"c"_s).font.bold());
+            } },
         { "&euro;5", [](const THTMLResult& r) { EXPECT_EQ(r.plainText, u"\u20AC5"_s); } },
         // A lone & is hidden and underlines the next character.
-        { "&File", [](const THTMLResult& r) { EXPECT_EQ(run(r, u"File"_s).text, u"File"_s); EXPECT_EQ(run(r, u"File"_s).mnemonic, 0); } },
-        { "<SUP>x</SUP>y<SUB>z</SUB>", [](const THTMLResult& r) {
-              EXPECT_LT(run(r, u"x"_s).rect.bottom(), run(r, u"y"_s).rect.bottom());
-              EXPECT_GT(run(r, u"z"_s).rect.bottom(), run(r, u"y"_s).rect.bottom());
-              const int h = QFontMetrics(testFont()).height();
-              EXPECT_EQ(r.height, h + 2 * (h / 4)); // room above and below the line
-          } },
+        { "&File",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(run(r, u"File"_s).text, u"File"_s);
+                EXPECT_EQ(run(r, u"File"_s).mnemonic, 0);
+            } },
+        { "<SUP>x</SUP>y<SUB>z</SUB>",
+            [](const THTMLResult& r) {
+                EXPECT_LT(run(r, u"x"_s).rect.bottom(), run(r, u"y"_s).rect.bottom());
+                EXPECT_GT(run(r, u"z"_s).rect.bottom(), run(r, u"y"_s).rect.bottom());
+                const int h = QFontMetrics(testFont()).height();
+                EXPECT_EQ(r.height, h + 2 * (h / 4)); // room above and below the line
+            } },
         // A lone "<" at the very end, unbalanced quotes and unclosed tags end quietly.
         { "ab<", [](const THTMLResult& r) { EXPECT_EQ(r.plainText, u"ab"_s); } },
-        { "a<FONT color=\"#FF0000>b", [](const THTMLResult& r) { EXPECT_EQ(r.plainText, u"ab"_s); EXPECT_EQ(run(r, u"b"_s).color, clBlack); } },
+        { "a<FONT color=\"#FF0000>b",
+            [](const THTMLResult& r) {
+                EXPECT_EQ(r.plainText, u"ab"_s);
+                EXPECT_EQ(run(r, u"b"_s).color, clBlack);
+            } },
         { "", [](const THTMLResult& r) { EXPECT_EQ(r.height, QFontMetrics(testFont()).height()); } },
     };
     for (const Case& c : cases) {
@@ -161,7 +250,7 @@ TEST(HTMLText, ListLevelsAndBullets)
     const auto bullets = itemsOf(r, THTMLItem::Bullet);
     ASSERT_EQ(bullets.size(), 4);
     EXPECT_EQ(bullets[0].text, u"\u2022"_s); // level 1
-    EXPECT_EQ(bullets[1].text, u"o"_s);      // level 2
+    EXPECT_EQ(bullets[1].text, u"o"_s); // level 2
     EXPECT_EQ(run(r, u"a"_s).rect.left(), 1 + 12);
     EXPECT_EQ(run(r, u"b"_s).rect.left(), 1 + 24);
     EXPECT_EQ(bullets[1].rect.left(), 1 + 12);
@@ -343,7 +432,8 @@ TEST(HTMLTextPixels, ProgressBar)
     QImage img(104, 20, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter painter(&img);
-    AlvUtil::DrawProgressBar(&painter, img.rect(), 50, Qt::blue, Qt::white, Qt::yellow, Qt::black, testFont());
+    AlvUtil::DrawProgressBar(
+        &painter, img.rect(), 50, Qt::blue, Qt::white, Qt::yellow, Qt::black, testFont());
     painter.end();
     // The bar is the rect shrunk by 2 (100 wide): 50 pixels in ColorFrom, then ColorTo.
     EXPECT_EQ(img.pixelColor(3, 3), QColor(Qt::blue));
@@ -364,20 +454,23 @@ TEST(HTMLText, ImageListAndShellSources)
 {
     QPixmap blue(12, 8);
     blue.fill(Qt::blue);
-    const QList<QPixmap> images{ blue };
-    THTMLParams p = params(u"<IMG SRC=\"idx:0\"><IMG SRC=\"IDX:1\"><IMG SRC=\"SSYS:/some/file.txt\"><IMG SRC=\"LSYS:7\">"_s);
+    const QList<QPixmap> images { blue };
+    THTMLParams p = params(
+        u"<IMG SRC=\"idx:0\"><IMG SRC=\"IDX:1\"><IMG SRC=\"SSYS:/some/file.txt\"><IMG SRC=\"LSYS:7\">"_s);
     p.imageList = &images;
     QStringList asked;
     p.shellIcon = [&](const QString& path, bool large) {
         asked << path + (large ? u" large"_s : u" small"_s);
-        return AlvUtil::ShellIcon(path, large).isNull() && path == u"7"_s ? QImage() : QImage(16, 16, QImage::Format_RGB32);
+        return AlvUtil::ShellIcon(path, large).isNull() && path == u"7"_s
+            ? QImage()
+            : QImage(16, 16, QImage::Format_RGB32);
     };
     const THTMLResult r = DrawHTMLText(nullptr, p);
     const auto items = itemsOf(r, THTMLItem::Image);
     ASSERT_EQ(items.size(), 2); // IDX:1 is past the list; a system image index shows nothing
     EXPECT_EQ(items[0].rect.size(), QSize(12, 8));
     EXPECT_EQ(items[1].rect.left(), items[0].rect.left() + 12);
-    EXPECT_EQ(asked, (QStringList{ u"/some/file.txt small"_s, u"7 large"_s }));
+    EXPECT_EQ(asked, (QStringList { u"/some/file.txt small"_s, u"7 large"_s }));
     EXPECT_TRUE(AlvUtil::ShellIcon(u"7"_s, true).isNull());
 }
 

@@ -53,7 +53,7 @@ protected:
     QPoint sectionCenter(int column) const
     {
         return QPoint(header()->sectionViewportPosition(column) + header()->sectionSize(column) / 2,
-                      header()->captionHeight() / 2);
+            header()->captionHeight() / 2);
     }
 
     std::unique_ptr<TAdvListView> list;
@@ -62,8 +62,8 @@ protected:
 };
 
 // Sends a mouse event to a widget with explicit buttons (QTest's move carries no buttons).
-inline void sendMouse(QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-                      Qt::MouseButtons buttons)
+inline void sendMouse(
+    QWidget* target, QEvent::Type type, const QPoint& pos, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);

@@ -63,7 +63,7 @@ protected:
         TAdvHeaderView* h = lv()->advHeader();
         const int logical = h->logicalIndex(visual);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, 4));
+            QPoint(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, 4));
         QTest::qWait(QApplication::doubleClickInterval() + 20);
     }
 
@@ -146,10 +146,10 @@ TEST_F(MainList, SelectionFollowsItsConnectionAcrossRefresh)
     // The selected connection goes away: nothing is selected.
     auto& rows = source.tcp.rows;
     rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const NetTables::TcpRow& r) {
-                                  return r.remotePort == key.remotePort && r.localPort == key.localPort;
-                              }),
-               rows.end());
+                   [&](const NetTables::TcpRow& r) {
+                       return r.remotePort == key.remotePort && r.localPort == key.localPort;
+                   }),
+        rows.end());
     window->tb1Click();
     EXPECT_EQ(lv()->ItemIndex(), -1);
 }
@@ -260,7 +260,7 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
 {
     // Display positions by column number, as the store keeps them.
     using Positions = std::array<int, kColumnCount>;
-    const std::array<Positions, 5> stored{ {
+    const std::array<Positions, 5> stored { {
         { 1, 4, 0, 3, 2, 10, 5, 9, 6, 8, 7 },
         { 2, 3, 1, 0, 4, 5, 6, 7, 8, 9, 10 },
         { 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 },
@@ -324,7 +324,7 @@ TEST_F(MainList, ASteadyRefreshSignalsOnlyTheRowsThatChanged)
     const int row = lv()->TopItem() + 1;
     const quint16 localPort = qToBigEndian(static_cast<quint16>(ConnectionList()[row]->LocalPort));
     auto changed = std::find_if(source.tcp.rows.begin(), source.tcp.rows.end(),
-                                [&](const NetTables::TcpRow& r) { return r.localPort == localPort; });
+        [&](const NetTables::TcpRow& r) { return r.localPort == localPort; });
     ASSERT_NE(changed, source.tcp.rows.end());
     changed->state = NetTables::kTcpCloseWait;
     spy.clear();
@@ -357,7 +357,8 @@ TEST_F(MainList, ARefreshRepaintsEveryShownRowWithItsNewAge)
         int top;
         bool hiddenDuringRefresh;
     };
-    const Case cases[] = { { "top", 0, false }, { "scrolled", 100, false }, { "shown after a hidden refresh", 40, true } };
+    const Case cases[]
+        = { { "top", 0, false }, { "scrolled", 100, false }, { "shown after a hidden refresh", 40, true } };
     int seconds = 0;
     for (const Case& c : cases) {
         lv()->verticalScrollBar()->setValue(c.top); // the user scrolls
@@ -375,7 +376,8 @@ TEST_F(MainList, ARefreshRepaintsEveryShownRowWithItsNewAge)
         const int top = lv()->TopItem();
         EXPECT_EQ(top, c.top) << c.name;
         for (int row = top; row < top + lv()->GetCountPerPage(); ++row)
-            EXPECT_EQ(painted.value(row), QString::number(seconds) + QStringLiteral(" sec")) << c.name << ' ' << row;
+            EXPECT_EQ(painted.value(row), QString::number(seconds) + QStringLiteral(" sec"))
+                << c.name << ' ' << row;
     }
     // Later, one row is painted alone (the pointer moved over it): it shows its age of now.
     now = now.addSecs(5);

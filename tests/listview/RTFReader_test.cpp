@@ -54,8 +54,8 @@ caf\'e9 \u8364?x\line y\tab z}
 
 TEST(RTFReader, SkipsDestinationsAndSurvivesBadInput)
 {
-    const RTFReader::Document doc
-        = RTFReader::read(uR"({\rtf1{\*\generator Riched20;}{\info{\title T}}{\pict\pngblip 89504e47}Text \{x\}\\})"_s);
+    const RTFReader::Document doc = RTFReader::read(
+        uR"({\rtf1{\*\generator Riched20;}{\info{\title T}}{\pict\pngblip 89504e47}Text \{x\}\\})"_s);
     EXPECT_EQ(doc.plainText(), u"Text {x}\\"_s);
     // Not RTF: the text as it stands.
     EXPECT_EQ(RTFReader::read(u"plain {text}"_s).plainText(), u"plain {text}"_s);

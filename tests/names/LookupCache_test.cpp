@@ -513,7 +513,8 @@ TEST(HostNames, SanitizeRemovesBreakingAndBidirectionalControls)
         { "embeddings and pop", u"\u202A\u202B\u202C\u202Dx"_s, u"x"_s },
         { "isolates", u"\u2066a\u2067b\u2068c\u2069"_s, u"abc"_s },
         { "marks", u"a\u200Eb\u200Fc\u061Cd"_s, u"abcd"_s },
-        { "Arabic letters stay", u"\u0645\u062B\u0627\u0644.example"_s, u"\u0645\u062B\u0627\u0644.example"_s },
+        { "Arabic letters stay", u"\u0645\u062B\u0627\u0644.example"_s,
+            u"\u0645\u062B\u0627\u0644.example"_s },
     };
     for (const auto& row : rows)
         EXPECT_EQ(sanitizeHostName(row.in), row.out) << row.what;
@@ -522,9 +523,13 @@ TEST(HostNames, SanitizeRemovesBreakingAndBidirectionalControls)
 // The resolver's bytes: UTF-8, else Latin-1, never a replacement character.
 TEST(HostNames, ResolverBytesAreDecodedAsUtf8ElseLatin1)
 {
-    EXPECT_EQ(Resolver::decodeHostName("b\xC3\xBC" "cher.example"), u"b\u00fccher.example"_s);
+    EXPECT_EQ(Resolver::decodeHostName("b\xC3\xBC"
+                                       "cher.example"),
+        u"b\u00fccher.example"_s);
     EXPECT_EQ(Resolver::decodeHostName("\xE6\x9D\xB1\xE4\xBA\xAC.example"), u"\u6771\u4eac.example"_s);
-    EXPECT_EQ(Resolver::decodeHostName("gr\xFC\xDF" "e.example"), u"gr\u00fc\u00dfe.example"_s);
+    EXPECT_EQ(Resolver::decodeHostName("gr\xFC\xDF"
+                                       "e.example"),
+        u"gr\u00fc\u00dfe.example"_s);
     EXPECT_EQ(Resolver::decodeHostName("cut\xC3"), u"cut\u00c3"_s);
     EXPECT_EQ(Resolver::decodeHostName("xn--bcher-kva.example"), u"xn--bcher-kva.example"_s);
 }

@@ -71,9 +71,12 @@ TEST(RealResolver, ReverseLookupsThroughADnsServerInAPrivateNamespace)
     QFile h(hosts);
     ASSERT_TRUE(h.open(QIODevice::WriteOnly));
     h.write("127.0.0.1 localhost\n"
-            "10.66.1.1 b\xC3\xBC" "cher.test.example\n"
-            "10.66.1.2 gr\xFC\xDF" "e.test.example\n"
-            "10.66.1.3 moc.\xE2\x80\xAE" "evil.test.example\n");
+            "10.66.1.1 b\xC3\xBC"
+            "cher.test.example\n"
+            "10.66.1.2 gr\xFC\xDF"
+            "e.test.example\n"
+            "10.66.1.3 moc.\xE2\x80\xAE"
+            "evil.test.example\n");
     h.close();
 
     QProcess child;

@@ -223,11 +223,13 @@ TEST(PortShortNames, DamagedDatabaseIsReadOnceAndReportedOnce)
         const char* port65535;
     };
     const std::vector<Row> rows {
-        { "cut short inside the records", good.substr(0, good.size() - 5), "1 of its 3 records cannot be read", "http",
-            "netbus", "65535" },
+        { "cut short inside the records", good.substr(0, good.size() - 5),
+            "1 of its 3 records cannot be read", "http", "netbus", "65535" },
         { "cut short inside the table", good.substr(0, 1000), "it is cut short", "80", "12345", "65535" },
-        { "another signature", "PelCarrow PPD 1 and more", "it is not a port database", "80", "12345", "65535" },
-        { "a record of another port", badRecord, "1 of its 3 records cannot be read", "http", "12345", "last" },
+        { "another signature", "PelCarrow PPD 1 and more", "it is not a port database", "80", "12345",
+            "65535" },
+        { "a record of another port", badRecord, "1 of its 3 records cannot be read", "http", "12345",
+            "last" },
         { "empty", "", "it is not a port database", "80", "12345", "65535" },
     };
     for (const Row& row : rows) {
@@ -239,7 +241,8 @@ TEST(PortShortNames, DamagedDatabaseIsReadOnceAndReportedOnce)
         EXPECT_EQ(cache.GetPortShortName(u"80"_s), QString::fromLatin1(row.port80));
         EXPECT_EQ(cache.GetPortShortName(u"12345"_s), QString::fromLatin1(row.port12345));
         EXPECT_EQ(cache.GetPortShortName(u"65535"_s), QString::fromLatin1(row.port65535));
-        EXPECT_TRUE(cache.problem().contains(QString::fromLatin1(row.problem))) << qPrintable(cache.problem());
+        EXPECT_TRUE(cache.problem().contains(QString::fromLatin1(row.problem)))
+            << qPrintable(cache.problem());
         EXPECT_TRUE(cache.problem().contains(path));
         // Read once: the file repaired now changes nothing, and repeated cells are cache hits.
         ASSERT_TRUE(PortDbBuilder::write(path, good));

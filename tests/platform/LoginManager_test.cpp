@@ -35,7 +35,8 @@ private:
     {
         calls.append(name + (interactive ? u"(true)"_s : u"(false)"_s));
         if (refuse)
-            sendErrorReply(u"org.freedesktop.DBus.Error.AccessDenied"_s, u"Interactive authentication required."_s);
+            sendErrorReply(
+                u"org.freedesktop.DBus.Error.AccessDenied"_s, u"Interactive authentication required."_s);
     }
 };
 
@@ -46,8 +47,9 @@ protected:
         s_dir = new QTemporaryDir;
         s_daemon = new QProcess;
         const QString socket = s_dir->filePath(u"bus"_s);
-        s_daemon->start(u"dbus-daemon"_s, { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s,
-            u"--address=unix:path="_s + socket, u"--print-address=1"_s });
+        s_daemon->start(u"dbus-daemon"_s,
+            { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--address=unix:path="_s + socket,
+                u"--print-address=1"_s });
         if (!s_daemon->waitForStarted(10000))
             return;
         QDeadlineTimer deadline(20000);

@@ -278,7 +278,6 @@ TEST(NetStatsLive, LoopbackDatagramsMoveTheCounters)
     constexpr int kCount = 20;
     constexpr size_t kPayload = 1000;
 
-
     NetStats::ProtoTable before;
     ASSERT_EQ(kernel.readProtocols(before), 0);
     const auto loBefore = kernel.readByteCounters(u"lo"_s);

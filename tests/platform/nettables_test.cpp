@@ -417,7 +417,8 @@ TEST(ProcFixture, RepeatedReadsStaySortedAndCurrent)
     EXPECT_TRUE(sortedLikeTheSystemTable(reordered));
 
     // One more connection.
-    lines.insert(2, "   9: 0100007F:9C3F 0100007F:0016 01 00000000:00000000 00:00000000 00000000     0        0 0 1 0");
+    lines.insert(2,
+        "   9: 0100007F:9C3F 0100007F:0016 01 00000000:00000000 00:00000000 00000000     0        0 0 1 0");
     proc.setTcp(lines.join('\n'));
     const TcpTable moved = readTcp(*source);
     EXPECT_EQ(moved.rows.size(), 7u);

@@ -67,7 +67,7 @@ Processes::ProcessEntry entryOf(pid_t pid)
     Processes::ProcessSnapshot snapshot;
     EXPECT_TRUE(snapshot.take());
     const Processes::ProcessEntry* e = snapshot.find(quint32(pid));
-    return e ? *e : Processes::ProcessEntry{};
+    return e ? *e : Processes::ProcessEntry {};
 }
 
 TEST(Snapshot, AProcessWhoseFileWasRemovedOrReplacedKeepsItsName)

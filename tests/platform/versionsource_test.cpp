@@ -297,7 +297,8 @@ protected:
 TEST_F(DpkgCopy, ThingsInPlaceOfItsFilesAreSkipped)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(admin + QStringLiteral("/info/fifo.list")).constData(), 0600), 0);
-    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(admin + QStringLiteral("/info/zero.list")).constData()), 0);
+    ASSERT_EQ(
+        ::symlink("/dev/zero", QFile::encodeName(admin + QStringLiteral("/info/zero.list")).constData()), 0);
     {
         QFile huge(admin + QStringLiteral("/info/huge.list"));
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly));

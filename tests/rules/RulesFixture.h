@@ -30,7 +30,10 @@
 using namespace Qt::StringLiterals;
 
 // Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 // Records every program start and URL open instead of running anything.
 class RecordingLauncher final : public Launcher {
@@ -41,7 +44,7 @@ public:
     };
     bool startDetached(const QString& program, const QStringList& arguments) override
     {
-        starts.push_back({program, arguments});
+        starts.push_back({ program, arguments });
         log.append(u"run "_s + program);
         return startResult;
     }
@@ -93,7 +96,10 @@ public:
     bool viewBarOpen() override { return ViewBarOpen && ViewBarOpen(); }
     void addViewBarEvent(const QString& entry) override { call(AddViewBarEvent, entry); }
     bool trayIconVisible() override { return TrayIconVisible && TrayIconVisible(); }
-    void showTrayBalloon(const QString& title, const QString& text) override { call(ShowTrayBalloon, title, text); }
+    void showTrayBalloon(const QString& title, const QString& text) override
+    {
+        call(ShowTrayBalloon, title, text);
+    }
     void hideTrayBalloon() override { call(HideTrayBalloon); }
     void setTrayHint(const QString& hint) override { call(SetTrayHint, hint); }
     void startTrayFlash() override { call(StartTrayFlash); }
@@ -105,7 +111,10 @@ public:
         return KillConnection(key);
     }
     ActionResult killSelectedRow() override { return call(KillSelectedRow); }
-    QString processNameOf(const TConnection& row) override { return ProcessNameOf ? ProcessNameOf(row) : QString(); }
+    QString processNameOf(const TConnection& row) override
+    {
+        return ProcessNameOf ? ProcessNameOf(row) : QString();
+    }
     ActionResult sendRuleEmail(const RuleEmail& mail, std::function<void(bool)> done) override
     {
         if (!SendRuleEmail)
@@ -116,7 +125,10 @@ public:
     {
         return call(ShowLookupTools, address, host);
     }
-    ActionResult runLookupTool(int page, const QString& address) override { return call(RunLookupTool, page, address); }
+    ActionResult runLookupTool(int page, const QString& address) override
+    {
+        return call(RunLookupTool, page, address);
+    }
     ActionResult playSound(const QString& fileName) override { return call(PlaySound, fileName); }
     ActionResult banishHost(const QString& host, QString& why) override
     {
@@ -136,8 +148,7 @@ public:
     ActionResult rebuildLogsMenu() override { return call(RebuildLogsMenu); }
 
 private:
-    template <class F, class... Args>
-    static ActionResult call(const F& routine, Args&&... args)
+    template <class F, class... Args> static ActionResult call(const F& routine, Args&&... args)
     {
         if (!routine)
             return ActionResult::NotAvailable;
@@ -172,7 +183,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         m_now = QDateTime(QDate(2025, 12, 12), QTime(13, 5, 9));
         m_tick = 1'000'000'000;
-        Clock::setClockForTesting({[this] { return m_now; }, [this] { return m_tick; }});
+        Clock::setClockForTesting({ [this] { return m_now; }, [this] { return m_tick; } });
         actions.SetStatusText = [this](const QString& t) { status.append(t); };
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
             boxes.append(caption + u'|' + text + u'|' + QString::number(flags));
@@ -201,15 +212,16 @@ protected:
     }
 
     // A TCP row from 10.0.0.<last> with the given ports, first seen ageSecs ago.
-    std::unique_ptr<TConnection> makeRow(const QString& ip, const QString& host, int lport, int rport,
-                                         qint64 ageSecs = 100, quint32 pid = 0)
+    std::unique_ptr<TConnection> makeRow(
+        const QString& ip, const QString& host, int lport, int rport, qint64 ageSecs = 100, quint32 pid = 0)
     {
         auto row = std::make_unique<TConnection>();
         row->RemoteIP = ip;
         row->RemoteHost = host;
         row->LocalPort = lport;
         row->RemotePort = rport;
-        row->Key = TConnKey{static_cast<quint32>(qHash(ip)), static_cast<quint16>(rport), static_cast<quint16>(lport)};
+        row->Key = TConnKey { static_cast<quint32>(qHash(ip)), static_cast<quint16>(rport),
+            static_cast<quint16>(lport) };
         row->State = 5;
         row->StateText = u"ESTABLISHED"_s;
         row->Protocol = u"TCP"_s;
@@ -227,14 +239,14 @@ protected:
     ScriptedActions actions;
     ScriptedEvents events;
     // The program's own events: the recent messages and the daily log.
-    ProgramEvents programEvents{actions};
+    ProgramEvents programEvents { actions };
     QDateTime m_now;
     qint64 m_tick = 0;
     QStringList log; // shared, ordered record of actions
     QStringList status;
     QStringList boxes;
     QStringList problems; // Problems::report
-    RecordingLauncher launcher{log};
+    RecordingLauncher launcher { log };
     MsgBox::Handler m_oldBox;
     Problems::Sink m_oldProblems;
 };

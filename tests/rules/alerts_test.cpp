@@ -17,8 +17,8 @@ protected:
     }
     AlertAddResult add(const TConnection& r, const QString& kind = u"/"_s, AlertMode mode = AlertMode::Add)
     {
-        return AddMessageAlert(AlertList(), u"H"_s, kind, r.RuleId == rule->Id ? rule.get() : other.get(), &r, 4, mode,
-                               &actions);
+        return AddMessageAlert(AlertList(), u"H"_s, kind, r.RuleId == rule->Id ? rule.get() : other.get(), &r,
+            4, mode, &actions);
     }
 
     std::unique_ptr<TRule> rule;
@@ -92,7 +92,8 @@ TEST_F(AlertsTest, AHeadedAlertThatClearsAFullListStillPopsUp)
 TEST_F(AlertsTest, BodyAndActionsTexts)
 {
     add(*row, u"%"_s);
-    EXPECT_EQ(AlertList().Items(0).Body, u"Connection has met rule criteria.\r\rConnection: #5 [a.example]\rRule: #0\r"_s);
+    EXPECT_EQ(AlertList().Items(0).Body,
+        u"Connection has met rule criteria.\r\rConnection: #5 [a.example]\rRule: #0\r"_s);
 
     struct Case {
         std::function<void(TRule&)> set;
@@ -102,14 +103,22 @@ TEST_F(AlertsTest, BodyAndActionsTexts)
     AlertActionsDone all;
     all.ranProgram = all.loadedUrl = all.playedSound = all.sentEmail = all.startedLookup = true;
     const Case cases[] = {
-        {[](TRule&) {}, 10, QString()},
-        {[](TRule& r) { r.msgAlertTxt = u"x"_s; }, 10, u"- Showed this Alert\r\n"_s},
-        {[](TRule& r) { r.killConn = true; }, 0, u"- Successfully killed connection\r\n"_s},
-        {[](TRule& r) { r.killConn = true; }, 1, u"- Couldn't kill connection!\r\n"_s},
-        {[](TRule& r) { r.killConn = true; }, 10, u"\r\n"_s},
-        {[](TRule& r) { r.runProg = u"p"_s; r.lookup = true; }, 10, u"- Ran program p\r\n- Started Lookup\r\n"_s},
-        {[](TRule& r) { r.runURL = u"u"_s; r.playWav = u"w"_s; r.sendEmailTo = u"a@x; b@y"_s; }, 10,
-         u"- Loaded u\r\n- Played WAV sound\r\n- Sent Email to a@x; b@y\r\n"_s},
+        { [](TRule&) {}, 10, QString() },
+        { [](TRule& r) { r.msgAlertTxt = u"x"_s; }, 10, u"- Showed this Alert\r\n"_s },
+        { [](TRule& r) { r.killConn = true; }, 0, u"- Successfully killed connection\r\n"_s },
+        { [](TRule& r) { r.killConn = true; }, 1, u"- Couldn't kill connection!\r\n"_s },
+        { [](TRule& r) { r.killConn = true; }, 10, u"\r\n"_s },
+        { [](TRule& r) {
+             r.runProg = u"p"_s;
+             r.lookup = true;
+         },
+            10, u"- Ran program p\r\n- Started Lookup\r\n"_s },
+        { [](TRule& r) {
+             r.runURL = u"u"_s;
+             r.playWav = u"w"_s;
+             r.sendEmailTo = u"a@x; b@y"_s;
+         },
+            10, u"- Loaded u\r\n- Played WAV sound\r\n- Sent Email to a@x; b@y\r\n"_s },
     };
     for (const Case& c : cases) {
         TRule r;
@@ -127,19 +136,20 @@ TEST_F(AlertsTest, BodyAndActionsTexts)
     every.lookup = true;
     every.killConn = true;
     every.msgAlertTxt = u"x"_s;
-    EXPECT_EQ(AlertActionsText(every, 0, AlertActionsDone{}), u"- Successfully killed connection\r\n- Showed this Alert\r\n"_s);
+    EXPECT_EQ(AlertActionsText(every, 0, AlertActionsDone {}),
+        u"- Successfully killed connection\r\n- Showed this Alert\r\n"_s);
     AlertActionsDone some;
     some.playedSound = true;
     some.ranProgram = true;
     EXPECT_EQ(AlertActionsText(every, 1, some),
-              u"- Ran program p\r\n- Played WAV sound\r\n- Couldn't kill connection!\r\n- Showed this Alert\r\n"_s);
+        u"- Ran program p\r\n- Played WAV sound\r\n- Couldn't kill connection!\r\n- Showed this Alert\r\n"_s);
 }
 
 TEST_F(AlertsTest, OtherKindsAreTheBodyWithNoActions)
 {
     rule->runProg = u"p"_s;
     AddMessageAlert(AlertList(), u"A rule has been triggered."_s, u"custom body"_s, rule.get(), row.get(), 2,
-                    AlertMode::Add);
+        AlertMode::Add);
     EXPECT_EQ(AlertList().Items(0).Body, u"custom body"_s);
     EXPECT_TRUE(AlertList().Items(0).Actions.isEmpty());
     EXPECT_FALSE(AlertPopupPending());
@@ -170,7 +180,7 @@ TEST_F(AlertsTest, ViewModeFindsTheExistingAlertOrAppendsAndShows)
     const AlertAddResult appended = add(*r3, u"%"_s, AlertMode::View);
     EXPECT_TRUE(appended.added);
     EXPECT_EQ(appended.position, 2);
-    EXPECT_EQ(shown, (QList<int>{0, 2}));
+    EXPECT_EQ(shown, (QList<int> { 0, 2 }));
     // Kind "/" in view mode does not show the window.
     auto r4 = makeRow(u"10.0.0.3"_s, u"z"_s, 1, 2);
     add(*r4, u"/"_s, AlertMode::View);
@@ -195,7 +205,7 @@ TEST_F(AlertsTest, AlertFollowsItsConnectionByKeyAndItsRuleById)
     EXPECT_EQ(a.RemoteIP, u"10.0.0.2"_s);
 
     // A refresh re-sorts the rows and the options dialog reorders the rules.
-    conns.Reorder({1, 0});
+    conns.Reorder({ 1, 0 });
     rules.Move(1, 0);
     EXPECT_EQ(AlertRowIndex(conns, a), 0);
     EXPECT_EQ(conns[AlertRowIndex(conns, a)]->RemoteHost, u"two"_s);
@@ -230,19 +240,20 @@ TEST_F(AlertsTest, ViewCommandsOnRows)
     ASSERT_EQ(AlertList().Count(), 1);
     EXPECT_EQ(AlertList().Items(0).Header, u"Killed Connection"_s);
     EXPECT_EQ(AlertList().Items(0).Body,
-              u"This connection has been successfully killed because it met a rule's criteria. It will not appear "
-              u"in the next refresh.\r\rConnection: #1 [killed]\r"_s);
+        u"This connection has been successfully killed because it met a rule's criteria. It will not appear "
+        u"in the next refresh.\r\rConnection: #1 [killed]\r"_s);
     EXPECT_EQ(AlertList().Items(0).RuleId, 0u);
     EXPECT_FALSE(AlertList().Items(0).HasConnection);
 
     ViewAlertForRow(conns, rules, 2, actions);
     ASSERT_EQ(AlertList().Count(), 2);
     EXPECT_EQ(AlertList().Items(1).Header, u"A rule has been triggered."_s);
-    EXPECT_EQ(AlertList().Items(1).Body, u"Connection has met rule criteria.\r\rConnection: #3 [met]\rRule: #0\r"_s);
+    EXPECT_EQ(AlertList().Items(1).Body,
+        u"Connection has met rule criteria.\r\rConnection: #3 [met]\rRule: #0\r"_s);
 
     // The Rules menu's item carries the key: found again after a re-sort, finds the same alert.
     const TConnKey key = conns[2]->Key;
-    conns.Reorder({2, 0, 1});
+    conns.Reorder({ 2, 0, 1 });
     ViewAlertForKey(conns, rules, key, actions);
     EXPECT_EQ(AlertList().Count(), 2);
     EXPECT_EQ(shown.last(), 1);
@@ -257,7 +268,7 @@ TEST_F(AlertsTest, HostileHostStaysOnItsLine)
     row->RemoteHost = u"evil\r\nRule: #9\r<b>x</b>"_s;
     add(*row, u"%"_s);
     EXPECT_EQ(AlertList().Items(0).Body,
-              u"Connection has met rule criteria.\r\rConnection: #5 [evil  Rule: #9 <b>x</b>]\rRule: #0\r"_s);
+        u"Connection has met rule criteria.\r\rConnection: #5 [evil  Rule: #9 <b>x</b>]\rRule: #0\r"_s);
 }
 
 } // namespace

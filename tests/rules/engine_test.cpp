@@ -16,12 +16,16 @@ protected:
         RulesTest::SetUp();
         actions.ProcessNameOf = [](const TConnection& row) {
             switch (row.ProcessID) {
-            case 11: return u"Firefox-bin"_s;
-            case 12: return u"sshd"_s;
-            default: return QString(); // not in the snapshot
+            case 11:
+                return u"Firefox-bin"_s;
+            case 12:
+                return u"sshd"_s;
+            default:
+                return QString(); // not in the snapshot
             }
         };
-        events.AddConnectionEvent = [this](const QString& t, const QString& x) { log.append(u"event "_s + t + u'|' + x); };
+        events.AddConnectionEvent
+            = [this](const QString& t, const QString& x) { log.append(u"event "_s + t + u'|' + x); };
         events.AddLogLine = [this](const QString& l) { log.append(u"logline "_s + l); };
         actions.KillConnection = [this](const TConnKey& k) {
             killed.push_back(k);
@@ -29,7 +33,8 @@ protected:
             return killWorks;
         };
         actions.PlaySound = [this](const QString& f) { log.append(u"sound "_s + f); };
-        actions.ShowLookupTools = [this](const QString& a, const QString& h) { log.append(u"lookup "_s + a + u' ' + h); };
+        actions.ShowLookupTools
+            = [this](const QString& a, const QString& h) { log.append(u"lookup "_s + a + u' ' + h); };
         actions.SetTrayHint = [this](const QString& h) { log.append(u"hint "_s + h); };
         actions.StartTrayFlash = [this] { log.append(u"flash"_s); };
         actions.StopTrayFlash = [this] { log.append(u"stopflash"_s); };
@@ -87,28 +92,105 @@ TEST_F(EngineTest, ConditionTable)
         QList<int> expected;
     };
     const Case cases[] = {
-        {"anyone", [](TRule& r) { r.ipTrig = u"anyone"_s; }, {0, 1, 2, 3}},
-        {"empty address never", [](TRule& r) { r.ipTrig = QString(); }, {}},
-        {"substring of address", [](TRule& r) { r.ipTrig = u"10.0.0.1"_s; }, {0}},
-        {"host case-sensitive", [](TRule& r) { r.ipTrig = u"b.example"_s; }, {}},
-        {"host substring", [](TRule& r) { r.ipTrig = u"B.ex"_s; }, {1, 3}},
-        {"one connection skips listening", [](TRule& r) { r.ipTrig = u"anyone"_s; r.connectionsTrig = 1; }, {0, 1, 3}},
-        {"two connections", [](TRule& r) { r.ipTrig = u"anyone"_s; r.connectionsTrig = 2; }, {1, 3}},
-        {"three connections", [](TRule& r) { r.ipTrig = u"anyone"_s; r.connectionsTrig = 3; }, {}},
-        {"local port", [](TRule& r) { r.ipTrig = u"anyone"_s; r.lportTrig = 22; }, {2}},
-        {"local port -1 any", [](TRule& r) { r.ipTrig = u"anyone"_s; r.lportTrig = -1; }, {0, 1, 2, 3}},
-        {"remote port 0 any", [](TRule& r) { r.ipTrig = u"anyone"_s; r.rportTrig = 0; }, {0, 1, 2, 3}},
-        {"remote port", [](TRule& r) { r.ipTrig = u"anyone"_s; r.rportTrig = 443; }, {1, 3}},
-        {"age strictly greater", [](TRule& r) { r.ipTrig = u"anyone"_s; r.timeTrig = 5; }, {0, 2, 3}},
-        {"age past 24 hours", [](TRule& r) { r.ipTrig = u"10.0.0.3"_s; r.timeTrig = 10; }, {3}},
-        {"process case-insensitive", [](TRule& r) { r.ipTrig = u"anyone"_s; r.prcTrig = u"FIRE"_s; }, {0}},
-        {"process of two rows", [](TRule& r) { r.ipTrig = u"anyone"_s; r.prcTrig = u"ssh"_s; }, {1, 3}},
-        {"process missing from snapshot", [](TRule& r) { r.ipTrig = u"0.0.0.0"_s; r.prcTrig = u"x"_s; }, {}},
-        {"all together", [](TRule& r) {
-             r.ipTrig = u"B.example"_s; r.connectionsTrig = 2; r.lportTrig = 1002; r.rportTrig = 443;
-             r.timeTrig = 60; r.prcTrig = u"SSH"_s; }, {3}},
-        {"disabled", [](TRule& r) { r.ipTrig = u"anyone"_s; r.enabled = false; }, {}},
-        {"ignored", [](TRule& r) { r.ipTrig = u"anyone"_s; r.ignored = true; }, {}},
+        { "anyone", [](TRule& r) { r.ipTrig = u"anyone"_s; }, { 0, 1, 2, 3 } },
+        { "empty address never", [](TRule& r) { r.ipTrig = QString(); }, {} },
+        { "substring of address", [](TRule& r) { r.ipTrig = u"10.0.0.1"_s; }, { 0 } },
+        { "host case-sensitive", [](TRule& r) { r.ipTrig = u"b.example"_s; }, {} },
+        { "host substring", [](TRule& r) { r.ipTrig = u"B.ex"_s; }, { 1, 3 } },
+        { "one connection skips listening",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.connectionsTrig = 1;
+            },
+            { 0, 1, 3 } },
+        { "two connections",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.connectionsTrig = 2;
+            },
+            { 1, 3 } },
+        { "three connections",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.connectionsTrig = 3;
+            },
+            {} },
+        { "local port",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.lportTrig = 22;
+            },
+            { 2 } },
+        { "local port -1 any",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.lportTrig = -1;
+            },
+            { 0, 1, 2, 3 } },
+        { "remote port 0 any",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.rportTrig = 0;
+            },
+            { 0, 1, 2, 3 } },
+        { "remote port",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.rportTrig = 443;
+            },
+            { 1, 3 } },
+        { "age strictly greater",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.timeTrig = 5;
+            },
+            { 0, 2, 3 } },
+        { "age past 24 hours",
+            [](TRule& r) {
+                r.ipTrig = u"10.0.0.3"_s;
+                r.timeTrig = 10;
+            },
+            { 3 } },
+        { "process case-insensitive",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.prcTrig = u"FIRE"_s;
+            },
+            { 0 } },
+        { "process of two rows",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.prcTrig = u"ssh"_s;
+            },
+            { 1, 3 } },
+        { "process missing from snapshot",
+            [](TRule& r) {
+                r.ipTrig = u"0.0.0.0"_s;
+                r.prcTrig = u"x"_s;
+            },
+            {} },
+        { "all together",
+            [](TRule& r) {
+                r.ipTrig = u"B.example"_s;
+                r.connectionsTrig = 2;
+                r.lportTrig = 1002;
+                r.rportTrig = 443;
+                r.timeTrig = 60;
+                r.prcTrig = u"SSH"_s;
+            },
+            { 3 } },
+        { "disabled",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.enabled = false;
+            },
+            {} },
+        { "ignored",
+            [](TRule& r) {
+                r.ipTrig = u"anyone"_s;
+                r.ignored = true;
+            },
+            {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +210,7 @@ TEST_F(EngineTest, EveryRowIconIsResetBeforeTheCheck)
         row->RuleIcon = 10;
     addRule().ipTrig = u"a.example"_s;
     CheckRules(conns, RuleList(), actions, events);
-    EXPECT_EQ(matchedRows(), QList<int>{0});
+    EXPECT_EQ(matchedRows(), QList<int> { 0 });
 }
 
 TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
@@ -148,32 +230,34 @@ TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
     r.msgAlertTxt = u"Watch out"_s;
     r.lookup = true;
     CheckRules(conns, RuleList(), actions, events);
-    EXPECT_EQ(log, (QStringList{
-                       u"stopflash"_s,
-                       u"hint a.example met rule #0"_s,
-                       u"flash"_s,
-                       u"event Rule #0 triggered|a.example"_s,
-                       u"logline Rule0 : a.example                     <1000/80>                  [Firefox-bin]"_s,
-                       u"run /usr/bin/prog"_s,
-                       u"open https://example.com/x"_s,
-                       u"sound /snd/Ding.Wav"_s,
-                       u"kill"_s,
-                       u"status Succesfully killed a.example"_s,
-                       u"lookup 10.0.0.17 a.example"_s,
-                       u"email a@x; b@y a.example"_s,
-                   }));
+    EXPECT_EQ(log,
+        (QStringList {
+            u"stopflash"_s,
+            u"hint a.example met rule #0"_s,
+            u"flash"_s,
+            u"event Rule #0 triggered|a.example"_s,
+            u"logline Rule0 : a.example                     <1000/80>                  [Firefox-bin]"_s,
+            u"run /usr/bin/prog"_s,
+            u"open https://example.com/x"_s,
+            u"sound /snd/Ding.Wav"_s,
+            u"kill"_s,
+            u"status Succesfully killed a.example"_s,
+            u"lookup 10.0.0.17 a.example"_s,
+            u"email a@x; b@y a.example"_s,
+        }));
     ASSERT_EQ(launcher.starts.size(), 1u);
     // No shell: the command line is split into words, "$(...)" stays literal text.
-    EXPECT_EQ(launcher.starts[0].arguments, (QStringList{u"-t"_s, u"my tag"_s, u"$(touch"_s, u"pwned)"_s}));
+    EXPECT_EQ(
+        launcher.starts[0].arguments, (QStringList { u"-t"_s, u"my tag"_s, u"$(touch"_s, u"pwned)"_s }));
     ASSERT_EQ(killed.size(), 1u);
     EXPECT_EQ(killed[0], conns[0]->Key);
     EXPECT_EQ(conns[0]->RuleIcon, 0);
     ASSERT_EQ(AlertList().Count(), 1);
     EXPECT_EQ(AlertList().Items(0).Header, u"Watch out"_s);
     EXPECT_EQ(AlertList().Items(0).Actions,
-              u"- Ran program /usr/bin/prog -t \"my tag\" $(touch pwned)\r\n- Loaded https://example.com/x\r\n"
-              u"- Played WAV sound\r\n- Sent Email to a@x; b@y\r\n- Successfully killed connection\r\n"
-              u"- Started Lookup\r\n- Showed this Alert\r\n"_s);
+        u"- Ran program /usr/bin/prog -t \"my tag\" $(touch pwned)\r\n- Loaded https://example.com/x\r\n"
+        u"- Played WAV sound\r\n- Sent Email to a@x; b@y\r\n- Successfully killed connection\r\n"
+        u"- Started Lookup\r\n- Showed this Alert\r\n"_s);
     EXPECT_TRUE(AlertPopupPending());
 }
 
@@ -209,7 +293,7 @@ TEST_F(EngineTest, TwoRulesOnOneRowBothActAndTheLastOneMarksIt)
     TRule& second = addRule();
     second.ipTrig = u"a.example"_s;
     CheckRules(conns, RuleList(), actions, events);
-    EXPECT_EQ(icons, (QList<int>{10, 10}));
+    EXPECT_EQ(icons, (QList<int> { 10, 10 }));
     EXPECT_EQ(killed.size(), 1u);
     EXPECT_EQ(conns[0]->RuleIcon, 10); // back to "met" after the first rule's kill
     EXPECT_EQ(conns[0]->RuleIndex, 1);
@@ -274,11 +358,13 @@ TEST_F(EngineTest, TheEmailTellsOfItsMatchAndListsTheActionsOfTheAlert)
     EXPECT_EQ(ruleNumber, 1);
     EXPECT_EQ(rowIndex, 1);
     // Sent after the kill and the lookup, so it can say how they went, and before the alert.
-    EXPECT_LT(log.indexOf(u"lookup 10.0.0.17 a.example"_s), log.indexOf(u"email"_s)) << log.join(u'|').toStdString();
+    EXPECT_LT(log.indexOf(u"lookup 10.0.0.17 a.example"_s), log.indexOf(u"email"_s))
+        << log.join(u'|').toStdString();
     ASSERT_EQ(AlertList().Count(), 1);
     EXPECT_EQ(emailActions, AlertList().Items(0).Actions);
-    EXPECT_EQ(emailActions, u"- Ran program /usr/bin/true\r\n- Sent Email to ops@example.com\r\n"
-                            u"- Couldn't kill connection!\r\n- Started Lookup\r\n"_s);
+    EXPECT_EQ(emailActions,
+        u"- Ran program /usr/bin/true\r\n- Sent Email to ops@example.com\r\n"
+        u"- Couldn't kill connection!\r\n- Started Lookup\r\n"_s);
 }
 
 TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
@@ -437,8 +523,9 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     EXPECT_EQ(r.timeTrig, 0);
     EXPECT_TRUE(r.msgAlertTxt.isEmpty());
     EXPECT_EQ(killCommands, 1);
-    EXPECT_EQ(banished, QStringList{u"bad.example"_s});
-    EXPECT_EQ(shown(report), u"Rule Added|Rule #1 has been created.\r\n\r\nAutoKill: bad.example\r\nBanish: bad.example|64"_s);
+    EXPECT_EQ(banished, QStringList { u"bad.example"_s });
+    EXPECT_EQ(shown(report),
+        u"Rule Added|Rule #1 has been created.\r\n\r\nAutoKill: bad.example\r\nBanish: bad.example|64"_s);
     EXPECT_TRUE(boxes.isEmpty()); // the logic shows nothing: the window does
     TRuleList saved;
     LoadRules(saved, RulesFileName());
@@ -454,9 +541,10 @@ TEST_F(EngineTest, AutoKillSaysWhatNoPartOfTheProgramProvides)
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
     const AutoKillReport report = AutoKill(row.get(), true, actions);
     ASSERT_EQ(RuleList().Count(), 1);
-    EXPECT_EQ(shown(report), u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
-                             u"\r\nClosing the connection now is not available in this version."
-                             u"\r\nBanish is not available in this version.|64"_s);
+    EXPECT_EQ(shown(report),
+        u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
+        u"\r\nClosing the connection now is not available in this version."
+        u"\r\nBanish is not available in this version.|64"_s);
     EXPECT_TRUE(boxes.isEmpty());
     TRuleList saved;
     LoadRules(saved, RulesFileName());
@@ -476,7 +564,8 @@ TEST_F(EngineTest, ActionsNoPartProvidesAreReportedNotDone)
     actions.SendRuleEmail = nullptr;
     log.clear();
     CheckRules(conns, RuleList(), actions, events);
-    EXPECT_TRUE(log.contains(u"status Playing a sound is not available in this version"_s)) << log.join(u'|').toStdString();
+    EXPECT_TRUE(log.contains(u"status Playing a sound is not available in this version"_s))
+        << log.join(u'|').toStdString();
     EXPECT_TRUE(log.contains(u"status The lookup tools window is not available in this version"_s));
     EXPECT_TRUE(log.contains(u"status Sending a rule's e-mail is not available in this version"_s));
     EXPECT_FALSE(RuleList()[0]->EmailInFlight); // no send is waiting for an end that never comes
@@ -506,8 +595,7 @@ TEST_F(EngineTest, RealProgramGetsItsArgumentsLiterally)
         QThread::msleep(20);
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the program did not run";
-    EXPECT_EQ(QString::fromUtf8(f.readAll()),
-              u"$(touch "_s + dir + u"/pwned)\n;id\n`id`\na\n"_s);
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), u"$(touch "_s + dir + u"/pwned)\n;id\n`id`\na\n"_s);
     EXPECT_FALSE(QFileInfo::exists(dir + u"/pwned"_s));
 }
 
@@ -534,7 +622,8 @@ TEST_F(RulesTest, RuleLinesReachTheDailyLog)
     QFile f(DailyLog().pathFor(m_now.date()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
-    const QString lines = u"Rule0 : one.example                   \r\nRule0 : two.example                   \r\n"_s;
+    const QString lines
+        = u"Rule0 : one.example                   \r\nRule0 : two.example                   \r\n"_s;
     // The new day's file lists the connections that exist when it is made.
     const QString snapshot = u"*   one.example                   (ESTABLISHED) \r\n"
                              u"*   two.example                   (ESTABLISHED) \r\n"_s;

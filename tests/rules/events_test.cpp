@@ -10,9 +10,8 @@ protected:
         actions.ViewBarOpen = [this] { return barOpen; };
         actions.TrayIconVisible = [this] { return trayVisible; };
         actions.AddViewBarEvent = [this](const QString& e) { routed.append(u"bar:"_s + e); };
-        actions.ShowTrayBalloon = [this](const QString& t, const QString& x) {
-            routed.append(u"balloon:"_s + t + u'|' + x);
-        };
+        actions.ShowTrayBalloon
+            = [this](const QString& t, const QString& x) { routed.append(u"balloon:"_s + t + u'|' + x); };
         actions.HideTrayBalloon = [this] { ++hides; };
     }
     bool barOpen = false;
@@ -30,13 +29,24 @@ TEST_F(EventsTest, RoutingFollowsConnEventsBarAndTray)
         const char* expected; // "bar", "balloon" or "" (only recorded)
     };
     const Case cases[] = {
-        {0, false, false, ""}, {0, false, true, "balloon"}, {0, true, true, "balloon"}, {0, true, false, ""},
-        {1, true, false, "bar"}, {1, true, true, "bar"}, {1, false, true, ""}, {1, false, false, ""},
-        {2, true, true, "bar"}, {2, true, false, "bar"}, {2, false, true, "balloon"}, {2, false, false, ""},
-        {3, true, true, ""}, {3, false, true, ""},
+        { 0, false, false, "" },
+        { 0, false, true, "balloon" },
+        { 0, true, true, "balloon" },
+        { 0, true, false, "" },
+        { 1, true, false, "bar" },
+        { 1, true, true, "bar" },
+        { 1, false, true, "" },
+        { 1, false, false, "" },
+        { 2, true, true, "bar" },
+        { 2, true, false, "bar" },
+        { 2, false, true, "balloon" },
+        { 2, false, false, "" },
+        { 3, true, true, "" },
+        { 3, false, true, "" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "connEvents " << c.connEvents << " bar " << c.bar << " tray " << c.tray);
+        SCOPED_TRACE(
+            testing::Message() << "connEvents " << c.connEvents << " bar " << c.bar << " tray " << c.tray);
         routed.clear();
         RecentMessages().clear();
         Settings().connEvents = c.connEvents;
@@ -61,8 +71,8 @@ TEST_F(EventsTest, BlocksAreNewestFirstWithTimeAndOneEmptyLine)
     advance(2000);
     AddConnectionEvent(u"Connection Closed"_s, u"b.example"_s, actions);
     EXPECT_EQ(RecentMessagesText(),
-              u"Connection Closed [1:05:11 PM]\r\nb.example\r\n\r\n"
-              u"New Connection [1:05:09 PM]\r\na.example\r\nline two\r\n\r\n"_s);
+        u"Connection Closed [1:05:11 PM]\r\nb.example\r\n\r\n"
+        u"New Connection [1:05:09 PM]\r\na.example\r\nline two\r\n\r\n"_s);
     EXPECT_EQ(hides, 2);
 }
 

@@ -54,7 +54,8 @@ protected:
         r->enabled = true;
         TRule& ref = *r;
         RuleList().Add(std::move(r));
-        ConnectionList().Add(makeRow(u"10.0.0."_s + QString::number(ConnectionList().Count() + 1), host, 1000, rport));
+        ConnectionList().Add(
+            makeRow(u"10.0.0."_s + QString::number(ConnectionList().Count() + 1), host, 1000, rport));
         return ref;
     }
     // One refresh's part of the alerts, as the main window runs it.
@@ -74,7 +75,8 @@ TEST_F(FormsTest, CaptionCountsAndPagingWraps)
     ASSERT_TRUE(frmAlert->isVisible());
     EXPECT_EQ(frmAlert->windowTitle(), u"Message Alert 1 of 1"_s);
     EXPECT_EQ(frmAlert->lblHeader->text(), u"Look"_s);
-    EXPECT_EQ(frmAlert->lblMsg->text(), u"Connection has met rule criteria.\n\nConnection: #1 [one.example]\nRule: #0\n"_s);
+    EXPECT_EQ(frmAlert->lblMsg->text(),
+        u"Connection has met rule criteria.\n\nConnection: #1 [one.example]\nRule: #0\n"_s);
     EXPECT_EQ(frmAlert->lblActionsTaken->text(), u"- Couldn't kill connection!\n- Showed this Alert\n"_s);
     EXPECT_EQ(frmAlert->lblDate->text(), u"12/12/25 1:05:09 PM"_s);
 
@@ -151,7 +153,7 @@ TEST_F(FormsTest, KillActsOnTheAlertsOwnConnectionAfterAResort)
     // The refresh re-sorts: another connection is now at the alert's old position.
     ConnectionList().Add(makeRow(u"10.0.0.99"_s, u"bystander.example"_s, 2000, 443));
     ConnectionList()[1]->RuleIcon = -1;
-    ConnectionList().Reorder({1, 0});
+    ConnectionList().Reorder({ 1, 0 });
     frmAlert->actKill->trigger();
     ASSERT_EQ(killed.size(), 1u);
     EXPECT_EQ(killed[0], key);
@@ -169,14 +171,15 @@ TEST_F(FormsTest, KillActsOnTheAlertsOwnConnectionAfterAResort)
 TEST_F(FormsTest, LookupsUseTheStoredAddress)
 {
     QStringList runs;
-    actions.RunLookupTool = [&](int page, const QString& a) { runs.append(QString::number(page) + u' ' + a); };
+    actions.RunLookupTool
+        = [&](int page, const QString& a) { runs.append(QString::number(page) + u' ' + a); };
     ruleFor(u"one.example"_s, 80);
     refresh();
     ConnectionList().Clear(); // the row is gone; the address is still known
     frmAlert->actTraceroute->trigger();
     frmAlert->actWhois->trigger();
     frmAlert->actNBlookup->trigger();
-    EXPECT_EQ(runs, (QStringList{u"1 10.0.0.1"_s, u"2 10.0.0.1"_s, u"7 10.0.0.1"_s}));
+    EXPECT_EQ(runs, (QStringList { u"1 10.0.0.1"_s, u"2 10.0.0.1"_s, u"7 10.0.0.1"_s }));
 }
 
 TEST_F(FormsTest, KillIsDisabledForAKilledRowsView)
@@ -219,7 +222,8 @@ TEST_F(FormsTest, HostileHostIsShownAsPlainText)
 TEST_F(FormsTest, RecentMessagesShowTheNewestEventsPastTheMemoLimit)
 {
     for (int i = 0; i < 400; ++i)
-        AddConnectionEvent(u"New Connection"_s, u"host"_s + QString::number(i) + u' ' + QString(200, u'x'), actions);
+        AddConnectionEvent(
+            u"New Connection"_s, u"host"_s + QString::number(i) + u' ' + QString(200, u'x'), actions);
     ASSERT_GT(RecentMessages().length(), TfrmRecentMessages::kMemoLimit);
     ShowRecentMessages();
     const QString shown = frmRecentMessages->log->toPlainText();
@@ -237,7 +241,7 @@ TEST_F(FormsTest, LogViewerListsDaysNewestFirstAndLoadsTheSelectedOne)
     TDailyLog& log = DailyLog();
     QDir().mkpath(log.dir());
     const QDate today = m_now.date();
-    for (int back : {0, 2, 150, 151}) {
+    for (int back : { 0, 2, 150, 151 }) {
         QFile f(log.pathFor(today.addDays(-back)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("day " + QByteArray::number(back) + "\r\nline\r\n");
@@ -278,7 +282,8 @@ TEST(LogTail, ThingsThatAreNotLogsAndLatin1Lines)
     const QString path = dir.filePath(u"l1.txt"_s);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Gr\xFC\xDF" "e\r\n");
+    f.write("Gr\xFC\xDF"
+            "e\r\n");
     f.close();
     EXPECT_EQ(ReadLogTail(path, 30), u"Grüße\r\n"_s);
 }
@@ -288,7 +293,7 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     TDailyLog& log = DailyLog();
     QDir().mkpath(log.dir());
     const QDate today = m_now.date();
-    for (int back : {1, 10, 11}) {
+    for (int back : { 1, 10, 11 }) {
         QFile f(log.pathFor(today.addDays(-back)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -298,9 +303,10 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     QStringList names;
     for (QAction* a : main.actions())
         names.append(a->isSeparator() ? u"-"_s : a->objectName() + u'=' + a->text());
-    EXPECT_EQ(names, (QStringList{u"logsMenu0mm=Dec-11-25"_s, u"logsMenu1mm=Dec-02-25"_s, u"-"_s,
-                                  u"enLogsdItem1mm=&Enable Logging"_s, u"-"_s, u"showLogsdItem1mm=&Show all Logs..."_s,
-                                  u"-"_s, u"lvLogsdItem1mm=Log &Viewer"_s}));
+    EXPECT_EQ(names,
+        (QStringList { u"logsMenu0mm=Dec-11-25"_s, u"logsMenu1mm=Dec-02-25"_s, u"-"_s,
+            u"enLogsdItem1mm=&Enable Logging"_s, u"-"_s, u"showLogsdItem1mm=&Show all Logs..."_s, u"-"_s,
+            u"lvLogsdItem1mm=Log &Viewer"_s }));
     EXPECT_EQ(pop.actions().first()->objectName(), u"logsMenu0"_s);
     EXPECT_EQ(pop.actions().first()->toolTip(), log.pathFor(today.addDays(-1)));
 
@@ -349,7 +355,7 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     EXPECT_TRUE(enabled.actions()[0]->isChecked());
 
     // A refresh re-sorts while the menu is open: the item still shows its own row's alert.
-    ConnectionList().Reorder({1, 0});
+    ConnectionList().Reorder({ 1, 0 });
     view.actions()[0]->trigger();
     ASSERT_EQ(AlertList().Count(), 1);
     EXPECT_EQ(AlertList().Items(0).Host, u"met&co.example"_s);

@@ -47,22 +47,23 @@ TEST(LogFileName, EnglishMonthTwoDigitDayAndYear)
 
 TEST_F(LogTest, FirstLineOfTheDayWritesHeaderSnapshotThenTheLine)
 {
-    snapshot = {LogLines::snapshot(u"a.example"_s, 1234, 80, u"ESTABLISHED"_s, u"firefox"_s)};
+    snapshot = { LogLines::snapshot(u"a.example"_s, 1234, 80, u"ESTABLISHED"_s, u"firefox"_s) };
     ASSERT_TRUE(writer->AddLogLine(LogLines::rule(0, u"a.example"_s, 1234, 80, u"firefox"_s)));
     EXPECT_EQ(readAll(today()),
-              u"-- Quorvel log file -- created 12/12/25 1:05:09 PM\r\n"
-              u"\r\n"
-              u"Existing Connections:\r\n"
-              u"*   a.example                     <1234/80>    (ESTABLISHED) [firefox]\r\n"
-              u"\r\n"
-              u"[1:05:09 PM] Rule0 : a.example                     <1234/80>                  [firefox]\r\n"_s);
+        u"-- Quorvel log file -- created 12/12/25 1:05:09 PM\r\n"
+        u"\r\n"
+        u"Existing Connections:\r\n"
+        u"*   a.example                     <1234/80>    (ESTABLISHED) [firefox]\r\n"
+        u"\r\n"
+        u"[1:05:09 PM] Rule0 : a.example                     <1234/80>                  [firefox]\r\n"_s);
     EXPECT_EQ(writer->LogFileName(), today());
     EXPECT_EQ(menuRebuilds, 1);
     // The next line only appends.
     advance(1000);
     ASSERT_TRUE(writer->AddLogLine(u"second"_s));
-    EXPECT_TRUE(readAll(today()).endsWith(u"PM] Rule0 : a.example                     <1234/80>                  [firefox]\r\n"
-                                          u"[1:05:10 PM] second\r\n"_s));
+    EXPECT_TRUE(readAll(today()).endsWith(
+        u"PM] Rule0 : a.example                     <1234/80>                  [firefox]\r\n"
+        u"[1:05:10 PM] second\r\n"_s));
     EXPECT_EQ(menuRebuilds, 1);
 }
 
@@ -91,7 +92,8 @@ TEST_F(LogTest, PassingMidnightContinuesInTheNewDaysFile)
     writer->AddLogLine(u"after"_s);
     EXPECT_TRUE(readAll(today()).endsWith(u"\r\nbefore\r\n"_s));
     const QString next = readAll(dir + u"Dec-13-25.txt"_s);
-    EXPECT_TRUE(next.startsWith(u"-- Quorvel log file -- created 12/13/25 12:00:01 AM\r\n"_s)) << next.toStdString();
+    EXPECT_TRUE(next.startsWith(u"-- Quorvel log file -- created 12/13/25 12:00:01 AM\r\n"_s))
+        << next.toStdString();
     EXPECT_TRUE(next.endsWith(u"Existing Connections:\r\n\r\nafter\r\n"_s));
     EXPECT_FALSE(readAll(today()).contains(u"after"_s));
 }
@@ -121,42 +123,47 @@ TEST_F(LogTest, LineKindsAgainstGoldenTexts)
     };
     const QString h = u"host.example"_s;
     const Case cases[] = {
-        {{true, true, true, true}, [&] { return LogLines::newConnection(h, 1234, 80, u"SYN_SENT"_s, u"curl"_s); },
-         u"New   : host.example                  <1234/80>    (SYN_SENT)    [curl]"_s},
-        {{false, true, false, true}, [&] { return LogLines::newConnection(h, 1234, 80, u"SYN_SENT"_s, u"curl"_s); },
-         u"New   : host.example                  (SYN_SENT)    "_s},
-        {{true, true, true, true},
-         [&] { return LogLines::change(h, 1, 2, u"SYN_SENT"_s, u"ESTABLISHED"_s, u"[System Process]"_s); },
-         u"Change: host.example                  <1/2>        (SYN_SENT->ESTABLISHED)    [System Process]"_s},
-        {{true, true, true, true}, [&] { return LogLines::closed(h, 5, 6, u"sshd"_s); },
-         u"Closed: host.example                  <5/6>                      [sshd]"_s},
+        { { true, true, true, true },
+            [&] { return LogLines::newConnection(h, 1234, 80, u"SYN_SENT"_s, u"curl"_s); },
+            u"New   : host.example                  <1234/80>    (SYN_SENT)    [curl]"_s },
+        { { false, true, false, true },
+            [&] { return LogLines::newConnection(h, 1234, 80, u"SYN_SENT"_s, u"curl"_s); },
+            u"New   : host.example                  (SYN_SENT)    "_s },
+        { { true, true, true, true },
+            [&] { return LogLines::change(h, 1, 2, u"SYN_SENT"_s, u"ESTABLISHED"_s, u"[System Process]"_s); },
+            u"Change: host.example                  <1/2>        (SYN_SENT->ESTABLISHED)    [System Process]"_s },
+        { { true, true, true, true }, [&] { return LogLines::closed(h, 5, 6, u"sshd"_s); },
+            u"Closed: host.example                  <5/6>                      [sshd]"_s },
         // A name in brackets is not doubled on one side by the blank before it.
-        {{true, true, true, true}, [&] { return LogLines::closed(h, 5, 6, u"[kernel]"_s); },
-         u"Closed: host.example                  <5/6>                      [kernel]"_s},
-        {{true, false, true, true}, [&] { return LogLines::closed(h, 5, 6, u"sshd"_s); },
-         u"Closed: host.example                  <5/6>        "_s},
-        {{false, false, false, true}, [&] { return LogLines::kill(u"10.0.0.1"_s, true); },
-         u"Kill  : 10.0.0.1                       (Failed)"_s},
-        {{false, false, false, true}, [&] { return LogLines::kill(u"10.0.0.1"_s, false); },
-         u"Kill  : 10.0.0.1                      "_s},
+        { { true, true, true, true }, [&] { return LogLines::closed(h, 5, 6, u"[kernel]"_s); },
+            u"Closed: host.example                  <5/6>                      [kernel]"_s },
+        { { true, false, true, true }, [&] { return LogLines::closed(h, 5, 6, u"sshd"_s); },
+            u"Closed: host.example                  <5/6>        "_s },
+        { { false, false, false, true }, [&] { return LogLines::kill(u"10.0.0.1"_s, true); },
+            u"Kill  : 10.0.0.1                       (Failed)"_s },
+        { { false, false, false, true }, [&] { return LogLines::kill(u"10.0.0.1"_s, false); },
+            u"Kill  : 10.0.0.1                      "_s },
         // The rule line's process part needs only llProcess.
-        {{false, true, false, true}, [&] { return LogLines::rule(12, h, 1, 2, u"nc"_s); },
-         u"Rule12: host.example                                [nc]"_s},
-        {{false, false, false, true}, [&] { return LogLines::rule(123, h, 1, 2, u"nc"_s); },
-         u"Rule123: host.example                  "_s},
-        {{false, false, false, true}, [&] { return LogLines::serverGet(u"127.0.0.1"_s); },
-         u"Server: GET from 127.0.0.1"_s},
-        {{false, false, false, true}, [] { return LogLines::serverBadLogin(); }, u"Server: BAD LOGIN, ACCESS DENIED"_s},
-        {{false, false, false, true}, [] { return LogLines::serverAuthorizedLogin(); }, u"Server: Authorized Login"_s},
-        {{false, false, false, true}, [&] { return LogLines::started(m_now); }, u"Started Recording"_s},
-        {{false, false, false, false}, [&] { return LogLines::started(m_now); },
-         u"Started Recording [12/12/25 1:05:09 PM]"_s},
-        {{false, false, false, true}, [&] { return LogLines::shutdown(m_now); }, u"Quorvel shutdown"_s},
-        {{false, false, false, false}, [&] { return LogLines::shutdown(m_now); },
-         u"Quorvel shutdown [12/12/25 1:05:09 PM]"_s},
+        { { false, true, false, true }, [&] { return LogLines::rule(12, h, 1, 2, u"nc"_s); },
+            u"Rule12: host.example                                [nc]"_s },
+        { { false, false, false, true }, [&] { return LogLines::rule(123, h, 1, 2, u"nc"_s); },
+            u"Rule123: host.example                  "_s },
+        { { false, false, false, true }, [&] { return LogLines::serverGet(u"127.0.0.1"_s); },
+            u"Server: GET from 127.0.0.1"_s },
+        { { false, false, false, true }, [] { return LogLines::serverBadLogin(); },
+            u"Server: BAD LOGIN, ACCESS DENIED"_s },
+        { { false, false, false, true }, [] { return LogLines::serverAuthorizedLogin(); },
+            u"Server: Authorized Login"_s },
+        { { false, false, false, true }, [&] { return LogLines::started(m_now); }, u"Started Recording"_s },
+        { { false, false, false, false }, [&] { return LogLines::started(m_now); },
+            u"Started Recording [12/12/25 1:05:09 PM]"_s },
+        { { false, false, false, true }, [&] { return LogLines::shutdown(m_now); }, u"Quorvel shutdown"_s },
+        { { false, false, false, false }, [&] { return LogLines::shutdown(m_now); },
+            u"Quorvel shutdown [12/12/25 1:05:09 PM]"_s },
         // A host longer than its column pushes the next one; ports "<1234/80>" take 9 + 4 blanks.
-        {{true, false, false, true}, [&] { return LogLines::newConnection(QString(35, u'h'), 1234, 80, u"X"_s, {}); },
-         u"New   : "_s + QString(35, u'h') + u"<1234/80>    (X)           "_s},
+        { { true, false, false, true },
+            [&] { return LogLines::newConnection(QString(35, u'h'), 1234, 80, u"X"_s, {}); },
+            u"New   : "_s + QString(35, u'h') + u"<1234/80>    (X)           "_s },
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -174,13 +181,14 @@ TEST_F(LogTest, TimestampPrefixOnlyOnLinesNeverOnTheHeader)
     Settings().llTimestamp = false;
     writer->AddLogLine(u"plain"_s);
     EXPECT_EQ(readAll(today()),
-              u"-- Quorvel log file -- created 12/12/25 1:05:09 PM\r\n\r\nExisting Connections:\r\n\r\nplain\r\n"_s);
+        u"-- Quorvel log file -- created 12/12/25 1:05:09 PM\r\n\r\nExisting Connections:\r\n\r\nplain\r\n"_s);
 }
 
 TEST_F(LogTest, HostileNamesCannotForgeLines)
 {
-    snapshot = {LogLines::snapshot(u"evil\r\nNew   : forged"_s, 1, 2, u"LISTEN"_s, u"p\nq"_s)};
-    writer->AddLogLine(LogLines::rule(0, u"x\r\n[Rule9]\u2028y"_s, 1, 2, u"proc\r\nServer: Authorized Login"_s));
+    snapshot = { LogLines::snapshot(u"evil\r\nNew   : forged"_s, 1, 2, u"LISTEN"_s, u"p\nq"_s) };
+    writer->AddLogLine(
+        LogLines::rule(0, u"x\r\n[Rule9]\u2028y"_s, 1, 2, u"proc\r\nServer: Authorized Login"_s));
     writer->AddLogLine(u"raw\rline\nbreaks"_s);
     const QStringList lines = readAll(today()).split(u"\r\n"_s);
     // header, empty, "Existing...", one snapshot row, empty, two lines, and the final empty split
@@ -252,14 +260,14 @@ TEST_F(LogTest, DaysListedNewestFirstWithinTheirRange)
 {
     QDir().mkpath(dir);
     const QDate d(2025, 12, 12);
-    for (int back : {0, 3, 10, 11, 150, 151}) {
+    for (int back : { 0, 3, 10, 11, 150, 151 }) {
         QFile f(writer->pathFor(d.addDays(-back)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     const QList<QDate> menu = writer->existingDays(d, 11);
-    EXPECT_EQ(menu, (QList<QDate>{d, d.addDays(-3), d.addDays(-10)}));
+    EXPECT_EQ(menu, (QList<QDate> { d, d.addDays(-3), d.addDays(-10) }));
     const QList<QDate> viewer = writer->existingDays(d, 151);
-    EXPECT_EQ(viewer, (QList<QDate>{d, d.addDays(-3), d.addDays(-10), d.addDays(-11), d.addDays(-150)}));
+    EXPECT_EQ(viewer, (QList<QDate> { d, d.addDays(-3), d.addDays(-10), d.addDays(-11), d.addDays(-150) }));
 }
 
 TEST_F(LogTest, ProgramLogFollowsTheDataFolder)

@@ -49,9 +49,9 @@ TEST_F(RulesFileTest, LoadTakesDefaultsFileOrderAndValuesWhole)
     EXPECT_EQ(a.rportTrig, 2);
     EXPECT_EQ(a.lportTrig, -1);
     EXPECT_EQ(a.timeTrig, 10);
-    EXPECT_TRUE(a.killConn);  // any number but 0
-    EXPECT_FALSE(a.lookup);   // not a number: default 0
-    EXPECT_FALSE(a.ignored);  // never read back
+    EXPECT_TRUE(a.killConn); // any number but 0
+    EXPECT_FALSE(a.lookup); // not a number: default 0
+    EXPECT_FALSE(a.ignored); // never read back
     EXPECT_TRUE(a.enabled);
     EXPECT_EQ(a.msgAlertTxt, u"notFOUND!"_s);
     EXPECT_EQ(a.sendEmailTo, u"a@x; b@y"_s);
@@ -168,14 +168,14 @@ TEST_F(RulesFileTest, HostileTextsCannotPlantARule)
     EXPECT_TRUE(loaded[0]->runProg.isEmpty());
     EXPECT_EQ(loaded[0]->hostTrig, u"evil  [Rule9]  runProg=/bin/sh -c pwned  enabled=1"_s);
     EXPECT_EQ(loaded[0]->msgAlertTxt, u"<script>alert(1)</script>"_s);
-    EXPECT_EQ(IniFile(path()).sections(), QStringList{u"Rule0"_s});
+    EXPECT_EQ(IniFile(path()).sections(), QStringList { u"Rule0"_s });
 }
 
 TEST_F(RulesFileTest, RefusesAFileOthersCanWrite)
 {
     write(u"[Rule0]\r\nipTrig=anyone\r\nrunProg=/usr/bin/true\r\n"_s);
-    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
-                                      | QFileDevice::WriteOther);
+    QFile::setPermissions(path(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::WriteOther);
     EXPECT_EQ(LoadRules(RuleList(), path()), RulesLoadResult::Unsafe);
     EXPECT_EQ(RuleList().Count(), 0);
     ASSERT_EQ(problems.size(), 1);
@@ -265,7 +265,10 @@ TEST_P(RulesDamaged, KeptAsACopyAndLeftAsItIsUntilTheRulesChange)
 // Binary bytes with NULs, line ends and an "=" among them.
 constexpr char kGarbage[] = "\x7f"
                             "ELF\x02\x01\x01\x00\x00\x00\xff\xfe\n\x01\x02=\x03\n";
-template <qsizetype N> QByteArray bytesOf(const char (&text)[N]) { return QByteArray(text, N - 1); }
+template <qsizetype N> QByteArray bytesOf(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
 
 INSTANTIATE_TEST_SUITE_P(Files, RulesDamaged,
     ::testing::Values(DamagedRules { "garbage", bytesOf(kGarbage).repeated(500) },
@@ -309,9 +312,15 @@ TEST_F(RulesFileTest, CrOnlyAndLatin1FilesLoseNothing)
         const char* what;
         QByteArray bytes;
     } rows[] = {
-        { "CR only", "[Rule0]\renabled=0\rmsgAlertTxt=Gr\xC3\xBC\xC3\x9F" "e\r[Rule1]\rrportTrig=22\r" },
-        { "LF only", "[Rule0]\nenabled=0\nmsgAlertTxt=Gr\xC3\xBC\xC3\x9F" "e\n[Rule1]\nrportTrig=22\n" },
-        { "Latin-1, CR LF", "[Rule0]\r\nenabled=0\r\nmsgAlertTxt=Gr\xFC\xDF" "e\r\n[Rule1]\r\nrportTrig=22\r\n" },
+        { "CR only",
+            "[Rule0]\renabled=0\rmsgAlertTxt=Gr\xC3\xBC\xC3\x9F"
+            "e\r[Rule1]\rrportTrig=22\r" },
+        { "LF only",
+            "[Rule0]\nenabled=0\nmsgAlertTxt=Gr\xC3\xBC\xC3\x9F"
+            "e\n[Rule1]\nrportTrig=22\n" },
+        { "Latin-1, CR LF",
+            "[Rule0]\r\nenabled=0\r\nmsgAlertTxt=Gr\xFC\xDF"
+            "e\r\n[Rule1]\r\nrportTrig=22\r\n" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -347,8 +356,8 @@ TEST_F(RulesFileTest, ThingInPlaceOfTheFileIsRefusedAndKept)
         ASSERT_FALSE(HostileFiles::make(path(), c.kind).isEmpty());
         const std::string before = HostileFiles::fingerprint(path());
         // A link to /dev/zero is already refused as writable by others.
-        const RulesLoadResult want
-            = c.kind == HostileFiles::Kind::DeviceLink ? RulesLoadResult::Unsafe : RulesLoadResult::Unreadable;
+        const RulesLoadResult want = c.kind == HostileFiles::Kind::DeviceLink ? RulesLoadResult::Unsafe
+                                                                              : RulesLoadResult::Unreadable;
         EXPECT_EQ(LoadRules(RuleList(), path()), want);
         EXPECT_EQ(RuleList().Count(), 0);
         ASSERT_FALSE(problems.isEmpty());
@@ -382,10 +391,12 @@ TEST(RuleDescriptionText, Cases)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {1, -1, -1, 10, u"anyone", u"", u"1 or more connections from \"anyone\" [LP: any, RP: any] older than 10 secs"},
-        {0, 0, 0, 0, u"10.0.0.1", u"", u"Any connection from \"10.0.0.1\" [LP: any, RP: any] "},
-        {5, 22, 443, -3, u"x", u"ssh", u"5 or more connections from \"x\" [LP: 22, RP: 443] older than -3 secs [PRC: ssh]"},
-        {-2, -1, 80, 0, u"", u"", u"-2 or more connections from \"\" [LP: any, RP: 80] "},
+        { 1, -1, -1, 10, u"anyone", u"",
+            u"1 or more connections from \"anyone\" [LP: any, RP: any] older than 10 secs" },
+        { 0, 0, 0, 0, u"10.0.0.1", u"", u"Any connection from \"10.0.0.1\" [LP: any, RP: any] " },
+        { 5, 22, 443, -3, u"x", u"ssh",
+            u"5 or more connections from \"x\" [LP: 22, RP: 443] older than -3 secs [PRC: ssh]" },
+        { -2, -1, 80, 0, u"", u"", u"-2 or more connections from \"\" [LP: any, RP: 80] " },
     };
     for (const Case& c : cases) {
         TRule r;

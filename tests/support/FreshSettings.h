@@ -13,7 +13,10 @@
 // long as that program lives. Nothing owns settings between tests.
 class FreshSettingsPerTest final : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override { m_values = std::make_unique<Owned<SettingsValues>>(); }
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_values = std::make_unique<Owned<SettingsValues>>();
+    }
     void OnTestEnd(const ::testing::TestInfo&) override { m_values.reset(); }
 
 private:

@@ -62,14 +62,14 @@ inline QString make(const QString& path, Kind kind)
 // What is there now, to check that it was left as it was: the kind and size of the thing.
 inline std::string fingerprint(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return "gone";
     const std::string kind = std::to_string(st.st_mode & S_IFMT);
     if (S_ISCHR(st.st_mode))
         return kind; // others write to /dev/null all the time
-    return kind + "/" + std::to_string(S_ISREG(st.st_mode) ? st.st_size : 0) + "/" + std::to_string(st.st_mtim.tv_sec)
-        + "." + std::to_string(st.st_mtim.tv_nsec);
+    return kind + "/" + std::to_string(S_ISREG(st.st_mode) ? st.st_size : 0) + "/"
+        + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 } // namespace HostileFiles

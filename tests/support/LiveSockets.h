@@ -79,7 +79,8 @@ inline bool exchangeLoopbackDatagrams(int count, size_t size)
     ::setsockopt(receiver.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     std::string payload(size, 'q');
     for (int i = 0; i < count; ++i)
-        if (::sendto(sender.get(), payload.data(), size, 0, reinterpret_cast<sockaddr*>(&address), sizeof address)
+        if (::sendto(
+                sender.get(), payload.data(), size, 0, reinterpret_cast<sockaddr*>(&address), sizeof address)
             != ssize_t(size))
             return false;
     for (int i = 0; i < count; ++i)
@@ -125,7 +126,8 @@ inline Fd dualStackListener()
     ::setsockopt(s.get(), IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
     sockaddr_in6 any {};
     any.sin6_family = AF_INET6;
-    if (::bind(s.get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0 || ::listen(s.get(), 4) != 0)
+    if (::bind(s.get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0
+        || ::listen(s.get(), 4) != 0)
         return Fd();
     return s;
 }

@@ -24,7 +24,7 @@ public:
             || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return;
         const std::string file = QFile::encodeName(path).toStdString();
-        std::vector<std::string> words{ file };
+        std::vector<std::string> words { file };
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& w : words)

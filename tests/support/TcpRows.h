@@ -6,8 +6,8 @@
 
 // A TCP table row for the tests that script the connection table: from 127.0.0.1:(40000+host) to
 // <network>.<host>:remotePort, 10.0.0.<host> by default.
-inline NetTables::TcpRow TestTcpRow(int host, int remotePort, quint32 network = 0x0A000000u,
-                                    quint32 state = NetTables::kTcpEstablished)
+inline NetTables::TcpRow TestTcpRow(
+    int host, int remotePort, quint32 network = 0x0A000000u, quint32 state = NetTables::kTcpEstablished)
 {
     NetTables::TcpRow r;
     r.state = state;

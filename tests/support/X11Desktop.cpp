@@ -79,9 +79,10 @@ bool X11Desktop::start(const Options& options)
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return fail(u"pipe failed"_s, nullptr);
-    d->spawn(d->xvfb, { u"Xvfb"_s, u"-displayfd"_s, u"3"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
-                        u"-nolisten"_s, u"tcp"_s, u"-noreset"_s },
-             fds[1]);
+    d->spawn(d->xvfb,
+        { u"Xvfb"_s, u"-displayfd"_s, u"3"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s,
+            u"tcp"_s, u"-noreset"_s },
+        fds[1]);
     ::close(fds[1]);
     const QString number = Impl::readLine(fds[0], kStartTimeoutMs);
     ::close(fds[0]);
@@ -107,15 +108,16 @@ bool X11Desktop::start(const Options& options)
         conf.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                    "<busconfig><type>session</type><listen>unix:dir="
-                   + d->dir.path().toHtmlEscaped().toUtf8()
-                   + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\""
-                     " eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+            + d->dir.path().toHtmlEscaped().toUtf8()
+            + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\""
+              " eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         conf.close();
         if (pipe2(fds, O_CLOEXEC) != 0)
             return fail(u"pipe failed"_s, nullptr);
-        d->spawn(d->dbus, { u"dbus-daemon"_s, u"--config-file="_s + busConfig, u"--nofork"_s, u"--nopidfile"_s,
-                            u"--print-address=3"_s },
-                 fds[1]);
+        d->spawn(d->dbus,
+            { u"dbus-daemon"_s, u"--config-file="_s + busConfig, u"--nofork"_s, u"--nopidfile"_s,
+                u"--print-address=3"_s },
+            fds[1]);
         ::close(fds[1]);
         d->bus = Impl::readLine(fds[0], kStartTimeoutMs);
         ::close(fds[0]);
@@ -170,8 +172,9 @@ bool X11Desktop::stopTray()
 
 bool X11Desktop::startTray()
 {
-    d->spawn(d->tray, { u"trayer"_s, u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s,
-                        u"request"_s, u"--height"_s, u"32"_s, u"--SetDockType"_s, u"true"_s });
+    d->spawn(d->tray,
+        { u"trayer"_s, u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"request"_s,
+            u"--height"_s, u"32"_s, u"--SetDockType"_s, u"true"_s });
     return d->waitReady(d->tray, [this] { return d->trayOwned(); });
 }
 
@@ -208,4 +211,3 @@ bool X11Desktop::notificationsReady() const
 {
     return d->dunst.pid > 0 && d->runQuiet({ u"dunstctl"_s, u"is-paused"_s }) == 0;
 }
-

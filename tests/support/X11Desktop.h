@@ -61,7 +61,7 @@ public:
     // Runs a program with the desktop's environment; its standard output, or a null string when it
     // could not run or did not end in time. exitCode gets its exit status.
     QString run(const QString& program, const QStringList& args, int* exitCode = nullptr,
-                int timeoutMs = 10000) const;
+        int timeoutMs = 10000) const;
     // Real pointer input at a global position, through the XTEST extension (xdotool). Each call first
     // lets the double-click time pass since the previous one, so clicks never pair up by accident.
     bool click(QPoint global, int button = 1) const;
@@ -91,8 +91,8 @@ private:
 };
 
 // Skips the current test with the reason when no desktop runs.
-#define QRV_REQUIRE_DESKTOP()                                                                            \
-    do {                                                                                                 \
-        if (!X11Desktop::instance())                                                                     \
-            GTEST_SKIP() << "x11 desktop not available: " << X11Desktop::reason().toStdString();         \
+#define QRV_REQUIRE_DESKTOP()                                                                                \
+    do {                                                                                                     \
+        if (!X11Desktop::instance())                                                                         \
+            GTEST_SKIP() << "x11 desktop not available: " << X11Desktop::reason().toStdString();             \
     } while (false)

@@ -71,7 +71,7 @@ bool X11Desktop::click(QPoint global, int button) const
     int rc = -1;
     run(u"xdotool"_s,
         { u"mousemove"_s, QString::number(global.x()), QString::number(global.y()), u"click"_s,
-          QString::number(button) },
+            QString::number(button) },
         &rc);
     return rc == 0;
 }
@@ -81,8 +81,8 @@ bool X11Desktop::doubleClick(QPoint global, int button) const
     spaceInput();
     int rc = -1;
     run(u"xdotool"_s,
-        { u"mousemove"_s, QString::number(global.x()), QString::number(global.y()), u"click"_s,
-          u"--repeat"_s, u"2"_s, u"--delay"_s, u"60"_s, QString::number(button) },
+        { u"mousemove"_s, QString::number(global.x()), QString::number(global.y()), u"click"_s, u"--repeat"_s,
+            u"2"_s, u"--delay"_s, u"60"_s, QString::number(button) },
         &rc);
     return rc == 0;
 }

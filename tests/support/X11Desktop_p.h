@@ -65,7 +65,7 @@ struct X11Desktop::Impl {
     {
         std::vector<QByteArray> env;
         const QStringList skip { u"DISPLAY"_s, u"DBUS_SESSION_BUS_ADDRESS"_s, u"XDG_CONFIG_HOME"_s,
-                                 u"WAYLAND_DISPLAY"_s };
+            u"WAYLAND_DISPLAY"_s };
         for (const QString& kv : QProcessEnvironment::systemEnvironment().toStringList()) {
             if (!skip.contains(kv.section(u'=', 0, 0)))
                 env.push_back(kv.toLocal8Bit());
@@ -169,7 +169,8 @@ struct X11Desktop::Impl {
                 break;
             line.append(buf, n);
         }
-        return line.contains('\n') ? QString::fromLocal8Bit(line.left(line.indexOf('\n'))).trimmed() : QString();
+        return line.contains('\n') ? QString::fromLocal8Bit(line.left(line.indexOf('\n'))).trimmed()
+                                   : QString();
     }
 
     // Polls a condition every 20 ms while the child lives, for at most the start time-out.
@@ -220,7 +221,8 @@ struct X11Desktop::Impl {
     {
         if (!conn)
             return false;
-        auto cookie = xcb_get_property(conn, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
+        auto cookie
+            = xcb_get_property(conn, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
         xcb_get_property_reply_t* reply = xcb_get_property_reply(conn, cookie, nullptr);
         const bool set = reply && xcb_get_property_value_length(reply) > 0;
         free(reply);
@@ -255,4 +257,3 @@ struct X11Desktop::Impl {
         return QString::fromLocal8Bit(f.readAll().right(2000));
     }
 };
-

@@ -81,7 +81,7 @@ TEST(ColorStringGrid, WithoutHandlerDrawsLikeAPlainGrid)
     auto g = grid();
     g->setCells(1, 1, u"12"_s);
     const QImage plain = g->grab().toImage();
-    g->OnGetCellColor = [](int, int, TGridDrawState, QBrush&, QFont&, QColor&) { };
+    g->OnGetCellColor = [](int, int, TGridDrawState, QBrush&, QFont&, QColor&) {};
     EXPECT_EQ(g->grab().toImage(), plain);
     // A handler's font colour is the one the text is drawn with.
     g->OnGetCellColor = [](int row, int col, TGridDrawState, QBrush&, QFont&, QColor& fontColor) {

@@ -20,7 +20,7 @@ QImage cellImage(QPoint cell, QColor back)
     img.fill(back);
     QPainter p(&img);
     p.drawImage(QPoint(0, 0), TLED::sharedBitmap(),
-                QRect(cell.x() * TLED::kWidth, cell.y() * TLED::kHeight, TLED::kWidth, TLED::kHeight));
+        QRect(cell.x() * TLED::kWidth, cell.y() * TLED::kHeight, TLED::kWidth, TLED::kHeight));
     return img;
 }
 
@@ -65,10 +65,14 @@ TEST(LED, CellByStateAndDisabledGrey)
         bool enabled;
         QPoint cell;
     } cases[] = {
-        { false, lcRed, true, { 0, 0 } },    { true, lcRed, true, { 1, 0 } },
-        { false, lcGreen, true, { 0, 1 } },  { true, lcGreen, true, { 1, 1 } },
-        { true, lcYellow, true, { 1, 2 } },  { false, lcYellow, true, { 0, 2 } },
-        { true, lcGreen, false, { 0, 3 } },  { false, lcYellow, false, { 0, 3 } },
+        { false, lcRed, true, { 0, 0 } },
+        { true, lcRed, true, { 1, 0 } },
+        { false, lcGreen, true, { 0, 1 } },
+        { true, lcGreen, true, { 1, 1 } },
+        { true, lcYellow, true, { 1, 2 } },
+        { false, lcYellow, true, { 0, 2 } },
+        { true, lcGreen, false, { 0, 3 } },
+        { false, lcYellow, false, { 0, 3 } },
     };
     QWidget parent;
     parent.setStyleSheet(QString()); // plain palette
@@ -139,11 +143,11 @@ TEST(LED, ClicksAreReported)
     led.OnClick = [&] { ++clicks; };
     led.OnDblClick = [&] { ++dbl; };
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+        Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+        Qt::NoButton, Qt::NoModifier);
     QMouseEvent dblEv(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&led, &press);
     QCoreApplication::sendEvent(&led, &release);
     QCoreApplication::sendEvent(&led, &dblEv);

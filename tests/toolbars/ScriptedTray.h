@@ -18,8 +18,8 @@ public:
     void setVisible(bool v) override { visible = v; }
     bool isVisible() const override { return visible; }
     QRect geometry() const override { return QRect(10, 10, 22, 22); }
-    void showMessage(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
-                     int msecs) override
+    void showMessage(
+        const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon, int msecs) override
     {
         messages.push_back({ title, text, icon, msecs });
     }

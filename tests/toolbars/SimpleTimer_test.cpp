@@ -39,21 +39,43 @@ TEST(SimpleTimer, PropertyRules)
 {
     const std::vector<TimerCase> cases {
         { "enable starts", [](TSimpleTimer& t) { t.setEnabled(true); }, true, true },
-        { "disable stops", [](TSimpleTimer& t) { t.setEnabled(true); t.setEnabled(false); }, false, false },
+        { "disable stops",
+            [](TSimpleTimer& t) {
+                t.setEnabled(true);
+                t.setEnabled(false);
+            },
+            false, false },
         { "interval 0 stops, Enabled stays",
-          [](TSimpleTimer& t) { t.setEnabled(true); t.setInterval(0); }, true, false },
+            [](TSimpleTimer& t) {
+                t.setEnabled(true);
+                t.setInterval(0);
+            },
+            true, false },
         { "non-zero interval restarts",
-          [](TSimpleTimer& t) { t.setEnabled(true); t.setInterval(0); t.setInterval(50); }, true, true },
+            [](TSimpleTimer& t) {
+                t.setEnabled(true);
+                t.setInterval(0);
+                t.setInterval(50);
+            },
+            true, true },
         { "enable with interval 0 does nothing",
-          [](TSimpleTimer& t) { t.setInterval(0); t.setEnabled(true); }, false, false },
+            [](TSimpleTimer& t) {
+                t.setInterval(0);
+                t.setEnabled(true);
+            },
+            false, false },
         { "interval on a stopped timer does not start it", [](TSimpleTimer& t) { t.setInterval(70); }, false,
-          false },
+            false },
         { "clearing OnTimer stops, Enabled stays",
-          [](TSimpleTimer& t) { t.setEnabled(true); t.setOnTimer(nullptr); }, true, false },
+            [](TSimpleTimer& t) {
+                t.setEnabled(true);
+                t.setOnTimer(nullptr);
+            },
+            true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TSimpleTimer t(100, [](TSimpleTimer*) { });
+        TSimpleTimer t(100, [](TSimpleTimer*) {});
         c.act(t);
         EXPECT_EQ(t.enabled(), c.enabled);
         EXPECT_EQ(t.isRunning(), c.running);
@@ -64,8 +86,8 @@ TEST(SimpleTimer, RunningCountFollowsTimers)
 {
     const int before = TSimpleTimer::runningCount();
     {
-        TSimpleTimer a(100, [](TSimpleTimer*) { });
-        TSimpleTimer b(100, [](TSimpleTimer*) { });
+        TSimpleTimer a(100, [](TSimpleTimer*) {});
+        TSimpleTimer b(100, [](TSimpleTimer*) {});
         a.setEnabled(true);
         b.setEnabled(true);
         a.setEnabled(true); // a restart is not a second timer

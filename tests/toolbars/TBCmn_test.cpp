@@ -130,9 +130,12 @@ TEST_F(HookTest, DestroyedTopLevelWidgetIsReported)
 TEST(ToolbarCommon, TextsAndVersion)
 {
     EXPECT_EQ(Toolbar97VersionPropText(), u"Toolbar version 1.78");
-    EXPECT_EQ(TBCnst::STBDockParentNotAllowed(), u"A TDock control cannot be placed inside a tool window or another TDock");
-    EXPECT_EQ(TBCnst::STBDockCannotChangePosition(), u"Cannot change Position of a TDock if it already contains controls");
-    EXPECT_EQ(TBCnst::STBToolwinParentNotAllowed(), u"A tool window can only be placed on a TDock or directly on the form");
+    EXPECT_EQ(TBCnst::STBDockParentNotAllowed(),
+        u"A TDock control cannot be placed inside a tool window or another TDock");
+    EXPECT_EQ(TBCnst::STBDockCannotChangePosition(),
+        u"Cannot change Position of a TDock if it already contains controls");
+    EXPECT_EQ(TBCnst::STBToolwinParentNotAllowed(),
+        u"A tool window can only be placed on a TDock or directly on the form");
     EXPECT_EQ(TBCnst::STBToolbarSepParentNotAllowed(), u"TToolbarSep can only be placed on a TToolbar");
     EXPECT_EQ(TBCnst::SParentRequired(QStringLiteral("toolbar")), u"Control 'toolbar' has no parent window");
 }

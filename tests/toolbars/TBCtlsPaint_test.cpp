@@ -25,7 +25,8 @@ TEST(ButtonGlyph, DisabledImageIsEmbossed)
     g.SetGlyph(glyph);
     const QColor light(250, 250, 250);
     const QColor dark(100, 100, 100);
-    const QImage image = g.StateImage(bsDisabled, light, dark).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image
+        = g.StateImage(bsDisabled, light, dark).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(17, 17));
     EXPECT_EQ(image.pixelColor(6, 6), dark);
     EXPECT_EQ(image.pixelColor(9, 9), dark);

@@ -21,8 +21,8 @@ namespace {
 void xdotoolClick(QPoint global)
 {
     QProcess::startDetached(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()), QStringLiteral("click"),
-            QStringLiteral("1") });
+        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+            QStringLiteral("click"), QStringLiteral("1") });
 }
 
 class DropdownX11Test : public testing::Test {

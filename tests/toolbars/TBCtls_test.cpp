@@ -84,7 +84,8 @@ TEST_F(ButtonTest, ClickEventOrder)
     b->OnMouseUp = [&](QMouseEvent*) { events << QStringLiteral("up"); };
     b->OnClick = [&] { events << QStringLiteral("click"); };
     clickAt(b);
-    EXPECT_EQ(events, (QStringList { QStringLiteral("down"), QStringLiteral("up"), QStringLiteral("click") }));
+    EXPECT_EQ(
+        events, (QStringList { QStringLiteral("down"), QStringLiteral("up"), QStringLiteral("click") }));
     events.clear();
     press(b, QPoint(5, 5));
     release(b, QPoint(40, 5)); // released outside: no click
@@ -257,7 +258,10 @@ protected:
     {
         auto* b = new TToolbarButton(parent);
         b->SetDropdownMenu(menu);
-        b->OnClick = [this] { events << QStringLiteral("click"); ++clicks; };
+        b->OnClick = [this] {
+            events << QStringLiteral("click");
+            ++clicks;
+        };
         b->OnDropdown = [this](bool& show, bool& remove) {
             events << (show && remove ? QStringLiteral("dropdown") : QStringLiteral("dropdown?"));
             ++dropdowns;
@@ -276,7 +280,8 @@ TEST_F(DropdownTest, MenuOriginFollowsTheDockSide)
     auto* b = dropButton(&form);
     b->move(40, 30);
     EXPECT_EQ(menuPosition(b, QPoint(5, 5), &clicks, &dropdowns), b->mapToGlobal(QPoint(0, b->height())));
-    EXPECT_EQ(events, (QStringList { QStringLiteral("click"), QStringLiteral("dropdown") })); // OnClick before the menu
+    EXPECT_EQ(events,
+        (QStringList { QStringLiteral("click"), QStringLiteral("dropdown") })); // OnClick before the menu
 
     auto* left = new TDock(&form, dpLeft);
     left->setGeometry(0, 0, 0, 200);
@@ -284,7 +289,8 @@ TEST_F(DropdownTest, MenuOriginFollowsTheDockSide)
     left->Loaded();
     auto* onLeft = dropButton(leftBar);
     onLeft->show();
-    EXPECT_EQ(menuPosition(onLeft, QPoint(5, 5), &clicks, &dropdowns), onLeft->mapToGlobal(QPoint(onLeft->width(), 0)));
+    EXPECT_EQ(menuPosition(onLeft, QPoint(5, 5), &clicks, &dropdowns),
+        onLeft->mapToGlobal(QPoint(onLeft->width(), 0)));
 
     auto* right = new TDock(&form, dpRight);
     right->setGeometry(290, 0, 0, 200);
@@ -430,7 +436,7 @@ TEST_F(ButtonTest, ActionLink)
     EXPECT_FALSE(b->isEnabled());
     action.setText(QStringLiteral("Resume"));
     EXPECT_EQ(b->Caption(), u"Resume");
-    b->OnClick = [] { };
+    b->OnClick = [] {};
     action.setEnabled(true);
     clickAt(b);
     EXPECT_EQ(triggered, 1); // OnClick replaces the action's handler

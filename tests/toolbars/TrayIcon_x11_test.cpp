@@ -279,4 +279,3 @@ TEST_F(TrayIconDesktop, WithoutNotificationServiceTheTraysOwnBalloonIsUsed)
     EXPECT_TRUE(X11Desktop::waitFor([&] { return clicked == 1; }));
     EXPECT_TRUE(desktop->startNotifications());
 }
-

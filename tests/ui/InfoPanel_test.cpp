@@ -523,13 +523,13 @@ namespace {
 
 TEST_F(InfoPanelTest, SplitterMoveAndWindowResizeKeepThePanelHeight)
 {
-    showRows({row(1, 443)}, 0);
+    showRows({ row(1, 443) }, 0);
     window->resize(900, 700);
     window->setInfoPanelOpen(true);
     QCoreApplication::processEvents();
     // Dragging the splitter while open keeps the new height.
     const QList<int> sizes = window->Splitter1->sizes();
-    window->Splitter1->setSizes({sizes[0] - 40, sizes[1] + 40});
+    window->Splitter1->setSizes({ sizes[0] - 40, sizes[1] + 40 });
     emit window->Splitter1->splitterMoved(sizes[0] - 40, 1);
     EXPECT_EQ(Settings().infoPanHeight, window->iPan->height());
     // A window too low for the panel: the panel gets the window's height less 100.

@@ -55,10 +55,10 @@ protected:
     {
         LoadSettings();
         ExeDir = Paths::ExeDir();
-        Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
+        Clock::setClockForTesting({ [this] { return now; }, [this] { return tick; } });
         Launcher::setInstance(&launcher);
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
-            boxes.append({text, caption, flags});
+            boxes.append({ text, caption, flags });
             return answer;
         });
         program = std::make_unique<Program>();
@@ -82,8 +82,7 @@ protected:
     }
 
     // An established row from 127.0.0.1:(40000+host) to 10.0.0.<host>:remotePort.
-    static NetTables::TcpRow row(int host, int remotePort,
-                                 quint32 state = NetTables::kTcpEstablished)
+    static NetTables::TcpRow row(int host, int remotePort, quint32 state = NetTables::kTcpEstablished)
     {
         return TestTcpRow(host, remotePort, 0x0A000000u, state);
     }
@@ -131,7 +130,8 @@ inline QStringList dumpMenu(QMenu* menu, const QString& path)
             state += a->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]");
         if (!a->isVisible())
             state += QStringLiteral(" hidden");
-        rows << path + u'|' + QString(a->text()).replace(u'\t', QStringLiteral("\\t")) + u'|' + a->shortcut().toString() + u'|' + state;
+        rows << path + u'|' + QString(a->text()).replace(u'\t', QStringLiteral("\\t")) + u'|'
+                + a->shortcut().toString() + u'|' + state;
         if (a->menu())
             rows += dumpMenu(a->menu(), path + u'/' + a->text());
     }

@@ -73,8 +73,8 @@ TEST(RunBox, StartsTheTypedLineAsArgumentsAndKeepsHistory)
     QTest::mouseClick(ok, Qt::LeftButton);
     ASSERT_EQ(launcher.runs.size(), 1);
     // No shell: ";", "~" and "$(...)" are plain arguments.
-    EXPECT_EQ(launcher.runs.at(0), (QStringList { u"gedit"_s, u"/tmp/a b.txt"_s, u";"_s, u"rm"_s, u"-rf"_s,
-        u"~"_s, u"$(id)"_s }));
+    EXPECT_EQ(launcher.runs.at(0),
+        (QStringList { u"gedit"_s, u"/tmp/a b.txt"_s, u";"_s, u"rm"_s, u"-rf"_s, u"~"_s, u"$(id)"_s }));
     EXPECT_EQ(box.result(), QDialog::Accepted);
     EXPECT_EQ(box.history(), QStringList { u"gedit \"/tmp/a b.txt\" ; rm -rf ~ $(id)"_s });
     EXPECT_TRUE(boxes.texts.isEmpty());
@@ -181,7 +181,8 @@ TEST(ShutDownBox, CancelAsksNothingAndARefusalIsSaid)
     ASSERT_TRUE(power.pending);
     power.pending(u"Interactive authentication required."_s);
     ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts.at(0), u"Shut Down: The computer was not shut down: Interactive authentication required.");
+    EXPECT_EQ(boxes.texts.at(0),
+        u"Shut Down: The computer was not shut down: Interactive authentication required.");
 }
 
 TEST(ShutDownBox, ItemShowsOnlyWithASessionManager)

@@ -36,16 +36,17 @@ protected:
         Endpoints().rwhoisGatewayUrl = u"https://gw.example/"_s;
         Endpoints().rwhoisServer1 = u"rwhois.one.example"_s;
         Endpoints().rwhoisServer2 = u"rwhois.two.example"_s;
-        m_oldInput = InputBox::setHandler([this](const QString& caption, const QString& prompt, QString& value) {
-            questions.append({ caption, prompt, value });
-            if (answers.isEmpty())
-                return false;
-            const QString answer = answers.takeFirst();
-            if (answer == u"<cancel>")
-                return false;
-            value = answer;
-            return true;
-        });
+        m_oldInput
+            = InputBox::setHandler([this](const QString& caption, const QString& prompt, QString& value) {
+                  questions.append({ caption, prompt, value });
+                  if (answers.isEmpty())
+                      return false;
+                  const QString answer = answers.takeFirst();
+                  if (answer == u"<cancel>")
+                      return false;
+                  value = answer;
+                  return true;
+              });
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString&, unsigned) {
             boxes.append(text);
             return int(MsgBox::kIdOk);
@@ -90,12 +91,12 @@ TEST_F(WebCommandsTest, SearchAddressEncodesTheText)
         const QUrl url = GoogleSearchUrl(u"https://search.example/"_s, QString::fromUtf16(c.text));
         ASSERT_TRUE(url.isValid());
         EXPECT_EQ(url.toString(QUrl::FullyEncoded),
-                  u"https://search.example/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q="_s + QString::fromLatin1(c.encoded)
-                      + u"&btnG=Google+Search"_s)
+            u"https://search.example/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q="_s + QString::fromLatin1(c.encoded)
+                + u"&btnG=Google+Search"_s)
             << c.encoded;
         // The query reads back as exactly one q value equal to the text.
         EXPECT_EQ(QUrlQuery(url).allQueryItemValues(u"q"_s, QUrl::FullyDecoded),
-                  QStringList { QString::fromUtf16(c.text) });
+            QStringList { QString::fromUtf16(c.text) });
     }
     // A base without its closing "/" still gets the path after it; no base, no address.
     EXPECT_EQ(GoogleSearchUrl(u"https://search.example"_s, u"x"_s).path(), u"/search");
@@ -111,13 +112,13 @@ TEST_F(WebCommandsTest, RwhoisAddressEncodesServerAndQuery)
         ASSERT_TRUE(url.isValid());
         const QString enc = QString::fromLatin1(c.encoded);
         EXPECT_EQ(url.toString(QUrl::FullyEncoded),
-                  u"https://gw.example/perl/prwhois.cgi?overrideurl=1&url="_s + enc + u"&query="_s + enc)
+            u"https://gw.example/perl/prwhois.cgi?overrideurl=1&url="_s + enc + u"&query="_s + enc)
             << c.encoded;
     }
     EXPECT_EQ(RwhoisUrl(u"https://gw.example/"_s, u"rwhois://r.example:4312"_s, u"example.org"_s)
                   .toString(QUrl::FullyEncoded),
-              u"https://gw.example/perl/prwhois.cgi?overrideurl=1&url=rwhois%3A%2F%2Fr.example%3A4312"
-              u"&query=example.org");
+        u"https://gw.example/perl/prwhois.cgi?overrideurl=1&url=rwhois%3A%2F%2Fr.example%3A4312"
+        u"&query=example.org");
     EXPECT_FALSE(RwhoisUrl(QString(), u"s"_s, u"q"_s).isValid());
     EXPECT_EQ(RwhoisServerHint(u"r.example"_s), u"rwhois://r.example:4312");
 }
@@ -131,8 +132,9 @@ TEST_F(WebCommandsTest, SearchCommandAsksOpensAndMinimises)
     EXPECT_EQ(questions.at(0).caption, u"Google Search");
     EXPECT_EQ(questions.at(0).prompt, u"Enter Google query");
     EXPECT_EQ(questions.at(0).prefilled, QString());
-    EXPECT_EQ(launcher.urls, QStringList { u"https://search.example/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q="
-                                           u"a%26b%20c%2Bd&btnG=Google+Search"_s });
+    EXPECT_EQ(launcher.urls,
+        QStringList { u"https://search.example/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q="
+                      u"a%26b%20c%2Bd&btnG=Google+Search"_s });
     EXPECT_EQ(minimized, 1);
 
     // Cancel: nothing opened, nothing minimised.
@@ -193,8 +195,9 @@ TEST_F(WebCommandsTest, RwhoisMenuItemsAndQuestions)
     EXPECT_EQ(questions.at(0).prompt, u"Enter RWHOIS query");
     EXPECT_EQ(questions.at(0).prefilled, u"example.net");
     ASSERT_EQ(launcher.urls.size(), 1);
-    EXPECT_EQ(launcher.urls.at(0), u"https://gw.example/perl/prwhois.cgi?overrideurl=1&url=rwhois%3A%2F%2F"
-                                   u"rwhois.one.example%3A4312&query=example.net%20%26%20co");
+    EXPECT_EQ(launcher.urls.at(0),
+        u"https://gw.example/perl/prwhois.cgi?overrideurl=1&url=rwhois%3A%2F%2F"
+        u"rwhois.one.example%3A4312&query=example.net%20%26%20co");
 
     // "Other...": the server first, prefilled "rwhois://"; Cancel there ends the command.
     questions.clear();
@@ -213,7 +216,7 @@ TEST_F(WebCommandsTest, RwhoisMenuItemsAndQuestions)
     EXPECT_EQ(questions.at(1).prefilled, QString());
     ASSERT_EQ(launcher.urls.size(), 2);
     EXPECT_EQ(launcher.urls.at(1),
-              u"https://gw.example/perl/prwhois.cgi?overrideurl=1&url=rwhois%3A%2F%2Fx.example%23frag&query=q");
+        u"https://gw.example/perl/prwhois.cgi?overrideurl=1&url=rwhois%3A%2F%2Fx.example%23frag&query=q");
     EXPECT_TRUE(boxes.isEmpty());
 }
 

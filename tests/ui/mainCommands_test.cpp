@@ -52,8 +52,8 @@ protected:
     }
     static QString placementValue(const QString& name)
     {
-        const auto key = Registry::Key::open(Registry::Hive::CurrentUser,
-                                             QString::fromUtf16(kSettingsKeyPath) + u"\\FormSettings2"_s, false);
+        const auto key = Registry::Key::open(
+            Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u"\\FormSettings2"_s, false);
         return key ? key->readString(name, QString()) : QString();
     }
 };
@@ -70,7 +70,7 @@ TEST_F(MainCommandsTest, RefreshRunsOncePerTriggerFromMenuButtonAndKey)
     window->tb1->Click();
     EXPECT_EQ(window->refreshCount(), 2);
     // Ctrl+R refreshes once and never opens the recognize editor.
-    showRows({row(1, 443)}, 0);
+    showRows({ row(1, 443) }, 0);
     const int before = window->refreshCount();
     QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(window->refreshCount(), before + 1);
@@ -82,7 +82,7 @@ TEST_F(MainCommandsTest, KillShortcutClosesTheSelectedConnectionOnce)
     window->show();
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    showRows({row(1, 443), row(2, 80)}, 1);
+    showRows({ row(1, 443), row(2, 80) }, 1);
     ASSERT_TRUE(act("actKill")->isEnabled());
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
     ASSERT_EQ(source.closed.size(), 1u);
@@ -99,7 +99,7 @@ TEST_F(MainCommandsTest, KillShortcutClosesTheSelectedConnectionOnce)
 
 TEST_F(MainCommandsTest, ListCommandsAreRefusedWhileARefreshRuns)
 {
-    showRows({row(1, 443)}, 0);
+    showRows({ row(1, 443) }, 0);
     answer = MsgBox::kIdOk;
     Refreshing() = true;
     act("actKill")->trigger();
@@ -130,9 +130,9 @@ TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAtOnceAndRefresh)
         bool* setting;
         const char* stored;
     };
-    const Case cases[] = {{"actShowUDP", &Settings().showUDPs, "showUDPs"},
-                          {"actShowTCP", &Settings().showlistens, "showlistens"},
-                          {"actShortNames", &Settings().useShortNames, "useShortNames"}};
+    const Case cases[] = { { "actShowUDP", &Settings().showUDPs, "showUDPs" },
+        { "actShowTCP", &Settings().showlistens, "showlistens" },
+        { "actShortNames", &Settings().useShortNames, "useShortNames" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         const int before = window->refreshCount();
@@ -190,7 +190,7 @@ TEST_F(MainCommandsTest, EditDNSCacheOpensTheFileOrSaysWhyNot)
 
 TEST_F(MainCommandsTest, WindowsOpenFromTheirCommands)
 {
-    showRows({row(1, 443)}, 0);
+    showRows({ row(1, 443) }, 0);
     act("actNetStats")->trigger();
     ASSERT_NE(window->statsWindow(), nullptr);
     EXPECT_TRUE(window->statsWindow()->isVisible());
@@ -214,7 +214,7 @@ TEST_F(MainCommandsTest, WindowsOpenFromTheirCommands)
 
 TEST_F(MainCommandsTest, CopyItemsPutTheSelectedRowOnTheClipboard)
 {
-    showRows({row(1, 443), row(7, 8080)}, 1);
+    showRows({ row(1, 443), row(7, 8080) }, 1);
     QApplication::clipboard()->clear();
     act("actCopyIP")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), u"10.0.0.7"_s);
@@ -243,7 +243,9 @@ TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
     }
     for (int n = 0; n < kColumnCount; ++n) {
         EXPECT_FALSE(ColumnSettings().visible[size_t(n)]) << n;
-        EXPECT_EQ(window->lv->ColumnWidth(window->lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption))), 0);
+        EXPECT_EQ(window->lv->ColumnWidth(
+                      window->lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption))),
+            0);
     }
     const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_FALSE(ini.readBool(u"Columns"_s, QString::fromUtf16(ColumnInfoOf(10).visibleName), true));
@@ -370,7 +372,7 @@ TEST_F(MainCommandsTest, LookupToolsItemAndButtonShowTheLookupWindow)
 TEST_F(MainCommandsTest, TraceRouteItemTracesTheRowsAddressOnTheLookupWindowsPage)
 {
     // A row whose remote end is a loopback address: the trace stays on this machine.
-    showRows({TestTcpRow(1, 443, 0x7F000000u, NetTables::kTcpEstablished)}, 0);
+    showRows({ TestTcpRow(1, 443, 0x7F000000u, NetTables::kTcpEstablished) }, 0);
     const TConnection* c = window->selectedConnection();
     ASSERT_NE(c, nullptr);
     emit window->mnuConnection->aboutToShow();
@@ -395,10 +397,10 @@ TEST_F(MainCommandsTest, TraceRouteItemTracesTheRowsAddressOnTheLookupWindowsPag
 
 TEST_F(MainCommandsTest, RowLookupItemsPrefillTheirToolAndStartIt)
 {
-    showRows({row(1, 443), row(4, 80)}, 1);
+    showRows({ row(1, 443), row(4, 80) }, 1);
     const TConnection* c = window->selectedConnection();
     ASSERT_NE(c, nullptr);
-    for (const char* name : {"actTraceRoute", "actNbLookup"}) {
+    for (const char* name : { "actTraceRoute", "actNbLookup" }) {
         emit window->mnuConnection->aboutToShow();
         EXPECT_TRUE(act(name)->isEnabled()) << name;
     }
@@ -432,11 +434,12 @@ TEST_F(MainCommandsTest, RowLookupItemsPrefillTheirToolAndStartIt)
     // The others ask the registries: what the window is told, without asking them.
     QObject::disconnect(window, &TfrmMain::lookupCommandRequested, nullptr, nullptr);
     QSignalSpy commands(window, &TfrmMain::lookupCommandRequested);
-    for (const char* name : {"actWhoisARIN", "actWhoisRIPE", "actWhoisAPNIC", "actWhoisNetworkSolutions", "actNbLookup"})
+    for (const char* name :
+        { "actWhoisARIN", "actWhoisRIPE", "actWhoisAPNIC", "actWhoisNetworkSolutions", "actNbLookup" })
         act(name)->trigger();
     ASSERT_EQ(commands.size(), 5);
-    const LookupCommand expected[] = {LookupCommand::Arin, LookupCommand::Ripe, LookupCommand::Apnic,
-        LookupCommand::NetworkSolutions, LookupCommand::NbLookup};
+    const LookupCommand expected[] = { LookupCommand::Arin, LookupCommand::Ripe, LookupCommand::Apnic,
+        LookupCommand::NetworkSolutions, LookupCommand::NbLookup };
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(commands[i][0].value<LookupCommand>(), expected[i]);
         EXPECT_EQ(commands[i][1].toString(), c->RemoteHost);
@@ -464,7 +467,7 @@ TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
     EXPECT_EQ(item->text(), u"Editor"_s);
     item->trigger();
     ASSERT_EQ(launcher.runs.size(), 1);
-    EXPECT_EQ(launcher.runs[0], (QStringList{u"/usr/bin/env"_s, u"-i"_s, u"true"_s}));
+    EXPECT_EQ(launcher.runs[0], (QStringList { u"/usr/bin/env"_s, u"-i"_s, u"true"_s }));
 }
 
 TEST_F(MainCommandsTest, EditProgramsOpensTheProgramsPageWhoseAddTheMenuThenLists)
@@ -709,7 +712,7 @@ TEST_F(MainCommandsTest, RightButtonOnTheToolbarOpensTheButtonsMenuUpAndLeftOfTh
 TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleOrTheConnectionInformation)
 {
     CreateRulesWindows(window, program->actions());
-    showRows({row(1, 443)}, 0);
+    showRows({ row(1, 443) }, 0);
     window->tb2->Click();
     ASSERT_EQ(window->findChildren<TfrmConnInfo*>().size(), 1);
     EXPECT_EQ(window->findChild<TfrmConnInfo*>()->infRPort->text(), u"443"_s);
@@ -732,7 +735,7 @@ TEST_F(MainCommandsTest, HighlightedButtonCaptionsTurnBlueUnderTheCursor)
 
 TEST_F(MainCommandsTest, ExtendedKillAddsTheRuleAndClosesTheConnection)
 {
-    showRows({row(1, 443), row(2, 80)}, 1);
+    showRows({ row(1, 443), row(2, 80) }, 1);
     emit window->mnuConnection->aboutToShow();
     act("actAutoKill")->trigger();
     ASSERT_EQ(RuleList().Count(), 1);

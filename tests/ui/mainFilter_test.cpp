@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         LoadSettings();
-        Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
+        Clock::setClockForTesting({ [this] { return now; }, [this] { return tick; } });
         program = std::make_unique<Program>();
         Settings().autorefresh = false; // no countdown ticks while a test waits on the event loop
         StartingUp() = false; // the start-up routine has ended
@@ -61,10 +61,7 @@ protected:
     }
 
     // An established row from 10.0.0.<host> to a remote port, owned by process <host>.
-    static NetTables::TcpRow row(int host, int remotePort)
-    {
-        return TestTcpRow(host, remotePort);
-    }
+    static NetTables::TcpRow row(int host, int remotePort) { return TestTcpRow(host, remotePort); }
     static void explained(const QString& value)
     {
         SettingsReg().writeString(u"DontShowAgain"_s, u"filterbar"_s, value);
@@ -125,7 +122,7 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
 {
     explained(u"1"_s);
     Settings().autoresolve = false;
-    source.tcp.rows = {row(1, 443), row(2, 80), row(3, 8080), row(4, 22)};
+    source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080), row(4, 22) };
     window->tb1Click();
     ASSERT_EQ(window->lv->ItemCount(), 4);
     window->ShowFilterBar(true);
@@ -137,13 +134,13 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
     EXPECT_EQ(window->lv->GetCellText(0, 1), u"2"_s); // "#" counts the rows shown
 
     type(u"Remote Addr"_s, u"%10.0.0.1"_s);
-    EXPECT_EQ(shownHosts(), QStringList{u"10.0.0.2"_s});
+    EXPECT_EQ(shownHosts(), QStringList { u"10.0.0.2"_s });
 
     // A refresh finds the hidden rows again and hides them again; a new matching row shows.
     source.tcp.rows.push_back(row(5, 100));
     window->tb1Click();
     EXPECT_EQ(ConnectionList().Count(), 5);
-    EXPECT_EQ(shownHosts(), (QStringList{u"10.0.0.2"_s, u"10.0.0.5"_s}));
+    EXPECT_EQ(shownHosts(), (QStringList { u"10.0.0.2"_s, u"10.0.0.5"_s }));
 
     // An emptied text lets its column's rows back, and refreshes.
     const int refreshes = window->refreshCount();
@@ -165,7 +162,7 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
     explained(u"1"_s);
     Settings().lDoLog = true;
     Settings().lLogNewConns = true;
-    source.tcp.rows = {row(1, 443), row(2, 80)};
+    source.tcp.rows = { row(1, 443), row(2, 80) };
     window->tb1Click();
     ASSERT_EQ(ConnectionList().Count(), 2);
     const int newEvents = countOf(RecentMessages().text(), u"New Connection"_s);
@@ -209,7 +206,7 @@ TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn
     explained(u"1"_s);
     Settings().autoresolve = false;
     Settings().lastCol = 3; // remote port, ascending
-    source.tcp.rows = {row(1, 443), row(2, 80), row(3, 8080)};
+    source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
     window->tb1Click();
     window->ShowFilterBar(true);
     window->lv->SetItemIndex(1); // 10.0.0.1:443
@@ -223,7 +220,7 @@ TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn
 
     // Hiding the selected row leaves nothing selected: Kill and Copy act on nothing hidden.
     type(u"Remote Port"_s, u"8080"_s);
-    EXPECT_EQ(shownHosts(), QStringList{u"10.0.0.3"_s});
+    EXPECT_EQ(shownHosts(), QStringList { u"10.0.0.3"_s });
     EXPECT_EQ(window->selectedConnection(), nullptr);
     EXPECT_FALSE(window->tb7Click());
     EXPECT_TRUE(source.closed.empty());
@@ -231,7 +228,7 @@ TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn
     // A header click sorts the whole list and the rows shown follow the new order.
     type(u"Remote Port"_s, u"%22"_s);
     window->lvColumnClick(column(u"Remote Port"_s)); // descending now
-    EXPECT_EQ(shownHosts(), (QStringList{u"10.0.0.3"_s, u"10.0.0.1"_s, u"10.0.0.2"_s}));
+    EXPECT_EQ(shownHosts(), (QStringList { u"10.0.0.3"_s, u"10.0.0.1"_s, u"10.0.0.2"_s }));
 }
 
 // Regression: with the filter bar on, View Alert and Info took the shown row's number as the
@@ -272,7 +269,7 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
 {
     explained(u"1"_s);
     Settings().autoresolve = false;
-    source.tcp.rows = {row(1, 443), row(2, 80)};
+    source.tcp.rows = { row(1, 443), row(2, 80) };
     window->tb1Click();
     QList<bool> toggled;
     QObject::connect(window, &TfrmMain::filterBarToggled, [&](bool shown) { toggled << shown; });
@@ -296,7 +293,7 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
         EXPECT_TRUE(text.isEmpty()) << c;
     }
     EXPECT_EQ(window->lv->ItemCount(), 2); // every row back at once
-    EXPECT_EQ(toggled, (QList<bool>{true, false}));
+    EXPECT_EQ(toggled, (QList<bool> { true, false }));
 
     // A filter-change event while the row is hidden filters nothing.
     window->lv->SetColumnFilter(column(u"Remote Port"_s), 0, u"443"_s, 0);
@@ -334,8 +331,10 @@ TEST_F(MainFilterTest, FirstUseExplainsTheRowUntilTheBoxIsTicked)
     window->ShowFilterBar(true);
     EXPECT_EQ(seen.boxes, 1);
     EXPECT_EQ(seen.header, u"How to use FilterBar"_s);
-    EXPECT_TRUE(seen.text.startsWith(u"The FilterBar will filter the Connection Table based on certain criteria.Type "_s));
-    EXPECT_TRUE(seen.text.endsWith(u"prefix it with a percent sign: %\r\n\r\nLastly, to specify a range of ports just type the range: e.g  1000-2000"_s));
+    EXPECT_TRUE(seen.text.startsWith(
+        u"The FilterBar will filter the Connection Table based on certain criteria.Type "_s));
+    EXPECT_TRUE(seen.text.endsWith(
+        u"prefix it with a percent sign: %\r\n\r\nLastly, to specify a range of ports just type the range: e.g  1000-2000"_s));
     EXPECT_EQ(stored(u"DontShowAgain"_s, u"filterbar"_s), u"<absent>"_s);
 
     // Unticked: shown again the next time; hiding never shows it.

@@ -88,7 +88,8 @@ TEST(MainHelpers, RemoveQuotes)
         { u"plain", u"plain" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RemoveQuotes(QString::fromUtf16(c.in)), QString::fromUtf16(c.out)) << QString::fromUtf16(c.in).toStdString();
+        EXPECT_EQ(RemoveQuotes(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
+            << QString::fromUtf16(c.in).toStdString();
 }
 
 TEST(MainHelpers, ComboHistory)

@@ -309,13 +309,13 @@ struct RowCase {
 };
 
 const RowCase kRowCases[] = {
-    {"no selection", false, false, -1, true, false, false, false, false, false, true},
-    {"established", true, false, -1, true, true, true, true, false, false, true},
-    {"listening", true, true, -1, true, true, false, false, false, false, true},
-    {"rule met (10)", true, false, 10, true, true, true, true, true, true, true},
-    {"closed by a rule (0)", true, false, 0, true, true, true, true, false, true, true},
-    {"close failed (1)", true, false, 1, true, true, true, true, false, true, true},
-    {"no process owners", true, false, -1, false, true, true, true, false, false, false},
+    { "no selection", false, false, -1, true, false, false, false, false, false, true },
+    { "established", true, false, -1, true, true, true, true, false, false, true },
+    { "listening", true, true, -1, true, true, false, false, false, false, true },
+    { "rule met (10)", true, false, 10, true, true, true, true, true, true, true },
+    { "closed by a rule (0)", true, false, 0, true, true, true, true, false, true, true },
+    { "close failed (1)", true, false, 1, true, true, true, true, false, true, true },
+    { "no process owners", true, false, -1, false, true, true, true, false, false, false },
 };
 
 } // namespace
@@ -325,7 +325,7 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
     for (const RowCase& c : kRowCases) {
         SCOPED_TRACE(c.name);
         Settings().useAdvApi = c.advApi;
-        showRows({row(1, 443)}, -1);
+        showRows({ row(1, 443) }, -1);
         ConnectionList().Items(0)->RuleIcon = c.icon;
         if (c.listening) {
             ConnectionList().Items(0)->RemoteHost.clear();
@@ -370,14 +370,15 @@ TEST_F(MainMenusTest, EveryShortcutBelongsToOneAction)
     for (QAction* a : window->findChildren<QAction*>()) {
         for (const QKeySequence& key : a->shortcuts()) {
             const QString text = key.toString();
-            EXPECT_FALSE(owner.contains(text)) << text.toStdString() << " on " << a->objectName().toStdString()
-                                               << " and " << owner.value(text).toStdString();
+            EXPECT_FALSE(owner.contains(text))
+                << text.toStdString() << " on " << a->objectName().toStdString() << " and "
+                << owner.value(text).toStdString();
             owner.insert(text, a->objectName());
         }
     }
     EXPECT_EQ(owner.value(u"Ctrl+R"_s), u"actRefresh"_s);
     EXPECT_TRUE(act("actRecognize")->shortcut().isEmpty());
-    for (const char* key : {"Ctrl+I", "Ctrl+K", "Ctrl+P", "Ctrl+S", "Ctrl+G", "Ctrl+O", "Ctrl+Alt+N", "F1"})
+    for (const char* key : { "Ctrl+I", "Ctrl+K", "Ctrl+P", "Ctrl+S", "Ctrl+G", "Ctrl+O", "Ctrl+Alt+N", "F1" })
         EXPECT_TRUE(owner.contains(QString::fromLatin1(key))) << key;
 }
 
@@ -408,9 +409,12 @@ TEST_F(MainMenusTest, HelpPagesShowOnceConfiguredAndMinimiseByTheMenuTheyCameFro
     };
     QMenu* trayHelp = window->findChild<QMenu*>(u"trayHelp"_s);
     const Case cases[] = {
-        {window->mnuHelp, "actFaq", true},      {window->mnuHelp, "actFeedback", true},
-        {trayHelp, "actFaq", false},            {trayHelp, "actHomepage", true},
-        {window->helppop, "actHomepage", false}, {window->helppop, "actFeedback", true},
+        { window->mnuHelp, "actFaq", true },
+        { window->mnuHelp, "actFeedback", true },
+        { trayHelp, "actFaq", false },
+        { trayHelp, "actHomepage", true },
+        { window->helppop, "actHomepage", false },
+        { window->helppop, "actFeedback", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(qPrintable(c.menu->objectName())) + " " + c.item);
@@ -429,7 +433,7 @@ TEST_F(MainMenusTest, HelpPagesShowOnceConfiguredAndMinimiseByTheMenuTheyCameFro
 
 TEST_F(MainMenusTest, KillFollowsTheSelectedRowAcrossARefresh)
 {
-    showRows({row(1, 443)}, 0);
+    showRows({ row(1, 443) }, 0);
     EXPECT_TRUE(window->tb7->isEnabled());
     source.tcp.rows[0].state = NetTables::kTcpTimeWait;
     window->tb1Click();

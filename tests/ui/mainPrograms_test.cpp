@@ -38,7 +38,8 @@ protected:
         Problems::setSink(m_oldSink);
     }
 
-    QString writeIni(const QByteArray& text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
+    QString writeIni(
+        const QByteArray& text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
     {
         const QString path = m_dir.filePath(u"programs.ini"_s);
         QFile file(path);
@@ -94,15 +95,18 @@ TEST_F(ProgramsMenuTest, ItemsInFileOrderThenEditAndRun)
                            "Old=prog.exe -x y\r\n"
                            "Tool=/usr/bin/env -i FOO=1 ls\r\n"
                            "Spaced=\"/opt/My Apps/tool.exe\" -v \"a b\"\r\n"
-                           "Doc=" + doc.toUtf8() + "\r\n"
-                           "Nothing=\r\n";
+                           "Doc="
+        + doc.toUtf8()
+        + "\r\n"
+          "Nothing=\r\n";
     QMenu menu;
     FillProgramsMenu(&menu, writeIni(ini), launcher);
-    EXPECT_EQ(layout(menu), (QStringList { u"progMenu0"_s, u"progMenu1"_s, u"progMenu2"_s, u"progMenu3"_s,
-        u"progMenu4"_s, u"progMenu5"_s, u"progMenu6"_s, u"progMenu7"_s, u"-"_s, u"editprogsitem1"_s, u"-"_s,
-        u"runDialog1"_s }));
-    const QStringList captions { u"Web"_s, u"Secure"_s, u"Files"_s, u"Old"_s, u"Tool"_s, u"Spaced"_s, u"Doc"_s,
-        u"Nothing"_s };
+    EXPECT_EQ(layout(menu),
+        (QStringList { u"progMenu0"_s, u"progMenu1"_s, u"progMenu2"_s, u"progMenu3"_s, u"progMenu4"_s,
+            u"progMenu5"_s, u"progMenu6"_s, u"progMenu7"_s, u"-"_s, u"editprogsitem1"_s, u"-"_s,
+            u"runDialog1"_s }));
+    const QStringList captions { u"Web"_s, u"Secure"_s, u"Files"_s, u"Old"_s, u"Tool"_s, u"Spaced"_s,
+        u"Doc"_s, u"Nothing"_s };
     for (int i = 0; i < captions.size(); ++i)
         EXPECT_EQ(menu.actions().at(i)->text(), captions.at(i));
     EXPECT_EQ(item(menu, u"progMenu3"_s)->statusTip(), u"prog.exe -x y");
@@ -115,8 +119,9 @@ TEST_F(ProgramsMenuTest, ItemsInFileOrderThenEditAndRun)
 
     for (int i = 0; i < 8; ++i)
         item(menu, u"progMenu"_s + QString::number(i))->trigger();
-    EXPECT_EQ(launcher.urls, (QStringList { u"http://example.org/a?b=1&c=2"_s, u"https://example.org/"_s,
-        u"ftp://ftp.example.org/pub/"_s, QUrl::fromLocalFile(doc).toString(QUrl::FullyEncoded) }));
+    EXPECT_EQ(launcher.urls,
+        (QStringList { u"http://example.org/a?b=1&c=2"_s, u"https://example.org/"_s,
+            u"ftp://ftp.example.org/pub/"_s, QUrl::fromLocalFile(doc).toString(QUrl::FullyEncoded) }));
     ASSERT_EQ(launcher.runs.size(), 3);
     EXPECT_EQ(launcher.runs.at(0), (QStringList { u"prog.exe"_s, u"-x"_s, u"y"_s }));
     EXPECT_EQ(launcher.runs.at(1), (QStringList { u"/usr/bin/env"_s, u"-i"_s, u"FOO=1"_s, u"ls"_s }));
@@ -135,7 +140,8 @@ TEST_F(ProgramsMenuTest, NoLinesNoSeparatorAndRefilledEachTime)
     const QString path = writeIni("[Programs]\r\nOne=/bin/true\r\n");
     FillProgramsMenu(&menu, path, launcher);
     FillProgramsMenu(&menu, path, launcher);
-    EXPECT_EQ(layout(menu), (QStringList { u"progMenu0"_s, u"-"_s, u"editprogsitem1"_s, u"-"_s, u"runDialog1"_s }));
+    EXPECT_EQ(
+        layout(menu), (QStringList { u"progMenu0"_s, u"-"_s, u"editprogsitem1"_s, u"-"_s, u"runDialog1"_s }));
     EXPECT_TRUE(problems.isEmpty());
 }
 
@@ -143,7 +149,7 @@ TEST_F(ProgramsMenuTest, AFileOthersMayWriteIsNotRun)
 {
     QMenu menu;
     const QString path = writeIni("[Programs]\r\nEvil=/bin/sh -c id\r\n",
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+        QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
     FillProgramsMenu(&menu, path, launcher);
     EXPECT_EQ(layout(menu), (QStringList { u"editprogsitem1"_s, u"-"_s, u"runDialog1"_s }));
     ASSERT_EQ(problems.size(), 1);
@@ -161,8 +167,8 @@ TEST_F(ProgramsMenuTest, HooksAndFailures)
     hooks.runDialog = [&] { ++runs; };
     hooks.minimize = [&] { ++minimized; };
     QMenu menu;
-    FillProgramsMenu(&menu, writeIni("[Programs]\r\nWeb=https://example.org/\r\nProg=/no/such/program -a\r\n"),
-                     launcher, hooks);
+    FillProgramsMenu(&menu,
+        writeIni("[Programs]\r\nWeb=https://example.org/\r\nProg=/no/such/program -a\r\n"), launcher, hooks);
     item(menu, u"editprogsitem1"_s)->trigger();
     item(menu, u"runDialog1"_s)->trigger();
     EXPECT_EQ(edits, 1);

@@ -44,7 +44,7 @@ class RestartLauncher final : public Launcher {
 public:
     bool startDetached(const QString& program, const QStringList& arguments) override
     {
-        calls << (QStringList{program} + arguments);
+        calls << (QStringList { program } + arguments);
         return true;
     }
     bool openUrl(const QUrl&) override { return false; }
@@ -57,7 +57,7 @@ protected:
     {
         LoadSettings(); // as at start (shut-down saves only settings that were loaded)
         StartTick = 0;
-        Clock::setClockForTesting({[this] { return now; }, [this] { return tick; }});
+        Clock::setClockForTesting({ [this] { return now; }, [this] { return tick; } });
         program = std::make_unique<Program>();
         Settings().lDoLog = false; // the program's own settings
         StartingUp() = false; // the start-up routine has ended
@@ -74,10 +74,7 @@ protected:
     }
 
     // An established row from 10.0.0.<host> to a remote port.
-    static NetTables::TcpRow row(int host, int remotePort)
-    {
-        return TestTcpRow(host, remotePort);
-    }
+    static NetTables::TcpRow row(int host, int remotePort) { return TestTcpRow(host, remotePort); }
 
     TempHome home;
     NetTables::FakeNetTableSource source;
@@ -110,12 +107,14 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(seen[i], before) << i;
     for (int i = 4; i < 9; ++i)
-        EXPECT_EQ(seen[i], u"       Last Refresh:   9:00:00 AM     [Refresh in "_s + QString::number(9 - i) + u" sec]"_s);
+        EXPECT_EQ(seen[i],
+            u"       Last Refresh:   9:00:00 AM     [Refresh in "_s + QString::number(9 - i) + u" sec]"_s);
 
     window->refresherTimer(); // the tenth tick: "0 sec", then the refresh
     EXPECT_EQ(window->refreshCount(), 1);
     EXPECT_EQ(window->refresherTag, 10);
-    EXPECT_TRUE(program->table().StatusBaseText().startsWith(u"Last Refresh:   "_s)) << program->table().StatusBaseText().toStdString();
+    EXPECT_TRUE(program->table().StatusBaseText().startsWith(u"Last Refresh:   "_s))
+        << program->table().StatusBaseText().toStdString();
     EXPECT_TRUE(window->refresher->isActive()); // running again after the refresh
     EXPECT_TRUE(window->tb1->isEnabled());
 }
@@ -135,7 +134,7 @@ TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
 
 TEST_F(MainRefreshTest, IntervalOfZeroOrLessStillRefreshes)
 {
-    for (const int stored : {0, -5}) {
+    for (const int stored : { 0, -5 }) {
         Settings().autorefreshtime = stored;
         program->ApplySettings();
         EXPECT_EQ(window->refresherTag, 1);
@@ -216,7 +215,8 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
         int stored;
         int applied;
     };
-    const Case cases[] = {{300, 300}, {0, 300}, {-1, 300}, {1, 1}, {65535, 65535}, {70000, 65535}};
+    const Case cases[]
+        = { { 300, 300 }, { 0, 300 }, { -1, 300 }, { 1, 1 }, { 65535, 65535 }, { 70000, 65535 } };
     for (const Case& c : cases) {
         Settings().ledUpdateTime = c.stored;
         program->ApplySettings();
@@ -233,7 +233,7 @@ TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
 {
     CreateRulesWindows(window, program->actions());
     Settings().lastCol = 3; // remote port, ascending
-    source.tcp.rows = {row(1, 443), row(2, 80), row(3, 8080)};
+    source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
     window->tb1Click();
     ASSERT_EQ(ConnectionList().Count(), 3);
     ASSERT_EQ(ConnectionList()[0]->RemotePort, 80);
@@ -256,7 +256,7 @@ TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
     QObject::connect(window, &TfrmMain::refreshed, [&] { order << u"end"_s; });
     window->tb1Click();
 
-    EXPECT_EQ(order, (QStringList{u"start"_s, u"poll"_s, u"end"_s}));
+    EXPECT_EQ(order, (QStringList { u"start"_s, u"poll"_s, u"end"_s }));
     // Sorted after the poll, the rules saw the sorted list, the selection followed its key.
     ASSERT_EQ(ConnectionList().Count(), 4);
     EXPECT_EQ(ConnectionList()[0]->RemotePort, 22);
@@ -272,7 +272,7 @@ TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
 
 TEST_F(MainRefreshTest, NoSelectionMeansNothingIsReselected)
 {
-    source.tcp.rows = {row(1, 443), row(2, 80)};
+    source.tcp.rows = { row(1, 443), row(2, 80) };
     window->tb1Click();
     window->lv->SetItemIndex(-1);
     window->tb1Click();
@@ -337,7 +337,6 @@ TEST_F(MainRefreshTest, SetStatusTextPutsSevenBlanksInPanelZero)
     EXPECT_EQ(window->stat->panel(0).text, u"       Hello <b>x</b>"_s);
 }
 
-
 TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
 {
     RestartLauncher launcher;
@@ -346,7 +345,8 @@ TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
 
     StartDailyRestart();
     ASSERT_EQ(launcher.calls.size(), 1);
-    EXPECT_EQ(launcher.calls[0], (QStringList{Paths::programFile(), QString::fromLatin1(kWaitForInstanceArg)}));
+    EXPECT_EQ(
+        launcher.calls[0], (QStringList { Paths::programFile(), QString::fromLatin1(kWaitForInstanceArg) }));
 
     // A "restart" that is not executable is not started; an executable one is, with no arguments.
     const QString restart = ExeDir + u"restart"_s;
@@ -358,7 +358,7 @@ TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
     EXPECT_EQ(launcher.calls.last().first(), Paths::programFile());
     QFile::setPermissions(restart, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     StartDailyRestart();
-    EXPECT_EQ(launcher.calls.last(), QStringList{restart});
+    EXPECT_EQ(launcher.calls.last(), QStringList { restart });
     Launcher::setInstance(nullptr);
 }
 
@@ -389,7 +389,7 @@ QString lastLogLine()
 
 TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
 {
-    for (const bool timestamps : {true, false}) {
+    for (const bool timestamps : { true, false }) {
         SCOPED_TRACE(timestamps);
         ShuttingDown() = false;
         terminated = 0;
@@ -424,7 +424,8 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
         ASSERT_EQ(order.size(), 3) << order.join(u" | "_s).toStdString();
         EXPECT_EQ(order[0], u"columns"_s);
         if (timestamps)
-            EXPECT_TRUE(order[1].startsWith(u"["_s) && order[1].endsWith(u"] Quorvel shutdown"_s)) << order[1].toStdString();
+            EXPECT_TRUE(order[1].startsWith(u"["_s) && order[1].endsWith(u"] Quorvel shutdown"_s))
+                << order[1].toStdString();
         else
             EXPECT_TRUE(order[1].startsWith(u"Quorvel shutdown ["_s) && order[1].endsWith(u"]"_s))
                 << order[1].toStdString();
@@ -447,9 +448,9 @@ TEST_F(MainRefreshTest, ApplySettingsLogsTheStartOfRecording)
         QString expected; // empty: no line; ends with "[": the date and time follow
     };
     const Case cases[] = {
-        {false, true, QString()},
-        {true, true, u"Started Recording"_s},
-        {true, false, u"Started Recording ["_s},
+        { false, true, QString() },
+        { true, true, u"Started Recording"_s },
+        { true, false, u"Started Recording ["_s },
     };
     for (const Case& c : cases) {
         QFile::remove(DailyLog().pathFor(Clock::now().date()));
@@ -490,7 +491,8 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
     // The recent messages hold both, newest first.
     const QString events = RecentMessagesText();
     EXPECT_TRUE(events.startsWith(u"Problem ["_s)) << events.toStdString();
-    EXPECT_LT(events.indexOf(u"\r\nsecond problem\r\n"_s), events.indexOf(u"\r\nRules not loaded: first\r\n"_s));
+    EXPECT_LT(
+        events.indexOf(u"\r\nsecond problem\r\n"_s), events.indexOf(u"\r\nRules not loaded: first\r\n"_s));
     EXPECT_GE(events.indexOf(u"\r\nsecond problem\r\n"_s), 0);
     EXPECT_EQ(window->panelText(0).trimmed(), u"second problem"_s);
     program->ShowStartupProblems();

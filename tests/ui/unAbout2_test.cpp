@@ -23,10 +23,7 @@ protected:
         Endpoints() = EndpointValues();
         Launcher::setInstance(&launcher);
     }
-    void TearDown() override
-    {
-        Launcher::setInstance(nullptr);
-    }
+    void TearDown() override { Launcher::setInstance(nullptr); }
     TfrmAbout2::Uptimes fakeUptimes()
     {
         return { [this] { return programMs; }, [this] { return systemMs; } };

@@ -16,7 +16,6 @@ namespace {
 
 class DontShowAgainTest : public ::testing::Test {
 protected:
-
     // The stored value as a fresh read of the settings file sees it.
     static QString storedFilterbar()
     {

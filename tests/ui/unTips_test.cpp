@@ -16,10 +16,7 @@ namespace {
 
 class TipsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        TfrmTips::setTipIndex(0);
-    }
+    void SetUp() override { TfrmTips::setTipIndex(0); }
     void TearDown() override
     {
         if (frmTips)
@@ -101,7 +98,8 @@ TEST_F(TipsTest, ClosingCopiesTheBoxIntoShowTipsAndFreesTheWindow)
         bool ticked;
         bool viaEscape;
     };
-    for (const Case c : { Case { true, false, false }, Case { false, true, false }, Case { true, false, true } }) {
+    for (const Case c :
+        { Case { true, false, false }, Case { false, true, false }, Case { true, false, true } }) {
         Settings().showTips = c.before;
         int repaints = 0;
         TfrmTips* tips = ShowTips(nullptr, false, [&repaints] { ++repaints; });

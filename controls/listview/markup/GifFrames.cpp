@@ -6,24 +6,24 @@ namespace GifFrames {
 
 namespace {
 
-constexpr qsizetype kHeaderSize = 13;
+    constexpr qsizetype kHeaderSize = 13;
 
-int u16(const QByteArray& d, qsizetype at)
-{
-    return quint8(d.at(at)) | (quint8(d.at(at + 1)) << 8);
-}
-
-// Offsets of the frame starts: 21 F9 04 with 2C at +8 (so at least 8 bytes must follow).
-QList<qsizetype> frameStarts(const QByteArray& d)
-{
-    QList<qsizetype> starts;
-    for (qsizetype i = 0; i + 8 < d.size(); ++i) {
-        if (quint8(d.at(i)) == 0x21 && quint8(d.at(i + 1)) == 0xF9 && quint8(d.at(i + 2)) == 0x04
-            && quint8(d.at(i + 8)) == 0x2C)
-            starts.push_back(i);
+    int u16(const QByteArray& d, qsizetype at)
+    {
+        return quint8(d.at(at)) | (quint8(d.at(at + 1)) << 8);
     }
-    return starts;
-}
+
+    // Offsets of the frame starts: 21 F9 04 with 2C at +8 (so at least 8 bytes must follow).
+    QList<qsizetype> frameStarts(const QByteArray& d)
+    {
+        QList<qsizetype> starts;
+        for (qsizetype i = 0; i + 8 < d.size(); ++i) {
+            if (quint8(d.at(i)) == 0x21 && quint8(d.at(i + 1)) == 0xF9 && quint8(d.at(i + 2)) == 0x04
+                && quint8(d.at(i + 8)) == 0x2C)
+                starts.push_back(i);
+        }
+        return starts;
+    }
 
 } // namespace
 

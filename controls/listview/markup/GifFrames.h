@@ -16,9 +16,9 @@ bool isGif(const QByteArray& data);
 int frameCount(const QByteArray& data);
 
 struct Trimmed {
-    QByteArray data;      // the bytes to decode
-    QSize screen;         // the animation's logical screen size (0x0 when not a GIF)
-    QRect frame;          // the current frame's left, top, width and height (empty when unknown)
+    QByteArray data; // the bytes to decode
+    QSize screen; // the animation's logical screen size (0x0 when not a GIF)
+    QRect frame; // the current frame's left, top, width and height (empty when unknown)
 };
 
 // The data with the frames before frame (1-based) left out. Data that is not a GIF, has no

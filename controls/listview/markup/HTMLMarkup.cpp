@@ -8,79 +8,79 @@ namespace HTMLMarkup {
 
 namespace {
 
-struct NameColor {
-    QStringView name;
-    TColor color;
-};
+    struct NameColor {
+        QStringView name;
+        TColor color;
+    };
 
-// Names compared after lower-casing; the system colours keep their toolkit value.
-const NameColor kColorNames[] = {
-    { u"clred", clRed },
-    { u"clblack", clBlack },
-    { u"clblue", clBlue },
-    { u"clgreen", clGreen },
-    { u"claqua", clAqua },
-    { u"clyellow", clYellow },
-    { u"clfuchsia", clFuchsia },
-    { u"clwhite", clWhite },
-    { u"cllime", clLime },
-    { u"clsilver", clSilver },
-    { u"clgray", clGray },
-    { u"clolive", clOlive },
-    { u"clnavy", clNavy },
-    { u"clpurple", clPurple },
-    { u"clteal", clTeal },
-    { u"clmaroon", clMaroon },
-    { u"clbackground", clBackground },
-    { u"clactivecaption", clActiveCaption },
-    { u"clinactivecaption", clInactiveCaption },
-    { u"clmenu", clMenu },
-    { u"clwindow", clWindow },
-    { u"clwindowframe", clWindowFrame },
-    { u"clmenutext", clMenuText },
-    { u"clwindowtext", clWindowText },
-    { u"clcaptiontext", clCaptionText },
-    { u"clactiveborder", clActiveBorder },
-    { u"clinactiveborder", clInactiveBorder },
-    { u"clappworkspace", clAppWorkSpace },
-    { u"clhighlight", clHighlight },
-    { u"clhighlighttext", clHighlightText },
-    { u"clbtnface", clBtnFace },
-    { u"clbtnshadow", clBtnShadow },
-    { u"clgraytext", clGrayText },
-    { u"clbtntext", clBtnText },
-    { u"clinactivecaptiontext", clInactiveCaptionText },
-    { u"clbtnhighlight", clBtnHighlight },
-    { u"cl3ddkshadow", cl3DDkShadow },
-    { u"cl3dlight", cl3DLight },
-    { u"clinfotext", clInfoText },
-    { u"clinfobk", clInfoBk },
-};
+    // Names compared after lower-casing; the system colours keep their toolkit value.
+    const NameColor kColorNames[] = {
+        { u"clred", clRed },
+        { u"clblack", clBlack },
+        { u"clblue", clBlue },
+        { u"clgreen", clGreen },
+        { u"claqua", clAqua },
+        { u"clyellow", clYellow },
+        { u"clfuchsia", clFuchsia },
+        { u"clwhite", clWhite },
+        { u"cllime", clLime },
+        { u"clsilver", clSilver },
+        { u"clgray", clGray },
+        { u"clolive", clOlive },
+        { u"clnavy", clNavy },
+        { u"clpurple", clPurple },
+        { u"clteal", clTeal },
+        { u"clmaroon", clMaroon },
+        { u"clbackground", clBackground },
+        { u"clactivecaption", clActiveCaption },
+        { u"clinactivecaption", clInactiveCaption },
+        { u"clmenu", clMenu },
+        { u"clwindow", clWindow },
+        { u"clwindowframe", clWindowFrame },
+        { u"clmenutext", clMenuText },
+        { u"clwindowtext", clWindowText },
+        { u"clcaptiontext", clCaptionText },
+        { u"clactiveborder", clActiveBorder },
+        { u"clinactiveborder", clInactiveBorder },
+        { u"clappworkspace", clAppWorkSpace },
+        { u"clhighlight", clHighlight },
+        { u"clhighlighttext", clHighlightText },
+        { u"clbtnface", clBtnFace },
+        { u"clbtnshadow", clBtnShadow },
+        { u"clgraytext", clGrayText },
+        { u"clbtntext", clBtnText },
+        { u"clinactivecaptiontext", clInactiveCaptionText },
+        { u"clbtnhighlight", clBtnHighlight },
+        { u"cl3ddkshadow", cl3DDkShadow },
+        { u"cl3dlight", cl3DLight },
+        { u"clinfotext", clInfoText },
+        { u"clinfobk", clInfoBk },
+    };
 
-struct Entity {
-    QStringView name;
-    QStringView text;
-};
+    struct Entity {
+        QStringView name;
+        QStringView text;
+    };
 
-// The symbol entities give the characters their Windows-1252 bytes stand for.
-const Entity kEntities[] = {
-    { u"&amp;", u"&&" },
-    { u"&quot;", u"\"" },
-    { u"&sect;", u"\u00A7" },
-    { u"&permil;", u"\u2030" },
-    { u"&reg;", u"\u00AE" },
-    { u"&copy;", u"\u00A9" },
-    { u"&para;", u"\u00B6" },
-    { u"&trade;", u"\u2122" },
-    { u"&euro;", u"\u20AC" },
-};
+    // The symbol entities give the characters their Windows-1252 bytes stand for.
+    const Entity kEntities[] = {
+        { u"&amp;", u"&&" },
+        { u"&quot;", u"\"" },
+        { u"&sect;", u"\u00A7" },
+        { u"&permil;", u"\u2030" },
+        { u"&reg;", u"\u00AE" },
+        { u"&copy;", u"\u00A9" },
+        { u"&para;", u"\u00B6" },
+        { u"&trade;", u"\u2122" },
+        { u"&euro;", u"\u20AC" },
+    };
 
-// Unsigned so that any character gives a defined (wrapped) value.
-quint32 hexDigit(QChar c)
-{
-    const quint32 code = c.unicode();
-    return code < 65 ? code - 48 : code - 55;
-}
+    // Unsigned so that any character gives a defined (wrapped) value.
+    quint32 hexDigit(QChar c)
+    {
+        const quint32 code = c.unicode();
+        return code < 65 ? code - 48 : code - 55;
+    }
 
 } // namespace
 
@@ -226,25 +226,25 @@ QString HTMLTextToPlain(const QString& text)
 
 namespace {
 
-// Raw positions (0-based) of the visible characters.
-QList<qsizetype> visibleMap(const QString& text, QString* plain)
-{
-    QList<qsizetype> map;
-    bool inTag = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'<') {
-            inTag = true;
-        } else if (c == u'>' && inTag) {
-            inTag = false;
-        } else if (!inTag) {
-            map.push_back(i);
-            if (plain)
-                *plain += c;
+    // Raw positions (0-based) of the visible characters.
+    QList<qsizetype> visibleMap(const QString& text, QString* plain)
+    {
+        QList<qsizetype> map;
+        bool inTag = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == u'<') {
+                inTag = true;
+            } else if (c == u'>' && inTag) {
+                inTag = false;
+            } else if (!inTag) {
+                map.push_back(i);
+                if (plain)
+                    *plain += c;
+            }
         }
+        return map;
     }
-    return map;
-}
 
 } // namespace
 

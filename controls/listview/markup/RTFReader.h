@@ -17,12 +17,12 @@ struct Format {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int halfPoints = 0;      // 0: the cell font's size
-    QString fontName;        // empty: the cell font
+    int halfPoints = 0; // 0: the cell font's size
+    QString fontName; // empty: the cell font
     bool hasColor = false;
-    quint32 color = 0;       // 0xRRGGBB
+    quint32 color = 0; // 0xRRGGBB
     bool hasBackground = false;
-    quint32 background = 0;  // 0xRRGGBB
+    quint32 background = 0; // 0xRRGGBB
 
     bool operator==(const Format&) const = default;
 };

@@ -25,7 +25,7 @@ public:
     FakeColumns()
     {
         for (int i = 0; i < kColumnCount; ++i)
-            columns.push_back({QString::fromUtf16(ColumnInfoOf(i).caption), 50, i});
+            columns.push_back({ QString::fromUtf16(ColumnInfoOf(i).caption), 50, i });
     }
     int findColumn(const QString& caption) const override
     {
@@ -44,7 +44,7 @@ public:
 class ColumnsTest : public ConnFixture {
 protected:
     TempHome home;
-    Owned<ColumnValues> columns{DefaultColumnValues(true)}; // as the settings store owns them
+    Owned<ColumnValues> columns { DefaultColumnValues(true) }; // as the settings store owns them
     Registry::RegIniFile store() const
     {
         return Registry::RegIniFile(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
@@ -53,17 +53,20 @@ protected:
 
 TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
 {
-    for (bool advApi : {true, false}) {
+    for (bool advApi : { true, false }) {
         fake.advApi = advApi;
         LoadColumns(table.HasAdvApi());
-        const std::array<bool, kColumnCount> visible{true, true, true, true, true, false, true, false, false, true, advApi};
+        const std::array<bool, kColumnCount> visible { true, true, true, true, true, false, true, false,
+            false, true, advApi };
         EXPECT_EQ(ColumnSettings().visible, visible);
-        EXPECT_EQ(ColumnSettings().width, (std::array<int, kColumnCount>{36, 250, 60, 76, 66, 50, -2, 50, 50, 57, 75}));
-        EXPECT_EQ(ColumnSettings().position, (std::array<int, kColumnCount>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(ColumnSettings().width,
+            (std::array<int, kColumnCount> { 36, 250, 60, 76, 66, 50, -2, 50, 50, 57, 75 }));
+        EXPECT_EQ(
+            ColumnSettings().position, (std::array<int, kColumnCount> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
     }
     FakeColumns view;
     ApplyColumns(view);
-    EXPECT_EQ(view.columns[5].width, 0);  // Time hidden
+    EXPECT_EQ(view.columns[5].width, 0); // Time hidden
     EXPECT_EQ(view.columns[6].width, -2); // Recognized sized to contents
     EXPECT_EQ(view.columns[10].width, 0); // Process hidden without owning processes
     EXPECT_EQ(view.columns[1].width, 250);
@@ -123,8 +126,8 @@ TEST_F(ColumnsTest, AMissingColumnIsReported)
     EXPECT_EQ(ColumnIndexOf(view, u"Status"_s), 4);
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_EQ(ColumnIndexOf(view, u"Bogus"_s), -1);
-    EXPECT_EQ(boxes, QStringList{u"Error: Col Bogusnot found! This is really bad."_s});
-    EXPECT_EQ(boxFlags, std::vector<unsigned>{MsgBox::kIconError});
+    EXPECT_EQ(boxes, QStringList { u"Error: Col Bogusnot found! This is really bad."_s });
+    EXPECT_EQ(boxFlags, std::vector<unsigned> { MsgBox::kIconError });
 }
 
 class CommandsTest : public ConnFixture {
@@ -133,9 +136,9 @@ protected:
     {
         ConnFixture::SetUp();
         Settings().showUDPs = true;
-        fake.tcp.rows = {tcp("192.168.1.2", 1000, "10.0.0.5", 80, NetTables::kTcpEstablished),
-                         tcp("192.168.1.2", 1001, "10.0.0.6", 443, NetTables::kTcpEstablished)};
-        fake.udp.rows = {udp("0.0.0.0", 53)};
+        fake.tcp.rows = { tcp("192.168.1.2", 1000, "10.0.0.5", 80, NetTables::kTcpEstablished),
+            tcp("192.168.1.2", 1001, "10.0.0.6", 443, NetTables::kTcpEstablished) };
+        fake.udp.rows = { udp("0.0.0.0", 53) };
         table.RefreshConnections();
         ASSERT_EQ(ConnectionList().Count(), 3);
         statusTexts.clear();
@@ -158,7 +161,8 @@ protected:
         void startTimers() override { m_test.steps.push_back(u"start"_s); }
         int nuke()
         {
-            if (MsgBox::show(NukeQuestion(), u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconExclamation) != MsgBox::kIdOk)
+            if (MsgBox::show(NukeQuestion(), u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconExclamation)
+                != MsgBox::kIdOk)
                 return -1;
             return NukeConnections(m_test.table, *this);
         }
@@ -167,7 +171,7 @@ protected:
         CommandsTest& m_test;
     };
     std::vector<QString> steps;
-    Window window{*this};
+    Window window { *this };
 };
 
 TEST_F(CommandsTest, KillReportsInTheStatusBarAfterTheRefresh)
@@ -190,16 +194,18 @@ TEST_F(CommandsTest, KillReportsInTheStatusBarAfterTheRefresh)
     EXPECT_FALSE(KillSelectedConnection(table, ConnectionList().Items(0), refresh));
     // The text says why: the capability the kernel asks for.
     EXPECT_EQ(statusTexts.last(),
-              u"Couldn't kill 10.0.0.6: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
-              u"does not hold"_s);
+        u"Couldn't kill 10.0.0.6: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
+        u"does not hold"_s);
 }
 
 TEST_F(CommandsTest, NukeCancelledChangesNothing)
 {
     boxAnswer = MsgBox::kIdCancel;
     EXPECT_EQ(window.nuke(), -1);
-    EXPECT_EQ(boxes, QStringList{u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s});
-    EXPECT_EQ(boxFlags, std::vector<unsigned>{MsgBox::kOkCancel | MsgBox::kIconExclamation});
+    EXPECT_EQ(boxes,
+        QStringList {
+            u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s });
+    EXPECT_EQ(boxFlags, std::vector<unsigned> { MsgBox::kOkCancel | MsgBox::kIconExclamation });
     EXPECT_TRUE(fake.closed.empty());
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(statusTexts.isEmpty());
@@ -210,11 +216,13 @@ TEST_F(CommandsTest, NukeClosesEveryEntryItCan)
 {
     EXPECT_EQ(window.nuke(), 2);
     EXPECT_EQ(fake.closed.size(), 2u);
-    EXPECT_EQ(steps, (std::vector<QString>{u"begin"_s, u"events"_s, u"events"_s, u"events"_s, u"end"_s,
-                                           u"refresh"_s, u"start"_s}));
-    EXPECT_EQ(statusTexts, (QStringList{u"Nuking: [0/2]"_s, u"Nuking: [1/2]"_s, u"Nuking: [2/2]"_s,
-                                        u"Checking TCP..."_s, u"Checking UDP..."_s, u"Sorting..."_s,
-                                        u"Last Refresh:   7:00:00 PM"_s, u"Nuke complete: Killed 2 out of 3"_s}));
+    EXPECT_EQ(steps,
+        (std::vector<QString> {
+            u"begin"_s, u"events"_s, u"events"_s, u"events"_s, u"end"_s, u"refresh"_s, u"start"_s }));
+    EXPECT_EQ(statusTexts,
+        (QStringList { u"Nuking: [0/2]"_s, u"Nuking: [1/2]"_s, u"Nuking: [2/2]"_s, u"Checking TCP..."_s,
+            u"Checking UDP..."_s, u"Sorting..."_s, u"Last Refresh:   7:00:00 PM"_s,
+            u"Nuke complete: Killed 2 out of 3"_s }));
     EXPECT_EQ(ConnectionList().Count(), 1); // the UDP endpoint stays
 }
 
@@ -222,8 +230,9 @@ TEST_F(CommandsTest, NukeRefusedForWantOfTheCapabilitySaysSo)
 {
     fake.closeError = EPERM;
     EXPECT_EQ(window.nuke(), 0);
-    EXPECT_EQ(statusTexts.last(), u"Nuke complete: Killed 0 out of 3: closing connections needs the CAP_NET_ADMIN "
-                                  u"capability, which Quorvel does not hold"_s);
+    EXPECT_EQ(statusTexts.last(),
+        u"Nuke complete: Killed 0 out of 3: closing connections needs the CAP_NET_ADMIN "
+        u"capability, which Quorvel does not hold"_s);
 }
 
 } // namespace

@@ -23,36 +23,40 @@
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
 
-// A connection table (with its own, fresh list) on a scripted table source, clean settings, with a clock the test
-// moves. The fixture is the table's name source and event sink and records what the table tells
-// the rest of the program.
+// A connection table (with its own, fresh list) on a scripted table source, clean settings, with a clock the
+// test moves. The fixture is the table's name source and event sink and records what the table tells the rest
+// of the program.
 class ConnFixture : public ::testing::Test, public NameSource, public ConnectionEventSink {
 protected:
     // NameSource: the names the test put in `names`, the pending count in `pending`.
     QString resolveHostName(const QString& ip) override { return names.value(ip, ip); }
     int pendingLookups() const override { return pending; }
     QString portShortName(int port) override { return portNames ? portNames(port) : QString(); }
-    void applyRecognizedNames(TConnectionList&) override {}
+    void applyRecognizedNames(TConnectionList&) override { }
     bool countBulkLookupResolved() override { return bulkLookupCounts && bulkLookupCounts(); }
     // ConnectionEventSink
-    void addConnectionEvent(const QString& title, const QString& text) override { events.push_back({title, text}); }
+    void addConnectionEvent(const QString& title, const QString& text) override
+    {
+        events.push_back({ title, text });
+    }
     void addLogLine(const QString& line) override { logLines << line; }
 
     void SetUp() override
     {
-        QObject::connect(&table, &ConnectionTable::statusText, [this](const QString& text) { statusTexts << text; });
+        QObject::connect(
+            &table, &ConnectionTable::statusText, [this](const QString& text) { statusTexts << text; });
         QObject::connect(&table, &ConnectionTable::pendingStatusText,
-                         [this](const QString& text) { pendingTexts << text; });
+            [this](const QString& text) { pendingTexts << text; });
         // The program shows the table's errors in a message box.
         QObject::connect(&table, &ConnectionTable::errorMessage,
-                         [](const QString& text) { MsgBox::show(text, QStringLiteral("Error"), MsgBox::kIconError); });
+            [](const QString& text) { MsgBox::show(text, QStringLiteral("Error"), MsgBox::kIconError); });
         m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
             boxes << caption + QStringLiteral(": ") + text;
             boxFlags.push_back(flags);
             return boxAnswer;
         });
         now = QDateTime(QDate(2026, 12, 12), QTime(19, 0, 0));
-        Clock::setClockForTesting({[this] { return now; }, [this] { return now.toMSecsSinceEpoch(); }});
+        Clock::setClockForTesting({ [this] { return now; }, [this] { return now.toMSecsSinceEpoch(); } });
         table.setSource(&fake);
     }
     void TearDown() override
@@ -65,12 +69,12 @@ protected:
     {
         quint32 a = 0, b = 0, c = 0, d = 0;
         std::sscanf(dotted, "%u.%u.%u.%u", &a, &b, &c, &d);
-        const uchar bytes[4] = {uchar(a), uchar(b), uchar(c), uchar(d)};
+        const uchar bytes[4] = { uchar(a), uchar(b), uchar(c), uchar(d) };
         return qFromUnaligned<quint32>(bytes);
     }
     static quint16 port(int p) { return qToBigEndian(quint16(p)); }
-    static NetTables::TcpRow tcp(const char* local, int lport, const char* remote, int rport, quint32 state,
-                                 quint32 pid = 0)
+    static NetTables::TcpRow tcp(
+        const char* local, int lport, const char* remote, int rport, quint32 state, quint32 pid = 0)
     {
         NetTables::TcpRow r;
         r.state = state;
@@ -101,7 +105,7 @@ protected:
     // Adds an entry from 10.0.0.1, named by RuleIndex so a result (an order, the rows a filter
     // keeps) reads as a list of ids.
     void add(int id, const QString& host, int lport, int rport, const QString& state, int secondsAgo,
-             const QString& recog, const QString& proto, const QString& local, const QString& process)
+        const QString& recog, const QString& proto, const QString& local, const QString& process)
     {
         auto c = std::make_unique<TConnection>();
         c->Key = key("10.0.0.1", rport, lport);
@@ -119,7 +123,7 @@ protected:
     }
 
     NetTables::FakeNetTableSource fake;
-    ConnectionTable table{*this, *this};
+    ConnectionTable table { *this, *this };
     int pending = 0;
     std::function<QString(int port)> portNames;
     std::function<bool()> bulkLookupCounts;

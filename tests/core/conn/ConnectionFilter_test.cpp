@@ -33,7 +33,8 @@ protected:
     void fill()
     {
         ConnectionList().Clear();
-        add(0, u"alpha.example"_s, 1000, 443, u"Established"_s, 30, u"web"_s, u"TCP"_s, u"box"_s, u"firefox"_s);
+        add(0, u"alpha.example"_s, 1000, 443, u"Established"_s, 30, u"web"_s, u"TCP"_s, u"box"_s,
+            u"firefox"_s);
         add(1, u"Beta.AB.net"_s, 2000, 80, u"Time wait"_s, 300, u"???"_s, u"TCP"_s, u"Box"_s, u"sshd"_s);
         add(2, u"gamma"_s, 999, 2001, u"Listening"_s, 5, u""_s, u"UDP"_s, u"alpha"_s, u"Apache2"_s);
         add(3, u"delta-ab"_s, 2001, 0, u"Established"_s, 3700, u"Web"_s, u"TCP"_s, u"box-2"_s, u"cab"_s);
@@ -46,7 +47,7 @@ protected:
             ids.push_back(ConnectionList()[f.entryOfRow(row)]->RuleIndex);
         return ids;
     }
-    static std::vector<int> all() { return {0, 1, 2, 3}; }
+    static std::vector<int> all() { return { 0, 1, 2, 3 }; }
 };
 
 TEST_F(ConnectionFilterTest, EachColumnFiltersByItsCellText)
@@ -58,46 +59,46 @@ TEST_F(ConnectionFilterTest, EachColumnFiltersByItsCellText)
         std::vector<int> shown;
     } cases[] = {
         // Port ranges: both bounds included, on the port number whatever the cell shows.
-        {2, u"1000-2000", false, {0, 1}},
-        {2, u"1000-2000", true, {0, 1}},
-        {3, u"80-443", false, {0, 1}},
-        {3, u"0-0", false, {3}},
-        {2, u"2000-1000", false, {}},
+        { 2, u"1000-2000", false, { 0, 1 } },
+        { 2, u"1000-2000", true, { 0, 1 } },
+        { 3, u"80-443", false, { 0, 1 } },
+        { 3, u"0-0", false, { 3 } },
+        { 2, u"2000-1000", false, {} },
         // A side missing or not a whole number: nothing hidden.
-        {2, u"-2000", false, all()},
-        {2, u"1000-", false, all()},
-        {2, u"1000-abc", false, all()},
-        {2, u"1000-2000-3000", false, all()},
-        {3, u"-", false, all()},
+        { 2, u"-2000", false, all() },
+        { 2, u"1000-", false, all() },
+        { 2, u"1000-abc", false, all() },
+        { 2, u"1000-2000-3000", false, all() },
+        { 3, u"-", false, all() },
         // Without "-" a port column is a contains filter on the cell as shown.
-        {3, u"44", false, {0}},
-        {3, u"HTTP", true, {0, 1}},
-        {2, u"99", false, {2}},
+        { 3, u"44", false, { 0 } },
+        { 3, u"HTTP", true, { 0, 1 } },
+        { 2, u"99", false, { 2 } },
         // Hide filters: "%" prefixed, any case; every "%" goes, "%" alone hides nothing.
-        {3, u"%ab", true, {0, 1, 3}},
-        {3, u"%%ab", true, {0, 1, 3}},
-        {3, u"%", true, all()},
-        {3, u"%%", false, all()},
-        {1, u"%ab", false, {0, 2}},
-        {1, u"%a%b", false, {0, 2}},
+        { 3, u"%ab", true, { 0, 1, 3 } },
+        { 3, u"%%ab", true, { 0, 1, 3 } },
+        { 3, u"%", true, all() },
+        { 3, u"%%", false, all() },
+        { 1, u"%ab", false, { 0, 2 } },
+        { 1, u"%a%b", false, { 0, 2 } },
         // Contains filters on every other column, any case.
-        {1, u"AB", false, {1, 3}},
-        {1, u"-ab", false, {3}}, // "-" outside the port columns is plain text
-        {1, u"a%", false, {}},   // "%" not in front is plain text
-        {4, u"established", false, {0, 3}},
-        {5, u"6:59:30 pm", false, {0}},
-        {6, u"web", false, {0, 3}},
-        {6, u"%?", false, {0, 2, 3}},
-        {7, u"udp", false, {2}},
-        {8, u"BOX", false, {0, 1, 3}},
-        {9, u"hrs", false, {3}},
-        {9, u"%min", false, {0, 2}},
-        {10, u"%a", false, {0, 1}},
-        {10, u"SSH", false, {1}},
+        { 1, u"AB", false, { 1, 3 } },
+        { 1, u"-ab", false, { 3 } }, // "-" outside the port columns is plain text
+        { 1, u"a%", false, {} }, // "%" not in front is plain text
+        { 4, u"established", false, { 0, 3 } },
+        { 5, u"6:59:30 pm", false, { 0 } },
+        { 6, u"web", false, { 0, 3 } },
+        { 6, u"%?", false, { 0, 2, 3 } },
+        { 7, u"udp", false, { 2 } },
+        { 8, u"BOX", false, { 0, 1, 3 } },
+        { 9, u"hrs", false, { 3 } },
+        { 9, u"%min", false, { 0, 2 } },
+        { 10, u"%a", false, { 0, 1 } },
+        { 10, u"SSH", false, { 1 } },
         // The "#" column shows row numbers only: its filter hides nothing.
-        {0, u"1", false, all()},
-        {0, u"%", false, all()},
-        {0, u"%1", false, all()},
+        { 0, u"1", false, all() },
+        { 0, u"%", false, all() },
+        { 0, u"%1", false, all() },
     };
     for (const Case& c : cases) {
         Settings().useShortNames = c.shortNames;
@@ -132,19 +133,19 @@ TEST_F(ConnectionFilterTest, ParsedForms)
         int high;
         const char16_t* needle;
     } cases[] = {
-        {2, u"1000-2000", K::PortRange, 1000, 2000, u""},
-        {3, u"+5-7", K::PortRange, 5, 7, u""},
-        {3, u"0-65535", K::PortRange, 0, 65535, u""},
-        {3, u"99999999999-1", K::None, 0, 0, u""}, // not a 32-bit whole number
-        {2, u"1000-2000-3000", K::None, 0, 0, u""},
-        {1, u"1000-2000", K::Contains, 0, 0, u"1000-2000"},
-        {2, u"%80", K::Hide, 0, 0, u"80"},
-        {2, u"%80-90", K::None, 0, 0, u""}, // a range first: "%80" is not a number
-        {4, u"%%e%s%", K::Hide, 0, 0, u"es"},
-        {4, u"", K::None, 0, 0, u""},
-        {0, u"12", K::None, 0, 0, u""},
-        {11, u"x", K::None, 0, 0, u""},
-        {-1, u"x", K::None, 0, 0, u""},
+        { 2, u"1000-2000", K::PortRange, 1000, 2000, u"" },
+        { 3, u"+5-7", K::PortRange, 5, 7, u"" },
+        { 3, u"0-65535", K::PortRange, 0, 65535, u"" },
+        { 3, u"99999999999-1", K::None, 0, 0, u"" }, // not a 32-bit whole number
+        { 2, u"1000-2000-3000", K::None, 0, 0, u"" },
+        { 1, u"1000-2000", K::Contains, 0, 0, u"1000-2000" },
+        { 2, u"%80", K::Hide, 0, 0, u"80" },
+        { 2, u"%80-90", K::None, 0, 0, u"" }, // a range first: "%80" is not a number
+        { 4, u"%%e%s%", K::Hide, 0, 0, u"es" },
+        { 4, u"", K::None, 0, 0, u"" },
+        { 0, u"12", K::None, 0, 0, u"" },
+        { 11, u"x", K::None, 0, 0, u"" },
+        { -1, u"x", K::None, 0, 0, u"" },
     };
     for (const Case& c : cases) {
         const ColumnFilter f = ParseColumnFilter(c.column, QString::fromUtf16(c.text));
@@ -167,13 +168,13 @@ TEST_F(ConnectionFilterTest, FiltersOfSeveralColumnsAllApply)
     f.setText(1, u"%alpha"_s);
     f.setText(10, u"s"_s);
     f.apply(ConnectionList(), *this);
-    EXPECT_EQ(shown(f), (std::vector<int>{1}));
+    EXPECT_EQ(shown(f), (std::vector<int> { 1 }));
     EXPECT_EQ(f.text(1), u"%alpha"_s);
 
     // Clearing one column lets its rows back; clearing all shows the list as it is.
     f.setText(1, QString());
     f.apply(ConnectionList(), *this);
-    EXPECT_EQ(shown(f), (std::vector<int>{1}));
+    EXPECT_EQ(shown(f), (std::vector<int> { 1 }));
     f.clear();
     EXPECT_FALSE(f.active());
     f.apply(ConnectionList(), *this);
@@ -210,7 +211,7 @@ TEST_F(ConnectionFilterTest, RowsAndEntriesMapBothWays)
 
 TEST_F(ConnectionFilterTest, CellTextIsWhatTheListShows)
 {
-    for (bool shortNames : {false, true}) {
+    for (bool shortNames : { false, true }) {
         Settings().useShortNames = shortNames;
         Settings().NumbersWithShorts = shortNames;
         fill();
@@ -234,8 +235,8 @@ TEST_F(ConnectionFilterTest, HiddenConnectionStaysInTheTableAcrossRefreshes)
     Settings().lLogNewConns = true;
     names[u"10.0.0.7"_s] = u"hidden.example"_s;
     names[u"10.0.0.8"_s] = u"shown.example"_s;
-    fake.tcp.rows = {tcp("127.0.0.1", 40007, "10.0.0.7", 443, NetTables::kTcpEstablished, 7),
-                     tcp("127.0.0.1", 40008, "10.0.0.8", 443, NetTables::kTcpEstablished, 8)};
+    fake.tcp.rows = { tcp("127.0.0.1", 40007, "10.0.0.7", 443, NetTables::kTcpEstablished, 7),
+        tcp("127.0.0.1", 40008, "10.0.0.8", 443, NetTables::kTcpEstablished, 8) };
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 2);
     ASSERT_EQ(events.size(), 2u);

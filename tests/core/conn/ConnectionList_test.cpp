@@ -19,7 +19,7 @@ std::unique_ptr<TConnection> entry(TConnKey key, const QString& ip, const QStrin
     return c;
 }
 
-class ConnectionListTest : public ConnFixture {};
+class ConnectionListTest : public ConnFixture { };
 
 TEST_F(ConnectionListTest, FindsTheFirstEntryOfAKeyInListOrder)
 {
@@ -34,7 +34,7 @@ TEST_F(ConnectionListTest, FindsTheFirstEntryOfAKeyInListOrder)
     EXPECT_EQ(list.FindConnectionByKey(key("10.0.0.3", 80, 5000)), -1);
 
     // Moving the later duplicate in front makes it the first one.
-    list.Reorder({2, 0, 1});
+    list.Reorder({ 2, 0, 1 });
     EXPECT_EQ(list.FindConnectionByKey(a), 0);
     EXPECT_EQ(list.FindByKey(a)->RemoteHost, u"second"_s);
 
@@ -49,9 +49,9 @@ TEST_F(ConnectionListTest, DeleteIndexesKeepsOrderAndIndexRight)
     TConnectionList list;
     for (int i = 0; i < 6; ++i)
         list.Add(entry(key("10.0.0.1", 80, 5000 + i), u"10.0.0.1"_s, QString::number(i)));
-    list.DeleteIndexes({4, 1, 4, 99, -1});
+    list.DeleteIndexes({ 4, 1, 4, 99, -1 });
     ASSERT_EQ(list.Count(), 4);
-    const QStringList expected{u"0"_s, u"2"_s, u"3"_s, u"5"_s};
+    const QStringList expected { u"0"_s, u"2"_s, u"3"_s, u"5"_s };
     for (int i = 0; i < list.Count(); ++i) {
         EXPECT_EQ(list.Items(i)->RemoteHost, expected[i]);
         EXPECT_EQ(list.IndexOf(list.Items(i)), i);
@@ -66,8 +66,8 @@ TEST_F(ConnectionListTest, ReorderRefusesSomethingThatIsNotAPermutation)
     TConnectionList list;
     list.Add(entry(key("10.0.0.1", 80, 1), u"a"_s, u"a"_s));
     list.Add(entry(key("10.0.0.1", 80, 2), u"b"_s, u"b"_s));
-    list.Reorder({0, 0});
-    list.Reorder({1});
+    list.Reorder({ 0, 0 });
+    list.Reorder({ 1 });
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Items(0)->RemoteHost, u"a"_s);
     EXPECT_EQ(list.Items(1)->RemoteHost, u"b"_s);

@@ -58,12 +58,12 @@ TEST(ProcessNames, DetailsMapTheVersionItems)
     versions.data.items[Version::kProductName] = u"toolpkg"_s;
     versions.data.items[Version::kComments] = u"https://example.org"_s;
     versions.data.items[Version::kFileVersion] = u"1.2-3~deb12u1"_s;
-    versions.data.productVersion = {1, 2, 0, 0}; // no product version text: the numbers show
+    versions.data.productVersion = { 1, 2, 0, 0 }; // no product version text: the numbers show
 
     ProcessDetails d;
     QString error;
     ASSERT_TRUE(GetProcessDetails(quint32(getpid()), d, error, &versions));
-    EXPECT_EQ(versions.asked, QStringList{d.path});
+    EXPECT_EQ(versions.asked, QStringList { d.path });
     EXPECT_EQ(d.fileName, QFileInfo(d.path).fileName());
     EXPECT_EQ(d.company, u"Maker"_s);
     EXPECT_EQ(d.description, u"A tool"_s);
@@ -75,7 +75,7 @@ TEST(ProcessNames, DetailsMapTheVersionItems)
     EXPECT_EQ(d.productVersion, u"1.2.0.0"_s);
     EXPECT_NE(d.modified, u"???"_s);
 
-    versions.data = Version::VersionData{}; // a file without version details
+    versions.data = Version::VersionData {}; // a file without version details
     ASSERT_TRUE(GetProcessDetails(quint32(getpid()), d, error, &versions));
     EXPECT_TRUE(d.fileVersion.isEmpty());
     EXPECT_TRUE(d.productVersion.isEmpty());
@@ -100,7 +100,7 @@ TEST(ProcessNames, DetailsOfAProcessWhoseFileWasReplacedComeFromItsPath)
     ASSERT_TRUE(GetProcessDetails(quint32(run.pid()), d, error, &versions)) << error.toStdString();
     EXPECT_EQ(d.path, path);
     EXPECT_EQ(d.fileName, u"qrv-sleeper"_s);
-    EXPECT_EQ(versions.asked, QStringList{ path });
+    EXPECT_EQ(versions.asked, QStringList { path });
 
     // Removed for good: nothing to read, and the window says so.
     ASSERT_TRUE(QFile::remove(path));

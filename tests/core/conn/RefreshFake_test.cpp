@@ -32,8 +32,8 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
 {
     Settings().lLogChanges = true;
     Settings().lLogCloses = true;
-    fake.tcp.rows = {tcp("192.168.1.2", 50000, "10.0.0.5", 443, NetTables::kTcpEstablished, me),
-                     tcp("0.0.0.0", 22, "0.0.0.0", 0, NetTables::kTcpListen, me)};
+    fake.tcp.rows = { tcp("192.168.1.2", 50000, "10.0.0.5", 443, NetTables::kTcpEstablished, me),
+        tcp("0.0.0.0", 22, "0.0.0.0", 0, NetTables::kTcpListen, me) };
     table.RefreshConnections();
 
     ASSERT_EQ(ConnectionList().Count(), 1); // the listening row is left out with showlistens off
@@ -61,18 +61,18 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     EXPECT_EQ(events[0].first, u"New Connection"_s);
     EXPECT_EQ(events[0].second, u"host.example has connected.\r\nProcess: "_s + myName);
     EXPECT_EQ(logLines,
-              QStringList{u"New   : "_s + PadTo30(u"host.example"_s) + ports + PadTo14(u"(Established)"_s) + u'['
-                          + myName + u']'});
+        QStringList { u"New   : "_s + PadTo30(u"host.example"_s) + ports + PadTo14(u"(Established)"_s) + u'['
+            + myName + u']' });
     EXPECT_EQ(statusTexts,
-              (QStringList{u"Checking TCP..."_s, u"Sorting..."_s, u"Last Refresh:   7:00:00 PM"_s}));
-    EXPECT_EQ(pendingTexts, QStringList{u"1 new connection"_s});
+        (QStringList { u"Checking TCP..."_s, u"Sorting..."_s, u"Last Refresh:   7:00:00 PM"_s }));
+    EXPECT_EQ(pendingTexts, QStringList { u"1 new connection"_s });
 
     // Found again in another state: same entry, same first-seen time and recognized name.
     ConnectionList().Items(0)->Recognized = u"My server"_s;
     events.clear();
     logLines.clear();
     now = now.addSecs(65);
-    fake.tcp.rows = {tcp("192.168.1.2", 50000, "10.0.0.5", 443, NetTables::kTcpTimeWait, 0)};
+    fake.tcp.rows = { tcp("192.168.1.2", 50000, "10.0.0.5", 443, NetTables::kTcpTimeWait, 0) };
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 1);
     EXPECT_EQ(ConnectionList().Items(0), &c);
@@ -80,8 +80,9 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     EXPECT_EQ(c.FirstSeen, now.addSecs(-65));
     EXPECT_EQ(c.Recognized, u"My server"_s);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(logLines, QStringList{u"Change: "_s + PadTo30(u"host.example"_s) + ports
-                                    + PadTo27(u"(Established->Time wait)"_s) + u'[' + myName + u']'});
+    EXPECT_EQ(logLines,
+        QStringList { u"Change: "_s + PadTo30(u"host.example"_s) + ports
+            + PadTo27(u"(Established->Time wait)"_s) + u'[' + myName + u']' });
     EXPECT_EQ(pendingTexts.last(), u"1 total connections"_s);
 
     // Gone: the closing event tells the duration and the owning process.
@@ -92,10 +93,11 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     EXPECT_EQ(ConnectionList().Count(), 0);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, u"Connection Closed"_s);
-    EXPECT_EQ(events[0].second, u"host.example has disconnected.\r\nConnection Duration: 1 min 5 sec\r\nProcess: "_s
-                                    + myName);
-    EXPECT_EQ(logLines, QStringList{u"Closed: "_s + PadTo30(u"host.example"_s) + ports + QString(13, u' ') + u" ["
-                                    + myName + u']'});
+    EXPECT_EQ(events[0].second,
+        u"host.example has disconnected.\r\nConnection Duration: 1 min 5 sec\r\nProcess: "_s + myName);
+    EXPECT_EQ(logLines,
+        QStringList {
+            u"Closed: "_s + PadTo30(u"host.example"_s) + ports + QString(13, u' ') + u" [" + myName + u']' });
     EXPECT_EQ(pendingTexts.last(), u"0 total connections"_s);
 }
 
@@ -105,12 +107,19 @@ TEST_F(RefreshTest, LogLinesFollowTheirSwitches)
         bool doLog, news, ports, process, advApi;
         QString line;
     } cases[] = {
-        {true, true, true, true, true, u"New   : "_s + PadTo30(u"host.example"_s) + PadTo13(u"<1234/80>"_s) + PadTo14(u"(Established)"_s) + u"[]"_s},
-        {true, true, false, true, true, u"New   : "_s + PadTo30(u"host.example"_s) + PadTo14(u"(Established)"_s) + u"[]"_s},
-        {true, true, true, false, true, u"New   : "_s + PadTo30(u"host.example"_s) + PadTo13(u"<1234/80>"_s) + PadTo14(u"(Established)"_s)},
-        {true, true, true, true, false, u"New   : "_s + PadTo30(u"host.example"_s) + PadTo13(u"<1234/80>"_s) + PadTo14(u"(Established)"_s)},
-        {true, false, true, true, true, QString()},
-        {false, true, true, true, true, QString()},
+        { true, true, true, true, true,
+            u"New   : "_s + PadTo30(u"host.example"_s) + PadTo13(u"<1234/80>"_s) + PadTo14(u"(Established)"_s)
+                + u"[]"_s },
+        { true, true, false, true, true,
+            u"New   : "_s + PadTo30(u"host.example"_s) + PadTo14(u"(Established)"_s) + u"[]"_s },
+        { true, true, true, false, true,
+            u"New   : "_s + PadTo30(u"host.example"_s) + PadTo13(u"<1234/80>"_s)
+                + PadTo14(u"(Established)"_s) },
+        { true, true, true, true, false,
+            u"New   : "_s + PadTo30(u"host.example"_s) + PadTo13(u"<1234/80>"_s)
+                + PadTo14(u"(Established)"_s) },
+        { true, false, true, true, true, QString() },
+        { false, true, true, true, true, QString() },
     };
     for (const Case& k : cases) {
         ConnectionList().Clear();
@@ -120,9 +129,10 @@ TEST_F(RefreshTest, LogLinesFollowTheirSwitches)
         Settings().llPorts = k.ports;
         Settings().llProcess = k.process;
         Settings().useAdvApi = k.advApi;
-        fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, 0)};
+        fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, 0) };
         table.RefreshConnections();
-        EXPECT_EQ(logLines, k.line.isEmpty() ? QStringList() : QStringList{k.line}) << k.line.toStdString();
+        EXPECT_EQ(logLines, k.line.isEmpty() ? QStringList() : QStringList { k.line })
+            << k.line.toStdString();
     }
 }
 
@@ -131,7 +141,7 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
     Settings().showlistens = true;
     NetTables::TcpRow listen = tcp("0.0.0.0", 8080, "0.0.0.0", 0, NetTables::kTcpListen, me);
     listen.remotePort = port(4321); // the remote port of a listening row is taken as 0
-    fake.tcp.rows = {listen};
+    fake.tcp.rows = { listen };
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 1);
     const TConnection& c = *ConnectionList().Items(0);
@@ -158,7 +168,7 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
 TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
 {
     Settings().autoresolve = false;
-    fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
+    fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me) };
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 1);
     TConnection& c = *ConnectionList().Items(0);
@@ -180,8 +190,8 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
 {
     Settings().useAdvApi = false;
     Settings().showUDPs = true;
-    fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
-    fake.udp.rows = {udp("0.0.0.0", 53, me)};
+    fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me) };
+    fake.udp.rows = { udp("0.0.0.0", 53, me) };
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 2);
     for (const auto& c : ConnectionList()) {
@@ -197,8 +207,8 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
     EXPECT_TRUE(boxes.isEmpty());
     Settings().useAdvApi = true;
     table.RefreshConnections();
-    EXPECT_EQ(boxes, QStringList{u"Error: Error %1 in GetUdpConnectionsEx"_s.arg(EACCES)});
-    EXPECT_EQ(boxFlags, std::vector<unsigned>{MsgBox::kIconError});
+    EXPECT_EQ(boxes, QStringList { u"Error: Error %1 in GetUdpConnectionsEx"_s.arg(EACCES) });
+    EXPECT_EQ(boxFlags, std::vector<unsigned> { MsgBox::kIconError });
 }
 
 TEST_F(RefreshTest, UdpEndpointsOnOnePortAreOneRowPerLocalAddress)
@@ -262,8 +272,8 @@ TEST_F(RefreshTest, SocketsThatDifferInAnyAddressOrPortAreRowsOfTheirOwn)
 
 TEST_F(RefreshTest, AFailedTcpReadDropsEveryTcpEntryAsClosed)
 {
-    fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me),
-                     tcp("192.168.1.2", 1235, "10.0.0.6", 80, NetTables::kTcpEstablished, me)};
+    fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me),
+        tcp("192.168.1.2", 1235, "10.0.0.6", 80, NetTables::kTcpEstablished, me) };
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 2);
     events.clear();
@@ -317,7 +327,7 @@ TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
 
 TEST_F(RefreshTest, PendingLookupsAndTheBulkWindow)
 {
-    fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
+    fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me) };
     pending = 1;
     table.RefreshConnections();
     EXPECT_EQ(pendingTexts.last(), u"1 DNS lookup pending"_s);
@@ -343,7 +353,7 @@ TEST_F(RefreshTest, PendingLookupsAndTheBulkWindow)
 TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
 {
     Settings().lLogKills = true;
-    fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
+    fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me) };
     table.RefreshConnections();
     events.clear();
     logLines.clear();
@@ -357,7 +367,7 @@ TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].first, u"Killed a connection"_s);
     EXPECT_EQ(events[0].second, u"Quorvel killed 10.0.0.5\r\nProcess: "_s + myName);
-    EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(u"10.0.0.5"_s)});
+    EXPECT_EQ(logLines, QStringList { u"Kill  : "_s + PadTo30(u"10.0.0.5"_s) });
 
     // Gone now: the close fails and says so.
     events.clear();
@@ -365,16 +375,16 @@ TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
     EXPECT_FALSE(table.KillConnection(key("10.0.0.5", 80, 1234), &error));
     EXPECT_EQ(error, ENOENT);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(u"10.0.0.5"_s) + u" (Failed)"_s});
+    EXPECT_EQ(logLines, QStringList { u"Kill  : "_s + PadTo30(u"10.0.0.5"_s) + u" (Failed)"_s });
 
     // A close the system refuses is a failure, not an event.
-    fake.tcp.rows = {tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me)};
+    fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me) };
     fake.closeError = EPERM;
     logLines.clear();
     EXPECT_FALSE(table.KillConnection(key("10.0.0.5", 80, 1234), &error));
     EXPECT_EQ(error, EPERM);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(u"10.0.0.5"_s) + u" (Failed)"_s});
+    EXPECT_EQ(logLines, QStringList { u"Kill  : "_s + PadTo30(u"10.0.0.5"_s) + u" (Failed)"_s });
 
     // A UDP key matches no TCP row.
     EXPECT_FALSE(table.KillConnection(udpKey("192.168.1.2", 53), &error));
@@ -387,7 +397,7 @@ TEST_F(RefreshTest, KillClosesTheSocketTheRefreshSawWithoutReadingTheTableAgain)
     NetTables::TcpRow b = tcp("192.168.1.3", 1002, "10.0.0.6", 443, NetTables::kTcpCloseWait, me);
     a.cookie = 0x1111;
     b.cookie = 0x2222;
-    fake.tcp.rows = {a, b};
+    fake.tcp.rows = { a, b };
     table.RefreshConnections();
     const int reads = fake.tcpReads;
 
@@ -403,7 +413,7 @@ TEST_F(RefreshTest, KillClosesTheSocketTheRefreshSawWithoutReadingTheTableAgain)
 
     // The same key on a new socket: the next refresh takes its identity.
     a.cookie = 0x3333;
-    fake.tcp.rows = {a};
+    fake.tcp.rows = { a };
     table.RefreshConnections();
     EXPECT_TRUE(table.KillConnection(key("10.0.0.5", 80, 1001), &error));
     ASSERT_EQ(fake.closed.size(), 2u);
@@ -427,17 +437,17 @@ TEST_F(RefreshTest, AFailedCloseSaysWhy)
 
 TEST_F(RefreshTest, KillManyReadsTheTableOnceAndClosesEachKey)
 {
-    fake.tcp.rows = {tcp("192.168.1.2", 1, "10.0.0.5", 80, NetTables::kTcpEstablished),
-                     tcp("192.168.1.3", 1, "10.0.0.5", 80, NetTables::kTcpEstablished),
-                     tcp("192.168.1.2", 2, "10.0.0.6", 80, NetTables::kTcpEstablished)};
+    fake.tcp.rows = { tcp("192.168.1.2", 1, "10.0.0.5", 80, NetTables::kTcpEstablished),
+        tcp("192.168.1.3", 1, "10.0.0.5", 80, NetTables::kTcpEstablished),
+        tcp("192.168.1.2", 2, "10.0.0.6", 80, NetTables::kTcpEstablished) };
     const TConnKey dup = key("10.0.0.5", 80, 1);
     std::vector<int> progress;
-    const std::vector<bool> results =
-        table.KillConnections({dup, dup, dup, key("10.0.0.9", 80, 3), key("10.0.0.6", 80, 2)},
-                        [&](int i) { progress.push_back(i); });
+    const std::vector<bool> results
+        = table.KillConnections({ dup, dup, dup, key("10.0.0.9", 80, 3), key("10.0.0.6", 80, 2) },
+            [&](int i) { progress.push_back(i); });
     // A key closes its own socket only: the row from 192.168.1.3 has a key of its own.
     EXPECT_EQ(results, (std::vector<bool> { true, false, false, false, true }));
-    EXPECT_EQ(progress, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(progress, (std::vector<int> { 0, 1, 2, 3, 4 }));
     ASSERT_EQ(fake.closed.size(), 2u);
     EXPECT_EQ(fake.closed[0].localAddr, addr("192.168.1.2"));
     EXPECT_EQ(fake.closed[1].remoteAddr, addr("10.0.0.6"));
@@ -445,15 +455,14 @@ TEST_F(RefreshTest, KillManyReadsTheTableOnceAndClosesEachKey)
 
 TEST(StateTexts, ShortAndLongTextsByCode)
 {
-    const char16_t* shortTexts[] = {u"Closed",   u"Listening", u"Syn sent",  u"Syn received", u"Established",
-                                    u"Fin wait1", u"Fin wait2", u"Close wait", u"Closing",     u"Last ack",
-                                    u"Time wait", u"Delete TCB"};
+    const char16_t* shortTexts[] = { u"Closed", u"Listening", u"Syn sent", u"Syn received", u"Established",
+        u"Fin wait1", u"Fin wait2", u"Close wait", u"Closing", u"Last ack", u"Time wait", u"Delete TCB" };
     for (int code = 1; code <= 12; ++code) {
         QString text = u"unchanged"_s;
         GetStateText(code, text);
         EXPECT_EQ(text, QString::fromUtf16(shortTexts[code - 1]));
     }
-    for (int code : {0, 13, 19, -1}) {
+    for (int code : { 0, 13, 19, -1 }) {
         QString text = u"unchanged"_s;
         GetStateText(code, text);
         EXPECT_EQ(text, u"unchanged"_s) << code;
@@ -462,14 +471,14 @@ TEST(StateTexts, ShortAndLongTextsByCode)
         int code;
         QString text;
     } longTexts[] = {
-        {1, u"Closed. The socket is not being used."_s},
-        {2, u"Listening for incoming connections. This is an open TCP port."_s},
-        {5, u"Connection has been established."_s},
-        {11, u"Wait after close for remote shutdown retransmission."_s},
-        {12, u"Delete TCB"_s},
-        {19, u"Listening for UDP broadcast transmissions."_s},
-        {13, u"unchanged"_s},
-        {0, u"unchanged"_s},
+        { 1, u"Closed. The socket is not being used."_s },
+        { 2, u"Listening for incoming connections. This is an open TCP port."_s },
+        { 5, u"Connection has been established."_s },
+        { 11, u"Wait after close for remote shutdown retransmission."_s },
+        { 12, u"Delete TCB"_s },
+        { 19, u"Listening for UDP broadcast transmissions."_s },
+        { 13, u"unchanged"_s },
+        { 0, u"unchanged"_s },
     };
     for (const Case& k : longTexts) {
         QString text = u"unchanged"_s;
@@ -480,7 +489,7 @@ TEST(StateTexts, ShortAndLongTextsByCode)
 
 TEST(AddrToText, DottedFromNetworkOrder)
 {
-    const uchar bytes[4] = {192, 168, 1, 20};
+    const uchar bytes[4] = { 192, 168, 1, 20 };
     EXPECT_EQ(AddrToText(qFromUnaligned<quint32>(bytes)), u"192.168.1.20"_s);
     EXPECT_EQ(AddrToText(0), u"0.0.0.0"_s);
     EXPECT_EQ(AddrToText(0xFFFFFFFFu), u"255.255.255.255"_s);
@@ -548,10 +557,10 @@ TEST_F(RefreshTest, ReportsTheRowsEachRefreshAddedRemovedAndChanged)
     fake.tcp.rows.clear();
     fake.udp.rows = { udp("0.0.0.0", 53) };
     table.RefreshConnections();
-    EXPECT_EQ(table.LastChanges().added, Keys{ udpKey("0.0.0.0", 53) });
+    EXPECT_EQ(table.LastChanges().added, Keys { udpKey("0.0.0.0", 53) });
     fake.udp.rows.clear();
     table.RefreshConnections();
-    EXPECT_EQ(table.LastChanges().removed, Keys{ udpKey("0.0.0.0", 53) });
+    EXPECT_EQ(table.LastChanges().removed, Keys { udpKey("0.0.0.0", 53) });
 }
 
 } // namespace

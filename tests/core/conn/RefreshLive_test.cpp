@@ -27,10 +27,16 @@ namespace {
 
 using namespace LiveSockets;
 
-Fd listener() { return tcpListener(); }
+Fd listener()
+{
+    return tcpListener();
+}
 
 // A connected pair through listener l: {client, server}.
-std::pair<Fd, Fd> connectedPair(const Fd& l) { return tcpPair(l.get()); }
+std::pair<Fd, Fd> connectedPair(const Fd& l)
+{
+    return tcpPair(l.get());
+}
 
 class LiveRefreshTest : public ConnFixture {
 protected:
@@ -83,7 +89,7 @@ TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
     const TConnection* in = find(cport, lport);
     ASSERT_NE(out, nullptr);
     ASSERT_NE(in, nullptr);
-    for (const TConnection* c : {out, in}) {
+    for (const TConnection* c : { out, in }) {
         EXPECT_EQ(c->StateText, u"Established"_s);
         EXPECT_EQ(c->RemoteIP, lo);
         EXPECT_EQ(c->RemoteHost, lo); // the test's name cache answers the address itself
@@ -169,12 +175,12 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
     if (!ok && error == EOPNOTSUPP)
         GTEST_SKIP() << "this kernel cannot destroy sockets (SOCK_DESTROY)";
     ASSERT_TRUE(ok) << NetTables::errorText(error).toStdString();
-    EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo)});
+    EXPECT_EQ(logLines, QStringList { u"Kill  : "_s + PadTo30(lo) });
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].second, u"Quorvel killed 127.0.0.1\r\nProcess: "_s + myName);
 
     // The peer sees the connection reset.
-    pollfd p{server.get(), POLLIN, 0};
+    pollfd p { server.get(), POLLIN, 0 };
     ASSERT_EQ(::poll(&p, 1, 2000), 1);
     char byte;
     EXPECT_EQ(::recv(server.get(), &byte, 1, 0), -1);
@@ -186,7 +192,7 @@ TEST_F(LiveRefreshTest, KillingALiveConnectionAbortsItForThePeer)
     // Killing it again fails: it is gone.
     logLines.clear();
     EXPECT_FALSE(table.KillConnection(key("127.0.0.1", lport, cport, "127.0.0.1"), &error));
-    EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s});
+    EXPECT_EQ(logLines, QStringList { u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s });
 }
 
 // Without CAP_NET_ADMIN the kernel refuses the close with EPERM, and the text for the user names
@@ -216,8 +222,8 @@ TEST_F(LiveRefreshTest, AKillWithoutCapNetAdminIsRefusedAndTheTextSaysWhy)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct data[2] {};
         if (::syscall(SYS_capget, &header, data) != 0)
             ::_exit(100);
         data[CAP_NET_ADMIN / 32].effective &= ~(1u << (CAP_NET_ADMIN % 32));
@@ -246,7 +252,7 @@ TEST_F(LiveRefreshTest, KillingAConnectionThatIsGoneFails)
     // Nothing is connected to the listener: no row has this key.
     EXPECT_FALSE(table.KillConnection(key("127.0.0.1", lport, 1, "127.0.0.1"), &error));
     EXPECT_NE(error, 0);
-    EXPECT_EQ(logLines, QStringList{u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s});
+    EXPECT_EQ(logLines, QStringList { u"Kill  : "_s + PadTo30(lo) + u" (Failed)"_s });
     EXPECT_TRUE(events.empty());
 }
 

@@ -21,7 +21,8 @@ protected:
     void fill()
     {
         ConnectionList().Clear();
-        add(0, u"beta.example"_s, 5000, 443, u"Established"_s, 30, u"web"_s, u"TCP"_s, u"box"_s, u"firefox"_s);
+        add(0, u"beta.example"_s, 5000, 443, u"Established"_s, 30, u"web"_s, u"TCP"_s, u"box"_s,
+            u"firefox"_s);
         add(1, u"Alpha.example"_s, 22, 80, u"time wait"_s, 300, u"???"_s, u"TCP"_s, u"Box"_s, u"sshd"_s);
         add(2, u"alpha.example"_s, 5000, 1025, u"Listening"_s, 30, u""_s, u"udp"_s, u"alpha"_s, u"Firefox"_s);
         add(3, u"gamma.example"_s, 80, 80, u"established"_s, 5, u"Web"_s, u"TCP"_s, u"box"_s, u"apache2"_s);
@@ -34,22 +35,22 @@ TEST_F(SortTest, EveryColumnAscendingAndDescendingIsStable)
         int column;
         std::vector<int> order;
     } cases[] = {
-        {1, {1, 2, 0, 3}},   // locale order ignoring case; equal names keep their order
-        {-1, {3, 0, 1, 2}},
-        {2, {1, 3, 0, 2}},   // local port 22, 80, 5000, 5000: numeric
-        {-2, {0, 2, 3, 1}},
-        {3, {1, 3, 0, 2}},   // remote port 80, 80, 443, 1025
-        {-3, {2, 0, 1, 3}},
-        {4, {0, 3, 2, 1}},   // state text ignoring case
-        {-4, {1, 2, 0, 3}},
-        {5, {1, 0, 2, 3}},   // oldest first
-        {9, {1, 0, 2, 3}},
-        {-9, {3, 0, 2, 1}},
-        {6, {2, 1, 0, 3}},   // recognized ignoring case: "", "???", web, Web
-        {7, {0, 1, 3, 2}},   // protocol
-        {8, {2, 0, 1, 3}},   // local host: alpha, box, Box, box
-        {10, {3, 0, 2, 1}},  // process: apache2, firefox, Firefox, sshd
-        {-10, {1, 0, 2, 3}},
+        { 1, { 1, 2, 0, 3 } }, // locale order ignoring case; equal names keep their order
+        { -1, { 3, 0, 1, 2 } },
+        { 2, { 1, 3, 0, 2 } }, // local port 22, 80, 5000, 5000: numeric
+        { -2, { 0, 2, 3, 1 } },
+        { 3, { 1, 3, 0, 2 } }, // remote port 80, 80, 443, 1025
+        { -3, { 2, 0, 1, 3 } },
+        { 4, { 0, 3, 2, 1 } }, // state text ignoring case
+        { -4, { 1, 2, 0, 3 } },
+        { 5, { 1, 0, 2, 3 } }, // oldest first
+        { 9, { 1, 0, 2, 3 } },
+        { -9, { 3, 0, 2, 1 } },
+        { 6, { 2, 1, 0, 3 } }, // recognized ignoring case: "", "???", web, Web
+        { 7, { 0, 1, 3, 2 } }, // protocol
+        { 8, { 2, 0, 1, 3 } }, // local host: alpha, box, Box, box
+        { 10, { 3, 0, 2, 1 } }, // process: apache2, firefox, Firefox, sshd
+        { -10, { 1, 0, 2, 3 } },
     };
     for (const Case& k : cases) {
         fill();
@@ -63,10 +64,10 @@ TEST_F(SortTest, EveryColumnAscendingAndDescendingIsStable)
 
 TEST_F(SortTest, UnsortedAndUnknownColumnsLeaveTheOrder)
 {
-    for (int column : {0, 11, -11, 99}) {
+    for (int column : { 0, 11, -11, 99 }) {
         fill();
         SortConnections(ConnectionList(), column);
-        EXPECT_EQ(ids(), (std::vector<int>{0, 1, 2, 3})) << column;
+        EXPECT_EQ(ids(), (std::vector<int> { 0, 1, 2, 3 })) << column;
     }
 }
 
@@ -80,14 +81,14 @@ TEST_F(SortTest, HeaderClicksOnRemotePort)
     std::vector<int> ports;
     for (const auto& c : ConnectionList())
         ports.push_back(c->RemotePort);
-    EXPECT_EQ(ports, (std::vector<int>{80, 80, 443, 1025}));
+    EXPECT_EQ(ports, (std::vector<int> { 80, 80, 443, 1025 }));
 
     Settings().lastCol = SortColumnAfterClick(Settings().lastCol, 3);
     EXPECT_EQ(Settings().lastCol, -3);
     SortConnectionList();
     EXPECT_EQ(ConnectionList().Items(0)->RemotePort, 1025);
-    EXPECT_EQ(SortColumnAfterClick(-3, 3), 3);  // a third click sorts ascending again
-    EXPECT_EQ(SortColumnAfterClick(-3, 5), 5);  // another column starts ascending
+    EXPECT_EQ(SortColumnAfterClick(-3, 3), 3); // a third click sorts ascending again
+    EXPECT_EQ(SortColumnAfterClick(-3, 5), 5); // another column starts ascending
     EXPECT_EQ(SortColumnAfterClick(-3, 0), -3); // "#" never sorts
 }
 
@@ -111,14 +112,14 @@ TEST(AgeTexts, AgeAndClockForms)
         QString age;
         QString clock;
     } cases[] = {
-        {0, u"0 sec"_s, u"00:00:00"_s},
-        {59, u"59 sec"_s, u"00:00:59"_s},
-        {60, u"1 min 0 sec"_s, u"00:01:00"_s},
-        {3599, u"59 min 59 sec"_s, u"00:59:59"_s},
-        {3661, u"1 hrs 1 min 1 sec"_s, u"01:01:01"_s},
-        {86399, u"23 hrs 59 min 59 sec"_s, u"23:59:59"_s},
-        {90061, u"1 days 1 hrs 1 min 1 sec"_s, u"1 day 1 hrs 1 min"_s},
-        {2 * 86400 + 120, u"2 days 0 hrs 2 min 0 sec"_s, u"2 days 0 hrs 2 min"_s},
+        { 0, u"0 sec"_s, u"00:00:00"_s },
+        { 59, u"59 sec"_s, u"00:00:59"_s },
+        { 60, u"1 min 0 sec"_s, u"00:01:00"_s },
+        { 3599, u"59 min 59 sec"_s, u"00:59:59"_s },
+        { 3661, u"1 hrs 1 min 1 sec"_s, u"01:01:01"_s },
+        { 86399, u"23 hrs 59 min 59 sec"_s, u"23:59:59"_s },
+        { 90061, u"1 days 1 hrs 1 min 1 sec"_s, u"1 day 1 hrs 1 min"_s },
+        { 2 * 86400 + 120, u"2 days 0 hrs 2 min 0 sec"_s, u"2 days 0 hrs 2 min"_s },
     };
     for (const Case& k : cases) {
         EXPECT_EQ(AgeText(k.seconds), k.age) << k.seconds;
@@ -126,7 +127,7 @@ TEST(AgeTexts, AgeAndClockForms)
     }
 }
 
-class TextsTest : public ConnFixture {};
+class TextsTest : public ConnFixture { };
 
 TEST_F(TextsTest, PortTextsBySettings)
 {
@@ -144,13 +145,13 @@ TEST_F(TextsTest, PortTextsBySettings)
         int port;
         QString text;
     } cases[] = {
-        {false, false, 443, u"443"_s},
-        {false, true, 443, u"443"_s},
-        {true, false, 443, u"https"_s},
-        {true, true, 443, u"https (443)"_s},
-        {true, true, 8080, u"8080 (8080)"_s},
-        {true, false, 9999, QString(25, u'n')},
-        {true, true, 9999, QString(25, u'n') + u" (9999)"_s},
+        { false, false, 443, u"443"_s },
+        { false, true, 443, u"443"_s },
+        { true, false, 443, u"https"_s },
+        { true, true, 443, u"https (443)"_s },
+        { true, true, 8080, u"8080 (8080)"_s },
+        { true, false, 9999, QString(25, u'n') },
+        { true, true, 9999, QString(25, u'n') + u" (9999)"_s },
     };
     for (const Case& k : cases) {
         Settings().useShortNames = k.shortNames;
@@ -191,8 +192,8 @@ TEST_F(TextsTest, RowTextsInColumnOrder)
     EXPECT_EQ(row.caption, u"2"_s);
     // First seen 23 h 54 min 57 s ago (the clock stands at 19:00:00).
     EXPECT_EQ(row.subItems,
-              (QStringList{u"host.example"_s, u"5000"_s, u"443"_s, u"Established"_s, u"7:05:03 pm"_s, u"web"_s,
-                           u"TCP"_s, u"box"_s, u"23 hrs 54 min 57 sec"_s, u"firefox"_s}));
+        (QStringList { u"host.example"_s, u"5000"_s, u"443"_s, u"Established"_s, u"7:05:03 pm"_s, u"web"_s,
+            u"TCP"_s, u"box"_s, u"23 hrs 54 min 57 sec"_s, u"firefox"_s }));
     EXPECT_FALSE(GetConnectionRowTexts(ConnectionList(), 2, *this, row));
     EXPECT_FALSE(GetConnectionRowTexts(ConnectionList(), -1, *this, row));
 
@@ -218,10 +219,14 @@ TEST_F(TextsTest, CopyFields)
         CopyField field;
         QString text;
     } cases[] = {
-        {CopyField::LocalPort, u"5000"_s},   {CopyField::RemotePort, u"443"_s},
-        {CopyField::Status, u"Established"_s}, {CopyField::Recognized, u"web"_s},
-        {CopyField::Protocol, u"TCP"_s},      {CopyField::LocalAddr, u"box"_s},
-        {CopyField::Age, u"01:02:05"_s},      {CopyField::Process, u"kept"_s},
+        { CopyField::LocalPort, u"5000"_s },
+        { CopyField::RemotePort, u"443"_s },
+        { CopyField::Status, u"Established"_s },
+        { CopyField::Recognized, u"web"_s },
+        { CopyField::Protocol, u"TCP"_s },
+        { CopyField::LocalAddr, u"box"_s },
+        { CopyField::Age, u"01:02:05"_s },
+        { CopyField::Process, u"kept"_s },
     };
     for (const Case& k : cases)
         EXPECT_EQ(CopyFieldText(c, k.field), k.text) << int(k.field);

@@ -23,10 +23,13 @@ protected:
     {
         PortDbBuilder db;
         db.add(8, { "p8", "", "Port eight", "", "", "", "" });
-        db.add(80, { "http", "", "World Wide Web HTTP|Hypertext Transfer Protocol", "", "", "",
-                       "\"Most web traffic\"" });
+        db.add(80,
+            { "http", "", "World Wide Web HTTP|Hypertext Transfer Protocol", "", "", "",
+                "\"Most web traffic\"" });
         db.add(31337,
-            { "Elite", "", "Back door", "**Back Orifice%%http://troj.example/bo**Baron Night%%\"https://troj.example/bn\"**Evil%%javascript:alert(1)",
+            { "Elite", "", "Back door",
+                "**Back Orifice%%http://troj.example/bo**Baron "
+                "Night%%\"https://troj.example/bn\"**Evil%%javascript:alert(1)",
                 "", "", "" });
         dbPath = dir.filePath(u"portdb.ppd"_s);
         EXPECT_TRUE(PortDbBuilder::write(dbPath, db.bytes()));
@@ -75,7 +78,8 @@ TEST_F(PortInfoTest, TrojanPortListsTheTrojansAndTheToggleOpensThePanel)
     EXPECT_EQ(memoLines(form), QStringList({ u"[Elite]"_s, u"Back door"_s, QString(), QString() }));
     EXPECT_EQ(listItems(form), QStringList({ u"Back Orifice"_s, u"Baron Night"_s, u"Evil"_s }));
     EXPECT_EQ(form.trojURLS->Strings(),
-        QStringList({ u"http://troj.example/bo"_s, u"\"https://troj.example/bn\""_s, u"javascript:alert(1)"_s }));
+        QStringList(
+            { u"http://troj.example/bo"_s, u"\"https://troj.example/bn\""_s, u"javascript:alert(1)"_s }));
     EXPECT_EQ(form.Label3->text(), u"These trojans are associated with port 31337."_s);
     EXPECT_TRUE(form.tlb->isVisibleTo(&form));
     ASSERT_TRUE(form.butTrojInfo->isEnabled());

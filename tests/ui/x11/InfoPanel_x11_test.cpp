@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
 
 namespace {
-class InfoPanelX11Test : public MainWindowTest {};
+class InfoPanelX11Test : public MainWindowTest { };
 } // namespace
 
 TEST_F(InfoPanelX11Test, PanelFollowsTheClickedRowAndTab)
@@ -27,7 +27,7 @@ TEST_F(InfoPanelX11Test, PanelFollowsTheClickedRowAndTab)
     X11Desktop& desktop = *X11Desktop::instance();
     TInfoPanel* panel = window->infoPanel;
     ASSERT_NE(panel, nullptr);
-    source.tcp.rows = {row(1, 443), row(2, 80), row(3, 22)};
+    source.tcp.rows = { row(1, 443), row(2, 80), row(3, 22) };
     window->resize(900, 650);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -44,13 +44,16 @@ TEST_F(InfoPanelX11Test, PanelFollowsTheClickedRowAndTab)
     const QRect tab = panel->tab1->tabRect(TInfoPanel::PortPage);
     ASSERT_TRUE(desktop.click(panel->tab1->mapToGlobal(tab.center())));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return panel->currentPage() == TInfoPanel::PortPage; }, 10000));
-    ASSERT_TRUE(desktop.click(panel->tab1->mapToGlobal(panel->tab1->tabRect(TInfoPanel::ConnectionPage).center())));
-    ASSERT_TRUE(X11Desktop::waitFor([&] { return panel->currentPage() == TInfoPanel::ConnectionPage; }, 10000));
+    ASSERT_TRUE(
+        desktop.click(panel->tab1->mapToGlobal(panel->tab1->tabRect(TInfoPanel::ConnectionPage).center())));
+    ASSERT_TRUE(
+        X11Desktop::waitFor([&] { return panel->currentPage() == TInfoPanel::ConnectionPage; }, 10000));
     QTest::qWait(100);
 
     const QRect area = window->frameGeometry();
-    const QImage shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                            .toImage();
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(QRV_BINARY_DIR "/screenshots"));
     EXPECT_TRUE(shot.save(QStringLiteral(QRV_BINARY_DIR "/screenshots/info_panel.png")));

@@ -25,7 +25,8 @@ namespace {
 // One pixel of the screen as the X server composes it.
 QRgb screenPixel(QPoint global)
 {
-    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
+    const QImage image
+        = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
     return image.isNull() ? 0 : image.pixel(0, 0);
 }
 
@@ -41,8 +42,9 @@ bool shownAndDrawn(QWidget* window)
 bool drawsSomething(QWidget* window)
 {
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const QImage shot
-        = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                            .toImage();
     if (shot.isNull())
         return false;
     const QRgb first = shot.pixel(0, 0);
@@ -102,7 +104,7 @@ TEST(SmallWindowsDesktop, SplashIsShapedByTheServerAndClosesOnAPictureClick)
 TEST(SmallWindowsDesktop, EveryWindowDrawsOnScreen)
 {
     QRV_REQUIRE_DESKTOP();
-    Owned<EndpointValues> endpoints{DefaultEndpoints()}; // the addresses the about window shows
+    Owned<EndpointValues> endpoints { DefaultEndpoints() }; // the addresses the about window shows
     TfrmTips* tips = ShowTips(nullptr, false);
     ASSERT_TRUE(shownAndDrawn(tips));
     EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(tips); }));
