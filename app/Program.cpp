@@ -1,5 +1,6 @@
 // The program's wiring: the services, their collaborators and signals, start-up and shut-down.
 #include "app/Program.h"
+#include "framework/Product.h"
 
 #include <cstdio>
 
@@ -388,7 +389,7 @@ Program::Program(QObject* parent)
     });
     connect(window, &TfrmMain::testEmailRequested, this, [this](const QString& to) {
         m_mail->SendEmailAlert(to, MailSenderAddress(LocalHostName), QString::fromUtf16(kTestEmailSubject),
-            QString::fromUtf16(kTestEmailBody), smtpSettings());
+            TestEmailBody(), smtpSettings());
     });
 
     // The NetBIOS lookup of the local address, once, from the window's start-up timer: the query
@@ -908,5 +909,5 @@ bool SetRunAtStartup(bool on)
 
 void SetProgramNames()
 {
-    QCoreApplication::setApplicationName(u"Quorvel Professional 5.2"_s);
+    QCoreApplication::setApplicationName(Product::title());
 }

@@ -1,4 +1,5 @@
 #include "platform/Autostart.h"
+#include "framework/Product.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,9 +64,11 @@ QString entryText(const QString& programPath)
 {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
-                          "Name=Quorvel Professional 5.2\n"
-                          "Comment=Network connection monitor\n"
-                          "Exec=")
+                          "Name=")
+        + Product::title()
+        + QStringLiteral("\n"
+                         "Comment=Network connection monitor\n"
+                         "Exec=")
         + quoteExecArgument(programPath)
         + QStringLiteral("\n"
                          "Terminal=false\n"

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "framework/Product.h"
+
 // The one-instance guard: an exclusive flock on a lock file named after the product title, in a
 // folder that only the user can write: $XDG_RUNTIME_DIR, else the data folder, else the settings
 // folder, the first of them that belongs to the user and that neither group nor others may write
@@ -10,11 +12,9 @@
 // drops it when the process ends, however it ends.
 class SingleInstance final {
 public:
-    static constexpr const char* kProductTitle = "Quorvel Professional 5.2";
-
     // folder: where the lock file goes; empty for the first private one of the places above. A
     // folder given that is not private is refused as well.
-    explicit SingleInstance(QString title = QString::fromLatin1(kProductTitle), QString folder = {});
+    explicit SingleInstance(QString title = Product::title(), QString folder = {});
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;

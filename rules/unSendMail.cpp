@@ -1,4 +1,5 @@
 #include "rules/unSendMail.h"
+#include "framework/Product.h"
 
 #include "rules/RuleActions.h"
 #include "rules/RuleText.h"
@@ -236,4 +237,9 @@ MailText BuildMailMessage(const QString& from, const QStringList& to, const QStr
         out += "\r\n";
     }
     return result;
+}
+
+QString TestEmailBody()
+{
+    return u"This is a test email from "_s + Product::title() + u'.';
 }

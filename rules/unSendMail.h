@@ -13,7 +13,8 @@ struct RuleEmail;
 // The subject of a rule's e-mail and of the test e-mail, and the test e-mail's body.
 inline constexpr char16_t kRuleEmailSubject[] = u"Email Trigger";
 inline constexpr char16_t kTestEmailSubject[] = u"Test Email";
-inline constexpr char16_t kTestEmailBody[] = u"This is a test email from Quorvel Professional 5.2.";
+// "This is a test email from Quorvel Professional 5.2."
+QString TestEmailBody();
 
 // The program's sender address: "quorvel@" + the local host name, or "quorvel@localhost" when that
 // name cannot stand in an address.

@@ -1,4 +1,5 @@
 #include "stats/HTMLPages.h"
+#include "framework/Product.h"
 
 #include "core/RowTexts.h"
 #include "framework/DateTimeText.h"
@@ -188,7 +189,7 @@ QStringList NetworkStatsToHTML(const StatsPages::Snapshot& snapshot, const QStri
 QStringList HTMLPageFooter()
 {
     return { u"<br><br>"_s, u"<hr>"_s,
-        u"<h6><font face=\"Tahoma\">Quorvel Professional 5.2: the connections of this computer</font>"_s,
+        u"<h6><font face=\"Tahoma\">"_s + Product::title() + u": the connections of this computer</font>"_s,
         u"</h6>"_s, QString() };
 }
 

@@ -1,4 +1,5 @@
 #include "stats/StatusPage.h"
+#include "framework/Product.h"
 
 #include <algorithm>
 
@@ -18,7 +19,8 @@ QByteArray StatusPageText(const PageFacts& facts, const StatusPageOptions& optio
 {
     PageFacts headerFacts = facts;
     headerFacts.refreshSeconds = MetaRefreshSeconds(options.metaSeconds);
-    const QStringList header = HTMLPageHeader(u"Quorvel 5.2 Server"_s, options.metaRefresh, headerFacts);
+    const QStringList header
+        = HTMLPageHeader(u"Quorvel "_s + Product::version() + u" Server"_s, options.metaRefresh, headerFacts);
     QStringList tail;
     if (options.includeStats) {
         static const StatsPages::Snapshot kNothingRead;

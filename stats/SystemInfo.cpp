@@ -1,4 +1,5 @@
 #include "stats/SystemInfo.h"
+#include "framework/Product.h"
 
 #include "core/RowTexts.h"
 #include "names/NBLookupThreadUnit.h"
@@ -42,7 +43,7 @@ void SetConnectionCounters(SystemInfoFacts& facts, const StatsPages::Snapshot& s
 QStringList GetSystemInfoText(const SystemInfoFacts& facts)
 {
     return {
-        line(u"Quorvel Professional Version"_s, u"5.2"_s),
+        line(u"Quorvel Professional Version"_s, Product::version()),
         line(u"Built on"_s, u"February 25th, 2005"_s),
         line(u"QRV Uptime"_s, AgeText(facts.programUptimeSeconds)),
         line(u"System Uptime"_s, AgeText(facts.systemUptimeSeconds)),

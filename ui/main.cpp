@@ -1,4 +1,5 @@
 #include "ui/main.h"
+#include "framework/Product.h"
 
 #include <QCloseEvent>
 #include <QTimer>
@@ -14,7 +15,7 @@ using namespace Qt::StringLiterals;
 TfrmMain* frmMain = nullptr;
 
 namespace {
-const QString kTitle = u"Quorvel Professional 5.2"_s;
+const QString kTitle = Product::title();
 } // namespace
 
 TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions,

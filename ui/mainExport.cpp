@@ -2,6 +2,7 @@
 // (text, document, spreadsheet, CSV) and the HTML page of the table, written atomically; printing
 // through Qt Print Support (the print dialog; a PDF file needs no printer).
 #include "ui/main.h"
+#include "framework/Product.h"
 
 #include <algorithm>
 
@@ -115,7 +116,7 @@ bool TfrmMain::SaveConnectionTable(const QString& typed, SaveFormat format)
     ListExport::Result result;
     switch (format) {
     case SaveFormat::WebPage:
-        result = writePage(fileName, ConnectionTablePage(u"Quorvel Professional 5.2"_s));
+        result = writePage(fileName, ConnectionTablePage(Product::title()));
         break;
     case SaveFormat::Text:
         result = lv->SaveToFixedWidthText(fileName);

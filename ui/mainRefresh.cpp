@@ -1,5 +1,6 @@
 // The refresh command, the countdown and the timer pair of the main window.
 #include "ui/main.h"
+#include "framework/Product.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kProduct = u"Quorvel Professional 5.2"_s;
+const QString kProduct = Product::title();
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // window is hidden and shown at once. Without a system tray (plain X11 without one, many Wayland
 // sessions) hiding the window would lose it, so the program then minimises normally.
 #include "ui/main.h"
+#include "framework/Product.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kProduct = u"Quorvel Professional 5.2"_s;
+const QString kProduct = Product::title();
 
 // The tray's two pictures: 0 the program's own, 1 the alert colour the flash turns to.
 QIcon trayPicture(bool alert)

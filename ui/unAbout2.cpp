@@ -1,4 +1,5 @@
 #include "ui/unAbout2.h"
+#include "framework/Product.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -70,7 +71,7 @@ TfrmAbout2::TfrmAbout2(QWidget* parent, Uptimes uptimes)
 
     auto* picture = new QLabel(this);
     picture->setPixmap(SmallWindowArt::bannerPixmap(QSize(287, 100)));
-    lblAppVersion = new QLabel(u"Quorvel Professional 5.2"_s, this);
+    lblAppVersion = new QLabel(Product::title(), this);
     QFont bold = lblAppVersion->font();
     bold.setBold(true);
     lblAppVersion->setFont(bold);

@@ -31,8 +31,8 @@ protected:
     TfrmSendMail* send(const QString& to, const SmtpSettings& settings, Ended& ended,
         const QString& from = u"quorvel@client.test"_s)
     {
-        return sender.SendEmailAlert(to, from, QString::fromUtf16(kTestEmailSubject),
-            QString::fromUtf16(kTestEmailBody), settings, [&ended](bool ok) {
+        return sender.SendEmailAlert(
+            to, from, QString::fromUtf16(kTestEmailSubject), TestEmailBody(), settings, [&ended](bool ok) {
                 ++ended.calls;
                 ended.ok = ok;
             });
