@@ -124,6 +124,19 @@ QTreeWidget* listView(QWidget* parent, const char* name, const QStringList& head
     return lv;
 }
 
+// A list with its buttons stacked at its right.
+QHBoxLayout* listWithButtons(QTreeWidget* list, std::initializer_list<QPushButton*> buttonList)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(list, 1);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : buttonList)
+        buttons->addWidget(b);
+    buttons->addStretch();
+    row->addLayout(buttons);
+    return row;
+}
+
 // A page: a bold title and the content below it, pushed to the top.
 QWidget* page(QWidget* parent, QLayout*& content)
 {
@@ -397,14 +410,7 @@ QWidget* TfrmOptions::buildFriendlyNames()
     lblFnMatch = label(w, QString());
     lblFnMatch->setObjectName(u"lblFnMatch"_s);
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(fnLv, 1);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : { btnFnAdd, btnFnEdit, btnFnDelete, btnFnClear })
-        buttons->addWidget(b);
-    buttons->addStretch();
-    row->addLayout(buttons);
-    v->addItem(row);
+    v->addItem(listWithButtons(fnLv, { btnFnAdd, btnFnEdit, btnFnDelete, btnFnClear }));
     auto* facts = new QGridLayout;
     lblFnIPCaption = label(w, u"IP:"_s);
     lblFnHostCaption = label(w, u"Hostname:"_s);
@@ -436,13 +442,7 @@ QWidget* TfrmOptions::buildRules()
     btnRuleEdit = button(group, "btnRuleEdit", u"&Edit"_s);
     btnRuleDelete = button(group, "btnRuleDelete", u"&Delete"_s);
     btnRuleClear = button(group, "btnRuleClear", u"&Clear all"_s);
-    auto* row = new QHBoxLayout(group);
-    row->addWidget(rulesLV, 1);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : { btnRuleAdd, btnRuleEdit, btnRuleDelete, btnRuleClear })
-        buttons->addWidget(b);
-    buttons->addStretch();
-    row->addLayout(buttons);
+    group->setLayout(listWithButtons(rulesLV, { btnRuleAdd, btnRuleEdit, btnRuleDelete, btnRuleClear }));
     v->addWidget(group);
     QLabel** summary[]
         = { &lblRuleAddr, &lblRulePorts, &lblRuleConns, &lblRuleTime, &lblRuleProcess, &lblRuleActions };
@@ -497,13 +497,7 @@ QWidget* TfrmOptions::buildPrograms()
     btnProgEdit = button(group, "btnProgEdit", u"&Edit"_s);
     btnProgDelete = button(group, "btnProgDelete", u"&Delete"_s);
     btnProgClear = button(group, "btnProgClear", u"&Clear all"_s);
-    auto* row = new QHBoxLayout(group);
-    row->addWidget(programsLV, 1);
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : { btnProgAdd, btnProgEdit, btnProgDelete, btnProgClear })
-        buttons->addWidget(b);
-    buttons->addStretch();
-    row->addLayout(buttons);
+    group->setLayout(listWithButtons(programsLV, { btnProgAdd, btnProgEdit, btnProgDelete, btnProgClear }));
     v->addWidget(group);
 
     connect(btnProgAdd, &QPushButton::clicked, this, &TfrmOptions::addProgram);
