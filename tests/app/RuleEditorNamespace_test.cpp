@@ -29,6 +29,7 @@
 #include "tests/support/LiveSockets.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
+#include "tests/support/FindTool.h"
 
 using namespace Qt::StringLiterals;
 using namespace LiveSockets;
@@ -40,11 +41,7 @@ bool underCi()
     return qEnvironmentVariable("CI") == u"true"_s;
 }
 
-QString findTool(const QString& name)
-{
-    const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, { u"/usr/sbin"_s, u"/sbin"_s }) : found;
-}
+using TestTools::findTool;
 
 // Inside the namespace: the loopback interface up, then this executable's namespace tests.
 const QString kScript = uR"(set -e

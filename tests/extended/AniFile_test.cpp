@@ -4,6 +4,7 @@
 
 #include "ImageFixtures.h"
 #include "framework/MessageBox.h"
+#include "tests/support/ErrorText.h"
 
 using namespace fixtures;
 
@@ -27,15 +28,7 @@ TAnimatedCursorImage load(const Bytes& file)
     return a;
 }
 
-std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.message().toStdString();
-    }
-    return {};
-}
+using TestErrors::messageOf;
 
 TEST(AniFile, SequenceMapsStepsToIcons)
 {

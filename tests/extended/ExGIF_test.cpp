@@ -4,21 +4,14 @@
 
 #include "ImageFixtures.h"
 #include "controls/extended/AniFile.h"
+#include "tests/support/ErrorText.h"
 
 using namespace ExGraph;
 using fixtures::Bytes;
 
 namespace {
 
-std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.message().toStdString();
-    }
-    return {};
-}
+using TestErrors::messageOf;
 
 Bitmap photo(int w, int h)
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
+#include "tests/support/ErrorText.h"
 
 using namespace GifCore;
 using fixtures::Bytes;
@@ -19,15 +20,7 @@ std::vector<uint8_t> decode(const Bytes& lzw, int w, int h, int bpp, bool interl
     return out;
 }
 
-std::string messageOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.message().toStdString();
-    }
-    return {};
-}
+using TestErrors::messageOf;
 
 // A GIF with a 2-colour global table and the given blocks after the screen descriptor.
 Bytes gifWith(const Bytes& blocks, int w = 2, int h = 2)

@@ -11,16 +11,13 @@
 #include "tests/support/HostileFiles.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/CaseNames.h"
+#include "tests/support/FileProbes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
 void writeAll(const QString& path, const QByteArray& data)
 {

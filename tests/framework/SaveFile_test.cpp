@@ -17,23 +17,14 @@
 #include <QThread>
 
 #include "framework/IniFile.h"
+#include "tests/support/FileProbes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat st { };
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_mode & 07777;
-}
+using TestFiles::modeOf;
+using TestFiles::readAll;
 
 TEST(SaveFile, WritesAndReplacesWithMode)
 {

@@ -14,6 +14,7 @@
 #include "names/DnsQuery.h"
 #include "names/WSocket.h"
 #include "tests/names/SocketPeers.h"
+#include "tests/support/FindTool.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ done
 exec "$1" --gtest_filter='DnsInNamespaceChild.*'
 )"_s;
 
-QString findTool(const QString& name)
-{
-    const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, { u"/usr/sbin"_s, u"/sbin"_s }) : found;
-}
+using TestTools::findTool;
 
 bool underCi()
 {

@@ -17,6 +17,7 @@
 #include "tests/names/FakeNbnsResponder.h"
 #include "tests/names/FakeResolver.h"
 #include "tests/names/NodeStatusReplies.h"
+#include "tests/support/FindTool.h"
 
 using namespace Qt::StringLiterals;
 
@@ -166,11 +167,7 @@ TEST(NBLookup, LocalNetBIOSRunsOnce)
     EXPECT_EQ(responder.queries().size(), 1);
 }
 
-QString findTool(const QString& name)
-{
-    const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, { u"/usr/sbin"_s, u"/sbin"_s }) : found;
-}
+using TestTools::findTool;
 
 // Inside the namespace: a veth pair, the local address 10.77.0.2 on v0 (hardware address
 // 02:11:22:33:44:55) with the default route through it, and a resolver that answers nothing.

@@ -11,6 +11,7 @@
 
 #include "names/LookupCache.h"
 #include "tests/names/FakeResolver.h"
+#include "tests/support/FindTool.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,11 +37,7 @@ done
 exec "$1" --gtest_filter='RealResolverInNamespace.*'
 )"_s;
 
-QString findTool(const QString& name)
-{
-    const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, { u"/usr/sbin"_s, u"/sbin"_s }) : found;
-}
+using TestTools::findTool;
 
 TEST(RealResolver, LoopbackNameComesFromTheHostsFile)
 {

@@ -12,6 +12,7 @@
 
 #include "names/TraceEngine.h"
 #include "tests/names/TraceRecorder.h"
+#include "tests/support/FindTool.h"
 
 using namespace Qt::StringLiterals;
 
@@ -107,11 +108,7 @@ TEST(TraceEngine, DestroyedWhileResolving)
 
 namespace {
 
-QString findTool(const QString& name)
-{
-    const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, { u"/usr/sbin"_s, u"/sbin"_s }) : found;
-}
+using TestTools::findTool;
 
 // The test's own network, run in the private network namespace A that `unshare` made: routers B
 // and C and the host D are namespaces of their own, each held by a sleeping process, joined by

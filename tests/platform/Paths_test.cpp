@@ -12,17 +12,13 @@
 #include <QTemporaryDir>
 
 #include "tests/support/TempHome.h"
+#include "tests/support/FileProbes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-mode_t modeOf(const QString& path)
-{
-    struct stat st { };
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_mode & 07777;
-}
+using TestFiles::modeOf;
 
 // Sets environment variables for one test and restores them.
 class EnvGuard final {

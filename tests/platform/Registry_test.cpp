@@ -18,6 +18,7 @@
 #include "platform/HiveFile.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/FileProbes.h"
 
 using namespace Qt::StringLiterals;
 using Registry::Hive;
@@ -25,14 +26,10 @@ using Registry::Key;
 
 namespace {
 
-const QString kSettings = u"\\SOFTWARE\\Quorvel Professional 5\\Settings"_s;
+using TestFiles::modeOf;
+using TestFiles::readAll;
 
-mode_t modeOf(const QString& path)
-{
-    struct stat st { };
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return st.st_mode & 07777;
-}
+const QString kSettings = u"\\SOFTWARE\\Quorvel Professional 5\\Settings"_s;
 
 void writeFile(const QString& path, const QByteArray& data)
 {
@@ -253,12 +250,6 @@ QStringList keptCopies(const QString& file)
     for (QString& name : names)
         name = info.path() + u'/' + name;
     return names;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A damaged file is kept aside, reported once with caption "Error", and the hive starts empty.

@@ -16,21 +16,18 @@
 
 #include "platform/DpkgDb.h"
 #include "platform/ElfNote.h"
+#include "tests/support/FileProbes.h"
 
 using Version::VersionData;
 
 namespace {
 
+using TestFiles::readAll;
+
 const QString kNoted = QStringLiteral(QRV_FIXTURE_NOTED);
 const QString kPlain = QStringLiteral(QRV_FIXTURE_PLAIN);
 const QString kShared = QStringLiteral(QRV_FIXTURE_SHARED);
 const QString kDpkg = QStringLiteral(QRV_FIXTURES "/dpkg");
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& data)
 {

@@ -30,7 +30,7 @@ TToolbarItem hidden(TToolbarItem item)
     return item;
 }
 
-struct LayoutCase {
+struct ToolbarLayoutCase {
     const char* name;
     QList<TToolbarItem> items;
     TDockType dock;
@@ -40,11 +40,11 @@ struct LayoutCase {
     QList<TWrapBreak> breaks;
 };
 
-class LayoutTable : public testing::TestWithParam<LayoutCase> { };
+class LayoutTable : public testing::TestWithParam<ToolbarLayoutCase> { };
 
 TEST_P(LayoutTable, ClientSizeBoundsAndBreaks)
 {
-    const LayoutCase& c = GetParam();
+    const ToolbarLayoutCase& c = GetParam();
     TToolbarLayoutInput input;
     input.items = c.items;
     input.dockType = c.dock;
@@ -63,38 +63,40 @@ const auto V = TDockType::dtVertical;
 const QList<TToolbarItem> kThree { button(), button(), button() };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LayoutTable,
-    testing::Values(LayoutCase { "three floating, wrap 50: a line each", kThree, F, 50, QSize(31, 69),
+    testing::Values(ToolbarLayoutCase { "three floating, wrap 50: a line each", kThree, F, 50, QSize(31, 69),
                         { QRect(4, 2, 23, 22), QRect(4, 24, 23, 22), QRect(4, 46, 23, 22) }, {} },
-        LayoutCase { "three floating, wrap 60: two and one", kThree, F, 60, QSize(54, 47),
+        ToolbarLayoutCase { "three floating, wrap 60: two and one", kThree, F, 60, QSize(54, 47),
             { QRect(4, 2, 23, 22), QRect(27, 2, 23, 22), QRect(4, 24, 23, 22) }, {} },
-        LayoutCase { "three floating, no wrap", kThree, F, 0, QSize(77, 25), {}, {} },
-        LayoutCase { "wrap width raised to widest + 8", kThree, F, 10, QSize(31, 69), {}, {} },
-        LayoutCase { "no controls floating", {}, F, 0, QSize(16, 11), {}, {} },
-        LayoutCase { "no controls docked", {}, H, 0, QSize(8, 8), {}, {} },
-        LayoutCase {
+        ToolbarLayoutCase { "three floating, no wrap", kThree, F, 0, QSize(77, 25), {}, {} },
+        ToolbarLayoutCase { "wrap width raised to widest + 8", kThree, F, 10, QSize(31, 69), {}, {} },
+        ToolbarLayoutCase { "no controls floating", {}, F, 0, QSize(16, 11), {}, {} },
+        ToolbarLayoutCase { "no controls docked", {}, H, 0, QSize(8, 8), {}, {} },
+        ToolbarLayoutCase {
             "only hidden controls docked", { hidden(button()) }, H, 0, QSize(8, 8), { QRect() }, {} },
-        LayoutCase { "shorter button centred 2 lower", { button(23, 22), button(23, 18) }, H, 0,
+        ToolbarLayoutCase { "shorter button centred 2 lower", { button(23, 22), button(23, 18) }, H, 0,
             QSize(46, 22), { QRect(0, 0, 23, 22), QRect(23, 2, 23, 18) }, {} },
-        LayoutCase { "vertical dock: down, separator across",
+        ToolbarLayoutCase { "vertical dock: down, separator across",
             { button(23, 22), sep(false, 6, 8), button(19, 22) }, V, 0, QSize(23, 52),
             { QRect(0, 0, 23, 22), QRect(0, 22, 23, 8), QRect(2, 30, 19, 22) }, {} },
-        LayoutCase { "horizontal separator spans the line", { button(), sep(false, 10), button() }, H, 0,
-            QSize(56, 22), { QRect(0, 0, 23, 22), QRect(23, 0, 10, 22), QRect(33, 0, 23, 22) }, {} },
-        LayoutCase { "hidden control leaves a gap-free line", { button(), hidden(button(40)), button() }, H,
-            0, QSize(46, 22), { QRect(0, 0, 23, 22), QRect(), QRect(23, 0, 23, 22) }, {} },
+        ToolbarLayoutCase { "horizontal separator spans the line", { button(), sep(false, 10), button() }, H,
+            0, QSize(56, 22), { QRect(0, 0, 23, 22), QRect(23, 0, 10, 22), QRect(33, 0, 23, 22) }, {} },
+        ToolbarLayoutCase { "hidden control leaves a gap-free line",
+            { button(), hidden(button(40)), button() }, H, 0, QSize(46, 22),
+            { QRect(0, 0, 23, 22), QRect(), QRect(23, 0, 23, 22) }, {} },
         // Two groups of two: at wrap 60 the second group goes to a new line 6 lower, the separator
         // at the break gets width 0 and the break is recorded with its blank flag.
-        LayoutCase { "break on a separator", { button(), button(), sep(), button(), button() }, F, 60,
+        ToolbarLayoutCase { "break on a separator", { button(), button(), sep(), button(), button() }, F, 60,
             QSize(54, 53),
             { QRect(4, 2, 23, 22), QRect(27, 2, 23, 22), QRect(50, 2, 0, 22), QRect(4, 30, 23, 22),
                 QRect(27, 30, 23, 22) },
             { TWrapBreak { 30, false } } },
-        LayoutCase { "break on a blank separator", { button(), button(), sep(true), button(), button() }, F,
-            60, QSize(54, 53), {}, { TWrapBreak { 30, true } } },
-        LayoutCase { "no break: separator stays", { button(), sep(), button() }, F, 0, QSize(60, 25),
+        ToolbarLayoutCase { "break on a blank separator",
+            { button(), button(), sep(true), button(), button() }, F, 60, QSize(54, 53), {},
+            { TWrapBreak { 30, true } } },
+        ToolbarLayoutCase { "no break: separator stays", { button(), sep(), button() }, F, 0, QSize(60, 25),
             { QRect(4, 2, 23, 22), QRect(27, 2, 6, 22), QRect(33, 2, 23, 22) }, {} },
         // A group wrapping inside forces the next group onto a new line.
-        LayoutCase { "wrap inside a group forces the next group down",
+        ToolbarLayoutCase { "wrap inside a group forces the next group down",
             { button(), button(), button(), sep(), button() }, F, 60, QSize(54, 75), {},
             { TWrapBreak { 52, false } } }),
     NamedCase());
