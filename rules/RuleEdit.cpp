@@ -6,8 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAnyone = u"anyone"_s;
-
 // A port typed into its edit: digits only, 1..65535.
 std::optional<int> portOf(const QString& text)
 {
@@ -29,7 +27,7 @@ std::optional<int> portOf(const QString& text)
 RuleEditFields RuleEditFieldsOf(const TRule& rule)
 {
     RuleEditFields f;
-    f.anyAddress = rule.ipTrig == kAnyone;
+    f.anyAddress = rule.ipTrig == kAnyoneAddress;
     if (!f.anyAddress)
         f.address = rule.ipTrig;
     if (rule.connectionsTrig > 0) {
@@ -104,7 +102,7 @@ std::optional<RuleEditProblem> CheckRuleEditFields(const RuleEditFields& f)
 void StoreRuleEditFields(const RuleEditFields& f, TRule& rule)
 {
     auto text = [](bool on, const QString& value) { return on ? value : QString(); };
-    rule.ipTrig = f.anyAddress ? kAnyone : f.address;
+    rule.ipTrig = f.anyAddress ? kAnyoneAddress : f.address;
     rule.connectionsTrig = f.minConns ? f.conns : 0;
     rule.lportTrig = f.lport ? portOf(f.lportText).value_or(0) : 0;
     rule.rportTrig = f.rport ? portOf(f.rportText).value_or(0) : 0;

@@ -22,13 +22,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAnyone = u"anyone"_s;
-
 bool addressMatches(const TRule& rule, const TConnection& row)
 {
     if (rule.ipTrig.isEmpty())
         return false;
-    if (rule.ipTrig == kAnyone)
+    if (rule.ipTrig == kAnyoneAddress)
         return true;
     return row.RemoteIP.contains(rule.ipTrig) || row.RemoteHost.contains(rule.ipTrig)
         || row.ResolvedRemoteHost.contains(rule.ipTrig);

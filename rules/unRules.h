@@ -12,6 +12,9 @@ class IniFile;
 // A new rule has every text empty, every number 0 and every flag off; the defaults of rules.dat
 // apply only when loading. Each rule gets an in-memory id, unique for the session and never
 // stored, by which alerts and rows refer to it while the list is edited and reordered.
+// The address trigger of a rule that every remote address meets.
+inline const QString kAnyoneAddress = QStringLiteral("anyone");
+
 struct TRule {
     TRule();
 

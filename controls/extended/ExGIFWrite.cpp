@@ -15,7 +15,7 @@ int firstIndexOf(const std::vector<Rgb>& table, Rgb color)
     return -1;
 }
 
-uint32_t le32(const uint8_t* p)
+uint32_t readLe32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -115,9 +115,9 @@ std::vector<uint8_t> TGIFImage::SaveToBytes()
 void TGIFImage::LoadFromFormData(const uint8_t* data, size_t size, bool decodeFirst)
 {
     // The length is checked against the bytes present before anything is read or allocated.
-    if (size < 4 || le32(data) > size - 4)
+    if (size < 4 || readLe32(data) > size - 4)
         GifCore::Fail(GifCore::kReadError);
-    LoadFromBytes(data + 4, le32(data), decodeFirst);
+    LoadFromBytes(data + 4, readLe32(data), decodeFirst);
 }
 
 std::vector<uint8_t> TGIFImage::SaveToFormData()

@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCaption = u"Edit Rule"_s;
+const QString kEditRuleCaption = u"Edit Rule"_s;
 
 // Keeps a line along the left and bottom sides of a group, a little outside it.
 class LineFollower final : public QObject {
@@ -101,7 +101,7 @@ TfrmEditRule::TfrmEditRule(QWidget* parent)
     : TForm(parent)
 {
     setObjectName(u"frmEditRule"_s);
-    setWindowTitle(kCaption);
+    setWindowTitle(kEditRuleCaption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
 
@@ -380,7 +380,7 @@ void TfrmEditRule::accept()
         break;
     }
     pages->setCurrentIndex(0);
-    MsgBox::show(problem->text, kCaption, MsgBox::kIconExclamation);
+    MsgBox::show(problem->text, kEditRuleCaption, MsgBox::kIconExclamation);
     field->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(field))
         edit->selectAll();
