@@ -4,6 +4,7 @@
 // rules still meet them. The rows shown are an index rebuilt after each refresh, sort and filter
 // change (core/ConnectionFilter).
 #include "ui/main.h"
+#include "ui/mainHelpers.h"
 
 #include <functional>
 
@@ -31,16 +32,6 @@ const QString kFirstUseText
       u"range of ports just type the range: e.g  1000-2000"_s;
 
 // The column number (its place in the column table) of a list column, by its caption.
-int columnNumberOf(const TAdvListView& lv, int column)
-{
-    const QString caption = lv.ColumnCaption(column);
-    for (int n = 0; n < kColumnCount; ++n) {
-        if (caption == QString::fromUtf16(ColumnInfoOf(n).caption))
-            return n;
-    }
-    return -1;
-}
-
 bool firstUseExplained()
 {
     return SettingsReg().readBool(QString::fromUtf16(TfrmDontShowAgain::kSection),
@@ -110,7 +101,7 @@ void TfrmMain::lvFilterBtnClick(int column)
 
 void TfrmMain::applyColumnFilter(int column)
 {
-    const int number = columnNumberOf(*lv, column);
+    const int number = ColumnNumberOf(*lv, column);
     if (number < 0)
         return;
     QString text;

@@ -2,6 +2,7 @@
 // Rows are filled on request by lvData; a header click sorts the connection list through
 // lvColumnClick; the refresh keeps the selection (by key) and the scroll position (by row).
 #include "ui/main.h"
+#include "ui/mainHelpers.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -125,7 +126,9 @@ private:
 };
 
 // The column number (its place in the column table) of a list column, by its caption.
-int columnNumberOf(const TAdvListView& lv, int index)
+} // namespace
+
+int ColumnNumberOf(const TAdvListView& lv, int index)
 {
     const QString caption = lv.ColumnCaption(index);
     for (int n = 0; n < kColumnCount; ++n) {
@@ -134,8 +137,6 @@ int columnNumberOf(const TAdvListView& lv, int index)
     }
     return -1;
 }
-
-} // namespace
 
 void TfrmMain::setupListView()
 {
@@ -263,7 +264,7 @@ void TfrmMain::lvColumnClick(int column)
         syncSortGlyph();
         return;
     }
-    const int number = columnNumberOf(*lv, column);
+    const int number = ColumnNumberOf(*lv, column);
     if (number <= 0) {
         syncSortGlyph(); // "#" never sorts; the glyph stays where the order is
         return;

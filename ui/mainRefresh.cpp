@@ -25,8 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kProduct = Product::title();
-
 } // namespace
 
 void TfrmMain::tb1Click()
@@ -84,7 +82,7 @@ void TfrmMain::tb1Click()
     lvChange();
     if (inTray) {
         const QString pending = panelText(6);
-        m_actions.setTrayHint(pending.isEmpty() ? kProduct + u" - "_s + panelText(0) : pending);
+        m_actions.setTrayHint(pending.isEmpty() ? Product::title() + u" - "_s + panelText(0) : pending);
     }
 
     if (Settings().autorefresh && pauseUp())

@@ -25,8 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kProduct = Product::title();
-
 // The tray's two pictures: 0 the program's own, 1 the alert colour the flash turns to.
 QIcon trayPicture(bool alert)
 {
@@ -86,7 +84,7 @@ void TfrmMain::replaceTrayIcon(TTrayIcon* icon)
     tray->setObjectName(u"tray"_s);
     tray->setIconList({ trayPicture(false), trayPicture(true) });
     tray->setIconIndex(0);
-    tray->setHint(kProduct);
+    tray->setHint(Product::title());
     tray->setPopupMenu(menu);
     tray->OnDblClick = [this] { RestoreFromTray(); };
     // A click on a balloon: the alert window after a rule's event, else the recent messages.
@@ -146,10 +144,10 @@ void TfrmMain::MinimizeToTray()
 
 void TfrmMain::toTray()
 {
-    setTrayHint(kProduct);
+    setTrayHint(Product::title());
     tray->setIconVisible(true);
     const QString adapter = m_stats ? m_stats->adapter() : QString();
-    ShowTrayBalloon(kProduct,
+    ShowTrayBalloon(Product::title(),
         u"Monitoring "_s + adapter + u"\r\r"_s + QString::number(m_table.LastConnectionCount())
             + u" connections"_s,
         1, 1500);

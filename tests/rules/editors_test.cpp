@@ -40,7 +40,7 @@ template <typename T> void onModal(std::function<void(T*)> work)
 
 using EditorsTest = RulesTest;
 
-TRule ruleWith(const std::function<void(TRule&)>& set)
+TRule editedRuleWith(const std::function<void(TRule&)>& set)
 {
     TRule rule;
     set(rule);
@@ -50,8 +50,8 @@ TRule ruleWith(const std::function<void(TRule&)>& set)
 TEST_F(EditorsTest, TheEditorShowsAndGivesBackTheFieldsOfEachRule)
 {
     const TRule rules[] = {
-        ruleWith([](TRule& r) { r.ipTrig = u"anyone"_s; }),
-        ruleWith([](TRule& r) {
+        editedRuleWith([](TRule& r) { r.ipTrig = u"anyone"_s; }),
+        editedRuleWith([](TRule& r) {
             r.ipTrig = u"10.0.0.1"_s;
             r.connectionsTrig = 1;
             r.lportTrig = -1;
@@ -59,7 +59,7 @@ TEST_F(EditorsTest, TheEditorShowsAndGivesBackTheFieldsOfEachRule)
             r.timeTrig = 10;
             r.msgAlertTxt = u"notFOUND!"_s;
         }),
-        ruleWith([](TRule& r) {
+        editedRuleWith([](TRule& r) {
             r.ipTrig = u"example.com"_s;
             r.prcTrig = u"firefox"_s;
             r.connectionsTrig = 999;
@@ -74,7 +74,7 @@ TEST_F(EditorsTest, TheEditorShowsAndGivesBackTheFieldsOfEachRule)
             r.killConn = true;
             r.lookup = true;
         }),
-        ruleWith([](TRule& r) { r.ipTrig = QString(); }),
+        editedRuleWith([](TRule& r) { r.ipTrig = QString(); }),
     };
     for (const TRule& rule : rules) {
         SCOPED_TRACE(rule.ipTrig.toStdString());
@@ -107,7 +107,7 @@ TEST_F(EditorsTest, TheEditorShowsAndGivesBackTheFieldsOfEachRule)
 
 TEST_F(EditorsTest, OkStoresTheEditedRule)
 {
-    TRule rule = ruleWith([](TRule& r) {
+    TRule rule = editedRuleWith([](TRule& r) {
         r.ipTrig = u"anyone"_s;
         r.enabled = true;
     });
@@ -143,7 +143,7 @@ TEST_F(EditorsTest, OkStoresTheEditedRule)
 
 TEST_F(EditorsTest, ABadFieldIsNamedAndNothingIsStored)
 {
-    TRule rule = ruleWith([](TRule& r) {
+    TRule rule = editedRuleWith([](TRule& r) {
         r.ipTrig = u"host"_s;
         r.lportTrig = 22;
         r.prcTrig = u"ssh"_s;
@@ -174,7 +174,7 @@ TEST_F(EditorsTest, ABadFieldIsNamedAndNothingIsStored)
 
 TEST_F(EditorsTest, AnEmptyAddressIsNeverTurnedIntoAnyone)
 {
-    TRule rule = ruleWith([](TRule& r) {
+    TRule rule = editedRuleWith([](TRule& r) {
         r.ipTrig = QString();
         r.killConn = true;
     });
@@ -191,7 +191,7 @@ TEST_F(EditorsTest, AnEmptyAddressIsNeverTurnedIntoAnyone)
 
 TEST_F(EditorsTest, EscapePressesCancel)
 {
-    TRule rule = ruleWith([](TRule& r) { r.ipTrig = u"kept"_s; });
+    TRule rule = editedRuleWith([](TRule& r) { r.ipTrig = u"kept"_s; });
     onModal<TfrmEditRule>([&](TfrmEditRule* editor) {
         editor->edtAddress->setText(u"changed"_s);
         QTest::keyClick(editor->edtAddress, Qt::Key_Escape);
@@ -224,7 +224,7 @@ TEST_F(EditorsTest, ClicksOnTheAddressAndTheEmailEdits)
 
     // A rule's own addresses are never taken for the sample.
     TfrmEditRule other;
-    other.FillFromRule(ruleWith([](TRule& r) { r.sendEmailTo = u"boss@example.com"_s; }));
+    other.FillFromRule(editedRuleWith([](TRule& r) { r.sendEmailTo = u"boss@example.com"_s; }));
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     other.pages->setCurrentIndex(1);
