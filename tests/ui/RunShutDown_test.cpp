@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class FakePower final : public SessionPower {
+class RecordingPower final : public SessionPower {
 public:
     bool available() const override { return present; }
     void request(Action action, Done done) override
@@ -145,7 +145,7 @@ TEST(ShutDownBox, ChoiceGoesToTheSessionManager)
     } cases[] = { { false, SessionPower::Action::PowerOff }, { true, SessionPower::Action::Reboot } };
     for (const auto& c : cases) {
         BoxRecorder boxes;
-        FakePower power;
+        RecordingPower power;
         TfrmShutDown box(power);
         EXPECT_EQ(box.windowTitle(), u"Shut Down");
         EXPECT_EQ(box.rbPowerOff->text(), u"Power off");
@@ -166,7 +166,7 @@ TEST(ShutDownBox, ChoiceGoesToTheSessionManager)
 TEST(ShutDownBox, CancelAsksNothingAndARefusalIsSaid)
 {
     BoxRecorder boxes;
-    FakePower power;
+    RecordingPower power;
     {
         TfrmShutDown box(power);
         QTest::mouseClick(box.buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
@@ -187,7 +187,7 @@ TEST(ShutDownBox, CancelAsksNothingAndARefusalIsSaid)
 
 TEST(ShutDownBox, ItemShowsOnlyWithASessionManager)
 {
-    FakePower power;
+    RecordingPower power;
     EXPECT_TRUE(ShutDownAvailable(power));
     power.present = false;
     EXPECT_FALSE(ShutDownAvailable(power));
