@@ -20,7 +20,7 @@ using namespace StatusServerFixture;
 namespace {
 
 // Checks every page wrk receives and sums up what it saw.
-const char kScript[] = R"(
+const char kLoadScript[] = R"(
 local threads = {}
 function setup(thread)
     table.insert(threads, thread)
@@ -113,7 +113,7 @@ TEST_F(StatusServerTest, LoadFromWrkIsServedWholeWhileTheGuiKeepsItsPace)
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kScript);
+        f.write(kLoadScript);
     }
     const int socketsBefore = tcpSockets();
     const int refreshesBefore = window->refreshCount();
@@ -221,7 +221,7 @@ TEST_F(StatusServerTest, SlowClientsTimeOutAndLoadWithoutKeepAliveIsServedWhole)
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kScript);
+        f.write(kLoadScript);
     }
     const ProcessRun wrk = RunServing(u"/usr/bin/wrk"_s,
         { u"-t2"_s, u"-c10"_s, u"-d2s"_s, u"--timeout"_s, u"5s"_s, u"-H"_s, u"Connection: close"_s, u"-s"_s,

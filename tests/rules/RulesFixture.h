@@ -35,8 +35,9 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-// Records every program start and URL open instead of running anything.
-class RecordingLauncher final : public Launcher {
+// Records every program start and URL open instead of running anything, also into the log the
+// test shares with its other stand-ins.
+class LoggingLauncher final : public Launcher {
 public:
     struct Start {
         QString program;
@@ -59,7 +60,7 @@ public:
     bool startResult = true; // what startDetached answers
     bool openResult = true; // what openUrl answers
     QStringList& log;
-    explicit RecordingLauncher(QStringList& sharedLog)
+    explicit LoggingLauncher(QStringList& sharedLog)
         : log(sharedLog)
     {
     }
@@ -246,7 +247,7 @@ protected:
     QStringList status;
     QStringList boxes;
     QStringList problems; // Problems::report
-    RecordingLauncher launcher { log };
+    LoggingLauncher launcher { log };
     MsgBox::Handler m_oldBox;
     Problems::Sink m_oldProblems;
 };
