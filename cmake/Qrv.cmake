@@ -1,5 +1,7 @@
 # Shared build settings for every Quorvel target.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Unity.cmake)
+
 add_library(qrv_options INTERFACE)
 target_compile_options(qrv_options INTERFACE -Wall -Wextra)
 if(QRV_WERROR)
@@ -45,6 +47,7 @@ function(qrv_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC qrv_options ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
 endfunction()
 
 # qrv_test_paths(<target> <source>...)
@@ -109,6 +112,7 @@ function(qrv_test name)
     # -O2. GoogleTest's expansions make -O2 cost a third more time than -O1 in these files.
     target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
     qrv_test_paths(${name} ${ARG_SOURCES})
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
     set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
     if(ARG_X11)
         set(env "QT_QPA_PLATFORM=xcb")

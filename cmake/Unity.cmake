@@ -1,0 +1,79 @@
+# Batched compilation (QRV_UNITY): the sources of a library or test executable are compiled a few at a
+# time, each batch as one file that includes them. Most of a file's compile time goes to the Qt,
+# Boost and GoogleTest headers it includes, so a batch of eight costs about a quarter of the eight
+# files compiled alone. Full builds (scripts/test, scripts/run) use it; a developer editing one file
+# may prefer it off, since a change then recompiles its whole batch.
+#
+# The batch files include their sources by paths relative to themselves, so a clone in another folder
+# writes the same batch files and the compiler cache serves it what the first clone compiled (CMake's
+# own unity build writes absolute paths into its batch files, which the cache cannot share).
+#
+# A source is compiled alone when it has compile definitions or options of its own (qrv_test_paths),
+# when it defines a Qt object class itself (moc output is included into it), or when it is marked
+# with the source property QRV_ALONE (see below).
+option(QRV_UNITY "Compile libraries and test executables in batches of sources" OFF)
+set(QRV_UNITY_BATCH 8 CACHE STRING "Sources per batch with QRV_UNITY")
+
+# qrv_unity(<target>): deferred to the end of the directory that made the target, so the sources and
+# their properties are final.
+function(qrv_unity target)
+    if(NOT QRV_UNITY)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    set(batchable)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        file(RELATIVE_PATH from_root "${PROJECT_SOURCE_DIR}" "${path}")
+        if(from_root MATCHES "^\\.\\./")
+            continue()
+        endif()
+        get_source_file_property(definitions "${path}" COMPILE_DEFINITIONS)
+        get_source_file_property(options "${path}" COMPILE_OPTIONS)
+        get_source_file_property(alone "${path}" QRV_ALONE)
+        if(definitions OR options OR alone)
+            continue()
+        endif()
+        file(STRINGS "${path}" qt_object REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \".*moc")
+        if(qt_object)
+            continue()
+        endif()
+        list(APPEND batchable "${path}")
+    endforeach()
+    list(LENGTH batchable count)
+    if(count LESS 2)
+        return()
+    endif()
+    list(SORT batchable)
+    set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches")
+    set(batches)
+    set(content)
+    set(index 0)
+    set(in_batch 0)
+    foreach(path IN LISTS batchable)
+        file(RELATIVE_PATH include_path "${dir}" "${path}")
+        string(APPEND content "#include \"${include_path}\"\n")
+        math(EXPR in_batch "${in_batch} + 1")
+        if(in_batch EQUAL QRV_UNITY_BATCH)
+            file(CONFIGURE OUTPUT "${dir}/batch_${index}.cpp" CONTENT "${content}" @ONLY)
+            list(APPEND batches "${dir}/batch_${index}.cpp")
+            math(EXPR index "${index} + 1")
+            set(content)
+            set(in_batch 0)
+        endif()
+    endforeach()
+    if(in_batch GREATER 0)
+        file(CONFIGURE OUTPUT "${dir}/batch_${index}.cpp" CONTENT "${content}" @ONLY)
+        list(APPEND batches "${dir}/batch_${index}.cpp")
+    endif()
+    # The sources stay in the target (moc still looks at them and at their headers) but are compiled
+    # only through their batch.
+    set_source_files_properties(${batchable} PROPERTIES HEADER_FILE_ONLY ON)
+    # A test fixture in an anonymous namespace is a base of the test classes GoogleTest defines; in a
+    # batch, GCC reports that as if it were in a header.
+    set_source_files_properties(${batches} PROPERTIES SKIP_AUTOGEN ON COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
+    target_sources(${target} PRIVATE ${batches})
+endfunction()
