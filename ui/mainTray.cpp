@@ -86,9 +86,9 @@ void TfrmMain::replaceTrayIcon(TTrayIcon* icon)
     tray->setIconIndex(0);
     tray->setHint(Product::title());
     tray->setPopupMenu(menu);
-    tray->OnDblClick = [this] { RestoreFromTray(); };
+    connect(tray, &TTrayIcon::OnDblClick, this, [this] { RestoreFromTray(); });
     // A click on a balloon: the alert window after a rule's event, else the recent messages.
-    tray->OnBalloonHintClick = [] {
+    connect(tray, &TTrayIcon::OnBalloonHintClick, this, [] {
         if (LastEventWasRule() && frmAlert) {
             frmAlert->show();
             frmAlert->raise();
@@ -98,7 +98,7 @@ void TfrmMain::replaceTrayIcon(TTrayIcon* icon)
             if (frmRecentMessages)
                 frmRecentMessages->activateWindow();
         }
-    };
+    });
 }
 
 void TfrmMain::setTrayMenu(QMenu* menu)

@@ -328,8 +328,8 @@ void TDock::UpdateVisibleBarList(TCustomToolWindow* bar, bool forceRemove)
     // A bar that goes before it was announced was never reported as inserted.
     const bool announced = !std::exchange(bar->m_announcePending, false) || visible;
     ArrangeBars();
-    if (announced && OnInsertRemoveBar)
-        OnInsertRemoveBar(visible, bar);
+    if (announced)
+        emit OnInsertRemoveBar(visible, bar);
 }
 
 void TDock::forgetBar(TCustomToolWindow* bar)
@@ -397,8 +397,8 @@ void TDock::scheduleArrange(bool fromResize)
             m_lastLength = length;
             ArrangeBars(m_clipPending);
         }
-        if (resized && OnResize)
-            OnResize();
+        if (resized)
+            emit OnResize();
     });
 }
 
@@ -410,8 +410,7 @@ void TDock::announceBar(TCustomToolWindow* bar)
     if (!m_visibleBarList.contains(bar))
         return;
     ArrangeBars();
-    if (OnInsertRemoveBar)
-        OnInsertRemoveBar(true, bar);
+    emit OnInsertRemoveBar(true, bar);
 }
 
 void TDock::moveEvent(QMoveEvent* event)
@@ -431,22 +430,19 @@ void TDock::showEvent(QShowEvent* event)
 void TDock::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
-    if (OnMouseDown)
-        OnMouseDown(event);
+    emit OnMouseDown(event);
 }
 
 void TDock::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
-    if (OnMouseMove)
-        OnMouseMove(event);
+    emit OnMouseMove(event);
 }
 
 void TDock::mouseReleaseEvent(QMouseEvent* event)
 {
     QWidget::mouseReleaseEvent(event);
-    if (OnMouseUp)
-        OnMouseUp(event);
+    emit OnMouseUp(event);
 }
 
 void TDock::contextMenuEvent(QContextMenuEvent* event)

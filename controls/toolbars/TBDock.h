@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QList>
@@ -100,15 +99,6 @@ public:
     QString Version() const;
     void SetVersion(const QString&) { }
 
-    // ---- Events ----
-    std::function<void(bool inserting, TCustomToolWindow* bar)> OnInsertRemoveBar;
-    // Asked by a drag before it docks bar here; clearing accept makes the drag try the next dock.
-    std::function<void(TCustomToolWindow* bar, bool& accept)> OnRequestDock;
-    std::function<void()> OnResize;
-    std::function<void(QMouseEvent* event)> OnMouseDown;
-    std::function<void(QMouseEvent* event)> OnMouseMove;
-    std::function<void(QMouseEvent* event)> OnMouseUp;
-
     // ---- Arrangement ----
     // Arranges the bars now (or when the lock is released). clipPositions stores the packed
     // positions back into the bars' DockPos, as a drop does.
@@ -127,7 +117,7 @@ public:
     // Adds bar to BarList or removes it from both lists; then updates the visible list.
     void InsertRemoveBar(TCustomToolWindow* bar, bool inserting);
     // Puts bar into VisibleBarList when it counts here (docked here and not hidden) unless
-    // forceRemove; a change of membership re-arranges and fires OnInsertRemoveBar.
+    // forceRemove; a change of membership re-arranges and emits OnInsertRemoveBar.
     void UpdateVisibleBarList(TCustomToolWindow* bar, bool forceRemove = false);
     // Whether bar is docked here and shown.
     bool BarCounts(const TCustomToolWindow* bar) const;
@@ -144,6 +134,18 @@ public:
     // Tiles the background over rect of target (target's coordinates); the pattern is anchored at
     // the top-left corner of the window, so the dock and its bars show one seamless tile.
     void DrawBackground(QPainter& painter, const QWidget* target, const QRect& rect);
+
+signals:
+    void OnInsertRemoveBar(bool inserting, TCustomToolWindow* bar);
+    // Asked by a drag before it docks bar here; a receiver that clears accept makes the drag try
+    // the next dock. The answer is read when the emission returns, so receivers connect directly
+    // (the default in the GUI thread); a queued connection could not answer.
+    void OnRequestDock(TCustomToolWindow* bar, bool& accept);
+    // The dock's size changed (after the bars were arranged for it).
+    void OnResize();
+    void OnMouseDown(QMouseEvent* event);
+    void OnMouseMove(QMouseEvent* event);
+    void OnMouseUp(QMouseEvent* event);
 
 protected:
     bool event(QEvent* event) override;
@@ -276,8 +278,8 @@ enum class TResizeEdge;
 // DragController (TBDragController.h) makes every decision. The outline is a separate input-
 // transparent window whose mask is the ring. A bar created on a dock is listed there at once
 // and joins the dock's visible bars (OnInsertRemoveBar, arrangement) from the event loop, once the
-// derived class is constructed. Handlers may delete the bar: it holds a QPointer to itself across
-// every event it fires.
+// derived class is constructed. Receivers may delete the bar: it holds a QPointer to itself across
+// every signal it emits.
 class TCustomToolWindow : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TCustomToolWindow)
@@ -394,18 +396,22 @@ public:
     void SetBoundsByDock(const QRect& bounds);
     bool BoundsSetByDock() const { return m_boundsByDock > 0; }
 
-    // ---- Events ----
-    std::function<void()> OnVisibleChanged;
-    std::function<void()> OnClose;
-    std::function<void(bool& canClose)> OnCloseQuery;
-    std::function<void()> OnDockChanging;
-    std::function<void(TDock* dockingTo)> OnDockChangingEx;
-    std::function<void()> OnRecreating;
-    std::function<void(TDock* dockingTo)> OnDockChangingHidden;
-    std::function<void()> OnMove;
-    std::function<void()> OnRecreated;
-    std::function<void()> OnDockChanged;
-    std::function<void()> OnResize;
+signals:
+    void OnVisibleChanged();
+    // The close button was released over itself; OnCloseQuery came first and allowed it.
+    void OnClose();
+    // Asked before the close button hides the bar; a receiver that clears canClose keeps it. The
+    // answer is read when the emission returns, so receivers connect directly (the default in the
+    // GUI thread); a queued connection could not answer.
+    void OnCloseQuery(bool& canClose);
+    void OnDockChanging();
+    void OnDockChangingEx(TDock* dockingTo);
+    void OnRecreating();
+    void OnDockChangingHidden(TDock* dockingTo);
+    void OnMove();
+    void OnRecreated();
+    void OnDockChanged();
+    void OnResize();
 
 protected:
     // Steps for the derived bar, empty here.

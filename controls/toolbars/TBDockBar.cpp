@@ -145,12 +145,11 @@ void TCustomToolWindow::changeParent(QWidget* parent)
     QPointer<TCustomToolWindow> self(this);
     const bool announce = parent != nullptr;
     if (announce) {
-        if (OnDockChanging)
-            OnDockChanging();
-        if (self && OnDockChangingEx)
-            OnDockChangingEx(newDock);
-        if (self && OnRecreating)
-            OnRecreating();
+        emit OnDockChanging();
+        if (self)
+            emit OnDockChangingEx(newDock);
+        if (self)
+            emit OnRecreating();
         if (!self)
             return;
     }
@@ -174,8 +173,7 @@ void TCustomToolWindow::changeParent(QWidget* parent)
     const bool hadParent = parentWidget() != nullptr;
 
     if (parent) {
-        if (OnDockChangingHidden)
-            OnDockChangingHidden(newDock);
+        emit OnDockChangingHidden(newDock);
         if (!self)
             return;
         if (hadParent)
@@ -221,15 +219,14 @@ void TCustomToolWindow::changeParent(QWidget* parent)
     if (oldDock)
         oldDock->UnlockArrange();
     UpdateFloatingVisibility();
-    if (parentWidget() && OnMove)
-        OnMove();
+    if (parentWidget())
+        emit OnMove();
     if (!self)
         return;
     if (announce) {
-        if (OnRecreated)
-            OnRecreated();
-        if (self && OnDockChanged)
-            OnDockChanged();
+        emit OnRecreated();
+        if (self)
+            emit OnDockChanged();
     }
     if (self && parentWidget())
         m_lastDockType = newDock ? newDock->DockType() : TDockType::dtNotDocked;
@@ -281,8 +278,7 @@ bool TCustomToolWindow::event(QEvent* event)
         UpdateFloatingVisibility();
         if (m_dockedTo)
             m_dockedTo->UpdateVisibleBarList(this);
-        if (OnVisibleChanged)
-            OnVisibleChanged();
+        emit OnVisibleChanged();
     }
     return result;
 }
@@ -296,8 +292,7 @@ void TCustomToolWindow::resizeEvent(QResizeEvent* event)
     if (Floating())
         m_floatingParent->resize(size());
     QPointer<TCustomToolWindow> self(this);
-    if (OnResize)
-        OnResize();
+    emit OnResize();
     if (self)
         update();
 }
@@ -313,13 +308,12 @@ void TCustomToolWindow::finishClose(bool over)
         return;
     QPointer<TCustomToolWindow> self(this);
     bool canClose = true;
-    if (OnCloseQuery)
-        OnCloseQuery(canClose);
+    emit OnCloseQuery(canClose);
     if (!self || !canClose)
         return;
     hide();
-    if (self && OnClose)
-        OnClose();
+    if (self)
+        emit OnClose();
 }
 
 // ---- Double-click ----

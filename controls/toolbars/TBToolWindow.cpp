@@ -344,8 +344,8 @@ void TCustomToolWindow::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     if (m_dockedTo && m_dockedTo->UsingBackground())
         update();
-    if (m_changingParent == 0 && OnMove)
-        OnMove();
+    if (m_changingParent == 0)
+        emit OnMove();
 }
 
 // ---- Painting ----

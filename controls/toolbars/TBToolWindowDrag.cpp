@@ -227,8 +227,7 @@ void TCustomToolWindow::startDrag(QPoint grab, QPoint global, bool ctrl)
         if (!dock)
             return false;
         bool accept = true;
-        if (dock->OnRequestDock)
-            dock->OnRequestDock(this, accept);
+        emit dock->OnRequestDock(this, accept);
         return accept;
     });
     if (!m_outline)

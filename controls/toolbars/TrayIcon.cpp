@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QTextDocument>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -57,24 +58,15 @@ void TTrayIcon::init()
     connect(m_backend.get(), &TrayBackend::activated, this, &TTrayIcon::onActivated);
     connect(m_backend.get(), &TrayBackend::messageClicked, this, [this] {
         m_fallbackShown = false;
-        if (m_enabled && OnBalloonHintClick)
-            OnBalloonHintClick();
+        if (m_enabled)
+            emit OnBalloonHintClick();
     });
-    connect(m_balloon, &TTrayBalloon::shown, this, [this] {
-        if (OnBalloonHintShow)
-            OnBalloonHintShow();
-    });
-    connect(m_balloon, &TTrayBalloon::hidden, this, [this] {
-        if (OnBalloonHintHide)
-            OnBalloonHintHide();
-    });
-    connect(m_balloon, &TTrayBalloon::timedOut, this, [this] {
-        if (OnBalloonHintTimeout)
-            OnBalloonHintTimeout();
-    });
+    connect(m_balloon, &TTrayBalloon::shown, this, &TTrayIcon::OnBalloonHintShow);
+    connect(m_balloon, &TTrayBalloon::hidden, this, &TTrayIcon::OnBalloonHintHide);
+    connect(m_balloon, &TTrayBalloon::timedOut, this, &TTrayIcon::OnBalloonHintTimeout);
     connect(m_balloon, &TTrayBalloon::clicked, this, [this] {
-        if (m_enabled && OnBalloonHintClick)
-            OnBalloonHintClick();
+        if (m_enabled)
+            emit OnBalloonHintClick();
     });
     connect(m_balloon, &TTrayBalloon::unavailable, this, &TTrayIcon::fallbackBalloon);
     m_clickTimer.setOnTimer([this](TSimpleTimer*) { clickTick(); });
@@ -175,8 +167,7 @@ void TTrayIcon::cycleTick()
         return;
     setIcon(m_iconList.at(std::min(m_iconIndex, int(m_iconList.size()) - 1)));
     const int next = m_iconIndex + 1 >= m_iconList.size() ? 0 : m_iconIndex + 1;
-    if (OnCycle)
-        OnCycle(next);
+    emit OnCycle(next);
     m_iconIndex = next;
 }
 
@@ -191,21 +182,16 @@ void TTrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)
         break;
     case QSystemTrayIcon::DoubleClick:
         leftDoubleClick();
-        if (OnMouseUp)
-            OnMouseUp(Button::Left);
+        emit OnMouseUp(Button::Left);
         break;
     case QSystemTrayIcon::Context:
-        if (OnMouseDown)
-            OnMouseDown(Button::Right);
+        emit OnMouseDown(Button::Right);
         popup();
-        if (OnMouseUp)
-            OnMouseUp(Button::Right);
+        emit OnMouseUp(Button::Right);
         break;
     case QSystemTrayIcon::MiddleClick:
-        if (OnMouseDown)
-            OnMouseDown(Button::Middle);
-        if (OnMouseUp)
-            OnMouseUp(Button::Middle);
+        emit OnMouseDown(Button::Middle);
+        emit OnMouseUp(Button::Middle);
         break;
     case QSystemTrayIcon::Unknown:
         break;
@@ -214,12 +200,12 @@ void TTrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)
 
 void TTrayIcon::leftDown()
 {
-    if (OnDblClick) {
+    // A single click waits for a possible double click only while someone listens for one.
+    if (isSignalConnected(QMetaMethod::fromSignal(&TTrayIcon::OnDblClick))) {
         m_clickTimer.setInterval(QApplication::doubleClickInterval());
         m_clickTimer.setEnabled(true);
     }
-    if (OnMouseDown)
-        OnMouseDown(Button::Left);
+    emit OnMouseDown(Button::Left);
     m_clickStarted = true;
     if (m_leftPopup)
         popup();
@@ -232,13 +218,11 @@ void TTrayIcon::leftUp()
         if (!m_clickTimer.isRunning()) {
             m_clickStarted = false;
             m_clickReady = false;
-            if (OnClick)
-                OnClick();
+            emit OnClick();
         }
     }
     m_clickStarted = false;
-    if (OnMouseUp)
-        OnMouseUp(Button::Left);
+    emit OnMouseUp(Button::Left);
 }
 
 void TTrayIcon::clickTick()
@@ -246,8 +230,7 @@ void TTrayIcon::clickTick()
     m_clickTimer.setEnabled(false);
     if (!m_dblClicked && m_clickReady) {
         m_clickReady = false;
-        if (OnClick)
-            OnClick();
+        emit OnClick();
     }
     m_dblClicked = false;
 }
@@ -256,8 +239,7 @@ void TTrayIcon::leftDoubleClick()
 {
     m_clickReady = false;
     m_dblClicked = true;
-    if (OnDblClick)
-        OnDblClick();
+    emit OnDblClick();
     if (!m_leftPopup && m_popupMenu && m_autoPopup) {
         if (QAction* def = m_popupMenu->defaultAction(); def && def->isEnabled())
             def->trigger();
@@ -290,8 +272,7 @@ void TTrayIcon::hideBalloonHint()
         // The tray's own balloon goes when an empty one replaces it.
         m_fallbackShown = false;
         m_backend->showMessage(QString(), QString(), QSystemTrayIcon::NoIcon, 0);
-        if (OnBalloonHintHide)
-            OnBalloonHintHide();
+        emit OnBalloonHintHide();
     }
 }
 
@@ -305,15 +286,13 @@ void TTrayIcon::fallbackBalloon(const TTrayBalloon::Request& request)
     m_backend->showMessage(plainForAutoLabel(request.title), TTrayBalloon::bodyText(request.text, false),
         kIcons[request.iconKind], request.timeoutMs > 0 ? request.timeoutMs : 10000);
     m_fallbackShown = true;
-    if (OnBalloonHintShow)
-        OnBalloonHintShow();
+    emit OnBalloonHintShow();
 }
 
 bool TTrayIcon::loaded()
 {
     bool showMainForm = true;
-    if (OnStartup)
-        OnStartup(showMainForm);
+    emit OnStartup(showMainForm);
     if (!showMainForm && m_owner)
         m_owner->hide();
     update();
@@ -327,8 +306,7 @@ bool TTrayIcon::eventFilter(QObject* watched, QEvent* event)
     // Watches the main window, never consumes its events.
     if (watched == m_owner && event->type() == QEvent::WindowStateChange && m_minimizeToTray
         && m_owner->isMinimized() && m_backend->isTrayAvailable()) {
-        if (OnMinimizeToTray)
-            OnMinimizeToTray();
+        emit OnMinimizeToTray();
         // Hide after the state change has been handled, or the window manager keeps an icon.
         QMetaObject::invokeMethod(
             this,

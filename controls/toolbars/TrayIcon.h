@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QIcon>
@@ -22,20 +21,22 @@ class TrayBackend;
 // minimise-to-tray.
 //
 // Clicks: the tray reports a left press as one "trigger" (X11 sends it on the press) and a double click
-// as its own report. A trigger is taken as press + release. With OnDblClick assigned, a single click is
-// held back for the desktop's double-click time and dropped when a double click follows; without it,
-// OnClick fires at once. The right button pops up the menu ourselves (the toolkit's own context menu is
-// not used) so that LeftPopup, AutoPopup and the order of the events hold.
+// as its own report. A trigger is taken as press + release. While OnDblClick is connected, a single
+// click is held back for the desktop's double-click time and dropped when a double click follows;
+// without a connection, OnClick is emitted at once. The right button pops up the menu ourselves (the
+// toolkit's own context menu is not used) so that LeftPopup, AutoPopup and the order of the events
+// hold.
 //
 // Balloons go to the desktop notification service; without one they fall back to the tray's own
 // balloon. Hover, enter and exit are not reported by the desktop trays, so no mouse-move, enter or exit
-// event is ever fired.
+// event is ever emitted.
 class TTrayIcon final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TTrayIcon)
 
 public:
     enum class Button { Left, Right, Middle };
+    Q_ENUM(Button)
 
     static constexpr int kHintMax = 127;
     static constexpr int kBalloonTitleMax = 63;
@@ -99,17 +100,21 @@ public:
     // Cuts to at most max code points, never inside a surrogate pair.
     static QString cutText(const QString& text, int max);
 
-    std::function<void()> OnClick;
-    std::function<void()> OnDblClick;
-    std::function<void(Button button)> OnMouseDown;
-    std::function<void(Button button)> OnMouseUp;
-    std::function<void(int nextIndex)> OnCycle;
-    std::function<void()> OnBalloonHintShow;
-    std::function<void()> OnBalloonHintHide;
-    std::function<void()> OnBalloonHintTimeout;
-    std::function<void()> OnBalloonHintClick;
-    std::function<void()> OnMinimizeToTray;
-    std::function<void(bool& showMainForm)> OnStartup;
+signals:
+    void OnClick();
+    void OnDblClick();
+    void OnMouseDown(TTrayIcon::Button button);
+    void OnMouseUp(TTrayIcon::Button button);
+    void OnCycle(int nextIndex);
+    void OnBalloonHintShow();
+    void OnBalloonHintHide();
+    void OnBalloonHintTimeout();
+    void OnBalloonHintClick();
+    void OnMinimizeToTray();
+    // Asked by loaded(); a receiver that clears showMainForm keeps the main window hidden. The
+    // answer is read when the emission returns, so receivers connect directly (the default in the
+    // GUI thread); a queued connection could not answer.
+    void OnStartup(bool& showMainForm);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -83,9 +83,10 @@ TEST_F(DockTest, HiddenBarsLeaveThicknessZeroOrOneWithFixAlign)
 TEST_F(DockTest, InsertRemoveEventFiresOnlyWhenVisibleMembershipChanges)
 {
     QList<QPair<bool, TCustomToolWindow*>> events;
-    dock->OnInsertRemoveBar = [&](bool inserting, TCustomToolWindow* bar) {
+    QObject receiver; // destroyed before the list it fills
+    QObject::connect(dock, &TDock::OnInsertRemoveBar, &receiver, [&](bool inserting, TCustomToolWindow* bar) {
         events.append({ inserting, bar });
-    };
+    });
     dock->Loaded();
     auto* a = new TestBar(dock);
     EXPECT_TRUE(events.isEmpty()); // not while the bar is being constructed
@@ -106,10 +107,11 @@ TEST_F(DockTest, InsertRemoveEventComesAfterTheArrangement)
     settle();
     QList<int> seenX;
     QList<int> seenHeight;
-    dock->OnInsertRemoveBar = [&](bool, TCustomToolWindow*) {
+    QObject receiver; // destroyed before the lists it fills
+    QObject::connect(dock, &TDock::OnInsertRemoveBar, &receiver, [&](bool, TCustomToolWindow*) {
         seenX.append(b->x());
         seenHeight.append(dock->height());
-    };
+    });
     a->hide();
     a->show();
     EXPECT_EQ(seenX, (QList<int> { 70, 70 })); // DockPos was raised to 70 by the first arrangement
@@ -251,7 +253,8 @@ TEST_F(DockTest, ResizeAlongTheDockRearrangesLater)
     settle();
     ASSERT_EQ(b->x(), 180);
     int resized = 0;
-    dock->OnResize = [&] { ++resized; };
+    QObject receiver; // destroyed before the counter it writes
+    QObject::connect(dock, &TDock::OnResize, &receiver, [&] { ++resized; });
     dock->resize(220, dock->height());
     EXPECT_EQ(b->x(), 180); // not from inside the resize
     EXPECT_TRUE(QTest::qWaitFor([&] { return b->x() == 120; }, 2000));

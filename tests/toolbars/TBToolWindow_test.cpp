@@ -43,13 +43,16 @@ protected:
                 events.append(what);
         };
         auto name = [](TDock* d) { return d ? d->objectName() : QStringLiteral("none"); };
-        bar->OnDockChanging = [=] { add(QStringLiteral("Changing")); };
-        bar->OnDockChangingEx = [=](TDock* d) { add(QStringLiteral("ChangingEx:") + name(d)); };
-        bar->OnRecreating = [=] { add(QStringLiteral("Recreating")); };
-        bar->OnDockChangingHidden = [=](TDock* d) { add(QStringLiteral("ChangingHidden:") + name(d)); };
-        bar->OnMove = [=] { add(QStringLiteral("Move")); };
-        bar->OnRecreated = [=] { add(QStringLiteral("Recreated")); };
-        bar->OnDockChanged = [=] { add(QStringLiteral("Changed")); };
+        using W = TCustomToolWindow;
+        QObject::connect(bar, &W::OnDockChanging, &form, [=] { add(QStringLiteral("Changing")); });
+        QObject::connect(bar, &W::OnDockChangingEx, &form,
+            [=](TDock* d) { add(QStringLiteral("ChangingEx:") + name(d)); });
+        QObject::connect(bar, &W::OnRecreating, &form, [=] { add(QStringLiteral("Recreating")); });
+        QObject::connect(bar, &W::OnDockChangingHidden, &form,
+            [=](TDock* d) { add(QStringLiteral("ChangingHidden:") + name(d)); });
+        QObject::connect(bar, &W::OnMove, &form, [=] { add(QStringLiteral("Move")); });
+        QObject::connect(bar, &W::OnRecreated, &form, [=] { add(QStringLiteral("Recreated")); });
+        QObject::connect(bar, &W::OnDockChanged, &form, [=] { add(QStringLiteral("Changed")); });
     }
 
     QWidget form;
@@ -127,7 +130,7 @@ TEST_F(ToolWindowTest, HandlerDeletingTheBarIsSafe)
 {
     auto* bar = new TestBar(top);
     QPointer<TCustomToolWindow> watch(bar);
-    bar->OnDockChangingEx = [bar](TDock*) { delete bar; };
+    QObject::connect(bar, &TCustomToolWindow::OnDockChangingEx, bar, [bar](TDock*) { delete bar; });
     bar->SetDockedTo(bottom);
     EXPECT_TRUE(watch.isNull());
     EXPECT_TRUE(bottom->BarList().isEmpty());
@@ -142,11 +145,22 @@ TEST_F(ToolWindowTest, DocksArrangeAgainAfterAHandlerDeletesTheBar)
         const char* name;
         Handler install;
     } handlers[] = {
-        { "OnDockChanging", [](TCustomToolWindow* b) { b->OnDockChanging = [b] { delete b; }; } },
-        { "OnDockChangingEx", [](TCustomToolWindow* b) { b->OnDockChangingEx = [b](TDock*) { delete b; }; } },
-        { "OnRecreating", [](TCustomToolWindow* b) { b->OnRecreating = [b] { delete b; }; } },
+        { "OnDockChanging",
+            [](TCustomToolWindow* b) {
+                QObject::connect(b, &TCustomToolWindow::OnDockChanging, b, [b] { delete b; });
+            } },
+        { "OnDockChangingEx",
+            [](TCustomToolWindow* b) {
+                QObject::connect(b, &TCustomToolWindow::OnDockChangingEx, b, [b](TDock*) { delete b; });
+            } },
+        { "OnRecreating",
+            [](TCustomToolWindow* b) {
+                QObject::connect(b, &TCustomToolWindow::OnRecreating, b, [b] { delete b; });
+            } },
         { "OnDockChangingHidden",
-            [](TCustomToolWindow* b) { b->OnDockChangingHidden = [b](TDock*) { delete b; }; } },
+            [](TCustomToolWindow* b) {
+                QObject::connect(b, &TCustomToolWindow::OnDockChangingHidden, b, [b](TDock*) { delete b; });
+            } },
     };
     top->Loaded();
     bottom->Loaded();
@@ -271,8 +285,10 @@ TEST_F(ToolWindowTest, CloseButtonHonoursTheVeto)
     ASSERT_EQ(close, QRect(5, 4, 11, 11));
     bool allow = false;
     int closes = 0;
-    bar->OnCloseQuery = [&](bool& canClose) { canClose = allow; };
-    bar->OnClose = [&] { ++closes; };
+    QObject receiver; // destroyed before the counters it writes
+    QObject::connect(
+        bar, &TCustomToolWindow::OnCloseQuery, &receiver, [&](bool& canClose) { canClose = allow; });
+    QObject::connect(bar, &TCustomToolWindow::OnClose, &receiver, [&] { ++closes; });
     QTest::mouseClick(bar, Qt::LeftButton, {}, close.center());
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(closes, 0);
@@ -376,11 +392,12 @@ TEST_F(ToolWindowDragRules, VetoedDockIsNotUsed)
     auto* bar = new TestBar(top);
     showAll();
     int asked = 0;
-    bottom->OnRequestDock = [&](TCustomToolWindow* b, bool& accept) {
+    QObject receiver; // destroyed before the counter it writes
+    QObject::connect(bottom, &TDock::OnRequestDock, &receiver, [&](TCustomToolWindow* b, bool& accept) {
         EXPECT_EQ(b, bar);
         ++asked;
         accept = false;
-    };
+    });
     dragTo(bar, QPoint(150, 298));
     EXPECT_GT(asked, 0);
     EXPECT_TRUE(bar->Floating()); // nothing else took it: it floats

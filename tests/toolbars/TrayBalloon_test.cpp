@@ -81,7 +81,7 @@ protected:
         tray = backend.get();
         icon = std::make_unique<TTrayIcon>(
             nullptr, std::move(backend), QDBusConnection::connectToBus(bus.address(), u"balloon-client"_s));
-        icon->OnBalloonHintShow = [this] { ++shown; };
+        QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintShow, icon.get(), [this] { ++shown; });
     }
     void TearDown() override
     {

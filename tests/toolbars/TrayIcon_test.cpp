@@ -27,9 +27,12 @@ struct Fixture {
         auto b = std::make_unique<ScriptedTray>();
         tray = b.get();
         icon = std::make_unique<TTrayIcon>(nullptr, std::move(b), noBus());
-        icon->OnClick = [this] { log += u"click "_s; };
-        icon->OnMouseDown = [this](TTrayIcon::Button b) { log += u"down"_s + name(b) + u' '; };
-        icon->OnMouseUp = [this](TTrayIcon::Button b) { log += u"up"_s + name(b) + u' '; };
+        // The icon goes with the fixture, so it is the receiver of what writes the fixture's log.
+        QObject::connect(icon.get(), &TTrayIcon::OnClick, icon.get(), [this] { log += u"click "_s; });
+        QObject::connect(icon.get(), &TTrayIcon::OnMouseDown, icon.get(),
+            [this](TTrayIcon::Button b) { log += u"down"_s + name(b) + u' '; });
+        QObject::connect(icon.get(), &TTrayIcon::OnMouseUp, icon.get(),
+            [this](TTrayIcon::Button b) { log += u"up"_s + name(b) + u' '; });
     }
     static QString name(TTrayIcon::Button b)
     {
@@ -37,7 +40,7 @@ struct Fixture {
     }
     void withDblClick()
     {
-        icon->OnDblClick = [this] { log += u"dbl "_s; };
+        QObject::connect(icon.get(), &TTrayIcon::OnDblClick, icon.get(), [this] { log += u"dbl "_s; });
     }
     ScriptedTray* tray;
     std::unique_ptr<TTrayIcon> icon;
@@ -64,6 +67,24 @@ TEST(TrayIcon, SingleClickWaitsForTheDoubleClickTime)
     EXPECT_EQ(f.icon->clickTimer().interval(), QApplication::doubleClickInterval());
     f.icon->clickTimer().tick();
     EXPECT_EQ(f.log, u"downL upL click "_s);
+    EXPECT_FALSE(f.icon->clickTimer().isRunning());
+}
+
+// Whether a single click waits follows whether a double click has a receiver now.
+TEST(TrayIcon, ClickFiresAtOnceAgainOnceTheDoubleClickReceiverIsGone)
+{
+    Fixture f;
+    {
+        QObject receiver;
+        QObject::connect(f.icon.get(), &TTrayIcon::OnDblClick, &receiver, [] {});
+        f.tray->press(QSystemTrayIcon::Trigger);
+        EXPECT_EQ(f.log, u"downL upL "_s);
+        f.icon->clickTimer().tick();
+        EXPECT_EQ(f.log, u"downL upL click "_s);
+    }
+    f.log.clear();
+    f.tray->press(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(f.log, u"downL click upL "_s);
     EXPECT_FALSE(f.icon->clickTimer().isRunning());
 }
 
@@ -108,10 +129,11 @@ TEST(TrayIcon, RightButtonPopsUpTheMenuBetweenDownAndUp)
     menu.addAction(u"Exit"_s);
     f.icon->setPopupMenu(&menu);
     bool shownAtUp = false;
-    f.icon->OnMouseUp = [&](TTrayIcon::Button b) {
+    QObject receiver; // destroyed before the menu and the flag it uses
+    QObject::connect(f.icon.get(), &TTrayIcon::OnMouseUp, &receiver, [&](TTrayIcon::Button b) {
         if (b == TTrayIcon::Button::Right)
             shownAtUp = menu.isVisible();
-    };
+    });
     f.tray->press(QSystemTrayIcon::Context);
     EXPECT_TRUE(shownAtUp);
     menu.hide();
@@ -203,9 +225,10 @@ TEST(TrayIcon, BalloonFallsBackToTheTrayWithoutNotificationService)
 {
     Fixture f;
     int shown = 0, hidden = 0, clicked = 0;
-    f.icon->OnBalloonHintShow = [&] { ++shown; };
-    f.icon->OnBalloonHintHide = [&] { ++hidden; };
-    f.icon->OnBalloonHintClick = [&] { ++clicked; };
+    QObject receiver; // destroyed before the counters it writes
+    QObject::connect(f.icon.get(), &TTrayIcon::OnBalloonHintShow, &receiver, [&] { ++shown; });
+    QObject::connect(f.icon.get(), &TTrayIcon::OnBalloonHintHide, &receiver, [&] { ++hidden; });
+    QObject::connect(f.icon.get(), &TTrayIcon::OnBalloonHintClick, &receiver, [&] { ++clicked; });
     f.icon->showBalloonHint(QString(80, u't'), u"line1\r\rline2\r\nline3"_s + QString(300, u'x'), 2, 5);
     ASSERT_EQ(f.tray->messages.size(), 1u);
     const auto& m = f.tray->messages[0];
@@ -229,7 +252,8 @@ TEST(TrayIcon, NoBalloonWithoutTrayOrService)
     Fixture f;
     f.tray->available = false;
     int shown = 0;
-    f.icon->OnBalloonHintShow = [&] { ++shown; };
+    QObject receiver; // destroyed before the counter it writes
+    QObject::connect(f.icon.get(), &TTrayIcon::OnBalloonHintShow, &receiver, [&] { ++shown; });
     f.icon->showBalloonHint(u"t"_s, u"x"_s, 1, 5);
     EXPECT_TRUE(f.tray->messages.empty());
     EXPECT_EQ(shown, 0);
@@ -272,7 +296,8 @@ TEST(TrayIcon, IconCyclingWalksTheListAndWraps)
     f.icon->setIconIndex(9);
     EXPECT_EQ(f.icon->iconIndex(), 2); // clamped to the last entry
     std::vector<int> next;
-    f.icon->OnCycle = [&](int n) { next.push_back(n); };
+    QObject receiver; // destroyed before the list it fills
+    QObject::connect(f.icon.get(), &TTrayIcon::OnCycle, &receiver, [&](int n) { next.push_back(n); });
     f.icon->setCycleInterval(1000);
     f.icon->setCycleIcons(true);
     EXPECT_EQ(f.icon->iconIndex(), 0);
@@ -297,7 +322,8 @@ TEST(TrayIcon, MinimizeGoesToTheTrayOnlyWhenAsked)
         TTrayIcon icon(&owner, std::move(b), noBus());
         icon.setMinimizeToTray(toTray);
         int fired = 0;
-        icon.OnMinimizeToTray = [&] { ++fired; };
+        QObject receiver; // destroyed before the counter it writes
+        QObject::connect(&icon, &TTrayIcon::OnMinimizeToTray, &receiver, [&] { ++fired; });
         owner.show();
         owner.setWindowState(Qt::WindowMinimized);
         QApplication::processEvents();
@@ -313,7 +339,7 @@ TEST(TrayIcon, StartupMayKeepTheMainWindowHidden)
     auto b = std::make_unique<ScriptedTray>();
     ScriptedTray* tray = b.get();
     TTrayIcon icon(&owner, std::move(b), noBus());
-    icon.OnStartup = [](bool& show) { show = false; };
+    QObject::connect(&icon, &TTrayIcon::OnStartup, &icon, [](bool& show) { show = false; });
     icon.setIconVisible(true);
     owner.show();
     EXPECT_FALSE(icon.loaded());

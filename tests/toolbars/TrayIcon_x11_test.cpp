@@ -68,7 +68,7 @@ protected:
         icon = std::make_unique<TTrayIcon>(nullptr);
         icon->setIcon(redIcon());
         icon->setHint(u"Quorvel"_s);
-        icon->OnClick = [this] { ++clicks; };
+        QObject::connect(icon.get(), &TTrayIcon::OnClick, icon.get(), [this] { ++clicks; });
     }
     void TearDown() override
     {
@@ -107,7 +107,7 @@ TEST_F(TrayIconDesktop, IconDocksAndAClickArrives)
 TEST_F(TrayIconDesktop, ClickAndDoubleClickAreToldApart)
 {
     dock();
-    icon->OnDblClick = [this] { ++dblClicks; };
+    QObject::connect(icon.get(), &TTrayIcon::OnDblClick, icon.get(), [this] { ++dblClicks; });
     ASSERT_TRUE(desktop->doubleClick(iconRect().center()));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return dblClicks == 1; }));
     settleClickTimer();
@@ -127,7 +127,9 @@ TEST_F(TrayIconDesktop, RightClickPopsUpTheMenu)
     menu.addAction(u"Exit"_s);
     icon->setPopupMenu(&menu);
     std::vector<TTrayIcon::Button> downs;
-    icon->OnMouseDown = [&](TTrayIcon::Button b) { downs.push_back(b); };
+    QObject receiver; // destroyed before the locals it writes to
+    QObject::connect(
+        icon.get(), &TTrayIcon::OnMouseDown, &receiver, [&](TTrayIcon::Button b) { downs.push_back(b); });
     ASSERT_TRUE(desktop->click(iconRect().center(), 3));
     EXPECT_TRUE(X11Desktop::waitFor([&] { return menu.isVisible(); }));
     EXPECT_EQ(downs, std::vector<TTrayIcon::Button> { TTrayIcon::Button::Right });
@@ -154,8 +156,9 @@ TEST_F(TrayIconDesktop, BalloonShowsAndIsHiddenForReal)
 {
     dock();
     int shown = 0, hidden = 0;
-    icon->OnBalloonHintShow = [&] { ++shown; };
-    icon->OnBalloonHintHide = [&] { ++hidden; };
+    QObject receiver; // destroyed before the locals it writes to
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintShow, &receiver, [&] { ++shown; });
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintHide, &receiver, [&] { ++hidden; });
     icon->showBalloonHint(u"Quorvel"_s, u"New connection"_s, 1, 30);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 1; }));
     EXPECT_NE(icon->balloon()->id(), 0u);
@@ -169,7 +172,8 @@ TEST_F(TrayIconDesktop, HideRightAfterShowTakesTheBalloonDown)
 {
     dock();
     int hidden = 0;
-    icon->OnBalloonHintHide = [&] { ++hidden; };
+    QObject receiver; // destroyed before the locals it writes to
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintHide, &receiver, [&] { ++hidden; });
     icon->showBalloonHint(u"Quorvel"_s, u"first"_s, 1, 30);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return icon->balloon()->id() != 0; }));
     // The second Notify is still on its way when the hide comes.
@@ -183,7 +187,8 @@ TEST_F(TrayIconDesktop, ABalloonShownBeforeTheLastIsTakenReplacesIt)
 {
     dock();
     int shown = 0;
-    icon->OnBalloonHintShow = [&] { ++shown; };
+    QObject receiver; // destroyed before the locals it writes to
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintShow, &receiver, [&] { ++shown; });
     icon->showBalloonHint(u"Quorvel"_s, u"zero"_s, 1, 30);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 1; })); // the server's capabilities are known now
     icon->showBalloonHint(u"Quorvel"_s, u"first"_s, 1, 30);
@@ -201,8 +206,9 @@ TEST_F(TrayIconDesktop, BalloonClickIsReported)
 {
     dock();
     int clicked = 0, shown = 0;
-    icon->OnBalloonHintShow = [&] { ++shown; };
-    icon->OnBalloonHintClick = [&] { ++clicked; };
+    QObject receiver; // destroyed before the locals it writes to
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintShow, &receiver, [&] { ++shown; });
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintClick, &receiver, [&] { ++clicked; });
     icon->showBalloonHint(u"Quorvel"_s, u"Click me"_s, 2, 30);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 1 && displayedCount() == 1; }));
     int rc = -1;
@@ -215,9 +221,10 @@ TEST_F(TrayIconDesktop, DismissedBalloonIsHiddenAndExpiredOneTimesOut)
 {
     dock();
     int shown = 0, hidden = 0, timedOut = 0;
-    icon->OnBalloonHintShow = [&] { ++shown; };
-    icon->OnBalloonHintHide = [&] { ++hidden; };
-    icon->OnBalloonHintTimeout = [&] { ++timedOut; };
+    QObject receiver; // destroyed before the locals it writes to
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintShow, &receiver, [&] { ++shown; });
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintHide, &receiver, [&] { ++hidden; });
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintTimeout, &receiver, [&] { ++timedOut; });
     icon->showBalloonHint(u"Quorvel"_s, u"Dismiss me"_s, 3, 30);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 1 && displayedCount() == 1; }));
     desktop->run(u"dunstctl"_s, { u"close"_s });
@@ -232,8 +239,9 @@ TEST_F(TrayIconDesktop, MarkupInABalloonIsShownAsText)
 {
     dock();
     int shown = 0, hidden = 0;
-    icon->OnBalloonHintShow = [&] { ++shown; };
-    icon->OnBalloonHintHide = [&] { ++hidden; };
+    QObject receiver; // destroyed before the locals it writes to
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintShow, &receiver, [&] { ++shown; });
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintHide, &receiver, [&] { ++hidden; });
     icon->showBalloonHint(u"<i>T</i> &amp; x"_s, u"<b>evil</b>.example & co"_s, 1, 30);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 1; }));
     EXPECT_TRUE(icon->balloon()->bodyMarkup()); // dunst reads markup in the body
@@ -262,9 +270,10 @@ TEST_F(TrayIconDesktop, WithoutNotificationServiceTheTraysOwnBalloonIsUsed)
     dock();
     ASSERT_TRUE(desktop->stopNotifications());
     int shown = 0, hidden = 0, clicked = 0;
-    icon->OnBalloonHintShow = [&] { ++shown; };
-    icon->OnBalloonHintHide = [&] { ++hidden; };
-    icon->OnBalloonHintClick = [&] { ++clicked; };
+    QObject receiver; // destroyed before the locals it writes to
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintShow, &receiver, [&] { ++shown; });
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintHide, &receiver, [&] { ++hidden; });
+    QObject::connect(icon.get(), &TTrayIcon::OnBalloonHintClick, &receiver, [&] { ++clicked; });
 
     icon->showBalloonHint(u"Quorvel"_s, u"No daemon"_s, 1, 30);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 1 && visibleBalloon(); }));

@@ -78,9 +78,10 @@ protected:
         program->table().setSource(&source);
         program->StartUp();
         window = &program->mainWindow();
-        window->tray->OnBalloonHintShow = [this] { ++shown; };
-        window->tray->OnBalloonHintHide = [this] { ++hidden; };
-        window->tray->OnBalloonHintTimeout = [this] { ++timedOut; };
+        QObject::connect(window->tray, &TTrayIcon::OnBalloonHintShow, window->tray, [this] { ++shown; });
+        QObject::connect(window->tray, &TTrayIcon::OnBalloonHintHide, window->tray, [this] { ++hidden; });
+        QObject::connect(
+            window->tray, &TTrayIcon::OnBalloonHintTimeout, window->tray, [this] { ++timedOut; });
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
