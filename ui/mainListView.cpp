@@ -168,9 +168,9 @@ void TfrmMain::setupListView()
     // Start-up switches automatic hints on for the connection list.
     lv->AutoHint = true;
     lv->OnData = [this](TListItem& item) { lvData(item); };
-    lv->OnColumnClick = [this](int column) { lvColumnClick(column); };
-    lv->OnFilterChange = [this](int column) { lvFilterChange(column); };
-    lv->OnFilterBtnClick = [this](int column) { lvFilterBtnClick(column); };
+    connect(lv, &TAdvListView::OnColumnClick, this, &TfrmMain::lvColumnClick);
+    connect(lv, &TAdvListView::OnFilterChange, this, &TfrmMain::lvFilterChange);
+    connect(lv, &TAdvListView::OnFilterBtnClick, this, &TfrmMain::lvFilterBtnClick);
     centralLayout->insertWidget(0, lv, 1);
     // A column dragged to another place: the column settings follow at once (what reads the list
     // from its models, as the status server's page does, sees the order the user sees).

@@ -255,11 +255,11 @@ void TfrmMain::setupMenus()
     tb11->OnClick = [this] { lookup1Click(); };
     tb4->OnClick = [this] { emit optionsRequested(kOptionsFirstPage, true); };
     lv->SetPopupMenu(cmenu1);
-    lv->OnChange = [this](int) { lvChange(); };
-    lv->OnDblClick = [this] {
+    connect(lv, &TAdvListView::OnChange, this, &TfrmMain::lvChange);
+    connect(lv, &TAdvListView::OnDblClick, this, [this] {
         if (tb2->isEnabled())
             tb2Click();
-    };
+    });
     lvChange();
 }
 

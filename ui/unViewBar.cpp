@@ -114,9 +114,9 @@ void Tvb::buildParts()
     lv->setMinimumSize(0, 0);
     for (int n = 0; n < kColumnCount; ++n)
         lv->AddColumn(QString::fromUtf16(ColumnInfoOf(n).caption), ColumnInfoOf(n).defaultWidth);
-    lv->OnDblClick = [this] { lvDblClick(); };
-    lv->OnClick = [this] { hideScrollBars(); };
-    lv->OnChange = [this](int) { hideScrollBars(); };
+    connect(lv, &TAdvListView::OnDblClick, this, &Tvb::lvDblClick);
+    connect(lv, &TAdvListView::OnClick, this, &Tvb::hideScrollBars);
+    connect(lv, &TAdvListView::OnChange, this, &Tvb::hideScrollBars);
     hideScrollBars();
     lblMessage = new QLabel(holder);
     lblMessage->setObjectName(u"lblMessage"_s);

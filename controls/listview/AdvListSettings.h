@@ -1,9 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include <QColor>
 #include <QFont>
+#include <QObject>
 #include <QString>
 
 // The settings objects of TAdvListView. Colours are QColor; an invalid colour means "none"
@@ -35,9 +34,13 @@ struct TDetails {
     bool SplitLine = false;
 };
 
-// Colours of progress cells; OnChange fires after each change made through the setters.
-class TProgressSettings final {
+// Colours of progress cells; OnChange is emitted after each change made through the setters.
+class TProgressSettings final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TProgressSettings)
+
 public:
+    TProgressSettings() = default;
     QColor ColorFrom() const { return m_colorFrom; }
     QColor FontColorFrom() const { return m_fontColorFrom; }
     QColor ColorTo() const { return m_colorTo; }
@@ -54,14 +57,15 @@ public:
         SetColorTo(other.m_colorTo);
         SetFontColorTo(other.m_fontColorTo);
     }
-    std::function<void()> OnChange;
+
+signals:
+    void OnChange();
 
 private:
     void set(QColor& field, const QColor& value)
     {
         field = value;
-        if (OnChange)
-            OnChange();
+        emit OnChange();
     }
     QColor m_colorFrom = QColor(0xC0, 0xC0, 0xC0);
     QColor m_fontColorFrom = QColor(0, 0, 0);

@@ -53,7 +53,7 @@ TAdvListView::TAdvListView(QWidget* parent)
         if (m_columnSize.Stretch && section != ColumnCount() - 1)
             StretchRightColumn(false);
     });
-    m_progress.OnChange = [this] { viewport()->update(); };
+    connect(&m_progress, &TProgressSettings::OnChange, this, [this] { viewport()->update(); });
     m_headerFont = font();
     refreshRowHeight();
 }

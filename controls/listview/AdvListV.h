@@ -53,8 +53,9 @@ using TOwnerDrawState = int;
 // comparisons, column stretching and width saving, cell selection and editing, check boxes,
 // item rearrangement and hints for clipped cells.
 //
-// Events are std::function members named as the list's users know them; an unassigned event
-// does nothing. Arguments passed by reference are the "var" arguments the handler may change.
+// Events are signals named as the list's users know them; an event nobody connects to does
+// nothing. Arguments passed by reference are values the handler hands back to the list. The
+// events asked per row or per comparison (OnData and the sort's) are plain callbacks instead.
 //
 // IMPLEMENTATION NOTES
 // - The delegate (TAdvListDelegate) paints each cell from the model's roles; drawRow and
@@ -352,38 +353,14 @@ public:
     int CurrentColumn() const { return m_curColumn; }
     int CurrentRow() const { return m_curItem; }
 
-    // ---- Events ----
+    // ---- Events that ask for a value (called directly, one handler each) ----
+    // OnData fills the row's item in owner-data mode (per row a paint shows); OnGetFormat picks the
+    // comparison style, prefix and suffix, and OnCustomCompare and OnRawCompare give the result of
+    // one comparison (per comparison of a sort). Unset: an empty row, the alphabetic style, 1.
     std::function<void(TListItem& item)> OnData;
-    std::function<void(int item)> OnChange;
-    std::function<void()> OnClick;
-    std::function<void()> OnDblClick;
-    std::function<void(int column)> OnColumnClick;
-    std::function<void(int item, QString& text)> OnEdited;
-    std::function<void(int column, bool& enable)> OnSortStart;
-    std::function<void(int column)> OnSortDone;
-    std::function<void(int column)> OnColumnSized;
-    std::function<void(int column)> OnColumnRClick;
-    std::function<void(int column, bool& allow)> OnStartColumnTrack;
-    std::function<void(int column)> OnEndColumnTrack;
-    std::function<void(int item, int subItem)> OnLeftClickCell;
-    std::function<void(int item, int subItem)> OnRightClickCell;
-    std::function<void(int item, int subItem, bool& allow)> OnCanEditCell;
-    std::function<void(int column)> OnFilterChange;
-    std::function<void(int column)> OnFilterBtnClick;
-    std::function<void(int item, bool state)> OnCheckboxClick;
-    std::function<void(
-        int item, int subItem, TOwnerDrawState state, QBrush& brush, QFont& font, const QString& text)>
-        OnDrawItemProp;
-    std::function<void(QPainter* painter, int item, const QRect& rect, TOwnerDrawState state)> OnDrawItem;
     std::function<void(int column, TSortStyle& style, QString& prefix, QString& suffix)> OnGetFormat;
     std::function<void(int column, const QString& s1, const QString& s2, int& res)> OnCustomCompare;
     std::function<void(int column, int row1, int row2, int& res)> OnRawCompare;
-    // Cell painting with HTML, URL and anchors belongs to the owner-drawn painter; these are
-    // fired by it.
-    std::function<void(const QString& anchor)> OnAnchorClick;
-    std::function<void(const QString& anchor)> OnAnchorEnter;
-    std::function<void(const QString& anchor)> OnAnchorExit;
-    std::function<void(int item, const QString& url, bool& handled)> OnURLClick;
 
     // Painting statistics: rows painted by the last viewport paint (for tests and measurements).
     struct PaintStats {
@@ -396,6 +373,49 @@ public:
     quint64 onDataCalls() const;
 
     void keyboardSearch(const QString& search) override;
+
+signals:
+    // The events. Those with a reference argument hand a value back to the list: the list reads it
+    // when the emit returns, so they are for direct connections on the list's thread only (a
+    // queued connection cannot carry a reference); each receiver sees what the one before it
+    // answered.
+    // The selection of a row changed (-1: of many rows at once).
+    void OnChange(int item);
+    // A left click in the list (after OnLeftClickCell), a left double click.
+    void OnClick();
+    void OnDblClick();
+    // A header item was clicked (after the sort with SortShow).
+    void OnColumnClick(int column);
+    // A cell edit ends with this text; the handler may change it before it is written.
+    void OnEdited(int item, QString& text);
+    // A column click with SortShow on is about to sort; enable false stops the sort.
+    void OnSortStart(int column, bool& enable);
+    void OnSortDone(int column);
+    // A column was resized by its divider.
+    void OnColumnSized(int column);
+    void OnColumnRClick(int column);
+    // A divider drag starts; allow false refuses it.
+    void OnStartColumnTrack(int column, bool& allow);
+    void OnEndColumnTrack(int column);
+    void OnLeftClickCell(int item, int subItem);
+    void OnRightClickCell(int item, int subItem);
+    // A cell edit is about to start; allow false refuses it.
+    void OnCanEditCell(int item, int subItem, bool& allow);
+    void OnFilterChange(int column);
+    void OnFilterBtnClick(int column);
+    void OnCheckboxClick(int item, bool state);
+    // Before each owner-drawn cell and before a cell hint: the handler may change the cell's brush
+    // and font.
+    void OnDrawItemProp(
+        int item, int subItem, TOwnerDrawState state, QBrush& brush, QFont& font, const QString& text);
+    // After each owner-drawn row, on the list's painter (saved before and restored after).
+    void OnDrawItem(QPainter* painter, int item, const QRect& rect, TOwnerDrawState state);
+    // Fired by the owner-drawn cells' anchors and URLs.
+    void OnAnchorClick(const QString& anchor);
+    void OnAnchorEnter(const QString& anchor);
+    void OnAnchorExit(const QString& anchor);
+    // A URL was clicked; handled true keeps the list from opening it.
+    void OnURLClick(int item, const QString& url, bool& handled);
 
 protected:
     // Paints one owner-drawn row; the default paints the plain cells and then fires OnDrawItem.

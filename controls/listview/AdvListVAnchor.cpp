@@ -102,8 +102,7 @@ void TAdvListView::anchorMouseMove(const QPoint& pos)
         if (!anchor.isEmpty() && !m_anchorActive) {
             m_anchorActive = true;
             m_anchor = anchor;
-            if (OnAnchorEnter)
-                OnAnchorEnter(anchor);
+            emit OnAnchorEnter(anchor);
         }
         return;
     }
@@ -111,8 +110,7 @@ void TAdvListView::anchorMouseMove(const QPoint& pos)
         const QString left = m_anchor;
         m_anchorActive = false;
         m_anchor.clear();
-        if (OnAnchorExit)
-            OnAnchorExit(left);
+        emit OnAnchorExit(left);
     }
     viewport()->unsetCursor();
 }
@@ -131,20 +129,18 @@ void TAdvListView::anchorClick(const QPoint& pos)
         if (hit.anchorHit) {
             if (hit.anchorValue.contains(u"://")) {
                 bool handled = false;
-                if (OnURLClick)
-                    OnURLClick(row, hit.anchorValue, handled);
+                emit OnURLClick(row, hit.anchorValue, handled);
                 if (!handled)
                     OpenURL(hit.anchorValue);
-            } else if (OnAnchorClick) {
-                OnAnchorClick(hit.anchorValue);
+            } else {
+                emit OnAnchorClick(hit.anchorValue);
             }
         }
         return;
     }
     if (m_urlShow && (!m_checkboxes || pos.x() > kUrlClickCheckZone) && isUrlText(text)) {
         bool handled = false;
-        if (OnURLClick)
-            OnURLClick(row, text, handled);
+        emit OnURLClick(row, text, handled);
         if (!handled)
             OpenURL(text);
     }

@@ -2,6 +2,7 @@
 // rectangle and OnDrawItem; the cell kinds and the cell content rectangle the hints use.
 #include "controls/listview/AdvListV.h"
 
+#include <QMetaMethod>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -82,9 +83,10 @@ void TAdvListView::DrawListItem(QPainter* painter, int row, const QRect& rect, T
         focus.backgroundColor = colors.selection;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, this);
     }
-    if (OnDrawItem) {
+    static const QMetaMethod drawItem = QMetaMethod::fromSignal(&TAdvListView::OnDrawItem);
+    if (isSignalConnected(drawItem)) {
         painter->save();
-        OnDrawItem(painter, row, rect, state);
+        emit OnDrawItem(painter, row, rect, state);
         painter->restore();
     }
 }

@@ -38,21 +38,18 @@ void TAdvListView::SelectionNotify(int) { }
 
 void TAdvListView::LeftClickCell(int item, int subItem)
 {
-    if (OnLeftClickCell)
-        OnLeftClickCell(item, subItem);
+    emit OnLeftClickCell(item, subItem);
 }
 
 void TAdvListView::RightClickCell(int item, int subItem)
 {
-    if (OnRightClickCell)
-        OnRightClickCell(item, subItem);
+    emit OnRightClickCell(item, subItem);
 }
 
 void TAdvListView::DrawItemProp(
     int item, int subItem, const QString& text, QFont& font, QBrush& brush, TOwnerDrawState state)
 {
-    if (OnDrawItemProp)
-        OnDrawItemProp(item, subItem, state, brush, font, text);
+    emit OnDrawItemProp(item, subItem, state, brush, font, text);
 }
 
 void TAdvListView::keyboardSearch(const QString& search)
@@ -95,13 +92,11 @@ void TAdvListView::selectionChanged(const QItemSelection& selected, const QItemS
         for (const QItemSelectionRange& range : selection) {
             if (range.height() != 1) {
                 // A change of many rows at once is one notice for all items, as the platform sent.
-                if (OnChange)
-                    OnChange(-1);
+                emit OnChange(-1);
                 continue;
             }
             m_lastChangedItem = range.top();
-            if (OnChange)
-                OnChange(range.top());
+            emit OnChange(range.top());
             if (nowSelected)
                 SelectionNotify(range.top());
         }
@@ -136,8 +131,7 @@ void TAdvListView::mousePressEvent(QMouseEvent* event)
             if (onBox) {
                 const bool state = !ItemChecked(row);
                 SetItemChecked(row, state);
-                if (OnCheckboxClick)
-                    OnCheckboxClick(row, state);
+                emit OnCheckboxClick(row, state);
                 event->accept();
                 return;
             }
@@ -169,8 +163,7 @@ void TAdvListView::mouseReleaseEvent(QMouseEvent* event)
         anchorClick(pos);
         if (onCell)
             LeftClickCell(row, column);
-        if (OnClick)
-            OnClick();
+        emit OnClick();
     } else if (event->button() == Qt::RightButton && onCell) {
         RightClickCell(row, column);
     }
@@ -215,8 +208,8 @@ void TAdvListView::hoverTimeout()
 void TAdvListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeView::mouseDoubleClickEvent(event);
-    if (event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick();
+    if (event->button() == Qt::LeftButton)
+        emit OnDblClick();
 }
 
 void TAdvListView::contextMenuEvent(QContextMenuEvent* event)
@@ -301,8 +294,7 @@ void TAdvListView::keyPressEvent(QKeyEvent* event)
         if (row >= 0) {
             const bool state = !ItemChecked(row);
             SetItemChecked(row, state);
-            if (OnCheckboxClick)
-                OnCheckboxClick(row, state);
+            emit OnCheckboxClick(row, state);
         }
         event->accept();
         return;
@@ -335,8 +327,7 @@ void TAdvListView::startCellEdit()
     const int column = m_subItemEdit ? m_curColumn : 0;
     if (m_subItemEdit) {
         bool allow = true;
-        if (OnCanEditCell)
-            OnCanEditCell(row, column, allow);
+        emit OnCanEditCell(row, column, allow);
         if (!allow)
             return;
     }
@@ -348,8 +339,7 @@ void TAdvListView::startCellEdit()
 void TAdvListView::finishCellEdit(int row, int column, QString text)
 {
     m_editing = false;
-    if (OnEdited)
-        OnEdited(row, text);
+    emit OnEdited(row, text);
     SetCellText(column, row, text);
     if (m_subItemEdit && column != 0)
         SetCellText(0, row, m_editCaption);

@@ -290,23 +290,19 @@ void TAdvListView::SetHeaderImages(const QList<QPixmap>& images)
 void TAdvListView::startColumnTrack(int column, bool& allow)
 {
     allow = true;
-    if (OnStartColumnTrack)
-        OnStartColumnTrack(column, allow);
+    emit OnStartColumnTrack(column, allow);
 }
 
 void TAdvListView::endColumnTrack(int column)
 {
-    if (OnEndColumnTrack)
-        OnEndColumnTrack(column);
+    emit OnEndColumnTrack(column);
     m_header->viewport()->update();
-    if (OnColumnSized)
-        OnColumnSized(column);
+    emit OnColumnSized(column);
 }
 
 void TAdvListView::columnRClick(int column)
 {
-    if (OnColumnRClick)
-        OnColumnRClick(column);
+    emit OnColumnRClick(column);
 }
 
 // ---- Column stretch and width saving ----
@@ -397,12 +393,10 @@ void TAdvListView::SetColumnFilter(int column, int type, const QString& text, in
 
 void TAdvListView::filterChanged(int column)
 {
-    if (OnFilterChange)
-        OnFilterChange(column);
+    emit OnFilterChange(column);
 }
 
 void TAdvListView::filterButtonClicked(int column)
 {
-    if (OnFilterBtnClick)
-        OnFilterBtnClick(column);
+    emit OnFilterBtnClick(column);
 }

@@ -126,14 +126,11 @@ void TAdvListView::headerClicked(int column)
             m_sortDirection = m_sortDirection == TSortDirection::sdAscending ? TSortDirection::sdDescending
                                                                              : TSortDirection::sdAscending;
         bool enable = true;
-        if (OnSortStart)
-            OnSortStart(column, enable);
+        emit OnSortStart(column, enable);
         if (enable) {
             SortByColumn(column);
-            if (OnSortDone)
-                OnSortDone(column);
+            emit OnSortDone(column);
         }
     }
-    if (OnColumnClick)
-        OnColumnClick(column);
+    emit OnColumnClick(column);
 }

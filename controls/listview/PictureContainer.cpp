@@ -46,8 +46,7 @@ bool THTMLPicture::LoadFromBytes(const QByteArray& bytes)
     m_empty = false;
     m_frameCount = -2;
     decode();
-    if (OnChange)
-        OnChange();
+    emit OnChange();
     return m_error.isEmpty();
 }
 
@@ -109,8 +108,7 @@ void THTMLPicture::Assign(const THTMLPicture* other)
         m_empty = false;
         decode();
     }
-    if (OnChange)
-        OnChange();
+    emit OnChange();
 }
 
 int THTMLPicture::FrameCount() const
@@ -126,8 +124,7 @@ void THTMLPicture::SetFrame(int frame)
     if (m_data.isEmpty())
         return;
     decode();
-    if (OnFrameChange)
-        OnFrameChange();
+    emit OnFrameChange();
 }
 
 void THTMLPicture::decode()

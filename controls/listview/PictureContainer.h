@@ -1,11 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QByteArray>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 #include <QString>
 
@@ -15,7 +15,10 @@ class QPainter;
 // A picture that keeps its image bytes unchanged and decodes them with Qt's image readers
 // (bmp, gif, ico, jpeg, png), showing one frame of a multi-frame GIF. Decoding happens when the
 // bytes or the frame change, never per paint.
-class THTMLPicture final {
+class THTMLPicture final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(THTMLPicture)
+
 public:
     // Largest file or resource read by LoadFromFile and LoadFromSource.
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
@@ -61,11 +64,14 @@ public:
     QString URL() const { return m_url; }
     QString Source() const { return m_source; }
 
-    std::function<void()> OnChange;
-    std::function<void()> OnFrameChange;
-
     // The last decoding error: "" or "Could not load image. Invalid format".
     QString LastError() const { return m_error; }
+
+signals:
+    // The bytes changed (a load or an Assign).
+    void OnChange();
+    // The shown frame changed (SetFrame with bytes).
+    void OnFrameChange();
 
 private:
     void decode();

@@ -14,11 +14,14 @@ protected:
         setRows(20);
         list->SetFilterBar(true);
         QApplication::processEvents();
-        list->OnFilterChange = [this](int col) { changes << col; };
-        list->OnFilterBtnClick = [this](int col) { buttons << col; };
+        QObject::connect(
+            list.get(), &TAdvListView::OnFilterChange, &receiver, [this](int col) { changes << col; });
+        QObject::connect(
+            list.get(), &TAdvListView::OnFilterBtnClick, &receiver, [this](int col) { buttons << col; });
     }
     QList<int> changes;
     QList<int> buttons;
+    QObject receiver;
 };
 
 TEST_F(Filter, TypingReportsOnceAfterTheTimeOut)
@@ -178,7 +181,8 @@ TEST_F(Filter, OnlyTheCaptionBandSorts)
 {
     list->SetSortShow(true);
     QList<int> clicks;
-    list->OnColumnClick = [&](int col) { clicks << col; };
+    QObject receiver;
+    QObject::connect(list.get(), &TAdvListView::OnColumnClick, &receiver, [&](int col) { clicks << col; });
     const int x = header()->sectionViewportPosition(1) + 20;
     const int filterY = header()->captionHeight() + header()->filterBandHeight() - 2;
     QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, QPoint(x, filterY));

@@ -1,6 +1,7 @@
 // Header clicks, the sort glyph state, divider tracking, right clicks, stretch and width saving.
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QSignalSpy>
 #include <QToolTip>
 
 #include "framework/IniFile.h"
@@ -32,12 +33,15 @@ TEST_P(HeaderClick, Flow)
     list->SetSortShow(c.sortShow);
     list->SetHeaderFlatStyle(c.flat);
     QList<QString> trace;
-    list->OnSortStart = [&](int col, bool& enable) {
+    QObject receiver;
+    QObject::connect(list.get(), &TAdvListView::OnSortStart, &receiver, [&](int col, bool& enable) {
         trace << QStringLiteral("start%1").arg(col);
         enable = !c.refuseSort;
-    };
-    list->OnSortDone = [&](int col) { trace << QStringLiteral("done%1").arg(col); };
-    list->OnColumnClick = [&](int col) { trace << QStringLiteral("click%1").arg(col); };
+    });
+    QObject::connect(list.get(), &TAdvListView::OnSortDone, &receiver,
+        [&](int col) { trace << QStringLiteral("done%1").arg(col); });
+    QObject::connect(list.get(), &TAdvListView::OnColumnClick, &receiver,
+        [&](int col) { trace << QStringLiteral("click%1").arg(col); });
     for (int i = 0; i < c.clicks; ++i)
         QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, sectionCenter(3));
     EXPECT_EQ(trace, c.events) << c.name;
@@ -73,12 +77,11 @@ TEST_F(Header, MovedColumnReportsItsOwnField)
 {
     setRows(10);
     header()->moveSection(header()->visualIndex(7), 0);
-    int clicked = -1;
-
-    list->OnColumnClick = [&](int col) { clicked = col; };
+    QSignalSpy clicked(list.get(), &TAdvListView::OnColumnClick);
     QTest::mouseClick(header()->viewport(), Qt::LeftButton, {}, sectionCenter(7));
     EXPECT_LT(sectionCenter(7).x(), header()->sectionSize(7));
-    EXPECT_EQ(clicked, 7);
+    ASSERT_EQ(clicked.size(), 1); // once, with the column's own field
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), 7);
 }
 
 TEST_F(Header, SortIndicatorShowsTheProgramOrder)
@@ -127,9 +130,10 @@ TEST_F(Header, GlyphIsPaintedOnlyOnTheSortColumn)
 TEST_F(Header, DividerDragRefusedKeepsWidth)
 {
     const int before = list->ColumnWidth(1);
-    list->OnStartColumnTrack = [](int, bool& allow) { allow = false; };
-    bool ended = false;
-    list->OnEndColumnTrack = [&](int) { ended = true; };
+    QObject::connect(
+        list.get(), &TAdvListView::OnStartColumnTrack, list.get(), [](int, bool& allow) { allow = false; });
+    QSignalSpy ended(list.get(), &TAdvListView::OnEndColumnTrack);
+    QSignalSpy sized(list.get(), &TAdvListView::OnColumnSized);
     const int edge = header()->sectionViewportPosition(1) + header()->sectionSize(1) - 1;
     const int y = header()->captionHeight() / 2;
     ASSERT_EQ(header()->handleAt(edge), 1);
@@ -138,17 +142,23 @@ TEST_F(Header, DividerDragRefusedKeepsWidth)
     sendMouse(vp, QEvent::MouseMove, QPoint(edge + 40, y), Qt::NoButton, Qt::LeftButton);
     sendMouse(vp, QEvent::MouseButtonRelease, QPoint(edge + 40, y), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(list->ColumnWidth(1), before);
-    EXPECT_FALSE(ended);
+    EXPECT_EQ(ended.size(), 0);
+    EXPECT_EQ(sized.size(), 0);
 }
 
 TEST_F(Header, DividerDragAllowedEndsThenSizes)
 {
     const int before = list->ColumnWidth(1);
     QList<QString> trace;
-    list->OnStartColumnTrack = [&](int col, bool&) { trace << QStringLiteral("start%1").arg(col); };
-    list->OnEndColumnTrack = [&](int col) { trace << QStringLiteral("end%1").arg(col); };
-    list->OnColumnSized = [&](int col) { trace << QStringLiteral("sized%1").arg(col); };
-    list->OnColumnClick = [&](int col) { trace << QStringLiteral("click%1").arg(col); };
+    QObject receiver;
+    QObject::connect(list.get(), &TAdvListView::OnStartColumnTrack, &receiver,
+        [&](int col, bool&) { trace << QStringLiteral("start%1").arg(col); });
+    QObject::connect(list.get(), &TAdvListView::OnEndColumnTrack, &receiver,
+        [&](int col) { trace << QStringLiteral("end%1").arg(col); });
+    QObject::connect(list.get(), &TAdvListView::OnColumnSized, &receiver,
+        [&](int col) { trace << QStringLiteral("sized%1").arg(col); });
+    QObject::connect(list.get(), &TAdvListView::OnColumnClick, &receiver,
+        [&](int col) { trace << QStringLiteral("click%1").arg(col); });
     const int edge = header()->sectionViewportPosition(1) + header()->sectionSize(1) - 1;
     const int y = header()->captionHeight() / 2;
     QWidget* vp = header()->viewport();
@@ -162,12 +172,12 @@ TEST_F(Header, DividerDragAllowedEndsThenSizes)
 
 TEST_F(Header, RightClickReportsColumnUnderPointer)
 {
-    int column = -1;
-    list->OnColumnRClick = [&](int col) { column = col; };
+    QSignalSpy column(list.get(), &TAdvListView::OnColumnRClick);
     const QPoint at = sectionCenter(2);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, header()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(header()->viewport(), &event);
-    EXPECT_EQ(column, 2);
+    ASSERT_EQ(column.size(), 1);
+    EXPECT_EQ(column.at(0).at(0).toInt(), 2);
 }
 
 // ---- Column stretch ----

@@ -110,12 +110,21 @@ TEST_F(CellList, AnchorsUnderTheMouse)
 {
     list.SetCellText(1, 1, u"x<a \"http://h/\">yyyy</a> <a \"second\">zzzz</a>"_s);
     QStringList events;
-    list.OnAnchorEnter = [&](const QString& a) { events << u"enter "_s + a; };
-    list.OnAnchorExit = [&](const QString& a) { events << u"exit "_s + a; };
     QStringList clicked;
-    list.OnURLClick = [&](int item, const QString& url, bool&) { clicked << u"%1 %2"_s.arg(item).arg(url); };
+    bool handleUrls = false;
     QStringList anchorClicks;
-    list.OnAnchorClick = [&](const QString& a) { anchorClicks << a; };
+    QObject receiver;
+    QObject::connect(
+        &list, &TAdvListView::OnAnchorEnter, &receiver, [&](const QString& a) { events << u"enter "_s + a; });
+    QObject::connect(
+        &list, &TAdvListView::OnAnchorExit, &receiver, [&](const QString& a) { events << u"exit "_s + a; });
+    QObject::connect(
+        &list, &TAdvListView::OnURLClick, &receiver, [&](int item, const QString& url, bool& handled) {
+            clicked << u"%1 %2"_s.arg(item).arg(url);
+            handled = handleUrls;
+        });
+    QObject::connect(
+        &list, &TAdvListView::OnAnchorClick, &receiver, [&](const QString& a) { anchorClicks << a; });
     const QPoint first = anchorPoint(1, 1, u"http://h/"_s);
     const QPoint second = anchorPoint(1, 1, u"second"_s);
     ASSERT_FALSE(first.isNull());
@@ -139,8 +148,10 @@ TEST_F(CellList, AnchorsUnderTheMouse)
     EXPECT_EQ(launcher.urls, QStringList { u"http://h/"_s }); // not handled: opened
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(anchorClicks, QStringList { u"second"_s });
-    list.OnURLClick = [](int, const QString&, bool& handled) { handled = true; };
+    EXPECT_EQ(clicked.size(), 1); // an anchor without a protocol is no URL
+    handleUrls = true;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(clicked.size(), 2);
     EXPECT_EQ(launcher.urls.size(), 1); // handled by the program
 }
 
@@ -153,8 +164,11 @@ TEST_F(CellList, OutsideTextIsNeverMarkupOrALink)
     ASSERT_FALSE(link.isNull()); // with markup allowed the anchor is there ...
     list.SetCellMarkup(false);
     int events = 0;
-    list.OnAnchorEnter = [&](const QString&) { ++events; };
-    list.OnURLClick = [&](int, const QString&, bool&) { ++events; };
+    QObject receiver;
+    QObject::connect(&list, &TAdvListView::OnAnchorEnter, &receiver, [&](const QString&) { ++events; });
+    QObject::connect(&list, &TAdvListView::OnAnchorClick, &receiver, [&](const QString&) { ++events; });
+    QObject::connect(
+        &list, &TAdvListView::OnURLClick, &receiver, [&](int, const QString&, bool&) { ++events; });
     move(link);
     EXPECT_NE(list.viewport()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, link);
@@ -215,10 +229,11 @@ TEST_F(CellList, UrlCellsLookAndClick)
     EXPECT_LT(shortened, full); // "http://" is not shown
     bool handled = false;
     QStringList clicks;
-    list.OnURLClick = [&](int item, const QString& url, bool& h) {
+    QObject receiver;
+    QObject::connect(&list, &TAdvListView::OnURLClick, &receiver, [&](int item, const QString& url, bool& h) {
         clicks << u"%1 %2"_s.arg(item).arg(url);
         h = handled;
-    };
+    });
     const QPoint at = list.GetCellRect(2, 2).center();
     move(at);
     EXPECT_EQ(list.viewport()->cursor().shape(), Qt::PointingHandCursor);
@@ -241,16 +256,19 @@ TEST_F(CellList, RowPainterColoursAndCellKinds)
     list.ProgressSettings().SetColorTo(QColor(0, 0, 200));
     list.SetCellText(0, 1, u"{|50"_s);
     list.SetCellText(2, 2, u"<HI>xxxxxx</HI>"_s);
-    list.OnDrawItemProp = [](int item, int column, TOwnerDrawState, QBrush& brush, QFont&, const QString&) {
-        if (item == 3 && column == 1)
-            brush = QBrush(QColor(250, 250, 0));
-    };
+    QObject::connect(&list, &TAdvListView::OnDrawItemProp, &list,
+        [](int item, int column, TOwnerDrawState, QBrush& brush, QFont&, const QString&) {
+            if (item == 3 && column == 1)
+                brush = QBrush(QColor(250, 250, 0));
+        });
     QList<int> drawn;
-    list.OnDrawItem = [&](QPainter* p, int item, const QRect& r, TOwnerDrawState) {
-        drawn << item;
-        if (item == 3)
-            p->fillRect(QRect(r.left(), r.top(), 4, 4), QColor(1, 2, 3)); // painted over everything
-    };
+    QObject receiver;
+    QObject::connect(&list, &TAdvListView::OnDrawItem, &receiver,
+        [&](QPainter* p, int item, const QRect& r, TOwnerDrawState) {
+            drawn << item;
+            if (item == 3)
+                p->fillRect(QRect(r.left(), r.top(), 4, 4), QColor(1, 2, 3)); // painted over everything
+        });
     list.SelectItem(0);
     const QImage img = shot();
     // The selected row in the selection colour, in every cell with RowSelect.

@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolTip>
 
 #include "controls/listview/HTMLHint.h"
@@ -67,8 +68,8 @@ TEST_F(ItemList, AutoHintMeasuresWithTheDrawItemPropFont)
         text += u'W';
     list.SetCellText(1, 2, text);
     EXPECT_FALSE(hintAt(cellCenter(2, 1)));
-    list.OnDrawItemProp
-        = [](int, int, TOwnerDrawState, QBrush&, QFont& font, const QString&) { font.setPixelSize(24); };
+    QObject::connect(&list, &TAdvListView::OnDrawItemProp, &list,
+        [](int, int, TOwnerDrawState, QBrush&, QFont& font, const QString&) { font.setPixelSize(24); });
     EXPECT_TRUE(hintAt(cellCenter(2, 1)));
 }
 
@@ -208,8 +209,15 @@ TEST_F(ItemList, EditGoesToTheCellAndKeepsTheCaption)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(2, 2));
     ASSERT_EQ(list.ItemIndex(), 2);
     QList<std::pair<int, int>> asked;
-    list.OnCanEditCell = [&](int item, int sub, bool&) { asked << std::pair { item, sub }; };
-    list.OnEdited = [](int, QString& text) { text += QStringLiteral("!"); };
+    QList<std::pair<int, QString>> edited;
+    QObject receiver;
+    QObject::connect(&list, &TAdvListView::OnCanEditCell, &receiver, [&](int item, int sub, bool&) {
+        asked << std::pair { item, sub };
+    });
+    QObject::connect(&list, &TAdvListView::OnEdited, &receiver, [&](int item, QString& text) {
+        edited << std::pair { item, text };
+        text += QStringLiteral("!");
+    });
     QTest::keyClick(&list, Qt::Key_F2);
     ASSERT_EQ(asked, (QList<std::pair<int, int>> { { 2, 2 } }));
     auto* editor = list.viewport()->findChild<QLineEdit*>();
@@ -218,6 +226,7 @@ TEST_F(ItemList, EditGoesToTheCellAndKeepsTheCaption)
     editor->setText(QStringLiteral("8080"));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();
+    EXPECT_EQ(edited, (QList<std::pair<int, QString>> { { 2, QStringLiteral("8080") } }));
     EXPECT_EQ(list.GetCellText(2, 2), QStringLiteral("8080!"));
     EXPECT_EQ(list.GetCellText(0, 2), QStringLiteral("item2"));
 }
@@ -226,28 +235,43 @@ TEST_F(ItemList, RefusedEditOpensNoEditor)
 {
     list.SetSubItemEdit(true);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(1, 1));
-    list.OnCanEditCell = [](int, int, bool& allow) { allow = false; };
+    QObject::connect(
+        &list, &TAdvListView::OnCanEditCell, &list, [](int, int, bool& allow) { allow = false; });
+    QSignalSpy edited(&list, &TAdvListView::OnEdited);
     QTest::keyClick(&list, Qt::Key_F2);
     EXPECT_EQ(list.viewport()->findChild<QLineEdit*>(), nullptr);
     EXPECT_EQ(list.GetCellText(1, 1), QStringLiteral("h1"));
+    EXPECT_EQ(edited.size(), 0);
 }
 
-TEST_F(ItemList, OwnerDrawnCheckBoxClickAndSpace)
+TEST_F(ItemList, CheckBoxClickAndSpace)
 {
-    list.SetOwnerDraw(true);
     list.SetCheckboxes(true);
-    QList<std::pair<int, bool>> clicks;
-    list.OnCheckboxClick = [&](int item, bool state) { clicks << std::pair { item, state }; };
-    const QPoint box(8, cellCenter(1, 0).y());
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box);
-    EXPECT_TRUE(list.ItemChecked(1));
-    EXPECT_EQ(list.ItemIndex(), -1); // the click was taken by the box
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(40, box.y()));
-    EXPECT_TRUE(list.ItemChecked(1)); // x beyond 14: an ordinary click
-    EXPECT_EQ(list.ItemIndex(), 1);
-    QTest::keyClick(&list, Qt::Key_Space);
-    EXPECT_FALSE(list.ItemChecked(1));
-    EXPECT_EQ(clicks, (QList<std::pair<int, bool>> { { 1, true }, { 1, false } }));
+    // Owner-drawn: the box is x 14 or less; plain: the box painted in the caption's cell.
+    for (const bool ownerDraw : { true, false }) {
+        SCOPED_TRACE(ownerDraw ? "owner-drawn" : "plain");
+        list.SetOwnerDraw(ownerDraw);
+        list.SetItemChecked(1, false);
+        list.SetItemIndex(-1);
+        QSignalSpy clicks(&list, &TAdvListView::OnCheckboxClick);
+        QSignalSpy cellClicks(&list, &TAdvListView::OnLeftClickCell);
+        const QPoint box(8, cellCenter(1, 0).y());
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box);
+        EXPECT_TRUE(list.ItemChecked(1));
+        EXPECT_EQ(list.ItemIndex(), -1); // the click was taken by the box
+        ASSERT_EQ(clicks.size(), 1);
+        EXPECT_EQ(clicks.at(0), (QVariantList { 1, true }));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(40, box.y()));
+        EXPECT_TRUE(list.ItemChecked(1)); // beyond the box: an ordinary click
+        EXPECT_EQ(list.ItemIndex(), 1);
+        EXPECT_EQ(clicks.size(), 1);
+        ASSERT_EQ(cellClicks.size(), 2); // the release of each click is a cell click
+        EXPECT_EQ(cellClicks.at(1), (QVariantList { 1, 0 }));
+        QTest::keyClick(&list, Qt::Key_Space);
+        EXPECT_FALSE(list.ItemChecked(1));
+        ASSERT_EQ(clicks.size(), 2);
+        EXPECT_EQ(clicks.at(1), (QVariantList { 1, false }));
+    }
 }
 
 TEST_F(ItemList, MoveItemKeepsTextSelectionFocusAndHeight)
@@ -324,16 +348,26 @@ TEST_F(ItemList, HotTrackSelectsAfterHoverTime)
 TEST_F(ItemList, ClickEventsReportItemAndColumn)
 {
     QList<QString> trace;
-    list.OnLeftClickCell = [&](int item, int sub) { trace << QStringLiteral("L%1.%2").arg(item).arg(sub); };
-    list.OnRightClickCell = [&](int item, int sub) { trace << QStringLiteral("R%1.%2").arg(item).arg(sub); };
-    list.OnClick = [&] { trace << QStringLiteral("click"); };
-    list.OnDblClick = [&] { trace << QStringLiteral("dbl"); };
+    QObject receiver;
+    QObject::connect(&list, &TAdvListView::OnLeftClickCell, &receiver,
+        [&](int item, int sub) { trace << QStringLiteral("L%1.%2").arg(item).arg(sub); });
+    QObject::connect(&list, &TAdvListView::OnRightClickCell, &receiver,
+        [&](int item, int sub) { trace << QStringLiteral("R%1.%2").arg(item).arg(sub); });
+    QObject::connect(&list, &TAdvListView::OnClick, &receiver, [&] { trace << QStringLiteral("click"); });
+    QObject::connect(&list, &TAdvListView::OnDblClick, &receiver, [&] { trace << QStringLiteral("dbl"); });
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cellCenter(1, 2));
     QTest::mouseClick(list.viewport(), Qt::RightButton, {}, cellCenter(2, 1));
+    // Each event once per click, the cell's before the list's.
+    EXPECT_EQ(
+        trace, (QList<QString> { QStringLiteral("L1.2"), QStringLiteral("click"), QStringLiteral("R2.1") }));
+    trace.clear();
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, cellCenter(4, 0));
-    EXPECT_EQ(trace.mid(0, 3),
-        (QList<QString> { QStringLiteral("L1.2"), QStringLiteral("click"), QStringLiteral("R2.1") }));
-    EXPECT_TRUE(trace.contains(QStringLiteral("dbl")));
+    EXPECT_EQ(trace.count(QStringLiteral("dbl")), 1);
+    EXPECT_FALSE(trace.contains(QStringLiteral("R4.0")));
+    // A click below the rows is no cell's, but still the list's.
+    trace.clear();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, list.viewport()->height() - 2));
+    EXPECT_EQ(trace, QList<QString> { QStringLiteral("click") });
 }
 
 TEST(ScrollHint, ShowsTheCaptionAtTheThumb)

@@ -296,7 +296,8 @@ TEST_F(OwnerData, OnChangeReportsSelectedRow)
 {
     setRows(10);
     QList<int> changes;
-    list->OnChange = [&](int item) { changes << item; };
+    QObject receiver;
+    QObject::connect(list.get(), &TAdvListView::OnChange, &receiver, [&](int item) { changes << item; });
     list->SetItemIndex(4);
     list->SetItemIndex(6);
     EXPECT_EQ(changes, (QList<int> { 4, 4, 6 }));
@@ -423,4 +424,44 @@ TEST(ListViewSetters, OwnerDrawnRowsTakeItemHeight)
     list.show();
     QApplication::processEvents();
     EXPECT_EQ(list.visualRect(list.listModel()->index(0, 0)).height(), 31);
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(ListViewSetters, ProgressSettingsReportEachChangeAndRepaintTheList)
+{
+    TAdvListView list;
+    list.AddColumn(QStringLiteral("A"));
+    list.AddItem(TListItem {});
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QApplication::processEvents();
+    QSignalSpy changes(&list.ProgressSettings(), &TProgressSettings::OnChange);
+    PaintCounter counter;
+    list.viewport()->installEventFilter(&counter);
+    QApplication::processEvents();
+    ASSERT_EQ(counter.paints, 0); // nothing repaints on its own
+    list.ProgressSettings().SetColorFrom(QColor(1, 2, 3));
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000)); // the list shows the change
+    TProgressSettings other;
+    other.SetColorTo(QColor(4, 5, 6));
+    list.ProgressSettings().Assign(other); // the four colours, each through its setter
+    EXPECT_EQ(changes.size(), 5);
+    EXPECT_EQ(list.ProgressSettings().ColorTo(), QColor(4, 5, 6));
+    EXPECT_EQ(list.ProgressSettings().ColorFrom(), other.ColorFrom());
 }

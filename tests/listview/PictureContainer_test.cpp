@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "tests/listview/GifFixture.h"
@@ -37,18 +38,18 @@ TEST(PictureContainer, PictureByNameIgnoresCase)
 TEST(PictureContainer, GifFramesDecodeOneAtATime)
 {
     THTMLPicture pic;
-    int changes = 0;
-    int frameChanges = 0;
-    pic.OnChange = [&] { ++changes; };
-    pic.OnFrameChange = [&] { ++frameChanges; };
+    QSignalSpy changes(&pic, &THTMLPicture::OnChange);
+    QSignalSpy frameChanges(&pic, &THTMLPicture::OnFrameChange);
     ASSERT_TRUE(pic.LoadFromBytes(GifFixture::threeFrames()));
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(frameChanges.size(), 0);
     EXPECT_FALSE(pic.Empty());
     EXPECT_EQ(pic.FrameCount(), 3);
     EXPECT_EQ(pic.Image().size(), QSize(10, 10));
     EXPECT_EQ(pic.Image().pixelColor(5, 5), QColor(Qt::red));
     pic.SetFrame(2);
-    EXPECT_EQ(frameChanges, 1);
+    EXPECT_EQ(frameChanges.size(), 1);
+    EXPECT_EQ(changes.size(), 1); // a frame is no change of the bytes
     EXPECT_EQ(pic.FrameRect(), QRect(2, 3, 4, 4));
     EXPECT_EQ(pic.AnimationSize(), QSize(10, 10));
     ASSERT_EQ(pic.Image().size(), QSize(4, 4));
@@ -68,14 +69,18 @@ TEST(PictureContainer, GifFramesDecodeOneAtATime)
     EXPECT_EQ(canvas.pixelColor(7, 4), QColor(Qt::white));
     // Assign copies the bytes and fires OnChange.
     THTMLPicture other;
-    int otherChanges = 0;
-    other.OnChange = [&] { ++otherChanges; };
+    QSignalSpy otherChanges(&other, &THTMLPicture::OnChange);
     other.Assign(&pic);
-    EXPECT_EQ(otherChanges, 1);
+    EXPECT_EQ(otherChanges.size(), 1);
     EXPECT_EQ(other.SaveToBytes(), GifFixture::threeFrames());
     other.Assign(nullptr);
     EXPECT_TRUE(other.Empty());
     EXPECT_TRUE(other.SaveToBytes().isEmpty());
+    // Without bytes a frame is only remembered.
+    QSignalSpy otherFrames(&other, &THTMLPicture::OnFrameChange);
+    other.SetFrame(2);
+    EXPECT_EQ(otherFrames.size(), 0);
+    EXPECT_EQ(other.Frame(), 2);
 }
 
 TEST(PictureContainer, NonGifAndBadData)

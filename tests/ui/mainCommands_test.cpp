@@ -717,7 +717,9 @@ TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleOrTheConnectionInfo
     ASSERT_EQ(window->findChildren<TfrmConnInfo*>().size(), 1);
     EXPECT_EQ(window->findChild<TfrmConnInfo*>()->infRPort->text(), u"443"_s);
     // Double-clicking a row is the Info button.
-    window->lv->OnDblClick();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::mouseDClick(window->lv->viewport(), Qt::LeftButton, {}, window->lv->GetCellRect(0, 1).center());
     EXPECT_EQ(window->findChildren<TfrmConnInfo*>().size(), 2);
 }
 

@@ -275,7 +275,11 @@ TEST_F(ViewBarTest, DoubleClickSelectsTheSameConnectionAfterTheListChanged)
     if (window->lv->Item(bar->RowIndex()).cellText(1) == shownHost)
         window->lvColumnClick(1); // the other direction
     ASSERT_NE(window->lv->Item(bar->RowIndex()).cellText(1), shownHost);
-    bar->lvDblClick();
+    // A double click on the bar's row.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    ASSERT_EQ(bar->lv->ItemCount(), 1);
+    QTest::mouseDClick(
+        bar->lv->viewport(), Qt::LeftButton, {}, QPoint(5, bar->lv->GetCellRect(0, 0).center().y()));
     EXPECT_EQ(window->lv->ItemIndex(), mainRowOf(host));
     EXPECT_EQ(window->lv->Item(window->lv->ItemIndex()).cellText(1), shownHost);
 
