@@ -8,25 +8,40 @@
 #include <QCursor>
 #include <QDialog>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QShortcutEvent>
+#include <QSignalBlocker>
+
+#include <utility>
 
 #include "controls/extended/CtlUtils.h"
 
 TExSpeedButton::TExSpeedButton(QWidget* parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
 {
     resize(25, 25);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    m_glyph.OnChange = [this] { update(); };
+    setAutoRepeatDelay(500);
+    setAutoRepeatInterval(100);
+    connect(&m_glyph, &TExButtonGlyph::OnChange, this, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
 }
 
 TExSpeedButton::~TExSpeedButton()
 {
     if (m_menu)
         m_menu->removeEventFilter(this);
+}
+
+TExButtonState TExSpeedButton::State() const
+{
+    if (!isEnabled())
+        return TExButtonState::rbsDisabled;
+    if (isChecked())
+        return TExButtonState::rbsExclusive;
+    return isDown() ? TExButtonState::rbsDown : TExButtonState::rbsUp;
 }
 
 void TExSpeedButton::SetAllowAllUp(bool on)
@@ -37,21 +52,12 @@ void TExSpeedButton::SetAllowAllUp(bool on)
     broadcastGroup();
 }
 
-void TExSpeedButton::SetAllowTimer(bool on)
-{
-    m_allowTimer = on;
-    if (!on && m_repeat) {
-        // Later, as this may run from a click the timer itself raised.
-        m_repeat->stop();
-        m_repeat.release()->deleteLater();
-    }
-}
-
 void TExSpeedButton::SetGroupIndex(int index)
 {
     if (index == m_groupIndex)
         return;
     m_groupIndex = index;
+    setCheckable(index != 0);
     broadcastGroup();
 }
 
@@ -59,14 +65,33 @@ void TExSpeedButton::SetDown(bool down)
 {
     if (m_groupIndex == 0)
         down = false;
-    if (down == m_down || (m_down && !m_allowAllUp))
+    if (down == isChecked() || (isChecked() && !m_allowAllUp))
         return;
-    m_down = down;
-    if (isEnabled())
-        m_state = down ? TExButtonState::rbsExclusive : TExButtonState::rbsUp;
-    repaint();
+    setChecked(down);
+    // Within a click QAbstractButton does not call checkStateSet: the group hears of it here.
     if (down)
         broadcastGroup();
+    repaint();
+}
+
+void TExSpeedButton::nextCheckState()
+{
+    // An auto-repeat step clicks while the button is held: it does not toggle a grouped button.
+    if (isDown() || !isCheckable())
+        return;
+    SetDown(!isChecked());
+}
+
+void TExSpeedButton::checkStateSet()
+{
+    QAbstractButton::checkStateSet();
+    if (isChecked())
+        broadcastGroup();
+}
+
+bool TExSpeedButton::hitButton(const QPoint& pos) const
+{
+    return inside(pos);
 }
 
 void TExSpeedButton::SetDropDownMenu(QMenu* menu)
@@ -88,8 +113,9 @@ void TExSpeedButton::Click()
         if (auto* dialog = qobject_cast<QDialog*>(window()))
             dialog->done(m_modalResult);
     }
-    if (OnClick)
-        OnClick();
+    // A connected OnClick replaces the linked action's trigger.
+    if (isSignalConnected(QMetaMethod::fromSignal(&TExSpeedButton::OnClick)))
+        emit OnClick();
     else if (m_action)
         m_action->trigger();
 }
@@ -109,21 +135,12 @@ void TExSpeedButton::groupNotice(TExSpeedButton* sender)
 {
     if (sender == this || sender->m_groupIndex != m_groupIndex || !parentWidget())
         return;
-    if (sender->m_down && m_down) {
-        m_down = false;
-        if (isEnabled())
-            m_state = TExButtonState::rbsUp;
+    if (sender->isChecked() && isChecked()) {
+        const QSignalBlocker quiet(this); // no group notice back: the sender's notice goes round
+        setChecked(false);
         update();
     }
     m_allowAllUp = sender->m_allowAllUp;
-}
-
-void TExSpeedButton::setState(TExButtonState state)
-{
-    if (state == m_state)
-        return;
-    m_state = state;
-    update();
 }
 
 bool TExSpeedButton::inside(QPoint pos) const
@@ -181,7 +198,7 @@ bool TExSpeedButton::eventFilter(QObject* watched, QEvent* event)
         const bool onUs = inside(local) && !m_menu->rect().contains(press->position().toPoint());
         m_menu->setAttribute(Qt::WA_NoMouseReplay, onUs);
     }
-    return QWidget::eventFilter(watched, event);
+    return QAbstractButton::eventFilter(watched, event);
 }
 
 void TExSpeedButton::mousePressEvent(QMouseEvent* event)
@@ -194,42 +211,43 @@ void TExSpeedButton::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::RightButton)
         UpdateTracking();
-    if (event->button() != Qt::LeftButton || !isEnabled())
+    if (event->button() != Qt::LeftButton || !isEnabled()) {
+        event->ignore();
         return;
-    if (!m_down)
-        setState(TExButtonState::rbsDown);
+    }
     m_dragging = true;
     if (m_menu) {
-        const QPointer<TExSpeedButton> self(this);
-        m_menuTracking = true;
-        repaint();
-        const bool shown = showDropDown();
-        if (!self)
-            return; // an item of the menu deleted the button
-        if (shown)
-            finishPress(event->position().toPoint(), true);
-        m_menuTracking = false;
+        pressWithMenu();
+        return;
     }
-    if (m_allowTimer && m_dragging) {
-        if (!m_repeat) {
-            m_repeat = std::make_unique<QTimer>();
-            m_repeat->setTimerType(Qt::PreciseTimer);
-            connect(m_repeat.get(), &QTimer::timeout, this, &TExSpeedButton::RepeatTick);
-        }
-        m_repeat->start(m_initPause);
-    }
+    QAbstractButton::mousePressEvent(event);
+}
+
+void TExSpeedButton::pressWithMenu()
+{
+    // The menu takes the release: the button looks pressed while it is open, and a grouped button
+    // changes its down state as with a click, but nothing clicks.
+    const QPointer<TExSpeedButton> self(this);
+    m_menuTracking = true;
+    setDown(true);
+    repaint();
+    const bool shown = showDropDown();
+    if (!self)
+        return; // an item of the menu deleted the button
+    m_menuTracking = false;
+    m_dragging = false;
+    setDown(false);
+    if (shown && isCheckable())
+        SetDown(!isChecked());
+    update();
+    UpdateTracking();
 }
 
 void TExSpeedButton::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_dragging)
         return;
-    TExButtonState state = TExButtonState::rbsUp;
-    if (m_down)
-        state = TExButtonState::rbsExclusive;
-    else if (inside(event->position().toPoint()))
-        state = TExButtonState::rbsDown;
-    setState(state);
+    QAbstractButton::mouseMoveEvent(event);
 }
 
 void TExSpeedButton::mouseReleaseEvent(QMouseEvent* event)
@@ -240,31 +258,15 @@ void TExSpeedButton::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_dragging)
-        finishPress(event->position().toPoint(), false);
-    if (m_repeat)
-        m_repeat->stop();
-}
-
-void TExSpeedButton::finishPress(QPoint pos, bool fromMenu)
-{
-    m_dragging = false;
-    const bool click = inside(pos);
-    if (m_groupIndex == 0) {
-        setState(TExButtonState::rbsUp);
-        m_mouseInControl = false;
-        update();
-    } else if (click) {
-        SetDown(!m_down);
-        update();
-    } else {
-        setState(m_down ? TExButtonState::rbsExclusive : TExButtonState::rbsUp);
-    }
+    const bool wasDragging = std::exchange(m_dragging, false);
+    if (wasDragging && !isCheckable())
+        m_mouseInControl = false; // read again below
     const QPointer<TExSpeedButton> self(this);
-    if (click && !fromMenu)
-        Click();
-    if (self)
+    QAbstractButton::mouseReleaseEvent(event);
+    if (self && wasDragging) {
+        update();
         UpdateTracking();
+    }
 }
 
 void TExSpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
@@ -272,25 +274,10 @@ void TExSpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
     if (m_menuTracking)
         return;
     // The second press of a double click presses the button as the first did.
+    const QPointer<TExSpeedButton> self(this);
     mousePressEvent(event);
-    if (m_down && OnDblClick)
-        OnDblClick();
-}
-
-void TExSpeedButton::RepeatTick()
-{
-    if (!m_repeat)
-        return;
-    m_repeat->setInterval(m_repeatInterval);
-    if (m_state == TExButtonState::rbsDown && m_dragging) {
-        try {
-            Click();
-        } catch (...) {
-            if (m_repeat)
-                m_repeat->stop();
-            throw;
-        }
-    }
+    if (self && isChecked())
+        emit OnDblClick();
 }
 
 void TExSpeedButton::setMouseIn(bool in)
@@ -301,13 +288,11 @@ void TExSpeedButton::setMouseIn(bool in)
     if (in) {
         if (m_flat)
             repaint();
-        if (OnMouseEnter)
-            OnMouseEnter();
+        emit OnMouseEnter();
     } else {
         if (m_flat)
             update();
-        if (OnMouseLeave)
-            OnMouseLeave();
+        emit OnMouseLeave();
     }
 }
 
@@ -322,26 +307,22 @@ void TExSpeedButton::enterEvent(QEnterEvent* event)
 {
     if (!m_mouseInControl && isEnabled() && CtlUtils::IsForegroundTask())
         setMouseIn(true);
-    QWidget::enterEvent(event);
+    QAbstractButton::enterEvent(event);
 }
 
 void TExSpeedButton::leaveEvent(QEvent* event)
 {
     if (m_mouseInControl && isEnabled() && !m_dragging)
         setMouseIn(false);
-    QWidget::leaveEvent(event);
+    QAbstractButton::leaveEvent(event);
 }
 
 void TExSpeedButton::changeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::EnabledChange:
-        if (!isEnabled()) {
-            m_state = TExButtonState::rbsDisabled;
+        if (!isEnabled())
             m_dragging = false;
-        } else if (m_state == TExButtonState::rbsDisabled) {
-            m_state = m_down ? TExButtonState::rbsExclusive : TExButtonState::rbsUp;
-        }
         // Build the image the new look needs before it is painted.
         m_glyph.StateImage(!isEnabled() ? TExButtonState::rbsDisabled
                                         : (m_flat ? TExButtonState::rbsInactive : TExButtonState::rbsUp),
@@ -359,24 +340,11 @@ void TExSpeedButton::changeEvent(QEvent* event)
     default:
         break;
     }
-    QWidget::changeEvent(event);
+    QAbstractButton::changeEvent(event);
 }
 
 void TExSpeedButton::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    QAbstractButton::showEvent(event);
     UpdateTracking();
-}
-
-bool TExSpeedButton::event(QEvent* event)
-{
-    if (event->type() == QEvent::Shortcut) {
-        const auto* shortcut = static_cast<QShortcutEvent*>(event);
-        if (m_shortcutId != 0 && shortcut->shortcutId() == m_shortcutId) {
-            if (isEnabled())
-                Click();
-            return true;
-        }
-    }
-    return QWidget::event(event);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QImage>
+#include <QObject>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
-#include <QWidget>
 
 #include "controls/extended/ExCtrlsCore.h"
 #include "controls/extended/ExMenus.h"
@@ -19,7 +18,9 @@ class QMenu;
 class QPainter;
 
 // Speed buttons: a push button with a multi-state glyph strip, a caption, flat and 3-D looks,
-// groups of mutually exclusive buttons, auto-repeat and an attached drop-down menu.
+// groups of mutually exclusive buttons that may all be up, auto-repeat and an attached drop-down
+// menu. The press, release, auto-repeat, check state and mnemonic are QAbstractButton's own; the
+// button adds its look, the group rules and the menu.
 //
 // IMPLEMENTATION NOTES
 // The state images of every button live in one process-wide TGlyphCache: one TGlyphList per image
@@ -69,12 +70,13 @@ private:
 };
 
 // Turns a glyph strip into per-state images and draws glyph, caption and drop-down mark.
-class TExButtonGlyph final {
+class TExButtonGlyph final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TExButtonGlyph)
+
 public:
-    TExButtonGlyph();
-    ~TExButtonGlyph();
-    TExButtonGlyph(const TExButtonGlyph&) = delete;
-    TExButtonGlyph& operator=(const TExButtonGlyph&) = delete;
+    explicit TExButtonGlyph(QObject* parent = nullptr);
+    ~TExButtonGlyph() override;
 
     const QImage& Glyph() const { return m_strip; }
     // Copies the strip; the transparent colour becomes its bottom-left pixel, and NumGlyphs follows
@@ -102,8 +104,9 @@ public:
         TButtonLayout layout, int margin, int spacing, TExButtonState state, bool mark,
         const QPalette& palette);
 
-    // Raised when the strip or the section count changed.
-    std::function<void()> OnChange;
+signals:
+    // Raised when the strip, the section count or the transparent colour changed.
+    void OnChange();
 
 private:
     void glyphChanged();
@@ -121,7 +124,7 @@ enum class TExDropDownMenuPos {
     dmpRight,
 };
 
-class TExSpeedButton : public QWidget {
+class TExSpeedButton : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TExSpeedButton)
 
@@ -135,11 +138,14 @@ public:
     void SetAlignment(TAlignment alignment);
     bool AllowAllUp() const { return m_allowAllUp; }
     void SetAllowAllUp(bool on);
-    bool AllowTimer() const { return m_allowTimer; }
-    void SetAllowTimer(bool on);
+    // Auto-repeat while the button is held over it (QAbstractButton::autoRepeat).
+    bool AllowTimer() const { return autoRepeat(); }
+    void SetAllowTimer(bool on) { setAutoRepeat(on); }
     int GroupIndex() const { return m_groupIndex; }
     void SetGroupIndex(int index);
-    bool Down() const { return m_down; }
+    // Whether a grouped button is down (QAbstractButton::isChecked; only grouped buttons are
+    // checkable). Without AllowAllUp a down button cannot be put up.
+    bool Down() const { return isChecked(); }
     void SetDown(bool down);
     QMenu* DropDownMenu() const { return m_menu; }
     void SetDropDownMenu(QMenu* menu);
@@ -151,10 +157,12 @@ public:
     void SetGlyph(const QImage& strip);
     bool GrayedInactive() const { return m_grayedInactive; }
     void SetGrayedInactive(bool on);
-    quint16 InitPause() const { return m_initPause; }
-    void SetInitPause(quint16 ms) { m_initPause = ms; }
-    quint16 RepeatInterval() const { return m_repeatInterval; }
-    void SetRepeatInterval(quint16 ms) { m_repeatInterval = ms; }
+    // The first repeat's delay and the repeat interval (QAbstractButton's autoRepeatDelay and
+    // autoRepeatInterval).
+    quint16 InitPause() const { return quint16(autoRepeatDelay()); }
+    void SetInitPause(quint16 ms) { setAutoRepeatDelay(ms); }
+    quint16 RepeatInterval() const { return quint16(autoRepeatInterval()); }
+    void SetRepeatInterval(quint16 ms) { setAutoRepeatInterval(ms); }
     TButtonLayout Layout() const { return m_layout; }
     void SetLayout(TButtonLayout layout);
     int Margin() const { return m_margin; }
@@ -175,30 +183,23 @@ public:
     void SetTransparent(bool on);
     bool WordWrap() const { return m_glyph.WordWrap; }
     void SetWordWrap(bool on);
-    // At most 255 characters are kept. An "&" marks the accelerator.
-    QString Caption() const { return m_caption; }
+    // The button's text, at most 255 characters. An "&" marks the mnemonic.
+    QString Caption() const { return text(); }
     void SetCaption(const QString& caption);
     // A linked action: its text, enabled state, hint, checked state (grouped buttons) and icon (for an
     // empty glyph) go to the button; a click triggers it.
     QAction* Action() const { return m_action; }
     void SetAction(QAction* action);
 
-    // The dialog's result, then OnClick (or, without one, the linked action). Subclasses may
-    // swallow a click.
+    // What a click does after the button's own state changed (every clicked(), also each
+    // auto-repeat): the dialog's result, then OnClick, or, with nothing connected to OnClick, the
+    // linked action. Subclasses may swallow a click.
     virtual void Click();
 
-    std::function<void()> OnClick;
-    std::function<void()> OnDblClick;
-    std::function<void()> OnMouseEnter;
-    std::function<void()> OnMouseLeave;
-
-    // Inspection and seams for tests.
-    TExButtonState State() const { return m_state; }
+    // The paint state: disabled, down (grouped), pressed, or up.
+    TExButtonState State() const;
     bool MouseInControl() const { return m_mouseInControl; }
     bool MenuTracking() const { return m_menuTracking; }
-    const QTimer* RepeatTimer() const { return m_repeat.get(); }
-    // One tick of the repeat timer.
-    void RepeatTick();
     TExButtonGlyph& ButtonGlyph() { return m_glyph; }
     // The point (in button coordinates) where the drop-down menu opens.
     QPoint MenuPoint() const;
@@ -208,11 +209,20 @@ public:
 
     QSize sizeHint() const override { return QSize(25, 25); }
 
+signals:
+    void OnClick();
+    // A double click on a button that is down.
+    void OnDblClick();
+    void OnMouseEnter();
+    void OnMouseLeave();
+
 protected:
     // Draws glyph, caption and (with drawMark) the drop-down mark into rect.
     virtual void PaintGlyph(QPainter& painter, const QRect& rect, bool drawMark, TExButtonState state);
 
-    bool event(QEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void nextCheckState() override;
+    void checkStateSet() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -225,24 +235,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setState(TExButtonState state);
     void paintFrame(QPainter& painter, QRect& rect, bool pressed);
     bool newLook() const { return m_style != TButtonStyle::bsWin31; }
     void broadcastGroup();
     void groupNotice(TExSpeedButton* sender);
     bool inside(QPoint pos) const;
-    void finishPress(QPoint pos, bool fromMenu);
+    void pressWithMenu();
     bool showDropDown();
     void setMouseIn(bool in);
     void syncAction();
-    void updateShortcut();
 
     TExButtonGlyph m_glyph;
-    QString m_caption;
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_action;
-    std::unique_ptr<QTimer> m_repeat;
-    TExButtonState m_state = TExButtonState::rbsUp;
     TExDropDownMenuPos m_menuPosition = TExDropDownMenuPos::dmpBottom;
     TButtonLayout m_layout = TButtonLayout::blGlyphTop;
     TButtonStyle m_style = TButtonStyle::bsAutoDetect;
@@ -250,12 +255,7 @@ private:
     int m_margin = -1;
     int m_spacing = 1;
     int m_modalResult = 0;
-    int m_shortcutId = 0;
-    quint16 m_initPause = 500;
-    quint16 m_repeatInterval = 100;
     bool m_allowAllUp = false;
-    bool m_allowTimer = false;
-    bool m_down = false;
     bool m_flat = false;
     bool m_grayedInactive = true;
     bool m_markDropDown = true;

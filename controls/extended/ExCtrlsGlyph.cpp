@@ -127,7 +127,8 @@ void TGlyphCache::ReleaseIfEmpty()
 
 // ---- TExButtonGlyph ----
 
-TExButtonGlyph::TExButtonGlyph()
+TExButtonGlyph::TExButtonGlyph(QObject* parent)
+    : QObject(parent)
 {
     m_indexes.fill(-1);
 }
@@ -152,8 +153,7 @@ void TExButtonGlyph::SetNumGlyphs(int count)
         return;
     Invalidate();
     m_numGlyphs = count;
-    if (OnChange)
-        OnChange();
+    emit OnChange();
 }
 
 void TExButtonGlyph::SetTransparentColor(TColor color)
@@ -162,8 +162,7 @@ void TExButtonGlyph::SetTransparentColor(TColor color)
         return;
     Invalidate();
     m_transparent = color;
-    if (OnChange)
-        OnChange();
+    emit OnChange();
 }
 
 void TExButtonGlyph::glyphChanged()
@@ -173,8 +172,7 @@ void TExButtonGlyph::glyphChanged()
         m_transparent = CtlUtils::TransparentColorOf(m_strip, clDefault);
         m_numGlyphs = ExCtrls::NumGlyphsForStrip(m_strip.width(), m_strip.height(), m_numGlyphs);
     }
-    if (OnChange)
-        OnChange();
+    emit OnChange();
 }
 
 QSize TExButtonGlyph::GlyphSize() const

@@ -55,15 +55,10 @@ void TExSpeedButton::paintFrame(QPainter& painter, QRect& rect, bool pressed)
 
 void TExSpeedButton::paintEvent(QPaintEvent*)
 {
-    if (!isEnabled()) {
-        m_state = TExButtonState::rbsDisabled;
-        m_dragging = false;
-    } else if (m_state == TExButtonState::rbsDisabled) {
-        m_state = m_down ? TExButtonState::rbsExclusive : TExButtonState::rbsUp;
-    }
+    const TExButtonState state = State();
     // A flat button away from the mouse looks inactive; an exclusive one is always framed.
-    TExButtonState look = m_state;
-    if (m_flat && !m_mouseInControl && m_state != TExButtonState::rbsExclusive)
+    TExButtonState look = state;
+    if (m_flat && !m_mouseInControl && state != TExButtonState::rbsExclusive)
         look = TExButtonState::rbsInactive;
 
     QPainter painter(this);
@@ -72,16 +67,16 @@ void TExSpeedButton::paintEvent(QPaintEvent*)
     if (!m_transparent)
         painter.fillRect(rect, face);
     if (look != TExButtonState::rbsInactive)
-        paintFrame(painter, rect, pressedState(m_state));
+        paintFrame(painter, rect, pressedState(state));
     else
         rect.adjust(2, 2, -2, -2);
-    if (m_state == TExButtonState::rbsExclusive && !m_transparent && !m_flat)
+    if (state == TExButtonState::rbsExclusive && !m_transparent && !m_flat)
         painter.fillRect(rect.adjusted(-1, -1, 1, 1), checkerBrush(face, palette().color(QPalette::Light)));
-    if (pressedState(m_state))
+    if (pressedState(state))
         rect.translate(1, 1);
 
-    TExButtonState glyphState = m_state;
-    if (m_grayedInactive && m_state != TExButtonState::rbsDisabled)
+    TExButtonState glyphState = state;
+    if (m_grayedInactive && state != TExButtonState::rbsDisabled)
         glyphState = look;
     PaintGlyph(painter, rect, m_markDropDown && m_menu, glyphState);
 }
@@ -89,5 +84,5 @@ void TExSpeedButton::paintEvent(QPaintEvent*)
 void TExSpeedButton::PaintGlyph(QPainter& painter, const QRect& rect, bool drawMark, TExButtonState state)
 {
     painter.setFont(font());
-    m_glyph.Draw(painter, rect, m_caption, m_layout, m_margin, m_spacing, state, drawMark, palette());
+    m_glyph.Draw(painter, rect, text(), m_layout, m_margin, m_spacing, state, drawMark, palette());
 }

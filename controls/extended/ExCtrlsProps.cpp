@@ -95,21 +95,10 @@ void TExSpeedButton::SetWordWrap(bool on)
 void TExSpeedButton::SetCaption(const QString& caption)
 {
     const QString kept = caption.left(kMaxCaption);
-    if (kept == m_caption)
+    if (kept == text())
         return;
-    m_caption = kept;
-    updateShortcut();
+    setText(kept); // QAbstractButton takes the mnemonic's shortcut
     update();
-}
-
-void TExSpeedButton::updateShortcut()
-{
-    if (m_shortcutId != 0)
-        releaseShortcut(m_shortcutId);
-    m_shortcutId = 0;
-    const QKeySequence key = QKeySequence::mnemonic(m_caption);
-    if (!key.isEmpty())
-        m_shortcutId = grabShortcut(key);
 }
 
 void TExSpeedButton::SetAction(QAction* action)

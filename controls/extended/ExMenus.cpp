@@ -253,8 +253,7 @@ void TExPopupMenu::onHovered(QAction* action)
 
 void TExPopupMenu::Popup(int x, int y)
 {
-    if (OnPopup)
-        OnPopup(this);
+    emit OnPopup(this);
     UpdateOwnerDraw();
     ensurePolished();
     const int width = sizeHint().width();

@@ -129,7 +129,6 @@ public:
     // The margin strip, the gradient unless OnDrawMargin draws it.
     void DrawMargin(QPainter& painter, const QRect& rect);
 
-    std::function<void(TExPopupMenu*)> OnPopup;
     GetImageIndexEvent OnGetImageIndex;
     DrawItemEvent OnDrawItem;
     DrawMarginEvent OnDrawMargin;
@@ -142,6 +141,10 @@ public:
     static int Gap(); // round(0.3 x the check-mark width)
     int DefaultItemHeight() const;
     QFont MenuFont() const;
+
+signals:
+    // Raised by Popup before the menu is laid out and shown (a receiver may still fill it).
+    void OnPopup(TExPopupMenu* sender);
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;

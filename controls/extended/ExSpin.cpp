@@ -48,11 +48,11 @@ TExSpinEdit::TExSpinEdit(QWidget* parent)
     m_button = new TExSpinButton(this);
     m_button->setFocusControl(this);
     m_button->setCursor(Qt::ArrowCursor);
-    m_button->OnTopClick = [this] { upClick(); };
-    m_button->OnBottomClick = [this] { downClick(); };
+    connect(m_button, &TExSpinButton::OnTopClick, this, &TExSpinEdit::upClick);
+    connect(m_button, &TExSpinButton::OnBottomClick, this, &TExSpinEdit::downClick);
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!m_changing && OnChange)
-            OnChange();
+        if (!m_changing)
+            emit OnChange();
     });
     setMinimumHeight(fontMetrics().height() + 4 + 1);
     layoutButton();
@@ -152,13 +152,12 @@ void TExSpinEdit::step(double delta, bool up)
     m_changing = false;
     if (text().compare(old, Qt::CaseInsensitive) != 0) {
         setModified(true);
-        if (OnChange)
-            OnChange();
+        emit OnChange();
     }
-    if (up && OnTopClick)
-        OnTopClick();
-    if (!up && OnBottomClick)
-        OnBottomClick();
+    if (up)
+        emit OnTopClick();
+    else
+        emit OnBottomClick();
 }
 
 void TExSpinEdit::upClick()

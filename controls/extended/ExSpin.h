@@ -71,9 +71,12 @@ public:
     // Replaces the beep (tests count beeps). An empty function restores the desktop's beep.
     static void setBeepForTesting(std::function<void()> beep);
 
-    std::function<void()> OnChange;
-    std::function<void()> OnTopClick;
-    std::function<void()> OnBottomClick;
+signals:
+    // The text changed (typed, stepped or set); not while the edit rewrites its own text.
+    void OnChange();
+    // A step up and a step down, by the button or the arrow keys, after the value changed.
+    void OnTopClick();
+    void OnBottomClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

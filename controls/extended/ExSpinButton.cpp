@@ -54,10 +54,10 @@ void TExSpinButton::setState(State state)
 
 void TExSpinButton::fire(Half half)
 {
-    if (half == Half::Up && OnTopClick)
-        OnTopClick();
-    else if (half == Half::Down && OnBottomClick)
-        OnBottomClick();
+    if (half == Half::Up)
+        emit OnTopClick();
+    else if (half == Half::Down)
+        emit OnBottomClick();
 }
 
 void TExSpinButton::mousePressEvent(QMouseEvent* event)

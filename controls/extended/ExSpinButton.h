@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QTimer>
 #include <QWidget>
 
@@ -11,6 +9,11 @@
 // after 400 ms and then every 100 ms until the release, wherever the pointer goes meanwhile; the
 // pressed look shows only while the pointer is over the pressed half. The repeat also ends when the
 // button loses the pointer (a popup or another widget takes it) or hides.
+//
+// A QWidget, not a QAbstractButton: Qt's button stops its auto-repeat as soon as the pointer leaves
+// it and clicks at the release, while this one steps at the press, keeps stepping wherever the
+// pointer goes, and has two halves with an event each. QAbstractSpinBox is an edit with a value,
+// which the button alone does not have.
 class TExSpinButton final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TExSpinButton)
@@ -38,8 +41,11 @@ public:
     const QTimer& repeatTimer() const { return m_repeat; }
     void repeatTick();
 
-    std::function<void()> OnTopClick;
-    std::function<void()> OnBottomClick;
+signals:
+    // A step of the upper (left) half and of the lower (right) half: at the press and at each
+    // repeat.
+    void OnTopClick();
+    void OnBottomClick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -35,8 +35,8 @@ void TIcon::Clear()
 
 void TIcon::changed()
 {
-    if (OnChange)
-        OnChange();
+    if (m_owner)
+        m_owner->Changed();
 }
 
 ExGraph::Bitmap TIcon::ToBitmap(std::optional<ExGraph::Rgb> background, int screenColors) const
@@ -96,8 +96,8 @@ void TIconList::EndUpdate()
 
 void TIconList::Changed()
 {
-    if (m_updating == 0 && OnChange)
-        OnChange();
+    if (m_updating == 0)
+        emit OnChange();
 }
 
 void TIconList::checkIndex(int index, bool allowEnd) const
@@ -116,7 +116,7 @@ std::unique_ptr<TIcon> TIconList::hooked(const TIcon& source)
 {
     auto icon = std::make_unique<TIcon>();
     icon->Assign(source);
-    icon->OnChange = [this] { Changed(); };
+    icon->m_owner = this;
     return icon;
 }
 
@@ -160,7 +160,7 @@ void TIconList::Delete(int index)
 {
     checkIndex(index);
     if (m_icons[size_t(index)])
-        m_icons[size_t(index)]->OnChange = nullptr;
+        m_icons[size_t(index)]->m_owner = nullptr;
     m_icons.erase(m_icons.begin() + index);
     Changed();
 }
@@ -277,7 +277,7 @@ void TIconList::LoadFromStream(const uint8_t* data, size_t size)
     m_icons = std::move(icons);
     for (auto& icon : m_icons)
         if (icon)
-            icon->OnChange = [this] { Changed(); };
+            icon->m_owner = this;
     Changed();
     EndUpdate();
 }

@@ -1,19 +1,33 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include <QObject>
 #include <QString>
 
 #include "controls/extended/IcoCore.h"
 
+class TIconList;
+
 // An icon: the bytes of its icon file, kept exactly as given, so that writing it reproduces them.
 // An icon made from pixels is written by our own icon writer. No GUI; ClipIcon.h turns icons into
-// pixmaps of their own size.
+// pixmaps of their own size. An icon is a value; one held in a TIconList tells its list of a change
+// (a copy belongs to no list).
 class TIcon final {
 public:
+    TIcon() = default;
+    TIcon(const TIcon& other)
+        : m_data(other.m_data)
+    {
+    }
+    TIcon& operator=(const TIcon& other)
+    {
+        Assign(other);
+        return *this;
+    }
+
     bool Empty() const { return m_data.empty(); }
     const std::vector<uint8_t>& Data() const { return m_data; }
     // Takes an icon file; raises EInvalidGraphic when its header or directory is not valid.
@@ -31,20 +45,24 @@ public:
     int Width(int screenColors = 0) const;
     int Height(int screenColors = 0) const;
 
-    std::function<void()> OnChange;
-
 private:
+    friend class TIconList;
     void changed();
     std::vector<uint8_t> m_data;
+    TIconList* m_owner = nullptr;
 };
 
 // An owning list of icons; a slot may be empty. Its stored form ("Icons"), little-endian:
 // int32 count, then per slot an int32 size (0 for an empty slot or icon) and that many bytes.
-class TIconList final {
+class TIconList final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TIconList)
+
 public:
-    TIconList() = default;
-    TIconList(const TIconList&) = delete;
-    TIconList& operator=(const TIconList&) = delete;
+    explicit TIconList(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     void BeginUpdate() { ++m_updating; }
     void EndUpdate();
@@ -75,7 +93,9 @@ public:
     // Whether "Icons" is written: it differs from the ancestor's list, or without one, holds icons.
     bool NeedsStore(const TIconList* ancestor) const;
 
-    std::function<void()> OnChange;
+signals:
+    // The list or one of its icons changed (once, at EndUpdate, after an update).
+    void OnChange();
 
 private:
     void checkIndex(int index, bool allowEnd = false) const;

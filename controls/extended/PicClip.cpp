@@ -27,7 +27,7 @@ QImage masked(const QImage& image, std::optional<TColor> maskColor)
 
 } // namespace
 
-void TImageList::EndUpdate()
+void TPicClipImageList::EndUpdate()
 {
     if (m_updating > 0 && --m_updating == 0 && m_pending) {
         m_pending = false;
@@ -35,23 +35,22 @@ void TImageList::EndUpdate()
     }
 }
 
-void TImageList::changed()
+void TPicClipImageList::changed()
 {
     if (m_updating > 0) {
         m_pending = true;
         return;
     }
-    if (OnChange)
-        OnChange();
+    emit OnChange();
 }
 
-void TImageList::Clear()
+void TPicClipImageList::Clear()
 {
     Images.clear();
     changed();
 }
 
-int TImageList::Add(const QImage& image, std::optional<TColor> maskColor)
+int TPicClipImageList::Add(const QImage& image, std::optional<TColor> maskColor)
 {
     Images.append(masked(image, maskColor));
     changed();
@@ -91,8 +90,7 @@ void TPicClip::ClearPicture()
 void TPicClip::pictureChanged()
 {
     m_maskColor = AutoMaskColor();
-    if (OnChange)
-        OnChange();
+    emit OnChange();
 }
 
 TColor TPicClip::AutoMaskColor() const
@@ -107,8 +105,7 @@ void TPicClip::SetMaskColor(TColor value)
     if (value == m_maskColor)
         return;
     m_maskColor = value;
-    if (OnChange)
-        OnChange();
+    emit OnChange();
 }
 
 int TPicClip::Width() const
@@ -178,11 +175,10 @@ void TPicClip::Assign(const TPicClip& source)
     m_graphic = source.m_graphic;
     m_size = source.m_size;
     m_maskColor = source.m_maskColor;
-    if (OnChange)
-        OnChange();
+    emit OnChange();
 }
 
-void TPicClip::AssignTo(TImageList& list)
+void TPicClip::AssignTo(TPicClipImageList& list)
 {
     if (IsEmpty())
         throw EConvertError(QStringLiteral("Cannot assign a TPicClip to a TImageList"));

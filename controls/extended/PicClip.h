@@ -1,23 +1,31 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QIcon>
 #include <QImage>
 #include <QList>
+#include <QObject>
 
 #include "framework/Colors.h"
 
 // An image list as the picture clip fills it: images of one size, each with its mask applied as
-// alpha, a masked flag, and a change event held back between BeginUpdate and EndUpdate.
-class TImageList final {
+// alpha, a masked flag, and a change event held back between BeginUpdate and EndUpdate. Named apart
+// from the toolbars' TImageList (the buttons' glyphs): one program cannot hold two classes of one name.
+class TPicClipImageList final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPicClipImageList)
+
 public:
+    explicit TPicClipImageList(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
+
     int Width = 16;
     int Height = 16;
     bool Masked = true;
     QList<QImage> Images;
-    std::function<void()> OnChange;
 
     void BeginUpdate() { ++m_updating; }
     void EndUpdate();
@@ -25,6 +33,9 @@ public:
     // Adds a bitmap; with a mask colour, its pixels of that colour become transparent.
     int Add(const QImage& image, std::optional<TColor> maskColor);
     int Count() const { return int(Images.size()); }
+
+signals:
+    void OnChange();
 
 private:
     void changed();
@@ -34,9 +45,15 @@ private:
 
 // One picture cut into Rows x Cols equal cells, numbered row by row from 0. The picture is a
 // bitmap, or any other graphic (an icon), which is drawn onto a silver cell. GUI thread only.
-class TPicClip final {
+class TPicClip final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TPicClip)
+
 public:
-    TPicClip() = default;
+    explicit TPicClip(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     int Cols() const { return m_cols; }
     void SetCols(int value);
@@ -77,9 +94,11 @@ public:
 
     void Assign(const TPicClip& source);
     // Fills the list with every cell; an empty picture raises the ordinary assignment error.
-    void AssignTo(TImageList& list);
+    void AssignTo(TPicClipImageList& list);
 
-    std::function<void()> OnChange;
+signals:
+    // The picture, the cell count or the mask colour changed.
+    void OnChange();
 
 private:
     void pictureChanged();

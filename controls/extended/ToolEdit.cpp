@@ -70,7 +70,7 @@ TEditButton::TEditButton(TCustomComboEdit* edit)
     setObjectName(u"button"_s);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
-    m_glyph->OnChange = [this] { update(); };
+    connect(m_glyph.get(), &TExButtonGlyph::OnChange, this, qOverload<>(&QWidget::update));
 }
 
 TEditButton::~TEditButton() = default;

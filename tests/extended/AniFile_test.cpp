@@ -144,7 +144,7 @@ TEST(AniFile, StripsIconsAndLists)
     EXPECT_EQ(a.FrameStrip(0, true, false).height, 96);
     TIconList list;
     int changes = 0;
-    list.OnChange = [&] { ++changes; };
+    QObject::connect(&list, &TIconList::OnChange, &list, [&] { ++changes; });
     a.AssignTo(list);
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(changes, 1);

@@ -1,11 +1,10 @@
 #include "controls/extended/ExCtrls.h"
 
-#include <stdexcept>
-
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -72,12 +71,21 @@ TEST_F(SpeedButtonTest, SettersKeepTheirRules)
     EXPECT_EQ(b.Caption().size(), 255);
     b.SetDown(true); // no group: never down
     EXPECT_FALSE(b.Down());
+    // The repeat properties are the button's auto-repeat.
     b.SetAllowTimer(true);
-    QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_NE(b.RepeatTimer(), nullptr);
-    b.SetAllowTimer(false); // frees the timer
-    EXPECT_EQ(b.RepeatTimer(), nullptr);
-    QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(5, 5));
+    b.SetInitPause(300);
+    b.SetRepeatInterval(70);
+    EXPECT_TRUE(b.autoRepeat());
+    EXPECT_EQ(b.autoRepeatDelay(), 300);
+    EXPECT_EQ(b.autoRepeatInterval(), 70);
+    b.SetAllowTimer(false);
+    EXPECT_FALSE(b.autoRepeat());
+    // Only a grouped button can be down, so only a grouped button is checkable.
+    EXPECT_FALSE(b.isCheckable());
+    b.SetGroupIndex(3);
+    EXPECT_TRUE(b.isCheckable());
+    b.SetGroupIndex(0);
+    EXPECT_FALSE(b.isCheckable());
 }
 
 TEST_F(SpeedButtonTest, GroupClicksAndAllowAllUp)
@@ -94,7 +102,7 @@ TEST_F(SpeedButtonTest, GroupClicksAndAllowAllUp)
     other->SetDown(true);
     elsewhere->SetDown(true);
     int clicks = 0;
-    b->OnClick = [&] { ++clicks; };
+    QObject::connect(b, &TExSpeedButton::OnClick, b, [&] { ++clicks; });
     host->show();
 
     QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, 5));
@@ -129,58 +137,92 @@ TEST_F(SpeedButtonTest, GroupClicksAndAllowAllUp)
     EXPECT_FALSE(a->Down());
 }
 
+TEST_F(SpeedButtonTest, AGroupMayBeAllUpAndFollowsQtsCheckedState)
+{
+    auto* a = new TExSpeedButton(host.get());
+    auto* b = new TExSpeedButton(host.get());
+    b->move(30, 0);
+    for (TExSpeedButton* x : { a, b }) {
+        x->SetGroupIndex(4);
+        x->SetAllowAllUp(true);
+    }
+    host->show();
+    // All up at first, and again after a second click.
+    EXPECT_FALSE(a->Down());
+    EXPECT_FALSE(b->Down());
+    QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(a->Down());
+    EXPECT_FALSE(b->Down());
+    // Qt's own check state is the down state, with the group's rule.
+    int toggles = 0;
+    QObject::connect(a, &QAbstractButton::toggled, a, [&] { ++toggles; });
+    b->setChecked(true);
+    EXPECT_TRUE(b->Down());
+    a->setChecked(true);
+    EXPECT_TRUE(a->Down());
+    EXPECT_FALSE(b->Down());
+    EXPECT_EQ(b->State(), S::rbsUp);
+    a->SetDown(false);
+    EXPECT_FALSE(a->Down());
+    EXPECT_EQ(toggles, 2);
+}
+
 TEST_F(SpeedButtonTest, RepeatWhileHeldAndOnlyOverTheButton)
 {
     auto* b = new TExSpeedButton(host.get());
     b->SetAllowTimer(true);
-    b->SetInitPause(300);
-    b->SetRepeatInterval(70);
+    b->SetInitPause(120);
+    b->SetRepeatInterval(20);
     int clicks = 0;
-    b->OnClick = [&] { ++clicks; };
+    QElapsedTimer sincePress;
+    qint64 firstRepeat = -1;
+    QObject::connect(b, &TExSpeedButton::OnClick, b, [&] {
+        if (++clicks == 1)
+            firstRepeat = sincePress.elapsed();
+    });
     host->show();
 
+    sincePress.start();
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_NE(b->RepeatTimer(), nullptr);
-    EXPECT_TRUE(b->RepeatTimer()->isActive());
-    EXPECT_EQ(b->RepeatTimer()->interval(), 300); // the first repeat after InitPause
-    EXPECT_EQ(clicks, 0);
-    b->RepeatTick();
-    EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(b->RepeatTimer()->interval(), 70); // then every RepeatInterval
-    b->RepeatTick();
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 0); // the press itself is no click
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 3; }, 5000));
+    // The first repeat waits InitPause (a coarse timer may fire up to 5% early).
+    EXPECT_GE(firstRepeat, 110);
     dragTo(b, QPoint(40, 40)); // off the button: no clicks
-    b->RepeatTick();
-    b->RepeatTick();
-    EXPECT_EQ(clicks, 2);
-    dragTo(b, QPoint(6, 6));
-    b->RepeatTick();
-    EXPECT_EQ(clicks, 3);
+    const int offClicks = clicks;
+    QTest::qWait(150);
+    EXPECT_EQ(clicks, offClicks);
+    EXPECT_EQ(b->State(), S::rbsUp);
+    dragTo(b, QPoint(6, 6)); // back on it: the repeat goes on
+    EXPECT_EQ(b->State(), S::rbsDown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks > offClicks; }, 5000));
+    const int held = clicks;
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(6, 6)); // the release is a click too
-    EXPECT_EQ(clicks, 4);
-    EXPECT_FALSE(b->RepeatTimer()->isActive());
-    b->RepeatTick();
-    EXPECT_EQ(clicks, 4);
+    EXPECT_EQ(clicks, held + 1);
+    QTest::qWait(100);
+    EXPECT_EQ(clicks, held + 1); // and the repeat has stopped
 }
 
-TEST_F(SpeedButtonTest, RepeatStopsWhenAClickRaisesOrTurnsTheTimerOff)
+TEST_F(SpeedButtonTest, AClickThatTurnsTheTimerOffStopsTheRepeat)
 {
     auto* b = new TExSpeedButton(host.get());
     b->SetAllowTimer(true);
+    b->SetInitPause(20);
+    b->SetRepeatInterval(10);
     host->show();
-    b->OnClick = [] { throw std::runtime_error("click failed"); };
+    int clicks = 0;
+    QObject::connect(b, &TExSpeedButton::OnClick, b, [&] {
+        ++clicks;
+        b->SetAllowTimer(false);
+    });
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_THROW(b->RepeatTick(), std::runtime_error);
-    ASSERT_NE(b->RepeatTimer(), nullptr);
-    EXPECT_FALSE(b->RepeatTimer()->isActive());
-    // A click that turns AllowTimer off frees the timer that raised it, safely.
-    b->OnClick = [b] { b->SetAllowTimer(false); };
-    b->SetAllowTimer(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 1; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(b->AllowTimer());
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(40, 40));
-    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
-    b->RepeatTick();
-    EXPECT_EQ(b->RepeatTimer(), nullptr);
-    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(SpeedButtonTest, RepeatRunsOnTheRealTimer)
@@ -190,12 +232,63 @@ TEST_F(SpeedButtonTest, RepeatRunsOnTheRealTimer)
     b->SetInitPause(20);
     b->SetRepeatInterval(10);
     int clicks = 0;
-    b->OnClick = [&] { ++clicks; };
+    QObject::connect(b, &TExSpeedButton::OnClick, b, [&] { ++clicks; });
     host->show();
     QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= 3; }, 5000));
     QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_FALSE(b->RepeatTimer()->isActive());
+    const int released = clicks;
+    QTest::qWait(60);
+    EXPECT_EQ(clicks, released);
+}
+
+TEST_F(SpeedButtonTest, RepeatOfAGroupedButtonClicksWithoutToggling)
+{
+    auto* b = new TExSpeedButton(host.get());
+    b->SetGroupIndex(1);
+    b->SetAllowAllUp(true);
+    b->SetAllowTimer(true);
+    b->SetInitPause(20);
+    b->SetRepeatInterval(10);
+    int clicks = 0;
+    QObject::connect(b, &TExSpeedButton::OnClick, b, [&] { ++clicks; });
+    host->show();
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 4; }, 5000));
+    EXPECT_FALSE(b->Down()); // an even number of repeats would hide a toggle: it stays up while held
+    EXPECT_EQ(b->State(), S::rbsDown);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(b->Down()); // only the release toggles
+}
+
+TEST_F(SpeedButtonTest, OneClickRaisesOnClickOnceAndReplacesTheAction)
+{
+    QAction action(u"Act"_s);
+    int triggered = 0;
+    QObject::connect(&action, &QAction::triggered, &action, [&] { ++triggered; });
+    auto* b = new TExSpeedButton(host.get());
+    b->SetAction(&action);
+    host->show();
+    // Without a receiver of OnClick the click triggers the linked action, once.
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(triggered, 1);
+    // With one, OnClick comes once per click and the action is left alone.
+    int clicks = 0, qtClicks = 0;
+    auto* receiver = new QObject(host.get());
+    QObject::connect(b, &TExSpeedButton::OnClick, receiver, [&] { ++clicks; });
+    QObject::connect(b, &QAbstractButton::clicked, receiver, [&] { ++qtClicks; });
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(qtClicks, 1);
+    EXPECT_EQ(triggered, 1);
+    QTest::mouseDClick(b, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 2); // press, release, double click, release: the double click is no extra click
+    // The receiver gone, the action serves clicks again.
+    delete receiver;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(triggered, 2);
 }
 
 TEST_F(SpeedButtonTest, MenuPointTable)
@@ -231,7 +324,7 @@ TEST_F(SpeedButtonTest, DropDownOpensBelowAndAPressOnTheButtonOnlyClosesIt)
     int shows = 0;
     int clicks = 0;
     QObject::connect(menu, &QMenu::aboutToShow, [&] { ++shows; });
-    b->OnClick = [&] { ++clicks; };
+    QObject::connect(b, &TExSpeedButton::OnClick, b, [&] { ++clicks; });
     host->show();
 
     QPoint menuPos;
@@ -304,8 +397,8 @@ TEST_F(SpeedButtonTest, DoubleClickFiresOnlyOnADownButton)
     auto* plain = new TExSpeedButton(host.get());
     plain->move(40, 0);
     int groupedDbl = 0, plainDbl = 0;
-    grouped->OnDblClick = [&] { ++groupedDbl; };
-    plain->OnDblClick = [&] { ++plainDbl; };
+    QObject::connect(grouped, &TExSpeedButton::OnDblClick, grouped, [&] { ++groupedDbl; });
+    QObject::connect(plain, &TExSpeedButton::OnDblClick, plain, [&] { ++plainDbl; });
     host->show();
     // As the window system sends it: press, release, double click, release.
     for (TExSpeedButton* b : { grouped, plain }) {
@@ -323,8 +416,8 @@ TEST_F(SpeedButtonTest, HoverNeedsTheApplicationsActiveWindow)
     auto* b = new TExSpeedButton(host.get());
     b->SetFlat(true);
     int enters = 0, leaves = 0;
-    b->OnMouseEnter = [&] { ++enters; };
-    b->OnMouseLeave = [&] { ++leaves; };
+    QObject::connect(b, &TExSpeedButton::OnMouseEnter, b, [&] { ++enters; });
+    QObject::connect(b, &TExSpeedButton::OnMouseLeave, b, [&] { ++leaves; });
     ASSERT_TRUE(showActive());
     QTest::mouseMove(host.get(), QPoint(150, 80));
     EXPECT_FALSE(b->MouseInControl());
@@ -349,13 +442,23 @@ TEST_F(SpeedButtonTest, AcceleratorClicksAnEnabledButton)
     auto* b = new TExSpeedButton(host.get());
     b->SetCaption(u"&Go"_s);
     int clicks = 0;
-    b->OnClick = [&] { ++clicks; };
+    QObject::connect(b, &TExSpeedButton::OnClick, b, [&] { ++clicks; });
     ASSERT_TRUE(showActive());
     QTest::keyClick(host.get(), Qt::Key_G, Qt::AltModifier);
-    EXPECT_EQ(clicks, 1);
+    // The mnemonic shows the press briefly, then clicks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }, 5000));
     b->setEnabled(false);
     QTest::keyClick(host.get(), Qt::Key_G, Qt::AltModifier);
+    QTest::qWait(300);
     EXPECT_EQ(clicks, 1);
+    // A new caption moves the mnemonic.
+    b->setEnabled(true);
+    b->SetCaption(u"&Stop"_s);
+    QTest::keyClick(host.get(), Qt::Key_G, Qt::AltModifier);
+    QTest::keyClick(host.get(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 2; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(SpeedButtonTest, LinkedActionGivesCaptionCheckedStateAndGlyph)

@@ -48,7 +48,7 @@ TEST_F(SpeedButtonDesktop, ClickOnTheButtonClosesItsMenuWithoutReopeningIt)
     button->SetDropDownMenu(menu);
     int shows = 0;
     int clicks = 0;
-    button->OnClick = [&] { ++clicks; };
+    QObject::connect(button, &TExSpeedButton::OnClick, button, [&] { ++clicks; });
     QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
         if (++shows == 1) {
             // Once the menu is up (and holds the pointer), press the button again.
@@ -71,8 +71,8 @@ TEST_F(SpeedButtonDesktop, FlatButtonHoverFollowsThePointer)
 {
     button->SetFlat(true);
     int enters = 0, leaves = 0;
-    button->OnMouseEnter = [&] { ++enters; };
-    button->OnMouseLeave = [&] { ++leaves; };
+    QObject::connect(button, &TExSpeedButton::OnMouseEnter, button, [&] { ++enters; });
+    QObject::connect(button, &TExSpeedButton::OnMouseLeave, button, [&] { ++leaves; });
     const QPoint away = host->mapToGlobal(QPoint(200, 140));
     auto moveTo = [&](QPoint p) {
         desktop->run(u"xdotool"_s, { u"mousemove"_s, QString::number(p.x()), QString::number(p.y()) });

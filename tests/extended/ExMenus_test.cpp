@@ -242,7 +242,7 @@ TEST(ExMenus, PopupReturnsAfterCloseAndTheHandlerRunsOnceAfterIt)
     int runs = 0;
     bool popped = false;
     menu.SetItemHandler(target, [&] { ++runs; });
-    menu.OnPopup = [&](TExPopupMenu*) { popped = true; };
+    QObject::connect(&menu, &TExPopupMenu::OnPopup, &menu, [&](TExPopupMenu*) { popped = true; });
     QTimer::singleShot(0, &menu, [&] {
         menu.setActiveAction(target);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

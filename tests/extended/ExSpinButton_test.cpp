@@ -136,3 +136,34 @@ TEST_F(SpinButtonTest, DisablingTheEditDisablesTheButton)
     e.setEnabled(true);
     EXPECT_TRUE(e.button()->isEnabled());
 }
+
+TEST_F(SpinButtonTest, EachHalfRaisesItsOwnSignalOncePerStep)
+{
+    QWidget host;
+    auto* b = new TExSpinButton(&host);
+    b->resize(20, 20);
+    host.show();
+    int tops = 0, bottoms = 0;
+    QObject::connect(b, &TExSpinButton::OnTopClick, &host, [&] { ++tops; });
+    QObject::connect(b, &TExSpinButton::OnBottomClick, &host, [&] { ++bottoms; });
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(tops, 1); // the press steps once, the release not at all
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(tops, 1);
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(16, 16));
+    b->repeatTick();
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(16, 16));
+    EXPECT_EQ(bottoms, 2);
+    EXPECT_EQ(tops, 1);
+    // Another button than the left one does not step.
+    QTest::mouseClick(b, Qt::RightButton, {}, QPoint(4, 4));
+    EXPECT_EQ(tops, 1);
+    // A receiver that is gone hears nothing and nothing breaks.
+    auto* receiver = new QObject;
+    int late = 0;
+    QObject::connect(b, &TExSpinButton::OnTopClick, receiver, [&] { ++late; });
+    delete receiver;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(tops, 2);
+}

@@ -218,9 +218,9 @@ TEST_F(SpinTest, StepAtTheLimits)
 {
     auto spin1 = spin(1, 999, 1, 999);
     int changes = 0, tops = 0, bottoms = 0;
-    spin1->OnChange = [&] { ++changes; };
-    spin1->OnTopClick = [&] { ++tops; };
-    spin1->OnBottomClick = [&] { ++bottoms; };
+    QObject::connect(spin1.get(), &TExSpinEdit::OnChange, spin1.get(), [&] { ++changes; });
+    QObject::connect(spin1.get(), &TExSpinEdit::OnTopClick, spin1.get(), [&] { ++tops; });
+    QObject::connect(spin1.get(), &TExSpinEdit::OnBottomClick, spin1.get(), [&] { ++bottoms; });
     spin1->upClick();
     EXPECT_EQ(spin1->text(), u"999"_s);
     EXPECT_EQ(changes, 0);
@@ -254,7 +254,7 @@ TEST_F(SpinTest, ChangeIsComparedWithoutCase)
     e.setMaxValue(255);
     e.setText(u"ff"_s);
     int changes = 0;
-    e.OnChange = [&] { ++changes; };
+    QObject::connect(&e, &TExSpinEdit::OnChange, &e, [&] { ++changes; });
     e.upClick(); // "ff" becomes "FF": the same text to the user
     EXPECT_EQ(e.text(), u"FF"_s);
     EXPECT_EQ(changes, 0);
@@ -278,7 +278,7 @@ TEST_F(SpinTest, ReadOnlyStepOnlyBeeps)
     auto e = spin(1, 999, 1, 5);
     e->setReadOnly(true);
     int tops = 0;
-    e->OnTopClick = [&] { ++tops; };
+    QObject::connect(e.get(), &TExSpinEdit::OnTopClick, e.get(), [&] { ++tops; });
     e->upClick();
     QTest::keyClick(e.get(), Qt::Key_Up);
     EXPECT_EQ(e->text(), u"5"_s);

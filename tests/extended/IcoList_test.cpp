@@ -91,7 +91,7 @@ TEST(IcoList, UpdatesAndChangeEvents)
     const TIcon b = iconOf(fixtures::icoFile({ image(32, 4, 16) }));
     TIconList list;
     int changes = 0;
-    list.OnChange = [&] { ++changes; };
+    QObject::connect(&list, &TIconList::OnChange, &list, [&] { ++changes; });
     list.BeginUpdate();
     list.BeginUpdate();
     list.Add(a);
@@ -113,6 +113,12 @@ TEST(IcoList, UpdatesAndChangeEvents)
     EXPECT_EQ(changes, 4);
     list.Icons(2)->Assign(b); // an icon's own change reaches the list
     EXPECT_EQ(changes, 5);
+    TIcon copy = *list.Icons(2); // a copy belongs to no list
+    copy.Clear();
+    EXPECT_EQ(changes, 5);
+    EXPECT_FALSE(list.Icons(2)->Empty());
+    *list.Icons(1) = a; // an assignment to a held icon is a change of the list
+    EXPECT_EQ(changes, 6);
     list.Delete(0);
     EXPECT_EQ(list.Count(), 2);
     changes = 0;

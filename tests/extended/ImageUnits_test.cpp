@@ -52,7 +52,7 @@ TEST(PicClip, MaskColourAndChanges)
 {
     TPicClip clip;
     int changes = 0;
-    clip.OnChange = [&] { ++changes; };
+    QObject::connect(&clip, &TPicClip::OnChange, &clip, [&] { ++changes; });
     QImage image = stripes(20, 10);
     image.setPixel(0, 9, qRgb(1, 2, 3));
     clip.SetPicture(image);
@@ -81,9 +81,9 @@ TEST(PicClip, FillsAnImageList)
     image.setPixel(0, 19, qRgb(9, 9, 9));
     image.setPixel(15, 3, qRgb(9, 9, 9));
     clip.SetPicture(image);
-    TImageList list;
+    TPicClipImageList list;
     int changes = 0;
-    list.OnChange = [&] { ++changes; };
+    QObject::connect(&list, &TPicClipImageList::OnChange, &list, [&] { ++changes; });
     clip.AssignTo(list);
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(list.Count(), 8);
