@@ -243,9 +243,9 @@ void TfrmMain::setupMenus()
     // ----- The toolbar's buttons -----
     // A button that repeats a menu command runs its action, whose enabling and checking it shows;
     // its caption and hint stay its own (the action's icon text and tool tip).
-    const std::pair<TToolbarButton*, const char16_t*> commands[] = { { tb1, u"actRefresh" },
-        { tb2, u"actConnInfo" }, { tb4, u"actOptions" }, { tb6, u"actExit" }, { tb7, u"actKill" },
-        { tb9, u"actNetStats" }, { tb11, u"actLookupTools" } };
+    const std::pair<TToolbarButton*, const char16_t*> commands[]
+        = { { tb1, u"actRefresh" }, { tb2, u"actConnInfo" }, { tb4, u"actOptions" }, { tb6, u"actExit" },
+              { tb7, u"actKill" }, { tb9, u"actNetStats" }, { tb11, u"actLookupTools" } };
     for (const auto& [button, name] : commands) {
         QAction* command = action(QString::fromUtf16(name));
         command->setIconText(button->Caption());

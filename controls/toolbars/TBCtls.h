@@ -16,7 +16,6 @@
 #include "controls/toolbars/TBImageList.h"
 #include "framework/Colors.h"
 
-
 // The toolbar button: a flat, hot-tracking QAbstractButton drawn by us, with a glyph strip, groups,
 // repeat, drop-down menus and dialog keys.
 //
@@ -130,8 +129,8 @@ public:
     // ---- Properties (defaults as listed) ----
     // The linked action: its icon text (the caption, '&' included), enabled state, tool tip and
     // (checkable) checked state are copied into Caption, Enabled, the hint and Down whenever it
-    // changes, its visibility into Visible when that changes, and Down is copied back into it. Every click runs the action:
-    // a checkable action's checked state already follows Down, so it is not toggled again.
+    // changes, its visibility into Visible when that changes, and Down is copied back into it. Every click
+    // runs the action: a checkable action's checked state already follows Down, so it is not toggled again.
     QAction* Action() const;
     void SetAction(QAction* action);
     TAlignment Alignment() const { return m_alignment; } // taCenter

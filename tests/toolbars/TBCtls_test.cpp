@@ -81,7 +81,8 @@ TEST_F(ButtonTest, ClickEventOrder)
 {
     auto* b = button();
     QStringList events;
-    QObject::connect(b, &TToolbarButton::OnMouseDown, [&](QMouseEvent*) { events << QStringLiteral("down"); });
+    QObject::connect(
+        b, &TToolbarButton::OnMouseDown, [&](QMouseEvent*) { events << QStringLiteral("down"); });
     QObject::connect(b, &TToolbarButton::OnMouseUp, [&](QMouseEvent*) { events << QStringLiteral("up"); });
     QObject::connect(b, &TToolbarButton::clicked, [&] { events << QStringLiteral("click"); });
     clickAt(b);
