@@ -519,6 +519,7 @@ TEST_F(MainMenusTest, AClickOnAToolbarButtonTriggersItsActionOnce)
     EXPECT_EQ(triggered, 2);
 
     // A checkable command: the button shows the action's check, and a click toggles it once.
+    SettingsReg().writeString(u"DontShowAgain"_s, u"filterbar"_s, u"1"_s); // the first-use note was read
     int filterTriggered = 0;
     QObject::connect(act("actFilter"), &QAction::triggered, window, [&] { ++filterTriggered; });
     act("actOnTop")->setChecked(true);
