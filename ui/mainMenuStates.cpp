@@ -80,15 +80,14 @@ void TfrmMain::updateRowCommands(bool contextMenu)
     const TConnection* c = selectedConnection();
     const bool selected = c != nullptr;
     const bool remote = selected && !c->RemoteHost.isEmpty();
-    // The buttons: Info with a selection, Kill for an established row with a remote address.
-    tb2->setEnabled(selected);
-    tb7->setEnabled(remote && c->State == 5);
+    // Info with a selection, Kill for an established row with a remote address (their buttons
+    // follow the actions).
     for (const char16_t* name :
         { u"actConnInfo", u"actLocalPortInfo", u"actRemotePortInfo", u"actProcessInfo" })
         action(QString::fromUtf16(name))->setEnabled(selected);
     for (const char16_t* name : { u"mnuCopy", u"cmenu1Copy" })
         findChild<QMenu*>(QString::fromUtf16(name))->setEnabled(selected);
-    action(u"actKill"_s)->setEnabled(tb7->isEnabled());
+    action(u"actKill"_s)->setEnabled(remote && c->State == 5);
     for (const char16_t* name : { u"actRecognize", u"actTraceRoute", u"actNbLookup" })
         action(QString::fromUtf16(name))->setEnabled(remote);
     for (const char16_t* name : { u"mnuExtKill", u"cmenu1ExtKill", u"mnuWhois", u"cmenu1Whois" })

@@ -241,19 +241,24 @@ void TfrmMain::setupMenus()
     buildPopups();
 
     // ----- The toolbar's buttons -----
-    tb1->OnClick = [this] { tb1Click(); };
-    tb2->OnClick = [this] { tb2Click(); };
-    tb6->OnClick = [this] { Exit1Click(); };
-    tb7->OnClick = [this] { Killconnection1Click(); };
-    tb9->OnClick = [this] { tb9Click(); };
+    // A button that repeats a menu command runs its action, whose enabling and checking it shows;
+    // its caption and hint stay its own (the action's icon text and tool tip).
+    const std::pair<TToolbarButton*, const char16_t*> commands[]
+        = { { tb1, u"actRefresh" }, { tb2, u"actConnInfo" }, { tb4, u"actOptions" }, { tb6, u"actExit" },
+              { tb7, u"actKill" }, { tb9, u"actNetStats" }, { tb11, u"actLookupTools" } };
+    for (const auto& [button, name] : commands) {
+        QAction* command = action(QString::fromUtf16(name));
+        command->setIconText(button->Caption());
+        command->setToolTip(button->toolTip());
+        button->SetAction(command);
+    }
+    // The buttons without a menu item.
+    connect(tb3, &QAbstractButton::clicked, this, [this] { MinimizeToTray(); });
+    connect(tbViewbar, &QAbstractButton::clicked, this, [this] { tbViewbarClick(); });
     tb5->SetDropdownMenu(helppop);
     tb8->SetDropdownMenu(progspop);
-    tb8->OnDropdown = [this](bool&, bool&) { FillProgramsPop(); };
+    connect(tb8, &TToolbarButton::OnDropdown, this, [this](bool&, bool&) { FillProgramsPop(); });
     tb10->SetDropdownMenu(logsPop);
-    tb3->OnClick = [this] { MinimizeToTray(); };
-    tbViewbar->OnClick = [this] { tbViewbarClick(); };
-    tb11->OnClick = [this] { lookup1Click(); };
-    tb4->OnClick = [this] { emit optionsRequested(kOptionsFirstPage, true); };
     lv->SetPopupMenu(cmenu1);
     connect(lv, &TAdvListView::OnChange, this, &TfrmMain::lvChange);
     connect(lv, &TAdvListView::OnDblClick, this, [this] {

@@ -2,6 +2,7 @@
 #include "ui/main.h"
 #include "framework/Product.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -54,7 +55,7 @@ void TfrmMain::tb1Click()
 
     SetStatusText(u"Checking connections..."_s);
     refresher->stop();
-    tb1->setEnabled(false);
+    action(u"actRefresh"_s)->setEnabled(false); // and the Refresh button
     if (m_actions.trayIconVisible())
         m_actions.setTrayHint(u"Checking connections..."_s);
 
@@ -87,7 +88,7 @@ void TfrmMain::tb1Click()
 
     if (Settings().autorefresh && pauseUp())
         refresher->start();
-    tb1->setEnabled(true);
+    action(u"actRefresh"_s)->setEnabled(true);
 
     // Alerts last: the alert window shows the newest alert when the rules added one.
     ShowNewAlerts(alertsBefore);

@@ -140,8 +140,8 @@ void TfrmMain::setupStatusBar()
     ledSent->setObjectName(u"ledSent"_s);
     ledSent->setColor(lcRed);
     ledSent->move(15, 0);
-    ledRcvd->OnDblClick = [this] { emit netStatsRequested(); };
-    ledSent->OnDblClick = [this] { emit netStatsRequested(); };
+    connect(ledRcvd, &TLED::OnDblClick, this, [this] { emit netStatsRequested(); });
+    connect(ledSent, &TLED::OnDblClick, this, [this] { emit netStatsRequested(); });
     panLights->hide();
 
     imgServer = new QLabel(stat);

@@ -118,13 +118,13 @@ void TfrmMain::setupLayout()
     tbPause->SetGroupIndex(kPauseGroup);
     tbPause->SetAllowAllUp(true);
     tbPause->hide();
-    tbPause->OnClick = [this] {
+    connect(tbPause, &QAbstractButton::clicked, this, [this] {
         if (Settings().autorefresh && pauseUp())
             refresher->start();
         else
             refresher->stop();
         SetStatusText(pauseUp() ? m_table.StatusBaseText() : m_table.StatusBaseText() + u" (Paused)"_s);
-    };
+    });
     // Filter and On Top: one group that may be all up (pressing one releases the other).
     for (TToolbarButton* b : { tbFilter, tbOnTop }) {
         b->SetGroupIndex(kFilterOnTopGroup);
@@ -136,11 +136,11 @@ void TfrmMain::setupLayout()
 
     // Blue captions under the cursor while TBhighlight is on.
     for (TToolbarButton* b : { tb1, tb2, tb3, tb4, tb5, tb6, tb7, tb8, tb9, tb10, tb11 }) {
-        b->OnMouseEnter = [b] {
+        connect(b, &TToolbarButton::OnMouseEnter, b, [b] {
             if (Settings().TBhighlight)
                 b->SetFontColor(QColor(0, 0, 255));
-        };
-        b->OnMouseExit = [b] { b->SetFontColor(QColor()); };
+        });
+        connect(b, &TToolbarButton::OnMouseExit, b, [b] { b->SetFontColor(QColor()); });
     }
 
     // ----- The list column, the splitter, the bottom dock and the info panel's place -----

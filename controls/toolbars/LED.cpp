@@ -103,8 +103,7 @@ void TLED::setColor(TLEDColor color)
 void TLED::stateChanged()
 {
     update();
-    if (OnChangeState)
-        OnChangeState();
+    emit OnChangeState();
 }
 
 void TLED::changeEvent(QEvent* event)
@@ -128,14 +127,14 @@ void TLED::paintEvent(QPaintEvent*)
 
 void TLED::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && OnClick)
-        OnClick();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit OnClick();
     QWidget::mouseReleaseEvent(event);
 }
 
 void TLED::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && OnDblClick)
-        OnDblClick();
+    if (event->button() == Qt::LeftButton)
+        emit OnDblClick();
     QWidget::mouseDoubleClickEvent(event);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QWidget>
 
 enum TLEDColor { lcRed = 0, lcGreen = 1, lcYellow = 2 };
@@ -34,9 +32,13 @@ public:
     // The shared picture itself; transparent outside the lamps.
     static const QImage& sharedBitmap();
 
-    std::function<void()> OnChangeState;
-    std::function<void()> OnClick;
-    std::function<void()> OnDblClick;
+signals:
+    // The lamp's look changed: lit, colour or enabled state.
+    void OnChangeState();
+    // A left button released over the lamp.
+    void OnClick();
+    // A left double click on the lamp.
+    void OnDblClick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

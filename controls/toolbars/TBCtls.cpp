@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QTimer>
+#include <QShortcutEvent>
 
 #include "controls/toolbars/TBVers.h"
 
@@ -13,21 +13,28 @@ TToolbarButton* g_hotButton = nullptr;
 } // namespace
 
 TToolbarButton::TToolbarButton(QWidget* parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
 {
     resize(23, 22);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+    setAutoRepeatDelay(m_repeatDelay);
+    setAutoRepeatInterval(100);
     updateOpaque();
-    InstallHookProc(hookProc, THookProcCodes(hpSendActivateApp) | hpPostMouseMove);
     watchWindow();
+    // Every click, also Qt's own (a repeat, click()), runs the linked action.
+    connect(this, &QAbstractButton::clicked, this, &TToolbarButton::runAction);
+    // Qt's repeat reports released while the button stays down.
+    connect(this, &QAbstractButton::released, this, [this] {
+        if (m_leftPressed && isDown())
+            m_repeated = true;
+    });
 }
 
 TToolbarButton::~TToolbarButton()
 {
     if (g_hotButton == this)
         g_hotButton = nullptr;
-    UninstallHookProc(hookProc);
 }
 
 void TToolbarButton::Loaded()
@@ -68,7 +75,8 @@ void TToolbarButton::SetAction(QAction* action)
     if (!action)
         return;
     if (action->isCheckable())
-        action->setChecked(m_down);
+        action->setChecked(Down());
+    m_actionVisible = action->isVisible(); // the button's own visibility stays until that changes
     connect(action, &QAction::changed, this, &TToolbarButton::actionChanged);
     actionChanged();
 }
@@ -77,11 +85,16 @@ void TToolbarButton::actionChanged()
 {
     if (!m_action)
         return;
-    SetCaption(m_action->text());
+    SetCaption(m_action->iconText());
     setEnabled(m_action->isEnabled());
     setToolTip(m_action->toolTip());
-    if (m_action->isVisible() == isHidden())
-        setVisible(m_action->isVisible());
+    // Visible follows the action's visibility when that changes, so a button hidden on its own
+    // (the toolbar's buttons menu) stays hidden while the action's other states change.
+    if (m_action->isVisible() != m_actionVisible) {
+        m_actionVisible = m_action->isVisible();
+        if (m_actionVisible == isHidden())
+            setVisible(m_actionVisible);
+    }
     if (m_action->isCheckable())
         SetDown(m_action->isChecked());
 }
@@ -102,11 +115,13 @@ void TToolbarButton::SetAllowAllUp(bool value)
 
 void TToolbarButton::SetCaption(const QString& value)
 {
-    if (m_caption == value)
-        return;
-    m_caption = value;
-    updateShortcut();
-    redraw();
+    setText(value); // redraws; Qt grabs the mnemonic as the button's shortcut
+}
+
+void TToolbarButton::SetRepeatDelay(int value)
+{
+    m_repeatDelay = value;
+    setAutoRepeatDelay(value);
 }
 
 void TToolbarButton::SetColor(TColor value)
@@ -129,9 +144,9 @@ void TToolbarButton::SetDown(bool value)
 {
     if (m_groupIndex == 0)
         value = false;
-    if (value == m_down || (m_down && !m_allowAllUp))
+    if (value == Down() || (Down() && !m_allowAllUp))
         return;
-    m_down = value;
+    setChecked(value);
     setState(!isEnabled() ? bsDisabled : value ? bsExclusive : bsUp);
     if (value)
         updateExclusive();
@@ -226,6 +241,7 @@ void TToolbarButton::SetGlyphMask(const QImage& image)
 void TToolbarButton::SetGroupIndex(int value)
 {
     m_groupIndex = value;
+    setCheckable(value != 0);
     updateExclusive();
 }
 
@@ -234,7 +250,7 @@ void TToolbarButton::SetHighlightWhenDown(bool value)
     if (m_highlightWhenDown == value)
         return;
     m_highlightWhenDown = value;
-    if (m_down)
+    if (Down())
         redraw();
 }
 
@@ -353,9 +369,11 @@ void TToolbarButton::updateExclusive()
     for (TToolbarButton* other : siblings) {
         if (other == this || other->m_groupIndex != m_groupIndex)
             continue;
-        if (m_down && other->m_down) {
-            other->m_down = false;
+        if (Down() && other->Down()) {
+            other->setChecked(false);
             other->setState(other->isEnabled() ? bsUp : bsDisabled);
+            if (other->m_action && other->m_action->isCheckable())
+                other->m_action->setChecked(false);
         }
         other->m_allowAllUp = m_allowAllUp;
     }
@@ -370,8 +388,7 @@ void TToolbarButton::mouseEntered()
         m_state = bsHot;
     if (m_flat || m_glyph.NumGlyphs() == 5)
         redraw();
-    if (OnMouseEnter)
-        OnMouseEnter();
+    emit OnMouseEnter();
 }
 
 void TToolbarButton::mouseLeft()
@@ -383,25 +400,10 @@ void TToolbarButton::mouseLeft()
         g_hotButton = nullptr;
     const TButtonState old = m_state;
     if (m_state == bsHot || (m_state == bsDown && !m_clickRunning))
-        m_state = m_down && m_groupIndex != 0 ? bsExclusive : bsUp;
+        m_state = Down() ? bsExclusive : bsUp;
     if (m_flat || m_glyph.NumGlyphs() == 5 || (m_state != old && old != bsHot))
         redraw();
-    if (OnMouseExit)
-        OnMouseExit();
-}
-
-void TToolbarButton::hookProc(const THookMessage& message)
-{
-    TToolbarButton* hot = g_hotButton;
-    if (!hot)
-        return;
-    if (message.code == hpSendActivateApp) {
-        if (!message.activating && !hot->m_showBorderWhenInactive)
-            hot->mouseLeft();
-    } else if (message.code == hpPostMouseMove) {
-        if (QApplication::widgetAt(message.globalPos) != hot)
-            hot->mouseLeft();
-    }
+    emit OnMouseExit();
 }
 
 bool TToolbarButton::inClickArea(const QPoint& pos) const
@@ -414,7 +416,7 @@ bool TToolbarButton::inClickArea(const QPoint& pos) const
 
 void TToolbarButton::enterEvent(QEnterEvent* event)
 {
-    QWidget::enterEvent(event);
+    QAbstractButton::enterEvent(event);
     hotEnter();
 }
 
@@ -432,13 +434,13 @@ void TToolbarButton::hotEnter()
 
 void TToolbarButton::leaveEvent(QEvent* event)
 {
-    QWidget::leaveEvent(event);
+    QAbstractButton::leaveEvent(event);
     mouseLeft();
 }
 
 void TToolbarButton::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
+    QAbstractButton::changeEvent(event);
     switch (event->type()) {
     case QEvent::EnabledChange:
         if (!isEnabled()) {
@@ -449,7 +451,7 @@ void TToolbarButton::changeEvent(QEvent* event)
             cancelMode();
             m_leftPressed = false;
         } else if (m_state == bsDisabled) {
-            m_state = m_down && m_groupIndex != 0 ? bsExclusive : bsUp;
+            m_state = Down() ? bsExclusive : bsUp;
         }
         redraw();
         break;
@@ -470,8 +472,7 @@ void TToolbarButton::changeEvent(QEvent* event)
 
 void TToolbarButton::cancelMode()
 {
-    delete m_repeatClock;
-    m_repeatClock = nullptr;
+    setDown(false); // stops Qt's repeat
     if (m_leftPressed) {
         m_leftPressed = false;
         mouseLeft();
@@ -480,9 +481,37 @@ void TToolbarButton::cancelMode()
 
 bool TToolbarButton::event(QEvent* event)
 {
-    if (event->type() == QEvent::ParentChange) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
         watchWindow();
-        updateShortcut();
+        break;
+    case QEvent::WindowDeactivate:
+        // The program lost its active window: the hot button cools unless it shows its border
+        // while inactive.
+        if (g_hotButton == this && !QApplication::activeWindow() && !m_showBorderWhenInactive)
+            mouseLeft();
+        break;
+    case QEvent::Shortcut: {
+        // The caption's mnemonic: a click at once (not Qt's animated one), while the parent is
+        // enabled and the caption is drawn.
+        const auto* shortcut = static_cast<QShortcutEvent*>(event);
+        if (shortcut->isAmbiguous())
+            break;
+        const bool parentReady = parentWidget() && parentWidget()->isEnabled();
+        if (parentReady && isEnabled() && !isHidden() && m_displayMode != dmGlyphOnly)
+            Click();
+        return true;
     }
-    return QWidget::event(event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        // A disabled button lets the mouse through to its parent (the toolbar), as any widget.
+        if (!isEnabled())
+            return QWidget::event(event);
+        break;
+    default:
+        break;
+    }
+    return QAbstractButton::event(event);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <optional>
 
 #include <QColor>
@@ -10,25 +9,24 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
-#include <QWidget>
+#include <QAbstractButton>
 
 #include "controls/toolbars/TBCmn.h"
 #include "controls/toolbars/TBCtlsLayout.h"
 #include "controls/toolbars/TBImageList.h"
 #include "framework/Colors.h"
 
-class QShortcut;
-class QTimer;
-
-// The toolbar button: a flat, hot-tracking button drawn by us, with a glyph strip, groups,
+// The toolbar button: a flat, hot-tracking QAbstractButton drawn by us, with a glyph strip, groups,
 // repeat, drop-down menus and dialog keys.
 //
 // IMPLEMENTATION NOTES
 // The state (Up, Disabled, Down, Exclusive, Hot) indexes the glyph strip; TButtonGlyph builds the
 // picture of each state once, on QImage (alpha is the mask, else the strip's bottom-left colour),
-// and keeps it until the glyph, the palette or the style changes. One button of the process is
-// hot at a time. A Repeating button clicks on the press, then after RepeatDelay and every
-// RepeatInterval while held inside. A drop-down runs its menu modally from the click; a press on
+// and keeps it until the glyph, the palette or the style changes. Hover comes from Qt's enter and
+// leave events; one button of the process is hot at a time. Repeat, the mnemonic and the checked
+// state of a grouped button are QAbstractButton's own; the group rule (siblings of one parent with
+// one GroupIndex, all up only with AllowAllUp) is ours, as no Qt button group can let an exclusive
+// group be all up. A drop-down runs its menu modally from the click; a press on
 // the button while that menu is open (or in the same turn of the event loop after it closed) is
 // dropped when OnDropdown leaves RemoveClicks set, so that closing the menu by pressing the button
 // does not drop it again. Every event handler may destroy the button: the code checks a QPointer
@@ -109,13 +107,16 @@ private:
 // right, then in shadow in place. Everything else is transparent.
 QImage EmbossImage(const QImage& ink, const QColor& highlight, const QColor& shadow);
 
-class TToolbarButton : public QWidget {
+class TToolbarButton : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TToolbarButton)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(bool Down READ Down WRITE SetDown)
     Q_PROPERTY(int GroupIndex READ GroupIndex WRITE SetGroupIndex)
     Q_PROPERTY(bool AllowAllUp READ AllowAllUp WRITE SetAllowAllUp)
+    Q_PROPERTY(bool Repeating READ Repeating WRITE SetRepeating)
+    Q_PROPERTY(int RepeatDelay READ RepeatDelay WRITE SetRepeatDelay)
+    Q_PROPERTY(int RepeatInterval READ RepeatInterval WRITE SetRepeatInterval)
     Q_PROPERTY(QString Version READ Version WRITE SetVersion)
 
 public:
@@ -126,9 +127,10 @@ public:
     void Loaded();
 
     // ---- Properties (defaults as listed) ----
-    // The linked action: its text, enabled state, tool tip, visibility and (checkable) checked
-    // state are copied into Caption, Enabled, the hint, Visible and Down whenever it changes, and
-    // Down is copied back into it; a click without OnClick runs the action's handler.
+    // The linked action: its icon text (the caption, '&' included), enabled state, tool tip and
+    // (checkable) checked state are copied into Caption, Enabled, the hint and Down whenever it
+    // changes, its visibility into Visible when that changes, and Down is copied back into it. Every click
+    // runs the action: a checkable action's checked state already follows Down, so it is not toggled again.
     QAction* Action() const;
     void SetAction(QAction* action);
     TAlignment Alignment() const { return m_alignment; } // taCenter
@@ -137,7 +139,8 @@ public:
     void SetAllowAllUp(bool value);
     bool Cancel() const { return m_cancel; } // false: Escape clicks it
     void SetCancel(bool value) { m_cancel = value; }
-    QString Caption() const { return m_caption; } // '&' marks the accelerator
+    // The button's text; '&' marks the mnemonic, which Qt turns into the button's Alt shortcut.
+    QString Caption() const { return text(); }
     void SetCaption(const QString& value);
     TColor Color() const { return m_color; } // clBtnFace
     void SetColor(TColor value);
@@ -145,7 +148,8 @@ public:
     void SetDefault(bool value) { m_default = value; }
     TButtonDisplayMode DisplayMode() const { return m_displayMode; } // dmBoth
     void SetDisplayMode(TButtonDisplayMode value);
-    bool Down() const { return m_down; } // false; see the group rule
+    // The checked state of a grouped (checkable) button; see the group rule.
+    bool Down() const { return isChecked(); } // false
     void SetDown(bool value);
     bool DropdownAlways() const { return m_dropdownAlways; } // false
     void SetDropdownAlways(bool value);
@@ -166,6 +170,7 @@ public:
     void SetGlyph(const QImage& image);
     const QImage& GlyphMask() const { return m_glyph.GlyphMask(); }
     void SetGlyphMask(const QImage& image);
+    // 0, or the group among the siblings of the same parent; a grouped button is checkable.
     int GroupIndex() const { return m_groupIndex; } // 0
     void SetGroupIndex(int value);
     bool HighlightWhenDown() const { return m_highlightWhenDown; } // true
@@ -188,12 +193,14 @@ public:
     void SetOldDisabledStyle(bool value);
     bool Opaque() const { return m_opaque; } // true
     void SetOpaque(bool value);
-    bool Repeating() const { return m_repeating; } // false
-    void SetRepeating(bool value) { m_repeating = value; }
+    // Qt's auto-repeat: the press clicks at once, then Qt's repeat clicks after RepeatDelay and
+    // every RepeatInterval while the button is held inside; the release does not click.
+    bool Repeating() const { return autoRepeat(); } // false
+    void SetRepeating(bool value) { setAutoRepeat(value); }
     int RepeatDelay() const { return m_repeatDelay; } // 400 ms
-    void SetRepeatDelay(int value) { m_repeatDelay = value; }
-    int RepeatInterval() const { return m_repeatInterval; } // 100 ms
-    void SetRepeatInterval(int value) { m_repeatInterval = value; }
+    void SetRepeatDelay(int value);
+    int RepeatInterval() const { return autoRepeatInterval(); } // 100 ms
+    void SetRepeatInterval(int value) { setAutoRepeatInterval(value); }
     bool ShowBorderWhenInactive() const { return m_showBorderWhenInactive; } // false
     void SetShowBorderWhenInactive(bool value) { m_showBorderWhenInactive = value; }
     int Spacing() const { return m_spacing; } // 4; -1 spreads evenly
@@ -203,19 +210,9 @@ public:
     bool WordWrap() const { return m_wordWrap; } // false
     void SetWordWrap(bool value);
 
-    // ---- Events ----
-    std::function<void()> OnClick;
-    std::function<void()> OnDblClick;
-    // Before a menu drops: ShowMenu starts true when there is a menu, RemoveClicks true.
-    std::function<void(bool& showMenu, bool& removeClicks)> OnDropdown;
-    std::function<void(QMouseEvent* event)> OnMouseDown;
-    std::function<void(QMouseEvent* event)> OnMouseMove;
-    std::function<void(QMouseEvent* event)> OnMouseUp;
-    std::function<void()> OnMouseEnter;
-    std::function<void()> OnMouseExit;
-
     // ---- State ----
-    // Runs the click: toggles a grouped button, drops the menu or ends a dialog, fires OnClick.
+    // Runs the click: toggles a grouped button, drops the menu or ends a dialog, then clicked()
+    // (the button's OnClick) and the linked action.
     void Click();
     TButtonState State() const { return m_state; }
     bool CursorInside() const { return m_cursorInside; }
@@ -227,16 +224,26 @@ public:
     TButtonLayoutResult CurrentLayout() const;
     // The picture builder (for tests and for the toolbar's measurements).
     TButtonGlyph& ButtonGlyph() { return m_glyph; }
-    // What the repeat clock runs on each tick (public so tests need not wait for it).
-    void RepeatTick();
-    // The repeat clock while it exists (nullptr otherwise).
-    QTimer* RepeatClock() const { return m_repeatClock; }
 
     QSize sizeHint() const override;
+
+signals:
+    // A click is Qt's clicked(); these are the button's other events.
+    void OnDblClick();
+    void OnMouseDown(QMouseEvent* event);
+    void OnMouseMove(QMouseEvent* event);
+    void OnMouseUp(QMouseEvent* event);
+    void OnMouseEnter();
+    void OnMouseExit();
+    // Before a menu drops: showMenu starts true when there is a menu, removeClicks true; a slot
+    // connected directly may change both.
+    void OnDropdown(bool& showMenu, bool& removeClicks);
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void nextCheckState() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -247,7 +254,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static void hookProc(const THookMessage& message);
     void hotEnter();
     void mouseEntered();
     void mouseLeft();
@@ -257,10 +263,10 @@ private:
     bool inClickArea(const QPoint& pos) const;
     void dropdown();
     void fireClick();
+    void runAction();
     void actionChanged();
     void cancelMode();
     void updateOpaque();
-    void updateShortcut();
     void watchWindow();
     void drawArrow(QPainter& p, int x, int y, bool disabled) const;
     // The layout inside the border for the current state; client receives that rectangle.
@@ -273,25 +279,19 @@ private:
     TButtonLayout m_layout = blGlyphLeft;
     TColor m_color = clBtnFace;
     QColor m_fontColor;
-    QString m_caption;
     QPointer<QMenu> m_dropdownMenu;
     QPointer<QWidget> m_watchedWindow;
     QPointer<QAction> m_action;
-    QShortcut* m_shortcut = nullptr; // a child of the button
     bool m_swallowPress = false;
-    QTimer* m_repeatClock = nullptr;
-    QPoint m_lastMousePos;
     int m_groupIndex = 0;
     int m_dropdownArrowWidth = 9;
     int m_margin = -1;
     int m_spacing = 4;
     int m_modalResult = 0;
     int m_repeatDelay = 400;
-    int m_repeatInterval = 100;
     bool m_allowAllUp = false;
     bool m_cancel = false;
     bool m_default = false;
-    bool m_down = false;
     bool m_dropdownAlways = false;
     bool m_dropdownArrow = true;
     bool m_dropdownCombo = false;
@@ -299,13 +299,15 @@ private:
     bool m_highlightWhenDown = true;
     bool m_noBorder = false;
     bool m_opaque = true;
-    bool m_repeating = false;
     bool m_showBorderWhenInactive = false;
     bool m_wordWrap = false;
     bool m_cursorInside = false;
     bool m_leftPressed = false;
+    bool m_repeated = false; // Qt's repeat clicked during this press
     bool m_menuDropping = false;
     bool m_clickRunning = false;
     bool m_inMenu = false;
     bool m_removeClicks = false;
+    bool m_actionRunning = false;
+    bool m_actionVisible = true; // the linked action's visibility last copied
 };

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
-#include <QShortcut>
 #include <QTimer>
 
 namespace {
@@ -25,11 +24,9 @@ void TToolbarButton::mousePressEvent(QMouseEvent* event)
     }
     QPointer<TToolbarButton> self(this);
     const QPoint pos = event->position().toPoint();
-    m_lastMousePos = pos;
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
-        QWidget::mousePressEvent(event);
-        if (OnMouseDown)
-            OnMouseDown(event);
+    if (event->button() != Qt::LeftButton) {
+        QAbstractButton::mousePressEvent(event);
+        emit OnMouseDown(event);
         return;
     }
     mouseEntered();
@@ -38,78 +35,66 @@ void TToolbarButton::mousePressEvent(QMouseEvent* event)
         if (self)
             self->m_menuDropping = false;
     });
-    if (!m_down)
-        setState(bsDown);
-    else if (m_allowAllUp)
-        redraw();
-    if (!m_menuDropping)
-        m_leftPressed = true;
-    if (OnMouseDown)
-        OnMouseDown(event);
-    if (!self)
-        return;
+    if (!Down())
+        m_state = bsDown;
     if (m_menuDropping) {
-        Click();
-    } else if (m_repeating) {
-        Click();
+        redraw();
+    } else {
+        // Qt's press: down, Qt's repeat clock started for a Repeating button.
+        m_leftPressed = true;
+        m_repeated = false;
+        QAbstractButton::mousePressEvent(event);
         if (!self)
             return;
-        if (!m_repeatClock) {
-            m_repeatClock = new QTimer(this);
-            connect(m_repeatClock, &QTimer::timeout, this, &TToolbarButton::RepeatTick);
-        }
-        m_repeatClock->setInterval(m_repeatDelay);
-        m_repeatClock->start();
     }
-}
-
-void TToolbarButton::RepeatTick()
-{
-    if (!m_repeatClock)
+    emit OnMouseDown(event);
+    if (!self)
         return;
-    m_repeatClock->setInterval(m_repeatInterval);
-    if (m_repeating && m_leftPressed && inClickArea(m_lastMousePos))
-        Click();
-    else
-        m_repeatClock->stop();
+    if (m_menuDropping || (Repeating() && m_leftPressed))
+        Click(); // a Repeating button clicks on the press; Qt repeats it while held
 }
 
 void TToolbarButton::mouseMoveEvent(QMouseEvent* event)
 {
+    QPointer<TToolbarButton> self(this);
     const QPoint pos = event->position().toPoint();
-    m_lastMousePos = pos;
-    if (!m_leftPressed && rect().contains(pos))
-        hotEnter();
+    if (!m_leftPressed && rect().contains(pos) && underMouse())
+        hotEnter(); // back over the button after a click, without leaving it
     if (m_leftPressed) {
-        const bool inside = inClickArea(pos);
-        if (inside && m_repeatClock && !m_repeatClock->isActive())
-            m_repeatClock->start();
-        setState(m_down ? bsExclusive : inside ? bsDown : bsUp);
+        // Qt follows the cursor in and out of the click area (pausing its repeat); once the
+        // repeat has begun, coming back repeats after RepeatInterval, not the first delay.
+        if (m_repeated)
+            setAutoRepeatDelay(autoRepeatInterval());
+        QAbstractButton::mouseMoveEvent(event);
+        if (!self)
+            return;
+        setAutoRepeatDelay(m_repeatDelay);
+        setState(Down() ? bsExclusive : isDown() ? bsDown : bsUp);
+    } else {
+        event->ignore();
     }
-    QWidget::mouseMoveEvent(event);
-    if (OnMouseMove)
-        OnMouseMove(event);
+    emit OnMouseMove(event);
 }
 
 void TToolbarButton::mouseReleaseEvent(QMouseEvent* event)
 {
     QPointer<TToolbarButton> self(this);
     const QPoint pos = event->position().toPoint();
-    m_lastMousePos = pos;
-    delete m_repeatClock;
-    m_repeatClock = nullptr;
+    const bool wasPressed = m_leftPressed && event->button() == Qt::LeftButton;
     if (event->button() == Qt::RightButton && isEnabled()) {
         m_leftPressed = false;
         mouseLeft();
     }
-    QWidget::mouseReleaseEvent(event);
-    if (OnMouseUp)
-        OnMouseUp(event);
+    // The click is ours (after OnMouseUp): Qt's release only ends its press and its repeat.
+    if (event->button() == Qt::LeftButton)
+        setDown(false);
+    QAbstractButton::mouseReleaseEvent(event);
+    emit OnMouseUp(event);
     if (!self)
         return;
-    if (event->button() == Qt::LeftButton && m_leftPressed) {
+    if (wasPressed && m_leftPressed) {
         m_leftPressed = false;
-        if (inClickArea(pos) && !m_repeating)
+        if (inClickArea(pos) && !Repeating())
             Click();
         else
             mouseLeft();
@@ -121,14 +106,27 @@ void TToolbarButton::mouseDoubleClickEvent(QMouseEvent* event)
     // The second press of a double-click is handled as a press, then OnDblClick while Down.
     QPointer<TToolbarButton> self(this);
     mousePressEvent(event);
-    if (self && m_down && OnDblClick)
-        OnDblClick();
+    if (self && Down())
+        emit OnDblClick();
+}
+
+bool TToolbarButton::hitButton(const QPoint& pos) const
+{
+    return inClickArea(pos);
+}
+
+void TToolbarButton::nextCheckState()
+{
+    // Qt's own clicks (click(), a repeat): a Repeating button only clicks, a grouped one follows
+    // the group rule.
+    if (!Repeating() && m_groupIndex != 0)
+        SetDown(!Down());
 }
 
 void TToolbarButton::Click()
 {
     QPointer<TToolbarButton> self(this);
-    if (m_repeating && !m_menuDropping) {
+    if (Repeating() && !m_menuDropping) {
         fireClick();
         return;
     }
@@ -143,7 +141,7 @@ void TToolbarButton::Click()
         self->mouseLeft();
     });
     if (m_groupIndex != 0 && !m_menuDropping)
-        SetDown(!m_down);
+        SetDown(!Down());
     if (m_state == bsUp || m_state == bsHot) {
         m_state = bsDown;
         repaint(); // shows pressed while the click runs
@@ -163,12 +161,24 @@ void TToolbarButton::Click()
 
 void TToolbarButton::fireClick()
 {
-    // OnClick, else the linked action's handler. The action's checked state already follows Down,
-    // so it is not toggled a second time.
-    if (OnClick)
-        OnClick();
-    else if (m_action)
-        emit m_action->triggered(m_action->isChecked());
+    emit clicked(Down()); // runAction follows through the button's own connection
+}
+
+void TToolbarButton::runAction()
+{
+    // The linked action runs once per click. A checkable action's checked state already follows
+    // Down, so it is not toggled a second time.
+    if (!m_action || m_actionRunning)
+        return;
+    QPointer<QAction> action = m_action;
+    m_actionRunning = true;
+    QPointer<TToolbarButton> self(this);
+    if (action->isCheckable())
+        emit action->triggered(action->isChecked());
+    else
+        action->trigger();
+    if (self)
+        m_actionRunning = false;
 }
 
 void TToolbarButton::dropdown()
@@ -181,11 +191,9 @@ void TToolbarButton::dropdown()
     }
     bool showMenu = m_dropdownMenu != nullptr;
     bool removeClicks = true;
-    if (OnDropdown) {
-        OnDropdown(showMenu, removeClicks);
-        if (!self)
-            return;
-    }
+    emit OnDropdown(showMenu, removeClicks);
+    if (!self)
+        return;
     QPointer<QMenu> menu = m_dropdownMenu;
     if (menu && showMenu) {
         QPoint origin(0, height());
@@ -248,21 +256,5 @@ bool TToolbarButton::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TToolbarButton::updateShortcut()
-{
-    delete m_shortcut;
-    m_shortcut = nullptr;
-    const QKeySequence sequence = QKeySequence::mnemonic(m_caption);
-    if (sequence.isEmpty())
-        return;
-    m_shortcut = new QShortcut(sequence, this);
-    m_shortcut->setContext(Qt::WindowShortcut);
-    connect(m_shortcut, &QShortcut::activated, this, [this] {
-        const bool parentReady = parentWidget() && parentWidget()->isEnabled();
-        if (parentReady && isEnabled() && !isHidden() && m_displayMode != dmGlyphOnly)
-            Click();
-    });
+    return QAbstractButton::eventFilter(watched, event);
 }

@@ -69,15 +69,15 @@ TButtonLayoutResult TToolbarButton::layoutNow(QRect* client, QPoint* offset) con
     in.glyph = m_displayMode != dmTextOnly ? const_cast<TButtonGlyph&>(m_glyph).GlyphSize() : QSize();
     in.arrow = m_dropdownArrow && !m_dropdownCombo && HasDropdown();
     in.arrowWidth = m_dropdownArrowWidth;
-    in.hasText = m_displayMode != dmGlyphOnly && !m_caption.isEmpty();
+    in.hasText = m_displayMode != dmGlyphOnly && !text().isEmpty();
     in.wordWrap = m_wordWrap;
     const QFontMetrics metrics(font());
     in.measureText = [&](int width) {
         if (!m_wordWrap)
-            return metrics.size(Qt::TextSingleLine | Qt::TextShowMnemonic, m_caption);
+            return metrics.size(Qt::TextSingleLine | Qt::TextShowMnemonic, text());
         return metrics
             .boundingRect(
-                QRect(0, 0, std::max(width, 1), 1 << 20), Qt::TextWordWrap | Qt::TextShowMnemonic, m_caption)
+                QRect(0, 0, std::max(width, 1), 1 << 20), Qt::TextWordWrap | Qt::TextShowMnemonic, text())
             .size();
     };
     TButtonLayoutResult out = CalcButtonLayout(in);
@@ -159,17 +159,17 @@ void TToolbarButton::paintEvent(QPaintEvent*)
         if (!image.isNull())
             p.drawPixmap(layout.glyphPos, image);
     }
-    if (m_displayMode != dmGlyphOnly && !m_caption.isEmpty()) {
+    if (m_displayMode != dmGlyphOnly && !text().isEmpty()) {
         p.setFont(font());
         const int flags = textFlags(m_alignment, m_wordWrap);
         if (m_state == bsDisabled) {
             p.setPen(light);
-            p.drawText(layout.textBounds.translated(1, 1), flags, m_caption);
+            p.drawText(layout.textBounds.translated(1, 1), flags, text());
             p.setPen(dark);
         } else {
             p.setPen(m_fontColor.isValid() ? m_fontColor : pal.color(QPalette::ButtonText));
         }
-        p.drawText(layout.textBounds, flags, m_caption);
+        p.drawText(layout.textBounds, flags, text());
     }
     if (layout.hasArrow)
         drawArrow(p, layout.arrowPos.x(), layout.arrowPos.y(), m_state == bsDisabled);

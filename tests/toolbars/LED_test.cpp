@@ -44,7 +44,7 @@ TEST(LED, ChangeStateFiresOncePerChange)
     QWidget parent;
     TLED led(&parent);
     int changes = 0;
-    led.OnChangeState = [&] { ++changes; };
+    QObject::connect(&led, &TLED::OnChangeState, [&] { ++changes; });
     led.setLit(true);
     led.setLit(true);
     EXPECT_EQ(changes, 1);
@@ -140,8 +140,8 @@ TEST(LED, ClicksAreReported)
 {
     TLED led;
     int clicks = 0, dbl = 0;
-    led.OnClick = [&] { ++clicks; };
-    led.OnDblClick = [&] { ++dbl; };
+    QObject::connect(&led, &TLED::OnClick, [&] { ++clicks; });
+    QObject::connect(&led, &TLED::OnDblClick, [&] { ++dbl; });
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
         Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,

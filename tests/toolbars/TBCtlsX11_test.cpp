@@ -1,5 +1,5 @@
-// The toolbar button's drop-down under a real X server with real input (xdotool): a press that
-// closes the menu over the same button does not drop it again.
+// The toolbar button under a real X server with real input (xdotool): a press that closes the
+// menu over the same button does not drop it again, and hover follows the real pointer.
 // Runs on the private desktop of the x11 harness; without it every test is skipped.
 #include "controls/toolbars/TBCtls.h"
 #include "tests/support/X11Desktop.h"
@@ -16,6 +16,13 @@
 #include <QTimer>
 
 namespace {
+
+// Moves the pointer to a global point.
+void xdotoolMove(QPoint global)
+{
+    QProcess::startDetached(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) });
+}
 
 // Moves the pointer to a global point and clicks the left button there.
 void xdotoolClick(QPoint global)
@@ -41,7 +48,7 @@ protected:
         menu->addAction(QStringLiteral("First item"));
         menu->addAction(QStringLiteral("Second item"));
         drop->SetDropdownMenu(menu);
-        drop->OnDropdown = [this](bool&, bool&) {
+        QObject::connect(drop, &TToolbarButton::OnDropdown, drop, [this](bool&, bool&) {
             ++dropdowns;
             if (!clickWhileOpen)
                 return;
@@ -51,10 +58,10 @@ protected:
                     xdotoolClick(target);
             });
             clickWhileOpen.reset();
-        };
+        });
         other = new TToolbarButton(&window);
         other->setGeometry(160, 60, 40, 22);
-        other->OnClick = [this] { ++otherClicks; };
+        QObject::connect(other, &TToolbarButton::clicked, other, [this] { ++otherClicks; });
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
@@ -88,6 +95,33 @@ TEST_F(DropdownX11Test, PressOnTheSameButtonClosesTheMenuWithoutReopeningIt)
     ASSERT_TRUE(QTest::qWaitFor([this] { return otherClicks == 1; }, 10000));
     EXPECT_EQ(dropdowns, 1);
     EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(DropdownX11Test, HoverFollowsThePointer)
+{
+    other->SetCaption(QStringLiteral("Other"));
+    QStringList events;
+    QObject::connect(other, &TToolbarButton::OnMouseEnter, other, [&] { events << QStringLiteral("enter"); });
+    QObject::connect(other, &TToolbarButton::OnMouseExit, other, [&] { events << QStringLiteral("exit"); });
+    xdotoolMove(window.mapToGlobal(QPoint(120, 110)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !other->underMouse(); }, 10000));
+    xdotoolMove(centre(other));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return other->CursorInside(); }, 10000));
+    EXPECT_TRUE(other->underMouse());
+    EXPECT_EQ(other->State(), bsHot);
+    EXPECT_EQ(TToolbarButton::HotButton(), other);
+    // A click leaves the button pressed-looking only while it runs; the next move over it makes it
+    // hot again without leaving it.
+    xdotoolClick(centre(other));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return otherClicks == 1; }, 10000));
+    xdotoolMove(centre(other) + QPoint(3, 1));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return other->CursorInside(); }, 10000));
+    xdotoolMove(window.mapToGlobal(QPoint(120, 110)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !other->CursorInside(); }, 10000));
+    EXPECT_EQ(other->State(), bsUp);
+    EXPECT_EQ(TToolbarButton::HotButton(), nullptr);
+    EXPECT_EQ(events.first(), QStringLiteral("enter"));
+    EXPECT_EQ(events.last(), QStringLiteral("exit"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
@@ -80,9 +81,10 @@ TEST_F(ButtonTest, ClickEventOrder)
 {
     auto* b = button();
     QStringList events;
-    b->OnMouseDown = [&](QMouseEvent*) { events << QStringLiteral("down"); };
-    b->OnMouseUp = [&](QMouseEvent*) { events << QStringLiteral("up"); };
-    b->OnClick = [&] { events << QStringLiteral("click"); };
+    QObject::connect(
+        b, &TToolbarButton::OnMouseDown, [&](QMouseEvent*) { events << QStringLiteral("down"); });
+    QObject::connect(b, &TToolbarButton::OnMouseUp, [&](QMouseEvent*) { events << QStringLiteral("up"); });
+    QObject::connect(b, &TToolbarButton::clicked, [&] { events << QStringLiteral("click"); });
     clickAt(b);
     EXPECT_EQ(
         events, (QStringList { QStringLiteral("down"), QStringLiteral("up"), QStringLiteral("click") }));
@@ -123,47 +125,63 @@ TEST_F(ButtonTest, StateTransitions)
 
 TEST_F(ButtonTest, OnlyOneHotButtonAndDeactivationClearsIt)
 {
+    form.show();
+    QApplication::setActiveWindow(&form);
     auto* a = button();
     auto* b = button();
     b->move(30, 0);
-    a->SetShowBorderWhenInactive(true);
-    b->SetShowBorderWhenInactive(true);
+    a->show();
+    b->show();
+    QStringList events;
+    QObject::connect(a, &TToolbarButton::OnMouseEnter, [&] { events << QStringLiteral("enter a"); });
+    QObject::connect(a, &TToolbarButton::OnMouseExit, [&] { events << QStringLiteral("exit a"); });
+    QObject::connect(b, &TToolbarButton::OnMouseEnter, [&] { events << QStringLiteral("enter b"); });
+    QObject::connect(b, &TToolbarButton::OnMouseExit, [&] { events << QStringLiteral("exit b"); });
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(105, 105));
     QApplication::sendEvent(a, &enter);
     QApplication::sendEvent(b, &enter);
     EXPECT_EQ(TToolbarButton::HotButton(), b);
     EXPECT_FALSE(a->CursorInside());
     EXPECT_EQ(a->State(), bsUp);
-    THookMessage deactivate;
-    deactivate.code = hpSendActivateApp;
-    DispatchHookProc(deactivate);
-    EXPECT_EQ(TToolbarButton::HotButton(), b); // ShowBorderWhenInactive keeps it
+    EXPECT_EQ(events,
+        (QStringList { QStringLiteral("enter a"), QStringLiteral("exit a"), QStringLiteral("enter b") }));
+    // The program loses its active window: ShowBorderWhenInactive keeps the button hot.
+    b->SetShowBorderWhenInactive(true);
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(TToolbarButton::HotButton(), b);
+    QApplication::setActiveWindow(&form);
     b->SetShowBorderWhenInactive(false);
-    DispatchHookProc(deactivate);
+    QApplication::setActiveWindow(nullptr);
     EXPECT_EQ(TToolbarButton::HotButton(), nullptr);
     EXPECT_EQ(b->State(), bsUp);
+    EXPECT_EQ(events.last(), QStringLiteral("exit b"));
+    // Inactive, a button turns hot only with ShowBorderWhenInactive.
+    QApplication::sendEvent(a, &enter);
+    EXPECT_EQ(TToolbarButton::HotButton(), nullptr);
 }
 
-TEST_F(ButtonTest, MouseMovingElsewhereClearsTheHotButton)
+TEST_F(ButtonTest, LeavingClearsTheHotButton)
 {
     auto* b = button();
-    b->move(20, 20);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     b->SetShowBorderWhenInactive(true);
+    int exits = 0;
+    QObject::connect(b, &TToolbarButton::OnMouseExit, [&] { ++exits; });
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(105, 105));
     QApplication::sendEvent(b, &enter);
     ASSERT_EQ(TToolbarButton::HotButton(), b);
-    ASSERT_EQ(QApplication::widgetAt(b->mapToGlobal(QPoint(5, 5))), b);
-    THookMessage move;
-    move.code = hpPostMouseMove;
-    move.globalPos = b->mapToGlobal(QPoint(5, 5));
-    DispatchHookProc(move); // still over the button
-    EXPECT_EQ(TToolbarButton::HotButton(), b);
-    move.globalPos = b->mapToGlobal(QPoint(200, 150));
-    DispatchHookProc(move);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
     EXPECT_EQ(TToolbarButton::HotButton(), nullptr);
     EXPECT_EQ(b->State(), bsUp);
+    EXPECT_EQ(exits, 1);
+    // Held down, the button stays hot outside until the release.
+    QApplication::sendEvent(b, &enter);
+    press(b, QPoint(5, 5));
+    QApplication::sendEvent(b, &leave);
+    EXPECT_TRUE(b->CursorInside());
+    release(b, QPoint(50, 5));
+    EXPECT_FALSE(b->CursorInside());
+    EXPECT_EQ(exits, 2);
 }
 
 TEST_F(ButtonTest, GroupRules)
@@ -200,32 +218,65 @@ TEST_F(ButtonTest, GroupRules)
     EXPECT_FALSE(plain->Down());
 }
 
-TEST_F(ButtonTest, RepeatingClicksAtOnceThenOnTheClock)
+TEST_F(ButtonTest, RepeatingIsQtsAutoRepeat)
+{
+    auto* b = button();
+    EXPECT_FALSE(b->autoRepeat());
+    EXPECT_EQ(b->RepeatDelay(), 400);
+    EXPECT_EQ(b->autoRepeatDelay(), 400);
+    EXPECT_EQ(b->RepeatInterval(), 100);
+    b->SetRepeating(true);
+    b->SetRepeatDelay(60);
+    b->SetRepeatInterval(20);
+    EXPECT_TRUE(b->autoRepeat());
+    EXPECT_EQ(b->autoRepeatDelay(), 60);
+    EXPECT_EQ(b->autoRepeatInterval(), 20);
+}
+
+TEST_F(ButtonTest, RepeatingClicksAtOnceThenWhileHeldInside)
 {
     auto* b = button();
     b->SetRepeating(true);
+    b->SetRepeatDelay(60);
+    b->SetRepeatInterval(20);
     int clicks = 0;
-    b->OnClick = [&] { ++clicks; };
+    QObject::connect(b, &TToolbarButton::clicked, [&] { ++clicks; });
     press(b, QPoint(5, 5));
-    EXPECT_EQ(clicks, 1);
-    ASSERT_NE(b->RepeatClock(), nullptr);
-    EXPECT_TRUE(b->RepeatClock()->isActive());
-    EXPECT_EQ(b->RepeatClock()->interval(), 400);
-    b->RepeatTick();
-    EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(b->RepeatClock()->interval(), 100);
+    EXPECT_EQ(clicks, 1); // at once
+    EXPECT_EQ(b->State(), bsDown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= 3; }, 5000)); // Qt's repeat
     dragTo(b, QPoint(60, 5)); // outside pauses
-    b->RepeatTick();
-    EXPECT_EQ(clicks, 2);
-    EXPECT_FALSE(b->RepeatClock()->isActive());
+    EXPECT_FALSE(b->isDown());
+    EXPECT_EQ(b->State(), bsUp);
+    const int paused = clicks;
+    QTest::qWait(100);
+    EXPECT_EQ(clicks, paused);
     dragTo(b, QPoint(6, 5));
-    EXPECT_TRUE(b->RepeatClock()->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= 3; }, 2000)); // the real clock ticks
+    EXPECT_EQ(b->State(), bsDown);
+    EXPECT_EQ(b->autoRepeatDelay(), 60); // the resumed delay does not stick
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks > paused; }, 5000));
     release(b, QPoint(6, 5));
-    EXPECT_EQ(b->RepeatClock(), nullptr);
     const int held = clicks;
-    QTest::qWait(150);
+    EXPECT_FALSE(b->isDown());
+    QTest::qWait(100);
     EXPECT_EQ(clicks, held); // nothing after the release, and no click on it
+    EXPECT_EQ(b->State(), bsUp);
+}
+
+TEST_F(ButtonTest, RepeatingGroupedButtonOnlyClicks)
+{
+    auto* b = button();
+    b->SetGroupIndex(3);
+    b->SetAllowAllUp(true);
+    b->SetRepeating(true);
+    b->SetRepeatDelay(20);
+    b->SetRepeatInterval(10);
+    int clicks = 0;
+    QObject::connect(b, &TToolbarButton::clicked, [&] { ++clicks; });
+    press(b, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= 3; }, 5000));
+    release(b, QPoint(5, 5));
+    EXPECT_FALSE(b->Down());
 }
 
 // Opens the button's menu and returns where it appeared.
@@ -258,14 +309,14 @@ protected:
     {
         auto* b = new TToolbarButton(parent);
         b->SetDropdownMenu(menu);
-        b->OnClick = [this] {
+        QObject::connect(b, &TToolbarButton::clicked, b, [this] {
             events << QStringLiteral("click");
             ++clicks;
-        };
-        b->OnDropdown = [this](bool& show, bool& remove) {
+        });
+        QObject::connect(b, &TToolbarButton::OnDropdown, b, [this](bool& show, bool& remove) {
             events << (show && remove ? QStringLiteral("dropdown") : QStringLiteral("dropdown?"));
             ++dropdowns;
-        };
+        });
         return b;
     }
     QMenu* menu = nullptr;
@@ -322,7 +373,7 @@ TEST_F(DropdownTest, PressOnTheButtonWhileItsMenuIsOpenDoesNotReopenIt)
     auto* other = button();
     other->move(100, 50);
     int otherPresses = 0;
-    other->OnMouseDown = [&](QMouseEvent*) { ++otherPresses; };
+    QObject::connect(other, &TToolbarButton::OnMouseDown, [&](QMouseEvent*) { ++otherPresses; });
     QTimer::singleShot(0, b, [&] {
         EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
         press(b, QPoint(5, 5)); // what a press that closes the menu replays to the button
@@ -347,13 +398,13 @@ TEST_F(DropdownTest, ClickHandlerMayDestroyTheButton)
     // Run directly, as the main window's Exit and the keys do (a widget may not delete itself
     // inside Qt's own mouse dispatch). Under the sanitizers a touch of the freed button fails.
     QPointer<TToolbarButton> b = button();
-    b->OnClick = [&] { delete b.data(); };
+    QObject::connect(b, &TToolbarButton::clicked, [&] { delete b.data(); });
     b->Click();
     EXPECT_TRUE(b.isNull());
     QPointer<TToolbarButton> dropper = dropButton(&form);
     dropper->SetDropdownMenu(nullptr);
     dropper->SetDropdownAlways(true);
-    dropper->OnClick = [&] { delete dropper.data(); }; // before OnDropdown
+    QObject::connect(dropper, &TToolbarButton::clicked, [&] { delete dropper.data(); }); // before OnDropdown
     dropper->Click();
     EXPECT_TRUE(dropper.isNull());
     EXPECT_EQ(dropdowns, 0);
@@ -362,7 +413,7 @@ TEST_F(DropdownTest, ClickHandlerMayDestroyTheButton)
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<TToolbarButton> exit = new TToolbarButton(window);
     window->show();
-    exit->OnClick = [window] { window->close(); };
+    QObject::connect(exit, &TToolbarButton::clicked, window, [window] { window->close(); });
     clickAt(exit);
     EXPECT_TRUE(QTest::qWaitFor([&] { return exit.isNull(); }, 2000));
 }
@@ -375,8 +426,8 @@ TEST(ButtonKeys, DefaultCancelAndModalResultInADialog)
     cancel->move(30, 0);
     int okClicks = 0;
     int cancelClicks = 0;
-    ok->OnClick = [&] { ++okClicks; };
-    cancel->OnClick = [&] { ++cancelClicks; };
+    QObject::connect(ok, &TToolbarButton::clicked, [&] { ++okClicks; });
+    QObject::connect(cancel, &TToolbarButton::clicked, [&] { ++cancelClicks; });
     ok->SetDefault(true);
     cancel->SetCancel(true);
     cancel->SetModalResult(QDialog::Rejected + 7);
@@ -399,8 +450,9 @@ TEST(ButtonKeys, MnemonicClicks)
     QWidget window;
     auto* b = new TToolbarButton(&window);
     b->SetCaption(QStringLiteral("&Refresh"));
+    EXPECT_EQ(b->shortcut(), QKeySequence(Qt::ALT | Qt::Key_R)); // Qt's mnemonic of the caption
     int clicks = 0;
-    b->OnClick = [&] { ++clicks; };
+    QObject::connect(b, &TToolbarButton::clicked, [&] { ++clicks; });
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -423,7 +475,7 @@ TEST_F(ButtonTest, ActionLink)
     action.setChecked(false);
     b->SetAction(&action); // Down goes into the action
     EXPECT_TRUE(action.isChecked());
-    EXPECT_EQ(b->Caption(), u"&Pause");
+    EXPECT_EQ(b->Caption(), u"Pause"); // the icon text: Qt's text without the mnemonic
     int triggered = 0;
     QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
     clickAt(b); // toggles Down once; the action follows and runs once
@@ -436,17 +488,103 @@ TEST_F(ButtonTest, ActionLink)
     EXPECT_FALSE(b->isEnabled());
     action.setText(QStringLiteral("Resume"));
     EXPECT_EQ(b->Caption(), u"Resume");
-    b->OnClick = [] {};
+    int clicked = 0;
+    QObject::connect(b, &TToolbarButton::clicked, [&] { ++clicked; });
     action.setEnabled(true);
     clickAt(b);
-    EXPECT_EQ(triggered, 1); // OnClick replaces the action's handler
+    EXPECT_EQ(triggered, 2); // the action runs with every click, beside clicked()
+    EXPECT_EQ(clicked, 1);
+    EXPECT_FALSE(action.isChecked());
+    // The icon text is the caption, so a menu item's text may differ from the button's.
+    action.setIconText(QStringLiteral("&Hold"));
+    EXPECT_EQ(b->Caption(), u"&Hold");
+    EXPECT_EQ(b->shortcut(), QKeySequence(Qt::ALT | Qt::Key_H));
+    // The action's visibility reaches the button when it changes, not with every other change.
+    b->hide();
+    action.setEnabled(false);
+    EXPECT_TRUE(b->isHidden());
+    action.setVisible(false);
+    action.setVisible(true);
+    EXPECT_FALSE(b->isHidden());
+}
+
+TEST_F(ButtonTest, PlainButtonTriggersItsActionOnce)
+{
+    auto* b = button();
+    QAction action(QStringLiteral("&Refresh"));
+    b->SetAction(&action);
+    int triggered = 0;
+    QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
+    clickAt(b);
+    EXPECT_EQ(triggered, 1);
+    b->click(); // Qt's programmatic click as well
+    EXPECT_EQ(triggered, 2);
+    action.setEnabled(false);
+    EXPECT_FALSE(b->isEnabled());
+    b->Click();
+    EXPECT_EQ(triggered, 2);
+}
+
+TEST_F(ButtonTest, LinkedActionsOfAnExclusiveOptionalGroupMayAllBeUp)
+{
+    auto* filter = button();
+    auto* onTop = button();
+    onTop->move(30, 0);
+    QActionGroup group(nullptr);
+    group.setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    QAction filterAction(QString(), &group);
+    QAction onTopAction(QString(), &group);
+    for (TToolbarButton* b : { filter, onTop }) {
+        b->SetGroupIndex(2);
+        b->SetAllowAllUp(true);
+    }
+    for (QAction* a : { &filterAction, &onTopAction })
+        a->setCheckable(true);
+    filter->SetAction(&filterAction);
+    onTop->SetAction(&onTopAction);
+    clickAt(filter);
+    EXPECT_TRUE(filter->Down());
+    EXPECT_TRUE(filterAction.isChecked());
+    clickAt(onTop); // releases Filter, in the buttons and in the actions
+    EXPECT_TRUE(onTop->Down());
+    EXPECT_FALSE(filter->Down());
+    EXPECT_TRUE(onTopAction.isChecked());
+    EXPECT_FALSE(filterAction.isChecked());
+    clickAt(onTop); // all up
+    EXPECT_FALSE(onTop->Down());
+    EXPECT_FALSE(onTopAction.isChecked());
+    EXPECT_FALSE(filterAction.isChecked());
+    filterAction.setChecked(true); // the action side drives the buttons as well
+    EXPECT_TRUE(filter->Down());
+    onTopAction.setChecked(true);
+    EXPECT_FALSE(filter->Down());
+    EXPECT_TRUE(onTop->Down());
+}
+
+TEST_F(ButtonTest, ExclusiveGroupIsCheckableAndKeepsOneDown)
+{
+    auto* a = button();
+    auto* b = button();
+    EXPECT_FALSE(a->isCheckable());
+    a->SetGroupIndex(7);
+    b->SetGroupIndex(7);
+    EXPECT_TRUE(a->isCheckable());
+    clickAt(a);
+    EXPECT_TRUE(a->isChecked());
+    a->click(); // Qt's click follows the group rule: a down button without AllowAllUp stays down
+    EXPECT_TRUE(a->Down());
+    b->click();
+    EXPECT_TRUE(b->Down());
+    EXPECT_FALSE(a->Down());
+    a->SetGroupIndex(0);
+    EXPECT_FALSE(a->isCheckable());
 }
 
 TEST_F(ButtonTest, DoubleClickFiresOnlyWhileDown)
 {
     auto* b = button();
     int doubles = 0;
-    b->OnDblClick = [&] { ++doubles; };
+    QObject::connect(b, &TToolbarButton::OnDblClick, [&] { ++doubles; });
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(b, &dbl);

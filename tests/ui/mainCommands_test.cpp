@@ -726,12 +726,12 @@ TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleOrTheConnectionInfo
 TEST_F(MainCommandsTest, HighlightedButtonCaptionsTurnBlueUnderTheCursor)
 {
     Settings().TBhighlight = true;
-    window->tb1->OnMouseEnter();
+    emit window->tb1->OnMouseEnter();
     EXPECT_EQ(window->tb1->FontColor(), QColor(0, 0, 255));
-    window->tb1->OnMouseExit();
+    emit window->tb1->OnMouseExit();
     EXPECT_FALSE(window->tb1->FontColor().isValid());
     Settings().TBhighlight = false;
-    window->tb1->OnMouseEnter();
+    emit window->tb1->OnMouseEnter();
     EXPECT_FALSE(window->tb1->FontColor().isValid());
 }
 

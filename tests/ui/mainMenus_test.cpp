@@ -442,6 +442,102 @@ TEST_F(MainMenusTest, KillFollowsTheSelectedRowAcrossARefresh)
     EXPECT_FALSE(act("actKill")->isEnabled());
 }
 
+// A toolbar button that repeats a menu command is that command's action: it shows the action's
+// enabling and checking and runs the action once per click, with its own caption and hint.
+struct BoundButton {
+    const char* button;
+    const char* action;
+    const char16_t* caption;
+    const char16_t* hint;
+};
+
+const BoundButton kBoundButtons[] = {
+    { "tb1", "actRefresh", u"&Refresh", u"Refresh Connection List" },
+    { "tb2", "actConnInfo", u"&Info", u"Show Connection Information" },
+    { "tb4", "actOptions", u"&Options", u"Change Options and Settings" },
+    { "tb6", "actExit", u"E&xit", u"Close Quorvel" },
+    { "tb7", "actKill", u"&Kill ", u"Kill This Connection" },
+    { "tb9", "actNetStats", u"Net &Stats", u"Show Network Statistics" },
+    { "tb11", "actLookupTools", u"Look&up", u"Start Lookup Tools" },
+    { "tbFilter", "actFilter", u"", u"Filter Connection Table" },
+    { "tbOnTop", "actOnTop", u"", u"Always On Top" },
+};
+
+TEST_F(MainMenusTest, ToolbarButtonsShowTheStateOfTheirMenuCommands)
+{
+    showRows({ row(1, 443) }, 0);
+    for (const BoundButton& c : kBoundButtons) {
+        SCOPED_TRACE(c.button);
+        auto* b = window->findChild<TToolbarButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(b, nullptr);
+        QAction* a = act(c.action);
+        EXPECT_EQ(b->Action(), a);
+        EXPECT_EQ(b->Caption(), QString::fromUtf16(c.caption));
+        EXPECT_EQ(b->toolTip(), QString::fromUtf16(c.hint));
+        EXPECT_EQ(b->shortcut(), QKeySequence::mnemonic(QString::fromUtf16(c.caption)));
+        a->setEnabled(false);
+        EXPECT_FALSE(b->isEnabled());
+        a->setEnabled(true);
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_EQ(b->isCheckable(), a->isCheckable());
+    }
+    // The menu text stays the menu's.
+    EXPECT_EQ(act("actKill")->text(), u"&Kill Connection"_s);
+    // A button hidden from the toolbar's buttons menu stays hidden while its action changes.
+    window->tb7->hide();
+    window->lv->SetItemIndex(-1);
+    window->lvChange();
+    EXPECT_FALSE(window->tb7->isEnabled());
+    EXPECT_TRUE(window->tb7->isHidden());
+}
+
+TEST_F(MainMenusTest, AClickOnAToolbarButtonTriggersItsActionOnce)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    showRows({ row(1, 443) }, 0);
+    int triggered = 0;
+    int refreshed = 0;
+    QObject::connect(act("actRefresh"), &QAction::triggered, window, [&] { ++triggered; });
+    QObject::connect(window, &TfrmMain::refreshed, window, [&] { ++refreshed; });
+    QTest::mouseClick(window->tb1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(triggered, 1);
+    EXPECT_EQ(refreshed, 1);
+    // The refresh disables its action while it runs: the button with it.
+    bool readDuring = false;
+    bool enabledDuring = true;
+    QObject::connect(&program->table(), &ConnectionTable::statusText, window, [&](const QString& text) {
+        if (text != u"Checking TCP..."_s)
+            return;
+        readDuring = true;
+        enabledDuring = window->tb1->isEnabled() || act("actRefresh")->isEnabled();
+    });
+    window->tb1->Click();
+    EXPECT_TRUE(readDuring);
+    EXPECT_FALSE(enabledDuring);
+    EXPECT_TRUE(window->tb1->isEnabled());
+    EXPECT_EQ(triggered, 2);
+
+    // A checkable command: the button shows the action's check, and a click toggles it once.
+    SettingsReg().writeString(u"DontShowAgain"_s, u"filterbar"_s, u"1"_s); // the first-use note was read
+    int filterTriggered = 0;
+    QObject::connect(act("actFilter"), &QAction::triggered, window, [&] { ++filterTriggered; });
+    act("actOnTop")->setChecked(true);
+    EXPECT_TRUE(window->tbOnTop->Down());
+    act("actOnTop")->setChecked(false);
+    EXPECT_FALSE(window->tbOnTop->Down());
+    QTest::mouseClick(window->tbFilter, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(filterTriggered, 1);
+    EXPECT_TRUE(act("actFilter")->isChecked());
+    EXPECT_TRUE(window->tbFilter->Down());
+    EXPECT_TRUE(act("actShowFilterBar")->isChecked()); // the filter row shows
+    QTest::mouseClick(window->tbFilter, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(filterTriggered, 2);
+    EXPECT_FALSE(act("actFilter")->isChecked());
+    EXPECT_FALSE(window->tbFilter->Down());
+    EXPECT_FALSE(act("actShowFilterBar")->isChecked());
+}
+
 namespace {
 
 // Whether `image` is drawn somewhere inside `area` of `shot` (its opaque pixels, nearly exactly).

@@ -744,7 +744,7 @@ TEST_F(OptionsTest, OptionsButtonShowsTheDialogModally)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         }
     });
-    window->tb4->OnClick();
+    window->tb4->Click();
     EXPECT_TRUE(shown);
     EXPECT_EQ(program->optionsWindow(), nullptr);
 }
