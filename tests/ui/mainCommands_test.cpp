@@ -158,6 +158,22 @@ TEST_F(MainCommandsTest, EnableLoggingIsSaved)
     EXPECT_TRUE(QTest::qWaitFor([] { return storedBool(u"Logging"_s, u"lDoLog"_s); }, 5000));
 }
 
+// The tips window's box becomes showTips through the window's settings store and is saved; as it
+// only records what the user left, the running program is not told to follow the settings again.
+TEST_F(MainCommandsTest, ClosingTheTipsWindowStoresItsBox)
+{
+    ASSERT_FALSE(Settings().showTips);
+    int changes = 0;
+    QObject::connect(&program->settings(), &SettingsStore::changed, [&changes] { ++changes; });
+    act("actTips")->trigger();
+    ASSERT_FALSE(frmTips.isNull());
+    frmTips->chkShowTips->setChecked(true);
+    frmTips->close();
+    EXPECT_TRUE(Settings().showTips);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return storedBool(u"Settings"_s, u"showTips"_s); }, 5000));
+}
+
 TEST_F(MainCommandsTest, ClearDNSCacheAsksInTheWindowAndClearsOnYes)
 {
     DNSCache().clear();

@@ -339,7 +339,7 @@ TEST_F(ViewBarTest, MenuTogglesChangeTheSettingsAndSaveTheBarRecord)
     EXPECT_EQ(dock->text(), u"Dock to Top"_s);
     dock->trigger();
     EXPECT_FALSE(Settings().vbStartBottom);
-    EXPECT_FALSE(storedBool(u"vbStartBottom"_s));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !storedBool(u"vbStartBottom"_s); }, 5000));
     EXPECT_EQ(bar->Edge(), abeTop);
     // It slides there (floating here, the platform keeps its frame on the screen).
     EXPECT_EQ(bar->SlideTarget(), QRect(0, 0, screen().width(), Tvb::kHeight));
@@ -361,7 +361,8 @@ TEST_F(ViewBarTest, MenuTogglesChangeTheSettingsAndSaveTheBarRecord)
     bar->menuItem(u"vbShowSeconds"_s)->trigger();
     EXPECT_FALSE(Settings().vbShowSecs);
     EXPECT_FALSE(bar->clock1->ShowSeconds());
-    EXPECT_FALSE(storedBool(u"vbShowSecs"_s) || Settings().vbShowSecs);
+    EXPECT_FALSE(Settings().vbShowSecs);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !storedBool(u"vbShowSecs"_s); }, 5000));
     EXPECT_EQ(barRecord().size(), TAppBarSettings::kRecordSize);
     bar->menuItem(u"vbShowLights"_s)->trigger();
     EXPECT_FALSE(Settings().vbShowLights);
