@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 
 #include "app/KeyringStore.h"
 #include "controls/extended/Placemnt.h"
@@ -360,8 +361,14 @@ Program::Program(QObject* parent)
     connect(m_table.get(), &ConnectionTable::autoRefreshWanted, window, &TfrmMain::tableWantsAutoRefresh);
     connect(m_table.get(), &ConnectionTable::errorMessage, this,
         [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
-    // The filter bar saves showFilterBar through the settings store.
+    // The window's commands set the settings through the store; the running program follows what
+    // they change, and a write that fails is reported.
     window->setSettingsStore(m_settings.get());
+    connect(m_settings.get(), &SettingsStore::changed, this, &Program::settingsChanged);
+    connect(m_settings.get(), &SettingsStore::saveFailed, this, [] {
+        Problems::report(
+            u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser));
+    });
     // The view bar docks to the session's desktop.
     window->setDesktopShell(m_desktopShell.get());
 
@@ -429,9 +436,8 @@ Program::Program(QObject* parent)
     // is configured).
     connect(window, &TfrmMain::updateCheckDue, this, [this] { TCheckUp::start(*m_window, *m_table); });
 
-    // A menu toggle changed a setting (the window's toggles, Enable Logging): saved at once.
-    connect(window, &TfrmMain::settingsToggled, this, &Program::SaveToggledSettings);
-    SetLoggingSwitchedHandler([this] { SaveToggledSettings(); });
+    // The Logs menus' Enable Logging sets lDoLog through the store.
+    SetLogsMenuSettings(m_settings.get());
 
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
@@ -466,7 +472,7 @@ Program::~Program()
         delete m_webServ;
     }
     m_window->setStatusServer(nullptr);
-    SetLoggingSwitchedHandler({});
+    SetLogsMenuSettings(nullptr);
     Problems::setSink({});
     DestroyRulesWindows();
     DailyLog().setActions(nullptr);
@@ -646,7 +652,6 @@ void Program::StartUp()
     LoadColumns(m_table->HasAdvApi());
     m_window->applyColumns();
     ApplySettings();
-    connect(m_settings.get(), &SettingsStore::changed, this, &Program::ApplySettings, Qt::UniqueConnection);
     CloseSplash();
 
     m_window->LoadPanelSettings();
@@ -662,18 +667,16 @@ void Program::StartUp()
     StartingUp() = false;
 }
 
-void Program::SaveToggledSettings()
+void Program::settingsChanged()
 {
-    // Settings that could not be read are never written over.
-    if (!SettingsLoaded())
+    if (StartingUp() || ShuttingDown() || m_applying)
         return;
-    if (!m_settings->save())
-        Problems::report(
-            u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser));
+    ApplySettings();
 }
 
 void Program::ApplySettings()
 {
+    const QScopedValueRollback applying(m_applying, true);
     // The connection list, the countdown, the Pause button and the timer intervals.
     m_window->applyListSettings();
     m_window->applyFilterBarSetting();
@@ -797,7 +800,8 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
 {
     // Stored first, in one write of the settings file; only then followed. A save that fails
     // leaves the running program and its settings as they were.
-    const SettingsValues oldSettings = Settings();
+    SettingsValues& values = m_settings->values();
+    const SettingsValues oldSettings = values;
     const ColumnValues oldColumns = ColumnSettings();
     SaveRules();
     // What the dialog does not edit keeps what the window made of it meanwhile (the dialog may
@@ -808,7 +812,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
     next.lastCol = oldSettings.lastCol;
     next.wsStyle = oldSettings.wsStyle;
     next.wasMAXd = oldSettings.wasMAXd;
-    Settings() = next;
+    values = next;
     ColumnSettings().visible = columns.visible;
     bool saved = false;
     {
@@ -818,15 +822,15 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
         saved = batch.commit() && saved;
     }
     if (!saved) {
-        Settings() = oldSettings;
+        values = oldSettings;
         ColumnSettings() = oldColumns;
         why = u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser)
             + u". Nothing was changed."_s;
         return false;
     }
-    if (!SetRunAtStartup(Settings().runOnWinStart))
+    if (!SetRunAtStartup(values.runOnWinStart))
         Problems::report(u"The desktop's autostart entry could not be "_s
-            + (Settings().runOnWinStart ? u"written: "_s : u"removed: "_s) + Autostart::entryFileName());
+            + (values.runOnWinStart ? u"written: "_s : u"removed: "_s) + Autostart::entryFileName());
     ApplySettings();
     m_window->applyColumns();
     ReloadDNSCacheIfEnabled();

@@ -33,7 +33,8 @@ struct SmtpSettings;
 // the only code that knows every library. One per process, created after the application object;
 // nothing runs before StartUp().
 //
-//   SettingsStore --changed--> ApplySettings (main window, log)
+//   SettingsStore --changed--> ApplySettings (main window, log; not while starting, shutting down
+//                                    or applying) --saveFailed--> Problems::report
 //   NameService  <-- ConnectionTable --> ProgramEvents (recent messages, daily log)
 //   ConnectionTable --statusText / pendingStatusText / autoRefreshWanted--> TfrmMain
 //   RuleActions (this program's) --> ConnectionTable, TfrmMain, the rules' windows, MailSender
@@ -41,7 +42,6 @@ struct SmtpSettings;
 //                                    part provides yet
 //   TfrmMain --banishRequested / testEmailRequested--> banish window, MailSender
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
-//   TfrmMain --settingsToggled--> SaveToggledSettings (also the Logs menus' Enable Logging)
 //   TfrmMain --localNetBIOSLookupDue--> LocalNetBIOS (its own thread; busy cursor while it runs)
 //   ProgramEvents --view bar entries (RuleActions)--> TfrmMain's view bar, which docks to the
 //                                    session's DesktopShell
@@ -80,10 +80,9 @@ public:
     // missing in one line of the recent messages (and on stderr). The entry calls it once the
     // window is up, with the real desktop; tests hand in their own.
     void CheckDesktopServices(std::unique_ptr<DesktopCheck::Probe> probe);
-    // The running program follows the settings (connected to SettingsStore::changed).
+    // The running program follows the settings: at start-up, after the Options dialog's OK and
+    // whenever the settings store says its values changed (a menu toggle).
     void ApplySettings();
-    // A menu toggle changed a setting: one write of the settings, at once (a failure is reported).
-    void SaveToggledSettings();
 
     // The Options dialog on a page: modal (the Options command), or not (the Programs and Rules
     // menus' editors; one such dialog at a time, brought to the front on the page asked for).
@@ -128,6 +127,9 @@ private:
     // The Options dialog's OK: see OptionsHost::applyOptions.
     bool applyOptions(const SettingsValues& settings, const ColumnValues& columns, QString& why);
     void freeStatusServer();
+    // SettingsStore::changed: ApplySettings, except while starting or shutting down, and never from
+    // inside ApplySettings (what it sets itself is followed already).
+    void settingsChanged();
     class SystemInfo;
     // File > Import / Resolve bulk IP list...: the bulk lookup window, modal, with the main
     // window's timers stopped while it is open.
@@ -146,6 +148,8 @@ private:
     QStringList m_shutDownProblems;
     // Set by a signal-driven shut-down: from then on no dialog may hold the program.
     bool m_noDialogs = false;
+    // Set while ApplySettings runs.
+    bool m_applying = false;
 
     // This run's state (StartingUp(), Refreshing(), ShuttingDown() reach it).
     Owned<RunState> m_runState;

@@ -4,6 +4,8 @@
 #include <variant>
 #include <vector>
 
+#include <QTimer>
+
 #include "core/WebPassword.h"
 #include "core/xcrypt_unit.h"
 
@@ -203,7 +205,9 @@ bool SettingsLoaded()
     return g_settingsLoaded;
 }
 
-void LoadSettings(bool advApiDefault, SecretStore* secrets)
+namespace {
+
+void loadValues(SettingsValues& values, bool advApiDefault, SecretStore* secrets)
 {
     Registry::RegIniFile& reg = SettingsReg();
     SettingsValues defaults;
@@ -233,20 +237,20 @@ void LoadSettings(bool advApiDefault, SecretStore* secrets)
             },
             field.target);
     }
-    Settings() = std::move(loaded);
+    values = std::move(loaded);
     g_settingsLoaded = true;
 }
 
-bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
+bool saveValues(SettingsValues& values, SecretStore* secrets, std::optional<bool> windowMaximized)
 {
     Registry::RegIniFile& reg = SettingsReg();
     // One write of the hive file for the whole set.
     Registry::Batch batch(reg.hive());
     bool ok = true;
     if (windowMaximized)
-        Settings().wasMAXd = *windowMaximized;
-    if (!WebPassword::isWellFormed(Settings().wsPasswordHash))
-        Settings().wsPasswordHash = WebPassword::defaultHash();
+        values.wasMAXd = *windowMaximized;
+    if (!WebPassword::isWellFormed(values.wsPasswordHash))
+        values.wsPasswordHash = WebPassword::defaultHash();
 
     const auto viewbarOrder = [](const QString& name) {
         // Within Viewbar: vbAutoHide first, vbAltStyle just before vbEnabled.
@@ -283,17 +287,17 @@ bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
             [&](const auto& target) {
                 using T = std::decay_t<decltype(target)>;
                 if constexpr (std::is_same_v<T, bool SettingsValues::*>) {
-                    ok = reg.writeBool(section, name, Settings().*target) && ok;
+                    ok = reg.writeBool(section, name, values.*target) && ok;
                 } else if constexpr (std::is_same_v<T, int SettingsValues::*>) {
-                    ok = reg.writeInteger(section, name, Settings().*target) && ok;
+                    ok = reg.writeInteger(section, name, values.*target) && ok;
                 } else if constexpr (std::is_same_v<T, Ranged>) {
-                    ok = reg.writeInteger(section, name, Settings().*(target.member)) && ok;
+                    ok = reg.writeInteger(section, name, values.*(target.member)) && ok;
                 } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
-                    ok = reg.writeString(section, name, Settings().*target) && ok;
+                    ok = reg.writeString(section, name, values.*target) && ok;
                 } else if constexpr (std::is_same_v<T, SmtpPassword>) {
-                    ok = saveSmtpPassword(reg, Settings().smtpPassword, secrets) && ok;
+                    ok = saveSmtpPassword(reg, values.smtpPassword, secrets) && ok;
                 } else {
-                    ok = reg.writeString(section, name, Settings().wsPasswordHash) && ok;
+                    ok = reg.writeString(section, name, values.wsPasswordHash) && ok;
                     reg.deleteKey(section, kWsPassword);
                 }
             },
@@ -302,24 +306,166 @@ bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
     return batch.commit() && ok;
 }
 
+} // namespace
+
+void LoadSettings(bool advApiDefault, SecretStore* secrets)
+{
+    loadValues(Settings(), advApiDefault, secrets);
+}
+
+bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
+{
+    return saveValues(Settings(), secrets, windowMaximized);
+}
+
 SettingsStore::SettingsStore(QObject* parent)
     : QObject(parent)
+    , m_saveTimer(new QTimer(this))
 {
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(kSaveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &SettingsStore::savePendingChanges);
 }
+
+SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::load(bool advApiDefault)
 {
-    LoadSettings(advApiDefault, m_secrets);
+    m_saveTimer->stop();
+    m_savePending = false;
+    loadValues(m_values.get(), advApiDefault, m_secrets);
     emit changed();
 }
 
 bool SettingsStore::save(std::optional<bool> windowMaximized)
 {
-    return SaveSettings(m_secrets, windowMaximized);
+    m_saveTimer->stop();
+    m_savePending = false;
+    return saveValues(m_values.get(), m_secrets, windowMaximized);
 }
 
 bool SettingsStore::commit()
 {
     emit changed();
     return save();
+}
+
+void SettingsStore::scheduleSave()
+{
+    // Settings that were never read are not written over.
+    if (!SettingsLoaded())
+        return;
+    m_savePending = true;
+    if (!m_saveTimer->isActive())
+        m_saveTimer->start();
+}
+
+void SettingsStore::savePendingChanges()
+{
+    if (!m_savePending)
+        return;
+    if (!save())
+        emit saveFailed();
+}
+
+template <class T> bool SettingsStore::assign(T SettingsValues::*member, const T& value, Follow follow)
+{
+    SettingsValues& values = m_values.get();
+    if (values.*member == value)
+        return false;
+    values.*member = value;
+    scheduleSave();
+    if (follow == Follow::Changed)
+        emit changed();
+    return true;
+}
+
+bool SettingsStore::setShowUDPs(bool on)
+{
+    return assign(&SettingsValues::showUDPs, on, Follow::Changed);
+}
+
+bool SettingsStore::setShowListens(bool on)
+{
+    return assign(&SettingsValues::showlistens, on, Follow::Changed);
+}
+
+bool SettingsStore::setUseShortNames(bool on)
+{
+    return assign(&SettingsValues::useShortNames, on, Follow::Changed);
+}
+
+bool SettingsStore::setShowFilterBar(bool on)
+{
+    return assign(&SettingsValues::showFilterBar, on, Follow::Changed);
+}
+
+bool SettingsStore::setWsEnabled(bool on)
+{
+    return assign(&SettingsValues::wsEnabled, on, Follow::Changed);
+}
+
+bool SettingsStore::setDoLog(bool on)
+{
+    return assign(&SettingsValues::lDoLog, on, Follow::Changed);
+}
+
+bool SettingsStore::setVbEnabled(bool on)
+{
+    return assign(&SettingsValues::vbEnabled, on, Follow::Changed);
+}
+
+bool SettingsStore::setVbStartBottom(bool on)
+{
+    return assign(&SettingsValues::vbStartBottom, on, Follow::Changed);
+}
+
+bool SettingsStore::setVbShowClock(bool on)
+{
+    return assign(&SettingsValues::vbShowClock, on, Follow::Changed);
+}
+
+bool SettingsStore::setVbShowBorder(bool on)
+{
+    return assign(&SettingsValues::vbShowBorder, on, Follow::Changed);
+}
+
+bool SettingsStore::setVbShowSecs(bool on)
+{
+    return assign(&SettingsValues::vbShowSecs, on, Follow::Changed);
+}
+
+bool SettingsStore::setVbScroll(bool on)
+{
+    return assign(&SettingsValues::vbScroll, on, Follow::Changed);
+}
+
+bool SettingsStore::setVbAltStyle(bool on)
+{
+    return assign(&SettingsValues::vbAltStyle, on, Follow::Changed);
+}
+
+bool SettingsStore::setVbShowLights(bool on)
+{
+    return assign(&SettingsValues::vbShowLights, on, Follow::Changed);
+}
+
+bool SettingsStore::setInfoPanHeight(int height)
+{
+    return assign(&SettingsValues::infoPanHeight, height, Follow::Kept);
+}
+
+bool SettingsStore::setInfoPanelUp(bool up)
+{
+    return assign(&SettingsValues::InfoPanelUp, up, Follow::Kept);
+}
+
+bool SettingsStore::setLastCol(int signedColumn)
+{
+    return assign(&SettingsValues::lastCol, signedColumn, Follow::Kept);
+}
+
+bool SettingsStore::setShowTips(bool on)
+{
+    return assign(&SettingsValues::showTips, on, Follow::Kept);
 }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+class QTimer;
+
 #include "core/Columns.h"
 #include "core/Endpoints.h"
 #include "framework/Owned.h"
@@ -137,33 +139,80 @@ public:
 
 // The settings as one object: owns the values Settings() reaches, loads and saves them and tells the running
 // program when they changed. GUI thread only.
+//
+// A value that changes while the program runs is set through its setter. A setter returns false and
+// does nothing when the value is already the one given; otherwise it stores the value, schedules the
+// store's one write of the settings file (kSaveDelayMs later, so that a burst of changes is written
+// once) and, for a value the running program follows, emits changed(). The values that only record
+// the window's layout as the user left it (info panel height and state, sort column, the tips
+// window's box) are saved the same way but emit nothing: the window already shows them, and
+// following the settings again would restart the refresh countdown and log "Started Recording" at
+// every step of a splitter drag.
 class SettingsStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsStore)
 
 public:
+    // How long a changed value waits for the write of the settings file.
+    static constexpr int kSaveDelayMs = 250;
+
     explicit SettingsStore(QObject* parent = nullptr);
+    ~SettingsStore() override;
 
     SettingsValues& values() { return m_values.get(); }
+    const SettingsValues& values() const { return m_values.get(); }
     // The keyring for the SMTP password (not owned); nullptr: none.
     void setSecretStore(SecretStore* store) { m_secrets = store; }
 
-    // Loads every value, then emits changed().
+    // Loads every value, then emits changed(). A change set before is dropped with the old values.
     void load(bool advApiDefault);
-    // One atomic write of the settings file. False when it could not be written.
+    // One atomic write of the settings file, now; a scheduled write is then not needed. False when
+    // it could not be written.
     bool save(std::optional<bool> windowMaximized = std::nullopt);
-    // A command or dialog changed values: emits changed() and saves.
+    // A command or dialog changed values in values(): emits changed() and saves.
     bool commit();
+    // Whether a setter's change waits for its write.
+    bool savePending() const { return m_savePending; }
+
+    // The values the running program follows (changed() after a change).
+    bool setShowUDPs(bool on);
+    bool setShowListens(bool on);
+    bool setUseShortNames(bool on);
+    bool setShowFilterBar(bool on);
+    bool setWsEnabled(bool on);
+    bool setDoLog(bool on);
+    bool setVbEnabled(bool on);
+    bool setVbStartBottom(bool on);
+    bool setVbShowClock(bool on);
+    bool setVbShowBorder(bool on);
+    bool setVbShowSecs(bool on);
+    bool setVbScroll(bool on);
+    bool setVbAltStyle(bool on);
+    bool setVbShowLights(bool on);
+    // The window's layout as the user left it (saved, no changed()).
+    bool setInfoPanHeight(int height);
+    bool setInfoPanelUp(bool up);
+    bool setLastCol(int signedColumn);
+    bool setShowTips(bool on);
 
 signals:
-    // The values changed (loaded or edited): the running program follows them.
+    // The values changed (loaded, edited or set): the running program follows them.
     void changed();
+    // A scheduled write of the settings file failed (the values stay as set).
+    void saveFailed();
 
 private:
+    enum class Follow { Changed, Kept };
+    template <class T> bool assign(T SettingsValues::*member, const T& value, Follow follow);
+    void scheduleSave();
+    void savePendingChanges();
+
     // The values (Settings(), Endpoints() and ColumnSettings() reach them while this is the newest
     // store).
     Owned<SettingsValues> m_values;
     Owned<EndpointValues> m_endpoints { DefaultEndpoints() };
     Owned<ColumnValues> m_columns { DefaultColumnValues(true) };
     SecretStore* m_secrets = nullptr;
+    QTimer* m_saveTimer = nullptr;
+    bool m_savePending = false;
 };

@@ -31,6 +31,7 @@ class QTimer;
 class QVBoxLayout;
 class RuleActions;
 class SettingsStore;
+struct SettingsValues;
 class TAdvListView;
 class TAdvStatusBar;
 class TDock;
@@ -176,7 +177,9 @@ public:
     void tb9Click(); // Net Stats: the statistics window
     void setOnTop(bool on); // tbOnTop
     void DisplayRecentMessages1Click();
-    void ToggleSettingAndRefresh(bool& setting);
+    // Flips a setting of the View menu through its setter (the store saves it and the program
+    // follows it), then refreshes.
+    void ToggleSettingAndRefresh(bool SettingsValues::*value, bool (SettingsStore::*set)(bool));
     void ShowToolbar1Click();
     void ShowColumnClick(int number, bool visible);
     void RecognizeAs1Click();
@@ -344,8 +347,9 @@ public:
     // List view row <-> connection list index (-1: outside, or hidden by a filter).
     int entryOfRow(int row) const;
     int rowOfEntry(int index) const;
-    // Where ShowFilterBar and the information box save the settings (not owned).
+    // The settings store the window's commands set values through (not owned; set before use).
     void setSettingsStore(SettingsStore* store) { m_settingsStore = store; }
+    SettingsStore& settingsStore() const;
 signals:
     // The filter row was shown or hidden (the menu item's check and tbFilter follow).
     void filterBarToggled(bool shown);
@@ -471,8 +475,6 @@ signals:
     void closeRequested();
     // A refresh found the daily restart due: the program starts its next instance and shuts down.
     void dailyRestartDue();
-    // A menu toggle changed a setting: the program saves the settings at once.
-    void settingsToggled();
     // A refresh begins (the radar animation starts) and has ended (the info panel follows).
     void refreshStarted();
     void refreshed();
@@ -504,6 +506,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The tips window closed: its box becomes showTips.
+    void tipsClosed(bool showTips);
     void setupLayout();
     void setupMenus();
     void setupListView();

@@ -136,10 +136,9 @@ void TfrmMain::DisplayRecentMessages1Click()
         bringToFront(frmRecentMessages);
 }
 
-void TfrmMain::ToggleSettingAndRefresh(bool& setting)
+void TfrmMain::ToggleSettingAndRefresh(bool SettingsValues::*value, bool (SettingsStore::*set)(bool))
 {
-    setting = !setting;
-    emit settingsToggled();
+    (settingsStore().*set)(!(Settings().*value));
     refreshSoon();
 }
 
@@ -284,12 +283,18 @@ void TfrmMain::ManualClick()
 void TfrmMain::ShowStartUpTips()
 {
     if (Settings().showTips)
-        ShowTips(this, false, [this] { lv->Repaint(); });
+        ShowTips(this, false, [this](bool showTips) { tipsClosed(showTips); });
+}
+
+void TfrmMain::tipsClosed(bool showTips)
+{
+    settingsStore().setShowTips(showTips);
+    lv->Repaint();
 }
 
 void TfrmMain::TipsClick()
 {
-    ShowTips(this, true, [this] { lv->Repaint(); });
+    ShowTips(this, true, [this](bool showTips) { tipsClosed(showTips); });
 }
 
 void TfrmMain::AboutClick()

@@ -47,11 +47,8 @@ bool TfrmMain::filterBarShown() const
 
 void TfrmMain::ShowFilterBar(bool show)
 {
-    Settings().showFilterBar = show;
-    if (m_settingsStore)
-        m_settingsStore->save();
-    else
-        SaveSettings();
+    // Saved by the store, which the program follows; the row follows here too (also when unchanged).
+    settingsStore().setShowFilterBar(show);
     applyFilterBarSetting();
     if (show && !firstUseExplained()) {
         std::function<bool()> save;

@@ -62,7 +62,7 @@ protected:
             && m_window.infoPanel->isOpen() && m_window.iPan->isVisible()) {
             const int height = m_window.height();
             if (height - 150 < Settings().infoPanHeight && height > 100) {
-                Settings().infoPanHeight = height - 100;
+                m_window.settingsStore().setInfoPanHeight(height - 100);
                 m_window.setInfoPanelOpen(true);
             }
         }
@@ -93,7 +93,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
     connect(panel, &TInfoPanel::closeRequested, this, [this] { ShowInfoPan1Click(); });
     connect(panel, &TInfoPanel::openChanged, this, [this](bool open) {
         if (!open)
-            Settings().infoPanHeight = iPan->height(); // the open height, kept for opening again
+            settingsStore().setInfoPanHeight(iPan->height()); // the open height, kept for opening again
         setInfoPanelOpen(open);
     });
     connect(this, &TfrmMain::refreshed, panel, [this] { UpdateInfoPanel(false); });
@@ -101,7 +101,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
     // Dragging the splitter while the panel is open keeps its new height.
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
         if (infoPanel && infoPanel->isOpen() && iPan->isVisible())
-            Settings().infoPanHeight = iPan->height();
+            settingsStore().setInfoPanHeight(iPan->height());
     });
     new PanelHeightKeeper(*this);
     QAction* show = action(u"actShowInfoPan"_s);
@@ -149,7 +149,7 @@ void TfrmMain::setInfoPanelOpen(bool open)
     if (!infoPanel)
         return;
     infoPanel->setOpen(open);
-    Settings().InfoPanelUp = open;
+    settingsStore().setInfoPanelUp(open);
     const int panel = open ? std::max(Settings().infoPanHeight, TInfoPanel::kCollapsedHeight)
                            : TInfoPanel::kCollapsedHeight;
     const int bottom = panel + (Dock2->isVisible() ? Dock2->height() : 0);

@@ -272,7 +272,7 @@ void TfrmMain::lvColumnClick(int column)
     // The selection stays with its connection (by key), as it does across a refresh.
     TConnKey selected = TConnKey::none();
     const bool hadSelection = selectedKey(selected);
-    Settings().lastCol = SortColumnAfterClick(Settings().lastCol, number);
+    settingsStore().setLastCol(SortColumnAfterClick(Settings().lastCol, number));
     SortConnectionList();
     showConnectionRows(); // the rows shown follow the new order
     syncSortGlyph();

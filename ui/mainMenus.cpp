@@ -120,15 +120,17 @@ void TfrmMain::setupMenus()
         [this] { LookupCommandClick(LookupCommand::NbLookup); });
 
     // ----- View -----
-    const auto toggle = [this](const QString& name, const QString& text, bool& setting) {
+    const auto toggle = [this](const QString& name, const QString& text, bool SettingsValues::*value,
+                            bool (SettingsStore::*set)(bool)) {
         QAction* a = makeAction(name, text);
         a->setCheckable(true);
-        bool* value = &setting;
-        connect(a, &QAction::triggered, this, [this, value] { ToggleSettingAndRefresh(*value); });
+        connect(a, &QAction::triggered, this, [this, value, set] { ToggleSettingAndRefresh(value, set); });
     };
-    toggle(u"actShowUDP"_s, u"Show Open UDP Ports"_s, Settings().showUDPs);
-    toggle(u"actShowTCP"_s, u"Show Open TCP Ports"_s, Settings().showlistens);
-    toggle(u"actShortNames"_s, u"Show Port Shortnames"_s, Settings().useShortNames);
+    toggle(u"actShowUDP"_s, u"Show Open UDP Ports"_s, &SettingsValues::showUDPs, &SettingsStore::setShowUDPs);
+    toggle(u"actShowTCP"_s, u"Show Open TCP Ports"_s, &SettingsValues::showlistens,
+        &SettingsStore::setShowListens);
+    toggle(u"actShortNames"_s, u"Show Port Shortnames"_s, &SettingsValues::useShortNames,
+        &SettingsStore::setUseShortNames);
     connect(action(u"actShortNames"_s), &QAction::triggered, this, [this] {
         if (Settings().useShortNames)
             reportPortDatabaseProblem();

@@ -7,8 +7,6 @@
 #include <QLabel>
 
 #include "core/Settings.h"
-#include "framework/Problems.h"
-#include "platform/Registry.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,13 +22,10 @@ void TfrmMain::QuorvelServer1Click()
         imgServer->repaint();
         setServerPicture(2);
     }
-    Settings().wsEnabled = on;
-    // The program follows the settings (starting or stopping the server), then they are saved.
-    if (m_settingsStore) {
-        if (!m_settingsStore->commit())
-            Problems::report(u"The settings could not be saved to "_s
-                + Registry::hiveFileName(Registry::Hive::CurrentUser));
-    }
+    // The store saves the switch and the program follows it (starting or stopping the server). Still
+    // on after a start that failed: the program follows the settings again, which tries again.
+    if (!settingsStore().setWsEnabled(on))
+        settingsStore().commit();
     const bool running = serverRunning();
     QString text = running ? u"Quorvel Server running."_s : u"Quorvel Server stopped."_s;
     if (!running && on && m_server && !m_server->serverFailure().isEmpty())

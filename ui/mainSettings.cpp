@@ -1,4 +1,5 @@
-// The main window follows the settings: the countdown, the Pause button and the timer intervals.
+// The main window follows the settings: the countdown, the Pause button and the timer intervals; and
+// the store its commands set them through.
 #include "ui/main.h"
 
 #include <QTimer>
@@ -17,6 +18,13 @@ int ClampTimerMs(int ms, int fallback)
 int ClampPort(int port, int fallback)
 {
     return (port >= 1 && port <= 65535) ? port : fallback;
+}
+
+SettingsStore& TfrmMain::settingsStore() const
+{
+    if (!m_settingsStore)
+        qFatal("the main window changed a setting with no settings store set");
+    return *m_settingsStore;
 }
 
 void TfrmMain::applyTimerSettings()

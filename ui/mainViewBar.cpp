@@ -79,17 +79,10 @@ public:
     void ExitProgram() override { m_w.Exit1Click(); }
     void CloseViewBar() override
     {
-        Settings().vbEnabled = false;
+        m_w.settingsStore().setVbEnabled(false);
         m_w.CloseViewBar();
-        emit m_w.settingsToggled();
     }
-    void SettingsToggled(bool apply) override
-    {
-        if (apply && m_w.m_settingsStore)
-            m_w.m_settingsStore->commit();
-        else
-            emit m_w.settingsToggled();
-    }
+    SettingsStore& settingsStore() override { return m_w.settingsStore(); }
     bool ButtonHighlight() override { return Settings().TBhighlight; }
 
     Tvb* bar = nullptr;
@@ -149,13 +142,13 @@ void TfrmMain::CloseViewBar()
 
 void TfrmMain::ShowViewbar1Click()
 {
-    Settings().vbEnabled = !Settings().vbEnabled;
-    if (Settings().vbEnabled)
+    const bool on = !Settings().vbEnabled;
+    settingsStore().setVbEnabled(on);
+    if (on)
         OpenViewBar();
     else
         CloseViewBar();
-    action(u"actShowViewbar"_s)->setChecked(Settings().vbEnabled);
-    emit settingsToggled();
+    action(u"actShowViewbar"_s)->setChecked(on);
 }
 
 void TfrmMain::tbViewbarClick()
@@ -163,9 +156,8 @@ void TfrmMain::tbViewbarClick()
     MinimizeToTray();
     if (vb())
         return;
-    Settings().vbEnabled = true;
+    settingsStore().setVbEnabled(true);
     OpenViewBar();
-    emit settingsToggled();
 }
 
 void TfrmMain::applyViewBarSettings()

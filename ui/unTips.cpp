@@ -140,13 +140,12 @@ void TfrmTips::btnCloseClick()
 
 void TfrmTips::closeEvent(QCloseEvent* event)
 {
-    Settings().showTips = chkShowTips->isChecked();
     TForm::closeEvent(event);
     if (event->isAccepted() && OnClosed)
-        OnClosed();
+        OnClosed(chkShowTips->isChecked());
 }
 
-TfrmTips* ShowTips(QWidget* parent, bool randomTip, std::function<void()> onClosed)
+TfrmTips* ShowTips(QWidget* parent, bool randomTip, std::function<void(bool showTips)> onClosed)
 {
     if (!frmTips) {
         frmTips = new TfrmTips(parent);

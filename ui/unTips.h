@@ -12,7 +12,8 @@
 
 // The "Quorvel Tips" window: one tip at a time from its string holder, with next, previous and
 // random tips and the box that says whether it opens at start-up (the showTips setting).
-// It frees itself when closed; closing copies the box into Settings().showTips.
+// It frees itself when closed; closing hands the box's state to OnClosed, whose owner stores it as
+// showTips.
 class TfrmTips final : public TForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmTips)
@@ -35,7 +36,7 @@ public:
     TStrHolder* strholder;
 
     // Runs once the window has closed (the main window repaints its list).
-    std::function<void()> OnClosed;
+    std::function<void(bool showTips)> OnClosed;
 
 public slots:
     void btnNextClick();
@@ -57,5 +58,6 @@ extern QPointer<TfrmTips> frmTips;
 
 // Opens the tips window (or brings the open one to the front) and returns it. At start-up the
 // main window calls it when showTips is on; the "Tips" command calls it with randomTip, which
-// clicks "&Random Tip". onClosed runs when the window closes (the list repaint).
-TfrmTips* ShowTips(QWidget* parent, bool randomTip, std::function<void()> onClosed = {});
+// clicks "&Random Tip". onClosed runs when the window closes, with the box's state (the main window
+// stores it and repaints its list).
+TfrmTips* ShowTips(QWidget* parent, bool randomTip, std::function<void(bool showTips)> onClosed = {});

@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
+class SettingsStore;
 class TAdvListView;
 class TExClock;
 class TExPopupMenu;
@@ -45,9 +46,9 @@ public:
     virtual void ExitProgram() = 0;
     // vbEnabled was switched off: the view bar is closed.
     virtual void CloseViewBar() = 0;
-    // A menu toggle changed a setting: saved at once. With apply, the program follows the settings
-    // too (ApplySettings).
-    virtual void SettingsToggled(bool apply) = 0;
+    // The settings store the bar's menu toggles set their values through (it saves them, and the
+    // program follows them).
+    virtual SettingsStore& settingsStore() = 0;
     // Whether TBhighlight colours the buttons under the cursor.
     virtual bool ButtonHighlight() = 0;
 };
@@ -161,7 +162,8 @@ private:
     void applyClock();
     void applyLights();
     void runScrollTimer();
-    void saveToggle(bool apply = false);
+    // After a menu toggle: the bar's record (the store saves the setting itself).
+    void saveToggle();
 
     ViewBarHost& m_host;
     QStringList m_queue;

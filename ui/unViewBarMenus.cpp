@@ -153,10 +153,9 @@ void Tvb::qrvbutClick()
         vbMenu->Popup(button.left() - 1, button.bottom() + 1);
 }
 
-void Tvb::saveToggle(bool apply)
+void Tvb::saveToggle()
 {
     SaveBarSettings();
-    m_host.SettingsToggled(apply);
 }
 
 void Tvb::MainWindowClick()
@@ -172,48 +171,48 @@ void Tvb::CloseViewbarClick()
 
 void Tvb::DockClick()
 {
-    Settings().vbStartBottom = Edge() == abeTop;
+    m_host.settingsStore().setVbStartBottom(Edge() == abeTop);
     saveToggle();
     SetEdge(Settings().vbStartBottom ? abeBottom : abeTop);
 }
 
 void Tvb::EnableClockClick()
 {
-    Settings().vbShowClock = !Settings().vbShowClock;
+    m_host.settingsStore().setVbShowClock(!Settings().vbShowClock);
     applyClock();
     saveToggle();
 }
 
 void Tvb::ShowBorderClick()
 {
-    Settings().vbShowBorder = !Settings().vbShowBorder;
+    m_host.settingsStore().setVbShowBorder(!Settings().vbShowBorder);
     applyClock();
     saveToggle();
 }
 
 void Tvb::ShowSecondsClick()
 {
-    Settings().vbShowSecs = !Settings().vbShowSecs;
+    m_host.settingsStore().setVbShowSecs(!Settings().vbShowSecs);
     applyClock();
     saveToggle();
 }
 
 void Tvb::ScrollConnectionsClick()
 {
-    Settings().vbScroll = !Settings().vbScroll;
+    m_host.settingsStore().setVbScroll(!Settings().vbScroll);
     runScrollTimer();
     saveToggle();
 }
 
 void Tvb::BlendInClick()
 {
-    Settings().vbAltStyle = !Settings().vbAltStyle;
-    saveToggle(true);
+    m_host.settingsStore().setVbAltStyle(!Settings().vbAltStyle);
+    saveToggle();
 }
 
 void Tvb::ShowLightsClick()
 {
-    Settings().vbShowLights = !Settings().vbShowLights;
+    m_host.settingsStore().setVbShowLights(!Settings().vbShowLights);
     applyLights();
     saveToggle();
 }

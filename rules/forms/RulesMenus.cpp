@@ -34,7 +34,7 @@ QString menuText(const QString& text)
     return out;
 }
 
-std::function<void()> g_loggingSwitched;
+QPointer<SettingsStore> g_settings;
 QPointer<QMenu> g_logsPop;
 QPointer<QMenu> g_mnuLogs;
 
@@ -94,19 +94,20 @@ void BuildLogsMenu()
 
 void enLogs1Click()
 {
-    Settings().lDoLog = !Settings().lDoLog;
+    if (!g_settings)
+        return;
+    // The store saves the switch and the running program follows it.
+    g_settings->setDoLog(!Settings().lDoLog);
     TDailyLog& log = DailyLog();
     const QString today = log.pathFor(Clock::now().date());
     if (Settings().lDoLog && !QFileInfo::exists(today))
         log.CreateLogFile(today);
     BuildLogsMenu();
-    if (g_loggingSwitched)
-        g_loggingSwitched();
 }
 
-void SetLoggingSwitchedHandler(std::function<void()> handler)
+void SetLogsMenuSettings(SettingsStore* settings)
 {
-    g_loggingSwitched = std::move(handler);
+    g_settings = settings;
 }
 
 void showLogsClick()

@@ -5,6 +5,7 @@
 class QMenu;
 class QWidget;
 class RuleActions;
+class SettingsStore;
 struct TConnection;
 
 // The AutoKill and AutoKill + Banish commands on the selected row (null: nothing selected): the
@@ -18,10 +19,10 @@ void SetLogsMenus(QMenu* logsPop, QMenu* mnuLogs);
 // Rebuilds the remembered Logs menus: the files of today and the 10 days before (today first),
 // then Enable Logging, Show all Logs and Log Viewer.
 void BuildLogsMenu();
-// The Enable Logging command: switches lDoLog; switching on writes today's file at once; then the
-// handler set below runs (the program saves the settings at once).
+// The Enable Logging command: switches lDoLog through the settings store set below (which saves it
+// and tells the running program); switching on writes today's file at once. Nothing without a store.
 void enLogs1Click();
-void SetLoggingSwitchedHandler(std::function<void()> handler);
+void SetLogsMenuSettings(SettingsStore* settings);
 // Opens the Logs folder.
 void showLogsClick();
 

@@ -49,6 +49,7 @@
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "tests/support/FileWrites.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
@@ -388,6 +389,42 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
     EXPECT_TRUE(window->pauseVisible());
 }
 
+// A menu toggle makes the running program follow the settings, as the Options dialog's OK does:
+// a value the program had not followed yet (the grid lines) takes effect with the toggle, and the
+// apply step runs once per toggle (its "Started Recording" line), not again for what it sets itself.
+TEST_F(WiringTest, AMenuToggleRunsTheApplyStep)
+{
+    ASSERT_TRUE(window->lv->GridLines());
+    program->settings().values().gridlines = false; // not followed yet
+    window->action(u"actShowUDP"_s)->trigger();
+    EXPECT_TRUE(Settings().showUDPs);
+    EXPECT_FALSE(window->lv->GridLines()) << "the toggle ran the apply step";
+
+    program->settings().values().lDoLog = true;
+    const QString log = DailyLog().pathFor(Clock::now().date());
+    const auto started = [&log] { return QString::fromUtf8(readAll(log)).count(u"Started Recording"_s); };
+    const qsizetype before = started();
+    window->action(u"actShowTCP"_s)->trigger();
+    EXPECT_TRUE(Settings().showlistens);
+    EXPECT_EQ(started(), before + 1);
+    // The same through the Logs menus' Enable Logging (off, then on again).
+    enLogs1Click();
+    EXPECT_FALSE(Settings().lDoLog);
+    EXPECT_EQ(started(), before + 1) << "logging is off";
+    enLogs1Click();
+    EXPECT_TRUE(Settings().lDoLog);
+    EXPECT_EQ(started(), before + 2);
+    // The server switch starts the status server through the apply step.
+    program->setStatusServerOptions(u"127.0.0.1"_s, StatusHttpServer::Limits(), 0);
+    window->QuorvelServer1Click();
+    EXPECT_TRUE(Settings().wsEnabled);
+    EXPECT_GT(program->statusServerPort(), 0);
+    EXPECT_EQ(started(), before + 3);
+    window->QuorvelServer1Click();
+    EXPECT_FALSE(Settings().wsEnabled);
+    EXPECT_EQ(program->statusServerPort(), 0);
+}
+
 TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
 {
     boxAnswer = MsgBox::kIdCancel;
@@ -503,6 +540,53 @@ TEST(StartUpViewBar, OpensWhenStoredOnAndStaysOnAfterShutDown)
     const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_TRUE(ini.readBool(u"Viewbar"_s, u"vbEnabled"_s, false));
     program.reset();
+}
+
+// Starting the program writes the settings file at most once, and so does shutting it down, even
+// right after a menu toggle whose write was still waiting; the toggle's value is in the file. Seen
+// on the file itself. The store's load during start-up does not run the apply step a second time.
+TEST(SettingsFileWrites, StartAndShutDownWriteItAtMostOnceEach)
+{
+    TempHome home;
+    NetTables::FakeNetTableSource source;
+    source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
+    Settings().showSplash = false;
+    Settings().showTips = false;
+    Settings().autorefresh = false;
+    Settings().autoresolve = false;
+    Settings().lDoLog = true;
+    ASSERT_TRUE(SaveSettings());
+    FileWrites writes(Registry::hiveFileName(Registry::Hive::CurrentUser));
+    ASSERT_TRUE(writes.watching());
+
+    auto program = std::make_unique<Program>();
+    program->table().setSource(&source);
+    program->StartUp();
+    FileWrites::runFor(SettingsStore::kSaveDelayMs * 3);
+    EXPECT_LE(writes.count(), 1) << "start-up";
+    const QString log = DailyLog().pathFor(Clock::now().date());
+    EXPECT_EQ(QString::fromUtf8(readAll(log)).count(u"Started Recording"_s), 1);
+
+    // A toggle is written once, a moment later.
+    const int started = writes.count();
+    program->mainWindow().action(u"actShowUDP"_s)->trigger();
+    ASSERT_TRUE(FileWrites::runUntil([&] { return writes.count() > started; }, 5000));
+    FileWrites::runFor(SettingsStore::kSaveDelayMs * 2);
+    EXPECT_EQ(writes.count(), started + 1);
+
+    // Another toggle, and the shut-down before its write.
+    const int toggled = writes.count();
+    program->mainWindow().action(u"actShowTCP"_s)->trigger();
+    program->ShutDownProgram();
+    FileWrites::runFor(SettingsStore::kSaveDelayMs * 3);
+    EXPECT_LE(writes.count() - toggled, 1) << "shut-down";
+    program.reset();
+    FileWrites::runFor(SettingsStore::kSaveDelayMs * 2);
+    EXPECT_LE(writes.count() - toggled, 1) << "after the program";
+    Registry::resetForTesting();
+    const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
+    EXPECT_TRUE(ini.readBool(u"Settings"_s, u"showUDPs"_s, false));
+    EXPECT_TRUE(ini.readBool(u"Settings"_s, u"showlistens"_s, false));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTest>
 
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListRows.h"
@@ -83,8 +84,9 @@ TEST_F(StatusServerWiring, TheServerCommandStartsAndStopsItAndTheMenusFollow)
     ASSERT_TRUE(act("actWebStatus")->isEnabled());
     act("actWebStatus")->trigger();
     EXPECT_TRUE(web()->isVisible());
-    // The switch was saved at once.
-    EXPECT_EQ(SettingsReg().readString(u"Webserve"_s, u"wsEnabled"_s, QString()), u"1"_s);
+    // The switch is saved.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return SettingsReg().readString(u"Webserve"_s, u"wsEnabled"_s, QString()) == u"1"_s; }, 5000));
 
     const HttpProbe::Reply first = *HttpProbe::ServeWhile([&] {
         HttpProbe::Client client(port());
@@ -103,7 +105,8 @@ TEST_F(StatusServerWiring, TheServerCommandStartsAndStopsItAndTheMenusFollow)
     EXPECT_EQ(port(), 0);
     emit window->mnuFile->aboutToShow();
     EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
-    EXPECT_EQ(SettingsReg().readString(u"Webserve"_s, u"wsEnabled"_s, QString()), u"0"_s);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return SettingsReg().readString(u"Webserve"_s, u"wsEnabled"_s, QString()) == u"0"_s; }, 5000));
 
     // On again: a new window, counting from 0 with a fresh memo.
     toggleServer();

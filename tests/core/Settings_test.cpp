@@ -11,6 +11,8 @@
 
 #include "core/WebPassword.h"
 #include "core/xcrypt_unit.h"
+#include "tests/support/FileWrites.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -385,4 +387,142 @@ TEST_F(SettingsTest, StoreTellsOfChangesAndSavesInOneWrite)
     EXPECT_EQ(Settings().autorefreshtime, 33);
     EXPECT_EQ(Settings().vbScrollTime, 7);
     EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+// Each setter: the value the store already has changes nothing (no signal, no write); another value
+// is stored and told once (changed() for what the running program follows; nothing for the window's
+// layout, which the window already shows), and a burst of changes reaches the file in one write.
+TEST_F(SettingsTest, SettersChangeTellAndWriteOnlyWhatChanged)
+{
+    SettingsStore store;
+    store.load(true);
+    const QString file = Registry::hiveFileName(Registry::Hive::CurrentUser);
+    ASSERT_TRUE(store.save()); // the file exists from here on
+    int changes = 0;
+    QObject::connect(&store, &SettingsStore::changed, [&changes] { ++changes; });
+
+    struct Case {
+        const char* name;
+        const char16_t* section;
+        // Sets the value the store has (other false) or another one (other true); what the setter said.
+        std::function<bool(bool other)> set;
+        // The value as the store holds it and as it is stored.
+        std::function<QString()> text;
+        bool followed;
+    };
+    const auto flag = [&store](bool (SettingsStore::*set)(bool), bool SettingsValues::*value) {
+        return std::pair {
+            std::function<bool(bool)>(
+                [&store, set, value](bool other) { return (store.*set)(store.values().*value != other); }),
+            std::function<QString()>([&store, value] { return store.values().*value ? u"1"_s : u"0"_s; }),
+        };
+    };
+    const auto number = [&store](bool (SettingsStore::*set)(int), int SettingsValues::*value) {
+        return std::pair {
+            std::function<bool(bool)>([&store, set, value](bool other) {
+                return (store.*set)(store.values().*value + (other ? 7 : 0));
+            }),
+            std::function<QString()>([&store, value] { return QString::number(store.values().*value); }),
+        };
+    };
+    const auto row = [](const char* name, const char16_t* section, auto setAndText, bool followed) {
+        return Case { name, section, setAndText.first, setAndText.second, followed };
+    };
+    const Case cases[] = {
+        row("showUDPs", u"Settings", flag(&SettingsStore::setShowUDPs, &SettingsValues::showUDPs), true),
+        row("showlistens", u"Settings", flag(&SettingsStore::setShowListens, &SettingsValues::showlistens),
+            true),
+        row("useShortNames", u"Settings",
+            flag(&SettingsStore::setUseShortNames, &SettingsValues::useShortNames), true),
+        row("showFilterBar", u"Settings",
+            flag(&SettingsStore::setShowFilterBar, &SettingsValues::showFilterBar), true),
+        row("wsEnabled", u"Webserve", flag(&SettingsStore::setWsEnabled, &SettingsValues::wsEnabled), true),
+        row("lDoLog", u"Logging", flag(&SettingsStore::setDoLog, &SettingsValues::lDoLog), true),
+        row("vbEnabled", u"Viewbar", flag(&SettingsStore::setVbEnabled, &SettingsValues::vbEnabled), true),
+        row("vbStartBottom", u"Viewbar",
+            flag(&SettingsStore::setVbStartBottom, &SettingsValues::vbStartBottom), true),
+        row("vbShowClock", u"Viewbar", flag(&SettingsStore::setVbShowClock, &SettingsValues::vbShowClock),
+            true),
+        row("vbShowBorder", u"Viewbar", flag(&SettingsStore::setVbShowBorder, &SettingsValues::vbShowBorder),
+            true),
+        row("vbShowSecs", u"Viewbar", flag(&SettingsStore::setVbShowSecs, &SettingsValues::vbShowSecs), true),
+        row("vbScroll", u"Viewbar", flag(&SettingsStore::setVbScroll, &SettingsValues::vbScroll), true),
+        row("vbAltStyle", u"Viewbar", flag(&SettingsStore::setVbAltStyle, &SettingsValues::vbAltStyle), true),
+        row("vbShowLights", u"Viewbar", flag(&SettingsStore::setVbShowLights, &SettingsValues::vbShowLights),
+            true),
+        row("infoPanHeight", u"Settings",
+            number(&SettingsStore::setInfoPanHeight, &SettingsValues::infoPanHeight), false),
+        row("InfoPanelUp", u"Settings", flag(&SettingsStore::setInfoPanelUp, &SettingsValues::InfoPanelUp),
+            false),
+        row("lastCol", u"Settings", number(&SettingsStore::setLastCol, &SettingsValues::lastCol), false),
+        row("showTips", u"Settings", flag(&SettingsStore::setShowTips, &SettingsValues::showTips), false),
+    };
+
+    // The values the store has: nothing is told, and nothing is written.
+    FileWrites unchanged(file);
+    ASSERT_TRUE(unchanged.watching());
+    for (const Case& c : cases) {
+        const QString before = c.text();
+        EXPECT_FALSE(c.set(false)) << c.name;
+        EXPECT_EQ(c.text(), before) << c.name;
+    }
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(store.savePending());
+    FileWrites::runFor(SettingsStore::kSaveDelayMs * 2);
+    EXPECT_EQ(unchanged.count(), 0);
+
+    // Other values, one after the other: each is told once (or not at all), and the whole burst is
+    // written once, a moment later, with every new value in the file.
+    FileWrites burst(file);
+    for (const Case& c : cases) {
+        const QString before = c.text();
+        const int changesBefore = changes;
+        EXPECT_TRUE(c.set(true)) << c.name;
+        EXPECT_NE(c.text(), before) << c.name;
+        EXPECT_EQ(changes - changesBefore, c.followed ? 1 : 0) << c.name;
+    }
+    EXPECT_EQ(burst.count(), 0) << "the write waits for the end of the burst";
+    ASSERT_TRUE(FileWrites::runUntil([&burst] { return burst.count() > 0; }, 5000));
+    FileWrites::runFor(SettingsStore::kSaveDelayMs * 2);
+    EXPECT_EQ(burst.count(), 1);
+    EXPECT_FALSE(store.savePending());
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            settingsKey(QString::fromUtf16(c.section)).readString(QString::fromLatin1(c.name)), c.text())
+            << c.name;
+
+    // A single change is written once too; a save meanwhile (as at shut-down) takes the change
+    // with it, and no second write follows.
+    FileWrites single(file);
+    EXPECT_TRUE(store.setShowUDPs(!store.values().showUDPs));
+    ASSERT_TRUE(FileWrites::runUntil([&single] { return single.count() > 0; }, 5000));
+    FileWrites::runFor(SettingsStore::kSaveDelayMs * 2);
+    EXPECT_EQ(single.count(), 1);
+    FileWrites saved(file);
+    EXPECT_TRUE(store.setShowUDPs(!store.values().showUDPs));
+    ASSERT_TRUE(store.save());
+    FileWrites::runFor(SettingsStore::kSaveDelayMs * 2);
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_EQ(
+        settingsKey(u"Settings"_s).readString(u"showUDPs"_s), store.values().showUDPs ? u"1"_s : u"0"_s);
+}
+
+// A write that fails is said (saveFailed), and the value stays as set.
+TEST_F(SettingsTest, AScheduledWriteThatFailsIsSaid)
+{
+    SettingsStore store;
+    store.load(true);
+    ASSERT_TRUE(store.save());
+    int failures = 0;
+    QObject::connect(&store, &SettingsStore::saveFailed, [&failures] { ++failures; });
+    const bool scroll = !store.values().vbScroll;
+    {
+        // The settings folder cannot be written.
+        ReadOnlyFolder readOnly(
+            QFileInfo(Registry::hiveFileName(Registry::Hive::CurrentUser)).absolutePath());
+        EXPECT_TRUE(store.setVbScroll(scroll));
+        EXPECT_TRUE(FileWrites::runUntil([&failures] { return failures > 0; }, 5000));
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(store.values().vbScroll, scroll);
 }

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "RulesFixture.h"
+#include "core/Settings.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/RulesWindows.h"
@@ -310,10 +311,18 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     EXPECT_EQ(pop.actions().first()->objectName(), u"logsMenu0"_s);
     EXPECT_EQ(pop.actions().first()->toolTip(), log.pathFor(today.addDays(-1)));
 
-    // Switching logging on writes today's header at once and lists the file.
+    // Switching logging on goes through the settings store, writes today's header at once and
+    // lists the file.
+    SettingsStore settings;
+    int changes = 0;
+    QObject::connect(&settings, &SettingsStore::changed, [&changes] { ++changes; });
     Settings().lDoLog = false;
     enLogs1Click();
+    EXPECT_FALSE(Settings().lDoLog) << "no store, no switch";
+    SetLogsMenuSettings(&settings);
+    enLogs1Click();
     EXPECT_TRUE(Settings().lDoLog);
+    EXPECT_EQ(changes, 1);
     EXPECT_TRUE(QFile::exists(log.pathFor(today)));
     EXPECT_EQ(main.actions().first()->text(), u"Dec-12-25"_s);
     EXPECT_TRUE(main.findChild<QAction*>(u"enLogsdItem1mm"_s) != nullptr);
@@ -331,6 +340,7 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
         (QStringList { u"Couldn't open the log file "_s + log.pathFor(today),
             u"Couldn't open the log folder "_s + log.dir() }));
     SetLogsMenus(nullptr, nullptr);
+    SetLogsMenuSettings(nullptr);
 }
 
 TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)

@@ -123,7 +123,8 @@ TEST_F(MainCommandsTest, ASettingSwitchedDuringARefreshRefreshesRightAfterIt)
     EXPECT_TRUE(QTest::qWaitFor([this] { return window->refreshCount() == 2; }, 5000));
 }
 
-TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAtOnceAndRefresh)
+// A toggle's write follows a moment later (a burst of changes is written once).
+TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAndRefresh)
 {
     struct Case {
         const char* item;
@@ -138,21 +139,39 @@ TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAtOnceAndRefresh)
         const int before = window->refreshCount();
         act(c.item)->trigger();
         EXPECT_TRUE(*c.setting);
-        EXPECT_TRUE(storedBool(u"Settings"_s, QString::fromLatin1(c.stored)));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&c] { return storedBool(u"Settings"_s, QString::fromLatin1(c.stored)); }, 5000));
         EXPECT_EQ(window->refreshCount(), before + 1);
         act(c.item)->trigger();
         EXPECT_FALSE(*c.setting);
-        EXPECT_FALSE(storedBool(u"Settings"_s, QString::fromLatin1(c.stored)));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&c] { return !storedBool(u"Settings"_s, QString::fromLatin1(c.stored)); }, 5000));
     }
 }
 
-TEST_F(MainCommandsTest, EnableLoggingSavesAtOnce)
+TEST_F(MainCommandsTest, EnableLoggingIsSaved)
 {
     QAction* enable = window->mnuLogs->findChild<QAction*>(u"enLogsdItem1mm"_s);
     ASSERT_NE(enable, nullptr);
     enable->trigger(); // queued to after the menu
     EXPECT_TRUE(QTest::qWaitFor([] { return Settings().lDoLog; }, 5000));
-    EXPECT_TRUE(storedBool(u"Logging"_s, u"lDoLog"_s));
+    EXPECT_TRUE(QTest::qWaitFor([] { return storedBool(u"Logging"_s, u"lDoLog"_s); }, 5000));
+}
+
+// The tips window's box becomes showTips through the window's settings store and is saved; as it
+// only records what the user left, the running program is not told to follow the settings again.
+TEST_F(MainCommandsTest, ClosingTheTipsWindowStoresItsBox)
+{
+    ASSERT_FALSE(Settings().showTips);
+    int changes = 0;
+    QObject::connect(&program->settings(), &SettingsStore::changed, [&changes] { ++changes; });
+    act("actTips")->trigger();
+    ASSERT_FALSE(frmTips.isNull());
+    frmTips->chkShowTips->setChecked(true);
+    frmTips->close();
+    EXPECT_TRUE(Settings().showTips);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return storedBool(u"Settings"_s, u"showTips"_s); }, 5000));
 }
 
 TEST_F(MainCommandsTest, ClearDNSCacheAsksInTheWindowAndClearsOnYes)

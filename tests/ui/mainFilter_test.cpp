@@ -278,7 +278,8 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
     EXPECT_TRUE(window->filterBarShown());
     EXPECT_TRUE(window->lv->FilterBar());
     EXPECT_TRUE(Settings().showFilterBar);
-    EXPECT_EQ(stored(u"Settings"_s, u"showFilterBar"_s), u"1"_s);
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return stored(u"Settings"_s, u"showFilterBar"_s) == u"1"_s; }, 5000));
 
     type(u"Remote Port"_s, u"443"_s);
     type(u"Process"_s, u"x"_s);
@@ -286,7 +287,8 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
 
     window->ShowFilterBar(false);
     EXPECT_FALSE(window->lv->FilterBar());
-    EXPECT_EQ(stored(u"Settings"_s, u"showFilterBar"_s), u"0"_s);
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return stored(u"Settings"_s, u"showFilterBar"_s) == u"0"_s; }, 5000));
     for (int c = 0; c < window->lv->ColumnCount(); ++c) {
         QString text = u"?"_s;
         window->lv->GetColumnFilter(c, false, text);

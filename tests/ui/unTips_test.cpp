@@ -91,7 +91,7 @@ TEST_F(TipsTest, RandomStaysInRangeAndVaries)
     EXPECT_GT(seen.size(), 1u);
 }
 
-TEST_F(TipsTest, ClosingCopiesTheBoxIntoShowTipsAndFreesTheWindow)
+TEST_F(TipsTest, ClosingHandsTheBoxToItsOwnerAndFreesTheWindow)
 {
     struct Case {
         bool before;
@@ -101,16 +101,16 @@ TEST_F(TipsTest, ClosingCopiesTheBoxIntoShowTipsAndFreesTheWindow)
     for (const Case c :
         { Case { true, false, false }, Case { false, true, false }, Case { true, false, true } }) {
         Settings().showTips = c.before;
-        int repaints = 0;
-        TfrmTips* tips = ShowTips(nullptr, false, [&repaints] { ++repaints; });
+        QList<bool> closed;
+        TfrmTips* tips = ShowTips(nullptr, false, [&closed](bool showTips) { closed.append(showTips); });
         EXPECT_EQ(tips->chkShowTips->isChecked(), c.before);
         tips->chkShowTips->setChecked(c.ticked);
         if (c.viaEscape)
             QTest::keyClick(tips, Qt::Key_Escape);
         else
             QTest::mouseClick(tips->btnClose, Qt::LeftButton);
-        EXPECT_EQ(Settings().showTips, c.ticked);
-        EXPECT_EQ(repaints, 1);
+        EXPECT_EQ(closed, QList<bool> { c.ticked });
+        EXPECT_EQ(Settings().showTips, c.before) << "the owner stores it";
         flushDeletes();
         EXPECT_TRUE(frmTips.isNull());
     }

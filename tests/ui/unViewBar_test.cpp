@@ -70,7 +70,6 @@ TEST_F(ViewBarTest, ShowViewbarOpensTheBarAtItsEdgeAndClosesIt)
     Tvb* bar = window->vb();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(Settings().vbEnabled);
-    EXPECT_TRUE(storedBool(u"vbEnabled"_s)); // a menu toggle is saved at once
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->windowTitle(), u"viewbar"_s);
     EXPECT_EQ(bar->Flags(), abfAllowTop | abfAllowBottom);
@@ -85,11 +84,12 @@ TEST_F(ViewBarTest, ShowViewbarOpensTheBarAtItsEdgeAndClosesIt)
     EXPECT_TRUE(window->panelText(0).contains(u"needs an X11 session"_s))
         << window->panelText(0).toStdString();
     EXPECT_TRUE(program->actions().viewBarOpen());
+    EXPECT_TRUE(QTest::qWaitFor([] { return storedBool(u"vbEnabled"_s); }, 5000)); // a menu toggle is saved
 
     act("actShowViewbar")->trigger();
     EXPECT_EQ(window->vb(), nullptr);
     EXPECT_FALSE(Settings().vbEnabled);
-    EXPECT_FALSE(storedBool(u"vbEnabled"_s));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !storedBool(u"vbEnabled"_s); }, 5000));
     EXPECT_FALSE(program->actions().viewBarOpen());
 
     // Opened again, it does not say it again.
@@ -343,7 +343,7 @@ TEST_F(ViewBarTest, MenuTogglesChangeTheSettingsAndSaveTheBarRecord)
     EXPECT_EQ(dock->text(), u"Dock to Top"_s);
     dock->trigger();
     EXPECT_FALSE(Settings().vbStartBottom);
-    EXPECT_FALSE(storedBool(u"vbStartBottom"_s));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !storedBool(u"vbStartBottom"_s); }, 5000));
     EXPECT_EQ(bar->Edge(), abeTop);
     // It slides there (floating here, the platform keeps its frame on the screen).
     EXPECT_EQ(bar->SlideTarget(), QRect(0, 0, screen().width(), Tvb::kHeight));
@@ -365,7 +365,8 @@ TEST_F(ViewBarTest, MenuTogglesChangeTheSettingsAndSaveTheBarRecord)
     bar->menuItem(u"vbShowSeconds"_s)->trigger();
     EXPECT_FALSE(Settings().vbShowSecs);
     EXPECT_FALSE(bar->clock1->ShowSeconds());
-    EXPECT_FALSE(storedBool(u"vbShowSecs"_s) || Settings().vbShowSecs);
+    EXPECT_FALSE(Settings().vbShowSecs);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !storedBool(u"vbShowSecs"_s); }, 5000));
     EXPECT_EQ(barRecord().size(), TAppBarSettings::kRecordSize);
     bar->menuItem(u"vbShowLights"_s)->trigger();
     EXPECT_FALSE(Settings().vbShowLights);
@@ -381,14 +382,14 @@ TEST_F(ViewBarTest, MenuTogglesChangeTheSettingsAndSaveTheBarRecord)
     EXPECT_FALSE(bar->scrollconn->isActive());
     bar->menuItem(u"vbBlendIn"_s)->trigger();
     EXPECT_TRUE(Settings().vbAltStyle);
-    EXPECT_TRUE(storedBool(u"vbAltStyle"_s));
+    EXPECT_TRUE(QTest::qWaitFor([] { return storedBool(u"vbAltStyle"_s); }, 5000));
 
     // Close Viewbar switches the bar off, once the menu is done.
     bar->menuItem(u"vbCloseViewbar"_s)->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->vb(), nullptr);
     EXPECT_FALSE(Settings().vbEnabled);
-    EXPECT_FALSE(storedBool(u"vbEnabled"_s));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !storedBool(u"vbEnabled"_s); }, 5000));
 }
 
 TEST_F(ViewBarTest, MenuCommandsReachTheMainWindow)
