@@ -304,5 +304,15 @@ Qt::ItemFlags TAdvListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    // Rows never have children: the tree view lays out 100,000 rows without asking each.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}
+
+QModelIndex TAdvListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    // The tree view asks for every row's index at each layout: no virtual row and column counts.
+    if (parent.isValid() || row < 0 || column < 0 || column >= columnCountInternal()
+        || row >= (m_ownerData ? m_count : static_cast<int>(m_items.size())))
+        return {};
+    return createIndex(row, column);
 }

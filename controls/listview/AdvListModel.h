@@ -105,6 +105,7 @@ public:
     void setColumnAlignment(int index, Qt::Alignment alignment);
     void setColumnImage(int index, int image);
 
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
