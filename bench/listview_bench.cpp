@@ -2,15 +2,31 @@
 // on the offscreen platform: setting the item count, the first paint, a jump to the last row
 // with its paint, the OnData calls one paint makes, and the repaint after a refresh in which 1%
 // of the shown rows changed (at least one row), against a repaint of every shown row.
+//
+// refresh_repaint takes the program's path: a connection table polls 100,000 scripted rows, its
+// change report gives the rows shown that went, came and changed, the list is told, and the
+// repaint runs (the poll itself is timed by refresh_bench, not here). refresh_rows_painted is the
+// number of rows that repaint painted.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
+#include <QtEndian>
 
 #include "controls/listview/AdvListV.h"
+#include "core/ConnectionFilter.h"
+#include "core/ConnectionList.h"
+#include "core/ConnectionTable.h"
+#include "core/NameSource.h"
+#include "core/ConnectionEvents.h"
+#include "core/RowTexts.h"
+#include "core/Settings.h"
+#include "core/ShownRows.h"
+#include "platform/NetTables.h"
 
 namespace {
 
@@ -26,6 +42,43 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Addresses for names (one shared text per address, as a name cache answers), port numbers for
+// services, no recognized names.
+class BenchNames final : public NameSource {
+public:
+    QString resolveHostName(const QString& ip) override
+    {
+        auto found = m_names.constFind(ip);
+        if (found == m_names.constEnd())
+            found = m_names.insert(ip, ip);
+        return *found;
+    }
+    int pendingLookups() const override { return 0; }
+    QString portShortName(int port) override { return QString::number(port); }
+    void applyRecognizedNames(TConnectionList&) override { }
+    bool countBulkLookupResolved() override { return false; }
+
+private:
+    QHash<QString, QString> m_names;
+};
+
+class BenchEvents final : public ConnectionEventSink {
+public:
+    void addConnectionEvent(const QString&, const QString&) override { }
+    void addLogLine(const QString&) override { }
+};
+
+NetTables::TcpRow tcpRow(int n, quint32 state)
+{
+    NetTables::TcpRow r;
+    r.state = state;
+    r.localAddr = qToBigEndian<quint32>(0x7F000001);
+    r.localPort = qToBigEndian<quint16>(quint16(1024 + n % 60000));
+    r.remoteAddr = qToBigEndian<quint32>(0x0A000000u + quint32(n));
+    r.remotePort = qToBigEndian<quint16>(443);
+    return r;
 }
 
 } // namespace
@@ -84,31 +137,80 @@ int main(int argc, char** argv)
     (void)list.grab();
     const double jumpMs = msSince(t);
 
-    // A refresh in which 1% of the shown rows changed (the rows' state flips each time): the list
-    // asks its shown rows again and repaints the changed ones when the event loop runs. Against
-    // it, the repaint of every shown row (what a refresh cost before it repainted only changes).
-    // Each is the median of kRepeats.
+    // Every shown row repainted, each asked anew (what a refresh cost before it was told what
+    // changed). The median of kRepeats.
     QApplication::processEvents();
-    const int top = list.TopItem();
-    const int changedRows = std::max(1, visibleRows / 100);
-    std::vector<double> refreshTimes;
     std::vector<double> fullTimes;
-    int refreshRowsPainted = 0;
     for (int repeat = 0; repeat < kRepeats; ++repeat) {
-        for (int i = 0; i < changedRows; ++i)
-            closing[size_t(top + (i * 100) % std::max(visibleRows, 1))].flip();
-        t.restart();
-        list.RefreshRows();
-        QApplication::processEvents();
-        refreshTimes.push_back(msSince(t));
-        refreshRowsPainted = std::max(refreshRowsPainted, list.lastPaint().rows);
         t.restart();
         list.Repaint();
         QApplication::processEvents();
         fullTimes.push_back(msSince(t));
     }
-    const double refreshMs = median(refreshTimes);
     const double fullMs = median(fullTimes);
+
+    // The program's refresh: a connection table over 100,000 scripted rows and the list of the
+    // rows it shows. Each round flips the state of 1% of the rows on screen (at least one); the
+    // table's report goes to the list and the repaint runs. The median of kRepeats.
+    Owned<SettingsValues> settings; // the settings of this run
+    Settings().useAdvApi = false;
+    Settings().showUDPs = false;
+    Settings().lDoLog = false;
+    BenchNames names;
+    BenchEvents events;
+    NetTables::FakeNetTableSource source;
+    for (int n = 0; n < kRows; ++n)
+        source.tcp.rows.push_back(tcpRow(n, NetTables::kTcpEstablished));
+    ConnectionTable table(names, events);
+    table.setSource(&source);
+    ConnectionFilter filter;
+    TAdvListView connections;
+    connections.SetOwnerData(true);
+    for (int c = 0; c < captions.size(); ++c)
+        connections.AddColumn(captions[c], widths[c]);
+    connections.SetGridLines(true);
+    connections.SetRowSelect(true);
+    connections.OnData = [&table, &filter, &names](TListItem& item) {
+        ConnectionRowTexts texts;
+        if (!GetConnectionRowTexts(table.list(), filter.entryOfRow(item.Index), names, texts))
+            return;
+        item.StateIndex = texts.image;
+        item.Caption = QString::number(item.Index + 1);
+        item.SubItems = texts.subItems;
+    };
+    connections.resize(1000, 700);
+    connections.show();
+    QApplication::processEvents();
+    const auto refresh = [&] {
+        const std::vector<TConnKey> before = ShownKeys(table.list(), filter);
+        table.RefreshConnections();
+        filter.apply(table.list(), names);
+        t.restart();
+        const ShownRowChanges rows = ShownRowChangesOf(before, table.LastChanges(), table.list(), filter);
+        connections.ChangeRows(rows.removed, rows.inserted, rows.changed, filter.rowCount(), rows.reordered);
+        QApplication::processEvents();
+        return msSince(t);
+    };
+    (void)refresh();
+    (void)connections.grab();
+    QApplication::processEvents();
+    const int shown = std::max(connections.lastPaint().rows, 1);
+    const int top = std::max(connections.TopItem(), 0);
+    const int changedRows = std::max(1, shown / 100);
+    std::vector<double> refreshTimes;
+    int refreshRowsPainted = 0;
+    for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        for (int i = 0; i < changedRows; ++i) {
+            NetTables::TcpRow& r = source.tcp.rows[size_t(top + (i * 100) % shown)];
+            r.state = r.state == NetTables::kTcpEstablished ? NetTables::kTcpCloseWait
+                                                            : NetTables::kTcpEstablished;
+        }
+        // A painted row asks for its texts once: the rows the repaint painted.
+        const quint64 asked = connections.onDataCalls();
+        refreshTimes.push_back(refresh());
+        refreshRowsPainted = std::max(refreshRowsPainted, int(connections.onDataCalls() - asked));
+    }
+    const double refreshMs = median(refreshTimes);
 
     std::printf("count %.2f\n", countMs);
     std::printf("paint %.2f\n", paintMs);

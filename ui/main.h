@@ -343,6 +343,9 @@ public:
     // Rebuilds the rows the list shows from the filters (entries stay in the connection list) and
     // gives the list view the count. After each refresh, sort and filter change.
     void showConnectionRows();
+    // After a refresh's poll and sort: the rows shown, with the list view told which rows went,
+    // came and changed since shownBefore (the keys of the rows shown before the poll).
+    void showRefreshedRows(const std::vector<TConnKey>& shownBefore);
     const ConnectionFilter& connectionFilter() const { return m_filter; }
     // List view row <-> connection list index (-1: outside, or hidden by a filter).
     int entryOfRow(int row) const;
@@ -525,6 +528,11 @@ private:
     bool selectedKey(TConnKey& key) const;
     int scrollPosition() const;
     void restoreScroll(int position);
+    // The rule icons of the rows on screen, top down; after the rules, the rows whose icon changed
+    // and the ages repaint.
+    std::vector<int> shownRuleIcons() const;
+    void repaintAfterRules(const std::vector<int>& iconsBefore);
+    QDateTime m_agesShownAt; // the clock when the refresh last repainted the ages
     void selectKey(const TConnKey& key);
 
     ConnectionTable& m_table;

@@ -13,6 +13,7 @@
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/ShownRows.h"
 #include "core/SortConnections.h"
 #include "core/stools.h"
 #include "framework/Clock.h"
@@ -59,22 +60,23 @@ void TfrmMain::tb1Click()
     if (m_actions.trayIconVisible())
         m_actions.setTrayHint(u"Checking connections..."_s);
 
-    // Poll, sort, rules: the list changes only here, with the list view told before and after.
+    // Poll, sort, rules: the list changes only here. The list view is told which rows went, came
+    // and changed, from the table's report of the poll, and repaints only those.
     Refreshing() = true;
-    lv->BeginUpdate();
+    const std::vector<TConnKey> shownBefore = ShownKeys(m_table.list(), m_filter);
     m_table.RefreshConnections();
     SortConnectionList();
-    showConnectionRows(); // the filters hide rows; the rules below still meet every entry
-    lv->EndUpdate(); // the rows as sorted and shown; the rules' icons follow below
+    showRefreshedRows(shownBefore); // the filters hide rows; the rules below still meet every entry
+    const std::vector<int> iconsBefore = shownRuleIcons();
     CheckRules(m_actions, m_events);
 
-    // Repaint (the shown rows whose texts or images changed) and selection; while the program
+    // Repaint (the rows whose rule icon changed, and the ages) and selection; while the program
     // sits in the tray only the tray hint follows.
     if (scroll != 0)
         restoreScroll(scroll);
     const bool inTray = m_actions.trayIconVisible();
     if (!inTray)
-        lv->RefreshRows();
+        repaintAfterRules(iconsBefore);
     Refreshing() = false;
 
     if (!inTray && hadSelection)
@@ -98,6 +100,46 @@ void TfrmMain::tb1Click()
     // A command asked for a refresh while this one ran (a setting switched in a rule's dialog).
     if (std::exchange(m_refreshQueued, false))
         QTimer::singleShot(0, this, [this] { tb1Click(); });
+}
+
+void TfrmMain::showRefreshedRows(const std::vector<TConnKey>& shownBefore)
+{
+    m_filter.apply(m_table.list(), m_names);
+    const ShownRowChanges rows
+        = ShownRowChangesOf(shownBefore, m_table.LastChanges(), m_table.list(), m_filter);
+    lv->ChangeRows(rows.removed, rows.inserted, rows.changed, m_filter.rowCount(), rows.reordered);
+    emit rowsShown();
+}
+
+std::vector<int> TfrmMain::shownRuleIcons() const
+{
+    // The rule icon of each row on screen, from the top row down.
+    std::vector<int> icons;
+    const int top = std::max(lv->TopItem(), 0);
+    for (int row = top; row <= lv->BottomItem(); ++row) {
+        const int index = entryOfRow(row);
+        icons.push_back(index >= 0 ? m_table.list()[index]->RuleIcon : -1);
+    }
+    return icons;
+}
+
+void TfrmMain::repaintAfterRules(const std::vector<int>& iconsBefore)
+{
+    // The rules set their icons on rows the poll did not change (a rule on the age, on the number
+    // of connections to a host): those rows repaint. The ages change as the clock moves.
+    const std::vector<int> icons = shownRuleIcons();
+    const int top = std::max(lv->TopItem(), 0);
+    std::vector<int> changed;
+    for (size_t i = 0; i < icons.size(); ++i) {
+        if (i >= iconsBefore.size() || icons[i] != iconsBefore[i])
+            changed.push_back(top + static_cast<int>(i));
+    }
+    if (!changed.empty())
+        lv->ChangeRows({}, {}, changed, lv->ItemCount(), false);
+    const QDateTime now = Clock::now();
+    const int age = lv->ColumnIndexOfCaption(u"Age"_s);
+    if (age >= 0 && now != std::exchange(m_agesShownAt, now))
+        lv->RefreshColumn(age);
 }
 
 void TfrmMain::refresherTimer()

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "controls/listview/AdvListV.h"
+#include "controls/listview/CellText.h"
 
 class QTextDocument;
 
@@ -66,9 +67,12 @@ private:
         const QFont& font, const QColor& color, const QColor& background, bool selected, int column) const;
     void paintRichText(QPainter* painter, const QRect& r, const QString& rtf, const QFont& font,
         const QColor& color, const QColor& background, bool recolor) const;
+    static void paintGrid(QPainter* painter, const QRect& cell, int top, const QColor& color);
     QTextDocument* richTextDocument(
         const QString& rtf, const QFont& font, const QColor& color, bool recolor) const;
 
     TAdvListView* m_list;
     mutable std::unordered_map<QString, std::unique_ptr<QTextDocument>> m_richText;
+    // The plain cells' texts, shaped once for the paints to come.
+    mutable TCellTextCache m_cellText;
 };

@@ -180,21 +180,37 @@ void TAdvListDelegate::paintPlainCell(
         // Plain text only: no mnemonic, no markup.
         if (l.m_wordWrap) {
             painter->drawText(r, flags | Qt::TextWordWrap, text);
-        } else {
-            const QFontMetrics fm(l.font());
+        } else if (text.contains(u'\n') || text.contains(u'\r')) {
             QString line = text;
             line.replace(u'\n', u' ').replace(u'\r', u' ');
-            painter->drawText(r, flags | Qt::TextSingleLine, fm.elidedText(line, Qt::ElideRight, r.width()));
+            m_cellText.draw(painter, r, flags, line, l.font());
+        } else {
+            m_cellText.draw(painter, r, flags, text, l.font());
         }
         painter->restore();
     }
-    if (l.m_gridLines) {
-        painter->save();
-        painter->setPen(pal.color(QPalette::Midlight).darker(110));
-        painter->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
-        painter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
-        painter->restore();
+    if (l.m_gridLines)
+        paintGrid(painter, cell, cell.top(), pal.color(QPalette::Midlight).darker(110));
+}
+
+void TAdvListDelegate::paintGrid(QPainter* painter, const QRect& cell, int top, const QColor& color)
+{
+    // The cell's right edge from top down and its bottom edge. A one-pixel fill covers what the
+    // one-pixel line covers wherever the painter maps pixels onto pixels, at a fraction of the cost.
+    const bool pixelExact = painter->transform().type() <= QTransform::TxTranslate
+        && !painter->testRenderHint(QPainter::Antialiasing)
+        && painter->transform().dx() == qRound(painter->transform().dx())
+        && painter->transform().dy() == qRound(painter->transform().dy());
+    if (pixelExact) {
+        painter->fillRect(QRect(cell.right(), top, 1, cell.bottom() - top + 1), color);
+        painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), color);
+        return;
     }
+    painter->save();
+    painter->setPen(color);
+    painter->drawLine(cell.right(), top, cell.right(), cell.bottom());
+    painter->drawLine(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+    painter->restore();
 }
 
 void TAdvListDelegate::paintOwnerCell(
@@ -285,11 +301,8 @@ void TAdvListDelegate::paintOwnerCell(
 
     if (l.m_gridLines) {
         // The grid: the column the fill left free on the right, and the row's bottom line.
-        painter->save();
-        painter->setPen(pal.color(QPalette::Midlight).darker(110));
-        painter->drawLine(cell.right(), rowCell.top(), cell.right(), rowCell.bottom());
-        painter->drawLine(cell.left(), rowCell.bottom(), cell.right(), rowCell.bottom());
-        painter->restore();
+        paintGrid(painter, QRect(QPoint(cell.left(), rowCell.top()), QPoint(cell.right(), rowCell.bottom())),
+            rowCell.top(), pal.color(QPalette::Midlight).darker(110));
     }
 }
 
@@ -342,8 +355,7 @@ void TAdvListDelegate::paintCellText(QPainter* painter, const QRect& r, const QS
     } else if (text.contains(u'\r') || text.contains(u'\n')) {
         painter->drawText(tr, flags, QString(text).remove(u'\n').replace(u'\r', u'\n'));
     } else {
-        const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, tr.width());
-        painter->drawText(tr, flags | Qt::TextSingleLine, shown);
+        m_cellText.draw(painter, tr, flags, text, font);
     }
 }
 

@@ -108,6 +108,88 @@ int TAdvListModel::updateShownRows(int first, int last)
     return static_cast<int>(changed.size());
 }
 
+namespace {
+
+// Calls f(first, last) for each run of consecutive rows in ascending rows, from the last run
+// to the first when backwards.
+template <typename F> void forEachRun(const std::vector<int>& rows, bool backwards, F f)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (size_t i = 0; i < rows.size();) {
+        size_t end = i + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] + 1)
+            ++end;
+        runs.emplace_back(rows[i], rows[end - 1]);
+        i = end;
+    }
+    if (backwards)
+        std::reverse(runs.begin(), runs.end());
+    for (const auto& [first, last] : runs)
+        f(first, last);
+}
+
+bool ascending(const std::vector<int>& rows)
+{
+    return std::adjacent_find(rows.begin(), rows.end(), std::greater_equal<int>()) == rows.end();
+}
+
+} // namespace
+
+void TAdvListModel::changeRows(const std::vector<int>& removed, const std::vector<int>& inserted,
+    const std::vector<int>& changed, int count, bool reordered)
+{
+    if (!m_ownerData)
+        return;
+    count = std::max(count, 0);
+    // Every kept row may now be another row.
+    m_kept.clear();
+    invalidateCache();
+    const auto moved = static_cast<qsizetype>(removed.size() + inserted.size());
+    const bool consistent = ascending(removed) && ascending(inserted) && ascending(changed)
+        && (removed.empty() || (removed.front() >= 0 && removed.back() < m_count))
+        && (inserted.empty() || inserted.front() >= 0)
+        && static_cast<qsizetype>(m_count) - static_cast<qsizetype>(removed.size())
+                + static_cast<qsizetype>(inserted.size())
+            == count;
+    if (reordered || !consistent || 2 * moved > std::max(m_count, count)) {
+        beginResetModel();
+        m_count = count;
+        endResetModel();
+        return;
+    }
+    forEachRun(removed, true, [this](int first, int last) {
+        beginRemoveRows(QModelIndex(), first, last);
+        m_count -= last - first + 1;
+        endRemoveRows();
+    });
+    // In ascending order each run lands where the rows before it already are what they will be.
+    forEachRun(inserted, false, [this](int first, int last) {
+        const int at = std::min(first, m_count);
+        beginInsertRows(QModelIndex(), at, at + last - first);
+        m_count += last - first + 1;
+        endInsertRows();
+    });
+    if (m_columns.empty())
+        return;
+    const int lastColumn = columnCount() - 1;
+    forEachRun(changed, false, [this, lastColumn](int first, int last) {
+        last = std::min(last, m_count - 1);
+        if (first <= last)
+            emit dataChanged(index(first, 0), index(last, lastColumn));
+    });
+}
+
+void TAdvListModel::columnChanged(int column, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, rowCount() - 1);
+    if (column < 0 || column >= columnCountInternal() || first > last)
+        return;
+    if (m_ownerData)
+        invalidateCache();
+    emit dataChanged(index(first, column), index(last, column));
+}
+
 int TAdvListModel::addItem(const TListItem& item)
 {
     const int row = static_cast<int>(m_items.size());
@@ -304,5 +386,15 @@ Qt::ItemFlags TAdvListModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    // Rows never have children: the tree view lays out 100,000 rows without asking each.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+}
+
+QModelIndex TAdvListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    // The tree view asks for every row's index at each layout: no virtual row and column counts.
+    if (parent.isValid() || row < 0 || column < 0 || column >= columnCountInternal()
+        || row >= (m_ownerData ? m_count : static_cast<int>(m_items.size())))
+        return {};
+    return createIndex(row, column);
 }

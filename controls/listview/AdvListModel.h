@@ -79,6 +79,17 @@ public:
     // changed) and emits dataChanged for those that differ, one signal per run of rows, or one
     // over first..last when more than half of them differ. Returns the number of changed rows.
     int updateShownRows(int first, int last);
+    // Owner-data mode: the rows after a change the program knows row by row: removed rows in the
+    // numbering before, inserted and changed rows in the numbering after, each ascending, the rows
+    // that stayed in their order; count is the number of rows after. Emits beginRemoveRows and
+    // beginInsertRows per run of rows and dataChanged per run of changed rows, so the selection
+    // and the current row stay on their rows and only those rows repaint. One reset instead when
+    // the rows were reordered, when the runs do not lead to count, or when more than half of the
+    // rows went or came.
+    void changeRows(const std::vector<int>& removed, const std::vector<int>& inserted,
+        const std::vector<int>& changed, int count, bool reordered);
+    // dataChanged for one column over rows first..last (a column whose texts change with time).
+    void columnChanged(int column, int first, int last);
     // Number of OnData calls so far (for measurements).
     quint64 onDataCalls() const { return m_onDataCalls; }
 
@@ -105,6 +116,7 @@ public:
     void setColumnAlignment(int index, Qt::Alignment alignment);
     void setColumnImage(int index, int image);
 
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

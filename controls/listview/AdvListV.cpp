@@ -323,10 +323,24 @@ void TAdvListView::RefreshRows()
         return;
     }
     // The rows from the top one to the one the viewport's bottom edge cuts.
-    const int top = std::max(TopItem(), 0);
+    m_model->updateShownRows(std::max(TopItem(), 0), BottomItem());
+}
+
+int TAdvListView::BottomItem() const
+{
     const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
-    const int last = bottom.isValid() ? bottom.row() : ItemCount() - 1;
-    m_model->updateShownRows(top, last);
+    return bottom.isValid() ? bottom.row() : ItemCount() - 1;
+}
+
+void TAdvListView::ChangeRows(const std::vector<int>& removed, const std::vector<int>& inserted,
+    const std::vector<int>& changed, int count, bool reordered)
+{
+    m_model->changeRows(removed, inserted, changed, count, reordered);
+}
+
+void TAdvListView::RefreshColumn(int column)
+{
+    m_model->columnChanged(column, std::max(TopItem(), 0), BottomItem());
 }
 
 quint64 TAdvListView::onDataCalls() const

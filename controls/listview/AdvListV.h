@@ -133,6 +133,16 @@ public:
     // Asks the shown owner-data rows anew and repaints only those whose contents changed (all
     // shown rows in item mode). A steady refresh repaints what changed.
     void RefreshRows();
+    // Owner-data mode: the rows after a change the program knows row by row (removed rows in the
+    // numbering before, inserted and changed rows in the numbering after, each ascending; count
+    // rows after): only those rows repaint, and the selection and the current row stay on their
+    // rows. See TAdvListModel::changeRows.
+    void ChangeRows(const std::vector<int>& removed, const std::vector<int>& inserted,
+        const std::vector<int>& changed, int count, bool reordered);
+    // Repaints one column of the shown rows (a column whose texts change with time).
+    void RefreshColumn(int column);
+    // The row the viewport's bottom edge cuts (the last shown row), or -1 without rows.
+    int BottomItem() const;
     void Invalidate() { Repaint(); }
     TAdvListModel* listModel() const { return m_model; }
     TAdvHeaderView* advHeader() const { return m_header; }

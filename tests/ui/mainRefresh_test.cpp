@@ -528,3 +528,112 @@ TEST_F(MainRefreshTest, FailedSaveAtAUserExitIsShownOnce)
     EXPECT_TRUE(boxes[0].contains(u"Could not write "_s + cache)) << boxes[0].toStdString();
     MsgBox::setHandler(old);
 }
+
+namespace {
+
+// What the list view's model told the view during one refresh.
+struct ModelSignals {
+    explicit ModelSignals(QAbstractItemModel* model)
+    {
+        QObject::connect(
+            model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& from, const QModelIndex& to) {
+                changed.push_back({ from, to });
+            });
+        QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++resets; });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, [this] { ++layouts; });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
+                inserted.push_back({ first, last });
+            });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex&, int first, int last) {
+                removed.push_back({ first, last });
+            });
+    }
+    std::vector<std::pair<QModelIndex, QModelIndex>> changed;
+    std::vector<std::pair<int, int>> inserted;
+    std::vector<std::pair<int, int>> removed;
+    int resets = 0;
+    int layouts = 0;
+};
+
+int rowOfKey(TfrmMain* window, const TConnKey& key)
+{
+    return window->rowOfEntry(ConnectionList().FindConnectionByKey(key));
+}
+
+} // namespace
+
+TEST_F(MainRefreshTest, ARefreshInWhichOneRowChangedStateSignalsThatRowOnly)
+{
+    Settings().lastCol = 3; // remote port, ascending: the order stays
+    window->resize(900, 600);
+    window->show();
+    source.tcp.rows = { row(1, 21), row(2, 22), row(3, 23), row(4, 24), row(5, 25) };
+    window->tb1Click();
+    ASSERT_EQ(window->lv->ItemCount(), 5);
+    const TConnKey changedKey = ConnectionList()[window->entryOfRow(2)]->Key;
+    const int age = window->lv->ColumnIndexOfCaption(u"Age"_s);
+    const int status = window->lv->ColumnIndexOfCaption(u"Status"_s);
+    ASSERT_GE(status, 0);
+
+    source.tcp.rows[2] = TestTcpRow(3, 23, 0x0A000000u, NetTables::kTcpCloseWait);
+    tick += 1000;
+    ModelSignals seen(window->lv->model());
+    window->tb1Click();
+
+    ASSERT_EQ(rowOfKey(window, changedKey), 2);
+    EXPECT_EQ(seen.resets, 0);
+    EXPECT_EQ(seen.layouts, 0);
+    EXPECT_TRUE(seen.inserted.empty());
+    EXPECT_TRUE(seen.removed.empty());
+    // The changed row over all its columns, once; besides it only the ages, which change with time.
+    int rowSignals = 0;
+    for (const auto& [from, to] : seen.changed) {
+        if (from.column() == to.column() && from.column() == age)
+            continue;
+        ++rowSignals;
+        EXPECT_EQ(from.row(), 2);
+        EXPECT_EQ(to.row(), 2);
+        EXPECT_EQ(from.column(), 0);
+        EXPECT_EQ(to.column(), window->lv->ColumnCount() - 1);
+    }
+    EXPECT_EQ(rowSignals, 1);
+    QString state;
+    GetStateText(NetTables::kTcpCloseWait, state);
+    EXPECT_EQ(window->lv->GetCellText(status, 2), state);
+}
+
+TEST_F(MainRefreshTest, RowsAddedAndRemovedKeepTheSelectionAndCurrentRowOnTheirConnection)
+{
+    Settings().lastCol = 3; // remote port, ascending
+    window->resize(900, 600);
+    window->show();
+    source.tcp.rows = { row(1, 21), row(2, 23), row(3, 25), row(4, 27), row(5, 29) };
+    window->tb1Click();
+    window->lv->SetItemIndex(2);
+    const TConnKey selected = ConnectionList()[window->entryOfRow(2)]->Key;
+    ASSERT_EQ(ConnectionList()[window->entryOfRow(2)]->RemotePort, 25);
+
+    // Two rows come before the selected one (ports 22 and 24), the last one (29) goes.
+    source.tcp.rows = { row(1, 21), row(6, 22), row(2, 23), row(7, 24), row(3, 25), row(4, 27) };
+    ModelSignals seen(window->lv->model());
+    int selectedWhenShown = -1;
+    int currentWhenShown = -1;
+    // Before the window selects by key again: the list's own selection moved with its row.
+    QObject::connect(window, &TfrmMain::rowsShown, [&] {
+        selectedWhenShown = window->lv->ItemIndex();
+        currentWhenShown = window->lv->ItemFocused();
+    });
+    window->tb1Click();
+
+    EXPECT_EQ(seen.resets, 0);
+    EXPECT_EQ(seen.removed, (std::vector<std::pair<int, int>> { { 4, 4 } }));
+    EXPECT_EQ(seen.inserted, (std::vector<std::pair<int, int>> { { 1, 1 }, { 3, 3 } }));
+    EXPECT_EQ(selectedWhenShown, 4);
+    EXPECT_EQ(currentWhenShown, 4);
+    ASSERT_EQ(window->lv->ItemCount(), 6);
+    EXPECT_EQ(window->lv->ItemIndex(), 4);
+    EXPECT_EQ(window->lv->ItemFocused(), 4);
+    EXPECT_EQ(ConnectionList()[window->entryOfRow(4)]->Key, selected);
+}
