@@ -124,9 +124,12 @@ int main(int argc, char** argv)
     list.SetItemCount(kRows);
     const double countMs = msSince(t);
 
+    // A paint is the shown window's repaint into its backing store, as an expose paints it (the
+    // first one lays out the 100,000 rows); grabbing into a new pixmap would add that pixmap's
+    // allocation and fill, which a paint on screen does not have.
     onData = 0;
     t.restart();
-    (void)list.grab();
+    list.repaint();
     const double paintMs = msSince(t);
     const quint64 firstPaintCalls = onData;
     const int visibleRows = list.lastPaint().rows;
@@ -134,7 +137,7 @@ int main(int argc, char** argv)
     t.restart();
     list.SelectItem(kRows - 1);
     list.Repaint();
-    (void)list.grab();
+    list.repaint();
     const double jumpMs = msSince(t);
 
     // Every shown row repainted, each asked anew (what a refresh cost before it was told what
