@@ -20,10 +20,15 @@ void drawArrow(QPainter& p, QPointF c, bool up, const QColor& color)
 } // namespace
 
 TExSpinButton::TExSpinButton(QWidget* parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
 {
     resize(20, 20);
+    // The press and its repeat are this button's own (see the header), and it has no check state.
+    setAutoRepeat(false);
+    setCheckable(false);
+    // The edit that owns it takes the focus and places it; a button's own policies do not apply.
     setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_repeat.setTimerType(Qt::PreciseTimer);
     connect(&m_repeat, &QTimer::timeout, this, &TExSpinButton::repeatTick);
 }
@@ -49,6 +54,7 @@ void TExSpinButton::setState(State state)
     if (state == m_state)
         return;
     m_state = state;
+    setDown(state != State::Normal);
     update();
 }
 
@@ -82,7 +88,7 @@ void TExSpinButton::mouseMoveEvent(QMouseEvent* event)
     if (m_pressed == Half::None)
         return;
     const QPointF pos = event->position();
-    const bool over = rect().contains(pos.toPoint()) && halfAt(pos) == m_pressed;
+    const bool over = hitButton(pos.toPoint()) && halfAt(pos) == m_pressed;
     setState(over ? (m_pressed == Half::Up ? State::UpPressed : State::DownPressed) : State::Normal);
 }
 
@@ -93,6 +99,42 @@ void TExSpinButton::mouseReleaseEvent(QMouseEvent* event)
     m_repeat.stop();
     m_pressed = Half::None;
     setState(State::Normal);
+}
+
+void TExSpinButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space does not press it, nor do the arrows move the focus: keys go on to the owner.
+    QWidget::keyPressEvent(event);
+}
+
+void TExSpinButton::keyReleaseEvent(QKeyEvent* event)
+{
+    QWidget::keyReleaseEvent(event);
+}
+
+bool TExSpinButton::event(QEvent* event)
+{
+    // A disabled QAbstractButton swallows pointer events; this one lets them go on to its owner.
+    if (!isEnabled()) {
+        switch (event->type()) {
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::HoverMove:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::ContextMenu:
+        case QEvent::Wheel:
+            return QWidget::event(event);
+        default:
+            break;
+        }
+    }
+    return QAbstractButton::event(event);
 }
 
 bool TExSpinButton::holdsPointer() const
@@ -125,9 +167,10 @@ void TExSpinButton::changeEvent(QEvent* event)
         m_repeat.stop();
         m_pressed = Half::None;
         m_state = State::Normal;
+        setDown(false); // before the base class sees it, which would emit released()
         update();
     }
-    QWidget::changeEvent(event);
+    QAbstractButton::changeEvent(event);
 }
 
 void TExSpinButton::paintEvent(QPaintEvent*)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QTimer>
-#include <QWidget>
 
 // The spin edit's button: one square drawn as two triangles, up at the upper left and down at the
 // lower right, split by the diagonal from the lower-left to the upper-right corner. In the vertical
@@ -10,11 +10,14 @@
 // pressed look shows only while the pointer is over the pressed half. The repeat also ends when the
 // button loses the pointer (a popup or another widget takes it) or hides.
 //
-// A QWidget, not a QAbstractButton: Qt's button stops its auto-repeat as soon as the pointer leaves
-// it and clicks at the release, while this one steps at the press, keeps stepping wherever the
-// pointer goes, and has two halves with an event each. QAbstractSpinBox is an edit with a value,
-// which the button alone does not have.
-class TExSpinButton final : public QWidget {
+// A QAbstractButton that keeps its own press: Qt's button clicks at the release and stops its
+// auto-repeat as soon as the pointer leaves it, while this one steps at the press, keeps stepping
+// wherever the pointer goes, and has two halves with a signal each. So the mouse handlers are its
+// own (auto-repeat off, not checkable), `down` mirrors the pressed look, and `pressed`, `released`
+// and `clicked` are not how it steps: receivers connect OnTopClick and OnBottomClick. It takes no
+// focus; keys and, while it is disabled, pointer events go on to the edit that owns it, as they
+// would for a plain widget.
+class TExSpinButton final : public QAbstractButton {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TExSpinButton)
 
@@ -48,10 +51,13 @@ signals:
     void OnBottomClick();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

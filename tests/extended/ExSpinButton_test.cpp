@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "controls/extended/ExSpin.h"
 
@@ -30,6 +34,16 @@ protected:
         return e;
     }
     int beeps = 0;
+};
+
+// A form that counts the pointer events that reach it.
+class PointerSink : public QWidget {
+public:
+    int presses = 0, menus = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
 };
 
 } // namespace
@@ -166,4 +180,138 @@ TEST_F(SpinButtonTest, EachHalfRaisesItsOwnSignalOncePerStep)
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(late, 0);
     EXPECT_EQ(tops, 2);
+}
+
+TEST_F(SpinButtonTest, AQtButtonThatStepsOnlyThroughItsHalves)
+{
+    auto e = spin(0, 0, 1, 0);
+    e->show();
+    QAbstractButton* button = qobject_cast<QAbstractButton*>(e->button());
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isCheckable());
+    EXPECT_FALSE(button->autoRepeat());
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    int qtSignals = 0;
+    for (auto signal : { &QAbstractButton::pressed, &QAbstractButton::released })
+        QObject::connect(button, signal, e.get(), [&] { ++qtSignals; });
+    QObject::connect(button, &QAbstractButton::clicked, e.get(), [&] { ++qtSignals; });
+    button->resize(20, 20);
+
+    // Qt's down state follows the pressed look; the steps come from the press and the repeat only.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(e->text(), u"1"_s);
+    EXPECT_TRUE(button->isDown());
+    QMouseEvent over(QEvent::MouseMove, QPointF(16, 16), button->mapToGlobal(QPointF(16, 16)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &over);
+    EXPECT_FALSE(button->isDown());
+    e->button()->repeatTick();
+    EXPECT_EQ(e->text(), u"2"_s);
+    QMouseEvent back(QEvent::MouseMove, QPointF(4, 4), button->mapToGlobal(QPointF(4, 4)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &back);
+    EXPECT_TRUE(button->isDown());
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(4, 4)); // no click at the release
+    EXPECT_FALSE(button->isDown());
+    EXPECT_EQ(e->text(), u"2"_s);
+    // A double click steps at its first press and again at the second, as a press.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(16, 16));
+    QMouseEvent dblClick(QEvent::MouseButtonDblClick, QPointF(16, 16), button->mapToGlobal(QPointF(16, 16)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(button, &dblClick);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(16, 16));
+    EXPECT_EQ(e->text(), u"0"_s);
+    EXPECT_EQ(qtSignals, 0);
+
+    // Disabling the edit while the button is held ends the press without a signal.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(button->isDown());
+    e->setEnabled(false);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_FALSE(e->button()->repeatTimer().isActive());
+    EXPECT_EQ(qtSignals, 0);
+}
+
+// The button takes no focus of its own, but it may be given it: then keys do what they did on a plain
+// widget, going on to the edit that owns it. Space does not press the button, Enter reaches the
+// dialog, the arrows step the edit instead of moving the focus.
+TEST_F(SpinButtonTest, KeysOnAFocusedButtonGoOnToTheEdit)
+{
+    QDialog dialog;
+    auto* e = new TExSpinEdit(&dialog);
+    e->setMinValue(50);
+    e->setMaxValue(1000);
+    e->setValue(250);
+    auto* ok = new QPushButton(u"OK"_s, &dialog);
+    ok->setDefault(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(e);
+    layout->addWidget(ok);
+    int oks = 0, steps = 0, qtSignals = 0;
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] { ++oks; });
+    TExSpinButton* b = e->button();
+    QObject::connect(b, &TExSpinButton::OnTopClick, &dialog, [&] { ++steps; });
+    QObject::connect(b, &TExSpinButton::OnBottomClick, &dialog, [&] { ++steps; });
+    for (auto signal : { &QAbstractButton::pressed, &QAbstractButton::released })
+        QObject::connect(b, signal, &dialog, [&] { ++qtSignals; });
+    QObject::connect(b, &QAbstractButton::clicked, &dialog, [&] { ++qtSignals; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    e->setFocus();
+    e->setText(u"5"_s);
+    b->setFocus();
+    ASSERT_TRUE(b->hasFocus());
+    EXPECT_EQ(e->text(), u"50"_s); // the edit lost the focus and corrected its value
+
+    struct Case {
+        Qt::Key key;
+        QString text;
+        int beeps, oks;
+    } cases[] = {
+        { Qt::Key_Space, u"50"_s, 1, 0 }, // a space is no character of a number: refused
+        { Qt::Key_Select, u"50"_s, 1, 0 },
+        { Qt::Key_Return, u"50"_s, 1, 1 },
+        { Qt::Key_Enter, u"50"_s, 1, 2 },
+        { Qt::Key_Up, u"51"_s, 1, 2 },
+        { Qt::Key_Down, u"50"_s, 1, 2 },
+        { Qt::Key_Left, u"50"_s, 1, 2 },
+        { Qt::Key_Right, u"50"_s, 1, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        QTest::keyPress(b, c.key);
+        EXPECT_FALSE(b->isDown());
+        QTest::keyRelease(b, c.key);
+        EXPECT_EQ(e->text(), c.text);
+        EXPECT_EQ(beeps, c.beeps);
+        EXPECT_EQ(oks, c.oks);
+        EXPECT_TRUE(b->hasFocus());
+        EXPECT_EQ(b->state(), TExSpinButton::State::Normal);
+    }
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(qtSignals, 0);
+}
+
+// A disabled button is no wall: the pointer's press and the context menu request go on to the form, as they
+// would past any disabled widget.
+TEST_F(SpinButtonTest, DisabledButtonPassesThePointerOn)
+{
+    PointerSink form;
+    auto* e = new TExSpinEdit(&form);
+    e->setGeometry(10, 10, 80, 22);
+    form.resize(120, 60);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    e->setEnabled(false);
+    TExSpinButton* b = e->button();
+    const QPoint at = b->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(b->mapToGlobal(at)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(b, &press);
+    EXPECT_EQ(form.presses, 1);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, b->mapToGlobal(at));
+    QApplication::sendEvent(b, &menu);
+    EXPECT_EQ(form.menus, 1);
+    EXPECT_EQ(b->state(), TExSpinButton::State::Normal);
 }
