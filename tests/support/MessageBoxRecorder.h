@@ -19,8 +19,9 @@ public:
         unsigned flags = 0;
     };
 
-    MessageBoxRecorder()
-        : m_old(MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
+    explicit MessageBoxRecorder(int firstAnswer = MsgBox::kIdOk)
+        : answer(firstAnswer)
+        , m_old(MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
             all.append({ text, caption, flags });
             lines.append(caption + QStringLiteral(": ") + text);
             texts.append(text);
