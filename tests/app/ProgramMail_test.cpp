@@ -27,6 +27,7 @@
 #include "rules/forms/frmSendMail.h"
 #include "rules/unRules.h"
 #include "rules/unSendMail.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SmtpPeer.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
@@ -40,10 +41,6 @@ class ProgramMailTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
-            boxes << caption + u": "_s + text;
-            return MsgBox::kIdOk;
-        });
         for (int host = 1; host <= 2; ++host) {
             NetTables::TcpRow r = TestTcpRow(host, 80, 0x7F000000u);
             r.pid = quint32(::getpid());
@@ -63,16 +60,14 @@ protected:
     {
         program.reset();
         InputBox::setHandler(m_oldInput);
-        MsgBox::setHandler(m_oldBox);
         Clock::resetClock();
     }
     // The main window's status text, without its leading blanks.
     QString statusText() const { return window->panelText(0).trimmed(); }
 
     TempHome home;
-    MsgBox::Handler m_oldBox;
     InputBox::Handler m_oldInput;
-    QStringList boxes;
+    MessageBoxRecorder boxes;
     NetTables::FakeNetTableSource source;
     std::unique_ptr<Program> program;
     TfrmMain* window = nullptr;
@@ -196,8 +191,8 @@ TEST_F(ProgramMailTest, AutoKillWithBanishWritesTheHostName)
     ASSERT_NE(selected, nullptr);
     selected->RemoteHost = u"tracker.example"_s;
     window->action(u"actAutoKillBanish"_s)->trigger();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].endsWith(u"\r\nBanish: tracker.example"_s)) << boxes[0].toStdString();
+    ASSERT_EQ(boxes.lines.size(), 1);
+    EXPECT_TRUE(boxes.lines[0].endsWith(u"\r\nBanish: tracker.example"_s)) << boxes.lines[0].toStdString();
     ASSERT_TRUE(hosts.open(QIODevice::ReadOnly));
     EXPECT_EQ(hosts.readAll(), QByteArray("127.0.0.1 localhost\n0.0.0.0 tracker.example\n"));
 }

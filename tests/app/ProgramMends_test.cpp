@@ -26,6 +26,7 @@
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
@@ -38,10 +39,6 @@ class ProgramMendsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
-            boxes << caption + u": "_s + text;
-            return MsgBox::kIdOk;
-        });
         for (int host = 1; host <= 3; ++host)
             source.tcp.rows.push_back(row(host, 80));
         Settings().lDoLog = false;
@@ -53,11 +50,7 @@ protected:
         program->StartUp();
         window = &program->mainWindow();
     }
-    void TearDown() override
-    {
-        program.reset();
-        MsgBox::setHandler(m_oldBox);
-    }
+    void TearDown() override { program.reset(); }
     // An established row from 127.0.0.<host>, with a socket cookie of its own.
     static NetTables::TcpRow row(int host, int remotePort)
     {
@@ -84,8 +77,7 @@ protected:
     }
 
     TempHome home;
-    MsgBox::Handler m_oldBox;
-    QStringList boxes;
+    MessageBoxRecorder boxes;
     NetTables::FakeNetTableSource source;
     std::unique_ptr<Program> program;
     TfrmMain* window = nullptr;
@@ -203,9 +195,9 @@ TEST_F(ProgramMendsTest, AMissingColumnIsReportedThroughTheProgramNotInABox)
         int columnPosition(int) const override { return 0; }
         void setColumnPosition(int, int) override { }
     } view;
-    boxes.clear();
+    boxes.lines.clear();
     EXPECT_EQ(ColumnIndexOf(view, u"Bogus"_s), -1);
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.lines.isEmpty()) << boxes.lines.join(u'|').toStdString();
     EXPECT_TRUE(RecentMessagesText().contains(u"Col Bogusnot found! This is really bad."_s))
         << RecentMessagesText().toStdString();
 }

@@ -23,6 +23,7 @@
 #include "platform/Registry.h"
 #include "rules/unRecentMessages.h"
 #include "stats/unStats.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
@@ -36,10 +37,6 @@ class ProgramReliabilityTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
-            boxes << caption + u": "_s + text;
-            return MsgBox::kIdOk;
-        });
         NetTables::TcpRow r = TestTcpRow(1, 80, 0x7F000000u);
         r.pid = quint32(::getpid());
         source.tcp.rows = { r };
@@ -52,7 +49,6 @@ protected:
     {
         program.reset();
         Launcher::setInstance(nullptr);
-        MsgBox::setHandler(m_oldBox);
     }
     void startProgram()
     {
@@ -69,8 +65,7 @@ protected:
     }
 
     TempHome home;
-    MsgBox::Handler m_oldBox;
-    QStringList boxes;
+    MessageBoxRecorder boxes;
     NetTables::FakeNetTableSource source;
     std::unique_ptr<Program> program;
 };
@@ -155,7 +150,8 @@ TEST_F(ProgramReliabilityTest, EachMissingDesktopServiceIsOneLineInTheRecentMess
             EXPECT_TRUE(RecentMessagesText().startsWith(u"Desktop ["_s))
                 << RecentMessagesText().toStdString();
         }
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString(); // no dialog for any of it
+        EXPECT_TRUE(boxes.lines.isEmpty())
+            << boxes.lines.join(u'\n').toStdString(); // no dialog for any of it
         program.reset();
     }
 }

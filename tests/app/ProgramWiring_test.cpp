@@ -49,6 +49,7 @@
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/FileWrites.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
@@ -87,10 +88,6 @@ class WiringTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
-            boxes << caption + u": "_s + text;
-            return boxAnswer;
-        });
         source.tcp.rows = { row(1, 80), row(2, 443) };
         // The stored settings start-up loads: no log file, no name lookups, no countdown.
         Settings().lDoLog = false;
@@ -102,11 +99,7 @@ protected:
         program->StartUp();
         window = &program->mainWindow();
     }
-    void TearDown() override
-    {
-        program.reset();
-        MsgBox::setHandler(m_oldBox);
-    }
+    void TearDown() override { program.reset(); }
     // A valid PCM WAVE file of 100 ms of silence.
     static bool writeWav(const QString& path)
     {
@@ -140,9 +133,7 @@ protected:
     }
 
     TempHome home;
-    MsgBox::Handler m_oldBox;
-    QStringList boxes;
-    int boxAnswer = MsgBox::kIdOk;
+    MessageBoxRecorder boxes;
     NetTables::FakeNetTableSource source;
     std::unique_ptr<Program> program;
     TfrmMain* window = nullptr;
@@ -345,12 +336,12 @@ TEST_F(WiringTest, AutoKillClosesTheSelectedConnectionAndNamesWhatIsMissing)
     // the box says why it was not banished.
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remotePort, closedPort);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(u"AutoKill: "_s));
-    EXPECT_FALSE(boxes[0].contains(u"Closing the connection now is not available"_s));
-    EXPECT_TRUE(boxes[0].contains(u"Couldn't banish 127.0.0."_s)) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(u"is an address; only host names can be banished."_s))
-        << boxes[0].toStdString();
+    ASSERT_EQ(boxes.lines.size(), 1);
+    EXPECT_TRUE(boxes.lines[0].contains(u"AutoKill: "_s));
+    EXPECT_FALSE(boxes.lines[0].contains(u"Closing the connection now is not available"_s));
+    EXPECT_TRUE(boxes.lines[0].contains(u"Couldn't banish 127.0.0."_s)) << boxes.lines[0].toStdString();
+    EXPECT_TRUE(boxes.lines[0].contains(u"is an address; only host names can be banished."_s))
+        << boxes.lines[0].toStdString();
     EXPECT_EQ(RuleList().Count(), 1);
 }
 
@@ -377,8 +368,8 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
     Settings().useAdvApi = true;
     source.udp.error = 13;
     window->tb1Click();
-    EXPECT_TRUE(boxes.contains(u"Error: Error 13 in GetUdpConnectionsEx"_s))
-        << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.lines.contains(u"Error: Error 13 in GetUdpConnectionsEx"_s))
+        << boxes.lines.join(u'|').toStdString();
 
     // A change of the settings reaches the window.
     Settings().gridlines = false;
@@ -427,15 +418,15 @@ TEST_F(WiringTest, AMenuToggleRunsTheApplyStep)
 
 TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
 {
-    boxAnswer = MsgBox::kIdCancel;
+    boxes.answer = MsgBox::kIdCancel;
     EXPECT_EQ(window->Nukeconnections1Click(), -1);
-    EXPECT_EQ(boxes,
+    EXPECT_EQ(boxes.lines,
         QStringList {
             u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s });
     EXPECT_TRUE(source.closed.empty());
     EXPECT_EQ(ConnectionList().Count(), 2);
 
-    boxAnswer = MsgBox::kIdOk;
+    boxes.answer = MsgBox::kIdOk;
     EXPECT_EQ(window->Nukeconnections1Click(), 2);
     EXPECT_EQ(source.closed.size(), 2u);
     EXPECT_EQ(ConnectionList().Count(), 0);

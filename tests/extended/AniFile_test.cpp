@@ -5,6 +5,7 @@
 #include "ImageFixtures.h"
 #include "framework/MessageBox.h"
 #include "tests/support/ErrorText.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 using namespace fixtures;
 
@@ -155,14 +156,9 @@ TEST(AniFile, StripsIconsAndLists)
     TAnimatedCursorImage copy(a);
     EXPECT_EQ(copy.FrameCount(), 3);
 
-    QString shown;
-    auto old = MsgBox::setHandler([&](const QString& text, const QString&, unsigned) {
-        shown = text;
-        return int(MsgBox::kIdOk);
-    });
+    MessageBoxRecorder boxes;
     EXPECT_THROW(a.SaveToStream(), EAbort);
-    MsgBox::setHandler(old);
-    EXPECT_EQ(shown, QStringLiteral("Function not yet implemented"));
+    EXPECT_EQ(boxes.texts, QStringList { QStringLiteral("Function not yet implemented") });
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "framework/MessageBox.h"
 #include "framework/widgets/ColorsQt.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 using namespace CtlUtils;
 
@@ -186,17 +187,13 @@ TEST(CtlUtils, ShortenStringUsesFontMetrics)
 
 TEST(CtlUtils, NotImplementedShowsTheTextAndAbortsSilently)
 {
-    QString shown;
-    auto old = MsgBox::setHandler([&](const QString& text, const QString&, unsigned flags) {
-        shown = text;
-        EXPECT_EQ(flags & MsgBox::kIconInformation, unsigned(MsgBox::kIconInformation));
-        return int(MsgBox::kIdOk);
-    });
+    MessageBoxRecorder boxes;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     EXPECT_THROW(NotImplemented(), EAbort);
-    EXPECT_EQ(shown, QStringLiteral("Function not yet implemented"));
+    EXPECT_EQ(boxes.texts, QStringList { QStringLiteral("Function not yet implemented") });
+    for (const MessageBoxRecorder::Box& box : boxes.all)
+        EXPECT_EQ(box.flags & MsgBox::kIconInformation, unsigned(MsgBox::kIconInformation));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    MsgBox::setHandler(old);
 }
 
 TEST(CtlUtils, ResourcesAndCursors)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/MessageBox.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 using namespace ExGraph;
 
@@ -218,14 +219,9 @@ TEST(ExGraph, InvalidAndUnsupported)
     } catch (const EInvalidGraphic& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Bitmap image is not valid"));
     }
-    QString shown;
-    auto old = MsgBox::setHandler([&](const QString& text, const QString&, unsigned) {
-        shown = text;
-        return int(MsgBox::kIdOk);
-    });
+    MessageBoxRecorder boxes;
     EXPECT_THROW(BitmapToMemoryStream(Bitmap::rgb(2, 2), pf32bit, rmPopularity), EAbort);
-    MsgBox::setHandler(old);
-    EXPECT_EQ(shown, QStringLiteral("Function not yet implemented"));
+    EXPECT_EQ(boxes.texts, QStringList { QStringLiteral("Function not yet implemented") });
 }
 
 TEST(ExGraph, ReadBmpRefusesHostileHeaders)

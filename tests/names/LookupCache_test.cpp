@@ -12,7 +12,6 @@
 #include <QLocale>
 
 #include "framework/Launcher.h"
-#include "framework/MessageBox.h"
 #include "tests/names/FakeResolver.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/RecordingLauncher.h"
@@ -373,25 +372,6 @@ TEST_F(NameCacheTest, MissingFileLeavesTheCacheAndUnreadableFileIsAnError)
     EXPECT_FALSE(cache.save(file() + u"/cache.dat"_s, &error)); // a file is in the way
     EXPECT_FALSE(error.isEmpty());
 }
-
-struct ScriptedBox {
-    ScriptedBox(int answer)
-    {
-        old = MsgBox::setHandler([this, answer](const QString& t, const QString& c, unsigned f) {
-            text = t;
-            caption = c;
-            flags = f;
-            ++shown;
-            return answer;
-        });
-    }
-    ~ScriptedBox() { MsgBox::setHandler(old); }
-    MsgBox::Handler old;
-    QString text;
-    QString caption;
-    unsigned flags = 0;
-    int shown = 0;
-};
 
 TEST_F(NameCacheTest, ClearAsksWithTheGroupedCount)
 {

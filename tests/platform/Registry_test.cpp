@@ -16,6 +16,7 @@
 
 #include "framework/MessageBox.h"
 #include "platform/HiveFile.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/FileProbes.h"
@@ -40,24 +41,11 @@ void writeFile(const QString& path, const QByteArray& data)
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_oldHandler
-            = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
-                  m_messages.append(caption + u'|' + text);
-                  m_flags = flags;
-                  return int(MsgBox::kIdOk);
-              });
-    }
-    void TearDown() override { MsgBox::setHandler(m_oldHandler); }
-
     // Forgets the in-memory hives, so the next use reads the files.
     static void reopen() { Registry::resetForTesting(); }
 
     TempHome m_home;
-    QStringList m_messages;
-    unsigned m_flags = 0;
-    MsgBox::Handler m_oldHandler;
+    MessageBoxRecorder m_boxes;
 };
 
 TEST_F(RegistryTest, EveryValueTypeRoundTripsThroughTheFile)
@@ -94,7 +82,7 @@ TEST_F(RegistryTest, EveryValueTypeRoundTripsThroughTheFile)
     EXPECT_EQ(key->valueNames(),
         (QStringList { u"lvFontStr"_s, u"empty"_s, QString(), u"max"_s, u"zero"_s, u"bytes"_s, u"nothing"_s,
             u"name with spaces % and \n"_s }));
-    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(m_boxes.lines.isEmpty());
 }
 
 TEST_F(RegistryTest, TypedReadsGiveTheDefaultForOtherTypes)
@@ -259,19 +247,19 @@ TEST_P(RegistryCorrupt, SetAsideReportedOnceAndStartsEmpty)
     writeFile(file, GetParam().content);
     EXPECT_FALSE(Key::exists(Hive::CurrentUser, u"\\A"_s));
     EXPECT_FALSE(Key::open(Hive::CurrentUser, kSettings, false));
-    ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages.first().startsWith(u"Error|"_s));
-    EXPECT_TRUE(m_messages.first().contains(u"is damaged"_s)) << m_messages.first().toStdString();
-    EXPECT_EQ(m_flags, unsigned(MsgBox::kIconError));
+    ASSERT_EQ(m_boxes.lines.size(), 1);
+    EXPECT_TRUE(m_boxes.lines.first().startsWith(u"Error: "_s));
+    EXPECT_TRUE(m_boxes.lines.first().contains(u"is damaged"_s)) << m_boxes.lines.first().toStdString();
+    EXPECT_EQ(m_boxes.all.first().flags, unsigned(MsgBox::kIconError));
     const QStringList copies = keptCopies(file);
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(m_messages.first().contains(copies.first()));
+    EXPECT_TRUE(m_boxes.lines.first().contains(copies.first()));
     EXPECT_EQ(readAll(copies.first()), GetParam().content);
     // The program goes on with defaults and saves a good file.
     EXPECT_TRUE(Key::open(Hive::CurrentUser, kSettings, true)->writeDWord(u"x"_s, 1));
     reopen();
     EXPECT_EQ(Key::open(Hive::CurrentUser, kSettings, false)->readDWord(u"x"_s), 1u);
-    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_boxes.lines.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RegistryCorrupt,
@@ -302,7 +290,7 @@ TEST_P(RegistryTolerant, HandEditedBlanksAreRead)
     ASSERT_TRUE(key);
     EXPECT_EQ(key->readString(u"autorefreshtime"_s), u"15"_s);
     EXPECT_EQ(key->readDWord(u"n"_s), 7u);
-    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.lines.isEmpty()) << m_boxes.lines.join(u'\n').toStdString();
     EXPECT_TRUE(keptCopies(file).isEmpty());
     EXPECT_EQ(readAll(file), GetParam().content);
 }
@@ -329,8 +317,8 @@ TEST_F(RegistryTest, UnreadableFileIsLeftAloneAndNeverWrittenOver)
     // A folder in place of the file cannot be read (as root, permissions would not stop a read).
     ASSERT_TRUE(QDir().mkpath(file + u"/inside"_s));
     EXPECT_FALSE(Key::open(Hive::CurrentUser, kSettings, false));
-    ASSERT_EQ(m_messages.size(), 1);
-    EXPECT_TRUE(m_messages.first().contains(u"cannot be read"_s)) << m_messages.first().toStdString();
+    ASSERT_EQ(m_boxes.lines.size(), 1);
+    EXPECT_TRUE(m_boxes.lines.first().contains(u"cannot be read"_s)) << m_boxes.lines.first().toStdString();
     EXPECT_TRUE(keptCopies(file).isEmpty());
     EXPECT_TRUE(QFileInfo(file + u"/inside"_s).isDir());
 
@@ -345,7 +333,7 @@ TEST_F(RegistryTest, UnreadableFileIsLeftAloneAndNeverWrittenOver)
         EXPECT_FALSE(batch.commit());
     }
     EXPECT_TRUE(QFileInfo(file + u"/inside"_s).isDir());
-    EXPECT_EQ(m_messages.size(), 1);
+    EXPECT_EQ(m_boxes.lines.size(), 1);
 }
 
 // A second bad start keeps a second copy: an earlier kept copy is never replaced or deleted.
@@ -358,7 +346,7 @@ TEST_F(RegistryTest, EveryBadFileKeepsItsOwnCopy)
         writeFile(file, content);
         EXPECT_FALSE(Key::exists(Hive::CurrentUser, u"\\A"_s));
     }
-    EXPECT_EQ(m_messages.size(), contents.size());
+    EXPECT_EQ(m_boxes.lines.size(), contents.size());
     const QStringList copies = keptCopies(file);
     ASSERT_EQ(copies.size(), contents.size());
     QList<QByteArray> kept;
@@ -433,7 +421,7 @@ TEST_F(RegistryTest, KilledWriterLosesNothing)
     reopen();
     EXPECT_EQ(Key::open(Hive::CurrentUser, kSettings, false)->readString(u"value2999"_s),
         QString(50, QChar(u'a' + 2999 % 26)));
-    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(m_boxes.lines.isEmpty());
 }
 
 // The settings view: sections are subkeys, settings are string values.
@@ -499,14 +487,14 @@ TEST_F(RegistryTest, HostileThingInPlaceOfTheSettingsFileIsLeftAsItIs)
             continue; // its path is /dev/null itself, not ours
         SCOPED_TRACE(c.name);
         reopen();
-        m_messages.clear();
+        m_boxes.clear();
         const QString file = Registry::hiveFileName(Hive::CurrentUser);
         QDir().mkpath(QFileInfo(file).absolutePath());
         ASSERT_FALSE(HostileFiles::make(file, c.kind).isEmpty());
         const std::string before = HostileFiles::fingerprint(file);
         EXPECT_FALSE(Key::open(Hive::CurrentUser, kSettings, false));
-        ASSERT_EQ(m_messages.size(), 1);
-        EXPECT_TRUE(m_messages.first().contains(u"was not read"_s)) << qPrintable(m_messages.first());
+        ASSERT_EQ(m_boxes.lines.size(), 1);
+        EXPECT_TRUE(m_boxes.lines.first().contains(u"was not read"_s)) << qPrintable(m_boxes.lines.first());
         EXPECT_EQ(HostileFiles::fingerprint(file), before);
         EXPECT_FALSE(QFile::exists(file + u".bad"_s));
         ::unlink(QFile::encodeName(file).constData());

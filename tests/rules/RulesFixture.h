@@ -25,6 +25,7 @@
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -186,10 +187,6 @@ protected:
         m_tick = 1'000'000'000;
         Clock::setClockForTesting({ [this] { return m_now; }, [this] { return m_tick; } });
         actions.SetStatusText = [this](const QString& t) { status.append(t); };
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
-            boxes.append(caption + u'|' + text + u'|' + QString::number(flags));
-            return int(MsgBox::kIdOk);
-        });
         m_oldProblems = Problems::setSink([this](const QString& text) { problems.append(text); });
         Launcher::setInstance(&launcher);
         LoadRules(); // the program's rules, as at start: no file yet, an empty list
@@ -199,7 +196,6 @@ protected:
     void TearDown() override
     {
         Launcher::setInstance(nullptr);
-        MsgBox::setHandler(m_oldBox);
         Problems::setSink(m_oldProblems);
         Clock::resetClock();
         QLocale::setDefault(QLocale::c());
@@ -245,9 +241,8 @@ protected:
     qint64 m_tick = 0;
     QStringList log; // shared, ordered record of actions
     QStringList status;
-    QStringList boxes;
+    MessageBoxRecorder boxes;
     QStringList problems; // Problems::report
     LoggingLauncher launcher { log };
-    MsgBox::Handler m_oldBox;
     Problems::Sink m_oldProblems;
 };

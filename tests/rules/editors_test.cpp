@@ -138,7 +138,7 @@ TEST_F(EditorsTest, OkStoresTheEditedRule)
     EXPECT_TRUE(rule.killConn);
     EXPECT_EQ(rule.runProg, u"notify-send \"rule met\""_s); // the arguments kept
     EXPECT_TRUE(rule.enabled);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.lines.isEmpty());
 }
 
 TEST_F(EditorsTest, ABadFieldIsNamedAndNothingIsStored)
@@ -166,8 +166,9 @@ TEST_F(EditorsTest, ABadFieldIsNamedAndNothingIsStored)
     });
     EXPECT_FALSE(ExecRuleEditor(nullptr, rule, u"Edit Rule #0"_s));
     EXPECT_TRUE(stayedOpen);
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes[0], u"Edit Rule|The local port must be a number from 1 to 65535.|48"_s);
+    ASSERT_EQ(boxes.lines.size(), 2);
+    EXPECT_EQ(boxes.lines[0], u"Edit Rule: The local port must be a number from 1 to 65535."_s);
+    EXPECT_EQ(boxes.all[0].flags, unsigned(MsgBox::kIconExclamation));
     EXPECT_EQ(rule.lportTrig, before.lportTrig);
     EXPECT_EQ(rule.prcTrig, before.prcTrig); // no half-stored rule
 }
@@ -185,8 +186,8 @@ TEST_F(EditorsTest, AnEmptyAddressIsNeverTurnedIntoAnyone)
     });
     EXPECT_FALSE(ExecRuleEditor(nullptr, rule, u"Edit Rule #0"_s));
     EXPECT_EQ(rule.ipTrig, QString());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(u"must contain"_s)) << boxes[0].toStdString();
+    ASSERT_EQ(boxes.lines.size(), 1);
+    EXPECT_TRUE(boxes.lines[0].contains(u"must contain"_s)) << boxes.lines[0].toStdString();
 }
 
 TEST_F(EditorsTest, EscapePressesCancel)
@@ -333,7 +334,7 @@ TEST_F(ProgramEditorTest, EscapeClosesWithoutWriting)
     });
     EXPECT_FALSE(ExecProgramEditor(nullptr, path, QString()));
     EXPECT_EQ(entries().size(), 2);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.lines.isEmpty());
 }
 
 TEST_F(ProgramEditorTest, NamesThatWouldCorruptTheFileAreRefused)
@@ -351,9 +352,9 @@ TEST_F(ProgramEditorTest, NamesThatWouldCorruptTheFileAreRefused)
         });
         EXPECT_FALSE(ExecProgramEditor(nullptr, path, QString()));
         EXPECT_TRUE(stayedOpen);
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0].startsWith(u"Add/Edit External Program|A program name cannot"_s))
-            << boxes[0].toStdString();
+        ASSERT_EQ(boxes.lines.size(), 1);
+        EXPECT_TRUE(boxes.lines[0].startsWith(u"Add/Edit External Program: A program name cannot"_s))
+            << boxes.lines[0].toStdString();
         EXPECT_EQ(entries().size(), 2);
     }
 }

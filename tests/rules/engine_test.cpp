@@ -526,7 +526,7 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     EXPECT_EQ(banished, QStringList { u"bad.example"_s });
     EXPECT_EQ(shown(report),
         u"Rule Added|Rule #1 has been created.\r\n\r\nAutoKill: bad.example\r\nBanish: bad.example|64"_s);
-    EXPECT_TRUE(boxes.isEmpty()); // the logic shows nothing: the window does
+    EXPECT_TRUE(boxes.lines.isEmpty()); // the logic shows nothing: the window does
     TRuleList saved;
     LoadRules(saved, RulesFileName());
     ASSERT_EQ(saved.Count(), 2);
@@ -545,7 +545,7 @@ TEST_F(EngineTest, AutoKillSaysWhatNoPartOfTheProgramProvides)
         u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
         u"\r\nClosing the connection now is not available in this version."
         u"\r\nBanish is not available in this version.|64"_s);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.lines.isEmpty());
     TRuleList saved;
     LoadRules(saved, RulesFileName());
     EXPECT_EQ(saved.Count(), 1);

@@ -14,6 +14,7 @@
 
 #include "framework/MessageBox.h"
 #include "platform/Registry.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -68,18 +69,9 @@ protected:
         shell.root = screen.size();
         // The pointer away from every edge (a hidden bar's strip under it would bring it in).
         QCursor::setPos(screen.center());
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString&, unsigned flags) {
-            boxes << text;
-            boxFlags = flags;
-            return int(MsgBox::kIdOk);
-        });
         bar = make();
     }
-    void TearDown() override
-    {
-        bar.reset();
-        MsgBox::setHandler(m_oldBox);
-    }
+    void TearDown() override { bar.reset(); }
     std::unique_ptr<TAppBar> make()
     {
         auto b = std::make_unique<TAppBar>(shell);
@@ -99,9 +91,7 @@ protected:
     RecordingShell shell;
     QRect screen;
     std::unique_ptr<TAppBar> bar;
-    QStringList boxes;
-    unsigned boxFlags = 0;
-    MsgBox::Handler m_oldBox;
+    MessageBoxRecorder boxes;
 };
 
 } // namespace
@@ -250,17 +240,17 @@ TEST_F(AppBarTest, ASecondAutoHiddenBarOnAnEdgeIsRefused)
     second->SetAutoHide(true);
     second->SetEdge(abeBottom);
     EXPECT_FALSE(second->AutoHide());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0],
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0],
         u"There is already an auto hidden window on this edge.\nOnly one auto hidden window is allowed on each edge."_s);
-    EXPECT_EQ(boxFlags, unsigned(MsgBox::kIconInformation));
+    EXPECT_EQ(boxes.all[0].flags, unsigned(MsgBox::kIconInformation));
     // Refused, it docks as an ordinary bar: its strip is reserved.
     EXPECT_EQ(shell.held[id(*second)][3], 30u);
     // Another edge is free.
     second->SetAutoHide(true);
     second->SetEdge(abeTop);
     EXPECT_TRUE(second->AutoHide());
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.texts.size(), 1);
     // The first gives its edge up when it floats.
     bar->SetEdge(abeFloat);
     EXPECT_EQ(shell.autoHideBar(DesktopShell::Edge::Bottom), 0u);

@@ -10,6 +10,7 @@
 #include <QAction>
 
 #include "framework/MessageBox.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
 #include "tests/tuner/FakeLinkTable.h"
 #include "tests/tuner/SysctlFixture.h"
@@ -28,14 +29,7 @@ protected:
         links.add(2, QStringLiteral("eth0"), 1500);
         sysctl.addConf(QStringLiteral("lo"));
         sysctl.addConf(QStringLiteral("eth0"));
-        m_old = MsgBox::setHandler([this](const QString& t, const QString& c, unsigned f) {
-            texts << t;
-            captions << c;
-            flags << f;
-            return answer;
-        });
     }
-    ~ApplyTest() override { MsgBox::setHandler(m_old); }
 
     std::unique_ptr<TForm1> makeForm(bool rights = true)
     {
@@ -46,22 +40,14 @@ protected:
         system.canApply = [rights] { return rights; };
         auto form = std::make_unique<TForm1>(system);
         form->FormCreate();
-        texts.clear();
-        captions.clear();
-        flags.clear();
+        boxes.clear();
         return form;
     }
 
     TempHome home;
     SysctlFixture sysctl;
     FakeLinkTable links;
-    QStringList texts;
-    QStringList captions;
-    QList<unsigned> flags;
-    int answer = MsgBox::kIdYes;
-
-private:
-    MsgBox::Handler m_old;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
 };
 
 } // namespace
@@ -73,13 +59,13 @@ TEST_F(ApplyTest, WritesOnlyChangedValuesAfterConfirmation)
     form->edTCPrec->setText(QStringLiteral("224360"));
     form->edMTU->setText(QStringLiteral("1400"));
     form->btnApply->click();
-    ASSERT_EQ(texts.size(), 1); // the confirmation only: everything was applied
-    EXPECT_EQ(captions[0], QStringLiteral("Confirm"));
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("net.ipv4.ip_default_ttl: 64 -> 128")));
-    EXPECT_TRUE(
-        texts[0].contains(QStringLiteral("net.ipv4.tcp_rmem: 4096 131072 6291456 -> 4096 224360 6291456")));
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("MTU of eth0: 1500 -> 1400")));
-    EXPECT_FALSE(texts[0].contains(QStringLiteral("tcp_sack")));
+    ASSERT_EQ(boxes.texts.size(), 1); // the confirmation only: everything was applied
+    EXPECT_EQ(boxes.all[0].caption, QStringLiteral("Confirm"));
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("net.ipv4.ip_default_ttl: 64 -> 128")));
+    EXPECT_TRUE(boxes.texts[0].contains(
+        QStringLiteral("net.ipv4.tcp_rmem: 4096 131072 6291456 -> 4096 224360 6291456")));
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("MTU of eth0: 1500 -> 1400")));
+    EXPECT_FALSE(boxes.texts[0].contains(QStringLiteral("tcp_sack")));
     EXPECT_EQ(sysctl.get(IpDefaultTtl), QByteArray("128"));
     EXPECT_EQ(sysctl.get(TcpRmem), QByteArray("4096 224360 6291456"));
     EXPECT_EQ(sysctl.get(TcpSack), QByteArray("1\n")); // untouched
@@ -93,7 +79,7 @@ TEST_F(ApplyTest, WritesOnlyChangedValuesAfterConfirmation)
 TEST_F(ApplyTest, DeclinedConfirmationWritesNothing)
 {
     auto form = makeForm();
-    answer = MsgBox::kIdNo;
+    boxes.answer = MsgBox::kIdNo;
     form->edTTL->setText(QStringLiteral("128"));
     form->btnApply->click();
     EXPECT_EQ(sysctl.get(IpDefaultTtl), QByteArray("64\n"));
@@ -112,12 +98,13 @@ TEST_F(ApplyTest, EveryRefusedValueIsReportedByName)
     form->edMaxDACKS->setText(QStringLiteral("5"));
     form->edMTU->setText(QStringLiteral("1400"));
     form->btnApply->click();
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(captions[1], QStringLiteral("Error"));
-    EXPECT_TRUE(texts[1].contains(QStringLiteral("DefaultTTL (net.ipv4.ip_default_ttl): Permission denied")));
-    EXPECT_TRUE(texts[1].contains(QStringLiteral("SackOpts (net.ipv4.tcp_sack): Permission denied")));
-    EXPECT_TRUE(texts[1].contains(QStringLiteral("MTU of eth0: Operation not permitted")));
-    EXPECT_FALSE(texts[1].contains(QStringLiteral("TcpMaxDupAcks")));
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(boxes.all[1].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(
+        boxes.texts[1].contains(QStringLiteral("DefaultTTL (net.ipv4.ip_default_ttl): Permission denied")));
+    EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("SackOpts (net.ipv4.tcp_sack): Permission denied")));
+    EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("MTU of eth0: Operation not permitted")));
+    EXPECT_FALSE(boxes.texts[1].contains(QStringLiteral("TcpMaxDupAcks")));
     EXPECT_EQ(sysctl.get(TcpReordering), QByteArray("5"));
 }
 
@@ -144,10 +131,10 @@ TEST_F(ApplyTest, OutOfRangeOrBadEditsWriteNothing)
         form->chkSACKS->setChecked(false); // a valid change that must not be written either
         ((*form).*(c.edit))->setText(QString::fromLatin1(c.text));
         form->btnApply->click();
-        ASSERT_EQ(texts.size(), 1) << c.name;
-        EXPECT_EQ(captions[0], QStringLiteral("Error")) << c.name;
-        EXPECT_TRUE(texts[0].contains(QString::fromLatin1(c.message)))
-            << c.name << ": " << texts[0].toStdString();
+        ASSERT_EQ(boxes.texts.size(), 1) << c.name;
+        EXPECT_EQ(boxes.all[0].caption, QStringLiteral("Error")) << c.name;
+        EXPECT_TRUE(boxes.texts[0].contains(QString::fromLatin1(c.message)))
+            << c.name << ": " << boxes.texts[0].toStdString();
         EXPECT_EQ(sysctl.get(TcpSack), QByteArray("1\n")) << c.name;
         EXPECT_TRUE(links.mtuWrites.empty()) << c.name;
     }
@@ -162,8 +149,8 @@ TEST_F(ApplyTest, WithoutRightsValuesShowButApplyExplains)
         form->lblRights->text().contains(QStringLiteral("needs root or the CAP_NET_ADMIN capability")));
     form->edTTL->setText(QStringLiteral("128"));
     form->btnApply->click();
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("CAP_NET_ADMIN")));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("CAP_NET_ADMIN")));
     EXPECT_EQ(sysctl.get(IpDefaultTtl), QByteArray("64\n"));
 }
 
@@ -171,8 +158,8 @@ TEST_F(ApplyTest, NothingChangedSaysSo)
 {
     auto form = makeForm();
     form->btnApply->click();
-    ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0].contains(QStringLiteral("nothing was written")));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("nothing was written")));
 }
 
 TEST_F(ApplyTest, OriginalSettingsComeBackOnTheirAdapter)
@@ -184,7 +171,7 @@ TEST_F(ApplyTest, OriginalSettingsComeBackOnTheirAdapter)
     form->edTTL->setText(QStringLiteral("100"));
     form->btnApply->click();
     ASSERT_EQ(sysctl.get(IpDefaultTtl), QByteArray("100"));
-    texts.clear();
+    boxes.clear();
     form->tb4->trigger();
     EXPECT_EQ(form->cbAdapters->currentText(), QStringLiteral("eth0"));
     EXPECT_EQ(form->edMTU->text(), QStringLiteral("1500"));

@@ -17,6 +17,7 @@
 #include "framework/IniFile.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/TempHome.h"
 #include "tests/tuner/FakeLinkTable.h"
@@ -27,32 +28,6 @@
 using namespace TcpipValues;
 
 namespace {
-
-struct Box {
-    QString text;
-    QString caption;
-    unsigned flags;
-};
-
-// Records every message box and answers with `answer`.
-class BoxRecorder final {
-public:
-    explicit BoxRecorder(int answer = MsgBox::kIdYes)
-    {
-        m_old = MsgBox::setHandler([this, answer](const QString& t, const QString& c, unsigned f) {
-            boxes.push_back({ t, c, f });
-            return answer;
-        });
-    }
-    ~BoxRecorder() { MsgBox::setHandler(m_old); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-    std::vector<Box> boxes;
-    QString last() const { return boxes.empty() ? QString() : boxes.back().text; }
-
-private:
-    MsgBox::Handler m_old;
-};
 
 class TunerDialog : public ::testing::Test {
 protected:
@@ -95,7 +70,7 @@ QStringList menuTexts(QMenu* menu)
 
 TEST_F(TunerDialog, TextsAndMenus)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kestrune 1.0"));
     EXPECT_EQ(form->grpGeneral->title(), QStringLiteral("&General Settings"));
@@ -132,7 +107,7 @@ TEST_F(TunerDialog, TextsAndMenus)
 
 TEST_F(TunerDialog, StartUpShowsSystemValuesAndAdapters)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     sysctl.set(TcpTimestamps, "2\n");
     sysctl.set(IpNoPmtuDisc, "3\n");
     auto form = makeForm();
@@ -157,19 +132,19 @@ TEST_F(TunerDialog, StartUpShowsSystemValuesAndAdapters)
 TEST_F(TunerDialog, FirstRunRecordsOriginalsOnce)
 {
     {
-        BoxRecorder boxes;
+        MessageBoxRecorder boxes { MsgBox::kIdYes };
         auto form = makeForm();
-        ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("Original Settings Saved"));
-        EXPECT_EQ(boxes.boxes[0].flags, unsigned(MsgBox::kIconInformation));
-        EXPECT_TRUE(boxes.boxes[0].text.startsWith(
-            QStringLiteral("Your current Internet settings have been saved.")));
-        EXPECT_TRUE(boxes.boxes[0].text.endsWith(
+        ASSERT_EQ(boxes.all.size(), 1);
+        EXPECT_EQ(boxes.all[0].caption, QStringLiteral("Original Settings Saved"));
+        EXPECT_EQ(boxes.all[0].flags, unsigned(MsgBox::kIconInformation));
+        EXPECT_TRUE(
+            boxes.all[0].text.startsWith(QStringLiteral("Your current Internet settings have been saved.")));
+        EXPECT_TRUE(boxes.all[0].text.endsWith(
             QStringLiteral("by choosing \"Original Settings\" from the Presets menu.")));
     }
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto again = makeForm();
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(boxes.all.isEmpty());
     TunerStore store;
     EXPECT_EQ(store.load(TunerStore::originalSection()), (TuningValues { 131072, 3, 64, 1500, 3, 1, 1, 0 }));
     EXPECT_EQ(store.originalAdapter(), QStringLiteral("eth0"));
@@ -177,7 +152,7 @@ TEST_F(TunerDialog, FirstRunRecordsOriginalsOnce)
 
 TEST_F(TunerDialog, PresetsFillTheFields)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     form->tbPresets[1]->trigger(); // DirecWay 1-Way
     EXPECT_EQ(form->edTCPrec->text(), QStringLiteral("134900"));
@@ -194,7 +169,7 @@ TEST_F(TunerDialog, PresetsFillTheFields)
 
 TEST_F(TunerDialog, Tcp1323OptsStates)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     struct Case {
         qint32 opts;
@@ -220,7 +195,7 @@ TEST_F(TunerDialog, Tcp1323OptsStates)
 
 TEST_F(TunerDialog, SlotsSaveAndLoadAndNeverSavedShowsOnes)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     form->edTTL->setText(QStringLiteral("99"));
     form->chkSACKS->setChecked(false);
@@ -237,7 +212,7 @@ TEST_F(TunerDialog, SlotsSaveAndLoadAndNeverSavedShowsOnes)
 
 TEST_F(TunerDialog, EditsTakeDigitsOnly)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     for (QLineEdit* e : { form->edTCPrec, form->edMaxDACKS, form->edTTL, form->edMTU }) {
         e->clear();
@@ -251,7 +226,7 @@ TEST_F(TunerDialog, EditsTakeDigitsOnly)
 
 TEST_F(TunerDialog, EscapeClosesAndF8Widens)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -263,7 +238,7 @@ TEST_F(TunerDialog, EscapeClosesAndF8Widens)
 
 TEST_F(TunerDialog, AdapterChangeReloadsMtu)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     form->cbAdapters->setCurrentText(QStringLiteral("wlan0"));
     EXPECT_EQ(form->edMTU->text(), QStringLiteral("1400"));
@@ -273,7 +248,7 @@ TEST_F(TunerDialog, AdapterChangeReloadsMtu)
 
 TEST_F(TunerDialog, LabelsHoverAndClick)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -301,7 +276,7 @@ TEST_F(TunerDialog, LabelsHoverAndClick)
 
 TEST_F(TunerDialog, AboutBoxShowsAndGoesBack)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     form->show();
     form->About1->trigger();
@@ -314,7 +289,7 @@ TEST_F(TunerDialog, AboutBoxShowsAndGoesBack)
 
 TEST_F(TunerDialog, WebSiteItemOpensOnlyAConfiguredWebAddress)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     RecordingLauncher launcher;
     Launcher::setInstance(&launcher);
     struct Case {
@@ -344,7 +319,7 @@ TEST_F(TunerDialog, WebSiteItemOpensOnlyAConfiguredWebAddress)
 
 TEST_F(TunerDialog, PresetsRoundTripThroughAUserSlot)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes { MsgBox::kIdYes };
     auto form = makeForm();
     for (size_t i = 0; i < tuningPresets().size(); ++i) {
         form->tbPresets[i]->trigger();
@@ -358,5 +333,5 @@ TEST_F(TunerDialog, PresetsRoundTripThroughAUserSlot)
     }
     TunerStore store;
     EXPECT_EQ(store.load(TunerStore::userSection(2)), tuningPresets()[1].values);
-    EXPECT_TRUE(boxes.boxes.size() == 1); // only the first-run note
+    EXPECT_TRUE(boxes.all.size() == 1); // only the first-run note
 }

@@ -48,7 +48,7 @@ protected:
     QList<Box> updateBoxes() const
     {
         QList<Box> found;
-        for (const Box& b : boxes) {
+        for (const Box& b : boxes.all) {
             if (b.caption == u"Update Available"_s)
                 found.append(b);
         }
@@ -72,7 +72,7 @@ class VersionFileTest : public CheckUpTest, public ::testing::WithParamInterface
 TEST_P(VersionFileTest, AnnouncesOnlyANewerRelease)
 {
     peer.body = GetParam().body;
-    answer = MsgBox::kIdCancel;
+    boxes.answer = MsgBox::kIdCancel;
     runCheck();
     ASSERT_EQ(peer.requests.size(), 1);
     EXPECT_EQ(peer.header("User-Agent"), kVersionCheckerAgent);
@@ -217,8 +217,9 @@ TEST_F(CheckUpTest, ExternalAddressNotConfigured)
     Endpoints().externalIpUrl.clear();
     act("actExternalIp")->trigger();
     EXPECT_TRUE(inputs.isEmpty());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].text.contains(u"not configured"_s) || boxes[0].text.contains(u"No address-echo"_s));
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_TRUE(
+        boxes.all[0].text.contains(u"not configured"_s) || boxes.all[0].text.contains(u"No address-echo"_s));
     EXPECT_EQ(peer.connections, 0);
 }
 

@@ -143,8 +143,8 @@ TEST_F(InfoPanelTest, ASocketWithoutOwnerCannotBeTerminated)
     EXPECT_TRUE(panel->lblPrcNote->text().startsWith(u"This connection has no owning process"_s));
     // Asked anyway, the command refuses and nothing is signalled (pid 0 would be our own group).
     panel->tbPrcTerminateClick();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].caption, u"Error"_s);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
     EXPECT_EQ(window->refreshCount(), 1);
 }
 
@@ -236,13 +236,13 @@ TEST_F(InfoPanelTest, LiveLoopbackConnectionOfAChildProcess)
 
     // Cancel leaves it running; OK ends it and refreshes.
     Settings().DontWarnOnTerminate = false;
-    answer = MsgBox::kIdCancel;
+    boxes.answer = MsgBox::kIdCancel;
     panel->tbPrcTerminate->click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
-    EXPECT_TRUE(boxes[0].text.startsWith(u"Killing a process can cause undesired results"_s));
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Confirm"_s);
+    EXPECT_TRUE(boxes.all[0].text.startsWith(u"Killing a process can cause undesired results"_s));
     EXPECT_FALSE(child.waitForFinished(200));
-    answer = MsgBox::kIdOk;
+    boxes.answer = MsgBox::kIdOk;
     const int refreshes = window->refreshCount();
     panel->tbPrcTerminate->click();
     ASSERT_TRUE(child.waitForFinished(5000));
@@ -262,7 +262,7 @@ TEST_F(InfoPanelTest, RestartStartsTheSameExecutableWithTheSameArguments)
     ASSERT_TRUE(panel->tbPrcRestart->isEnabled()) << panel->shownProcess().restartRefusal().toStdString();
     const int refreshes = window->refreshCount();
     panel->tbPrcRestart->click();
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.all.isEmpty());
     int status = 0;
     ASSERT_EQ(::waitpid(copy.pid(), &status, 0), copy.pid());
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
@@ -286,10 +286,10 @@ TEST_F(InfoPanelTest, AnEndedProcessIsRefused)
     ASSERT_TRUE(panel->tbPrcTerminate->isEnabled());
     copy.reset(); // ended and reaped: its id may go to another process
     panel->tbPrcTerminate->click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].caption, u"Error"_s);
-    EXPECT_EQ(boxes[0].flags & MsgBox::kIconError, unsigned(MsgBox::kIconError));
-    EXPECT_EQ(boxes[0].text, u"Process "_s + QString::number(pid) + u" has ended."_s);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+    EXPECT_EQ(boxes.all[0].flags & MsgBox::kIconError, unsigned(MsgBox::kIconError));
+    EXPECT_EQ(boxes.all[0].text, u"Process "_s + QString::number(pid) + u" has ended."_s);
     EXPECT_TRUE(launcher.runs.isEmpty());
 }
 
@@ -462,8 +462,8 @@ TEST_F(InfoPanelTest, ProcessInfoWindowFromTheConnectionMenu)
 
     // A process whose file can't be found gives no window.
     EXPECT_EQ(window->ShowProcessInfoWindow(0x7ffffff0u), nullptr);
-    ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_EQ(boxes.last().caption, u"Error"_s);
+    ASSERT_FALSE(boxes.all.isEmpty());
+    EXPECT_EQ(boxes.all.last().caption, u"Error"_s);
 }
 
 TEST(FileIcons, NamesByTypeAndByExtension)
@@ -580,9 +580,9 @@ TEST_F(InfoPanelTest, AProcessWhoseIdNowBelongsToAnotherIsRefused)
         panel->lblPrcNote->text().startsWith(u"Process "_s + pid + u" is no longer the process shown"_s))
         << panel->lblPrcNote->text().toStdString();
     panel->tbPrcTerminateClick();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].caption, u"Error"_s);
-    EXPECT_EQ(boxes[0].text, panel->lblPrcNote->text());
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+    EXPECT_EQ(boxes.all[0].text, panel->lblPrcNote->text());
     // The process that has the id now was left alone.
     EXPECT_EQ(::waitpid(copy.pid(), nullptr, WNOHANG), 0);
     EXPECT_EQ(::kill(copy.pid(), 0), 0);

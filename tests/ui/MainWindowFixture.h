@@ -28,6 +28,7 @@
 #include "rules/forms/RulesMenus.h"
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
@@ -43,11 +44,7 @@ public:
 };
 
 // One box shown through MsgBox.
-struct Box {
-    QString text;
-    QString caption;
-    unsigned flags = 0;
-};
+using Box = MessageBoxRecorder::Box;
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -57,10 +54,6 @@ protected:
         ExeDir = Paths::ExeDir();
         Clock::setClockForTesting({ [this] { return now; }, [this] { return tick; } });
         Launcher::setInstance(&launcher);
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
-            boxes.append({ text, caption, flags });
-            return answer;
-        });
         program = std::make_unique<Program>();
         Settings().lDoLog = false; // the program's own settings
         Settings().showTips = false;
@@ -77,7 +70,6 @@ protected:
         program.reset();
         Clock::resetClock();
         Launcher::setInstance(nullptr);
-        MsgBox::setHandler(m_oldBox);
         Problems::setSink({});
     }
 
@@ -104,12 +96,10 @@ protected:
     FakePower power;
     QDateTime now = QDateTime(QDate(2026, 12, 12), QTime(10, 15, 30));
     qint64 tick = 1000;
+    MessageBoxRecorder boxes; // every box shown, answered with boxes.answer
     std::unique_ptr<Program> program;
     TfrmMain* window = nullptr;
-    QList<Box> boxes;
-    int answer = MsgBox::kIdOk;
     int finished = 0;
-    MsgBox::Handler m_oldBox;
 };
 
 // The menu as rows "path|text|shortcut|state": state "E" enabled or "d" disabled, "[x]"/"[ ]"

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "framework/Launcher.h"
-#include "framework/MessageBox.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingLauncher.h"
 
 using namespace Qt::StringLiterals;
@@ -35,22 +35,6 @@ public:
     Done pending;
 };
 
-class BoxRecorder {
-public:
-    BoxRecorder()
-        : m_old(MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
-            texts.append(caption + u": "_s + text);
-            return int(MsgBox::kIdOk);
-        }))
-    {
-    }
-    ~BoxRecorder() { MsgBox::setHandler(m_old); }
-    QStringList texts;
-
-private:
-    MsgBox::Handler m_old;
-};
-
 void typeLine(TfrmRun& box, const QString& text)
 {
     box.cbCommand->lineEdit()->clear();
@@ -61,7 +45,7 @@ void typeLine(TfrmRun& box, const QString& text)
 
 TEST(RunBox, StartsTheTypedLineAsArgumentsAndKeepsHistory)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes;
     RecordingLauncher launcher;
     TfrmRun box(launcher);
     EXPECT_EQ(box.windowTitle(), u"Run");
@@ -77,12 +61,12 @@ TEST(RunBox, StartsTheTypedLineAsArgumentsAndKeepsHistory)
         (QStringList { u"gedit"_s, u"/tmp/a b.txt"_s, u";"_s, u"rm"_s, u"-rf"_s, u"~"_s, u"$(id)"_s }));
     EXPECT_EQ(box.result(), QDialog::Accepted);
     EXPECT_EQ(box.history(), QStringList { u"gedit \"/tmp/a b.txt\" ; rm -rf ~ $(id)"_s });
-    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.lines.isEmpty());
 }
 
 TEST(RunBox, AFailedStartIsSaidAndTheBoxStays)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes;
     RecordingLauncher launcher;
     launcher.setResult(false);
     TfrmRun box(launcher);
@@ -92,8 +76,8 @@ TEST(RunBox, AFailedStartIsSaidAndTheBoxStays)
     box.accept();
     EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(box.result(), QDialog::Rejected);
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts.at(0), u"Run: Could not start no-such-program");
+    ASSERT_EQ(boxes.lines.size(), 1);
+    EXPECT_EQ(boxes.lines.at(0), u"Run: Could not start no-such-program");
     // Not added to the history.
     EXPECT_EQ(box.history(), QStringList { u"older"_s });
     // A blank line starts nothing.
@@ -104,7 +88,7 @@ TEST(RunBox, AFailedStartIsSaidAndTheBoxStays)
 
 TEST(RunBox, HistoryLivesForTheRunAndIsCut)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes;
     RecordingLauncher launcher;
     TfrmRun box(launcher);
     QStringList many;
@@ -144,7 +128,7 @@ TEST(ShutDownBox, ChoiceGoesToTheSessionManager)
         SessionPower::Action action;
     } cases[] = { { false, SessionPower::Action::PowerOff }, { true, SessionPower::Action::Reboot } };
     for (const auto& c : cases) {
-        BoxRecorder boxes;
+        MessageBoxRecorder boxes;
         RecordingPower power;
         TfrmShutDown box(power);
         EXPECT_EQ(box.windowTitle(), u"Shut Down");
@@ -159,13 +143,13 @@ TEST(ShutDownBox, ChoiceGoesToTheSessionManager)
         EXPECT_EQ(box.result(), QDialog::Accepted);
         // Accepted by the session manager: nothing to say.
         power.pending(QString());
-        EXPECT_TRUE(boxes.texts.isEmpty());
+        EXPECT_TRUE(boxes.lines.isEmpty());
     }
 }
 
 TEST(ShutDownBox, CancelAsksNothingAndARefusalIsSaid)
 {
-    BoxRecorder boxes;
+    MessageBoxRecorder boxes;
     RecordingPower power;
     {
         TfrmShutDown box(power);
@@ -180,8 +164,8 @@ TEST(ShutDownBox, CancelAsksNothingAndARefusalIsSaid)
     // The answer may come after the box is gone.
     ASSERT_TRUE(power.pending);
     power.pending(u"Interactive authentication required."_s);
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(boxes.texts.at(0),
+    ASSERT_EQ(boxes.lines.size(), 1);
+    EXPECT_EQ(boxes.lines.at(0),
         u"Shut Down: The computer was not shut down: Interactive authentication required.");
 }
 

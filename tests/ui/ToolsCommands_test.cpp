@@ -210,8 +210,8 @@ TEST_F(ToolsCommandsTest, PingAsksPrefilledAndRefusesAnInvalidTarget)
     EXPECT_EQ(prompts[0], u"Enter address:"_s);
     EXPECT_EQ(questions[0].text, u"10.0.0.1"_s);
     EXPECT_TRUE(windows<TfrmConsole>().isEmpty());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, u"Invalid address"_s);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].text, u"Invalid address"_s);
 
     // A valid target runs ping in a console (ping itself may be missing: then its package shows).
     inputAnswers = { u"127.0.0.1"_s };
@@ -286,29 +286,29 @@ TEST_F(ToolsCommandsTest, DebugItemsShowTheirResults)
     const auto item
         = [debug](const char* name) { return debug->findChild<QAction*>(QString::fromLatin1(name)); };
     item("dbgNoBrackets")->trigger();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.last().text, u"[System Process]"_s);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all.last().text, u"[System Process]"_s);
     inputAnswers = { u"90061"_s, u"90061"_s, u"www.example.co.uk"_s, u"mail.example.org"_s };
     item("dbgSecondsToTimeStr")->trigger();
     EXPECT_EQ(questions.last().caption, u"SecondsToTimeStr3"_s);
     EXPECT_EQ(prompts.last(), u"Enter number of seconds"_s);
-    EXPECT_EQ(boxes.last().text, u"1 day 1 hrs 1 min"_s);
+    EXPECT_EQ(boxes.all.last().text, u"1 day 1 hrs 1 min"_s);
     item("dbgSecondsToTimeStr4a")->trigger();
     EXPECT_EQ(questions.last().caption, u"SecondsToTimeStr4"_s);
-    EXPECT_EQ(boxes.last().text, u"1 days 1 hrs 1 min 1 sec"_s);
+    EXPECT_EQ(boxes.all.last().text, u"1 days 1 hrs 1 min 1 sec"_s);
     item("dbgGetDomainName")->trigger();
     EXPECT_EQ(prompts.last(), u"Enter hostname:"_s);
-    EXPECT_EQ(boxes.last().text, u"example.co.uk"_s);
-    const qsizetype before = boxes.size();
+    EXPECT_EQ(boxes.all.last().text, u"example.co.uk"_s);
+    const qsizetype before = boxes.all.size();
     item("dbgGetWhoisServer")->trigger();
-    ASSERT_EQ(boxes.size(), before + 2);
-    EXPECT_EQ(boxes[before].text, u"TLD: org"_s);
-    EXPECT_FALSE(boxes[before + 1].text.isEmpty());
+    ASSERT_EQ(boxes.all.size(), before + 2);
+    EXPECT_EQ(boxes.all[before].text, u"TLD: org"_s);
+    EXPECT_FALSE(boxes.all[before + 1].text.isEmpty());
 
     item("dbgWs")->trigger();
-    EXPECT_EQ(boxes[boxes.size() - 2].caption, u"qrv: lastWindowState"_s);
-    EXPECT_EQ(boxes.last().caption, u"qrv: currentWindowState"_s);
-    EXPECT_EQ(boxes.last().text, u"wsNormal"_s);
+    EXPECT_EQ(boxes.all[boxes.all.size() - 2].caption, u"qrv: lastWindowState"_s);
+    EXPECT_EQ(boxes.all.last().caption, u"qrv: currentWindowState"_s);
+    EXPECT_EQ(boxes.all.last().text, u"wsNormal"_s);
 
     item("dbgDebugWindow")->trigger();
     auto* debugWindow = window->findChild<TForm*>(u"frmDebug"_s);
@@ -331,10 +331,10 @@ TEST_F(ToolsCommandsTest, DebugItemsShowTheirResults)
 
     // The NetBIOS facts of the local machine.
     item("dbgGetMACAddress")->trigger();
-    EXPECT_EQ(boxes.last().caption, u"getMACaddress"_s);
-    EXPECT_EQ(boxes.last().text, program->localNetBIOS().facts().MACAddress);
+    EXPECT_EQ(boxes.all.last().caption, u"getMACaddress"_s);
+    EXPECT_EQ(boxes.all.last().text, program->localNetBIOS().facts().MACAddress);
     item("dbgGetWorkgroup")->trigger();
-    EXPECT_EQ(boxes.last().text, program->localNetBIOS().facts().Workgroup);
+    EXPECT_EQ(boxes.all.last().text, program->localNetBIOS().facts().Workgroup);
 
     QAction* wait = item("dbg5SecondProc");
     wait->trigger();

@@ -21,6 +21,7 @@
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
 #include "tests/toolbars/ScriptedTray.h"
 #include "ui/main.h"
@@ -29,8 +30,6 @@ class TrayStatusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldBox
-            = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
         Settings().lDoLog = false;
         Settings().autoresolve = false;
         Settings().autorefresh = false;
@@ -56,12 +55,11 @@ protected:
     void TearDown() override
     {
         program.reset();
-        MsgBox::setHandler(m_oldBox);
         Clock::resetClock();
     }
 
     TempHome home;
-    MsgBox::Handler m_oldBox;
+    MessageBoxRecorder boxes; // answers every box with OK
     NetTables::FakeNetTableSource source;
     qint64 tick = 100000;
     std::unique_ptr<Program> program;

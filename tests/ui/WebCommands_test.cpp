@@ -14,6 +14,7 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/Owned.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingLauncher.h"
 
 using namespace Qt::StringLiterals;
@@ -47,25 +48,16 @@ protected:
                   value = answer;
                   return true;
               });
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString&, unsigned) {
-            boxes.append(text);
-            return int(MsgBox::kIdOk);
-        });
     }
-    void TearDown() override
-    {
-        InputBox::setHandler(m_oldInput);
-        MsgBox::setHandler(m_oldBox);
-    }
+    void TearDown() override { InputBox::setHandler(m_oldInput); }
 
     RecordingLauncher launcher;
     QStringList answers;
     QList<Question> questions;
-    QStringList boxes;
+    MessageBoxRecorder boxes;
 
 private:
     InputBox::Handler m_oldInput;
-    MsgBox::Handler m_oldBox;
 };
 
 const struct {
@@ -142,15 +134,15 @@ TEST_F(WebCommandsTest, SearchCommandAsksOpensAndMinimises)
     EXPECT_FALSE(GoogleSearchCommand(launcher, [&] { ++minimized; }));
     EXPECT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(minimized, 1);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.texts.isEmpty());
 
     // Not configured: says so and asks nothing.
     Endpoints().searchBaseUrl.clear();
     questions.clear();
     EXPECT_FALSE(GoogleSearchCommand(launcher, [&] { ++minimized; }));
     EXPECT_TRUE(questions.isEmpty());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.at(0).contains(u"not configured"_s));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.at(0).contains(u"not configured"_s));
     EXPECT_TRUE(launcher.runs.isEmpty());
 }
 
@@ -217,7 +209,7 @@ TEST_F(WebCommandsTest, RwhoisMenuItemsAndQuestions)
     ASSERT_EQ(launcher.urls.size(), 2);
     EXPECT_EQ(launcher.urls.at(1),
         u"https://gw.example/perl/prwhois.cgi?overrideurl=1&url=rwhois%3A%2F%2Fx.example%23frag&query=q");
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 TEST_F(WebCommandsTest, RwhoisHiddenWithoutGateway)
@@ -233,7 +225,7 @@ TEST_F(WebCommandsTest, RwhoisHiddenWithoutGateway)
     // Reached anyway, the command says it is not configured and asks nothing.
     EXPECT_FALSE(RwhoisCommand(RwhoisServerHint(u"s"_s), nullptr, launcher));
     EXPECT_TRUE(questions.isEmpty());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.at(0).contains(u"not configured"_s));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts.at(0).contains(u"not configured"_s));
     EXPECT_TRUE(launcher.urls.isEmpty());
 }

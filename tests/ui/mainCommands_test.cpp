@@ -100,14 +100,14 @@ TEST_F(MainCommandsTest, KillShortcutClosesTheSelectedConnectionOnce)
 TEST_F(MainCommandsTest, ListCommandsAreRefusedWhileARefreshRuns)
 {
     showRows({ row(1, 443) }, 0);
-    answer = MsgBox::kIdOk;
+    boxes.answer = MsgBox::kIdOk;
     Refreshing() = true;
     act("actKill")->trigger();
     act("actNuke")->trigger();
     act("actAutoKill")->trigger();
     Refreshing() = false;
     EXPECT_TRUE(source.closed.empty());
-    EXPECT_TRUE(boxes.isEmpty()); // not even the Nuke question
+    EXPECT_TRUE(boxes.all.isEmpty()); // not even the Nuke question
     EXPECT_EQ(RuleList().Count(), 0);
     EXPECT_EQ(window->panelText(0), u"       Busy checking connections; try again in a moment."_s);
 }
@@ -178,17 +178,18 @@ TEST_F(MainCommandsTest, ClearDNSCacheAsksInTheWindowAndClearsOnYes)
 {
     DNSCache().clear();
     DNSCache().ResolveHostName(u"10.9.8.7"_s); // one pending line
-    answer = MsgBox::kIdNo;
+    boxes.answer = MsgBox::kIdNo;
     act("actClearCache")->trigger();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
-    EXPECT_EQ(boxes[0].flags, unsigned(MsgBox::kYesNo | MsgBox::kIconExclamation));
-    EXPECT_TRUE(boxes[0].text.startsWith(u"The Cache has 1 entries."_s)) << boxes[0].text.toStdString();
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Confirm"_s);
+    EXPECT_EQ(boxes.all[0].flags, unsigned(MsgBox::kYesNo | MsgBox::kIconExclamation));
+    EXPECT_TRUE(boxes.all[0].text.startsWith(u"The Cache has 1 entries."_s))
+        << boxes.all[0].text.toStdString();
     EXPECT_EQ(DNSCache().count(), 1);
 
-    answer = MsgBox::kIdYes;
+    boxes.answer = MsgBox::kIdYes;
     act("actClearCache")->trigger();
-    EXPECT_EQ(boxes.size(), 2); // the question only: the write succeeded
+    EXPECT_EQ(boxes.all.size(), 2); // the question only: the write succeeded
     EXPECT_EQ(DNSCache().count(), 0);
     EXPECT_TRUE(QFile::exists(dnsCacheFile()));
 }
@@ -198,13 +199,13 @@ TEST_F(MainCommandsTest, EditDNSCacheOpensTheFileOrSaysWhyNot)
     act("actEditCache")->trigger();
     ASSERT_EQ(launcher.opened.size(), 1);
     EXPECT_EQ(launcher.opened[0], QUrl::fromLocalFile(dnsCacheFile()));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.all.isEmpty());
 
     launcher.openResult = false;
     act("actEditCache")->trigger();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].caption, u"Error"_s);
-    EXPECT_EQ(boxes[0].text, u"Could not open "_s + dnsCacheFile() + u" in a text editor."_s);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+    EXPECT_EQ(boxes.all[0].text, u"Could not open "_s + dnsCacheFile() + u" in a text editor."_s);
 }
 
 TEST_F(MainCommandsTest, WindowsOpenFromTheirCommands)
@@ -540,23 +541,23 @@ TEST_F(MainCommandsTest, ClosingAsksWhenWantedAndShutsDownOnce)
 {
     Settings().confirmExit = true;
     window->show();
-    answer = MsgBox::kIdCancel;
+    boxes.answer = MsgBox::kIdCancel;
     act("actExit")->trigger();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, u"Exit Quorvel?"_s);
-    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
-    EXPECT_EQ(boxes[0].flags, unsigned(MsgBox::kOkCancel | MsgBox::kIconQuestion));
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].text, u"Exit Quorvel?"_s);
+    EXPECT_EQ(boxes.all[0].caption, u"Confirm"_s);
+    EXPECT_EQ(boxes.all[0].flags, unsigned(MsgBox::kOkCancel | MsgBox::kIconQuestion));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(ShuttingDown());
 
-    answer = MsgBox::kIdOk;
+    boxes.answer = MsgBox::kIdOk;
     window->tb6->Click();
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(ShuttingDown());
     window->close(); // a second close during or after shut-down asks nothing and ends nothing twice
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes.all.size(), 2);
 }
 
 TEST_F(MainCommandsTest, ClosingWithoutTheQuestion)
@@ -564,7 +565,7 @@ TEST_F(MainCommandsTest, ClosingWithoutTheQuestion)
     Settings().confirmExit = false;
     window->show();
     window->close();
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.all.isEmpty());
     EXPECT_EQ(finished, 1);
 }
 
@@ -764,8 +765,8 @@ TEST_F(MainCommandsTest, ExtendedKillAddsTheRuleAndClosesTheConnection)
     EXPECT_TRUE(RuleList().Items(0)->killConn);
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remotePort, row(2, 80).remotePort);
-    ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_EQ(boxes.last().caption, u"Rule Added"_s);
+    ASSERT_FALSE(boxes.all.isEmpty());
+    EXPECT_EQ(boxes.all.last().caption, u"Rule Added"_s);
 }
 
 TEST_F(MainCommandsTest, EveryToolbarButtonFitsTheStartUpWidth)

@@ -111,7 +111,7 @@ TEST_F(MainExportTest, EachFormatSavesTheRowsTheListShows)
     for (const Format format :
         { Format::WebPage, Format::Text, Format::Document, Format::Spreadsheet, Format::Delimited })
         ASSERT_TRUE(window->SaveConnectionTable(path(u"conn"_s), format)) << int(format);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.all.isEmpty());
 
     const QString html = QString::fromUtf8(readAll(path(u"conn.html"_s)));
     EXPECT_TRUE(html.startsWith(u"<HTML>\r\n<BODY>\r\n<H2>\r\nQuorvel Professional 5.2\r\n</H2>\r\n"_s));
@@ -181,10 +181,10 @@ TEST_F(MainExportTest, AFolderThatCannotBeWrittenGivesTheErrorAndKeepsTheOldFile
             saved = window->SaveConnectionTable(target, format);
         }
         EXPECT_FALSE(saved);
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_EQ(boxes[0].caption, u"Error"_s);
-        EXPECT_TRUE(boxes[0].text.startsWith(u"Cannot save \""_s + target + u"\": "_s))
-            << boxes[0].text.toStdString();
+        ASSERT_EQ(boxes.all.size(), 1);
+        EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+        EXPECT_TRUE(boxes.all[0].text.startsWith(u"Cannot save \""_s + target + u"\": "_s))
+            << boxes.all[0].text.toStdString();
         EXPECT_EQ(readAll(target), "old contents");
     }
 }
@@ -197,12 +197,12 @@ TEST_F(MainExportTest, AnotherExistingFileIsReplacedOnlyWhenTheUserSaysSo)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    answer = MsgBox::kIdNo;
+    boxes.answer = MsgBox::kIdNo;
     EXPECT_FALSE(window->SaveConnectionTable(path(u"conn"_s), Format::Delimited));
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].text.startsWith(target + u" already exists."_s));
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_TRUE(boxes.all[0].text.startsWith(target + u" already exists."_s));
     EXPECT_EQ(readAll(target), "old");
-    answer = MsgBox::kIdYes;
+    boxes.answer = MsgBox::kIdYes;
     EXPECT_TRUE(window->SaveConnectionTable(path(u"conn"_s), Format::Delimited));
     EXPECT_NE(readAll(target), "old");
 }
@@ -212,8 +212,8 @@ TEST_F(MainExportTest, AnEmptyTableSavesNoCsvAndSaysSo)
     showRows({}, -1);
     EXPECT_FALSE(window->SaveConnectionTable(path(u"none"_s), Format::Delimited));
     EXPECT_FALSE(QFile::exists(path(u"none.csv"_s)));
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].text.contains(u"no rows"_s));
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_TRUE(boxes.all[0].text.contains(u"no rows"_s));
     EXPECT_TRUE(window->SaveConnectionTable(path(u"none"_s), Format::WebPage)) << "an empty table is a page";
 }
 
@@ -225,7 +225,7 @@ TEST_F(MainExportTest, PrintsThePageToPdf)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     ASSERT_TRUE(window->PrintConnectionTable(printer));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.all.isEmpty());
     EXPECT_TRUE(QFile::exists(ExeDir + u"~qrvtmp.htm"_s));
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(u"Quorvel Connections"_s)) << text.toStdString();
@@ -249,8 +249,8 @@ TEST_F(MainExportTest, PrintFailureIsShown)
         printed = window->PrintConnectionTable(printer);
     }
     EXPECT_FALSE(printed);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].text.contains(folder + u"/table.pdf"_s)) << boxes[0].text.toStdString();
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_TRUE(boxes.all[0].text.contains(folder + u"/table.pdf"_s)) << boxes.all[0].text.toStdString();
 }
 
 TEST_F(MainExportTest, PrintDialogPrintsToAFileOrIsCancelled)
@@ -287,7 +287,7 @@ TEST_F(MainExportTest, SavesAndPrintsTheLiveTable)
     for (const Format format :
         { Format::WebPage, Format::Text, Format::Document, Format::Spreadsheet, Format::Delimited })
         ASSERT_TRUE(window->SaveConnectionTable(path(u"live"_s), format)) << int(format);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.all.isEmpty());
     EXPECT_EQ(readAll(path(u"live.csv"_s)).count("\r\n"), rows);
     EXPECT_EQ(QString::fromUtf8(readAll(path(u"live.html"_s))).count(u"<tr>"_s), rows + 1);
     EXPECT_TRUE(readAll(path(u"live.csv"_s)).contains(port.toUtf8())) << "the test's own connection";

@@ -14,6 +14,7 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingLauncher.h"
 #include "ui/frmRun.h"
 
@@ -26,17 +27,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString&, unsigned) {
-            boxes.append(text);
-            return int(MsgBox::kIdOk);
-        });
         m_oldSink = Problems::setSink([this](const QString& text) { problems.append(text); });
     }
-    void TearDown() override
-    {
-        MsgBox::setHandler(m_oldBox);
-        Problems::setSink(m_oldSink);
-    }
+    void TearDown() override { Problems::setSink(m_oldSink); }
 
     QString writeIni(
         const QByteArray& text, QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner)
@@ -68,12 +61,11 @@ protected:
     }
 
     RecordingLauncher launcher;
-    QStringList boxes;
+    MessageBoxRecorder boxes;
     QStringList problems;
 
 private:
     QTemporaryDir m_dir;
-    MsgBox::Handler m_oldBox;
     Problems::Sink m_oldSink;
 };
 
@@ -126,7 +118,7 @@ TEST_F(ProgramsMenuTest, ItemsInFileOrderThenEditAndRun)
     EXPECT_EQ(launcher.runs.at(0), (QStringList { u"prog.exe"_s, u"-x"_s, u"y"_s }));
     EXPECT_EQ(launcher.runs.at(1), (QStringList { u"/usr/bin/env"_s, u"-i"_s, u"FOO=1"_s, u"ls"_s }));
     EXPECT_EQ(launcher.runs.at(2), (QStringList { u"/opt/My Apps/tool.exe"_s, u"-v"_s, u"a b"_s }));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 TEST_F(ProgramsMenuTest, NoLinesNoSeparatorAndRefilledEachTime)
@@ -177,14 +169,14 @@ TEST_F(ProgramsMenuTest, HooksAndFailures)
     item(menu, u"progMenu0"_s)->trigger();
     item(menu, u"progMenu1"_s)->trigger();
     EXPECT_EQ(minimized, 1);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.texts.isEmpty());
     // A start that fails is said, and nothing minimises.
     launcher.setResult(false);
     item(menu, u"progMenu1"_s)->trigger();
     item(menu, u"progMenu0"_s)->trigger();
     EXPECT_EQ(minimized, 1);
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes.at(0), u"Could not start /no/such/program");
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(boxes.texts.at(0), u"Could not start /no/such/program");
 }
 
 TEST_F(ProgramsMenuTest, RunItemWithoutHookOpensTheRunBox)

@@ -32,6 +32,7 @@
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "tests/rules/RulesFixture.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
@@ -472,22 +473,19 @@ TEST_F(MainRefreshTest, ApplySettingsLogsTheStartOfRecording)
 // later ones go to the status bar and the recent messages without a box.
 TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
 {
-    QStringList boxes;
-    const MsgBox::Handler old = MsgBox::setHandler([&](const QString& text, const QString&, unsigned) {
-        boxes << text;
-        return int(MsgBox::kIdOk);
-    });
+    MessageBoxRecorder boxes;
     RecentMessages().clear();
     StartingUp() = true;
     Problems::report(u"Rules not loaded: first"_s);
     Problems::report(u"second problem"_s);
     window->SetStatusText(u"Last Refresh:   9:00:01 AM"_s); // the first refresh writes the status bar
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.texts.isEmpty());
     StartingUp() = false;
 
     program->ShowStartupProblems();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(u"Rules not loaded: first"_s) && boxes[0].contains(u"second problem"_s));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(u"Rules not loaded: first"_s)
+        && boxes.texts[0].contains(u"second problem"_s));
     // The recent messages hold both, newest first.
     const QString events = RecentMessagesText();
     EXPECT_TRUE(events.startsWith(u"Problem ["_s)) << events.toStdString();
@@ -496,25 +494,20 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
     EXPECT_GE(events.indexOf(u"\r\nsecond problem\r\n"_s), 0);
     EXPECT_EQ(window->panelText(0).trimmed(), u"second problem"_s);
     program->ShowStartupProblems();
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.texts.size(), 1);
 
     Problems::report(u"Couldn't write the log file /x"_s);
     window->SetStatusText(u"Last Refresh:   9:00:02 AM"_s); // the end of the refresh that met it
     QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(window->panelText(0).trimmed(), u"Couldn't write the log file /x"_s);
     EXPECT_TRUE(RecentMessagesText().contains(u"]\r\nCouldn't write the log file /x\r\n"_s));
-    MsgBox::setHandler(old);
 }
 
 // An exit the user asked for tells what could not be saved, in one box at the end.
 TEST_F(MainRefreshTest, FailedSaveAtAUserExitIsShownOnce)
 {
-    QStringList boxes;
-    const MsgBox::Handler old = MsgBox::setHandler([&](const QString& text, const QString&, unsigned) {
-        boxes << text;
-        return int(MsgBox::kIdOk);
-    });
+    MessageBoxRecorder boxes;
     LoadDNSCache(); // no file yet: loaded
     ASSERT_TRUE(DNSCacheLoaded());
     Settings().cachedns = true;
@@ -523,10 +516,9 @@ TEST_F(MainRefreshTest, FailedSaveAtAUserExitIsShownOnce)
     window->show();
     window->close();
     EXPECT_EQ(terminated, 1);
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(u"while shutting down"_s)) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].contains(u"Could not write "_s + cache)) << boxes[0].toStdString();
-    MsgBox::setHandler(old);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(u"while shutting down"_s)) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(u"Could not write "_s + cache)) << boxes.texts[0].toStdString();
 }
 
 namespace {

@@ -255,10 +255,10 @@ TEST_F(OptionsTest, EveryPageOpensFromItsNodeWithItsHeader)
     EXPECT_EQ(options.windowTitle(), u"Options"_s);
     EXPECT_FALSE(options.chkVbAutoHide->isEnabled());
     // The name cache's commands are the main window's: Clear asks first.
-    answer = MsgBox::kIdNo;
+    boxes.answer = MsgBox::kIdNo;
     options.lblClearCache->click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Confirm"_s);
 }
 
 // Every control shows its setting, and OK stores what it shows: first from the defaults to other
@@ -331,7 +331,7 @@ TEST_F(OptionsTest, EverySettingIsLoadedAndStoredBothWays)
             options.edWSpassword->setText(u"secret"_s), emit options.edWSpassword->textEdited(u"secret"_s);
 
         options.btnOK->click();
-        ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
+        ASSERT_TRUE(boxes.all.isEmpty()) << boxes.all.first().text.toStdString();
         EXPECT_EQ(program->optionsWindow(), nullptr);
 
         const SettingsValues file = stored();
@@ -382,7 +382,7 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     // What the dialog does not edit, changed by the window while it is open, stays.
     Settings().infoPanHeight = 300;
     options.btnOK->click();
-    ASSERT_TRUE(boxes.isEmpty()) << boxes.first().text.toStdString();
+    ASSERT_TRUE(boxes.all.isEmpty()) << boxes.all.first().text.toStdString();
     EXPECT_EQ(Settings().infoPanHeight, 300);
 
     EXPECT_EQ(window->refresherTag, 3);
@@ -414,7 +414,7 @@ TEST_F(OptionsTest, ServerStartsAndMovesToANewPort)
     options.edWSpassword->setText(u"pw"_s);
     emit options.edWSpassword->textEdited(u"pw"_s);
     options.btnOK->click();
-    ASSERT_TRUE(boxes.isEmpty());
+    ASSERT_TRUE(boxes.all.isEmpty());
     ASSERT_EQ(program->statusServerPort(), first) << window->panelText(0).toStdString();
     EXPECT_TRUE(listening(first));
 
@@ -437,7 +437,7 @@ TEST_F(OptionsTest, ServerStartsAndMovesToANewPort)
     TfrmOptions& again = open(TfrmOptions::RemoteAccessPage);
     again.edWSporttouse->setText(QString::number(second));
     again.btnOK->click();
-    ASSERT_TRUE(boxes.isEmpty());
+    ASSERT_TRUE(boxes.all.isEmpty());
     EXPECT_EQ(program->statusServerPort(), second);
     EXPECT_TRUE(listening(second));
     // The old listener closes on the server's own thread.
@@ -464,8 +464,9 @@ TEST_F(OptionsTest, BadValuesAreRefusedWithNothingApplied)
         options.chkEnableWS->setChecked(true);
         setTextOf(options, c.field, QString::fromLatin1(c.text));
         options.btnOK->click();
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_TRUE(boxes[0].text.contains(QString::fromLatin1(c.named))) << boxes[0].text.toStdString();
+        ASSERT_EQ(boxes.all.size(), 1);
+        EXPECT_TRUE(boxes.all[0].text.contains(QString::fromLatin1(c.named)))
+            << boxes.all[0].text.toStdString();
         EXPECT_EQ(program->optionsWindow(), &options);
         EXPECT_TRUE(options.isVisible());
         EXPECT_EQ(options.currentPage(), c.page);
@@ -487,14 +488,14 @@ TEST_F(OptionsTest, AnEnabledServerWithAuthenticationNeedsAPassword)
     options.edWSpassword->clear();
     emit options.edWSpassword->textEdited(QString());
     options.btnOK->click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].text.contains(u"Password"_s));
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_TRUE(boxes.all[0].text.contains(u"Password"_s));
     EXPECT_FALSE(Settings().wsEnabled);
     EXPECT_EQ(program->statusServerPort(), 0);
     // Without authentication no password is needed.
     options.chkWSneedauth->setChecked(false);
     options.btnOK->click();
-    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.all.size(), 1);
     EXPECT_FALSE(Settings().wsNeedAuth);
     EXPECT_GT(program->statusServerPort(), 0);
 }
@@ -537,7 +538,7 @@ TEST_F(OptionsTest, PasswordsAreNeverShownAndKeptUntilReplaced)
     }
     // Untouched: kept.
     options.btnOK->click();
-    ASSERT_TRUE(boxes.isEmpty());
+    ASSERT_TRUE(boxes.all.isEmpty());
     EXPECT_EQ(Settings().smtpPassword, u"mail-secret"_s);
     EXPECT_EQ(Settings().wsPasswordHash, hashBefore);
     EXPECT_EQ(stored().smtpPassword, u"mail-secret"_s);
@@ -551,7 +552,7 @@ TEST_F(OptionsTest, PasswordsAreNeverShownAndKeptUntilReplaced)
     again.edWSpassword->setText(u"new-web"_s);
     emit again.edWSpassword->textEdited(u"new-web"_s);
     again.btnOK->click();
-    ASSERT_TRUE(boxes.isEmpty());
+    ASSERT_TRUE(boxes.all.isEmpty());
     EXPECT_EQ(stored().smtpPassword, u"new-mail"_s);
     EXPECT_TRUE(WebPassword::verify(u"new-web"_s, stored().wsPasswordHash));
     EXPECT_FALSE(settingsFile().contains("new-web"));
@@ -584,13 +585,13 @@ TEST_F(OptionsTest, ProgramsListIsWrittenAtOnce)
     ASSERT_EQ(options.programsLV->topLevelItemCount(), 2);
 
     // Clear all, refused, then agreed (the Extra Options page's button does the same).
-    answer = MsgBox::kIdCancel;
+    boxes.answer = MsgBox::kIdCancel;
     options.btnProgClear2->click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, u"Clear all external programs?"_s);
-    EXPECT_EQ(boxes[0].caption, u"Confirm"_s);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].text, u"Clear all external programs?"_s);
+    EXPECT_EQ(boxes.all[0].caption, u"Confirm"_s);
     EXPECT_EQ(options.programsLV->topLevelItemCount(), 2);
-    answer = MsgBox::kIdOk;
+    boxes.answer = MsgBox::kIdOk;
     options.btnProgClear2->click();
     EXPECT_EQ(options.programsLV->topLevelItemCount(), 0);
     EXPECT_FALSE(options.btnProgClear->isEnabled());
@@ -652,13 +653,13 @@ TEST_F(OptionsTest, RulesListTicksDeletesAndSummarises)
     EXPECT_EQ(RuleList()[0]->ipTrig, u"10.0.0."_s);
     ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
     EXPECT_EQ(reread.Count(), 1);
-    answer = MsgBox::kIdCancel;
+    boxes.answer = MsgBox::kIdCancel;
     options.btnRuleClear->click();
     EXPECT_EQ(RuleList().Count(), 1);
-    answer = MsgBox::kIdOk;
+    boxes.answer = MsgBox::kIdOk;
     options.btnRuleClear->click();
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes[1].text, u"Delete all rules?"_s);
+    ASSERT_EQ(boxes.all.size(), 2);
+    EXPECT_EQ(boxes.all[1].text, u"Delete all rules?"_s);
     EXPECT_EQ(RuleList().Count(), 0);
     EXPECT_EQ(options.rulesLV->topLevelItemCount(), 0);
     ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
@@ -706,10 +707,10 @@ TEST_F(OptionsTest, FriendlyNamesListShowsAndErases)
     ASSERT_EQ(options.fnLv->topLevelItemCount(), 1);
     EXPECT_TRUE(RecognizedNames().entryFor(u"Backup"_s).ip.isEmpty());
     EXPECT_EQ(RecognizedNames().entryFor(u"Mail"_s).host, u"mail.example.org"_s);
-    answer = MsgBox::kIdOk;
+    boxes.answer = MsgBox::kIdOk;
     options.btnFnClear->click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, u"Delete all friendly names?"_s);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].text, u"Delete all friendly names?"_s);
     EXPECT_EQ(options.fnLv->topLevelItemCount(), 0);
     EXPECT_TRUE(RecognizedNames().reloadEntries().empty());
 }
@@ -853,8 +854,8 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
     QFile::remove(hive);
     ASSERT_TRUE(QDir().mkpath(hive));
     options.btnOK->click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].text.contains(u"could not be saved"_s)) << boxes[0].text.toStdString();
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_TRUE(boxes.all[0].text.contains(u"could not be saved"_s)) << boxes.all[0].text.toStdString();
     EXPECT_TRUE(options.isVisible());
     EXPECT_TRUE(Settings() == before);
     EXPECT_EQ(window->lv->GridLines(), before.gridlines);
@@ -876,8 +877,8 @@ TEST_F(OptionsTest, RulesAndNamesWaitWhileARefreshRuns)
     options.btnRuleDelete->click();
     options.rulesLV->topLevelItem(0)->setCheckState(0, Qt::Checked);
     Refreshing() = false;
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes[0].text.contains(u"refreshing"_s));
+    ASSERT_EQ(boxes.all.size(), 2);
+    EXPECT_TRUE(boxes.all[0].text.contains(u"refreshing"_s));
     ASSERT_EQ(RuleList().Count(), 1);
     EXPECT_FALSE(RuleList()[0]->enabled);
     EXPECT_EQ(options.rulesLV->topLevelItem(0)->checkState(0), Qt::Unchecked);

@@ -124,10 +124,10 @@ TEST_F(ColumnsTest, AMissingColumnIsReported)
 {
     FakeColumns view;
     EXPECT_EQ(ColumnIndexOf(view, u"Status"_s), 4);
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.lines.isEmpty());
     EXPECT_EQ(ColumnIndexOf(view, u"Bogus"_s), -1);
-    EXPECT_EQ(boxes, QStringList { u"Error: Col Bogusnot found! This is really bad."_s });
-    EXPECT_EQ(boxFlags, std::vector<unsigned> { MsgBox::kIconError });
+    EXPECT_EQ(boxes.lines, QStringList { u"Error: Col Bogusnot found! This is really bad."_s });
+    EXPECT_EQ(boxes.flags(), std::vector<unsigned> { MsgBox::kIconError });
 }
 
 class CommandsTest : public ConnFixture {
@@ -200,12 +200,12 @@ TEST_F(CommandsTest, KillReportsInTheStatusBarAfterTheRefresh)
 
 TEST_F(CommandsTest, NukeCancelledChangesNothing)
 {
-    boxAnswer = MsgBox::kIdCancel;
+    boxes.answer = MsgBox::kIdCancel;
     EXPECT_EQ(window.nuke(), -1);
-    EXPECT_EQ(boxes,
+    EXPECT_EQ(boxes.lines,
         QStringList {
             u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s });
-    EXPECT_EQ(boxFlags, std::vector<unsigned> { MsgBox::kOkCancel | MsgBox::kIconExclamation });
+    EXPECT_EQ(boxes.flags(), std::vector<unsigned> { MsgBox::kOkCancel | MsgBox::kIconExclamation });
     EXPECT_TRUE(fake.closed.empty());
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(statusTexts.isEmpty());

@@ -22,6 +22,7 @@
 #include "framework/Clock.h"
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 // A connection table (with its own, fresh list) on a scripted table source, clean settings, with a clock the
 // test moves. The fixture is the table's name source and event sink and records what the table tells the rest
@@ -50,20 +51,11 @@ protected:
         // The program shows the table's errors in a message box.
         QObject::connect(&table, &ConnectionTable::errorMessage,
             [](const QString& text) { MsgBox::show(text, QStringLiteral("Error"), MsgBox::kIconError); });
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned flags) {
-            boxes << caption + QStringLiteral(": ") + text;
-            boxFlags.push_back(flags);
-            return boxAnswer;
-        });
         now = QDateTime(QDate(2026, 12, 12), QTime(19, 0, 0));
         Clock::setClockForTesting({ [this] { return now; }, [this] { return now.toMSecsSinceEpoch(); } });
         table.setSource(&fake);
     }
-    void TearDown() override
-    {
-        Clock::resetClock();
-        MsgBox::setHandler(m_oldBox);
-    }
+    void TearDown() override { Clock::resetClock(); }
 
     static quint32 addr(const char* dotted)
     {
@@ -131,12 +123,7 @@ protected:
     QStringList logLines;
     QStringList statusTexts;
     QStringList pendingTexts;
-    QStringList boxes;
-    std::vector<unsigned> boxFlags;
-    int boxAnswer = MsgBox::kIdOk;
+    MessageBoxRecorder boxes;
     QHash<QString, QString> names;
     QDateTime now;
-
-private:
-    MsgBox::Handler m_oldBox;
 };

@@ -10,6 +10,7 @@
 
 #include "core/ProcessNames.h"
 #include "framework/MessageBox.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "platform/NetTables.h"
 #include "platform/VersionSource.h"
 #include "tests/support/RunningCopy.h"
@@ -133,11 +134,7 @@ namespace {
 // A process list that could not be read: the details say why, and no box is shown from here.
 TEST(ProcessNames, AnUnreadableProcessListIsReportedToTheCallerNotInABox)
 {
-    QStringList boxes;
-    const MsgBox::Handler old = MsgBox::setHandler([&](const QString& text, const QString&, unsigned) {
-        boxes << text;
-        return MsgBox::kIdOk;
-    });
+    MessageBoxRecorder boxes;
     CurrentProcessSnapshot() = Processes::ProcessSnapshot(u"/nonexistent-proc-root"_s);
     EXPECT_FALSE(CurrentProcessSnapshot().take());
     FakeVersions versions;
@@ -146,10 +143,9 @@ TEST(ProcessNames, AnUnreadableProcessListIsReportedToTheCallerNotInABox)
     EXPECT_TRUE(GetProcessPath(quint32(getpid())).isEmpty());
     EXPECT_FALSE(GetProcessDetails(quint32(getpid()), d, error, &versions));
     EXPECT_EQ(error, NetTables::errorText(ENOENT));
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
     EXPECT_TRUE(versions.asked.isEmpty());
 
-    MsgBox::setHandler(old);
     CurrentProcessSnapshot() = Processes::ProcessSnapshot();
     RetakeProcessSnapshot();
 }

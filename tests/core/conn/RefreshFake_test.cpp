@@ -204,11 +204,11 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
     fake.udp.error = EACCES;
     fake.udp.rows.clear();
     table.RefreshConnections();
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.lines.isEmpty());
     Settings().useAdvApi = true;
     table.RefreshConnections();
-    EXPECT_EQ(boxes, QStringList { u"Error: Error %1 in GetUdpConnectionsEx"_s.arg(EACCES) });
-    EXPECT_EQ(boxFlags, std::vector<unsigned> { MsgBox::kIconError });
+    EXPECT_EQ(boxes.lines, QStringList { u"Error: Error %1 in GetUdpConnectionsEx"_s.arg(EACCES) });
+    EXPECT_EQ(boxes.flags(), std::vector<unsigned> { MsgBox::kIconError });
 }
 
 TEST_F(RefreshTest, UdpEndpointsOnOnePortAreOneRowPerLocalAddress)

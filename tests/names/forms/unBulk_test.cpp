@@ -22,15 +22,11 @@
 #include "names/LookupCache.h"
 #include "names/NameService.h"
 #include "tests/names/FakeResolver.h"
+#include "tests/support/MessageBoxRecorder.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Box {
-    QString text;
-    QString caption;
-};
 
 // The window on a name cache whose lookups a fake resolver answers, wired as the program wires it:
 // each ended lookup goes through the name service, which asks the registered window to count it.
@@ -39,10 +35,6 @@ protected:
     BulkWindowTest()
         : cache(options())
     {
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
-            boxes.append({ text, caption });
-            return MsgBox::kIdOk;
-        });
         cache.setPendingChangedCallback([this] {
             if (names.countBulkLookupResolved())
                 countsSeen.append(dlg->l5->text());
@@ -58,7 +50,6 @@ protected:
         fake.releaseAll();
         names.setBulkLookupCounter(nullptr);
         dlg.reset();
-        MsgBox::setHandler(m_oldBox);
     }
     NameCache::Options options()
     {
@@ -104,12 +95,9 @@ protected:
     NameCache cache;
     NameService names;
     std::atomic<int> otherLookups { 0 };
+    MessageBoxRecorder boxes;
     std::unique_ptr<TfrmBulk> dlg;
-    QList<Box> boxes;
     QStringList countsSeen;
-
-private:
-    MsgBox::Handler m_oldBox;
 };
 
 TEST_F(BulkWindowTest, OpensOnTheDefaultPageWithNoFormatChosen)
@@ -159,7 +147,7 @@ TEST_F(BulkWindowTest, WritesEachFormatOneLinePerInputLine)
         EXPECT_EQ(fake.calls(u"192.0.2.1"_s), run);
         EXPECT_EQ(fake.calls(u"192.0.2.2"_s), run);
         EXPECT_EQ(fake.calls(QString()), 0);
-        EXPECT_TRUE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.all.isEmpty());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(dlg->btnGo->isEnabled());
     }
@@ -285,12 +273,12 @@ TEST_F(BulkWindowTest, AFailedWriteIsReportedAndNotLoggedAsWritten)
     fake.setAnswer(u"192.0.2.1"_s, u"one.example"_s);
     go("192.0.2.1\n", dlg->rb1, path(u"notAFolder/out.txt"_s));
     ASSERT_TRUE(finish());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].caption, u"Error"_s);
-    EXPECT_TRUE(boxes[0].text.startsWith(
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+    EXPECT_TRUE(boxes.all[0].text.startsWith(
         u"Could not write the results to "_s + path(u"notAFolder/out.txt"_s) + u": "_s))
-        << boxes[0].text.toStdString();
-    EXPECT_GT(boxes[0].text.size(),
+        << boxes.all[0].text.toStdString();
+    EXPECT_GT(boxes.all[0].text.size(),
         (u"Could not write the results to "_s + path(u"notAFolder/out.txt"_s) + u": "_s).size());
     EXPECT_TRUE(log().contains(u"Done."_s));
     for (const QString& line : log())
@@ -308,8 +296,8 @@ TEST_F(BulkWindowTest, GoWithoutBothFilesStartsNothing)
         boxes.clear();
         dlg->btnGo->click();
         EXPECT_FALSE(dlg->running());
-        ASSERT_EQ(boxes.size(), 1);
-        EXPECT_EQ(boxes[0].caption, u"Error"_s);
+        ASSERT_EQ(boxes.all.size(), 1);
+        EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
         EXPECT_EQ(dlg->pages->currentWidget(), dlg->tsDefault);
     }
     EXPECT_EQ(fake.totalCalls(), 0);
@@ -322,9 +310,9 @@ TEST_F(BulkWindowTest, AListThatCannotBeReadStartsNothing)
     dlg->fe2->SetFileName(path(u"out.txt"_s));
     dlg->btnGo->click();
     EXPECT_FALSE(dlg->running());
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].caption, u"Error"_s);
-    EXPECT_TRUE(boxes[0].text.contains(path(u"none.txt"_s)));
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+    EXPECT_TRUE(boxes.all[0].text.contains(path(u"none.txt"_s)));
     EXPECT_EQ(fake.totalCalls(), 0);
     EXPECT_EQ(readFile(u"out.txt"_s), "<missing>");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

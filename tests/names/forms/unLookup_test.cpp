@@ -16,6 +16,7 @@
 #include "tests/names/FakeResolver.h"
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/SocketPeers.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/TempHome.h"
 
@@ -31,17 +32,9 @@ protected:
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[OnlineTools]\r\nSecond=https://second.test/\r\nFirst=\r\n");
         ini.close();
-        m_oldBox = MsgBox::setHandler([this](const QString& text, const QString& caption, unsigned) {
-            boxes.append(caption + u": "_s + text);
-            return MsgBox::kIdOk;
-        });
         window = std::make_unique<TfrmLookup>(cache, launcher, dir.filePath(u"OnlineTools.ini"_s));
     }
-    ~LookupWindowTest() override
-    {
-        window.reset();
-        MsgBox::setHandler(m_oldBox);
-    }
+    ~LookupWindowTest() override { window.reset(); }
 
     QStringList memoLines(const QPlainTextEdit* memo) const { return memo->toPlainText().split(u'\n'); }
     bool waitTool(int tab)
@@ -60,11 +53,8 @@ protected:
     FakeResolver resolver;
     NameCache cache { NameCache::Options { resolver.resolver(), 4, {} } };
     RecordingLauncher launcher;
-    QStringList boxes;
+    MessageBoxRecorder boxes;
     std::unique_ptr<TfrmLookup> window;
-
-private:
-    MsgBox::Handler m_oldBox;
 };
 
 } // namespace
@@ -187,7 +177,7 @@ TEST_F(LookupWindowTest, WhoisHelpAsksForAServerOrSendsTheHelpQuery)
 {
     window->cboWhoisServer->setCurrentText(QString());
     window->btnWhoisHelp->click();
-    EXPECT_EQ(boxes, QStringList { u"Help: Please type a server into the server field"_s });
+    EXPECT_EQ(boxes.lines, QStringList { u"Help: Please type a server into the server field"_s });
     FakeWhoisServer server(QByteArray("usage\r\n"));
     window->cboWhoisServer->setCurrentText(u"127.0.0.1:"_s + QString::number(server.port()));
     window->btnWhoisHelp->click();
@@ -199,9 +189,9 @@ TEST_F(LookupWindowTest, FingerWithoutAtOnlyExplains)
 {
     window->cboFingerQuery->setCurrentText(u"joe"_s);
     window->btnFingerGo->click();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(u"Error: "_s));
-    EXPECT_TRUE(boxes[0].contains(u"user@server"_s));
+    ASSERT_EQ(boxes.lines.size(), 1);
+    EXPECT_TRUE(boxes.lines[0].startsWith(u"Error: "_s));
+    EXPECT_TRUE(boxes.lines[0].contains(u"user@server"_s));
     EXPECT_FALSE(window->finger->running());
     EXPECT_TRUE(window->memFinger->toPlainText().isEmpty());
 }

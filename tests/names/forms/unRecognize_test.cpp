@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "framework/MessageBox.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -119,16 +120,11 @@ TEST_F(RecognizeDialogTest, EnterSavesAppliesAndRepaints)
 
 TEST_F(RecognizeDialogTest, RefusedNameShowsAnErrorAndKeepsTheDialogOpen)
 {
-    QString shown;
-    const MsgBox::Handler old
-        = MsgBox::setHandler([&](const QString& text, const QString& caption, unsigned) {
-              shown = caption + u": "_s + text;
-              return int(MsgBox::kIdOk);
-          });
+    MessageBoxRecorder boxes;
     auto dlg = open();
     dlg->Edit3->setText(u"Bad]Name"_s);
     QTest::mouseClick(dlg->Button1, Qt::LeftButton);
-    MsgBox::setHandler(old);
+    const QString shown = boxes.lines.value(boxes.lines.size() - 1);
     EXPECT_TRUE(shown.startsWith(u"Error: "_s)) << qPrintable(shown);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(QFile::exists(ini.fileName()));

@@ -23,6 +23,7 @@
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "stats/unStats.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/X11Desktop.h"
@@ -67,8 +68,6 @@ protected:
     {
         QRV_REQUIRE_DESKTOP();
         desktop = X11Desktop::instance();
-        m_oldBox
-            = MsgBox::setHandler([](const QString&, const QString&, unsigned) { return int(MsgBox::kIdOk); });
         Settings().lDoLog = false;
         Settings().autoresolve = false;
         Settings().autorefresh = false;
@@ -88,15 +87,13 @@ protected:
     void TearDown() override
     {
         program.reset();
-        if (m_oldBox)
-            MsgBox::setHandler(m_oldBox);
         if (desktop)
             desktop->run(u"dunstctl"_s, { u"close-all"_s });
     }
 
     X11Desktop* desktop = nullptr;
     TempHome home;
-    MsgBox::Handler m_oldBox;
+    MessageBoxRecorder boxes; // answers every box with OK
     NetTables::FakeNetTableSource source;
     std::unique_ptr<Program> program;
     TfrmMain* window = nullptr;
