@@ -108,9 +108,10 @@ function(qrv_test name)
         set(main qrv_testmain)
     endif()
     target_link_libraries(${name} PRIVATE qrv_options ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
-    # The test code itself at -O1 in optimised builds: it runs once, and the code under test keeps
-    # -O2. GoogleTest's expansions make -O2 cost a third more time than -O1 in these files.
-    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
+    # The test code itself unoptimised in optimised builds: it runs once, and the code under test
+    # keeps -O2. Optimising GoogleTest's expansions costs more compile time than it saves in the run
+    # (a batch of test files: a fifth more at -O1, a third more again at -O2).
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O0>")
     qrv_test_paths(${name} ${ARG_SOURCES})
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
     set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})

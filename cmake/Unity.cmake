@@ -1,7 +1,7 @@
 # Batched compilation (QRV_UNITY): the sources of a library or test executable are compiled a few at a
 # time, each batch as one file that includes them. Most of a file's compile time goes to the Qt,
-# Boost and GoogleTest headers it includes, so a batch of eight costs about a quarter of the eight
-# files compiled alone. Full builds (scripts/test, scripts/run) use it; a developer editing one file
+# Boost and GoogleTest headers it includes (six to seven seconds of a test file's eight), so a batch
+# of sixteen costs about a quarter of its files compiled one by one. Full builds (scripts/test, scripts/run) use it; a developer editing one file
 # may prefer it off, since a change then recompiles its whole batch.
 #
 # The batch files include their sources by paths relative to themselves, so a clone in another folder
@@ -12,7 +12,7 @@
 # when it defines a Qt object class itself (moc output is included into it), or when it is marked
 # with the source property QRV_ALONE (see below).
 option(QRV_UNITY "Compile libraries and test executables in batches of sources" OFF)
-set(QRV_UNITY_BATCH 8 CACHE STRING "Sources per batch with QRV_UNITY")
+set(QRV_UNITY_BATCH 16 CACHE STRING "Sources per batch with QRV_UNITY")
 
 # qrv_unity(<target>): deferred to the end of the directory that made the target, so the sources and
 # their properties are final.
@@ -65,6 +65,20 @@ function(qrv_unity target)
             set(in_batch 0)
         endif()
     endforeach()
+    # The target's moc output (the file AUTOMOC writes, which includes every moc_*.cpp of the target)
+    # joins the last batch instead of parsing the Qt headers once more on its own.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+        get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+        if(NOT autogen_dir)
+            set(autogen_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen")
+        endif()
+        set(mocs "${autogen_dir}/mocs_compilation.cpp")
+        file(RELATIVE_PATH include_path "${dir}" "${mocs}")
+        string(APPEND content "#include \"${include_path}\"\n")
+        math(EXPR in_batch "${in_batch} + 1")
+        set_source_files_properties("${mocs}" PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
     if(in_batch GREATER 0)
         file(CONFIGURE OUTPUT "${dir}/batch_${index}.cpp" CONTENT "${content}" @ONLY)
         list(APPEND batches "${dir}/batch_${index}.cpp")
