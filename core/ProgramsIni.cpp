@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kSection = u"Programs"_s;
+const QString kProgramsSection = u"Programs"_s;
 
 bool isAsciiLetter(QChar c)
 {
@@ -74,10 +74,10 @@ QString ProgramsIniFileName()
 QList<ProgramEntry> ProgramEntriesFromIni(const IniFile& ini)
 {
     QList<ProgramEntry> entries;
-    for (const QString& key : ini.keys(kSection)) {
+    for (const QString& key : ini.keys(kProgramsSection)) {
         // The INI reader took away a pair of double quotes around the value; the classic profile
         // functions that wrote these files take single ones too, and no shell is there to do it.
-        QString value = ini.readString(kSection, key, QString());
+        QString value = ini.readString(kProgramsSection, key, QString());
         if (value.size() >= 2 && value.front() == u'\'' && value.back() == u'\'')
             value = value.mid(1, value.size() - 2);
         entries.append({ key, value });
@@ -156,13 +156,13 @@ bool WriteProgramEntry(
         return false;
     }
     return EditProgramsFile(
-        path, reason, note, [&](IniFile& ini) { return ini.writeString(kSection, caption, value); });
+        path, reason, note, [&](IniFile& ini) { return ini.writeString(kProgramsSection, caption, value); });
 }
 
 bool DeleteProgramEntry(const QString& path, const QString& caption, QString* reason, QString* note)
 {
     return EditProgramsFile(path, reason, note, [&](IniFile& ini) {
-        ini.deleteKey(kSection, caption);
+        ini.deleteKey(kProgramsSection, caption);
         return true;
     });
 }
@@ -170,7 +170,7 @@ bool DeleteProgramEntry(const QString& path, const QString& caption, QString* re
 bool ClearProgramEntries(const QString& path, QString* reason, QString* note)
 {
     return EditProgramsFile(path, reason, note, [&](IniFile& ini) {
-        ini.eraseSection(kSection);
+        ini.eraseSection(kProgramsSection);
         return true;
     });
 }

@@ -19,12 +19,7 @@ namespace {
 
 using TestFiles::readAll;
 
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using TestFiles::writeAll;
 
 class IniFileTest : public ::testing::Test {
 protected:

@@ -10,17 +10,13 @@
 
 #include "tests/support/HostileFiles.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/support/FileProbes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void writeAll(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
+using TestFiles::writeAll;
 
 class TextFileTest : public ::testing::Test {
 protected:

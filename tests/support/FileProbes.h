@@ -1,10 +1,12 @@
 #pragma once
 
-// File probes the tests share: a file's bytes and its permission bits.
+// File probes the tests share: a file's bytes, writing them, and its permission bits.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -15,6 +17,14 @@ inline QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes data as the whole file; the test fails when the file cannot be opened.
+inline void writeAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
 }
 
 // The permission bits (07777) of a file or folder; 0 when it cannot be read.
