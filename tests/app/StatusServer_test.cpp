@@ -172,8 +172,12 @@ TEST_F(StatusServerWiring, WithoutLoginEveryPathHeadAndTheCounts)
     EXPECT_TRUE(bodyOf(head).isEmpty());
     EXPECT_EQ(headerOf(head, "Content-Length").toLongLong(), page.size());
 
-    ServeUntil(
-        [&] { return web()->RequestCount() == 4 && web()->BytesServed() == quint64(3 * page.size()); });
+    // The counts move when a reply is handed to the worker, its "Sent" line when the worker says it
+    // went out: wait for both.
+    ServeUntil([&] {
+        return web()->RequestCount() == 4 && web()->BytesServed() == quint64(3 * page.size())
+            && web()->memoText().count(u"  >> Sent "_s) == 4;
+    });
     EXPECT_EQ(web()->RequestCount(), 4u);
     EXPECT_EQ(web()->BytesServed(), quint64(3 * page.size())) << "HEAD sends no body";
     EXPECT_EQ(web()->Label2->text(), u"4 requests"_s);
