@@ -7,25 +7,19 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "names/DnsQuery.h"
 #include "names/WSocket.h"
 #include "tests/names/SocketPeers.h"
-#include "tests/support/FindTool.h"
+#include "tests/support/PrivateNetwork.h"
 
 namespace {
 
-constexpr int kSetupRefused = 77;
-
-// Runs inside the namespace: $1 test program, $2 resolv.conf to mount, $3 dnsmasq. dnsmasq answers
-// the system resolver on 127.0.0.1 and, as the authoritative server of example.test, on 127.0.0.3.
-const QString kScript = uR"(
-ip link set lo up || exit 77
-mount --bind "$2" /etc/resolv.conf || exit 77
-"$3" --keep-in-foreground --port=53 --listen-address=127.0.0.1,127.0.0.3 --bind-interfaces --no-resolv \
+// Runs inside the namespace: $1 test program. dnsmasq answers the system resolver on 127.0.0.1 and,
+// as the authoritative server of example.test, on 127.0.0.3.
+const QString kDnsScript = uR"(
+dnsmasq --keep-in-foreground --port=53 --listen-address=127.0.0.1,127.0.0.3 --bind-interfaces --no-resolv \
      --no-hosts --pid-file= --user=root --group= \
      --auth-zone=example.test,10.1.2.0/24,2001:db8::/64 --auth-server=ns.example.test,127.0.0.3 \
      --auth-soa=2024010101,hostmaster.example.test,1200,120,604800 \
@@ -42,54 +36,15 @@ done
 exec "$1" --gtest_filter='DnsInNamespaceChild.*'
 )"_s;
 
-using TestTools::findTool;
-
-bool underCi()
-{
-    return qEnvironmentVariable("CI") == u"true"_s;
-}
-
 TEST(DnsInNamespace, RealServerAnswersTheSocketAndTheDnsComponent)
 {
-    const QString unshare = findTool(u"unshare"_s);
-    const QString dnsmasq = findTool(u"dnsmasq"_s);
-    if (unshare.isEmpty() || dnsmasq.isEmpty() || findTool(u"ip"_s).isEmpty()) {
-        if (underCi())
-            FAIL() << "needs unshare, ip and dnsmasq (scripts/setup installs them)";
-        GTEST_SKIP() << "needs unshare, ip and dnsmasq (Debian util-linux, iproute2, dnsmasq-base)";
-    }
-    const QStringList nsArgs { u"--net"_s, u"--mount"_s, u"--map-root-user"_s, u"--pid"_s, u"--fork"_s };
-    if (QProcess::execute(unshare, nsArgs + QStringList { u"true"_s }) != 0) {
-        if (underCi())
-            FAIL() << "private namespaces are refused here";
-        GTEST_SKIP() << "private namespaces are not permitted here (unshare refused)";
-    }
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString resolv = dir.filePath(u"resolv.conf"_s);
-    QFile f(resolv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("nameserver 127.0.0.1\noptions timeout:1 attempts:1\n");
-    f.close();
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare,
-        nsArgs
-            + QStringList { u"sh"_s, u"-c"_s, kScript, u"sh"_s, QCoreApplication::applicationFilePath(),
-                resolv, dnsmasq });
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitCode() == kSetupRefused) {
-        if (underCi())
-            FAIL() << "could not set up the private DNS server: " << qPrintable(output);
-        GTEST_SKIP() << "could not set up the private DNS server: " << qPrintable(output);
-    }
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 5 tests."_s)) << qPrintable(output);
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--mount"_s, u"--map-root-user"_s, u"--pid"_s, u"--fork"_s };
+    child.tools = { u"dnsmasq"_s };
+    child.files = { { u"/etc/resolv.conf"_s, "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n" } };
+    child.script = kDnsScript;
+    child.arguments = { QCoreApplication::applicationFilePath() };
+    PrivateNetwork::expectChildTestsPass(child, 5);
 }
 
 // BEGIN: inside the namespace

@@ -6,18 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include "names/NodeStatus.h"
 #include "tests/names/FakeNbnsResponder.h"
 #include "tests/names/FakeResolver.h"
 #include "tests/names/NodeStatusReplies.h"
-#include "tests/support/FindTool.h"
+#include "tests/support/PrivateNetwork.h"
 
 using namespace Qt::StringLiterals;
 
@@ -167,56 +163,26 @@ TEST(NBLookup, LocalNetBIOSRunsOnce)
     EXPECT_EQ(responder.queries().size(), 1);
 }
 
-using TestTools::findTool;
-
 // Inside the namespace: a veth pair, the local address 10.77.0.2 on v0 (hardware address
 // 02:11:22:33:44:55) with the default route through it, and a resolver that answers nothing.
-// $1 the child program, $2 the resolv.conf to mount.
+// $1 the child program.
 const QString kNamespaceScript = uR"(
-ip link set lo up || exit 77
 ip link add v0 type veth peer name v1 || exit 77
 ip link set v0 address 02:11:22:33:44:55 || exit 77
 ip addr add 10.77.0.2/24 dev v0 || exit 77
 ip link set v0 up && ip link set v1 up || exit 77
 ip route add default via 10.77.0.1 dev v0 || exit 77
-mount --bind "$2" /etc/resolv.conf || exit 77
 exec "$1"
 )"_s;
 
 TEST(NBLookup, Port137InAPrivateNetworkNamespace)
 {
-    const bool ci = qEnvironmentVariable("CI") == u"true"_s;
-    const QString unshare = findTool(u"unshare"_s);
-    const QStringList nsArgs { u"--net"_s, u"--mount"_s, u"--map-root-user"_s };
-    const bool usable = !unshare.isEmpty() && !findTool(u"ip"_s).isEmpty()
-        && QProcess::execute(unshare, nsArgs + QStringList { u"true"_s }) == 0;
-    if (!usable && !ci)
-        GTEST_SKIP() << "needs unshare and ip (util-linux, iproute2) and private namespaces";
-    ASSERT_TRUE(usable) << "private network namespaces are needed here";
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString resolv = dir.filePath(u"resolv.conf"_s);
-    QFile f(resolv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("nameserver 127.0.0.1\noptions timeout:5 attempts:1\n");
-    f.close();
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare,
-        nsArgs
-            + QStringList {
-                u"sh"_s, u"-c"_s, kNamespaceScript, u"sh"_s, QStringLiteral(QRV_NAMESPACE_CHILD), resolv });
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitCode() == 77 && !ci)
-        GTEST_SKIP() << "could not set up the private network: " << qPrintable(output);
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 5 tests."_s)) << qPrintable(output);
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--mount"_s, u"--map-root-user"_s };
+    child.files = { { u"/etc/resolv.conf"_s, "nameserver 127.0.0.1\noptions timeout:5 attempts:1\n" } };
+    child.script = kNamespaceScript;
+    child.arguments = { QStringLiteral(QRV_NAMESPACE_CHILD) };
+    PrivateNetwork::expectChildTestsPass(child, 5);
 }
 
 } // namespace

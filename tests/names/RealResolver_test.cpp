@@ -4,29 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include "names/LookupCache.h"
 #include "tests/names/FakeResolver.h"
-#include "tests/support/FindTool.h"
+#include "tests/support/PrivateNetwork.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr char kChildVar[] = "QRV_DNS_NAMESPACE_CHILD";
-constexpr int kSetupRefused = 77;
 
-// Runs inside the namespace: $1 test program, $2 resolv.conf to mount, $3 dnsmasq, $4 hosts file
-// to mount.
-const QString kScript = uR"(
-ip link set lo up || exit 77
-mount --bind "$2" /etc/resolv.conf || exit 77
-mount --bind "$4" /etc/hosts || exit 77
-"$3" --keep-in-foreground --port=53 --listen-address=127.0.0.1 --bind-interfaces --no-resolv \
+// Runs inside the namespace: $1 test program.
+const QString kResolverScript = uR"(
+dnsmasq --keep-in-foreground --port=53 --listen-address=127.0.0.1 --bind-interfaces --no-resolv \
      --no-hosts --pid-file= --user=root --group= \
      --ptr-record=5.0.66.10.in-addr.arpa,alpha.test.example \
      --ptr-record=7.0.66.10.in-addr.arpa,beta.test.example &
@@ -37,8 +28,6 @@ done
 exec "$1" --gtest_filter='RealResolverInNamespace.*'
 )"_s;
 
-using TestTools::findTool;
-
 TEST(RealResolver, LoopbackNameComesFromTheHostsFile)
 {
     EXPECT_TRUE(systemReverseLookup(u"127.0.0.1"_s).startsWith(u"localhost"_s));
@@ -48,50 +37,25 @@ TEST(RealResolver, ReverseLookupsThroughADnsServerInAPrivateNamespace)
 {
     if (qEnvironmentVariableIsSet(kChildVar))
         GTEST_SKIP() << "already inside the namespace";
-    const QString unshare = findTool(u"unshare"_s);
-    const QString dnsmasq = findTool(u"dnsmasq"_s);
-    if (unshare.isEmpty() || dnsmasq.isEmpty() || findTool(u"ip"_s).isEmpty())
-        GTEST_SKIP() << "needs unshare, ip and dnsmasq (Debian util-linux, iproute2, dnsmasq-base)";
-    const QStringList nsArgs { u"--net"_s, u"--mount"_s, u"--map-root-user"_s, u"--pid"_s, u"--fork"_s };
-    if (QProcess::execute(unshare, nsArgs + QStringList { u"true"_s }) != 0)
-        GTEST_SKIP() << "private namespaces are not permitted here (unshare refused)";
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString resolv = dir.filePath(u"resolv.conf"_s);
-    QFile f(resolv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("nameserver 127.0.0.1\noptions timeout:1 attempts:1\n");
-    f.close();
-    // Names as the resolver may hand them over: UTF-8, Latin-1 bytes, and a right-to-left override.
-    const QString hosts = dir.filePath(u"hosts"_s);
-    QFile h(hosts);
-    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
-    h.write("127.0.0.1 localhost\n"
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--mount"_s, u"--map-root-user"_s, u"--pid"_s, u"--fork"_s };
+    child.tools = { u"dnsmasq"_s };
+    child.files = {
+        { u"/etc/resolv.conf"_s, "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n" },
+        // Names as the resolver may hand them over: UTF-8, Latin-1 bytes, and a right-to-left override.
+        { u"/etc/hosts"_s,
+            "127.0.0.1 localhost\n"
             "10.66.1.1 b\xC3\xBC"
             "cher.test.example\n"
             "10.66.1.2 gr\xFC\xDF"
             "e.test.example\n"
             "10.66.1.3 moc.\xE2\x80\xAE"
-            "evil.test.example\n");
-    h.close();
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVar), u"1"_s);
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare,
-        nsArgs
-            + QStringList { u"sh"_s, u"-c"_s, kScript, u"sh"_s, QCoreApplication::applicationFilePath(),
-                resolv, dnsmasq, hosts });
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitCode() == kSetupRefused)
-        GTEST_SKIP() << "could not set up the private DNS server: " << qPrintable(output);
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 3 tests."_s)) << qPrintable(output);
+            "evil.test.example\n" },
+    };
+    child.environment = { { QString::fromLatin1(kChildVar), u"1"_s } };
+    child.script = kResolverScript;
+    child.arguments = { QCoreApplication::applicationFilePath() };
+    PrivateNetwork::expectChildTestsPass(child, 3);
 }
 
 TEST(RealResolverInNamespace, PtrRecordsAndFailures)

@@ -4,15 +4,11 @@
 
 #include <unistd.h>
 
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include "names/TraceEngine.h"
 #include "tests/names/TraceRecorder.h"
-#include "tests/support/FindTool.h"
+#include "tests/support/PrivateNetwork.h"
 
 using namespace Qt::StringLiterals;
 
@@ -108,21 +104,17 @@ TEST(TraceEngine, DestroyedWhileResolving)
 
 namespace {
 
-using TestTools::findTool;
-
 // The test's own network, run in the private network namespace A that `unshare` made: routers B
 // and C and the host D are namespaces of their own, each held by a sleeping process, joined by
 // veth pairs: A 10.200.1.2 - 10.200.1.1 B 10.200.2.1 - 10.200.2.2 C 10.200.3.1 - 10.200.3.2 D.
 // B and C forward and send their ICMP errors at any rate. B drops 10.202.0.0/24 without a word,
 // and sends 10.201.0.0/24 on its link to C, where no host answers its ARP request: after 100 ms it
 // answers "host unreachable" (the kernel's unreachable routes would answer through a rate limit
-// that drops the first error of each sender). $1 the child program, $2 the
-// resolv.conf to mount.
+// that drops the first error of each sender). $1 the child program.
 const QString kChainScript = uR"sh(
 set -u
 ns() { pid=$1; shift; nsenter --target "$pid" --net -- "$@"; }
 up() { ns "$1" ip link set lo up && ns "$1" ip link set "$2" up; }
-ip link set lo up || exit 77
 unshare --net sleep 300 & B=$!
 unshare --net sleep 300 & C=$!
 unshare --net sleep 300 & D=$!
@@ -149,50 +141,22 @@ ns $D ip addr add 10.200.3.2/24 dev vD && up $D vD && ns $D ip route add default
 for p in $B $C; do
   ns $p sh -c 'echo 1 > /proc/sys/net/ipv4/ip_forward && echo 0 > /proc/sys/net/ipv4/icmp_ratelimit' || exit 77
 done
-mount --bind "$2" /etc/resolv.conf || exit 77
 "$1"
 )sh"_s;
 
 TEST(TraceEngine, RoutersInPrivateNamespaces)
 {
-    const bool ci = qEnvironmentVariable("CI") == u"true"_s;
-    const QString unshare = findTool(u"unshare"_s);
-    QStringList nsArgs { u"--net"_s, u"--mount"_s };
     const bool realRoot = ::geteuid() == 0;
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--mount"_s };
     if (!realRoot)
-        nsArgs << u"--map-root-user"_s;
-    const bool usable = !unshare.isEmpty() && !findTool(u"ip"_s).isEmpty()
-        && !findTool(u"nsenter"_s).isEmpty()
-        && QProcess::execute(unshare, nsArgs + QStringList { u"true"_s }) == 0;
-    if (!usable && !ci)
-        GTEST_SKIP() << "needs unshare, nsenter and ip (util-linux, iproute2) and private namespaces";
-    ASSERT_TRUE(usable)
-        << "unshare, nsenter and ip (util-linux, iproute2) and private namespaces are needed here";
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString resolv = dir.filePath(u"resolv.conf"_s);
-    QFile f(resolv);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("nameserver 127.0.0.1\noptions timeout:1 attempts:1\n");
-    f.close();
-
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
-    env.insert(u"QRV_TRACE_REAL_ROOT"_s, realRoot ? u"1"_s : u"0"_s);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare,
-        nsArgs
-            + QStringList {
-                u"sh"_s, u"-c"_s, kChainScript, u"sh"_s, QStringLiteral(QRV_TRACE_CHILD), resolv });
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitCode() == 77 && !ci)
-        GTEST_SKIP() << "could not set up the private network: " << qPrintable(output);
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 17 tests."_s)) << qPrintable(output);
+        child.unshareOptions << u"--map-root-user"_s;
+    child.tools = { u"nsenter"_s };
+    child.files = { { u"/etc/resolv.conf"_s, "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n" } };
+    child.environment = { { u"QRV_TRACE_REAL_ROOT"_s, realRoot ? u"1"_s : u"0"_s } };
+    child.script = kChainScript;
+    child.arguments = { QStringLiteral(QRV_TRACE_CHILD) };
+    PrivateNetwork::expectChildTestsPass(child, 17);
 }
 
 } // namespace

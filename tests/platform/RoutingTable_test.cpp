@@ -5,21 +5,17 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include "platform/ConsoleCommands.h"
 #include "platform/RoutingTable.h"
+#include "tests/support/PrivateNetwork.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSetupRefused = 77;
-
 // Runs inside the namespace: $1 test program.
 const QString kScript = uR"(
-ip link set lo up || exit 77
 ip link add qrv0 type veth peer name qrv1 || exit 77
 ip addr add 10.77.0.1/24 dev qrv0 || exit 77
 ip link set qrv0 up || exit 77
@@ -27,11 +23,6 @@ ip link set qrv1 up || exit 77
 ip route add 10.88.0.0/16 via 10.77.0.2 dev qrv0 || exit 77
 exec "$1" --gtest_filter='RoutingTableInNamespaceChild.*'
 )"_s;
-
-bool underCi()
-{
-    return qEnvironmentVariable("CI") == u"true"_s;
-}
 
 QString runQuery(int timeoutMs, const QList<CommandRunner::Command>& commands = {})
 {
@@ -54,35 +45,12 @@ QString runQuery(int timeoutMs, const QList<CommandRunner::Command>& commands = 
 
 TEST(RoutingTableInNamespace, ShowsARouteTheTestAdded)
 {
-    const QString unshare = QStandardPaths::findExecutable(u"unshare"_s);
-    const QString ip = QStandardPaths::findExecutable(u"ip"_s, { u"/usr/sbin"_s, u"/sbin"_s, u"/usr/bin"_s });
-    if (unshare.isEmpty() || ip.isEmpty()) {
-        if (underCi())
-            FAIL() << "needs unshare and ip (scripts/setup installs them)";
-        GTEST_SKIP() << "needs unshare and ip (Debian util-linux, iproute2)";
-    }
-    const QStringList nsArgs { u"--net"_s, u"--map-root-user"_s };
-    if (QProcess::execute(unshare, nsArgs + QStringList { u"true"_s }) != 0) {
-        if (underCi())
-            FAIL() << "private namespaces are refused here";
-        GTEST_SKIP() << "private namespaces are not permitted here (unshare refused)";
-    }
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"ASAN_OPTIONS"_s, u"detect_leaks=0"_s);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare,
-        nsArgs + QStringList { u"sh"_s, u"-c"_s, kScript, u"sh"_s, QCoreApplication::applicationFilePath() });
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitCode() == kSetupRefused) {
-        if (underCi())
-            FAIL() << "could not set up the namespace's link and route: " << qPrintable(output);
-        GTEST_SKIP() << "could not set up the namespace's link and route: " << qPrintable(output);
-    }
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test."_s)) << qPrintable(output);
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--map-root-user"_s };
+    child.script = kScript;
+    child.arguments = { QCoreApplication::applicationFilePath() };
+    child.timeoutMs = 60000;
+    PrivateNetwork::expectChildTestsPass(child, 1);
 }
 
 TEST(RoutingTable, TimesOutAndTakesOutRouteTable)
