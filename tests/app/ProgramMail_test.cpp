@@ -27,50 +27,33 @@
 #include "rules/forms/frmSendMail.h"
 #include "rules/unRules.h"
 #include "rules/unSendMail.h"
-#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/QuietProgram.h"
 #include "tests/support/SmtpPeer.h"
-#include "tests/support/TcpRows.h"
-#include "tests/support/TempHome.h"
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class ProgramMailTest : public ::testing::Test {
+class ProgramMailTest : public QuietProgramTest {
 protected:
     void SetUp() override
     {
-        for (int host = 1; host <= 2; ++host) {
-            NetTables::TcpRow r = TestTcpRow(host, 80, 0x7F000000u);
-            r.pid = quint32(::getpid());
-            source.tcp.rows.push_back(r);
-        }
-        Settings().lDoLog = false;
-        Settings().autoresolve = false;
-        Settings().autorefresh = false;
-        ASSERT_TRUE(SaveSettings());
-        program = std::make_unique<Program>();
-        program->table().setSource(&source);
-        program->StartUp();
-        window = &program->mainWindow();
+        for (int host = 1; host <= 2; ++host)
+            source.tcp.rows.push_back(row(host, 80));
+        ASSERT_NO_FATAL_FAILURE(startStored());
         program->mail().setCloseDelay(100);
     }
     void TearDown() override
     {
-        program.reset();
+        QuietProgramTest::TearDown();
         InputBox::setHandler(m_oldInput);
         Clock::resetClock();
     }
     // The main window's status text, without its leading blanks.
     QString statusText() const { return window->panelText(0).trimmed(); }
 
-    TempHome home;
     InputBox::Handler m_oldInput;
-    MessageBoxRecorder boxes;
-    NetTables::FakeNetTableSource source;
-    std::unique_ptr<Program> program;
-    TfrmMain* window = nullptr;
 };
 
 TEST_F(ProgramMailTest, ARulesEmailReachesTheServerOfTheSettings)

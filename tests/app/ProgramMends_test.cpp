@@ -26,36 +26,25 @@
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
-#include "tests/support/MessageBoxRecorder.h"
-#include "tests/support/TcpRows.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/QuietProgram.h"
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class ProgramMendsTest : public ::testing::Test {
+class ProgramMendsTest : public QuietProgramTest {
 protected:
     void SetUp() override
     {
         for (int host = 1; host <= 3; ++host)
             source.tcp.rows.push_back(row(host, 80));
-        Settings().lDoLog = false;
-        Settings().autoresolve = false;
-        Settings().autorefresh = false;
-        ASSERT_TRUE(SaveSettings());
-        program = std::make_unique<Program>();
-        program->table().setSource(&source);
-        program->StartUp();
-        window = &program->mainWindow();
+        startStored();
     }
-    void TearDown() override { program.reset(); }
     // An established row from 127.0.0.<host>, with a socket cookie of its own.
     static NetTables::TcpRow row(int host, int remotePort)
     {
-        NetTables::TcpRow r = TestTcpRow(host, remotePort, 0x7F000000u);
-        r.pid = quint32(::getpid());
+        NetTables::TcpRow r = QuietProgramTest::row(host, remotePort);
         r.cookie = 0xC00C1E00u + quint64(host);
         return r;
     }
@@ -75,12 +64,6 @@ protected:
                 return i;
         return -1;
     }
-
-    TempHome home;
-    MessageBoxRecorder boxes;
-    NetTables::FakeNetTableSource source;
-    std::unique_ptr<Program> program;
-    TfrmMain* window = nullptr;
 };
 
 // A kill rule over many rows used to read the whole table again for every row it closed.

@@ -23,38 +23,26 @@
 #include "platform/Registry.h"
 #include "rules/unRecentMessages.h"
 #include "stats/unStats.h"
-#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/QuietProgram.h"
 #include "tests/support/RecordingLauncher.h"
-#include "tests/support/TcpRows.h"
-#include "tests/support/TempHome.h"
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class ProgramReliabilityTest : public ::testing::Test {
+// Each test starts the program itself, once it has stored what start-up should find.
+class ProgramReliabilityTest : public QuietProgramTest {
 protected:
     void SetUp() override
     {
-        NetTables::TcpRow r = TestTcpRow(1, 80, 0x7F000000u);
-        r.pid = quint32(::getpid());
-        source.tcp.rows = { r };
-        Settings().lDoLog = false;
-        Settings().autoresolve = false;
-        Settings().autorefresh = false;
+        source.tcp.rows = { row(1, 80) };
         ASSERT_TRUE(SaveSettings());
     }
     void TearDown() override
     {
-        program.reset();
+        QuietProgramTest::TearDown();
         Launcher::setInstance(nullptr);
-    }
-    void startProgram()
-    {
-        program = std::make_unique<Program>();
-        program->table().setSource(&source);
-        program->StartUp();
     }
     static void storeSetting(const QString& name, const QString& value)
     {
@@ -63,11 +51,6 @@ protected:
         ASSERT_TRUE(key);
         ASSERT_TRUE(key->writeString(name, value));
     }
-
-    TempHome home;
-    MessageBoxRecorder boxes;
-    NetTables::FakeNetTableSource source;
-    std::unique_ptr<Program> program;
 };
 
 // A desktop scripted to lack what the test says; the bus answers come later, as real ones do.

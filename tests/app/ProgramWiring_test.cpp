@@ -49,10 +49,9 @@
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
-#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/FileWrites.h"
+#include "tests/support/QuietProgram.h"
 #include "tests/support/TcpRows.h"
-#include "tests/support/TempHome.h"
 #include "ui/main.h"
 #include "ui/unOptions.h"
 #include <QTreeWidget>
@@ -84,22 +83,13 @@ template <typename T> void onModal(std::function<void(T*)> work)
     });
 }
 
-class WiringTest : public ::testing::Test {
+class WiringTest : public QuietProgramTest {
 protected:
     void SetUp() override
     {
         source.tcp.rows = { row(1, 80), row(2, 443) };
-        // The stored settings start-up loads: no log file, no name lookups, no countdown.
-        Settings().lDoLog = false;
-        Settings().autoresolve = false;
-        Settings().autorefresh = false;
-        ASSERT_TRUE(SaveSettings());
-        program = std::make_unique<Program>();
-        program->table().setSource(&source);
-        program->StartUp();
-        window = &program->mainWindow();
+        startStored();
     }
-    void TearDown() override { program.reset(); }
     // A valid PCM WAVE file of 100 ms of silence.
     static bool writeWav(const QString& path)
     {
@@ -124,19 +114,6 @@ protected:
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
-    // An established row from 127.0.0.<host> to a remote port, owned by this process.
-    static NetTables::TcpRow row(int host, int remotePort)
-    {
-        NetTables::TcpRow r = TestTcpRow(host, remotePort, 0x7F000000u);
-        r.pid = quint32(::getpid());
-        return r;
-    }
-
-    TempHome home;
-    MessageBoxRecorder boxes;
-    NetTables::FakeNetTableSource source;
-    std::unique_ptr<Program> program;
-    TfrmMain* window = nullptr;
 };
 
 TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
@@ -467,14 +444,10 @@ TEST(StartUpSplash, ShowsWhileLoadingWhenAskedAndClosesBeforeTheFirstRefresh)
 {
     for (const bool showSplash : { true, false }) {
         SCOPED_TRACE(showSplash);
-        TempHome home;
         NetTables::FakeNetTableSource source;
         source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
+        QuietProgram quiet;
         Settings().showSplash = showSplash;
-        Settings().showTips = false;
-        Settings().autorefresh = false;
-        Settings().autoresolve = false;
-        Settings().lDoLog = false;
         ASSERT_TRUE(SaveSettings());
 
         struct Watch : QObject {
@@ -492,45 +465,36 @@ TEST(StartUpSplash, ShowsWhileLoadingWhenAskedAndClosesBeforeTheFirstRefresh)
             }
         } watch;
         qApp->installEventFilter(&watch);
-        auto program = std::make_unique<Program>();
-        program->table().setSource(&source);
-        program->StartUp();
+        quiet.start(&source);
         qApp->removeEventFilter(&watch);
 
         EXPECT_EQ(watch.shownWhileStarting, showSplash);
         EXPECT_EQ(watch.rowsWhenHidden, showSplash ? 0 : -1);
         EXPECT_EQ(ConnectionList().Count(), 1);
         EXPECT_TRUE(frmSplash.isNull() || !frmSplash->isVisible());
-        program.reset();
+        quiet.program.reset();
     }
 }
 
 // The view bar is restored at start-up as stored, and shut-down closes it (vbEnabled stays on).
 TEST(StartUpViewBar, OpensWhenStoredOnAndStaysOnAfterShutDown)
 {
-    TempHome home;
     NetTables::FakeNetTableSource source;
     source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
-    Settings().showSplash = false;
-    Settings().showTips = false;
-    Settings().autorefresh = false;
-    Settings().autoresolve = false;
-    Settings().lDoLog = false;
+    QuietProgram quiet;
     Settings().vbEnabled = true;
     Settings().vbStartBottom = false;
     ASSERT_TRUE(SaveSettings());
-    auto program = std::make_unique<Program>();
-    program->table().setSource(&source);
-    program->StartUp();
-    Tvb* bar = program->mainWindow().vb();
+    Program& program = quiet.start(&source);
+    Tvb* bar = program.mainWindow().vb();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->Edge(), abeTop);
-    program->ShutDownProgram();
-    EXPECT_EQ(program->mainWindow().vb(), nullptr);
+    program.ShutDownProgram();
+    EXPECT_EQ(program.mainWindow().vb(), nullptr);
     const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_TRUE(ini.readBool(u"Viewbar"_s, u"vbEnabled"_s, false));
-    program.reset();
+    quiet.program.reset();
 }
 
 // Starting the program writes the settings file at most once, and so does shutting it down, even
@@ -538,21 +502,16 @@ TEST(StartUpViewBar, OpensWhenStoredOnAndStaysOnAfterShutDown)
 // on the file itself. The store's load during start-up does not run the apply step a second time.
 TEST(SettingsFileWrites, StartAndShutDownWriteItAtMostOnceEach)
 {
-    TempHome home;
     NetTables::FakeNetTableSource source;
     source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
-    Settings().showSplash = false;
-    Settings().showTips = false;
-    Settings().autorefresh = false;
-    Settings().autoresolve = false;
+    QuietProgram quiet;
     Settings().lDoLog = true;
     ASSERT_TRUE(SaveSettings());
     FileWrites writes(Registry::hiveFileName(Registry::Hive::CurrentUser));
     ASSERT_TRUE(writes.watching());
 
-    auto program = std::make_unique<Program>();
-    program->table().setSource(&source);
-    program->StartUp();
+    std::unique_ptr<Program>& program = quiet.program;
+    quiet.start(&source);
     FileWrites::runFor(SettingsStore::kSaveDelayMs * 3);
     EXPECT_LE(writes.count(), 1) << "start-up";
     const QString log = DailyLog().pathFor(Clock::now().date());

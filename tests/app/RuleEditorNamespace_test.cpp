@@ -10,10 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -27,50 +25,27 @@
 #include "rules/forms/frmEditRule.h"
 #include "rules/unRules.h"
 #include "tests/support/LiveSockets.h"
-#include "tests/support/TempHome.h"
+#include "tests/support/PrivateNetwork.h"
+#include "tests/support/QuietProgram.h"
 #include "ui/main.h"
-#include "tests/support/FindTool.h"
 
 using namespace Qt::StringLiterals;
 using namespace LiveSockets;
 
 namespace {
 
-bool underCi()
-{
-    return qEnvironmentVariable("CI") == u"true"_s;
-}
-
-using TestTools::findTool;
-
-// Inside the namespace: the loopback interface up, then this executable's namespace tests.
-const QString kScript = uR"(set -e
-ip link set lo up
+// Inside the namespace: this executable's namespace tests.
+const QString kScript = uR"(
 exec "$1" --gtest_filter='RuleEditorInNamespaceChild.*'
 )"_s;
 
 TEST(RuleEditorInNamespace, AKillRuleMadeInTheEditorClosesAConnection)
 {
-    const QString unshare = findTool(u"unshare"_s);
-    if (unshare.isEmpty() || findTool(u"ip"_s).isEmpty()) {
-        if (underCi())
-            FAIL() << "needs unshare and ip (scripts/setup installs them)";
-        GTEST_SKIP() << "needs unshare and ip (Debian util-linux, iproute2)";
-    }
-    const QStringList nsArgs { u"--net"_s, u"--map-root-user"_s };
-    if (QProcess::execute(unshare, nsArgs + QStringList { u"true"_s }) != 0) {
-        if (underCi())
-            FAIL() << "private namespaces are refused here";
-        GTEST_SKIP() << "private namespaces are not permitted here (unshare refused)";
-    }
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare,
-        nsArgs + QStringList { u"sh"_s, u"-c"_s, kScript, u"sh"_s, QCoreApplication::applicationFilePath() });
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << qPrintable(output);
-    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test."_s)) << qPrintable(output);
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--map-root-user"_s };
+    child.script = kScript;
+    child.arguments = { QCoreApplication::applicationFilePath() };
+    PrivateNetwork::expectChildTestsPass(child, 1);
 }
 
 // BEGIN: inside the namespace
@@ -79,20 +54,15 @@ TEST(RuleEditorInNamespaceChild, KillRuleFromTheEditor)
 {
     ASSERT_TRUE(Processes::hasPrivilege(Processes::Privilege::CloseConnections))
         << "root of the namespace may close its connections";
-    TempHome home;
+    QuietProgram quiet;
     const MsgBox::Handler oldBox
         = MsgBox::setHandler([](const QString& text, const QString& caption, unsigned) {
               ADD_FAILURE() << "message box: " << caption.toStdString() << ": " << text.toStdString();
               return int(MsgBox::kIdOk);
           });
-    Settings().lDoLog = false;
-    Settings().autoresolve = false;
-    Settings().autorefresh = false;
     Settings().showlistens = false;
     ASSERT_TRUE(SaveSettings());
-    auto program = std::make_unique<Program>();
-    program->StartUp(); // the system's own tables, in this namespace
-    TfrmMain& window = program->mainWindow();
+    TfrmMain& window = quiet.start(nullptr).mainWindow(); // the system's own tables, in this namespace
 
     Fd listener = tcpListener();
     ASSERT_GE(listener.get(), 0);
@@ -147,7 +117,7 @@ TEST(RuleEditorInNamespaceChild, KillRuleFromTheEditor)
     EXPECT_EQ(::send(bystander.get(), "x", 1, MSG_NOSIGNAL), 1);
     EXPECT_EQ(::recv(bystanderPeer.get(), &byte, 1, 0), 1);
 
-    program.reset();
+    quiet.program.reset();
     MsgBox::setHandler(oldBox);
 }
 
