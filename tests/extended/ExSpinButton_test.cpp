@@ -8,33 +8,15 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include "controls/extended/ExSpin.h"
+#include "tests/extended/SpinFixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class SpinButtonTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TExSpinEdit::setBeepForTesting([this] { ++beeps; });
-    }
-    void TearDown() override { TExSpinEdit::setBeepForTesting(nullptr); }
-    static std::unique_ptr<TExSpinEdit> spin(double min, double max, double inc, double value)
-    {
-        auto e = std::make_unique<TExSpinEdit>();
-        e->setMinValue(min);
-        e->setMaxValue(max);
-        e->setIncrement(inc);
-        e->setValue(value);
-        e->resize(80, 22);
-        return e;
-    }
-    int beeps = 0;
-};
+using SpinButtonTest = SpinEditTest;
 
 // A form that counts the pointer events that reach it.
 class PointerSink : public QWidget {
@@ -237,16 +219,10 @@ TEST_F(SpinButtonTest, AQtButtonThatStepsOnlyThroughItsHalves)
 // dialog, the arrows step the edit instead of moving the focus.
 TEST_F(SpinButtonTest, KeysOnAFocusedButtonGoOnToTheEdit)
 {
-    QDialog dialog;
-    auto* e = new TExSpinEdit(&dialog);
-    e->setMinValue(50);
-    e->setMaxValue(1000);
-    e->setValue(250);
-    auto* ok = new QPushButton(u"OK"_s, &dialog);
-    ok->setDefault(true);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(e);
-    layout->addWidget(ok);
+    SpinDialog form;
+    QDialog& dialog = form.dialog;
+    TExSpinEdit* e = form.edit;
+    QPushButton* ok = form.ok;
     int oks = 0, steps = 0, qtSignals = 0;
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] { ++oks; });
     TExSpinButton* b = e->button();

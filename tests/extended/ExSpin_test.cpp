@@ -8,44 +8,32 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include "controls/extended/ExSpinButton.h"
+#include "tests/extended/SpinFixture.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 // Counts beeps for the life of the fixture, with the C locale's "." as decimal separator.
-class SpinTest : public ::testing::Test {
+class SpinTest : public SpinEditTest {
 protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale::c());
-        TExSpinEdit::setBeepForTesting([this] { ++beeps; });
+        SpinEditTest::SetUp();
     }
     void TearDown() override
     {
-        TExSpinEdit::setBeepForTesting(nullptr);
+        SpinEditTest::TearDown();
         QLocale::setDefault(QLocale::system());
-    }
-    // An edit as the options dialog has them.
-    static std::unique_ptr<TExSpinEdit> spin(double min, double max, double inc, double value)
-    {
-        auto e = std::make_unique<TExSpinEdit>();
-        e->setMinValue(min);
-        e->setMaxValue(max);
-        e->setIncrement(inc);
-        e->setValue(value);
-        e->resize(80, 22);
-        return e;
     }
     static void focusOut(QWidget& w)
     {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(&w, &out);
     }
-    int beeps = 0;
 };
 
 } // namespace
@@ -305,16 +293,10 @@ TEST_F(SpinTest, FocusOutCorrectsRangeButKeepsGarbage)
 // reads must be in range (a 0 ms lights timer or a 99999 statistics time would reach the settings).
 TEST_F(SpinTest, EnterCorrectsTheValueBeforeTheDialogSeesIt)
 {
-    QDialog dialog;
-    auto* e = new TExSpinEdit(&dialog);
-    e->setMinValue(50);
-    e->setMaxValue(1000);
-    e->setValue(250);
-    auto* ok = new QPushButton(u"OK"_s, &dialog);
-    ok->setDefault(true);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(e);
-    layout->addWidget(ok);
+    SpinDialog form;
+    QDialog& dialog = form.dialog;
+    TExSpinEdit* e = form.edit;
+    QPushButton* ok = form.ok;
     QString seen;
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
         seen = e->text();
