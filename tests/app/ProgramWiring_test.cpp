@@ -50,6 +50,7 @@
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "tests/support/FileWrites.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/QuietProgram.h"
 #include "tests/support/TcpRows.h"
 #include "ui/main.h"
@@ -66,21 +67,6 @@ QByteArray readAll(const QString& fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs work on the next modal dialog of type T once it shows; work closes it.
-template <typename T> void onModal(std::function<void(T*)> work)
-{
-    QTimer::singleShot(0, [work] {
-        for (int i = 0; i < 500; ++i) {
-            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                work(dialog);
-                return;
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        ADD_FAILURE() << "no dialog came up";
-    });
 }
 
 class WiringTest : public QuietProgramTest {

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@
 #include "rules/forms/frmEditRule.h"
 #include "rules/unRules.h"
 #include "tests/support/LiveSockets.h"
+#include "tests/support/ModalDialogs.h"
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuietProgram.h"
 #include "ui/main.h"
@@ -74,22 +74,15 @@ TEST(RuleEditorInNamespaceChild, KillRuleFromTheEditor)
     const int serverPort = localPort(listener.get());
 
     // The rule, made in the editor as a user makes it.
-    QTimer::singleShot(0, [&] {
-        for (int i = 0; i < 500; ++i) {
-            if (auto* editor = qobject_cast<TfrmEditRule*>(QApplication::activeModalWidget())) {
-                editor->rbAddrMustContain->setChecked(true);
-                editor->edtAddress->setText(u"127.0.0.1"_s);
-                editor->chkLport->setChecked(true);
-                editor->edtLport->setText(QString::number(clientPort));
-                editor->chkRport->setChecked(true);
-                editor->edtRport->setText(QString::number(serverPort));
-                editor->chkKillConn->setChecked(true);
-                editor->btnOK->click();
-                return;
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        ADD_FAILURE() << "the rule editor did not come up";
+    onModal<TfrmEditRule>([&](TfrmEditRule* editor) {
+        editor->rbAddrMustContain->setChecked(true);
+        editor->edtAddress->setText(u"127.0.0.1"_s);
+        editor->chkLport->setChecked(true);
+        editor->edtLport->setText(QString::number(clientPort));
+        editor->chkRport->setChecked(true);
+        editor->edtRport->setText(QString::number(serverPort));
+        editor->chkKillConn->setChecked(true);
+        editor->btnOK->click();
     });
     ASSERT_EQ(AddRuleWithEditor(&window, RuleList()), 0);
     ASSERT_TRUE(SaveRules());

@@ -18,8 +18,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include "tests/support/ModalDialogs.h"
 
 using namespace Qt::StringLiterals;
 using namespace ToolEdit;
@@ -311,21 +312,6 @@ TEST_F(ToolEditTest, DroppedFiles)
     // Turning multiple selection off empties the list.
     edit->SetDialogOptions(ofHideReadOnly);
     EXPECT_TRUE(edit->Files().isEmpty());
-}
-
-// Runs work on the next modal dialog of type T once it shows.
-template <typename T> void onModal(std::function<void(T*)> work)
-{
-    QTimer::singleShot(0, [work] {
-        for (int i = 0; i < 500; ++i) {
-            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                work(dialog);
-                return;
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        ADD_FAILURE() << "no dialog came up";
-    });
 }
 
 TEST_F(ToolEditTest, QtsOwnDialogTakesTheSettingsAndGivesTheChoiceBack)

@@ -3,8 +3,8 @@
 // The program started as the user starts it (Program::StartUp, which ends with the first refresh),
 // in a data folder of the test's own and from stored settings that keep it quiet: no log file, no
 // name lookups, no countdown to the next refresh, no splash and no tips, so no dialog comes up and
-// no question leaves the machine. A test changes Settings() for what it needs otherwise, then stores
-// them (SaveSettings) before start().
+// no name is looked up. A test changes Settings() for what it needs otherwise, then stores them
+// (SaveSettings) before start().
 
 #include <memory>
 
@@ -50,8 +50,9 @@ public:
 };
 
 // A test of the running program on a scripted connection table, with every message box recorded
-// and answered (boxes). A fixture sets the table's rows and calls startProgram() in its SetUp, or
-// the test does once it has stored what start-up should find.
+// and answered (boxes). A fixture sets the table's rows and calls startStored() in its SetUp, or
+// stores the settings there and each test calls startProgram() once it has stored what start-up
+// should find.
 class QuietProgramTest : public ::testing::Test {
 protected:
     void TearDown() override { program.reset(); }
