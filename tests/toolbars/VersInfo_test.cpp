@@ -181,8 +181,8 @@ TEST(VersInfoReal, ReadsAFileWithoutDetailsAsEmpty)
 {
     TVersionInfoResource res(nullptr,
         std::make_shared<Version::LinuxVersionSource>(
-            QStringLiteral(QRV_FIXTURES "/dpkg"), QStringLiteral(QRV_FIXTURES "/dpkg/doc")));
-    res.SetFilename(QStringLiteral(QRV_FIXTURES "/dpkg/status"));
+            TestFixturesDir() + QStringLiteral("/dpkg"), TestFixturesDir() + QStringLiteral("/dpkg/doc")));
+    res.SetFilename(TestFixturesDir() + QStringLiteral("/dpkg/status"));
     EXPECT_EQ(res.GetVersionItem(TVersionInfoResource::vrProductName), QString());
     EXPECT_FALSE(res.FileVersion().Valid);
 }
@@ -190,3 +190,4 @@ TEST(VersInfoReal, ReadsAFileWithoutDetailsAsEmpty)
 } // namespace
 
 #include "VersInfo_test.moc"
+#include "tests/support/TestPaths.h"
