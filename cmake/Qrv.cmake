@@ -90,16 +90,24 @@ function(qrv_test name)
     if(ARG_CHILD_TESTS)
         set(filter "-${ARG_CHILD_TESTS}")
     endif()
-    qrv_discover_tests(${name} TEST_FILTER "${filter}" ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+    # A desktop test keeps a process of its own (each brings up its own desktop, and its figures are
+    # read test by test).
+    set(per_test)
+    if(ARG_X11)
+        set(per_test PER_TEST)
+    endif()
+    qrv_discover_tests(${name} ${per_test} TEST_FILTER "${filter}" ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
 endfunction()
 
-# qrv_discover_tests(<target> [TEST_FILTER <negative filter>] [ENVIRONMENT <env>] [LABELS <labels>])
+# qrv_discover_tests(<target> [PER_TEST] [TEST_FILTER <negative filter>] [ENVIRONMENT <env>]
+#                    [LABELS <labels>])
 # Registers the GoogleTest tests of <target> with CTest once it is linked: one CTest test per
-# GoogleTest test, or with QRV_TESTS_BY_SUITE one per suite (cmake/SuiteTests.cmake), which the
-# sanitizer builds use because starting one of their processes costs more than most tests.
+# GoogleTest test, or with QRV_TESTS_BY_SUITE (unless PER_TEST) one per suite
+# (cmake/SuiteTests.cmake), which scripts/test uses because starting a test process costs more than
+# most tests do.
 function(qrv_discover_tests target)
-    cmake_parse_arguments(ARG "" "TEST_FILTER;ENVIRONMENT;LABELS" "" ${ARGN})
-    if(NOT QRV_TESTS_BY_SUITE)
+    cmake_parse_arguments(ARG "PER_TEST" "TEST_FILTER;ENVIRONMENT;LABELS" "" ${ARGN})
+    if(NOT QRV_TESTS_BY_SUITE OR ARG_PER_TEST)
         set(filter)
         if(ARG_TEST_FILTER)
             set(filter TEST_FILTER "${ARG_TEST_FILTER}")
