@@ -1,5 +1,6 @@
 // The file version reader component over a scripted version source and the real one.
 #include "controls/toolbars/VersInfo.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,3 @@ TEST(VersInfoReal, ReadsAFileWithoutDetailsAsEmpty)
 } // namespace
 
 #include "VersInfo_test.moc"
-#include "tests/support/TestPaths.h"
