@@ -50,39 +50,6 @@ function(qrv_library name)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
 endfunction()
 
-# qrv_test_paths(<target> <source>...)
-# The folders a test reads at run time, as macros: QRV_FIXTURES (tests/fixtures) and QRV_BINARY_DIR
-# (the build folder). They go only to the sources that name them (or include a header of the same
-# folder that does), so the other test files hold no absolute path and a clone in another folder
-# gets them from the compiler cache.
-function(qrv_test_paths target)
-    set(definitions QRV_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures" QRV_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    get_property(pattern GLOBAL PROPERTY QRV_TEST_PATHS_PATTERN)
-    if(NOT pattern)
-        set(pattern "QRV_FIXTURES|QRV_BINARY_DIR")
-        file(GLOB_RECURSE headers "${PROJECT_SOURCE_DIR}/tests/*.h")
-        foreach(header IN LISTS headers)
-            file(STRINGS "${header}" hits REGEX "QRV_FIXTURES|QRV_BINARY_DIR")
-            if(hits)
-                get_filename_component(header_name "${header}" NAME)
-                string(REPLACE "." "[.]" header_name "${header_name}")
-                string(APPEND pattern "|#include .*[\"/]${header_name}\"")
-            endif()
-        endforeach()
-        set_property(GLOBAL PROPERTY QRV_TEST_PATHS_PATTERN "${pattern}")
-    endif()
-    foreach(source IN LISTS ARGN)
-        if(NOT source MATCHES "\\.cpp$")
-            continue()
-        endif()
-        get_filename_component(path "${source}" ABSOLUTE)
-        file(STRINGS "${path}" hits REGEX "${pattern}")
-        if(hits)
-            set_property(SOURCE "${path}" APPEND PROPERTY COMPILE_DEFINITIONS ${definitions})
-        endif()
-    endforeach()
-endfunction()
-
 # qrv_test(<name> [LOGIC] [GUI] [X11] SOURCES ... DEPS ... LABELS ... [CHILD_TESTS <filter>])
 # One GoogleTest executable registered with CTest. GUI tests run on the offscreen platform.
 # X11 tests run on a private desktop of their own (tests/support/X11Desktop.h) and carry the label x11.
@@ -107,12 +74,11 @@ function(qrv_test name)
     else()
         set(main qrv_testmain)
     endif()
-    target_link_libraries(${name} PRIVATE qrv_options ${ARG_DEPS} ${main} GTest::gtest GTest::gmock)
-    # The test code itself unoptimised in optimised builds: it runs once, and the code under test
-    # keeps -O2. Optimising GoogleTest's expansions costs more compile time than it saves in the run
-    # (a batch of test files: a fifth more at -O1, a third more again at -O2).
-    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O0>")
-    qrv_test_paths(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE qrv_options ${ARG_DEPS} ${main} qrv_test_paths GTest::gtest GTest::gmock)
+    # The test code itself at -O1 in optimised builds (the code under test keeps -O2): -O2 costs a
+    # third more compile time than -O1 for a batch of test files; unoptimised test code compiles a
+    # fifth faster than -O1 but made the tests' run take about 150 CPU-seconds more.
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
     set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
     if(ARG_X11)
@@ -124,16 +90,24 @@ function(qrv_test name)
     if(ARG_CHILD_TESTS)
         set(filter "-${ARG_CHILD_TESTS}")
     endif()
-    qrv_discover_tests(${name} TEST_FILTER "${filter}" ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+    # A desktop test keeps a process of its own (each brings up its own desktop, and its figures are
+    # read test by test).
+    set(per_test)
+    if(ARG_X11)
+        set(per_test PER_TEST)
+    endif()
+    qrv_discover_tests(${name} ${per_test} TEST_FILTER "${filter}" ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
 endfunction()
 
-# qrv_discover_tests(<target> [TEST_FILTER <negative filter>] [ENVIRONMENT <env>] [LABELS <labels>])
+# qrv_discover_tests(<target> [PER_TEST] [TEST_FILTER <negative filter>] [ENVIRONMENT <env>]
+#                    [LABELS <labels>])
 # Registers the GoogleTest tests of <target> with CTest once it is linked: one CTest test per
-# GoogleTest test, or with QRV_TESTS_BY_SUITE one per suite (cmake/SuiteTests.cmake), which the
-# sanitizer builds use because starting one of their processes costs more than most tests.
+# GoogleTest test, or with QRV_TESTS_BY_SUITE (unless PER_TEST) one per suite
+# (cmake/SuiteTests.cmake), which scripts/test uses because starting a test process costs more than
+# most tests do.
 function(qrv_discover_tests target)
-    cmake_parse_arguments(ARG "" "TEST_FILTER;ENVIRONMENT;LABELS" "" ${ARGN})
-    if(NOT QRV_TESTS_BY_SUITE)
+    cmake_parse_arguments(ARG "PER_TEST" "TEST_FILTER;ENVIRONMENT;LABELS" "" ${ARGN})
+    if(NOT QRV_TESTS_BY_SUITE OR ARG_PER_TEST)
         set(filter)
         if(ARG_TEST_FILTER)
             set(filter TEST_FILTER "${ARG_TEST_FILTER}")

@@ -8,15 +8,45 @@
 # writes the same batch files and the compiler cache serves it what the first clone compiled (CMake's
 # own unity build writes absolute paths into its batch files, which the cache cannot share).
 #
-# A source is compiled alone when it has compile definitions or options of its own (qrv_test_paths),
+# A source is compiled alone when it has compile definitions or options of its own,
 # when it defines a Qt object class itself (moc output is included into it), or when it is marked
 # with the source property QRV_ALONE (see below).
 option(QRV_UNITY "Compile libraries and test executables in batches of sources" OFF)
 set(QRV_UNITY_BATCH 16 CACHE STRING "Sources per batch with QRV_UNITY")
 
+# qrv_automoc_if_needed(<target>): AUTOMOC stays on only for a target with a Qt object class in its
+# sources, in the headers it lists or in a header of the same name beside one of its sources (where
+# AUTOMOC looks). Else the target's moc step would run at every build (it is never cached) to find
+# nothing.
+function(qrv_automoc_if_needed target)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(NOT automoc)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        set(candidates "${path}")
+        if(path MATCHES "\\.cpp$")
+            string(REGEX REPLACE "\\.cpp$" ".h" header "${path}")
+            list(APPEND candidates "${header}")
+        endif()
+        foreach(candidate IN LISTS candidates)
+            if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+                file(STRINGS "${candidate}" qt_object REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \".*moc")
+                if(qt_object)
+                    return()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # qrv_unity(<target>): deferred to the end of the directory that made the target, so the sources and
-# their properties are final.
+# their properties are final. Also turns AUTOMOC off where it has nothing to do.
 function(qrv_unity target)
+    qrv_automoc_if_needed(${target})
     if(NOT QRV_UNITY)
         return()
     endif()

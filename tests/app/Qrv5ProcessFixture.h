@@ -19,13 +19,14 @@
 
 #include "core/Settings.h"
 #include "platform/Registry.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TempHome.h"
 
 namespace Qrv5Testing {
 
 using namespace Qt::StringLiterals;
 
-inline const QString kBinary = QStringLiteral(QRV_BINARY_DIR "/app/qrv5");
+inline const QString kBinary = TestBinaryDir() + QStringLiteral("/app/qrv5");
 
 class Qrv5Process : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "tests/support/TestPaths.h"
 #include "tests/app/StatusServerFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -49,7 +50,7 @@ TEST_F(StatusServerTest, ChromiumShowsThePageWithOutsideNamesAsText)
     EXPECT_TRUE(html.contains(u"&lt;script&gt;document.title='owned'&lt;/script&gt;"_s)) << "shown as text";
     EXPECT_TRUE(html.contains(u"box&lt;script&gt;"_s));
 
-    const QString shots = QStringLiteral(QRV_BINARY_DIR "/screenshots");
+    const QString shots = TestBinaryDir() + QStringLiteral("/screenshots");
     QDir().mkpath(shots);
     const QString png = shots + u"/status_page.png"_s;
     QFile::remove(png);

@@ -11,6 +11,7 @@
 #include "controls/extended/ExGIF.h"
 #include "controls/extended/ExGIFQt.h"
 #include "controls/extended/ExGraphQt.h"
+#include "tests/support/TestPaths.h"
 
 using namespace ExGraph;
 
@@ -111,7 +112,7 @@ TEST(ImageOracle, QtReadsOurGifFramesDelaysAndLoops)
 TEST(ImageOracle, OursReadsFilesOfAnotherEncoderAsQtDoes)
 {
     for (const char* name : { "interlaced.gif", "frames.gif", "big8.gif" }) {
-        QFile f(QStringLiteral(QRV_FIXTURES "/gif/") + QLatin1String(name));
+        QFile f(TestFixturesDir() + QStringLiteral("/gif/") + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
         QByteArray bytes = f.readAll();
         TGIFImage ours;
@@ -142,7 +143,7 @@ TEST(ImageOracle, OursReadsFilesOfAnotherEncoderAsQtDoes)
         reread.LoadFromBytes(again.data(), again.size());
         EXPECT_EQ(reread.Count(), ours.Count());
     }
-    QFile f(QStringLiteral(QRV_FIXTURES "/gif/frames.gif"));
+    QFile f(TestFixturesDir() + QStringLiteral("/gif/frames.gif"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     TGIFImage frames;

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "tests/support/TestPaths.h"
 #include "tests/support/X11Desktop.h"
 
 using namespace Qt::StringLiterals;
@@ -77,7 +78,7 @@ protected:
         env.insert(u"DISPLAY"_s, desktop->display());
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         source.setProcessEnvironment(env);
-        source.start(QStringLiteral(QRV_BINARY_DIR "/tests/extended/qrv_dragsource"), files);
+        source.start(TestBinaryDir() + QStringLiteral("/tests/extended/qrv_dragsource"), files);
         if (!source.waitForStarted(10000))
             return {};
         QRect area;

@@ -15,6 +15,7 @@
 #include "names/LookupCache.h"
 #include "names/readport.h"
 #include "names/RecognizedNames.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -36,7 +37,7 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     writeFile(home.home() + u"qrvfnames.ini"_s,
         "[Lab]\r\nHostname=quorvelEmptyString\r\nIP=192.0.2.\r\npartial=1\r\n");
     ASSERT_TRUE(
-        QFile::copy(QStringLiteral(QRV_BINARY_DIR "/data/portdb.ppd"), home.home() + u"portdb.ppd"_s));
+        QFile::copy(TestBinaryDir() + QStringLiteral("/data/portdb.ppd"), home.home() + u"portdb.ppd"_s));
 
     LoadDNSCache();
     EXPECT_TRUE(DNSCacheLoaded());

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "names/PortDbSource.h"
+#include "tests/support/TestPaths.h"
 #include "tests/names/PortDbBuilder.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
@@ -408,7 +409,7 @@ TEST(PortDbShipped, GeneratedDatabaseHoldsEverySourceEntry)
     const auto src = PortDb::parseSource(std::string_view(text.data(), size_t(text.size())));
     ASSERT_TRUE(src.errors.empty());
     ASSERT_GT(src.entries.size(), 300u);
-    const QString shipped = QStringLiteral(QRV_BINARY_DIR "/data/portdb.ppd");
+    const QString shipped = TestBinaryDir() + QStringLiteral("/data/portdb.ppd");
     for (const PortDb::Entry& e : src.entries) {
         PortRecord rec;
         ASSERT_TRUE(ReadPortRecord(shipped, e.port, rec));

@@ -1,4 +1,5 @@
 #include "platform/LocalIdentity.h"
+#include "tests/support/TestPaths.h"
 
 #include <unistd.h>
 
@@ -10,7 +11,7 @@ namespace {
 
 QString fixture(const char* name)
 {
-    return QStringLiteral(QRV_FIXTURES "/localidentity/") + QString::fromLatin1(name);
+    return TestFixturesDir() + QStringLiteral("/localidentity/") + QString::fromLatin1(name);
 }
 
 TEST(LocalIdentity, HostNameIsTheKernels)

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "platform/NetStats.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/LiveSockets.h"
 
 using NetStats::Counter;
@@ -27,7 +28,7 @@ namespace {
 
 QString tree(const char* name)
 {
-    return QStringLiteral(QRV_FIXTURES "/netstats/") + QString::fromLatin1(name);
+    return TestFixturesDir() + QStringLiteral("/netstats/") + QString::fromLatin1(name);
 }
 
 NetStats::Source fixture(const char* name)

@@ -6,13 +6,14 @@
 #include <QLocale>
 
 #include "platform/SystemFacts.h"
+#include "tests/support/TestPaths.h"
 
 using namespace Qt::StringLiterals;
 
 TEST(SystemFacts, ReadsTheFixtureTree)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString root = QStringLiteral(QRV_FIXTURES "/sysfacts");
+    const QString root = TestFixturesDir() + QStringLiteral("/sysfacts");
     const SystemFacts::Facts facts
         = SystemFacts::read(root + u"/proc"_s, root + u"/no-etc"_s, root + u"/usrlib"_s);
     QLocale::setDefault(QLocale::c());

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Processes.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/LiveSockets.h"
 
 using namespace LiveSockets;
@@ -311,7 +312,7 @@ TEST_F(LiveClose, ConnectionThatIsGoneFailsAndSparesTheListener)
 
 TEST(ProcFixture, TablesAndOwnersFromAFakeProcTree)
 {
-    auto source = makeLinuxSource({ QStringLiteral(QRV_FIXTURES "/proc"), false });
+    auto source = makeLinuxSource({ TestFixturesDir() + QStringLiteral("/proc"), false });
     EXPECT_TRUE(source->hasAdvApi());
     const TcpTable t = readTcp(*source);
     ASSERT_TRUE(t.ok());
@@ -355,7 +356,7 @@ class ProcCopy {
 public:
     ProcCopy()
     {
-        const QString from = QStringLiteral(QRV_FIXTURES "/proc");
+        const QString from = TestFixturesDir() + QStringLiteral("/proc");
         QProcess cp;
         cp.start(QStringLiteral("cp"), { QStringLiteral("-a"), from + QStringLiteral("/."), m_dir.path() });
         cp.waitForFinished();

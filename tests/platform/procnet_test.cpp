@@ -16,6 +16,7 @@
 
 #include "platform/Processes.h"
 #include "platform/SocketOwners.h"
+#include "tests/support/TestPaths.h"
 
 using namespace NetTables;
 
@@ -112,7 +113,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         root = m_dir.path() + QStringLiteral("/proc");
-        copy(QStringLiteral(QRV_FIXTURES "/proc"), root);
+        copy(TestFixturesDir() + QStringLiteral("/proc"), root);
     }
     static void copy(const QString& from, const QString& to)
     {

@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include "platform/Netlink.h"
+#include "tests/support/TestPaths.h"
 
 using namespace NetTables;
 
@@ -26,7 +27,7 @@ namespace {
 // A recorded file: datagrams, each a 32-bit length and its bytes.
 std::vector<std::vector<char>> loadDump(const char* name)
 {
-    QFile f(QStringLiteral(QRV_FIXTURES "/netlink/") + QLatin1String(name));
+    QFile f(TestFixturesDir() + QStringLiteral("/netlink/") + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray all = f.readAll();

@@ -16,6 +16,7 @@
 
 #include "platform/DpkgDb.h"
 #include "platform/ElfNote.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/FileProbes.h"
 
 using Version::VersionData;
@@ -27,7 +28,7 @@ using TestFiles::readAll;
 const QString kNoted = QStringLiteral(QRV_FIXTURE_NOTED);
 const QString kPlain = QStringLiteral(QRV_FIXTURE_PLAIN);
 const QString kShared = QStringLiteral(QRV_FIXTURE_SHARED);
-const QString kDpkg = QStringLiteral(QRV_FIXTURES "/dpkg");
+const QString kDpkg = TestFixturesDir() + QStringLiteral("/dpkg");
 
 void writeFile(const QString& path, const QByteArray& data)
 {

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "stats/HTMLPages.h"
+#include "tests/support/TestPaths.h"
 #include "tests/listview/ExportRows.h"
 
 using namespace Qt::StringLiterals;
@@ -74,7 +75,7 @@ TEST(HTMLPageBrowser, HostNamesStayTextForAParserAndABrowser)
     EXPECT_TRUE(out.contains(u"a<b>&\\\"c"_s));
 
     // Chromium: the rendered page, and the title no script could set.
-    const QString shots = QStringLiteral(QRV_BINARY_DIR "/screenshots");
+    const QString shots = TestBinaryDir() + QStringLiteral("/screenshots");
     QDir().mkpath(shots);
     const QString png = shots + u"/connection_page.png"_s;
     QFile::remove(png);

@@ -9,12 +9,13 @@
 #include <QTemporaryDir>
 
 #include "platform/NetStats.h"
+#include "tests/support/TestPaths.h"
 
 namespace StatsFixture {
 
 inline QString tree(const QString& name)
 {
-    return QStringLiteral(QRV_FIXTURES "/netstats/") + name;
+    return TestFixturesDir() + QStringLiteral("/netstats/") + name;
 }
 
 // The fixture tree's files, with fixed answers where the kernel is asked directly.

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "tests/support/TestPaths.h"
+
 // Reads an exported .xlsx or .docx back with the real readers (python3-openpyxl, python3-docx,
 // run by Debian's /usr/bin/python3) through tests/support/read_office.py, which prints what it
 // found as JSON. An empty object and the reader's error output on failure.
@@ -21,7 +23,7 @@ inline Answer read(const QString& kind, const QString& file)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral(QRV_FIXTURES "/../support/read_office.py"), kind, file });
+        { TestFixturesDir() + QStringLiteral("/../support/read_office.py"), kind, file });
     Answer answer;
     if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit
         || python.exitCode() != 0) {

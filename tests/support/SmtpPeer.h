@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QEventLoop>
 
+#include "tests/support/TestPaths.h"
+
 class SmtpPeer final {
 public:
     // One message as the peer received it: envelope, the data after DATA with the dot-stuffing
@@ -54,7 +56,7 @@ public:
     explicit SmtpPeer(const QStringList& arguments = {})
     {
         m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_process.setArguments(QStringList { QStringLiteral(QRV_FIXTURES "/smtp_peer.py"),
+        m_process.setArguments(QStringList { TestFixturesDir() + QStringLiteral("/smtp_peer.py"),
                                    QStringLiteral("--dir"), m_dir.path() }
             + arguments);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);

@@ -1,5 +1,6 @@
 // The file version reader component over a scripted version source and the real one.
 #include "controls/toolbars/VersInfo.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +182,8 @@ TEST(VersInfoReal, ReadsAFileWithoutDetailsAsEmpty)
 {
     TVersionInfoResource res(nullptr,
         std::make_shared<Version::LinuxVersionSource>(
-            QStringLiteral(QRV_FIXTURES "/dpkg"), QStringLiteral(QRV_FIXTURES "/dpkg/doc")));
-    res.SetFilename(QStringLiteral(QRV_FIXTURES "/dpkg/status"));
+            TestFixturesDir() + QStringLiteral("/dpkg"), TestFixturesDir() + QStringLiteral("/dpkg/doc")));
+    res.SetFilename(TestFixturesDir() + QStringLiteral("/dpkg/status"));
     EXPECT_EQ(res.GetVersionItem(TVersionInfoResource::vrProductName), QString());
     EXPECT_FALSE(res.FileVersion().Valid);
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "tests/support/TestPaths.h"
 #include "tests/tuner/FakeLinkTable.h"
 #include "tests/tuner/SysctlFixture.h"
 #include "tuner/NicList.h"
@@ -96,7 +97,7 @@ TEST(NicList, SetMtuChecksLimitsBeforeTheKernel)
 
 TEST(NetLinksParse, RecordedDump)
 {
-    QFile f(QStringLiteral(QRV_FIXTURES "/netlink/links_veth.bin"));
+    QFile f(TestFixturesDir() + QStringLiteral("/netlink/links_veth.bin"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray dump = f.readAll();
     int error = -1;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "tests/support/TestPaths.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
@@ -16,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kBinary = QStringLiteral(QRV_BINARY_DIR "/tuner/kestrune");
+const QString kBinary = TestBinaryDir() + QStringLiteral("/tuner/kestrune");
 
 struct BadFile {
     const char* name;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "tests/support/TestPaths.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/support/OfficeReader.h"
 #include "tests/support/ReadOnlyFolder.h"
@@ -220,7 +221,7 @@ TEST_F(MainExportTest, AnEmptyTableSavesNoCsvAndSaysSo)
 TEST_F(MainExportTest, PrintsThePageToPdf)
 {
     const QString pdf = path(u"table.pdf"_s);
-    QDir().mkpath(QStringLiteral(QRV_BINARY_DIR "/screenshots"));
+    QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
@@ -233,7 +234,7 @@ TEST_F(MainExportTest, PrintsThePageToPdf)
     EXPECT_TRUE(text.contains(u"Remote"_s)) << "the column headers";
     QProcess::execute(u"/usr/bin/pdftoppm"_s,
         { u"-png"_s, u"-r"_s, u"60"_s, u"-singlefile"_s, pdf,
-            QStringLiteral(QRV_BINARY_DIR "/screenshots/printed_table") });
+            TestBinaryDir() + QStringLiteral("/screenshots/printed_table") });
 }
 
 TEST_F(MainExportTest, PrintFailureIsShown)

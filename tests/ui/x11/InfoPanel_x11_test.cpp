@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "tests/support/TestPaths.h"
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/InfoPanel.h"
@@ -55,6 +56,6 @@ TEST_F(InfoPanelX11Test, PanelFollowsTheClickedRowAndTab)
                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                             .toImage();
     ASSERT_FALSE(shot.isNull());
-    QDir().mkpath(QStringLiteral(QRV_BINARY_DIR "/screenshots"));
-    EXPECT_TRUE(shot.save(QStringLiteral(QRV_BINARY_DIR "/screenshots/info_panel.png")));
+    QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
+    EXPECT_TRUE(shot.save(TestBinaryDir() + QStringLiteral("/screenshots/info_panel.png")));
 }

@@ -18,6 +18,7 @@
 
 #include "core/WebPassword.h"
 #include "rules/unRules.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/unOptions.h"
@@ -56,7 +57,7 @@ TEST_F(OptionsX11Test, EveryPageFromRealClicksFitsTheScreenAndIsKept)
     const SettingsValues before = Settings();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QDir().mkpath(QStringLiteral(QRV_BINARY_DIR "/screenshots"));
+    QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
 
     // The walk runs inside the dialog's own event loop, once it shows.
     QStringList visited;
@@ -95,7 +96,7 @@ TEST_F(OptionsX11Test, EveryPageFromRealClicksFitsTheScreenAndIsKept)
                                     ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                                     .toImage();
             if (!shot.isNull()
-                && shot.save(QStringLiteral(QRV_BINARY_DIR "/screenshots/options_")
+                && shot.save(TestBinaryDir() + QStringLiteral("/screenshots/options_")
                     + fileNameOf(node->text(0)) + u".png"_s))
                 visited << node->text(0);
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "controls/extended/ExClock.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/unViewBar.h"
@@ -105,7 +106,7 @@ TEST_F(ViewBarX11Test, TheViewBarDocksAtTheBottomShowsItsEventsAndGivesTheSpaceB
     EXPECT_TRUE(X11Desktop::waitFor(messageShows, 10000))
         << "message at " << bar->lblMessage->geometry().x() << "," << bar->lblMessage->geometry().y() << " "
         << bar->lblMessage->width() << "x" << bar->lblMessage->height();
-    const QString shots = QStringLiteral(QRV_BINARY_DIR "/screenshots");
+    const QString shots = TestBinaryDir() + QStringLiteral("/screenshots");
     QDir().mkpath(shots);
     const QString path = shots + u"/viewbar.png"_s;
     if (image.save(path))

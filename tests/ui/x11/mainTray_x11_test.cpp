@@ -23,6 +23,7 @@
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "stats/unStats.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/support/TempHome.h"
@@ -171,9 +172,9 @@ TEST_F(MainTrayDesktop, TheLightsShowOnScreen)
     ASSERT_TRUE(X11Desktop::waitFor([&] { return !quiet || shot() != before; }));
     EXPECT_TRUE(window->panelText(5).startsWith(u"Rcv: "_s));
     // Kept for review: the lamps, and the whole status bar.
-    shot().save(QStringLiteral(QRV_BINARY_DIR "/ui_tray_lights.png"));
+    shot().save(TestBinaryDir() + QStringLiteral("/ui_tray_lights.png"));
     const QRect bar(window->stat->mapToGlobal(QPoint(0, 0)), window->stat->size());
     QGuiApplication::primaryScreen()
         ->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height())
-        .save(QStringLiteral(QRV_BINARY_DIR "/ui_tray_statusbar.png"));
+        .save(TestBinaryDir() + QStringLiteral("/ui_tray_statusbar.png"));
 }
