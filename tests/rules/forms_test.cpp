@@ -346,6 +346,20 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     EXPECT_FALSE(main.findChild<QAction*>(u"enLogsdItem1mm"_s)->isChecked());
 }
 
+// The window frees its menus before the program frees the object that fills them: a rebuild
+// then fills only the menus still there.
+TEST_F(FormsTest, LogsMenusThatWentAreLeftAlone)
+{
+    SettingsStore settings;
+    auto* pop = new QMenu;
+    QMenu main;
+    TLogsMenus menus(settings, data(), pop, &main);
+    ASSERT_NE(pop->findChild<QAction*>(u"enLogsdItem1"_s), nullptr);
+    delete pop;
+    menus.BuildLogsMenu();
+    EXPECT_NE(main.findChild<QAction*>(u"enLogsdItem1mm"_s), nullptr);
+}
+
 TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
 {
     auto r = std::make_unique<TRule>();
