@@ -14,6 +14,7 @@
 #include <QScopedValueRollback>
 
 #include "app/KeyringStore.h"
+#include "controls/extended/ExMenus.h"
 #include "controls/extended/Placemnt.h"
 #include "core/Columns.h"
 #include "core/ConnectionList.h"
@@ -205,7 +206,9 @@ public:
     ActionResult showAlertWindow(int position) override { return ShowAlertWindow(position); }
     ActionResult rebuildLogsMenu() override
     {
-        BuildLogsMenu();
+        if (!m_program.m_logsMenus)
+            return ActionResult::NotAvailable;
+        m_program.m_logsMenus->BuildLogsMenu();
         return ActionResult::Done;
     }
 
@@ -263,7 +266,7 @@ public:
     void setStatusText(const QString& text) override { m_program.m_window->SetStatusText(text); }
     void addLogLines(const QStringList& lines) override
     {
-        const TLogBatch batch; // the day's file opened once for them all
+        const TLogBatch batch(m_program.m_rulesData.get().log()); // the day's file opened once for them all
         for (const QString& line : lines)
             m_program.m_events->addLogLine(line);
     }
@@ -340,10 +343,10 @@ Program::Program(QObject* parent)
     , m_names(std::make_unique<NameService>())
     , m_netBIOS(std::make_unique<LocalNetBIOS>())
     , m_actions(std::make_unique<Actions>(*this))
-    , m_events(std::make_unique<ProgramEvents>(*m_actions))
+    , m_events(std::make_unique<ProgramEvents>(*m_actions, m_rulesData.get(), m_settings->values()))
     , m_table(std::make_unique<ConnectionTable>(*m_names, *m_events))
     , m_systemInfo(std::make_unique<SystemInfo>(*this))
-    , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events))
+    , m_window(std::make_unique<TfrmMain>(*m_table, m_rulesData.get(), *m_names, *m_actions, *m_events))
     , m_mail(std::make_unique<MailSender>(*m_actions))
     , m_statusServer(std::make_unique<StatusServer>(*this))
     , m_options(std::make_unique<Options>(*this))
@@ -436,8 +439,9 @@ Program::Program(QObject* parent)
     // is configured).
     connect(window, &TfrmMain::updateCheckDue, this, [this] { TCheckUp::start(*m_window, *m_table); });
 
-    // The Logs menus' Enable Logging sets lDoLog through the store.
-    SetLogsMenuSettings(m_settings.get());
+    // The Logs menus, whose Enable Logging sets lDoLog through the store.
+    m_logsMenus
+        = std::make_unique<TLogsMenus>(*m_settings, m_rulesData.get(), window->logsPop, window->mnuLogs);
 
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
@@ -447,7 +451,7 @@ Program::Program(QObject* parent)
     });
 
     // The log follows this program's actions (Logs menus); problems reach the user through here.
-    DailyLog().setActions(m_actions.get());
+    m_rulesData.get().setLogWiring(m_actions.get(), &m_table->list());
     Problems::setSink([this](const QString& text) { reportProblem(text); });
 }
 
@@ -472,10 +476,10 @@ Program::~Program()
         delete m_webServ;
     }
     m_window->setStatusServer(nullptr);
-    SetLogsMenuSettings(nullptr);
+    m_logsMenus.reset();
     Problems::setSink({});
     DestroyRulesWindows();
-    DailyLog().setActions(nullptr);
+    m_rulesData.get().setLogWiring(nullptr, nullptr);
     // Lookups that end later find no table to tell.
     setPendingChangedCallback(nullptr);
     // A NetBIOS lookup still running ends with the program (its query is cancelled): its cursor goes too.
@@ -570,10 +574,10 @@ void Program::CheckDesktopServices(std::unique_ptr<DesktopCheck::Probe> probe)
 {
     if (m_desktopCheck)
         return; // once per run
-    m_desktopCheck = std::make_unique<DesktopCheck>(std::move(probe), [](const QString& text) {
+    m_desktopCheck = std::make_unique<DesktopCheck>(std::move(probe), [this](const QString& text) {
         std::fprintf(stderr, "qrv5: %s\n", text.toLocal8Bit().constData());
         std::fflush(stderr);
-        AddRecentMessage(u"Desktop"_s, text);
+        AddRecentMessage(m_rulesData.get().Recent, u"Desktop"_s, text);
     });
     m_desktopCheck->run();
 }
@@ -640,13 +644,13 @@ void Program::StartUp()
     LogFileName = ExeDir + u"Logs/"_s + TDailyLog::fileNameFor(Clock::now().date());
 
     // The rules' windows, the name cache, the rules.
-    CreateRulesWindows(m_window.get(), *m_actions);
+    CreateRulesWindows(m_window.get(), m_table->list(), m_rulesData.get(), *m_actions);
     LoadDNSCache();
     setPendingChangedCallback([this] {
         m_table->UpdatePendingStatus();
         ++m_pageGeneration; // a host name the list shows may have come
     });
-    LoadRules();
+    LoadRules(m_rulesData.get());
 
     // Columns and settings, then the first refresh.
     LoadColumns(m_table->HasAdvApi());
@@ -761,8 +765,8 @@ void Program::ShowOptions(int page, bool modal)
     SaveDNSCacheIfEnabled();
     OptionsContext context;
     context.programsIni = ProgramsIniFileName();
-    context.rules = &RuleList();
-    context.saveRules = [] { return SaveRules(); };
+    context.rules = &m_rulesData.get().Rules;
+    context.saveRules = [this] { return SaveRules(m_rulesData.get()); };
     context.refreshing = [] { return Refreshing(); };
     context.names = &RecognizedNames();
     context.recognize.rows = [] {
@@ -803,7 +807,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
     SettingsValues& values = m_settings->values();
     const SettingsValues oldSettings = values;
     const ColumnValues oldColumns = ColumnSettings();
-    SaveRules();
+    SaveRules(m_rulesData.get());
     // What the dialog does not edit keeps what the window made of it meanwhile (the dialog may
     // have been open without waiting).
     SettingsValues next = settings;
@@ -888,7 +892,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
             Problems::report(u"The settings could not be saved to "_s
                 + Registry::hiveFileName(Registry::Hive::CurrentUser));
     }
-    SaveRules();
+    SaveRules(m_rulesData.get());
     SaveDNSCacheIfEnabled();
 
     if (Settings().lDoLog)

@@ -22,6 +22,7 @@ class ProgramEvents;
 class SecretStore;
 class SettingsStore;
 class TfrmMain;
+class TLogsMenus;
 class TfrmLookup;
 class TfrmWebServ;
 class TfrmOptions;
@@ -103,6 +104,8 @@ public:
     TfrmMain& mainWindow() const { return *m_window; }
     ConnectionTable& table() const { return *m_table; }
     SettingsStore& settings() const { return *m_settings; }
+    // The rules, alerts, recent messages and daily log of this run.
+    RulesData& rulesData() { return m_rulesData.get(); }
     // The NetBIOS facts of the local machine (workgroup, MAC address), looked up once after the
     // window first shows.
     LocalNetBIOS& localNetBIOS() const { return *m_netBIOS; }
@@ -168,6 +171,8 @@ private:
     // The info panel's system page facts (before the window, whose panel reads them).
     std::unique_ptr<SystemInfo> m_systemInfo;
     std::unique_ptr<TfrmMain> m_window;
+    // The window's Logs menus (after the window, so they go first).
+    std::unique_ptr<TLogsMenus> m_logsMenus;
     std::unique_ptr<DesktopCheck> m_desktopCheck;
     // After the window: its send windows go first (their ends reach the rules, which outlive them).
     std::unique_ptr<MailSender> m_mail;

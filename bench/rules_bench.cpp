@@ -161,11 +161,12 @@ void BM_CheckRules(benchmark::State& state)
     NoConnectionEvents events;
     TConnectionList list;
     fillConnections(list, static_cast<int>(state.range(0)));
-    TRuleList rules;
+    RulesData data;
+    TRuleList& rules = data.Rules;
     fillRules(rules);
     for (auto _ : state) {
-        CheckRules(list, rules, actions, events);
-        AlertList().Clear();
+        CheckRules(list, data, Settings(), actions, events);
+        data.Alerts.Clear();
     }
     state.SetComplexityN(state.range(0));
     state.counters["rows/s"]
@@ -177,11 +178,12 @@ void BM_EventBurst(benchmark::State& state)
 {
     const QString text = QStringLiteral("host.example.net\r\nProcess: firefox");
     QuietActions actions;
+    RulesData data;
     for (auto _ : state) {
-        RecentMessages().clear();
+        data.Recent.clear();
         for (int i = 0; i < state.range(0); ++i)
-            AddConnectionEvent(QStringLiteral("New Connection"), text, actions);
-        benchmark::DoNotOptimize(RecentMessages().length());
+            AddConnectionEvent(data, Settings(), QStringLiteral("New Connection"), text, actions);
+        benchmark::DoNotOptimize(data.Recent.length());
     }
     state.SetComplexityN(state.range(0));
 }
@@ -196,7 +198,8 @@ void BM_CheckRulesWithActions(benchmark::State& state)
     Launcher::setInstance(&launcher);
     TConnectionList list;
     fillConnections(list, static_cast<int>(state.range(0)));
-    TRuleList rules;
+    RulesData data;
+    TRuleList& rules = data.Rules;
     for (int n = 0; n < 4; ++n) {
         auto r = std::make_unique<TRule>();
         r->enabled = true;
@@ -207,8 +210,8 @@ void BM_CheckRulesWithActions(benchmark::State& state)
         rules.Add(std::move(r));
     }
     for (auto _ : state) {
-        CheckRules(list, rules, actions, events);
-        AlertList().Clear();
+        CheckRules(list, data, Settings(), actions, events);
+        data.Alerts.Clear();
     }
     Launcher::setInstance(nullptr);
     state.SetComplexityN(state.range(0));
@@ -333,7 +336,8 @@ void BM_KillRule(benchmark::State& state)
     TConnectionList& list = table.list();
     actions.table = &table;
     LoopbackConnections conns;
-    TRuleList rules;
+    RulesData data;
+    TRuleList& rules = data.Rules;
     // The usual twenty, tested against every row; local port 1 keeps them off the system's own
     // loopback rows, whose number this bench does not control.
     fillRules(rules);
@@ -361,7 +365,7 @@ void BM_KillRule(benchmark::State& state)
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        CheckRules(list, rules, actions, events);
+        CheckRules(list, data, Settings(), actions, events);
         const double ms
             = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -372,7 +376,7 @@ void BM_KillRule(benchmark::State& state)
             killed += row->RuleIcon == 0 ? 1 : 0;
             failed += row->RuleIcon == 1 ? 1 : 0;
         }
-        AlertList().Clear();
+        data.Alerts.Clear();
         conns.closeAll();
         if (failed > 0 || killed < kills) {
             skipKill(state,
@@ -415,7 +419,6 @@ BENCHMARK(BM_KillRule)->Arg(10000)->Arg(20000)->Arg(40000)->Iterations(5)->Unit(
 
 int main(int argc, char** argv)
 {
-    Owned<RulesData> rulesData; // the alerts and recent messages the checks fill
     Owned<SettingsValues> settings; // the settings the checks read
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -14,9 +14,7 @@
 #include "core/LogLines.h"
 #include "rules/RuleActions.h"
 #include "rules/RuleText.h"
-#include "rules/unAlerts.h"
-#include "rules/unLog.h"
-#include "rules/unRules.h"
+#include "rules/RulesData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -104,8 +102,11 @@ bool RunRuleProgram(const QString& commandLine)
     return Launcher::instance().startDetached(program, args);
 }
 
-void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, ConnectionEventSink& events)
+void CheckRules(TConnectionList& conns, RulesData& data, const SettingsValues& settings, RuleActions& actions,
+    ConnectionEventSink& events)
 {
+    const TLogBatch batch(data.log());
+    TRuleList& rules = data.Rules;
     if (actions.trayIconVisible())
         actions.stopTrayFlash();
     for (const auto& row : conns)
@@ -122,7 +123,7 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
 
     const qint64 nowTick = Clock::tickCount();
     const QDateTime checkTime = Clock::now(); // the time of every alert of this check
-    const bool logRules = Settings().lDoLog && Settings().lLogRules;
+    const bool logRules = settings.lDoLog && settings.lLogRules;
     // Per rule id: the "host:port" targets a program was started for, a URL or a sound file opened
     // for, in this call.
     QHash<quint64, QSet<QString>> programTargets;
@@ -207,22 +208,16 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
                 done.sentEmail = sendEmail(rules, rule, { rule, n, row, i, mailed }, actions);
             }
             if (!rule.msgAlertTxt.isEmpty())
-                AddMessageAlert(AlertList(), rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add,
+                AddMessageAlert(data.Alerts, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add,
                     nullptr, done, checkTime);
             else
-                AddMessageAlert(AlertList(), host + u" met rule #"_s + QString::number(n), u"/"_s, &rule,
+                AddMessageAlert(data.Alerts, host + u" met rule #"_s + QString::number(n), u"/"_s, &rule,
                     &row, i, AlertMode::Add, nullptr, done, checkTime);
         }
     }
 }
 
-void CheckRules(RuleActions& actions, ConnectionEventSink& events)
-{
-    const TLogBatch batch; // a rule storm writes many log lines: one open file for all of them
-    CheckRules(ConnectionList(), RuleList(), actions, events);
-}
-
-AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& actions)
+AutoKillReport AutoKill(RulesData& data, const TConnection* selected, bool banish, RuleActions& actions)
 {
     if (!selected)
         return { false, u"LV sel is nil!"_s, u"Quorvel"_s, MsgBox::kOk };
@@ -232,10 +227,10 @@ AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& a
     rule->killConn = true;
     rule->enabled = true;
     const QString host = rule->hostTrig;
-    RuleList().Add(std::move(rule));
-    SaveRules();
+    data.Rules.Add(std::move(rule));
+    SaveRules(data);
     const ActionResult killed = actions.killSelectedRow();
-    QString text = u"Rule #"_s % QString::number(RuleList().Count() - 1) % u" has been created."_s
+    QString text = u"Rule #"_s % QString::number(data.Rules.Count() - 1) % u" has been created."_s
         % u"\r\n\r\n"_s % u"AutoKill: "_s % host;
     if (killed == ActionResult::NotAvailable)
         text += u"\r\n"_s + NotAvailableText(u"Closing the connection now"_s) + u'.';

@@ -6,23 +6,25 @@ class ConnectionEventSink;
 class RuleActions;
 class TConnectionList;
 class TRuleList;
+struct RulesData;
+struct SettingsValues;
 struct TRule;
 struct TConnection;
 
-// Tests every enabled, not ignored rule against every row (rows in list order, then rules in list
-// order) and runs the actions of each match: mark the row, tray hint and flash, event, log line,
+// Tests every enabled, not ignored rule of data against every row (rows in list order, then rules
+// in list order) and runs the actions of each match: mark the row, tray hint and flash, event, log
+// line (when the settings log rules),
 // program, URL, sound, kill, lookup, e-mail (at most once per 30 minutes per rule, never two at
 // once; it lists the same actions as the alert), alert. Every row's rule icon is reset to -1 first.
 // Cost: linear in rows x rules; the per-host row counts come from the list's own index. A rule
 // starts its program, and opens its URL (and a sound file that is not a WAV), at most
 // kMaxProgramStartsPerCheck times per call each, once per remote host and port, so a rule that
 // matches thousands of rows cannot start thousands of programs or browser tabs. An alert lists
-// only the actions that were carried out for its row. The actions go to actions, the events and
-// log lines to events.
-void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, ConnectionEventSink& events);
-// CheckRules on the program's connection list and rules, with the log lines of one call written
-// through one open file.
-void CheckRules(RuleActions& actions, ConnectionEventSink& events);
+// only the actions that were carried out for its row, in data's alerts. The actions go to
+// actions, the events and log lines to events; data's daily log keeps its file open for the call
+// (a rule storm writes many lines).
+void CheckRules(TConnectionList& conns, RulesData& data, const SettingsValues& settings, RuleActions& actions,
+    ConnectionEventSink& events);
 
 constexpr int kMaxProgramStartsPerCheck = 4;
 // Thirty minutes between two e-mails of one rule.
@@ -46,7 +48,8 @@ struct AutoKillReport {
 };
 
 // The AutoKill commands on the selected row (null: nothing selected, and the report says so).
-// Appends a rule that closes connections from the row's address, saves the rules, runs the Kill
+// Appends a rule to data's rules that closes connections from the row's address, saves the rules,
+// runs the Kill
 // command and, with banish, banishes the host name; the report tells what was done and what is
 // not available. Shows nothing itself.
-AutoKillReport AutoKill(const TConnection* selected, bool banish, RuleActions& actions);
+AutoKillReport AutoKill(RulesData& data, const TConnection* selected, bool banish, RuleActions& actions);

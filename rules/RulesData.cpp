@@ -19,6 +19,26 @@ RulesData& current()
 
 } // namespace
 
+TDailyLog& RulesData::log()
+{
+    const QString dir = Paths::ExeDir() + u"Logs/"_s;
+    if (!m_log || QDir::cleanPath(m_log->dir()) != QDir::cleanPath(dir)) {
+        m_log = std::make_unique<TDailyLog>(dir, m_logConnections);
+        m_log->setActions(m_logActions);
+    }
+    return *m_log;
+}
+
+void RulesData::setLogWiring(RuleActions* actions, const TConnectionList* connections)
+{
+    m_logActions = actions;
+    m_logConnections = connections;
+    if (m_log) {
+        m_log->setActions(actions);
+        m_log->setConnections(connections);
+    }
+}
+
 TRuleList& RuleList()
 {
     return current().Rules;
@@ -29,7 +49,7 @@ TMessageAlertList& AlertList()
 }
 bool& AlertPopupPending()
 {
-    return current().AlertPopupPending;
+    return current().Alerts.PopupPending;
 }
 TRecentMessages& RecentMessages()
 {
@@ -40,22 +60,12 @@ bool& LastEventWasRule()
     return current().LastEventWasRule;
 }
 
-TDailyLog& DailyLog()
+QString RecentMessagesText()
 {
-    RulesData& data = current();
-    const QString dir
-        = data.LogDirForTesting.isEmpty() ? Paths::ExeDir() + u"Logs/"_s : data.LogDirForTesting;
-    if (!data.Log || QDir::cleanPath(data.Log->dir()) != QDir::cleanPath(dir)) {
-        RuleActions* actions = data.Log ? data.Log->actions() : nullptr; // the new folder keeps the wiring
-        data.Log = std::make_unique<TDailyLog>(dir);
-        data.Log->setActions(actions);
-    }
-    return *data.Log;
+    return current().Recent.text();
 }
 
-void setDailyLogDirForTesting(const QString& dir)
+TDailyLog& DailyLog()
 {
-    RulesData& data = current();
-    data.LogDirForTesting = dir;
-    data.Log.reset();
+    return current().log();
 }

@@ -10,19 +10,34 @@
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 
+class TConnectionList;
+
 // What the rules keep while the program runs: the rules, the alerts, the recent messages and the
-// daily log. The program owns one as an Owned<RulesData> (a test may own its own); RuleList(),
-// AlertList(), AlertPopupPending(), RecentMessages(), LastEventWasRule() and DailyLog() reach the
-// current owner's.
+// daily log. The program owns one as an Owned<RulesData> and hands it to the parts that use it (a
+// test may own its own); RuleList(), AlertList(), AlertPopupPending(), RecentMessages(),
+// LastEventWasRule() and DailyLog() reach the current owner's, for the program's wiring and tests.
 struct RulesData {
     TRuleList Rules;
     TMessageAlertList Alerts;
-    // Set by every add of kind "%"; the refresh clears it at its start.
-    bool AlertPopupPending = false;
     TRecentMessages Recent;
     // Whether the latest event was a rule's.
     bool LastEventWasRule = false;
-    // The daily log, made on first use in its folder: ExeDir + "Logs/", or the folder a test set.
-    std::unique_ptr<TDailyLog> Log;
-    QString LogDirForTesting;
+    // What the rules file holds as far as this run knows: the text the list had when it was loaded
+    // or last saved. Saving an unchanged list leaves the file alone.
+    QString RulesOnDisk;
+    // False until the file loaded, and for the run when it was refused or unreadable: saving then
+    // would replace the user's rules by the list of this run.
+    bool RulesLoaded = false;
+
+    // The daily log in the data folder's "Logs/" (made on first use, and anew when the data folder
+    // moved); it keeps the wiring of setLogWiring.
+    TDailyLog& log();
+    // Where the log reports a write failure and asks for the Logs menus to be rebuilt, and the
+    // connections a new day's file lists (neither owned; null: none).
+    void setLogWiring(RuleActions* actions, const TConnectionList* connections);
+
+private:
+    std::unique_ptr<TDailyLog> m_log;
+    RuleActions* m_logActions = nullptr;
+    const TConnectionList* m_logConnections = nullptr;
 };

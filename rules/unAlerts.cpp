@@ -4,7 +4,7 @@
 #include "framework/Clock.h"
 #include "rules/RuleActions.h"
 #include "rules/RuleText.h"
-#include "rules/unRules.h"
+#include "rules/RulesData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,7 +53,7 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
 {
     AlertAddResult result;
     if (kind == u"%"_s)
-        AlertPopupPending() = true;
+        list.PopupPending = true;
     if (list.Count() >= TMessageAlertList::kMaxAlerts)
         list.Clear();
 
@@ -111,7 +111,7 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
     return result;
 }
 
-void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int rowIndex, RuleActions& actions)
+void ViewAlertForRow(const TConnectionList& conns, RulesData& data, int rowIndex, RuleActions& actions)
 {
     if (rowIndex < 0 || rowIndex >= conns.Count())
         return;
@@ -121,36 +121,35 @@ void ViewAlertForRow(const TConnectionList& conns, const TRuleList& rules, int r
             = u"This connection has been successfully killed because it met a rule's criteria. It will not appear in the next refresh.\r\rConnection: #"_s
             % QString::number(rowIndex) % u" ["_s % RuleText::oneLine(row->RemoteHost) % u"]\r"_s;
         AddMessageAlert(
-            AlertList(), u"Killed Connection"_s, body, nullptr, nullptr, rowIndex, AlertMode::View, &actions);
+            data.Alerts, u"Killed Connection"_s, body, nullptr, nullptr, rowIndex, AlertMode::View, &actions);
         return;
     }
     if (row->RuleIcon == -1)
         return;
-    AddMessageAlert(AlertList(), u"A rule has been triggered."_s, u"%"_s, rules.FindById(row->RuleId), row,
-        rowIndex, AlertMode::View, &actions);
+    AddMessageAlert(data.Alerts, u"A rule has been triggered."_s, u"%"_s, data.Rules.FindById(row->RuleId),
+        row, rowIndex, AlertMode::View, &actions);
 }
 
-void ViewAlertForKey(
-    const TConnectionList& conns, const TRuleList& rules, const TConnKey& key, RuleActions& actions)
+void ViewAlertForKey(const TConnectionList& conns, RulesData& data, const TConnKey& key, RuleActions& actions)
 {
     const int n = conns.FindConnectionByKey(key);
     if (n < 0)
         return;
     const TConnection* row = conns.Items(n);
     const QString body = AlertRuleBody(n, row->RemoteHost, row->RuleIndex);
-    AddMessageAlert(AlertList(), u"A rule has been triggered."_s, body, rules.FindById(row->RuleId), row, n,
-        AlertMode::View, &actions);
+    AddMessageAlert(data.Alerts, u"A rule has been triggered."_s, body, data.Rules.FindById(row->RuleId), row,
+        n, AlertMode::View, &actions);
 }
 
-int BeginAlertRefresh()
+int BeginAlertRefresh(TMessageAlertList& alerts)
 {
-    AlertPopupPending() = false;
-    return static_cast<int>(AlertList().AddedCount());
+    alerts.PopupPending = false;
+    return static_cast<int>(alerts.AddedCount());
 }
 
-bool AlertWindowWanted(int addedBefore)
+bool AlertWindowWanted(const TMessageAlertList& alerts, int addedBefore)
 {
-    return AlertList().AddedCount() != static_cast<quint32>(addedBefore) && AlertPopupPending();
+    return alerts.AddedCount() != static_cast<quint32>(addedBefore) && alerts.PopupPending;
 }
 
 TRule* AlertRule(const TRuleList& rules, const TMessageAlert& alert)

@@ -11,6 +11,7 @@ struct TRule;
 class RuleActions;
 class TConnectionList;
 class TRuleList;
+struct RulesData;
 
 // A record of one rule match (or of a killed row): when, which rule and connection, what was done.
 // The alert remembers its connection by key and remote address and its rule by id, never by
@@ -46,6 +47,8 @@ public:
     // How many alerts were ever added (wrapping): tells whether some were added since a moment
     // even when the list was cleared in between.
     quint32 AddedCount() const { return m_added; }
+    // Set by every add of kind "%"; the refresh clears it at its start.
+    bool PopupPending = false;
 
 private:
     std::vector<TMessageAlert> m_items;
@@ -93,19 +96,18 @@ AlertAddResult AddMessageAlert(TMessageAlertList& list, const QString& header, c
     const TRule* rule, const TConnection* row, int rowIndex, AlertMode mode, RuleActions* actions = nullptr,
     const AlertActionsDone& done = {}, const QDateTime& time = {});
 
-// "View Alert" on a row of the list: icon 10 or 1 shows the rule's alert, icon 0 the killed view,
-// a row without a rule does nothing.
-void ViewAlertForRow(
-    const TConnectionList& conns, const TRuleList& rules, int rowIndex, RuleActions& actions);
+// "View Alert" on a row of the list: icon 10 or 1 shows the rule's alert (of data's rules, added to
+// or found in data's alerts), icon 0 the killed view, a row without a rule does nothing.
+void ViewAlertForRow(const TConnectionList& conns, RulesData& data, int rowIndex, RuleActions& actions);
 // A "View Alerts" item of the Rules menu: the row is found again by key; a row gone does nothing.
 void ViewAlertForKey(
-    const TConnectionList& conns, const TRuleList& rules, const TConnKey& key, RuleActions& actions);
+    const TConnectionList& conns, RulesData& data, const TConnKey& key, RuleActions& actions);
 
 // The refresh's use of the alerts: at its start the pop-up flag is cleared and a mark of the
 // alerts added so far taken; at its end the window is wanted when an alert was added since (also
 // when a full list was cleared for it) and an alert of kind "%" was added.
-int BeginAlertRefresh();
-bool AlertWindowWanted(int addedBefore);
+int BeginAlertRefresh(TMessageAlertList& alerts);
+bool AlertWindowWanted(const TMessageAlertList& alerts, int addedBefore);
 
 // What the alert window's commands act on, checked at the moment they act.
 // The rule of an alert, or nullptr when it was deleted or the alert has none.

@@ -22,20 +22,23 @@ namespace {
 
 const QString kCrLf = u"\r\n"_s;
 
-QStringList connectionListSnapshot()
+QStringList connectionListSnapshot(const TConnectionList* connections)
 {
     QStringList lines;
-    lines.reserve(ConnectionList().Count());
-    for (const auto& row : ConnectionList())
+    if (!connections)
+        return lines;
+    lines.reserve(connections->Count());
+    for (const auto& row : *connections)
         lines.append(LogLines::snapshot(*row));
     return lines;
 }
 
 } // namespace
 
-TDailyLog::TDailyLog(QString dir)
-    : snapshotLines(connectionListSnapshot)
+TDailyLog::TDailyLog(QString dir, const TConnectionList* connections)
+    : snapshotLines([this] { return connectionListSnapshot(m_connections); })
     , m_dir(std::move(dir))
+    , m_connections(connections)
 {
     if (!m_dir.endsWith(u'/'))
         m_dir += u'/';
@@ -53,18 +56,18 @@ QString TDailyLog::pathFor(const QDate& date) const
     return m_dir + fileNameFor(date);
 }
 
-bool TDailyLog::AddLogLine(const QString& text)
+bool TDailyLog::AddLogLine(const QString& text, const SettingsValues& settings)
 {
     const QDateTime now = Clock::now();
     m_logFileName = pathFor(now.date());
     const bool exists = QFileInfo::exists(m_logFileName);
     if (!exists) {
-        if (!Settings().lDoLog)
+        if (!settings.lDoLog)
             return false;
         CreateLogFile(m_logFileName);
     }
     QString line = RuleText::oneLine(text);
-    if (Settings().llTimestamp)
+    if (settings.llTimestamp)
         line = u'[' % RuleText::longTime(now.time()) % u"] "_s % line;
     return writeLine(m_logFileName, (line + kCrLf).toUtf8());
 }

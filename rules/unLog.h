@@ -9,6 +9,8 @@
 
 class QFile;
 class RuleActions;
+class TConnectionList;
+struct SettingsValues;
 
 // The daily log: one text file per calendar day, "mmm-dd-yy.txt" (English month), in the Logs
 // folder of the data folder. Lines end in CR LF. A new day's file starts with a header and a
@@ -18,8 +20,9 @@ class RuleActions;
 // succeeded in between).
 class TDailyLog final {
 public:
-    // dir: the Logs folder, with or without a trailing "/".
-    explicit TDailyLog(QString dir);
+    // dir: the Logs folder, with or without a trailing "/"; connections: what a new day's file
+    // lists (not owned; null: nothing).
+    explicit TDailyLog(QString dir, const TConnectionList* connections = nullptr);
     ~TDailyLog();
     TDailyLog(const TDailyLog&) = delete;
     TDailyLog& operator=(const TDailyLog&) = delete;
@@ -32,11 +35,11 @@ public:
     // The name computed for the last line.
     const QString& LogFileName() const { return m_logFileName; }
 
-    // Appends one line to today's file, with "[long time] " in front when llTimestamp is on.
-    // With lDoLog on and no file yet, the file is created first (header and snapshot); with lDoLog
-    // off and no file, nothing is written. Control characters in the line become blanks.
+    // Appends one line to today's file, with "[long time] " in front when the settings' llTimestamp
+    // is on. With lDoLog on and no file yet, the file is created first (header and snapshot); with
+    // lDoLog off and no file, nothing is written. Control characters in the line become blanks.
     // False when the line could not be written (or nothing was to be written).
-    bool AddLogLine(const QString& text);
+    bool AddLogLine(const QString& text, const SettingsValues& settings);
     // Creates the folder and the file (emptying an old one) and writes the header and the snapshot.
     bool CreateLogFile(const QString& path);
 
@@ -45,8 +48,10 @@ public:
     void beginBatch();
     void endBatch();
 
-    // The snapshot lines ("*   ..."), one per connection; the core's connection list by default.
+    // The snapshot lines ("*   ..."), one per connection; those of the connections handed in by
+    // default.
     std::function<QStringList()> snapshotLines;
+    void setConnections(const TConnectionList* connections) { m_connections = connections; }
 
     // The dates (newest first) among today and the days-1 days before it whose file exists.
     QList<QDate> existingDays(const QDate& today, int days) const;
@@ -66,22 +71,27 @@ private:
     std::unique_ptr<QFile> m_batchFile;
     bool m_failureReported = false;
     RuleActions* m_actions = nullptr;
+    const TConnectionList* m_connections = nullptr;
 };
 
 // The program's daily log in ExeDir + "Logs/" (created on first use): the current RulesData
 // owner's (rules/RulesData.h).
 TDailyLog& DailyLog();
-// Points the current owner's log at another folder (tests); an empty text goes back to
-// ExeDir + "Logs/".
-void setDailyLogDirForTesting(const QString& dir);
 
-// Keeps the program's log file open for the life of the object (one refresh's lines).
+// Keeps a log's file open for the life of the object (one refresh's lines).
 class TLogBatch final {
 public:
-    TLogBatch() { DailyLog().beginBatch(); }
-    ~TLogBatch() { DailyLog().endBatch(); }
+    explicit TLogBatch(TDailyLog& log)
+        : m_log(log)
+    {
+        m_log.beginBatch();
+    }
+    ~TLogBatch() { m_log.endBatch(); }
     TLogBatch(const TLogBatch&) = delete;
     TLogBatch& operator=(const TLogBatch&) = delete;
+
+private:
+    TDailyLog& m_log;
 };
 
 // The file name of a path without its last 4 characters (the extension).

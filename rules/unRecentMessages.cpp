@@ -4,7 +4,7 @@
 #include "framework/Clock.h"
 #include "rules/RuleActions.h"
 #include "rules/RuleText.h"
-#include "rules/unLog.h"
+#include "rules/RulesData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,27 +49,23 @@ void TRecentMessages::clear()
     m_length = 0;
 }
 
-QString RecentMessagesText()
+void AddRecentMessage(TRecentMessages& messages, const QString& title, const QString& text)
 {
-    return RecentMessages().text();
-}
-
-void AddRecentMessage(const QString& title, const QString& text)
-{
-    RecentMessages().add(
+    messages.add(
         RuleText::oneLine(title), RuleText::longTime(Clock::now().time()), RuleText::keepLineBreaks(text));
 }
 
-void AddConnectionEvent(const QString& title, const QString& text, RuleActions& actions)
+void AddConnectionEvent(RulesData& data, const SettingsValues& settings, const QString& title,
+    const QString& text, RuleActions& actions)
 {
     const QString safeTitle = RuleText::oneLine(title);
     const QString safeText = RuleText::keepLineBreaks(text);
 
-    LastEventWasRule() = safeTitle.contains(u"Rule"_s);
+    data.LastEventWasRule = safeTitle.contains(u"Rule"_s);
     actions.hideTrayBalloon();
-    RecentMessages().add(safeTitle, RuleText::longTime(Clock::now().time()), safeText);
+    data.Recent.add(safeTitle, RuleText::longTime(Clock::now().time()), safeText);
 
-    const int mode = Settings().connEvents;
+    const int mode = settings.connEvents;
     if ((mode == 1 || mode == 2) && actions.viewBarOpen()) {
         QString line = safeText;
         line.replace(u"\r\n"_s, u" / "_s);
@@ -79,17 +75,19 @@ void AddConnectionEvent(const QString& title, const QString& text, RuleActions& 
     }
 }
 
-ProgramEvents::ProgramEvents(RuleActions& actions)
+ProgramEvents::ProgramEvents(RuleActions& actions, RulesData& data, const SettingsValues& settings)
     : m_actions(actions)
+    , m_data(data)
+    , m_settings(settings)
 {
 }
 
 void ProgramEvents::addConnectionEvent(const QString& title, const QString& text)
 {
-    AddConnectionEvent(title, text, m_actions);
+    AddConnectionEvent(m_data, m_settings, title, text, m_actions);
 }
 
 void ProgramEvents::addLogLine(const QString& line)
 {
-    DailyLog().AddLogLine(line);
+    m_data.log().AddLogLine(line, m_settings);
 }

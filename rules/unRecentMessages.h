@@ -7,6 +7,8 @@
 #include "core/ConnectionEvents.h"
 
 class RuleActions;
+struct RulesData;
+struct SettingsValues;
 
 // The session's recent-messages text: connection events, newest first.
 // Events are kept as blocks with a running length and the text is built only when it is read,
@@ -41,23 +43,27 @@ bool& LastEventWasRule();
 // The recent-messages text (RecentMessages().text()).
 QString RecentMessagesText();
 
-// Records a message in the recent messages only (no balloon, no view bar): the program's own news,
-// such as a desktop service that is missing.
-void AddRecentMessage(const QString& title, const QString& text);
+// Records a message in messages only (no balloon, no view bar): the program's own news, such as a
+// desktop service that is missing.
+void AddRecentMessage(TRecentMessages& messages, const QString& title, const QString& text);
 
-// Records one event and shows it where connEvents says: the view bar's queue when connEvents is
-// 1 or 2 and the bar is open, else a tray balloon when connEvents is 0 or 2 and the tray icon is
-// visible, else it is only recorded. Control characters other than line breaks are blanked.
-void AddConnectionEvent(const QString& title, const QString& text, RuleActions& actions);
+// Records one event in data's recent messages (and whether it was a rule's) and shows it where the
+// settings' connEvents says: the view bar's queue when connEvents is 1 or 2 and the bar is open,
+// else a tray balloon when connEvents is 0 or 2 and the tray icon is visible, else it is only
+// recorded. Control characters other than line breaks are blanked.
+void AddConnectionEvent(RulesData& data, const SettingsValues& settings, const QString& title,
+    const QString& text, RuleActions& actions);
 
 // The program's connection events for the monitor core: AddConnectionEvent above and the daily
-// log's AddLogLine.
+// log's AddLogLine, on data and with the settings (none owned).
 class ProgramEvents final : public ConnectionEventSink {
 public:
-    explicit ProgramEvents(RuleActions& actions);
+    ProgramEvents(RuleActions& actions, RulesData& data, const SettingsValues& settings);
     void addConnectionEvent(const QString& title, const QString& text) override;
     void addLogLine(const QString& line) override;
 
 private:
     RuleActions& m_actions;
+    RulesData& m_data;
+    const SettingsValues& m_settings;
 };

@@ -10,6 +10,7 @@
 #include "framework/Problems.h"
 #include "platform/Paths.h"
 #include "rules/RuleText.h"
+#include "rules/RulesData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -146,14 +147,8 @@ void LoadRulesFromIni(TRuleList& rules, const IniFile& ini)
 
 namespace {
 
-// What the program's rules file holds as far as this session knows: the text the list had when it
-// was loaded or last saved. Saving an unchanged list leaves the file alone, so a file that did not
-// load cleanly (and was kept as a copy) is only replaced once the user changes the rules.
-QString g_rulesOnDisk;
-// False until the file loaded, and for the session when it was refused or unreadable: saving then
-// would replace the user's rules by the list of this session.
-bool g_rulesLoaded = false;
-
+// Saving an unchanged list leaves the file alone, so a file that did not load cleanly (and was kept
+// as a copy) is only replaced once the user changes the rules.
 QString rulesText(const TRuleList& rules)
 {
     IniFile ini { QString() };
@@ -163,13 +158,13 @@ QString rulesText(const TRuleList& rules)
 
 } // namespace
 
-void LoadRules()
+void LoadRules(RulesData& data)
 {
     const QString fileName = RulesFileName();
     QString damage;
-    g_rulesLoaded = LoadRules(RuleList(), fileName, &damage) == RulesLoadResult::Loaded;
-    g_rulesOnDisk = rulesText(RuleList());
-    if (!g_rulesLoaded || damage.isEmpty())
+    data.RulesLoaded = LoadRules(data.Rules, fileName, &damage) == RulesLoadResult::Loaded;
+    data.RulesOnDisk = rulesText(data.Rules);
+    if (!data.RulesLoaded || damage.isEmpty())
         return;
     // Keep what the user had before anything can be written over it.
     QFile file(fileName);
@@ -181,7 +176,7 @@ void LoadRules()
         error = file.errorString();
     if (!kept) {
         // Without a copy the file must not be replaced at all this session.
-        g_rulesLoaded = false;
+        data.RulesLoaded = false;
         Problems::report(u"The rules file "_s + fileName + u" did not load cleanly ("_s + damage
             + u") and could not be copied ("_s + error
             + u"). It is left as it is and the rules are not saved in this session."_s);
@@ -235,18 +230,18 @@ bool SaveRulesToIni(const TRuleList& rules, IniFile& ini)
     return ok;
 }
 
-bool SaveRules()
+bool SaveRules(RulesData& data)
 {
-    const QString text = rulesText(RuleList());
-    if (text == g_rulesOnDisk)
+    const QString text = rulesText(data.Rules);
+    if (text == data.RulesOnDisk)
         return true; // unchanged: the file is left as it is
-    if (!g_rulesLoaded) {
+    if (!data.RulesLoaded) {
         Problems::report(u"Rules not saved: "_s + RulesFileName() + u" was not loaded"_s);
         return false;
     }
-    if (!SaveRules(RuleList(), RulesFileName()))
+    if (!SaveRules(data.Rules, RulesFileName()))
         return false;
-    g_rulesOnDisk = text;
+    data.RulesOnDisk = text;
     return true;
 }
 

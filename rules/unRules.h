@@ -7,6 +7,7 @@
 #include <QString>
 
 class IniFile;
+struct RulesData;
 
 // One rule: trigger conditions on a connection and the actions run when a connection meets them.
 // A new rule has every text empty, every number 0 and every flag off; the defaults of rules.dat
@@ -91,20 +92,21 @@ RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName, QString* da
 // Why writing the parsed file back would lose something: lines the reader skipped, keys a rule does
 // not have, numbers that are not numbers. Empty for a clean file.
 QString RulesDamage(const IniFile& ini);
-// Loads the program's rules. When the file is refused or unreadable, SaveRules() leaves it
-// untouched for the rest of the session instead of replacing it by an empty list. When it loaded
-// but not cleanly, a copy is kept (KeptCopy), the user is told, and the file stays as it is until
-// the rules change.
-void LoadRules();
+// Loads the program's rules (RulesFileName()) into data. When the file is refused or unreadable,
+// SaveRules(data) leaves it untouched for the rest of the session instead of replacing it by an
+// empty list. When it loaded but not cleanly, a copy is kept (KeptCopy), the user is told, and the
+// file stays as it is until the rules change.
+void LoadRules(RulesData& data);
 // The same from a parsed rules file.
 void LoadRulesFromIni(TRuleList& rules, const IniFile& ini);
 
 // Replaces every section of the file by one section per rule, "Rule" + number, in list order.
 // Texts holding control characters are written with those characters blanked. False on failure.
 bool SaveRules(const TRuleList& rules, const QString& fileName);
-// Saves the program's rules when they differ from what the file holds (as loaded or last saved);
-// an unchanged list leaves the file alone. Never writes over a file that was not loaded.
-bool SaveRules();
+// Saves data's rules to RulesFileName() when they differ from what the file holds (as loaded or
+// last saved); an unchanged list leaves the file alone. Never writes over a file that was not
+// loaded.
+bool SaveRules(RulesData& data);
 // The same into an INI in memory (replacing its content). False when a value was refused.
 bool SaveRulesToIni(const TRuleList& rules, IniFile& ini);
 

@@ -16,6 +16,7 @@
 #include "names/NBLookupThreadUnit.h"
 #include "names/NameService.h"
 #include "names/readport.h"
+#include "core/Settings.h"
 #include "rules/unLog.h"
 #include "ui/ExternalIP.h"
 #include "ui/main.h"
@@ -145,9 +146,9 @@ QMenu* InstallDebugMenu(TfrmMain& window, const LocalNetBIOS& netBIOS)
             MsgBox::show(GetRegistrableDomain(host), u"GetDomainName"_s, MsgBox::kOk);
     });
     add(u"dbgLft"_s, u"lft"_s, [] {
-        TLogBatch batch;
+        TLogBatch batch(DailyLog());
         for (int i = 0; i < 61; ++i)
-            DailyLog().AddLogLine(u"Test"_s);
+            DailyLog().AddLogLine(u"Test"_s, Settings());
     });
     add(u"dbgGetMACAddress"_s, u"getMACaddress"_s,
         [nb] { MsgBox::show(nb->facts().MACAddress, u"getMACaddress"_s, MsgBox::kOk); });

@@ -18,10 +18,11 @@ namespace {
 const QString kTitle = Product::title();
 } // namespace
 
-TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions,
+TfrmMain::TfrmMain(ConnectionTable& table, RulesData& rules, NameSource& names, RuleActions& actions,
     ConnectionEventSink& events, QWidget* parent)
     : QMainWindow(parent)
     , m_table(table)
+    , m_rules(rules)
     , m_names(names)
     , m_actions(actions)
     , m_events(events)

@@ -30,6 +30,7 @@ class QSplitter;
 class QTimer;
 class QVBoxLayout;
 class RuleActions;
+struct RulesData;
 class SettingsStore;
 struct SettingsValues;
 class TAdvListView;
@@ -82,10 +83,11 @@ class TfrmMain : public QMainWindow {
     Q_DISABLE_COPY_MOVE(TfrmMain)
 
 public:
-    // table: the connection table the list shows; names: port names for the list's cells;
-    // actions and events: what the rules evaluated by the refresh act on. None is owned.
-    TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions, ConnectionEventSink& events,
-        QWidget* parent = nullptr);
+    // table: the connection table the list shows; rules: the rules, alerts and recent messages the
+    // refresh checks and shows; names: port names for the list's cells; actions and events: what
+    // the rules evaluated by the refresh act on. None is owned.
+    TfrmMain(ConnectionTable& table, RulesData& rules, NameSource& names, RuleActions& actions,
+        ConnectionEventSink& events, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // ===== Layout and toolbar (mainToolbar.cpp) =====
@@ -536,6 +538,7 @@ private:
     void selectKey(const TConnKey& key);
 
     ConnectionTable& m_table;
+    RulesData& m_rules;
     NameSource& m_names;
     RuleActions& m_actions;
     ConnectionEventSink& m_events;

@@ -29,6 +29,7 @@
 #include "platform/Paths.h"
 #include "platform/dbus/LoginManager.h"
 #include "rules/RuleActions.h"
+#include "rules/RulesData.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmRecentMessages.h"
@@ -111,7 +112,7 @@ void TfrmMain::ViewAlert1Click()
     // The entry the user picked: with the filter bar on, list row N is not entry N.
     const int index = entryOfRow(lv->ItemIndex());
     if (index >= 0 && index < ConnectionList().Count())
-        ViewAlertForRow(ConnectionList(), RuleList(), index, m_actions);
+        ViewAlertForRow(m_table.list(), m_rules, index, m_actions);
 }
 
 void TfrmMain::tb9Click()
@@ -190,7 +191,7 @@ void TfrmMain::ExtendedKillClick(bool banish)
     const TConnection* c = selectedConnection();
     if (!c || c->RemoteHost.isEmpty())
         return;
-    AutoKillCommand(c, banish, m_actions);
+    AutoKillCommand(m_rules, c, banish, m_actions);
 }
 
 void TfrmMain::LocalPortInfoClick()

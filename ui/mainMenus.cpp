@@ -19,6 +19,7 @@
 #include "core/Endpoints.h"
 #include "core/Settings.h"
 #include "rules/RuleActions.h"
+#include "rules/RulesData.h"
 #include "rules/forms/RulesMenus.h"
 #include "ui/mainImages.h"
 #include "ui/ExternalIP.h"
@@ -383,7 +384,7 @@ void TfrmMain::buildMainMenu()
 
     mnuRules = bar->addMenu(u"Rules"_s);
     mnuRules->setObjectName(u"mnuRules"_s);
-    InstallRulesMenu(mnuRules, m_actions);
+    InstallRulesMenu(mnuRules, m_table.list(), m_rules, m_actions);
 
     mnuLogs = bar->addMenu(u"Logs"_s);
     mnuLogs->setObjectName(u"mnuLogs"_s);
@@ -508,5 +509,4 @@ void TfrmMain::buildPopups()
     progspop->SetStyle(TExMenuStyleKind::msOwnerDraw);
     progspop->OnGetImageIndex = {}; // the items carry their own index into ImageList3
     logsPop = makePopup(u"logsPop"_s, &MainImages::ImageList2(), {});
-    SetLogsMenus(logsPop, mnuLogs);
 }

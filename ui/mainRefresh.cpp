@@ -19,6 +19,7 @@
 #include "framework/Clock.h"
 #include "framework/GuiThread.h"
 #include "rules/RuleActions.h"
+#include "rules/RulesData.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/unAlerts.h"
@@ -36,7 +37,7 @@ void TfrmMain::tb1Click()
         return;
 
     emit refreshStarted();
-    const int alertsBefore = BeginAlertRefresh();
+    const int alertsBefore = BeginAlertRefresh(m_rules.Alerts);
 
     if (Settings().checkIPChanges) {
         LocalHostName = GetLocalHostName();
@@ -68,7 +69,7 @@ void TfrmMain::tb1Click()
     SortConnectionList();
     showRefreshedRows(shownBefore); // the filters hide rows; the rules below still meet every entry
     const std::vector<int> iconsBefore = shownRuleIcons();
-    CheckRules(m_actions, m_events);
+    CheckRules(m_table.list(), m_rules, Settings(), m_actions, m_events);
 
     // Repaint (the rows whose rule icon changed, and the ages) and selection; while the program
     // sits in the tray only the tray hint follows.

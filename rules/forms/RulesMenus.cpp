@@ -15,10 +15,8 @@
 #include "rules/RuleActions.h"
 #include "rules/RuleEngine.h"
 #include "rules/RuleText.h"
+#include "rules/RulesData.h"
 #include "rules/forms/frmLogs.h"
-#include "rules/unAlerts.h"
-#include "rules/unLog.h"
-#include "rules/unRules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,14 +32,23 @@ QString menuText(const QString& text)
     return out;
 }
 
-QPointer<SettingsStore> g_settings;
-QPointer<QMenu> g_logsPop;
-QPointer<QMenu> g_mnuLogs;
+} // namespace
 
-void fillLogsMenu(QMenu* menu, const QString& suffix)
+TLogsMenus::TLogsMenus(
+    SettingsStore& settings, RulesData& data, QMenu* logsPop, QMenu* mnuLogs, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_data(data)
+    , m_logsPop(logsPop)
+    , m_mnuLogs(mnuLogs)
+{
+    BuildLogsMenu();
+}
+
+void TLogsMenus::fillLogsMenu(QMenu* menu, const QString& suffix)
 {
     menu->clear();
-    TDailyLog& log = DailyLog();
+    const TDailyLog& log = m_data.log();
     const QList<QDate> days = log.existingDays(Clock::now().date(), kMenuDays);
     for (int k = 0; k < days.size(); ++k) {
         const QString path = log.pathFor(days[k]);
@@ -60,108 +67,100 @@ void fillLogsMenu(QMenu* menu, const QString& suffix)
     QAction* enable = menu->addAction(u"&Enable Logging"_s);
     enable->setObjectName(u"enLogsdItem1"_s + suffix);
     enable->setCheckable(true);
-    enable->setChecked(Settings().lDoLog);
+    enable->setChecked(m_settings.values().lDoLog);
+    const QPointer<TLogsMenus> self(this);
     QObject::connect(
-        enable, &QAction::triggered, enable, [] { enLogs1Click(); }, Qt::QueuedConnection);
+        enable, &QAction::triggered, enable,
+        [self] {
+            if (self)
+                self->enLogs1Click();
+        },
+        Qt::QueuedConnection);
     if (any)
         menu->addSeparator();
     QAction* showAll = menu->addAction(u"&Show all Logs..."_s);
     showAll->setObjectName(u"showLogsdItem1"_s + suffix);
-    QObject::connect(showAll, &QAction::triggered, showAll, [] { showLogsClick(); });
+    QObject::connect(showAll, &QAction::triggered, this, &TLogsMenus::showLogsClick);
     if (any)
         menu->addSeparator();
     QAction* viewer = menu->addAction(u"Log &Viewer"_s);
     viewer->setObjectName(u"lvLogsdItem1"_s + suffix);
-    QObject::connect(viewer, &QAction::triggered, viewer, [menu] { ShowLogViewer(menu->window()); });
+    QObject::connect(
+        viewer, &QAction::triggered, this, [this, menu] { ShowLogViewer(m_data.log(), menu->window()); });
 }
 
-} // namespace
-
-void SetLogsMenus(QMenu* logsPop, QMenu* mnuLogs)
+void TLogsMenus::BuildLogsMenu()
 {
-    g_logsPop = logsPop;
-    g_mnuLogs = mnuLogs;
-    BuildLogsMenu();
+    if (m_logsPop)
+        fillLogsMenu(m_logsPop, QString());
+    if (m_mnuLogs)
+        fillLogsMenu(m_mnuLogs, u"mm"_s);
 }
 
-void BuildLogsMenu()
+void TLogsMenus::enLogs1Click()
 {
-    if (g_logsPop)
-        fillLogsMenu(g_logsPop, QString());
-    if (g_mnuLogs)
-        fillLogsMenu(g_mnuLogs, u"mm"_s);
-}
-
-void enLogs1Click()
-{
-    if (!g_settings)
-        return;
     // The store saves the switch and the running program follows it.
-    g_settings->setDoLog(!Settings().lDoLog);
-    TDailyLog& log = DailyLog();
+    m_settings.setDoLog(!m_settings.values().lDoLog);
+    TDailyLog& log = m_data.log();
     const QString today = log.pathFor(Clock::now().date());
-    if (Settings().lDoLog && !QFileInfo::exists(today))
+    if (m_settings.values().lDoLog && !QFileInfo::exists(today))
         log.CreateLogFile(today);
     BuildLogsMenu();
 }
 
-void SetLogsMenuSettings(SettingsStore* settings)
+void TLogsMenus::showLogsClick()
 {
-    g_settings = settings;
-}
-
-void showLogsClick()
-{
-    const QString dir = DailyLog().dir();
+    const QString dir = m_data.log().dir();
     if (!Launcher::instance().openUrl(QUrl::fromLocalFile(dir)))
         Problems::report(u"Couldn't open the log folder "_s + dir);
 }
 
-void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, RuleActions& actions)
+void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, TConnectionList& conns, RulesData& data,
+    RuleActions& actions)
 {
     viewAlerts->clear();
     ignored->clear();
     enabled->clear();
     // View Alerts: rows met by a rule. Items carry the row's key, not its position: a refresh can
     // re-sort the list while the menu is open.
-    for (int i = 0; i < ConnectionList().Count(); ++i) {
-        const TConnection* row = ConnectionList().Items(i);
+    for (int i = 0; i < conns.Count(); ++i) {
+        const TConnection* row = conns.Items(i);
         if (row->RuleIcon != 10)
             continue;
         QAction* item = viewAlerts->addAction(menuText(row->RemoteHost));
         item->setObjectName(u"vaDum"_s + QString::number(i));
         const TConnKey key = row->Key;
         QObject::connect(item, &QAction::triggered, item,
-            [key, &actions] { ViewAlertForKey(ConnectionList(), RuleList(), key, actions); });
+            [key, &conns, &data, &actions] { ViewAlertForKey(conns, data, key, actions); });
     }
     viewAlerts->setEnabled(!viewAlerts->isEmpty());
     // Ignored this Session and Enabled carry the rule's id.
-    for (int n = 0; n < RuleList().Count(); ++n) {
-        const TRule* rule = RuleList().Items(n);
+    for (int n = 0; n < data.Rules.Count(); ++n) {
+        const TRule* rule = data.Rules.Items(n);
         const QString text = menuText(RuleDescription(*rule));
         const quint64 id = rule->Id;
         QAction* its = ignored->addAction(text);
         its->setObjectName(u"itsDum"_s + QString::number(n));
         its->setCheckable(true);
         its->setChecked(rule->ignored);
-        QObject::connect(its, &QAction::toggled, its, [id](bool on) {
-            if (TRule* r = RuleList().FindById(id))
+        QObject::connect(its, &QAction::toggled, its, [id, &data](bool on) {
+            if (TRule* r = data.Rules.FindById(id))
                 r->ignored = on;
         });
         QAction* dis = enabled->addAction(text);
         dis->setObjectName(u"disDum"_s + QString::number(n));
         dis->setCheckable(true);
         dis->setChecked(rule->enabled);
-        QObject::connect(dis, &QAction::toggled, dis, [id, &actions](bool on) {
-            if (TRule* r = RuleList().FindById(id)) {
+        QObject::connect(dis, &QAction::toggled, dis, [id, &data](bool on) {
+            if (TRule* r = data.Rules.FindById(id)) {
                 r->enabled = on;
-                SaveRules();
+                SaveRules(data);
             }
         });
     }
 }
 
-void InstallRulesMenu(QMenu* rulesMenu, RuleActions& actions)
+void InstallRulesMenu(QMenu* rulesMenu, TConnectionList& conns, RulesData& data, RuleActions& actions)
 {
     QMenu* viewAlerts = rulesMenu->addMenu(u"View Alerts"_s);
     QMenu* ignored = rulesMenu->addMenu(u"Ignored this Session"_s);
@@ -172,12 +171,14 @@ void InstallRulesMenu(QMenu* rulesMenu, RuleActions& actions)
         if (actions.editRules() == ActionResult::NotAvailable)
             actions.showStatus(NotAvailableText(u"The rules page of the options"_s));
     });
-    QObject::connect(rulesMenu, &QMenu::aboutToShow, rulesMenu,
-        [viewAlerts, ignored, enabled, &actions] { Rules1Click(viewAlerts, ignored, enabled, actions); });
+    QObject::connect(
+        rulesMenu, &QMenu::aboutToShow, rulesMenu, [viewAlerts, ignored, enabled, &conns, &data, &actions] {
+            Rules1Click(viewAlerts, ignored, enabled, conns, data, actions);
+        });
 }
 
-void AutoKillCommand(const TConnection* selected, bool banish, RuleActions& actions)
+void AutoKillCommand(RulesData& data, const TConnection* selected, bool banish, RuleActions& actions)
 {
-    const AutoKillReport report = AutoKill(selected, banish, actions);
+    const AutoKillReport report = AutoKill(data, selected, banish, actions);
     MsgBox::show(report.text, report.caption, report.flags);
 }

@@ -8,7 +8,7 @@
 
 #include "rules/forms/frmAlert.h"
 #include "rules/forms/frmRecentMessages.h"
-#include "rules/unRecentMessages.h"
+#include "rules/RulesData.h"
 
 bool PlayRuleSound(const QString& fileName)
 {
@@ -28,12 +28,12 @@ bool PlayRuleSound(const QString& fileName)
     return true;
 }
 
-void CreateRulesWindows(QWidget* mainWindow, RuleActions& actions)
+void CreateRulesWindows(QWidget* mainWindow, TConnectionList& conns, RulesData& data, RuleActions& actions)
 {
     if (!frmAlert)
-        frmAlert = new TfrmAlert(actions, mainWindow);
+        frmAlert = new TfrmAlert(data, conns, actions, mainWindow);
     if (!frmRecentMessages)
-        frmRecentMessages = new TfrmRecentMessages(mainWindow);
+        frmRecentMessages = new TfrmRecentMessages(data.Recent, mainWindow);
 }
 
 void DestroyRulesWindows()

@@ -4,10 +4,13 @@
 
 class QString;
 class QWidget;
+class TConnectionList;
+struct RulesData;
 
 // Start-up of the rules' windows: creates the alert and recent-messages windows (kept for the
-// whole run); the alert window's commands go to actions (which must outlive it).
-void CreateRulesWindows(QWidget* mainWindow, RuleActions& actions);
+// whole run) over data's alerts, rules and recent messages and the rows of conns; the alert
+// window's commands go to actions. All must outlive the windows.
+void CreateRulesWindows(QWidget* mainWindow, TConnectionList& conns, RulesData& data, RuleActions& actions);
 // Deletes the windows CreateRulesWindows made (before their parent goes).
 void DestroyRulesWindows();
 // Shows the alert window at a position of the alert list; NotAvailable before CreateRulesWindows.

@@ -13,7 +13,7 @@
 
 #include "core/ConnectionList.h"
 #include "rules/RuleText.h"
-#include "rules/unRules.h"
+#include "rules/RulesData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,8 +49,10 @@ QString shownText(const QString& text)
 
 } // namespace
 
-TfrmAlert::TfrmAlert(RuleActions& actions, QWidget* parent)
+TfrmAlert::TfrmAlert(RulesData& data, TConnectionList& conns, RuleActions& actions, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    , m_data(data)
+    , m_conns(conns)
     , m_actions(actions)
 {
     setWindowTitle(u"Message Alert"_s);
@@ -124,21 +126,21 @@ void TfrmAlert::LeftRight1Click()
 {
     if (m_position < 0)
         m_position = 0;
-    if (!AlertList().isValidIndex(m_position))
-        m_position = AlertList().Count() - 1;
+    if (!m_data.Alerts.isValidIndex(m_position))
+        m_position = m_data.Alerts.Count() - 1;
     if (m_position >= 0)
         DisplayAlert(m_position);
 }
 
 void TfrmAlert::DisplayAlert(int index)
 {
-    if (!AlertList().isValidIndex(index))
+    if (!m_data.Alerts.isValidIndex(index))
         return;
     m_position = index;
-    m_shown = AlertList().Items(index);
+    m_shown = m_data.Alerts.Items(index);
     m_hasShown = true;
-    setWindowTitle(
-        u"Message Alert "_s + QString::number(index + 1) + u" of "_s + QString::number(AlertList().Count()));
+    setWindowTitle(u"Message Alert "_s + QString::number(index + 1) + u" of "_s
+        + QString::number(m_data.Alerts.Count()));
     lblDate->setText(RuleText::dateTime(m_shown.Time));
     lblHeader->setText(RuleText::oneLine(m_shown.Header));
     lblMsg->setText(shownText(m_shown.Body));
@@ -149,7 +151,7 @@ void TfrmAlert::DisplayAlert(int index)
 
 void TfrmAlert::pageBy(int step)
 {
-    const int count = AlertList().Count();
+    const int count = m_data.Alerts.Count();
     if (count == 0)
         return;
     m_position = ((m_position + step) % count + count) % count;
@@ -165,7 +167,7 @@ void TfrmAlert::btnOKClick()
 {
     // The rule is looked up by id now: it may have been moved or deleted since the alert was made.
     if (m_hasShown) {
-        if (TRule* rule = AlertRule(RuleList(), m_shown)) {
+        if (TRule* rule = AlertRule(m_data.Rules, m_shown)) {
             if (chkIgnore->isChecked())
                 rule->ignored = true;
             if (chkDisable->isChecked())
@@ -177,15 +179,15 @@ void TfrmAlert::btnOKClick()
 
 void TfrmAlert::btnEditClick()
 {
-    TRule* rule = m_hasShown ? AlertRule(RuleList(), m_shown) : nullptr;
+    TRule* rule = m_hasShown ? AlertRule(m_data.Rules, m_shown) : nullptr;
     if (!rule) {
         m_actions.showStatus(u"The rule of this alert no longer exists"_s);
         return;
     }
-    const int number = RuleList().IndexOfId(rule->Id);
+    const int number = m_data.Rules.IndexOfId(rule->Id);
     switch (m_actions.editRule(*rule, u"Edit Rule #"_s + QString::number(number))) {
     case ActionResult::Done:
-        SaveRules();
+        SaveRules(m_data);
         break;
     case ActionResult::NotAvailable:
         m_actions.showStatus(NotAvailableText(u"The rule editor"_s));
@@ -197,12 +199,12 @@ void TfrmAlert::btnEditClick()
 
 void TfrmAlert::killConnectionClick()
 {
-    const int index = m_hasShown ? AlertRowIndex(ConnectionList(), m_shown) : -1;
+    const int index = m_hasShown ? AlertRowIndex(m_conns, m_shown) : -1;
     if (index < 0) {
         m_actions.showStatus(u"Connection no longer exists"_s);
         return;
     }
-    TConnection* row = ConnectionList().Items(index);
+    TConnection* row = m_conns.Items(index);
     const QString text = RuleText::oneLine(row->RemoteHost);
     if (const KillResult killed = m_actions.killConnection(row->Key)) {
         m_actions.showStatus(u"Succesfully killed "_s + text);
@@ -223,9 +225,9 @@ void TfrmAlert::lookupClick(int page)
 
 void ShowNewAlerts(int alertsBefore)
 {
-    if (!frmAlert || !AlertWindowWanted(alertsBefore))
+    if (!frmAlert || !AlertWindowWanted(frmAlert->rulesData().Alerts, alertsBefore))
         return;
-    frmAlert->setPosition(AlertList().Count() - 1);
+    frmAlert->setPosition(frmAlert->rulesData().Alerts.Count() - 1);
     frmAlert->LeftRight1Click();
     frmAlert->show();
     frmAlert->raise();

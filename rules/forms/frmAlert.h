@@ -11,6 +11,8 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QAction;
+class TConnectionList;
+struct RulesData;
 
 // The alert window: one alert of the list at a time, paged with two arrow buttons that wrap.
 // Created once and hidden on close. Its commands act on the shown alert's rule (by id) and
@@ -20,8 +22,10 @@ class TfrmAlert final : public QDialog {
     Q_DISABLE_COPY_MOVE(TfrmAlert)
 
 public:
-    // The window's commands go to actions (not owned).
-    explicit TfrmAlert(RuleActions& actions, QWidget* parent = nullptr);
+    // Shows data's alerts; its commands act on data's rules and the rows of conns, and go to
+    // actions (none owned).
+    TfrmAlert(RulesData& data, TConnectionList& conns, RuleActions& actions, QWidget* parent = nullptr);
+    RulesData& rulesData() const { return m_data; }
 
     // The index of the alert to show; -1 when none.
     int position() const { return m_position; }
@@ -59,6 +63,8 @@ public:
 private:
     void updateActions();
 
+    RulesData& m_data;
+    TConnectionList& m_conns;
     RuleActions& m_actions;
     int m_position = -1;
     TMessageAlert m_shown;

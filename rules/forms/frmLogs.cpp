@@ -17,8 +17,9 @@ namespace {
 constexpr int kViewerDays = 151;
 }
 
-TfrmLogs::TfrmLogs(QWidget* parent)
+TfrmLogs::TfrmLogs(const TDailyLog& log, QWidget* parent)
     : QDialog(parent, Qt::Window)
+    , m_log(log)
 {
     setObjectName(u"frmLogs"_s);
     setWindowTitle(u"Logs"_s);
@@ -43,7 +44,7 @@ void TfrmLogs::fillList()
 {
     const QSignalBlocker block(lstLogs);
     lstLogs->clear();
-    const QList<QDate> days = DailyLog().existingDays(Clock::now().date(), kViewerDays);
+    const QList<QDate> days = m_log.existingDays(Clock::now().date(), kViewerDays);
     for (const QDate& day : days)
         lstLogs->addItem(DateTimeText::monthDayYear(day));
     if (lstLogs->count() > 0) {
@@ -60,16 +61,16 @@ void TfrmLogs::lstLogsClick()
     if (!item)
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    const QString path = DailyLog().dir() + item->text() + u".txt"_s;
+    const QString path = m_log.dir() + item->text() + u".txt"_s;
     QString text = ReadLogTail(path, kMaxShownBytes);
     text.replace(u"\r\n"_s, u"\n"_s);
     memLog->setPlainText(text);
     QApplication::restoreOverrideCursor();
 }
 
-void ShowLogViewer(QWidget* parent)
+void ShowLogViewer(const TDailyLog& log, QWidget* parent)
 {
-    auto* viewer = new TfrmLogs(parent);
+    auto* viewer = new TfrmLogs(log, parent);
     viewer->show();
 }
 

@@ -11,8 +11,9 @@ using namespace Qt::StringLiterals;
 
 TfrmRecentMessages* frmRecentMessages = nullptr;
 
-TfrmRecentMessages::TfrmRecentMessages(QWidget* parent)
+TfrmRecentMessages::TfrmRecentMessages(const TRecentMessages& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    , m_messages(messages)
 {
     setObjectName(u"frmRecentMessages"_s);
     setWindowTitle(u"Recent Messages"_s);
@@ -31,9 +32,9 @@ TfrmRecentMessages::TfrmRecentMessages(QWidget* parent)
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TfrmRecentMessages::setMessages(const TRecentMessages& messages)
+void TfrmRecentMessages::fillMemo()
 {
-    QString text = messages.newest(kMemoLimit);
+    QString text = m_messages.newest(kMemoLimit);
     text.replace(u"\r\n"_s, u"\n"_s);
     log->setPlainText(text);
     log->moveCursor(QTextCursor::Start);
@@ -43,7 +44,7 @@ void ShowRecentMessages()
 {
     if (!frmRecentMessages)
         return;
-    frmRecentMessages->setMessages(RecentMessages());
+    frmRecentMessages->fillMemo();
     frmRecentMessages->show();
     frmRecentMessages->raise();
 }

@@ -15,15 +15,19 @@ public:
     // The memo shows at most this many characters: the newest whole events that fit.
     static constexpr qsizetype kMemoLimit = 50000;
 
-    explicit TfrmRecentMessages(QWidget* parent = nullptr);
-    // Puts the newest events of messages into the memo.
-    void setMessages(const TRecentMessages& messages);
+    // Shows the newest events of messages (not owned).
+    explicit TfrmRecentMessages(const TRecentMessages& messages, QWidget* parent = nullptr);
+    // Puts the newest events of the messages into the memo.
+    void fillMemo();
 
     QPlainTextEdit* log = nullptr;
     QPushButton* btnOK = nullptr;
+
+private:
+    const TRecentMessages& m_messages;
 };
 
 extern TfrmRecentMessages* frmRecentMessages;
 
-// Shows the recent-messages window with the current text.
+// Shows the recent-messages window (made by CreateRulesWindows) with the current text.
 void ShowRecentMessages();

@@ -294,7 +294,7 @@ TEST_F(WiringTest, AutoKillClosesTheSelectedConnectionAndNamesWhatIsMissing)
     const TConnection* selected = window->selectedConnection();
     ASSERT_NE(selected, nullptr);
     const quint16 closedPort = qToBigEndian<quint16>(quint16(selected->RemotePort));
-    AutoKillCommand(selected, true, program->actions());
+    AutoKillCommand(program->rulesData(), selected, true, program->actions());
     // The Kill command ran on the selected row; the row's name is no host name (an address), so
     // the box says why it was not banished.
     ASSERT_EQ(source.closed.size(), 1u);
@@ -362,11 +362,13 @@ TEST_F(WiringTest, AMenuToggleRunsTheApplyStep)
     EXPECT_TRUE(Settings().showlistens);
     EXPECT_EQ(started(), before + 1);
     // The same through the Logs menus' Enable Logging (off, then on again).
-    enLogs1Click();
-    EXPECT_FALSE(Settings().lDoLog);
+    const auto enableLogging = [this](bool on) {
+        window->mnuLogs->findChild<QAction*>(u"enLogsdItem1mm"_s)->trigger(); // queued to after the menu
+        return QTest::qWaitFor([on] { return Settings().lDoLog == on; }, 5000);
+    };
+    EXPECT_TRUE(enableLogging(false));
     EXPECT_EQ(started(), before + 1) << "logging is off";
-    enLogs1Click();
-    EXPECT_TRUE(Settings().lDoLog);
+    EXPECT_TRUE(enableLogging(true));
     EXPECT_EQ(started(), before + 2);
     // The server switch starts the status server through the apply step.
     program->setStatusServerOptions(u"127.0.0.1"_s, StatusHttpServer::Limits(), 0);

@@ -189,9 +189,8 @@ protected:
         actions.SetStatusText = [this](const QString& t) { status.append(t); };
         m_oldProblems = Problems::setSink([this](const QString& text) { problems.append(text); });
         Launcher::setInstance(&launcher);
-        LoadRules(); // the program's rules, as at start: no file yet, an empty list
-        setDailyLogDirForTesting(home.path() + u"/logs"_s);
-        DailyLog().setActions(&actions);
+        LoadRules(data()); // the program's rules, as at start: no file yet, an empty list
+        data().setLogWiring(&actions, &connections.get());
     }
     void TearDown() override
     {
@@ -228,6 +227,9 @@ protected:
         return row;
     }
 
+    // The test's rules, alerts, recent messages and daily log.
+    RulesData& data() { return rulesData.get(); }
+
     TempHome home;
     // The test's connection list: ConnectionList() while the test runs.
     Owned<TConnectionList> connections;
@@ -236,7 +238,7 @@ protected:
     ScriptedActions actions;
     ScriptedEvents events;
     // The program's own events: the recent messages and the daily log.
-    ProgramEvents programEvents { actions };
+    ProgramEvents programEvents { actions, rulesData.get(), Settings() };
     QDateTime m_now;
     qint64 m_tick = 0;
     QStringList log; // shared, ordered record of actions

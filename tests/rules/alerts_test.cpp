@@ -82,11 +82,11 @@ TEST_F(AlertsTest, AHeadedAlertThatClearsAFullListStillPopsUp)
         r->RuleId = rule->Id;
         ASSERT_TRUE(add(*r, u"/"_s).added);
     }
-    const int before = BeginAlertRefresh();
+    const int before = BeginAlertRefresh(data().Alerts);
     const AlertAddResult r = add(*row, u"%"_s); // the full list is cleared for it
     ASSERT_TRUE(r.added);
     EXPECT_EQ(AlertList().Count(), 1);
-    EXPECT_TRUE(AlertWindowWanted(before));
+    EXPECT_TRUE(AlertWindowWanted(data().Alerts, before));
 }
 
 TEST_F(AlertsTest, BodyAndActionsTexts)
@@ -223,7 +223,7 @@ TEST_F(AlertsTest, ViewCommandsOnRows)
     conns.Add(makeRow(u"10.0.0.1"_s, u"none"_s, 1, 11));
     conns.Add(makeRow(u"10.0.0.2"_s, u"killed"_s, 2, 22));
     conns.Add(makeRow(u"10.0.0.3"_s, u"met"_s, 3, 33));
-    TRuleList rules;
+    TRuleList& rules = data().Rules;
     rules.Add(std::make_unique<TRule>());
     conns[0]->RuleIcon = -1;
     conns[1]->RuleIcon = 0;
@@ -231,12 +231,12 @@ TEST_F(AlertsTest, ViewCommandsOnRows)
     conns[2]->RuleIndex = 0;
     conns[2]->RuleId = rules[0]->Id;
 
-    ViewAlertForRow(conns, rules, 0, actions);
+    ViewAlertForRow(conns, data(), 0, actions);
     EXPECT_EQ(AlertList().Count(), 0);
-    ViewAlertForRow(conns, rules, 7, actions); // past the end
+    ViewAlertForRow(conns, data(), 7, actions); // past the end
     EXPECT_EQ(AlertList().Count(), 0);
 
-    ViewAlertForRow(conns, rules, 1, actions);
+    ViewAlertForRow(conns, data(), 1, actions);
     ASSERT_EQ(AlertList().Count(), 1);
     EXPECT_EQ(AlertList().Items(0).Header, u"Killed Connection"_s);
     EXPECT_EQ(AlertList().Items(0).Body,
@@ -245,7 +245,7 @@ TEST_F(AlertsTest, ViewCommandsOnRows)
     EXPECT_EQ(AlertList().Items(0).RuleId, 0u);
     EXPECT_FALSE(AlertList().Items(0).HasConnection);
 
-    ViewAlertForRow(conns, rules, 2, actions);
+    ViewAlertForRow(conns, data(), 2, actions);
     ASSERT_EQ(AlertList().Count(), 2);
     EXPECT_EQ(AlertList().Items(1).Header, u"A rule has been triggered."_s);
     EXPECT_EQ(AlertList().Items(1).Body,
@@ -254,12 +254,12 @@ TEST_F(AlertsTest, ViewCommandsOnRows)
     // The Rules menu's item carries the key: found again after a re-sort, finds the same alert.
     const TConnKey key = conns[2]->Key;
     conns.Reorder({ 2, 0, 1 });
-    ViewAlertForKey(conns, rules, key, actions);
+    ViewAlertForKey(conns, data(), key, actions);
     EXPECT_EQ(AlertList().Count(), 2);
     EXPECT_EQ(shown.last(), 1);
     // A row that is gone does nothing.
     conns.Delete(0);
-    ViewAlertForKey(conns, rules, key, actions);
+    ViewAlertForKey(conns, data(), key, actions);
     EXPECT_EQ(AlertList().Count(), 2);
 }
 
@@ -278,20 +278,20 @@ namespace {
 TEST_F(AlertsTest, RefreshWantsTheWindowOnlyWhenAHeadedAlertWasAdded)
 {
     AlertPopupPending() = true;
-    int before = BeginAlertRefresh();
+    int before = BeginAlertRefresh(data().Alerts);
     EXPECT_FALSE(AlertPopupPending());
     add(*row, u"/"_s);
-    EXPECT_FALSE(AlertWindowWanted(before)); // grew, but no "%" alert
+    EXPECT_FALSE(AlertWindowWanted(data().Alerts, before)); // grew, but no "%" alert
 
-    before = BeginAlertRefresh();
+    before = BeginAlertRefresh(data().Alerts);
     auto r2 = makeRow(u"10.0.0.9"_s, u"n"_s, 1, 2);
     add(*r2, u"%"_s);
-    EXPECT_TRUE(AlertWindowWanted(before));
+    EXPECT_TRUE(AlertWindowWanted(data().Alerts, before));
 
-    before = BeginAlertRefresh();
+    before = BeginAlertRefresh(data().Alerts);
     add(*r2, u"%"_s); // a duplicate: dropped, though it sets the flag
     EXPECT_TRUE(AlertPopupPending());
-    EXPECT_FALSE(AlertWindowWanted(before));
+    EXPECT_FALSE(AlertWindowWanted(data().Alerts, before));
 }
 
 } // namespace

@@ -198,7 +198,7 @@ TEST_F(EngineTest, ConditionTable)
         TRule& r = addRule();
         r.msgAlertTxt = QString(); // keep the alerts quiet
         c.set(r);
-        CheckRules(conns, RuleList(), actions, events);
+        CheckRules(conns, data(), Settings(), actions, events);
         EXPECT_EQ(matchedRows(), c.expected);
     }
 }
@@ -209,7 +209,7 @@ TEST_F(EngineTest, EveryRowIconIsResetBeforeTheCheck)
     for (const auto& row : conns)
         row->RuleIcon = 10;
     addRule().ipTrig = u"a.example"_s;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(matchedRows(), QList<int> { 0 });
 }
 
@@ -229,7 +229,7 @@ TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
     r.sendEmailTo = u"a@x; b@y"_s;
     r.msgAlertTxt = u"Watch out"_s;
     r.lookup = true;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(log,
         (QStringList {
             u"stopflash"_s,
@@ -269,7 +269,7 @@ TEST_F(EngineTest, SoundOtherThanWavIsOpenedAndAKillCanFail)
     r.ipTrig = u"anyone"_s;
     r.playWav = u"/snd/tune.mp3"_s;
     r.killConn = true;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     ASSERT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(launcher.urls[0], QUrl::fromLocalFile(u"/snd/tune.mp3"_s));
     EXPECT_FALSE(log.join(u',').contains(u"sound"_s));
@@ -292,7 +292,7 @@ TEST_F(EngineTest, TwoRulesOnOneRowBothActAndTheLastOneMarksIt)
     first.killConn = true;
     TRule& second = addRule();
     second.ipTrig = u"a.example"_s;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(icons, (QList<int> { 10, 10 }));
     EXPECT_EQ(killed.size(), 1u);
     EXPECT_EQ(conns[0]->RuleIcon, 10); // back to "met" after the first rule's kill
@@ -308,17 +308,17 @@ TEST_F(EngineTest, EmailAtMostOncePerThirtyMinutesPerRule)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.sendEmailTo = u"ops@example.com"_s;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(emails, 1); // two rows, one e-mail
     ASSERT_TRUE(r.LastEmail.has_value());
     advance(29 * 60 * 1000);
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(emails, 1);
     advance(60 * 1000); // exactly 30 minutes: not more than 30
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(emails, 1);
     advance(1000);
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(emails, 2);
     // Only the alert of the row whose e-mail went lists it: the first check's alert of a.example;
     // the throttle held back b.example's and every one of the second check (later checks made
@@ -354,7 +354,7 @@ TEST_F(EngineTest, TheEmailTellsOfItsMatchAndListsTheActionsOfTheAlert)
         return true;
     };
     log.clear();
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(ruleNumber, 1);
     EXPECT_EQ(rowIndex, 1);
     // Sent after the kill and the lookup, so it can say how they went, and before the alert.
@@ -374,19 +374,19 @@ TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.sendEmailTo = u"ops@example.com"_s;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     ASSERT_EQ(emails, 1);
     advance(31 * 60 * 1000);
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(emails, 1); // still under way
     ASSERT_TRUE(pendingDone);
     pendingDone(false); // the send failed: the time is taken anyway
     EXPECT_EQ(*r.LastEmail, m_tick);
     advance(30 * 60 * 1000);
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(emails, 1);
     advance(1000);
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(emails, 2);
 }
 
@@ -397,7 +397,7 @@ TEST_F(EngineTest, EmailDoneAfterTheRuleWasDeletedIsHarmless)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.sendEmailTo = u"ops@example.com"_s;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     RuleList().Clear();
     ASSERT_TRUE(pendingDone);
     pendingDone(true);
@@ -416,7 +416,7 @@ TEST_F(EngineTest, ProgramStartsAreCappedPerRuleAndTarget)
     TRule& same = addRule();
     same.ipTrig = u"same"_s;
     same.runProg = u"/usr/bin/false"_s;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     int trues = 0;
     int falses = 0;
     for (const auto& s : launcher.starts)
@@ -424,7 +424,7 @@ TEST_F(EngineTest, ProgramStartsAreCappedPerRuleAndTarget)
     EXPECT_EQ(trues, kMaxProgramStartsPerCheck);
     EXPECT_EQ(falses, 1); // two rows of one host and port: one start
     // The next check may start them again.
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(launcher.starts.size(), 2u * (kMaxProgramStartsPerCheck + 1));
 }
 
@@ -441,13 +441,13 @@ TEST_F(EngineTest, UrlAndSoundFileOpensAreCappedLikeProgramStarts)
     TRule& same = addRule();
     same.ipTrig = u"same"_s;
     same.runURL = u"https://example.com/same"_s;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     const auto count = [&](const QUrl& url) { return int(launcher.urls.count(url)); };
     EXPECT_EQ(count(QUrl(u"https://example.com/many"_s)), kMaxProgramStartsPerCheck);
     EXPECT_EQ(count(QUrl::fromLocalFile(u"/snd/tune.mp3"_s)), kMaxProgramStartsPerCheck);
     EXPECT_EQ(count(QUrl(u"https://example.com/same"_s)), 1); // two rows of one host and port: one tab
     // The next check may open them again.
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(launcher.urls.size(), 2 * (2 * kMaxProgramStartsPerCheck + 1));
 }
 
@@ -465,7 +465,7 @@ TEST_F(EngineTest, AnAlertListsOnlyWhatWasDoneForItsRow)
     // E-mail and the lookup tools are not part of the program here.
     actions.SendRuleEmail = nullptr;
     actions.ShowLookupTools = nullptr;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     ASSERT_EQ(AlertList().Count(), kMaxProgramStartsPerCheck + 2);
     for (int i = 0; i < AlertList().Count(); ++i) {
         SCOPED_TRACE(i);
@@ -484,7 +484,7 @@ TEST_F(EngineTest, AnAlertListsOnlyWhatWasDoneForItsRow)
     launcher.startResult = false;
     conns.Clear();
     conns.Add(makeRow(u"10.0.3.1"_s, u"other"_s, 4000, 80));
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     ASSERT_EQ(AlertList().Count(), 1);
     EXPECT_FALSE(AlertList().Items(0).Actions.contains(u"Ran program"_s));
 }
@@ -498,7 +498,7 @@ QString shown(const AutoKillReport& report)
 
 TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
 {
-    EXPECT_EQ(shown(AutoKill(nullptr, false, actions)), u"Quorvel|LV sel is nil!|0"_s);
+    EXPECT_EQ(shown(AutoKill(data(), nullptr, false, actions)), u"Quorvel|LV sel is nil!|0"_s);
     EXPECT_EQ(RuleList().Count(), 0);
 
     boxes.clear();
@@ -511,7 +511,7 @@ TEST_F(EngineTest, AutoKillAddsASavedRuleAndTellsTheUser)
     };
     addRule().ipTrig = u"old"_s;
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
-    const AutoKillReport report = AutoKill(row.get(), true, actions);
+    const AutoKillReport report = AutoKill(data(), row.get(), true, actions);
     EXPECT_TRUE(report.ruleAdded);
     ASSERT_EQ(RuleList().Count(), 2);
     const TRule& r = *RuleList()[1];
@@ -539,7 +539,7 @@ TEST_F(EngineTest, AutoKillSaysWhatNoPartOfTheProgramProvides)
     // Neither the Kill command nor the banish list is there: the rule is still made and saved, and
     // the message tells that the connection was not closed and nothing was banished.
     auto row = makeRow(u"10.9.8.7"_s, u"bad.example"_s, 5555, 6667);
-    const AutoKillReport report = AutoKill(row.get(), true, actions);
+    const AutoKillReport report = AutoKill(data(), row.get(), true, actions);
     ASSERT_EQ(RuleList().Count(), 1);
     EXPECT_EQ(shown(report),
         u"Rule Added|Rule #0 has been created.\r\n\r\nAutoKill: bad.example"
@@ -563,7 +563,7 @@ TEST_F(EngineTest, ActionsNoPartProvidesAreReportedNotDone)
     actions.ShowLookupTools = nullptr;
     actions.SendRuleEmail = nullptr;
     log.clear();
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_TRUE(log.contains(u"status Playing a sound is not available in this version"_s))
         << log.join(u'|').toStdString();
     EXPECT_TRUE(log.contains(u"status The lookup tools window is not available in this version"_s));
@@ -588,7 +588,7 @@ TEST_F(EngineTest, RealProgramGetsItsArgumentsLiterally)
     TRule& r = addRule();
     r.ipTrig = u"anyone"_s;
     r.runProg = script + u" \"$(touch "_s + dir + u"/pwned)\" ;id `id` a"_s;
-    CheckRules(conns, RuleList(), actions, events);
+    CheckRules(conns, data(), Settings(), actions, events);
     QElapsedTimer t;
     t.start();
     while (!QFileInfo::exists(out) && t.elapsed() < 10000)
@@ -617,8 +617,8 @@ TEST_F(RulesTest, RuleLinesReachTheDailyLog)
     r->ipTrig = u".example"_s;
     r->enabled = true;
     RuleList().Add(std::move(r));
-    CheckRules(actions, programEvents);
-    CheckRules(actions, programEvents);
+    CheckRules(connections.get(), data(), Settings(), actions, programEvents);
+    CheckRules(connections.get(), data(), Settings(), actions, programEvents);
     QFile f(DailyLog().pathFor(m_now.date()));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());

@@ -52,7 +52,7 @@ TEST_F(EventsTest, RoutingFollowsConnEventsBarAndTray)
         Settings().connEvents = c.connEvents;
         barOpen = c.bar;
         trayVisible = c.tray;
-        AddConnectionEvent(u"New Connection"_s, u"host"_s, actions);
+        AddConnectionEvent(data(), Settings(), u"New Connection"_s, u"host"_s, actions);
         const QString expected = QString::fromLatin1(c.expected);
         if (expected.isEmpty()) {
             EXPECT_TRUE(routed.isEmpty()) << routed.join(u',').toStdString();
@@ -67,9 +67,9 @@ TEST_F(EventsTest, RoutingFollowsConnEventsBarAndTray)
 
 TEST_F(EventsTest, BlocksAreNewestFirstWithTimeAndOneEmptyLine)
 {
-    AddConnectionEvent(u"New Connection"_s, u"a.example\r\nline two"_s, actions);
+    AddConnectionEvent(data(), Settings(), u"New Connection"_s, u"a.example\r\nline two"_s, actions);
     advance(2000);
-    AddConnectionEvent(u"Connection Closed"_s, u"b.example"_s, actions);
+    AddConnectionEvent(data(), Settings(), u"Connection Closed"_s, u"b.example"_s, actions);
     EXPECT_EQ(RecentMessagesText(),
         u"Connection Closed [1:05:11 PM]\r\nb.example\r\n\r\n"
         u"New Connection [1:05:09 PM]\r\na.example\r\nline two\r\n\r\n"_s);
@@ -79,26 +79,26 @@ TEST_F(EventsTest, BlocksAreNewestFirstWithTimeAndOneEmptyLine)
 TEST_F(EventsTest, PassingTheLimitEmptiesTheTextWithTheNewEvent)
 {
     const QString text(1000, u'x');
-    AddConnectionEvent(u"New Connection"_s, text, actions);
+    AddConnectionEvent(data(), Settings(), u"New Connection"_s, text, actions);
     const qsizetype block = RecentMessages().length();
     while (RecentMessages().length() + block <= TRecentMessages::kMaxLength)
-        AddConnectionEvent(u"New Connection"_s, text, actions);
+        AddConnectionEvent(data(), Settings(), u"New Connection"_s, text, actions);
     ASSERT_GT(RecentMessages().length(), TRecentMessages::kMaxLength - block);
     // This event takes the text past 200000 characters: all of it goes, the new event too.
-    AddConnectionEvent(u"New Connection"_s, text, actions);
+    AddConnectionEvent(data(), Settings(), u"New Connection"_s, text, actions);
     EXPECT_EQ(RecentMessages().length(), 0);
     EXPECT_TRUE(RecentMessagesText().isEmpty());
-    AddConnectionEvent(u"New Connection"_s, text, actions);
+    AddConnectionEvent(data(), Settings(), u"New Connection"_s, text, actions);
     EXPECT_EQ(RecentMessages().length(), block);
 }
 
 TEST_F(EventsTest, LastEventWasRuleFollowsTheTitle)
 {
-    AddConnectionEvent(u"Rule #3 triggered"_s, u"h"_s, actions);
+    AddConnectionEvent(data(), Settings(), u"Rule #3 triggered"_s, u"h"_s, actions);
     EXPECT_TRUE(LastEventWasRule());
-    AddConnectionEvent(u"New Connection"_s, u"h"_s, actions);
+    AddConnectionEvent(data(), Settings(), u"New Connection"_s, u"h"_s, actions);
     EXPECT_FALSE(LastEventWasRule());
-    AddConnectionEvent(u"rule in lower case"_s, u"h"_s, actions); // case-sensitive
+    AddConnectionEvent(data(), Settings(), u"rule in lower case"_s, u"h"_s, actions); // case-sensitive
     EXPECT_FALSE(LastEventWasRule());
 }
 
@@ -106,7 +106,7 @@ TEST_F(EventsTest, ViewBarEntryIsOneLine)
 {
     Settings().connEvents = 1;
     barOpen = true;
-    AddConnectionEvent(u"Connection Closed"_s, u"a\r\nb\r\nc"_s, actions);
+    AddConnectionEvent(data(), Settings(), u"Connection Closed"_s, u"a\r\nb\r\nc"_s, actions);
     ASSERT_EQ(routed.size(), 1);
     EXPECT_EQ(routed.first(), u"bar:Connection Closed : a / b / c"_s);
 }
@@ -115,7 +115,8 @@ TEST_F(EventsTest, HostileTextKeepsLineBreaksButNoOtherControls)
 {
     Settings().connEvents = 0;
     trayVisible = true;
-    AddConnectionEvent(u"New\x1b[2J Connection"_s, u"evil\x07host\r\n<script>"_s, actions);
+    AddConnectionEvent(
+        data(), Settings(), u"New\x1b[2J Connection"_s, u"evil\x07host\r\n<script>"_s, actions);
     EXPECT_EQ(RecentMessagesText(), u"New [2J Connection [1:05:09 PM]\r\nevil host\r\n<script>\r\n\r\n"_s);
     ASSERT_EQ(routed.size(), 1);
     EXPECT_EQ(routed.first(), u"balloon:New [2J Connection|evil host\r\n<script>"_s);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         RulesTest::SetUp();
-        CreateRulesWindows(nullptr, actions);
+        CreateRulesWindows(nullptr, connections.get(), data(), actions);
         // As the program routes them: alert requests and rule sounds to the rules' windows.
         actions.ShowAlertWindow = [](int position) { ShowAlertWindow(position); };
         actions.PlaySound = [](const QString& fileName) { PlayRuleSound(fileName); };
@@ -62,8 +62,8 @@ protected:
     // One refresh's part of the alerts, as the main window runs it.
     void refresh()
     {
-        const int before = BeginAlertRefresh();
-        CheckRules(actions, events);
+        const int before = BeginAlertRefresh(data().Alerts);
+        CheckRules(connections.get(), data(), Settings(), actions, events);
         ShowNewAlerts(before);
     }
 };
@@ -187,7 +187,7 @@ TEST_F(FormsTest, KillIsDisabledForAKilledRowsView)
 {
     ConnectionList().Add(makeRow(u"10.0.0.5"_s, u"gone.example"_s, 1, 2));
     ConnectionList()[0]->RuleIcon = 0;
-    ViewAlertForRow(ConnectionList(), RuleList(), 0, actions);
+    ViewAlertForRow(connections.get(), data(), 0, actions);
     ASSERT_TRUE(frmAlert->isVisible());
     EXPECT_EQ(frmAlert->lblHeader->text(), u"Killed Connection"_s);
     emit frmAlert->popActions->aboutToShow();
@@ -223,8 +223,8 @@ TEST_F(FormsTest, HostileHostIsShownAsPlainText)
 TEST_F(FormsTest, RecentMessagesShowTheNewestEventsPastTheMemoLimit)
 {
     for (int i = 0; i < 400; ++i)
-        AddConnectionEvent(
-            u"New Connection"_s, u"host"_s + QString::number(i) + u' ' + QString(200, u'x'), actions);
+        AddConnectionEvent(data(), Settings(), u"New Connection"_s,
+            u"host"_s + QString::number(i) + u' ' + QString(200, u'x'), actions);
     ASSERT_GT(RecentMessages().length(), TfrmRecentMessages::kMemoLimit);
     ShowRecentMessages();
     const QString shown = frmRecentMessages->log->toPlainText();
@@ -239,7 +239,7 @@ TEST_F(FormsTest, RecentMessagesShowTheNewestEventsPastTheMemoLimit)
 
 TEST_F(FormsTest, LogViewerListsDaysNewestFirstAndLoadsTheSelectedOne)
 {
-    TDailyLog& log = DailyLog();
+    TDailyLog& log = data().log();
     QDir().mkpath(log.dir());
     const QDate today = m_now.date();
     for (int back : { 0, 2, 150, 151 }) {
@@ -247,7 +247,7 @@ TEST_F(FormsTest, LogViewerListsDaysNewestFirstAndLoadsTheSelectedOne)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("day " + QByteArray::number(back) + "\r\nline\r\n");
     }
-    TfrmLogs viewer;
+    TfrmLogs viewer(log);
     EXPECT_EQ(viewer.windowTitle(), u"Logs"_s);
     ASSERT_EQ(viewer.lstLogs->count(), 3);
     EXPECT_EQ(viewer.lstLogs->item(0)->text(), u"Dec-12-25"_s);
@@ -291,7 +291,7 @@ TEST(LogTail, ThingsThatAreNotLogsAndLatin1Lines)
 
 TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
 {
-    TDailyLog& log = DailyLog();
+    TDailyLog& log = data().log();
     QDir().mkpath(log.dir());
     const QDate today = m_now.date();
     for (int back : { 1, 10, 11 }) {
@@ -300,7 +300,9 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     }
     QMenu pop;
     QMenu main;
-    SetLogsMenus(&pop, &main);
+    SettingsStore settings;
+    settings.values().lDoLog = false;
+    TLogsMenus menus(settings, data(), &pop, &main);
     QStringList names;
     for (QAction* a : main.actions())
         names.append(a->isSeparator() ? u"-"_s : a->objectName() + u'=' + a->text());
@@ -311,21 +313,19 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     EXPECT_EQ(pop.actions().first()->objectName(), u"logsMenu0"_s);
     EXPECT_EQ(pop.actions().first()->toolTip(), log.pathFor(today.addDays(-1)));
 
-    // Switching logging on goes through the settings store, writes today's header at once and
-    // lists the file.
-    SettingsStore settings;
+    EXPECT_FALSE(main.findChild<QAction*>(u"enLogsdItem1mm"_s)->isChecked());
+
+    // Switching logging on goes through the menus' settings store, writes today's header at once
+    // and lists the file.
     int changes = 0;
     QObject::connect(&settings, &SettingsStore::changed, [&changes] { ++changes; });
-    Settings().lDoLog = false;
-    enLogs1Click();
-    EXPECT_FALSE(Settings().lDoLog) << "no store, no switch";
-    SetLogsMenuSettings(&settings);
-    enLogs1Click();
-    EXPECT_TRUE(Settings().lDoLog);
+    main.findChild<QAction*>(u"enLogsdItem1mm"_s)->trigger(); // queued to after the menu
+    EXPECT_TRUE(QTest::qWaitFor([&settings] { return settings.values().lDoLog; }, 5000));
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(QFile::exists(log.pathFor(today)));
     EXPECT_EQ(main.actions().first()->text(), u"Dec-12-25"_s);
-    EXPECT_TRUE(main.findChild<QAction*>(u"enLogsdItem1mm"_s) != nullptr);
+    ASSERT_TRUE(main.findChild<QAction*>(u"enLogsdItem1mm"_s) != nullptr);
+    EXPECT_TRUE(main.findChild<QAction*>(u"enLogsdItem1mm"_s)->isChecked());
 
     pop.actions().first()->trigger();
     ASSERT_EQ(launcher.urls.size(), 1);
@@ -339,8 +339,25 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     EXPECT_EQ(problems,
         (QStringList { u"Couldn't open the log file "_s + log.pathFor(today),
             u"Couldn't open the log folder "_s + log.dir() }));
-    SetLogsMenus(nullptr, nullptr);
-    SetLogsMenuSettings(nullptr);
+
+    // Switching again turns logging off, and the menus say so.
+    menus.enLogs1Click();
+    EXPECT_FALSE(settings.values().lDoLog);
+    EXPECT_FALSE(main.findChild<QAction*>(u"enLogsdItem1mm"_s)->isChecked());
+}
+
+// The window frees its menus before the program frees the object that fills them: a rebuild
+// then fills only the menus still there.
+TEST_F(FormsTest, LogsMenusThatWentAreLeftAlone)
+{
+    SettingsStore settings;
+    auto* pop = new QMenu;
+    QMenu main;
+    TLogsMenus menus(settings, data(), pop, &main);
+    ASSERT_NE(pop->findChild<QAction*>(u"enLogsdItem1"_s), nullptr);
+    delete pop;
+    menus.BuildLogsMenu();
+    EXPECT_NE(main.findChild<QAction*>(u"enLogsdItem1mm"_s), nullptr);
 }
 
 TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
@@ -355,7 +372,7 @@ TEST_F(FormsTest, RulesMenuItemsCarryIdsAndKeys)
     ConnectionList()[0]->RuleId = RuleList()[0]->Id;
     ConnectionList()[1]->RuleIcon = -1;
     QMenu view, ignored, enabled;
-    Rules1Click(&view, &ignored, &enabled, actions);
+    Rules1Click(&view, &ignored, &enabled, connections.get(), data(), actions);
     ASSERT_EQ(view.actions().size(), 1);
     EXPECT_EQ(view.actions()[0]->objectName(), u"vaDum0"_s);
     EXPECT_EQ(view.actions()[0]->text(), u"met&&co.example"_s); // no mnemonic from outside text

@@ -52,10 +52,10 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
     rule->killConn = true;
     rule->enabled = true;
     RuleList().Add(std::move(rule));
-    CheckRules(actions, events);
+    CheckRules(table.list(), data(), Settings(), actions, events);
 
     int killedRows = 0;
-    for (const auto& row : ConnectionList()) {
+    for (const auto& row : table.list()) {
         if (row->RuleIcon == -1)
             continue;
         ++killedRows;

@@ -48,7 +48,7 @@ TEST(LogFileName, EnglishMonthTwoDigitDayAndYear)
 TEST_F(LogTest, FirstLineOfTheDayWritesHeaderSnapshotThenTheLine)
 {
     snapshot = { LogLines::snapshot(u"a.example"_s, 1234, 80, u"ESTABLISHED"_s, u"firefox"_s) };
-    ASSERT_TRUE(writer->AddLogLine(LogLines::rule(0, u"a.example"_s, 1234, 80, u"firefox"_s)));
+    ASSERT_TRUE(writer->AddLogLine(LogLines::rule(0, u"a.example"_s, 1234, 80, u"firefox"_s), Settings()));
     EXPECT_EQ(readAll(today()),
         u"-- Quorvel log file -- created 12/12/25 1:05:09 PM\r\n"
         u"\r\n"
@@ -60,7 +60,7 @@ TEST_F(LogTest, FirstLineOfTheDayWritesHeaderSnapshotThenTheLine)
     EXPECT_EQ(menuRebuilds, 1);
     // The next line only appends.
     advance(1000);
-    ASSERT_TRUE(writer->AddLogLine(u"second"_s));
+    ASSERT_TRUE(writer->AddLogLine(u"second"_s, Settings()));
     EXPECT_TRUE(readAll(today()).endsWith(
         u"PM] Rule0 : a.example                     <1234/80>                  [firefox]\r\n"
         u"[1:05:10 PM] second\r\n"_s));
@@ -71,7 +71,7 @@ TEST_F(LogTest, FirstLineOfTheDayWritesHeaderSnapshotThenTheLine)
 TEST_F(LogTest, TheLogFolderAndFilesAreTheUsersAlone)
 {
     const mode_t oldMask = ::umask(022);
-    const bool written = writer->AddLogLine(u"first"_s);
+    const bool written = writer->AddLogLine(u"first"_s, Settings());
     ::umask(oldMask);
     ASSERT_TRUE(written);
     const auto modeOf = [](const QString& path) {
@@ -87,9 +87,9 @@ TEST_F(LogTest, PassingMidnightContinuesInTheNewDaysFile)
 {
     m_now = QDateTime(QDate(2025, 12, 12), QTime(23, 59, 59));
     Settings().llTimestamp = false;
-    writer->AddLogLine(u"before"_s);
+    writer->AddLogLine(u"before"_s, Settings());
     advance(2000);
-    writer->AddLogLine(u"after"_s);
+    writer->AddLogLine(u"after"_s, Settings());
     EXPECT_TRUE(readAll(today()).endsWith(u"\r\nbefore\r\n"_s));
     const QString next = readAll(dir + u"Dec-13-25.txt"_s);
     EXPECT_TRUE(next.startsWith(u"-- Quorvel log file -- created 12/13/25 12:00:01 AM\r\n"_s))
@@ -101,13 +101,13 @@ TEST_F(LogTest, PassingMidnightContinuesInTheNewDaysFile)
 TEST_F(LogTest, LoggingOffWritesOnlyIntoAnExistingFile)
 {
     Settings().lDoLog = false;
-    EXPECT_FALSE(writer->AddLogLine(u"nothing"_s));
+    EXPECT_FALSE(writer->AddLogLine(u"nothing"_s, Settings()));
     EXPECT_FALSE(QFileInfo::exists(today()));
     // Callers test lDoLog first; a file that exists still takes the line.
     Settings().lDoLog = true;
-    writer->AddLogLine(u"one"_s);
+    writer->AddLogLine(u"one"_s, Settings());
     Settings().lDoLog = false;
-    EXPECT_TRUE(writer->AddLogLine(u"two"_s));
+    EXPECT_TRUE(writer->AddLogLine(u"two"_s, Settings()));
     EXPECT_TRUE(readAll(today()).endsWith(u"[1:05:09 PM] one\r\n[1:05:09 PM] two\r\n"_s));
 }
 
@@ -179,7 +179,7 @@ TEST_F(LogTest, LineKindsAgainstGoldenTexts)
 TEST_F(LogTest, TimestampPrefixOnlyOnLinesNeverOnTheHeader)
 {
     Settings().llTimestamp = false;
-    writer->AddLogLine(u"plain"_s);
+    writer->AddLogLine(u"plain"_s, Settings());
     EXPECT_EQ(readAll(today()),
         u"-- Quorvel log file -- created 12/12/25 1:05:09 PM\r\n\r\nExisting Connections:\r\n\r\nplain\r\n"_s);
 }
@@ -188,8 +188,8 @@ TEST_F(LogTest, HostileNamesCannotForgeLines)
 {
     snapshot = { LogLines::snapshot(u"evil\r\nNew   : forged"_s, 1, 2, u"LISTEN"_s, u"p\nq"_s) };
     writer->AddLogLine(
-        LogLines::rule(0, u"x\r\n[Rule9]\u2028y"_s, 1, 2, u"proc\r\nServer: Authorized Login"_s));
-    writer->AddLogLine(u"raw\rline\nbreaks"_s);
+        LogLines::rule(0, u"x\r\n[Rule9]\u2028y"_s, 1, 2, u"proc\r\nServer: Authorized Login"_s), Settings());
+    writer->AddLogLine(u"raw\rline\nbreaks"_s, Settings());
     const QStringList lines = readAll(today()).split(u"\r\n"_s);
     // header, empty, "Existing...", one snapshot row, empty, two lines, and the final empty split
     ASSERT_EQ(lines.size(), 8) << readAll(today()).toStdString();
@@ -203,12 +203,12 @@ TEST_F(LogTest, HostileNamesCannotForgeLines)
 
 TEST_F(LogTest, BatchWritesTheSameBytes)
 {
-    writer->AddLogLine(u"a"_s);
+    writer->AddLogLine(u"a"_s, Settings());
     writer->beginBatch();
     for (int i = 0; i < 100; ++i)
-        writer->AddLogLine(QString::number(i));
+        writer->AddLogLine(QString::number(i), Settings());
     writer->endBatch();
-    writer->AddLogLine(u"z"_s);
+    writer->AddLogLine(u"z"_s, Settings());
     QString expected = u"[1:05:09 PM] a\r\n"_s;
     for (int i = 0; i < 100; ++i)
         expected += u"[1:05:09 PM] "_s + QString::number(i) + u"\r\n"_s;
@@ -225,8 +225,8 @@ TEST_F(LogTest, UnwritableFolderIsReportedOnceAndNothingEscapes)
     TDailyLog bad(home.path() + u"/blocked/Logs"_s);
     bad.setActions(&actions);
     bad.snapshotLines = [] { return QStringList(); };
-    EXPECT_FALSE(bad.AddLogLine(u"one"_s));
-    EXPECT_FALSE(bad.AddLogLine(u"two"_s));
+    EXPECT_FALSE(bad.AddLogLine(u"one"_s, Settings()));
+    EXPECT_FALSE(bad.AddLogLine(u"two"_s, Settings()));
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.first().startsWith(u"Couldn't write the log file "_s));
 }
@@ -245,9 +245,9 @@ TEST_F(LogTest, ThingInPlaceOfTheLogIsRefusedWithoutBlocking)
         const std::string before = HostileFiles::fingerprint(today());
         TDailyLog log(dir);
         log.snapshotLines = [] { return QStringList(); };
-        EXPECT_FALSE(log.AddLogLine(u"one"_s));
+        EXPECT_FALSE(log.AddLogLine(u"one"_s, Settings()));
         log.beginBatch();
-        EXPECT_FALSE(log.AddLogLine(u"two"_s));
+        EXPECT_FALSE(log.AddLogLine(u"two"_s, Settings()));
         log.endBatch();
         EXPECT_EQ(problems.size(), 1);
         EXPECT_EQ(HostileFiles::fingerprint(today()), before);
@@ -272,7 +272,6 @@ TEST_F(LogTest, DaysListedNewestFirstWithinTheirRange)
 
 TEST_F(LogTest, ProgramLogFollowsTheDataFolder)
 {
-    setDailyLogDirForTesting(QString());
     Settings().llTimestamp = false;
     programEvents.addLogLine(u"through the hook"_s);
     EXPECT_TRUE(readAll(home.home() + u"Logs/Dec-12-25.txt"_s).endsWith(u"\r\nthrough the hook\r\n"_s));

@@ -190,17 +190,17 @@ TEST_F(RulesFileTest, ARefusedFileIsNeverOverwritten)
     const QString original = u"[Rule0]\r\nipTrig=anyone\r\n"_s;
     write(original);
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup);
-    LoadRules();
+    LoadRules(data());
     EXPECT_EQ(RuleList().Count(), 0);
     RuleList().Add(std::make_unique<TRule>());
-    EXPECT_FALSE(SaveRules());
+    EXPECT_FALSE(SaveRules(data()));
     EXPECT_EQ(read(), original);
     // Once the file is safe and loads, saving works again.
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    LoadRules();
+    LoadRules(data());
     EXPECT_EQ(RuleList().Count(), 1);
     RuleList()[0]->ipTrig = u"changed"_s;
-    EXPECT_TRUE(SaveRules());
+    EXPECT_TRUE(SaveRules(data()));
     EXPECT_TRUE(read().contains(u"ipTrig=changed"_s));
 }
 
@@ -236,7 +236,7 @@ TEST_P(RulesDamaged, KeptAsACopyAndLeftAsItIsUntilTheRulesChange)
 {
     const QByteArray original = GetParam().bytes;
     writeBytes(original);
-    LoadRules();
+    LoadRules(data());
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems.first().contains(u"did not load cleanly"_s)) << problems.first().toStdString();
     ASSERT_EQ(copies().size(), 1);
@@ -244,17 +244,17 @@ TEST_P(RulesDamaged, KeptAsACopyAndLeftAsItIsUntilTheRulesChange)
     EXPECT_EQ(bytes(home.home() + copies().first()), original);
 
     // Exit (and a second start and exit): nothing is written, no earlier copy is lost.
-    EXPECT_TRUE(SaveRules());
+    EXPECT_TRUE(SaveRules(data()));
     EXPECT_EQ(bytes(path()), original);
-    LoadRules();
-    EXPECT_TRUE(SaveRules());
+    LoadRules(data());
+    EXPECT_TRUE(SaveRules(data()));
     EXPECT_EQ(bytes(path()), original);
     EXPECT_EQ(copies().size(), 2);
 
     // The user changes the rules: now they are saved, and the copies stay.
     RuleList().Add(std::make_unique<TRule>());
     RuleList()[RuleList().Count() - 1]->ipTrig = u"10.9.9.9"_s;
-    EXPECT_TRUE(SaveRules());
+    EXPECT_TRUE(SaveRules(data()));
     EXPECT_NE(bytes(path()), original);
     EXPECT_TRUE(read().contains(u"ipTrig=10.9.9.9"_s));
     ASSERT_EQ(copies().size(), 2);
@@ -293,14 +293,14 @@ TEST_F(RulesFileTest, CleanFileIsNotRewrittenWhenUnchanged)
     f.write(original);
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    LoadRules();
+    LoadRules(data());
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'|').toStdString();
     EXPECT_EQ(RuleList().Count(), 2);
-    EXPECT_TRUE(SaveRules());
+    EXPECT_TRUE(SaveRules(data()));
     EXPECT_EQ(read().toUtf8(), original);
     EXPECT_TRUE(QDir(home.home()).entryList({ u"rules.dat.bad-*"_s }).isEmpty());
     RuleList()[0]->enabled = true;
-    EXPECT_TRUE(SaveRules());
+    EXPECT_TRUE(SaveRules(data()));
     EXPECT_TRUE(read().contains(u"[Rule1]\r\n"_s));
 }
 
@@ -329,7 +329,7 @@ TEST_F(RulesFileTest, CrOnlyAndLatin1FilesLoseNothing)
         f.write(row.bytes);
         f.close();
         problems.clear();
-        LoadRules();
+        LoadRules(data());
         ASSERT_TRUE(problems.isEmpty()) << qPrintable(problems.join(u'|'));
         ASSERT_EQ(RuleList().Count(), 2);
         EXPECT_FALSE(RuleList()[0]->enabled);
@@ -338,7 +338,7 @@ TEST_F(RulesFileTest, CrOnlyAndLatin1FilesLoseNothing)
         EXPECT_EQ(RuleList()[1]->rportTrig, 22);
         // A change makes the save write the file.
         RuleList()[1]->rportTrig = 23;
-        ASSERT_TRUE(SaveRules());
+        ASSERT_TRUE(SaveRules(data()));
         EXPECT_TRUE(read().contains(u"msgAlertTxt=Grüße\r\n"_s));
         EXPECT_TRUE(read().contains(u"enabled=0\r\n"_s));
     }
@@ -365,9 +365,9 @@ TEST_F(RulesFileTest, ThingInPlaceOfTheFileIsRefusedAndKept)
             EXPECT_TRUE(problems.last().contains(u"was not read"_s)) << qPrintable(problems.last());
         }
         // Through the program's own load and save: the refused file is not replaced.
-        LoadRules();
+        LoadRules(data());
         RuleList().Add(std::make_unique<TRule>());
-        EXPECT_FALSE(SaveRules());
+        EXPECT_FALSE(SaveRules(data()));
         RuleList().Clear();
         EXPECT_EQ(HostileFiles::fingerprint(path()), before);
         ::unlink(QFile::encodeName(path()).constData());

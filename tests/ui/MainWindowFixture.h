@@ -57,7 +57,7 @@ protected:
         program = std::make_unique<Program>();
         Settings().lDoLog = false; // the program's own settings
         Settings().showTips = false;
-        BuildLogsMenu(); // the Logs menus follow lDoLog, as when logging is switched
+        program->actions().rebuildLogsMenu(); // the Logs menus follow lDoLog, as when logging is switched
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
         window->setSessionPower(&power);

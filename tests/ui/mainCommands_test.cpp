@@ -218,7 +218,8 @@ TEST_F(MainCommandsTest, WindowsOpenFromTheirCommands)
     window->tb9->Click();
     EXPECT_TRUE(window->statsWindow()->isVisible());
 
-    CreateRulesWindows(window, program->actions()); // as start-up does
+    CreateRulesWindows(
+        window, program->table().list(), program->rulesData(), program->actions()); // as start-up does
     act("actRecentMessages")->trigger();
     ASSERT_NE(frmRecentMessages, nullptr);
     EXPECT_TRUE(frmRecentMessages->isVisible());
@@ -731,7 +732,7 @@ TEST_F(MainCommandsTest, RightButtonOnTheToolbarOpensTheButtonsMenuUpAndLeftOfTh
 
 TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleOrTheConnectionInformation)
 {
-    CreateRulesWindows(window, program->actions());
+    CreateRulesWindows(window, program->table().list(), program->rulesData(), program->actions());
     showRows({ row(1, 443) }, 0);
     window->tb2->Click();
     ASSERT_EQ(window->findChildren<TfrmConnInfo*>().size(), 1);

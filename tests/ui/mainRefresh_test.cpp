@@ -29,6 +29,7 @@
 #include "platform/Paths.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmAlert.h"
+#include "rules/RulesData.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "tests/rules/RulesFixture.h"
@@ -232,7 +233,7 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
 
 TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
 {
-    CreateRulesWindows(window, program->actions());
+    CreateRulesWindows(window, program->table().list(), program->rulesData(), program->actions());
     Settings().lastCol = 3; // remote port, ascending
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
     window->tb1Click();
@@ -291,7 +292,8 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
     tray.SetTrayHint = [&](const QString& hint) { hints << hint; };
     ConnectionTable table(names, events);
     table.setSource(&source);
-    TfrmMain inTray(table, names, tray, events);
+    RulesData rules;
+    TfrmMain inTray(table, rules, names, tray, events);
     inTray.tb1Click();
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(hints[0], u"Checking connections..."_s);

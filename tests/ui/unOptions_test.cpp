@@ -603,7 +603,7 @@ TEST_F(OptionsTest, ProgramsListIsWrittenAtOnce)
 
 TEST_F(OptionsTest, RulesListTicksDeletesAndSummarises)
 {
-    LoadRules(); // no file yet: an empty list, which may be saved
+    LoadRules(program->rulesData()); // no file yet: an empty list, which may be saved
     auto plain = std::make_unique<TRule>();
     plain->ipTrig = u"anyone"_s;
     plain->enabled = true;
@@ -618,7 +618,7 @@ TEST_F(OptionsTest, RulesListTicksDeletesAndSummarises)
     busy->sendEmailTo = u"me@example.org"_s;
     busy->lookup = true;
     RuleList().Add(std::move(busy));
-    ASSERT_TRUE(SaveRules());
+    ASSERT_TRUE(SaveRules(program->rulesData()));
 
     TfrmOptions& options = open(TfrmOptions::RulesPage);
     ASSERT_EQ(options.rulesLV->topLevelItemCount(), 2);
@@ -775,7 +775,7 @@ template <class T> bool withModal(const std::function<void()>& run, const std::f
 
 TEST_F(OptionsTest, RuleEditorAddsAnEnabledRuleAndEditsTheSelectedOne)
 {
-    LoadRules();
+    LoadRules(program->rulesData());
     TfrmOptions& options = open(TfrmOptions::RulesPage);
     ASSERT_EQ(options.rulesLV->topLevelItemCount(), 0);
     QString header;
@@ -867,7 +867,7 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
 // A rule's dialog may run inside a refresh, which walks the rules and the rows: the lists wait.
 TEST_F(OptionsTest, RulesAndNamesWaitWhileARefreshRuns)
 {
-    LoadRules();
+    LoadRules(program->rulesData());
     auto rule = std::make_unique<TRule>();
     rule->ipTrig = u"anyone"_s;
     RuleList().Add(std::move(rule));
