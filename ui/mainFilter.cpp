@@ -6,7 +6,6 @@
 #include "ui/main.h"
 #include "ui/mainHelpers.h"
 
-
 #include <QLabel>
 
 #include "controls/listview/AdvListV.h"
