@@ -346,7 +346,8 @@ Program::Program(QObject* parent)
     , m_events(std::make_unique<ProgramEvents>(*m_actions, m_rulesData.get(), m_settings->values()))
     , m_table(std::make_unique<ConnectionTable>(*m_names, *m_events))
     , m_systemInfo(std::make_unique<SystemInfo>(*this))
-    , m_window(std::make_unique<TfrmMain>(*m_table, m_rulesData.get(), *m_names, *m_actions, *m_events))
+    , m_window(std::make_unique<TfrmMain>(
+          *m_table, *m_settings, m_rulesData.get(), m_runState.get(), *m_names, *m_actions, *m_events))
     , m_mail(std::make_unique<MailSender>(*m_actions))
     , m_statusServer(std::make_unique<StatusServer>(*this))
     , m_options(std::make_unique<Options>(*this))
@@ -366,7 +367,6 @@ Program::Program(QObject* parent)
         [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
     // The window's commands set the settings through the store; the running program follows what
     // they change, and a write that fails is reported.
-    window->setSettingsStore(m_settings.get());
     connect(m_settings.get(), &SettingsStore::changed, this, &Program::settingsChanged);
     connect(m_settings.get(), &SettingsStore::saveFailed, this, [] {
         Problems::report(

@@ -104,7 +104,8 @@ public:
     TfrmMain& mainWindow() const { return *m_window; }
     ConnectionTable& table() const { return *m_table; }
     SettingsStore& settings() const { return *m_settings; }
-    // The rules, alerts, recent messages and daily log of this run.
+    // This run's state, and the rules, alerts and recent messages of this run.
+    RunState& runState() { return m_runState.get(); }
     RulesData& rulesData() { return m_rulesData.get(); }
     // The NetBIOS facts of the local machine (workgroup, MAC address), looked up once after the
     // window first shows.

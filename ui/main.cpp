@@ -18,11 +18,14 @@ namespace {
 const QString kTitle = Product::title();
 } // namespace
 
-TfrmMain::TfrmMain(ConnectionTable& table, RulesData& rules, NameSource& names, RuleActions& actions,
-    ConnectionEventSink& events, QWidget* parent)
+TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& rules, RunState& run,
+    NameSource& names, RuleActions& actions, ConnectionEventSink& events, QWidget* parent)
     : QMainWindow(parent)
     , m_table(table)
+    , m_store(settings)
+    , m_settings(settings.values())
     , m_rules(rules)
+    , m_run(run)
     , m_names(names)
     , m_actions(actions)
     , m_events(events)
@@ -66,7 +69,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // Closing the main window ends the program in order, after the question when the user wants one.
-    if (Settings().confirmExit && !ShuttingDown()
+    if (m_settings.confirmExit && !m_run.ShuttingDown
         && MsgBox::show(u"Exit Quorvel?"_s, u"Confirm"_s, MsgBox::kOkCancel | MsgBox::kIconQuestion)
             != MsgBox::kIdOk) {
         event->ignore();

@@ -31,6 +31,7 @@ class QTimer;
 class QVBoxLayout;
 class RuleActions;
 struct RulesData;
+struct RunState;
 class SettingsStore;
 struct SettingsValues;
 class TAdvListView;
@@ -83,11 +84,13 @@ class TfrmMain : public QMainWindow {
     Q_DISABLE_COPY_MOVE(TfrmMain)
 
 public:
-    // table: the connection table the list shows; rules: the rules, alerts and recent messages the
-    // refresh checks and shows; names: port names for the list's cells; actions and events: what
-    // the rules evaluated by the refresh act on. None is owned.
-    TfrmMain(ConnectionTable& table, RulesData& rules, NameSource& names, RuleActions& actions,
-        ConnectionEventSink& events, QWidget* parent = nullptr);
+    // table: the connection table the list shows; settings: the store the window reads the settings
+    // from and sets them through; rules: the rules, alerts and recent messages the refresh checks
+    // and shows; run: the program's run state (the refresh sets Refreshing); names: port names for
+    // the list's cells; actions and events: what the rules evaluated by the refresh act on. None is
+    // owned.
+    TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& rules, RunState& run,
+        NameSource& names, RuleActions& actions, ConnectionEventSink& events, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // ===== Layout and toolbar (mainToolbar.cpp) =====
@@ -243,10 +246,10 @@ public:
     void applyListSettings();
     // Selects the first row, when there is one (after the first refresh).
     void selectFirstRow();
-    TAdvListView* lv = nullptr; // owner-data list over ConnectionList()
-    // Fills one row of lv from ConnectionList() (rows beyond the list stay empty).
+    TAdvListView* lv = nullptr; // owner-data list over the table's connection list
+    // Fills one row of lv from the connection list (rows beyond the list stay empty).
     void lvData(TListItem& item);
-    // Header click: sorts ConnectionList() by the clicked column's own field ("#" never sorts).
+    // Header click: sorts the connection list by the clicked column's own field ("#" never sorts).
     void lvColumnClick(int column);
     // Puts the sort glyph on the column and direction of lastCol (none for 0).
     void syncSortGlyph();
@@ -352,9 +355,8 @@ public:
     // List view row <-> connection list index (-1: outside, or hidden by a filter).
     int entryOfRow(int row) const;
     int rowOfEntry(int index) const;
-    // The settings store the window's commands set values through (not owned; set before use).
-    void setSettingsStore(SettingsStore* store) { m_settingsStore = store; }
-    SettingsStore& settingsStore() const;
+    // The settings store the window's commands set values through (not owned).
+    SettingsStore& settingsStore() const { return m_store; }
 signals:
     // The filter row was shown or hidden (the menu item's check and tbFilter follow).
     void filterBarToggled(bool shown);
@@ -538,7 +540,11 @@ private:
     void selectKey(const TConnKey& key);
 
     ConnectionTable& m_table;
+    SettingsStore& m_store;
+    // The store's values, kept in place for its lifetime (the Options dialog assigns into them).
+    const SettingsValues& m_settings;
     RulesData& m_rules;
+    RunState& m_run;
     NameSource& m_names;
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
@@ -561,7 +567,6 @@ private:
     int m_refreshCount = 0;
     // Filter bar (mainFilter.cpp)
     ConnectionFilter m_filter;
-    SettingsStore* m_settingsStore = nullptr;
     bool m_refreshQueued = false;
     bool m_shownOnce = false; // the first-showing guard
     int m_runonceCount = 0;

@@ -29,8 +29,8 @@
 #include "platform/Paths.h"
 #include "platform/dbus/LoginManager.h"
 #include "rules/RuleActions.h"
-#include "rules/RulesData.h"
 #include "rules/RuleEngine.h"
+#include "rules/RulesData.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unAlerts.h"
@@ -73,7 +73,7 @@ bool TfrmMain::refuseWhileRefreshing()
 {
     // A command reached from inside a refresh (a dialog of a rule) would change the list the rule
     // check walks: it waits for the user to try again.
-    if (!Refreshing())
+    if (!m_run.Refreshing)
         return false;
     SetStatusText(u"Busy checking connections; try again in a moment."_s);
     return true;
@@ -81,7 +81,7 @@ bool TfrmMain::refuseWhileRefreshing()
 
 void TfrmMain::refreshSoon()
 {
-    if (Refreshing())
+    if (m_run.Refreshing)
         m_refreshQueued = true; // tb1Click runs it once the refresh under way has ended
     else
         tb1Click();
@@ -111,7 +111,7 @@ void TfrmMain::ViewAlert1Click()
         return;
     // The entry the user picked: with the filter bar on, list row N is not entry N.
     const int index = entryOfRow(lv->ItemIndex());
-    if (index >= 0 && index < ConnectionList().Count())
+    if (index >= 0 && index < m_table.list().Count())
         ViewAlertForRow(m_table.list(), m_rules, index, m_actions);
 }
 
@@ -139,7 +139,7 @@ void TfrmMain::DisplayRecentMessages1Click()
 
 void TfrmMain::ToggleSettingAndRefresh(bool SettingsValues::*value, bool (SettingsStore::*set)(bool))
 {
-    (settingsStore().*set)(!(Settings().*value));
+    (settingsStore().*set)(!(m_settings.*value));
     refreshSoon();
 }
 
@@ -153,7 +153,7 @@ void TfrmMain::ShowColumnClick(int number, bool visible)
 {
     if (number < 0 || number >= kColumnCount)
         return;
-    ColumnSettings().visible[size_t(number)] = visible;
+    m_store.columns().visible[size_t(number)] = visible;
     // Unchecking the last shown column still saves and applies: the header stays to bring one back.
     saveColumns();
     applyColumns();
@@ -167,11 +167,11 @@ void TfrmMain::RecognizeAs1Click()
     if (!c || c->RemoteHost.isEmpty())
         return;
     TfrmRecog::Context context;
-    context.rows = [] {
+    context.rows = [this] {
         std::vector<TConnection*> rows;
-        rows.reserve(size_t(ConnectionList().Count()));
-        for (int i = 0; i < ConnectionList().Count(); ++i)
-            rows.push_back(ConnectionList().Items(i));
+        rows.reserve(size_t(m_table.list().Count()));
+        for (int i = 0; i < m_table.list().Count(); ++i)
+            rows.push_back(m_table.list().Items(i));
         return rows;
     };
     context.setRecognizedLabel = [this](const QString& name) {
@@ -283,7 +283,7 @@ void TfrmMain::ManualClick()
 
 void TfrmMain::ShowStartUpTips()
 {
-    if (Settings().showTips)
+    if (m_settings.showTips)
         ShowTips(this, false, [this](bool showTips) { tipsClosed(showTips); });
 }
 
@@ -395,7 +395,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     // An open tips window comes to the front at every showing while the user wants it; only the
     // start-up routine opens one (ShowStartUpTips).
-    if (Settings().showTips && frmTips) {
+    if (m_settings.showTips && frmTips) {
         frmTips->raise();
         frmTips->activateWindow();
     }
@@ -409,7 +409,7 @@ void TfrmMain::showEvent(QShowEvent* event)
         connect(runonce, &QTimer::timeout, this, [this] { runonceTimer(); });
     }
     runonce->start();
-    if (Settings().wasMAXd)
+    if (m_settings.wasMAXd)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -417,8 +417,8 @@ void TfrmMain::runonceTimer()
 {
     ++m_runonceCount;
     emit localNetBIOSLookupDue();
-    if (Settings().checkUpdates)
+    if (m_settings.checkUpdates)
         emit updateCheckDue();
-    if (Settings().startintray)
+    if (m_settings.startintray)
         minimizeProgram();
 }

@@ -45,7 +45,7 @@ public:
     void end() override
     {
         QApplication::restoreOverrideCursor();
-        if (Settings().autorefresh && m_window.pauseUp())
+        if (m_window.settingsStore().values().autorefresh && m_window.pauseUp())
             m_window.refresher->start();
     }
     void refresh() override { m_window.tb1Click(); }

@@ -76,7 +76,7 @@ QByteArray TfrmMain::ConnectionTablePage(const QString& title) const
     facts.now = Clock::now();
     facts.programUptimeSeconds = (Clock::tickCount() - StartTick) / 1000;
     facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
-    facts.refreshSeconds = Settings().wsMetaTime;
+    facts.refreshSeconds = m_settings.wsMetaTime;
     const TAdvListRows rows(*lv);
     return TablePageText(HTMLPageHeader(title, false, facts), rows.shownColumns(), rows, HTMLPageFooter());
 }

@@ -6,8 +6,6 @@
 #include "ui/main.h"
 #include "ui/mainHelpers.h"
 
-#include <functional>
-
 #include <QLabel>
 
 #include "controls/listview/AdvListV.h"
@@ -51,16 +49,13 @@ void TfrmMain::ShowFilterBar(bool show)
     settingsStore().setShowFilterBar(show);
     applyFilterBarSetting();
     if (show && !firstUseExplained()) {
-        std::function<bool()> save;
-        if (m_settingsStore)
-            save = [store = m_settingsStore] { return store->save(); };
-        ShowDontShowAgain(kFirstUseHeader, kFirstUseText, this, save);
+        ShowDontShowAgain(kFirstUseHeader, kFirstUseText, this, [this] { return m_store.save(); });
     }
 }
 
 void TfrmMain::applyFilterBarSetting()
 {
-    const bool show = Settings().showFilterBar;
+    const bool show = m_settings.showFilterBar;
     if (lv->FilterBar() == show)
         return;
     lv->SetFilterBar(show);

@@ -23,16 +23,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The recognized-name editor for a row (the panel's label and the list follow the new name).
-void recognizeRow(TfrmMain& window, const TConnection& row)
+void recognizeRow(TfrmMain& window, TConnectionList& list, const TConnection& row)
 {
     if (window.refuseWhileRefreshing() || row.RemoteHost.isEmpty())
         return;
     TfrmRecog::Context context;
-    context.rows = [] {
+    context.rows = [&list] {
         std::vector<TConnection*> rows;
-        rows.reserve(size_t(ConnectionList().Count()));
-        for (int i = 0; i < ConnectionList().Count(); ++i)
-            rows.push_back(ConnectionList().Items(i));
+        rows.reserve(size_t(list.Count()));
+        for (int i = 0; i < list.Count(); ++i)
+            rows.push_back(list.Items(i));
         return rows;
     };
     context.setRecognizedLabel = [&window](const QString& name) {
@@ -61,7 +61,7 @@ protected:
         if (watched == &m_window && event->type() == QEvent::Resize && m_window.infoPanel
             && m_window.infoPanel->isOpen() && m_window.iPan->isVisible()) {
             const int height = m_window.height();
-            if (height - 150 < Settings().infoPanHeight && height > 100) {
+            if (height - 150 < m_window.settingsStore().values().infoPanHeight && height > 100) {
                 m_window.settingsStore().setInfoPanHeight(height - 100);
                 m_window.setInfoPanelOpen(true);
             }
@@ -88,7 +88,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
     connect(panel, &TInfoPanel::viewAlertRequested, this, [this] { ViewAlert1Click(); });
     connect(panel, &TInfoPanel::recognizeRequested, this, [this] {
         if (const TConnection* c = selectedConnection())
-            recognizeRow(*this, *c);
+            recognizeRow(*this, m_table.list(), *c);
     });
     connect(panel, &TInfoPanel::closeRequested, this, [this] { ShowInfoPan1Click(); });
     connect(panel, &TInfoPanel::openChanged, this, [this](bool open) {
@@ -150,7 +150,7 @@ void TfrmMain::setInfoPanelOpen(bool open)
         return;
     infoPanel->setOpen(open);
     settingsStore().setInfoPanelUp(open);
-    const int panel = open ? std::max(Settings().infoPanHeight, TInfoPanel::kCollapsedHeight)
+    const int panel = open ? std::max(m_settings.infoPanHeight, TInfoPanel::kCollapsedHeight)
                            : TInfoPanel::kCollapsedHeight;
     const int bottom = panel + (Dock2->isVisible() ? Dock2->height() : 0);
     QList<int> sizes = Splitter1->sizes();
@@ -166,7 +166,7 @@ void TfrmMain::setInfoPanelOpen(bool open)
 void TfrmMain::applyInfoPanelSettings()
 {
     if (infoPanel)
-        setInfoPanelOpen(Settings().InfoPanelUp);
+        setInfoPanelOpen(m_settings.InfoPanelUp);
 }
 
 TfrmConnInfo* TfrmMain::ShowConnectionInfo(int index, bool show)
@@ -180,7 +180,7 @@ TfrmConnInfo* TfrmMain::ShowConnectionInfo(int index, bool show)
     connect(
         form, &TfrmConnInfo::processInfoRequested, this, [this](quint32 pid) { ShowProcessInfoWindow(pid); });
     connect(form, &TfrmConnInfo::recognizeRequested, this,
-        [this](const TConnection& entry) { recognizeRow(*this, entry); });
+        [this](const TConnection& entry) { recognizeRow(*this, m_table.list(), entry); });
     if (show)
         form->show();
     return form;

@@ -180,7 +180,7 @@ void TfrmMain::setupListView()
         for (int n = 0; n < kColumnCount; ++n) {
             const int index = lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption));
             if (index >= 0)
-                ColumnSettings().position[size_t(n)] = lv->ColumnPosition(index);
+                m_store.columns().position[size_t(n)] = lv->ColumnPosition(index);
         }
         emit rowsShown();
     });
@@ -204,14 +204,14 @@ bool TfrmMain::saveColumns()
 
 void TfrmMain::applyListSettings()
 {
-    lv->SetGridLines(Settings().gridlines);
-    lv->SetHotTrack(Settings().hotTracking);
+    lv->SetGridLines(m_settings.gridlines);
+    lv->SetHotTrack(m_settings.hotTracking);
     TFontDesc desc;
-    if (FontFromText(desc, Settings().lvFontStr)) {
+    if (FontFromText(desc, m_settings.lvFontStr)) {
         lv->SetListFont(FontQt::toQFont(desc, lv->font()));
         lv->SetFontColor(FontQt::colorOf(desc));
     }
-    lv->SetHeaderFlatStyle(Settings().flatHead);
+    lv->SetHeaderFlatStyle(m_settings.flatHead);
 }
 
 void TfrmMain::selectFirstRow()
@@ -260,7 +260,7 @@ void TfrmMain::lvData(TListItem& item)
 void TfrmMain::lvColumnClick(int column)
 {
     // Sorting moves the rows the rule check walks: never in the middle of a refresh.
-    if (Refreshing()) {
+    if (m_run.Refreshing) {
         syncSortGlyph();
         return;
     }
@@ -272,7 +272,7 @@ void TfrmMain::lvColumnClick(int column)
     // The selection stays with its connection (by key), as it does across a refresh.
     TConnKey selected = TConnKey::none();
     const bool hadSelection = selectedKey(selected);
-    settingsStore().setLastCol(SortColumnAfterClick(Settings().lastCol, number));
+    settingsStore().setLastCol(SortColumnAfterClick(m_settings.lastCol, number));
     SortConnectionList();
     showConnectionRows(); // the rows shown follow the new order
     syncSortGlyph();
@@ -284,10 +284,10 @@ void TfrmMain::lvColumnClick(int column)
 void TfrmMain::syncSortGlyph()
 {
     // The glyph shows the order the list really has: the column and direction of lastCol.
-    const int number = std::abs(Settings().lastCol);
+    const int number = std::abs(m_settings.lastCol);
     int index = -1;
     if (number > 0 && number < kColumnCount)
         index = lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(number).caption));
     lv->SetSortIndicator(
-        index, Settings().lastCol < 0 ? TSortDirection::sdDescending : TSortDirection::sdAscending);
+        index, m_settings.lastCol < 0 ? TSortDirection::sdDescending : TSortDirection::sdAscending);
 }

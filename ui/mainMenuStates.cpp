@@ -26,10 +26,10 @@ void TfrmMain::FileMenuOpen()
 
 void TfrmMain::ViewMenuOpen()
 {
-    action(u"actShowViewbar"_s)->setChecked(Settings().vbEnabled);
-    action(u"actShortNames"_s)->setChecked(Settings().useShortNames);
-    action(u"actShowUDP"_s)->setChecked(Settings().showUDPs);
-    action(u"actShowTCP"_s)->setChecked(Settings().showlistens);
+    action(u"actShowViewbar"_s)->setChecked(m_settings.vbEnabled);
+    action(u"actShortNames"_s)->setChecked(m_settings.useShortNames);
+    action(u"actShowUDP"_s)->setChecked(m_settings.showUDPs);
+    action(u"actShowTCP"_s)->setChecked(m_settings.showlistens);
     action(u"actShowToolbar"_s)->setChecked(!toolbar->isHidden());
 }
 
@@ -47,11 +47,11 @@ void TfrmMain::helpMenuOpen(QMenu* menu)
 {
     m_lastHelpMenu = menu; // a shared item's command asks which menu it came from
     // The web pages show while their address is configured.
-    const std::pair<const char16_t*, QString> pages[] = { { u"actFaq", Endpoints().faqUrl },
-        { u"actHomepage", Endpoints().productHomepageUrl },
-        { u"actMakerHomepage", Endpoints().makerHomepageUrl },
+    const EndpointValues& endpoints = m_store.endpoints();
+    const std::pair<const char16_t*, QString> pages[] = { { u"actFaq", endpoints.faqUrl },
+        { u"actHomepage", endpoints.productHomepageUrl }, { u"actMakerHomepage", endpoints.makerHomepageUrl },
         { u"actFeedback",
-            Endpoints().feedbackMail.isEmpty() ? QString() : u"mailto:"_s + Endpoints().feedbackMail } };
+            endpoints.feedbackMail.isEmpty() ? QString() : u"mailto:"_s + endpoints.feedbackMail } };
     for (const auto& [name, url] : pages) {
         QAction* a = action(QString::fromUtf16(name));
         a->setData(url);
@@ -109,5 +109,5 @@ void TfrmMain::updateRowCommands(bool contextMenu)
     cmenu1->findChild<QAction*>(u"cmenu1AlertSep"_s)->setVisible(alert);
     // "Automatic" lookup and Process Info belong to the context menu's own rules.
     action(u"actWhoisAuto"_s)->setVisible(contextMenu);
-    action(u"actProcessInfo"_s)->setVisible(!contextMenu || Settings().useAdvApi);
+    action(u"actProcessInfo"_s)->setVisible(!contextMenu || m_settings.useAdvApi);
 }

@@ -133,7 +133,7 @@ void TfrmMain::setupMenus()
     toggle(u"actShortNames"_s, u"Show Port Shortnames"_s, &SettingsValues::useShortNames,
         &SettingsStore::setUseShortNames);
     connect(action(u"actShortNames"_s), &QAction::triggered, this, [this] {
-        if (Settings().useShortNames)
+        if (m_settings.useShortNames)
             reportPortDatabaseProblem();
     });
     QAction* showFilterBar = makeAction(u"actShowFilterBar"_s, u"Show Filter Bar"_s);
@@ -374,10 +374,10 @@ void TfrmMain::buildMainMenu()
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, n](bool on) { ShowColumnClick(n, on); });
     }
-    connect(columns, &QMenu::aboutToShow, this, [columns] {
+    connect(columns, &QMenu::aboutToShow, this, [this, columns] {
         const QList<QAction*> items = columns->actions();
         for (int n = 0; n < kColumnCount && n < items.size(); ++n)
-            items[n]->setChecked(ColumnSettings().visible[size_t(n)]);
+            items[n]->setChecked(m_store.columns().visible[size_t(n)]);
     });
     add(mnuView, { QString(), u"actShowViewbar"_s, u"actShowInfoPan"_s }, this);
     connect(mnuView, &QMenu::aboutToShow, this, [this] { ViewMenuOpen(); });

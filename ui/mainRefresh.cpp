@@ -33,13 +33,13 @@ namespace {
 void TfrmMain::tb1Click()
 {
     // A refresh never re-enters itself, and nothing refreshes once shut-down has begun.
-    if (Refreshing() || ShuttingDown())
+    if (m_run.Refreshing || m_run.ShuttingDown)
         return;
 
     emit refreshStarted();
     const int alertsBefore = BeginAlertRefresh(m_rules.Alerts);
 
-    if (Settings().checkIPChanges) {
+    if (m_settings.checkIPChanges) {
         LocalHostName = GetLocalHostName();
         LocalAddress = GetLocalAddress();
         setPanelText(1, LocalAddress);
@@ -63,13 +63,13 @@ void TfrmMain::tb1Click()
 
     // Poll, sort, rules: the list changes only here. The list view is told which rows went, came
     // and changed, from the table's report of the poll, and repaints only those.
-    Refreshing() = true;
+    m_run.Refreshing = true;
     const std::vector<TConnKey> shownBefore = ShownKeys(m_table.list(), m_filter);
     m_table.RefreshConnections();
     SortConnectionList();
     showRefreshedRows(shownBefore); // the filters hide rows; the rules below still meet every entry
     const std::vector<int> iconsBefore = shownRuleIcons();
-    CheckRules(m_table.list(), m_rules, Settings(), m_actions, m_events);
+    CheckRules(m_table.list(), m_rules, m_settings, m_actions, m_events);
 
     // Repaint (the rows whose rule icon changed, and the ages) and selection; while the program
     // sits in the tray only the tray hint follows.
@@ -78,7 +78,7 @@ void TfrmMain::tb1Click()
     const bool inTray = m_actions.trayIconVisible();
     if (!inTray)
         repaintAfterRules(iconsBefore);
-    Refreshing() = false;
+    m_run.Refreshing = false;
 
     if (!inTray && hadSelection)
         selectKey(selected);
@@ -89,7 +89,7 @@ void TfrmMain::tb1Click()
         m_actions.setTrayHint(pending.isEmpty() ? Product::title() + u" - "_s + panelText(0) : pending);
     }
 
-    if (Settings().autorefresh && pauseUp())
+    if (m_settings.autorefresh && pauseUp())
         refresher->start();
     action(u"actRefresh"_s)->setEnabled(true);
 
@@ -145,16 +145,16 @@ void TfrmMain::repaintAfterRules(const std::vector<int>& iconsBefore)
 
 void TfrmMain::refresherTimer()
 {
-    if (refresherTag < 7 && Settings().showCountDown)
+    if (refresherTag < 7 && m_settings.showCountDown)
         SetStatusText(m_table.StatusBaseText() + u"     [Refresh in "_s + QString::number(refresherTag - 1)
             + u" sec]"_s);
     --refresherTag;
     if (refresherTag <= 0) {
         // A stored interval of 0 or less would never count down to a refresh: one second at least.
-        refresherTag = qMax(1, Settings().autorefreshtime);
+        refresherTag = qMax(1, m_settings.autorefreshtime);
         tb1Click();
     }
-    if (Settings().continuousRepaints)
+    if (m_settings.continuousRepaints)
         lv->Repaint();
 }
 
@@ -167,20 +167,20 @@ void TfrmMain::stopTimers()
 
 void TfrmMain::startTimers()
 {
-    if (ShuttingDown())
+    if (m_run.ShuttingDown)
         return;
     if (lightsShown())
         lightsTimer->start();
     else
         lightsTimer->stop();
-    if (Settings().autorefresh && pauseUp())
+    if (m_settings.autorefresh && pauseUp())
         refresher->start();
     emit timersStarted();
 }
 
 void TfrmMain::setAutoRefresh(bool on)
 {
-    if (on && Settings().autorefresh && !ShuttingDown())
+    if (on && m_settings.autorefresh && !m_run.ShuttingDown)
         refresher->start();
     else if (!on)
         refresher->stop();

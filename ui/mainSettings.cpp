@@ -20,22 +20,15 @@ int ClampPort(int port, int fallback)
     return (port >= 1 && port <= 65535) ? port : fallback;
 }
 
-SettingsStore& TfrmMain::settingsStore() const
-{
-    if (!m_settingsStore)
-        qFatal("the main window changed a setting with no settings store set");
-    return *m_settingsStore;
-}
-
 void TfrmMain::applyTimerSettings()
 {
     // The countdown and the Pause button.
-    if (Settings().autorefresh && pauseUp() && !ShuttingDown())
+    if (m_settings.autorefresh && pauseUp() && !m_run.ShuttingDown)
         refresher->start();
     else
         refresher->stop();
-    refresherTag = qMax(1, Settings().autorefreshtime);
-    setPauseVisible(Settings().autorefresh);
+    refresherTag = qMax(1, m_settings.autorefreshtime);
+    setPauseVisible(m_settings.autorefresh);
     // Timer intervals.
-    lightsTimer->setInterval(ClampTimerMs(Settings().ledUpdateTime, 300));
+    lightsTimer->setInterval(ClampTimerMs(m_settings.ledUpdateTime, 300));
 }

@@ -264,7 +264,7 @@ bool TfrmMain::SavePanelSettings()
 
 void TfrmMain::LayoutStatusPanels()
 {
-    if (ShuttingDown() || !stat)
+    if (m_run.ShuttingDown || !stat)
         return;
     panLights->hide();
     const QFontMetrics metrics = stat->fontMetrics();

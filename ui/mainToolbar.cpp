@@ -119,7 +119,7 @@ void TfrmMain::setupLayout()
     tbPause->SetAllowAllUp(true);
     tbPause->hide();
     connect(tbPause, &QAbstractButton::clicked, this, [this] {
-        if (Settings().autorefresh && pauseUp())
+        if (m_settings.autorefresh && pauseUp())
             refresher->start();
         else
             refresher->stop();
@@ -136,8 +136,8 @@ void TfrmMain::setupLayout()
 
     // Blue captions under the cursor while TBhighlight is on.
     for (TToolbarButton* b : { tb1, tb2, tb3, tb4, tb5, tb6, tb7, tb8, tb9, tb10, tb11 }) {
-        connect(b, &TToolbarButton::OnMouseEnter, b, [b] {
-            if (Settings().TBhighlight)
+        connect(b, &TToolbarButton::OnMouseEnter, b, [this, b] {
+            if (m_settings.TBhighlight)
                 b->SetFontColor(QColor(0, 0, 255));
         });
         connect(b, &TToolbarButton::OnMouseExit, b, [b] { b->SetFontColor(QColor()); });
@@ -191,7 +191,7 @@ void TfrmMain::setupLayout()
     props << u"toolbar.Visible"_s << u"toolbar.DockedTo"_s << u"tbOnTop.Visible"_s << u"tbPause.Visible"_s;
     FormStorage1->SetStoredProps(props);
     // The Pause button shows with autorefresh, whatever was stored.
-    FormStorage1->OnRestorePlacement = [this](TFormPlacement*) { setPauseVisible(Settings().autorefresh); };
+    FormStorage1->OnRestorePlacement = [this](TFormPlacement*) { setPauseVisible(m_settings.autorefresh); };
     FormStorage1->ApplicationIconic = [this] { return isMinimized() || !isVisible(); };
     FormStorage1->Loaded();
 }

@@ -15,6 +15,7 @@
 #include "controls/toolbars/TrayBackend.h"
 #include "controls/toolbars/TrayIcon.h"
 #include "core/ConnectionTable.h"
+#include "rules/RulesData.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unRecentMessages.h"
@@ -88,8 +89,8 @@ void TfrmMain::replaceTrayIcon(TTrayIcon* icon)
     tray->setPopupMenu(menu);
     connect(tray, &TTrayIcon::OnDblClick, this, [this] { RestoreFromTray(); });
     // A click on a balloon: the alert window after a rule's event, else the recent messages.
-    connect(tray, &TTrayIcon::OnBalloonHintClick, this, [] {
-        if (LastEventWasRule() && frmAlert) {
+    connect(tray, &TTrayIcon::OnBalloonHintClick, this, [this] {
+        if (m_rules.LastEventWasRule && frmAlert) {
             frmAlert->show();
             frmAlert->raise();
             frmAlert->activateWindow();

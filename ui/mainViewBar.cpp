@@ -83,7 +83,7 @@ public:
         m_w.CloseViewBar();
     }
     SettingsStore& settingsStore() override { return m_w.settingsStore(); }
-    bool ButtonHighlight() override { return Settings().TBhighlight; }
+    bool ButtonHighlight() override { return m_w.m_settings.TBhighlight; }
 
     Tvb* bar = nullptr;
 
@@ -117,7 +117,7 @@ void TfrmMain::OpenViewBar()
     // Docked as the settings say (auto-hide first, so that docking follows it), then styled.
     bar->DockFromSettings();
     bar->ApplyViewBarSettings(true);
-    bar->scrollconn->setInterval(std::clamp(Settings().vbScrollTime, 1, 3600) * 1000);
+    bar->scrollconn->setInterval(std::clamp(m_settings.vbScrollTime, 1, 3600) * 1000);
     bar->StartViewBarTimers();
     connect(this, &TfrmMain::timersStopped, bar, &Tvb::StopViewBarTimers);
     connect(this, &TfrmMain::timersStarted, bar, &Tvb::StartViewBarTimers);
@@ -142,7 +142,7 @@ void TfrmMain::CloseViewBar()
 
 void TfrmMain::ShowViewbar1Click()
 {
-    const bool on = !Settings().vbEnabled;
+    const bool on = !m_settings.vbEnabled;
     settingsStore().setVbEnabled(on);
     if (on)
         OpenViewBar();
@@ -162,11 +162,11 @@ void TfrmMain::tbViewbarClick()
 
 void TfrmMain::applyViewBarSettings()
 {
-    if (Settings().vbEnabled && vb())
+    if (m_settings.vbEnabled && vb())
         vb()->ApplyViewBarSettings(false);
-    if (Settings().vbEnabled && !vb())
+    if (m_settings.vbEnabled && !vb())
         OpenViewBar();
-    else if (!Settings().vbEnabled && vb())
+    else if (!m_settings.vbEnabled && vb())
         CloseViewBar();
 }
 

@@ -16,6 +16,7 @@
 
 #include "controls/extended/Placemnt.h"
 #include "framework/InputBox.h"
+#include "framework/Owned.h"
 #include "core/Columns.h"
 #include "names/NameService.h"
 #include "names/forms/TTracePage.h"
@@ -147,6 +148,36 @@ TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAndRefresh)
         EXPECT_TRUE(QTest::qWaitFor(
             [&c] { return !storedBool(u"Settings"_s, QString::fromLatin1(c.stored)); }, 5000));
     }
+}
+
+// The window reads and sets the program's own settings, endpoints and run state, also while a newer
+// owner of such objects exists (a second program, another window's fixture).
+TEST_F(MainCommandsTest, TheWindowWorksOnTheProgramsObjectsNotTheNewestOnes)
+{
+    SettingsStore& own = program->settings();
+    own.endpoints().faqUrl = u"https://example.org/faq"_s;
+    SettingsStore newer;
+    newer.values().showUDPs = true;
+    newer.endpoints().faqUrl.clear();
+    Owned<RunState> newerRun;
+    newerRun.get().StartingUp = false;
+    newerRun.get().Refreshing = true;
+    ASSERT_FALSE(own.values().showUDPs);
+
+    act("actShowUDP")->trigger();
+    EXPECT_TRUE(own.values().showUDPs);
+    EXPECT_TRUE(newer.values().showUDPs);
+    window->ViewMenuOpen();
+    EXPECT_TRUE(act("actShowUDP")->isChecked());
+
+    emit window->mnuHelp->aboutToShow();
+    EXPECT_TRUE(act("actFaq")->isVisible());
+    EXPECT_EQ(act("actFaq")->data().toString(), u"https://example.org/faq"_s);
+
+    EXPECT_FALSE(window->refuseWhileRefreshing());
+    program->runState().Refreshing = true;
+    EXPECT_TRUE(window->refuseWhileRefreshing());
+    program->runState().Refreshing = false;
 }
 
 TEST_F(MainCommandsTest, EnableLoggingIsSaved)

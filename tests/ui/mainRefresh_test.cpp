@@ -292,8 +292,8 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
     tray.SetTrayHint = [&](const QString& hint) { hints << hint; };
     ConnectionTable table(names, events);
     table.setSource(&source);
-    RulesData rules;
-    TfrmMain inTray(table, rules, names, tray, events);
+    TfrmMain inTray(
+        table, program->settings(), program->rulesData(), program->runState(), names, tray, events);
     inTray.tb1Click();
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(hints[0], u"Checking connections..."_s);
