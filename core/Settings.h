@@ -161,6 +161,10 @@ public:
 
     SettingsValues& values() { return m_values.get(); }
     const SettingsValues& values() const { return m_values.get(); }
+    EndpointValues& endpoints() { return m_endpoints.get(); }
+    const EndpointValues& endpoints() const { return m_endpoints.get(); }
+    ColumnValues& columns() { return m_columns.get(); }
+    const ColumnValues& columns() const { return m_columns.get(); }
     // The keyring for the SMTP password (not owned); nullptr: none.
     void setSecretStore(SecretStore* store) { m_secrets = store; }
 
