@@ -161,6 +161,7 @@ public:
 
     SettingsValues& values() { return m_values.get(); }
     const SettingsValues& values() const { return m_values.get(); }
+    // The outside addresses and the list's columns, kept in place like the values.
     EndpointValues& endpoints() { return m_endpoints.get(); }
     const EndpointValues& endpoints() const { return m_endpoints.get(); }
     ColumnValues& columns() { return m_columns.get(); }
