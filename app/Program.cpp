@@ -391,7 +391,8 @@ Program::Program(QObject* parent)
     });
 
     // The info panel under the list: its location lookups count as pending lookups.
-    window->setInfoPanel(new TInfoPanel(Launcher::instance(), *m_systemInfo, PendingLookupsCounter()));
+    window->setInfoPanel(new TInfoPanel(Launcher::instance(), *m_systemInfo, PendingLookupsCounter(),
+        m_settings->values(), m_settings->endpoints()));
 
     // Tools > Banish Hostname... and the test e-mail.
     connect(window, &TfrmMain::banishRequested, this, [window](const QString& host) {
@@ -423,7 +424,7 @@ Program::Program(QObject* parent)
     connect(&PortInfoForm(), &TfrmPortInfo::minimizeProgram, window, &TfrmMain::minimizeProgram);
 
     // The hidden Debug menu (Shift+F8).
-    InstallDebugMenu(*window, *m_netBIOS);
+    InstallDebugMenu(*window, *m_netBIOS, m_settings->endpoints(), *m_events);
 
     // File > Display Local NetBIOS Table: the text the start-up lookup kept.
     connect(window->action(u"actNetBiosTable"_s), &QAction::triggered, this,
@@ -437,7 +438,8 @@ Program::Program(QObject* parent)
 
     // The update check, from the same timer while checkUpdates is on (nothing while no version file
     // is configured).
-    connect(window, &TfrmMain::updateCheckDue, this, [this] { TCheckUp::start(*m_window, *m_table); });
+    connect(window, &TfrmMain::updateCheckDue, this,
+        [this] { TCheckUp::start(*m_window, *m_table, m_settings->endpoints()); });
 
     // The Logs menus, whose Enable Logging sets lDoLog through the store.
     m_logsMenus
@@ -724,7 +726,7 @@ void Program::applyStatusServer()
             return;
         freeStatusServer();
     } else {
-        auto* window = new TfrmWebServ(*m_statusServer, m_window.get());
+        auto* window = new TfrmWebServ(*m_statusServer, m_settings->values(), m_window.get());
         failure = window->start(config);
         if (failure.isEmpty()) {
             m_webServ = window;
@@ -762,7 +764,7 @@ void Program::ShowOptions(int page, bool modal)
         return;
     }
     // The dialog reloads the name cache on OK: what the cache holds now is saved first.
-    SaveDNSCacheIfEnabled();
+    SaveDNSCacheIfEnabled(m_settings->values());
     OptionsContext context;
     context.programsIni = ProgramsIniFileName();
     context.rules = &m_rulesData.get().Rules;
@@ -837,7 +839,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
             + (values.runOnWinStart ? u"written: "_s : u"removed: "_s) + Autostart::entryFileName());
     ApplySettings();
     m_window->applyColumns();
-    ReloadDNSCacheIfEnabled();
+    ReloadDNSCacheIfEnabled(m_settings->values());
     return true;
 }
 
@@ -893,7 +895,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
                 + Registry::hiveFileName(Registry::Hive::CurrentUser));
     }
     SaveRules(m_rulesData.get());
-    SaveDNSCacheIfEnabled();
+    SaveDNSCacheIfEnabled(m_settings->values());
 
     if (Settings().lDoLog)
         m_events->addLogLine(LogLines::shutdown(Clock::now()));

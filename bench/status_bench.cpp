@@ -196,7 +196,7 @@ int main(int argc, char** argv)
     ConnectionFilter all;
     all.apply(small, names);
     BenchHost host(pageOf(small, all, names));
-    TfrmWebServ window(host);
+    TfrmWebServ window(host, settings.get());
     TfrmWebServ::Config config;
     config.address = u"127.0.0.1"_s;
     config.port = 0;

@@ -86,16 +86,16 @@ bool DNSCacheLoaded()
     return g_cacheLoaded;
 }
 
-void SaveDNSCacheIfEnabled()
+void SaveDNSCacheIfEnabled(const SettingsValues& settings)
 {
     QString error;
-    if (Settings().cachedns && g_cacheLoaded && !DNSCache().save(dnsCacheFile(), &error))
+    if (settings.cachedns && g_cacheLoaded && !DNSCache().save(dnsCacheFile(), &error))
         Problems::report(u"Could not write "_s + dnsCacheFile() + u": "_s + error);
 }
 
-void ReloadDNSCacheIfEnabled()
+void ReloadDNSCacheIfEnabled(const SettingsValues& settings)
 {
-    if (Settings().cachedns)
+    if (settings.cachedns)
         LoadDNSCache();
 }
 
@@ -104,9 +104,9 @@ bool ClearDNSCache(QString* error)
     return DNSCache().clearAndSave(dnsCacheFile(), error);
 }
 
-CacheEditResult EditDNSCache(QString* error)
+CacheEditResult EditDNSCache(const SettingsValues& settings, QString* error)
 {
-    return DNSCache().saveAndOpen(dnsCacheFile(), Settings().cachedns && g_cacheLoaded, error);
+    return DNSCache().saveAndOpen(dnsCacheFile(), settings.cachedns && g_cacheLoaded, error);
 }
 
 void setPendingChangedCallback(std::function<void()> callback)

@@ -12,6 +12,7 @@ class PortShortNameCache;
 class IniFile;
 class FriendlyNames;
 class TConnectionList;
+struct SettingsValues;
 
 // The program-wide objects of name resolution and the routines the rest of the program calls.
 // Every object is created on first use (on the GUI thread, during start-up) and never freed, so
@@ -36,14 +37,14 @@ void LoadDNSCache();
 bool DNSCacheLoaded();
 // Shut-down and before the Options dialog: saves when cachedns is on and the file was loaded.
 // Reloads on Options OK. A failed write is reported (Problems::report).
-void SaveDNSCacheIfEnabled();
-void ReloadDNSCacheIfEnabled();
+void SaveDNSCacheIfEnabled(const SettingsValues& settings);
+void ReloadDNSCacheIfEnabled(const SettingsValues& settings);
 // "Clear DNS Cache" after the user agreed: empties the cache and writes the empty file. False (with
 // error) when the file could not be written.
 bool ClearDNSCache(QString* error = nullptr);
 // "Edit DNS Cache": saves first when cachedns is on (and the file was loaded), then opens the file.
 using CacheEditResult = NameCache::EditResult;
-CacheEditResult EditDNSCache(QString* error = nullptr);
+CacheEditResult EditDNSCache(const SettingsValues& settings, QString* error = nullptr);
 // The pending-status routine of the connection table, run on the GUI thread each time a lookup
 // ends (ConnectionTable::UpdatePendingStatus).
 void setPendingChangedCallback(std::function<void()> callback);

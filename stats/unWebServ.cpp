@@ -30,9 +30,10 @@ QString shown(const QString& memoText)
 
 } // namespace
 
-TfrmWebServ::TfrmWebServ(WebServHost& host, QWidget* parent)
+TfrmWebServ::TfrmWebServ(WebServHost& host, const SettingsValues& settings, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_host(host)
+    , m_settings(settings)
 {
     setObjectName(u"frmWebServ"_s);
     setWindowTitle(u"QRV Webserver"_s);
@@ -155,7 +156,7 @@ void TfrmWebServ::flush()
     const std::vector<Event> events = std::exchange(m_events, {});
     if (!m_server->running())
         return;
-    const bool logging = Settings().lDoLog && Settings().lLogServer;
+    const bool logging = m_settings.lDoLog && m_settings.lLogServer;
     QStringList log;
     QString statusText;
     std::vector<quint64> wantPage;
@@ -169,7 +170,7 @@ void TfrmWebServ::flush()
                 log << LogLines::serverBadLogin();
             break;
         case StatusHttpServer::Login::Authorized:
-            if (logging && Settings().wsNeedAuth)
+            if (logging && m_settings.wsNeedAuth)
                 log << LogLines::serverAuthorizedLogin();
             wantPage.push_back(id);
             break;

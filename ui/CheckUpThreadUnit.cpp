@@ -35,17 +35,18 @@ bool UpdateAnnounced(const QByteArray& versionFile)
     return number && *number > kThisRelease;
 }
 
-TCheckUp* TCheckUp::start(TfrmMain& window, const ConnectionTable& table)
+TCheckUp* TCheckUp::start(TfrmMain& window, const ConnectionTable& table, const EndpointValues& endpoints)
 {
-    if (Endpoints().updateCheckUrl.isEmpty())
+    if (endpoints.updateCheckUrl.isEmpty())
         return nullptr;
-    return new TCheckUp(window, table);
+    return new TCheckUp(window, table, endpoints);
 }
 
-TCheckUp::TCheckUp(TfrmMain& window, const ConnectionTable& table)
+TCheckUp::TCheckUp(TfrmMain& window, const ConnectionTable& table, const EndpointValues& endpoints)
     : QObject(&window)
     , m_window(window)
     , m_table(table)
+    , m_endpoints(endpoints)
     , m_get(new HttpGet(this))
 {
     setObjectName(u"TCheckUp"_s);
@@ -56,10 +57,10 @@ TCheckUp::TCheckUp(TfrmMain& window, const ConnectionTable& table)
         [this](bool ok, const QByteArray& body, const QString&) { answered(ok, body); },
         Qt::QueuedConnection);
     HttpGet::Request request;
-    request.url = Endpoints().updateCheckUrl;
+    request.url = m_endpoints.updateCheckUrl;
     request.userAgent = kVersionCheckerAgent;
     request.maxBytes = kVersionBytes;
-    request.timeoutMs = Endpoints().httpTimeoutMs;
+    request.timeoutMs = m_endpoints.httpTimeoutMs;
     m_get->start(request);
 }
 
@@ -78,7 +79,7 @@ void TCheckUp::answered(bool ok, const QByteArray& body)
         if (!self)
             return;
         // The Help menu's homepage command: the page, then the program minimises.
-        if (answer == MsgBox::kIdOk && m_window.OpenEndpointClick(Endpoints().productHomepageUrl))
+        if (answer == MsgBox::kIdOk && m_window.OpenEndpointClick(m_endpoints.productHomepageUrl))
             m_window.minimizeProgram();
     }
     m_window.SetStatusText(m_table.StatusBaseText());

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class ConnectionTable;
+struct EndpointValues;
 class HttpGet;
 class TfrmMain;
 
@@ -20,7 +21,7 @@ std::optional<int> VersionFileNumber(const QByteArray& versionFile);
 // Whether a version file announces a newer release than this one.
 bool UpdateAnnounced(const QByteArray& versionFile);
 
-// The update check: asks the version file at Endpoints().updateCheckUrl and, when it announces a
+// The update check: asks the version file at the endpoints' updateCheckUrl and, when it announces a
 // newer release, asks the user whether to open the product homepage. Runs on the GUI thread
 // without blocking it; at its end it gives the status bar back the text of the last refresh and
 // frees itself (a check still running when the window goes ends with it, silently). Every failure (no answer,
@@ -32,14 +33,15 @@ class TCheckUp final : public QObject {
 public:
     // Starts a check, or does nothing at all (no request, no status text) while no version file is
     // configured. Returns the running check, else nullptr.
-    static TCheckUp* start(TfrmMain& window, const ConnectionTable& table);
+    static TCheckUp* start(TfrmMain& window, const ConnectionTable& table, const EndpointValues& endpoints);
     ~TCheckUp() override;
 
 private:
-    TCheckUp(TfrmMain& window, const ConnectionTable& table);
+    TCheckUp(TfrmMain& window, const ConnectionTable& table, const EndpointValues& endpoints);
     void answered(bool ok, const QByteArray& body);
 
     TfrmMain& m_window;
     const ConnectionTable& m_table;
+    const EndpointValues& m_endpoints;
     HttpGet* m_get;
 };

@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-ConnectionPageTexts ConnectionPage(const TConnection& c)
+ConnectionPageTexts ConnectionPage(const TConnection& c, const SettingsValues& settings)
 {
     ConnectionPageTexts t;
     t.ip = c.RemoteIP;
@@ -21,7 +21,7 @@ ConnectionPageTexts ConnectionPage(const TConnection& c)
     t.remotePort = QString::number(c.RemotePort);
     t.state = c.StateText;
     t.protocol = c.Protocol;
-    if (Settings().useAdvApi) {
+    if (settings.useAdvApi) {
         // A row without an owner (a kernel socket, another user's process) says so.
         t.process = c.ProcessID == 0 ? u"(no owning process)"_s : GetProcessName(c.ProcessID);
         t.processId = c.ProcessID;

@@ -6,6 +6,7 @@
 
 #include "names/readport.h"
 
+struct SettingsValues;
 struct TConnection;
 
 // The texts the connection pages show (the info panel's connection page and the connection
@@ -29,7 +30,8 @@ struct ConnectionPageTexts {
     bool ruleTripped = false; // the View Alert link and icon show
 };
 inline constexpr char16_t kClickToRecognize[] = u"Click here to recognize this connection";
-ConnectionPageTexts ConnectionPage(const TConnection& entry);
+// settings: useAdvApi decides whether the owning process is shown.
+ConnectionPageTexts ConnectionPage(const TConnection& entry, const SettingsValues& settings);
 
 // The texts of one port of the info panel's port page, from the port database.
 struct PortPageTexts {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/ConnectionEvents.h"
 #include "core/stools.h"
 #include "framework/InputBox.h"
 #include "framework/MessageBox.h"
@@ -17,7 +18,6 @@
 #include "names/NameService.h"
 #include "names/readport.h"
 #include "core/Settings.h"
-#include "rules/unLog.h"
 #include "ui/ExternalIP.h"
 #include "ui/main.h"
 #include "ui/mainHelpers.h"
@@ -92,7 +92,8 @@ void secondsToText(const QString& caption, QString (*form)(qint64))
 
 } // namespace
 
-QMenu* InstallDebugMenu(TfrmMain& window, const LocalNetBIOS& netBIOS)
+QMenu* InstallDebugMenu(TfrmMain& window, const LocalNetBIOS& netBIOS, const EndpointValues& endpoints,
+    ConnectionEventSink& events)
 {
     QMenu* menu = window.menuBar()->addMenu(u"Debug"_s);
     menu->setObjectName(u"mnuDebug"_s);
@@ -106,6 +107,8 @@ QMenu* InstallDebugMenu(TfrmMain& window, const LocalNetBIOS& netBIOS)
     };
     TfrmMain* w = &window;
     const LocalNetBIOS* nb = &netBIOS;
+    const EndpointValues* ends = &endpoints;
+    ConnectionEventSink* log = &events;
 
     menu->setDefaultAction(add(u"dbgDebugWindow"_s, u"Turn On Debug Window"_s, [w] { showDebugWindow(*w); }));
     QAction* wait = menu->addAction(u"5_second_proc"_s);
@@ -124,8 +127,8 @@ QMenu* InstallDebugMenu(TfrmMain& window, const LocalNetBIOS& netBIOS)
         [] { secondsToText(u"SecondsToTimeStr3"_s, [](qint64 s) { return SecondsToClockStr(s); }); });
     add(u"dbgSecondsToTimeStr4a"_s, u"SecondsToTimeStr4a"_s,
         [] { secondsToText(u"SecondsToTimeStr4"_s, [](qint64 s) { return SecondsToAgeStr(s); }); });
-    add(u"dbgGetExternalIP"_s, u"GetExternalIP"_s, [menu] {
-        const bool asked = GetExternalIP(menu, [](const QString& address) {
+    add(u"dbgGetExternalIP"_s, u"GetExternalIP"_s, [menu, ends] {
+        const bool asked = GetExternalIP(menu, *ends, [](const QString& address) {
             MsgBox::show(u"Your external IP address: "_s + address, u"IP Address"_s, MsgBox::kOk);
         });
         if (!asked)
@@ -145,10 +148,9 @@ QMenu* InstallDebugMenu(TfrmMain& window, const LocalNetBIOS& netBIOS)
         if (InputBox::query(u"GetDomainName"_s, u"Enter hostname:"_s, host))
             MsgBox::show(GetRegistrableDomain(host), u"GetDomainName"_s, MsgBox::kOk);
     });
-    add(u"dbgLft"_s, u"lft"_s, [] {
-        TLogBatch batch(DailyLog());
+    add(u"dbgLft"_s, u"lft"_s, [log] {
         for (int i = 0; i < 61; ++i)
-            DailyLog().AddLogLine(u"Test"_s, Settings());
+            log->addLogLine(u"Test"_s);
     });
     add(u"dbgGetMACAddress"_s, u"getMACaddress"_s,
         [nb] { MsgBox::show(nb->facts().MACAddress, u"getMACaddress"_s, MsgBox::kOk); });

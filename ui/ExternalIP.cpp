@@ -18,7 +18,8 @@ constexpr qint64 kAnswerBytes = 1024;
 // One query: the busy cursor from its start to its end, whichever way it ends.
 class ExternalIPQuery final : public QObject {
 public:
-    ExternalIPQuery(QObject* context, std::function<void(const QString&)> done)
+    ExternalIPQuery(
+        QObject* context, const EndpointValues& endpoints, std::function<void(const QString&)> done)
         : QObject(context)
         , m_done(std::move(done))
         , m_get(new HttpGet(this))
@@ -36,10 +37,10 @@ public:
             },
             Qt::QueuedConnection);
         HttpGet::Request request;
-        request.url = Endpoints().externalIpUrl;
+        request.url = endpoints.externalIpUrl;
         request.accept = "text/html, */*";
         request.maxBytes = kAnswerBytes;
-        request.timeoutMs = Endpoints().httpTimeoutMs;
+        request.timeoutMs = endpoints.httpTimeoutMs;
         m_get->start(request);
     }
     ~ExternalIPQuery() override
@@ -65,17 +66,18 @@ QString ExternalIPText(const QByteArray& answer)
     return text;
 }
 
-bool GetExternalIP(QObject* context, std::function<void(const QString& address)> done)
+bool GetExternalIP(
+    QObject* context, const EndpointValues& endpoints, std::function<void(const QString& address)> done)
 {
-    if (Endpoints().externalIpUrl.isEmpty())
+    if (endpoints.externalIpUrl.isEmpty())
         return false;
-    new ExternalIPQuery(context, std::move(done));
+    new ExternalIPQuery(context, endpoints, std::move(done));
     return true;
 }
 
-void GetExternalIPAddressClick(QObject* context)
+void GetExternalIPAddressClick(QObject* context, const EndpointValues& endpoints)
 {
-    const bool asked = GetExternalIP(context, [](const QString& address) {
+    const bool asked = GetExternalIP(context, endpoints, [](const QString& address) {
         QString text = address;
         InputBox::query(u"External IP"_s, u"Your external IP address is: "_s, text);
     });

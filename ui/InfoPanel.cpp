@@ -85,12 +85,14 @@ QToolButton* toolButton(QWidget* parent, const char16_t* name, const QString& te
 
 } // namespace
 
-TInfoPanel::TInfoPanel(
-    Launcher& launcher, SystemInfoSource& systemInfo, std::atomic<int>& pendingLookups, QWidget* parent)
+TInfoPanel::TInfoPanel(Launcher& launcher, SystemInfoSource& systemInfo, std::atomic<int>& pendingLookups,
+    const SettingsValues& settings, const EndpointValues& endpoints, QWidget* parent)
     : QWidget(parent)
     , m_launcher(launcher)
     , m_systemInfo(systemInfo)
     , m_pending(pendingLookups)
+    , m_settings(settings)
+    , m_endpoints(endpoints)
     , m_portDatabase(portDatabaseFile())
 {
     setObjectName(u"infoPanel"_s);
@@ -315,7 +317,7 @@ QWidget* TInfoPanel::buildPortPage()
     btnSuggest->setObjectName(u"btnSuggest"_s);
     btnSuggest->setToolTip(u"Incorrect or incomplete info?"_s);
     connect(btnSuggest, &QPushButton::clicked, this, [this] {
-        const QUrl url(Endpoints().portSuggestUrl.trimmed());
+        const QUrl url(m_endpoints.portSuggestUrl.trimmed());
         if (url.isValid() && (url.scheme() == u"http"_s || url.scheme() == u"https"_s)
             && m_launcher.openUrl(url))
             emit minimizeRequested();
@@ -414,7 +416,7 @@ void TInfoPanel::UpdateInfoPanel(const TConnection* row, bool selectionOrTab)
 
 void TInfoPanel::fillConnectionPage(const TConnection& row)
 {
-    const ConnectionPageTexts t = ::ConnectionPage(row);
+    const ConnectionPageTexts t = ::ConnectionPage(row, m_settings);
     infIP->setText(t.ip);
     infLocalIP->setText(t.localIP);
     infHostname->setText(t.hostname);
@@ -439,7 +441,7 @@ void TInfoPanel::fillConnectionPage(const TConnection& row)
 
 void TInfoPanel::fillProcessPage(const TConnection& row)
 {
-    const quint32 pid = Settings().useAdvApi ? row.ProcessID : 0;
+    const quint32 pid = m_settings.useAdvApi ? row.ProcessID : 0;
     const Processes::ProcessEntry* entry = pid ? CurrentProcessSnapshot().find(pid) : nullptr;
     const quint64 start = entry ? entry->startTime : 0;
     // The details (the version reader, possibly a package query) are read once per process.
@@ -462,7 +464,7 @@ void TInfoPanel::fillProcessPage(const TConnection& row)
                            edProductName, edProductVersion, edCopyright, edInternalName, edComments },
         d);
     tbPrcGoogle->setText(u"Google for "_s + d.fileName);
-    tbPrcGoogle->setVisible(!Endpoints().searchBaseUrl.trimmed().isEmpty());
+    tbPrcGoogle->setVisible(!m_endpoints.searchBaseUrl.trimmed().isEmpty());
     tbPrcGoogle->setEnabled(!d.fileName.isEmpty());
     const QString refused = m_process.terminateRefusal();
     lblPrcNote->setText(refused);
@@ -491,7 +493,7 @@ void TInfoPanel::fillPortPage(const TConnection& row)
           };
     fill(row.LocalPort, memLocalPortInfo, lblLportTroj, lstLPortTrojs, lportStrHolder);
     fill(row.RemotePort, memRemotePortInfo, lblRportTroj, lstRportTrojs, rportStrHolder);
-    btnSuggest->setVisible(!Endpoints().portSuggestUrl.trimmed().isEmpty());
+    btnSuggest->setVisible(!m_endpoints.portSuggestUrl.trimmed().isEmpty());
 }
 
 void TInfoPanel::fillLocationPage(const TConnection& row)
@@ -548,13 +550,13 @@ void TInfoPanel::btnDomainLookupClick()
 
 void TInfoPanel::tbPrcTerminateClick()
 {
-    if (TerminateProcessCommand(m_process, false, m_launcher))
+    if (TerminateProcessCommand(m_process, false, m_settings, m_launcher))
         emit refreshRequested();
 }
 
 void TInfoPanel::tbPrcRestartClick()
 {
-    if (TerminateProcessCommand(m_process, true, m_launcher))
+    if (TerminateProcessCommand(m_process, true, m_settings, m_launcher))
         emit refreshRequested();
 }
 
@@ -566,7 +568,7 @@ void TInfoPanel::tbPrcOpenFolderClick()
 
 void TInfoPanel::tbPrcGoogleClick()
 {
-    if (SearchWebFor(edPrcExeFile->text(), m_launcher))
+    if (SearchWebFor(edPrcExeFile->text(), m_endpoints, m_launcher))
         emit minimizeRequested();
 }
 

@@ -24,6 +24,8 @@ class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+struct EndpointValues;
+struct SettingsValues;
 
 // Where the system page's facts come from (the program gathers them: uptimes, the NetBIOS facts,
 // the statistics, the machine).
@@ -47,9 +49,10 @@ public:
     static constexpr int kCollapsedHeight = 26;
 
     // launcher opens folders and pages and restarts processes; systemInfo gives the system page
-    // its facts; pendingLookups counts the location lookups while they run. None is owned.
+    // its facts; pendingLookups counts the location lookups while they run; settings (useAdvApi) and
+    // endpoints (web search, port suggestions) are the program's as they stand. None is owned.
     TInfoPanel(Launcher& launcher, SystemInfoSource& systemInfo, std::atomic<int>& pendingLookups,
-        QWidget* parent = nullptr);
+        const SettingsValues& settings, const EndpointValues& endpoints, QWidget* parent = nullptr);
     ~TInfoPanel() override;
 
     // Fills the page of the current tab for row (nullptr: no selection, nothing changes). The
@@ -186,6 +189,8 @@ private:
     Launcher& m_launcher;
     SystemInfoSource& m_systemInfo;
     std::atomic<int>& m_pending;
+    const SettingsValues& m_settings;
+    const EndpointValues& m_endpoints;
     IPLookupOptions m_ipOptions;
     DomainLookupOptions m_domainOptions;
     QString m_portDatabase;

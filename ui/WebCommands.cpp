@@ -75,10 +75,11 @@ QString RwhoisQueryDefault(const TConnection* row)
     return row->RemoteIP;
 }
 
-bool GoogleSearchCommand(Launcher& launcher, const std::function<void()>& minimize)
+bool GoogleSearchCommand(
+    const EndpointValues& endpoints, Launcher& launcher, const std::function<void()>& minimize)
 {
     const QString caption = u"Google Search"_s;
-    if (Endpoints().searchBaseUrl.trimmed().isEmpty()) {
+    if (endpoints.searchBaseUrl.trimmed().isEmpty()) {
         MsgBox::show(u"Web search is not configured (searchBaseUrl in the Endpoints settings)."_s, caption,
             MsgBox::kIconInformation);
         return false;
@@ -86,7 +87,7 @@ bool GoogleSearchCommand(Launcher& launcher, const std::function<void()>& minimi
     QString text;
     if (!InputBox::query(caption, u"Enter Google query"_s, text))
         return false;
-    const QUrl url = GoogleSearchUrl(Endpoints().searchBaseUrl, text);
+    const QUrl url = GoogleSearchUrl(endpoints.searchBaseUrl, text);
     if (!url.isValid()) {
         MsgBox::show(u"The web search address in the settings is not valid."_s, caption, MsgBox::kIconError);
         return false;
@@ -98,10 +99,11 @@ bool GoogleSearchCommand(Launcher& launcher, const std::function<void()>& minimi
     return true;
 }
 
-bool RwhoisCommand(const QString& hint, const TConnection* row, Launcher& launcher)
+bool RwhoisCommand(
+    const QString& hint, const TConnection* row, const EndpointValues& endpoints, Launcher& launcher)
 {
     const QString caption = u"RWHOIS"_s;
-    if (Endpoints().rwhoisGatewayUrl.trimmed().isEmpty()) {
+    if (endpoints.rwhoisGatewayUrl.trimmed().isEmpty()) {
         MsgBox::show(u"RWHOIS is not configured (rwhoisGatewayUrl in the Endpoints settings)."_s, caption,
             MsgBox::kIconInformation);
         return false;
@@ -115,7 +117,7 @@ bool RwhoisCommand(const QString& hint, const TConnection* row, Launcher& launch
     QString query = RwhoisQueryDefault(row);
     if (!InputBox::query(caption, u"Enter RWHOIS query"_s, query))
         return false;
-    const QUrl url = RwhoisUrl(Endpoints().rwhoisGatewayUrl, server, query);
+    const QUrl url = RwhoisUrl(endpoints.rwhoisGatewayUrl, server, query);
     if (!url.isValid()) {
         MsgBox::show(
             u"The RWHOIS gateway address in the settings is not valid."_s, caption, MsgBox::kIconError);
@@ -124,21 +126,22 @@ bool RwhoisCommand(const QString& hint, const TConnection* row, Launcher& launch
     return openPage(url, launcher, caption);
 }
 
-void FillRwhoisMenu(QMenu* menu, Launcher& launcher, SelectedRowFn selectedRow)
+void FillRwhoisMenu(
+    QMenu* menu, const EndpointValues& endpoints, Launcher& launcher, SelectedRowFn selectedRow)
 {
     if (!menu)
         return;
     menu->clear();
-    menu->menuAction()->setVisible(!Endpoints().rwhoisGatewayUrl.trimmed().isEmpty());
+    menu->menuAction()->setVisible(!endpoints.rwhoisGatewayUrl.trimmed().isEmpty());
     const auto addItem = [&](const QString& caption, const QString& hint) {
         QAction* item = menu->addAction(caption);
         item->setStatusTip(hint);
         item->setToolTip(hint);
-        QObject::connect(item, &QAction::triggered, menu, [hint, selectedRow, &launcher] {
-            RwhoisCommand(hint, selectedRow ? selectedRow() : nullptr, launcher);
+        QObject::connect(item, &QAction::triggered, menu, [hint, selectedRow, &endpoints, &launcher] {
+            RwhoisCommand(hint, selectedRow ? selectedRow() : nullptr, endpoints, launcher);
         });
     };
-    for (const QString& server : { Endpoints().rwhoisServer1, Endpoints().rwhoisServer2 }) {
+    for (const QString& server : { endpoints.rwhoisServer1, endpoints.rwhoisServer2 }) {
         if (!server.trimmed().isEmpty())
             addItem(server.trimmed(), RwhoisServerHint(server.trimmed()));
     }

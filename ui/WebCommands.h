@@ -7,10 +7,11 @@
 
 class Launcher;
 class QMenu;
+struct EndpointValues;
 struct TConnection;
 
 // The Tools menu's web commands: "Google Search..." and the "RWHOIS" submenu. Their addresses
-// come from the settings (Endpoints: searchBaseUrl, rwhoisGatewayUrl, rwhoisServer1/2); every
+// come from the settings (the endpoints handed in: searchBaseUrl, rwhoisGatewayUrl, rwhoisServer1/2); every
 // text placed in a query is percent-encoded (QUrl::toPercentEncoding: "&", "#", "+", "%", blanks
 // and non-ASCII can never change the request). Questions go through InputBox, messages through
 // MsgBox.
@@ -30,17 +31,20 @@ QString RwhoisQueryDefault(const TConnection* row);
 // "Google Search...": asks "Enter Google query" (caption "Google Search"); on OK with a text opens
 // the result page (busy cursor meanwhile) and calls minimize. Without a configured search base it
 // says so and asks nothing. True when a page was opened.
-bool GoogleSearchCommand(Launcher& launcher, const std::function<void()>& minimize = {});
+bool GoogleSearchCommand(
+    const EndpointValues& endpoints, Launcher& launcher, const std::function<void()>& minimize = {});
 
 // One RWHOIS item: hint is the item's hint ("rwhois://server:4312", or "?" for "Other...", which
 // asks "Enter RWHOIS server" prefilled "rwhois://"; Cancel ends). Then asks "Enter RWHOIS query"
 // prefilled from row and on OK opens the gateway's page. Without a configured gateway it says so.
 // True when a page was opened.
-bool RwhoisCommand(const QString& hint, const TConnection* row, Launcher& launcher);
+bool RwhoisCommand(
+    const QString& hint, const TConnection* row, const EndpointValues& endpoints, Launcher& launcher);
 
 // The selected row the RWHOIS items work on (nullptr without a selection).
 using SelectedRowFn = std::function<const TConnection*()>;
 // Empties menu and fills it: one item per configured fixed server (caption the server, status tip
 // its hint), then "Other..." (status tip "?"). The submenu (menu's menuAction) is hidden while the
-// gateway is empty. launcher must outlive the menu's actions.
-void FillRwhoisMenu(QMenu* menu, Launcher& launcher, SelectedRowFn selectedRow);
+// gateway is empty. endpoints and launcher must outlive the menu's actions.
+void FillRwhoisMenu(
+    QMenu* menu, const EndpointValues& endpoints, Launcher& launcher, SelectedRowFn selectedRow);

@@ -100,7 +100,7 @@ void TfrmMain::tb2Click()
     if (ShowConnectionInfo(index, true))
         return;
     // The fallback window, from the entry alone.
-    auto* form = new TfrmConnInfo(this);
+    auto* form = new TfrmConnInfo(settingsStore().values(), this);
     form->fillFallback(*c, index);
     form->show();
 }
@@ -233,7 +233,7 @@ void TfrmMain::ClearDNSCache1Click()
 void TfrmMain::EditDNSCache1Click()
 {
     QString error;
-    switch (EditDNSCache(&error)) {
+    switch (EditDNSCache(settingsStore().values(), &error)) {
     case CacheEditResult::Opened:
         break;
     case CacheEditResult::SaveFailed:
@@ -284,7 +284,7 @@ void TfrmMain::ManualClick()
 void TfrmMain::ShowStartUpTips()
 {
     if (m_settings.showTips)
-        ShowTips(this, false, [this](bool showTips) { tipsClosed(showTips); });
+        ShowTips(m_settings, this, false, [this](bool showTips) { tipsClosed(showTips); });
 }
 
 void TfrmMain::tipsClosed(bool showTips)
@@ -295,12 +295,12 @@ void TfrmMain::tipsClosed(bool showTips)
 
 void TfrmMain::TipsClick()
 {
-    ShowTips(this, true, [this](bool showTips) { tipsClosed(showTips); });
+    ShowTips(settingsStore().values(), this, true, [this](bool showTips) { tipsClosed(showTips); });
 }
 
 void TfrmMain::AboutClick()
 {
-    ShowAbout(this);
+    ShowAbout(settingsStore().endpoints(), this);
 }
 
 bool TfrmMain::OpenEndpointClick(const QString& url)
@@ -327,7 +327,7 @@ void TfrmMain::Exit1Click()
 
 void TfrmMain::GoogleSearch1Click()
 {
-    GoogleSearchCommand(Launcher::instance(), [this] { minimizeProgram(); });
+    GoogleSearchCommand(settingsStore().endpoints(), Launcher::instance(), [this] { minimizeProgram(); });
 }
 
 void TfrmMain::BanishHostname1Click()

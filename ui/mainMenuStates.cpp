@@ -38,8 +38,8 @@ void TfrmMain::ToolsMenuOpen()
     // Enabled only while the status server runs.
     action(u"actWebStatus"_s)->setEnabled(serverRunning());
     for (QMenu* rwhois : { mnuRwhois, static_cast<QMenu*>(trayRwhois) })
-        FillRwhoisMenu(
-            rwhois, Launcher::instance(), [this]() -> const TConnection* { return selectedConnection(); });
+        FillRwhoisMenu(rwhois, settingsStore().endpoints(), Launcher::instance(),
+            [this]() -> const TConnection* { return selectedConnection(); });
     action(u"actShutDown"_s)->setVisible(ShutDownAvailable(sessionPower()));
 }
 

@@ -183,7 +183,7 @@ void TfrmMain::setupMenus()
     connect(makeAction(u"actTestEmail"_s, u"Send Test Email..."_s), &QAction::triggered, this,
         [this] { SendTestEmail1Click(); });
     connect(makeAction(u"actExternalIp"_s, u"Get External IP Address"_s), &QAction::triggered, this,
-        [this] { GetExternalIPAddressClick(this); });
+        [this] { GetExternalIPAddressClick(this, settingsStore().endpoints()); });
     connect(makeAction(u"actNuke"_s, u"Nuke Connections..."_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)),
         &QAction::triggered, this, [this] { Nukeconnections1Click(); });
     connect(makeAction(u"actWebStatus"_s, u"Show WebServer status"_s), &QAction::triggered, this,

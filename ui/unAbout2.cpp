@@ -53,8 +53,9 @@ private:
 
 QPointer<TfrmAbout2> frmAbout2;
 
-TfrmAbout2::TfrmAbout2(QWidget* parent, Uptimes uptimes)
+TfrmAbout2::TfrmAbout2(const EndpointValues& endpoints, QWidget* parent, Uptimes uptimes)
     : TForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , m_endpoints(endpoints)
     , m_uptimes(std::move(uptimes))
 {
     if (!m_uptimes.program)
@@ -90,7 +91,7 @@ TfrmAbout2::TfrmAbout2(QWidget* parent, Uptimes uptimes)
     const QUrl web = webSiteUrl();
     lblWebSite = new LinkLabel(web.toString(), this, [this] { lblWebSiteClick(); });
     lblWebSite->setVisible(!web.isEmpty());
-    const QString mail = Endpoints().feedbackMail;
+    const QString mail = m_endpoints.feedbackMail;
     lblEmail = new LinkLabel(mail, this, [this] { lblEmailClick(); });
     lblEmail->setVisible(!feedbackMailUrl().isEmpty());
 
@@ -140,20 +141,20 @@ void TfrmAbout2::Timer1Timer()
     lblSysUptime->setText(AgeText(systemSeconds()));
 }
 
-QUrl TfrmAbout2::webSiteUrl()
+QUrl TfrmAbout2::webSiteUrl() const
 {
-    if (Endpoints().makerHomepageUrl.isEmpty())
+    if (m_endpoints.makerHomepageUrl.isEmpty())
         return {};
-    return QUrl(Endpoints().makerHomepageUrl);
+    return QUrl(m_endpoints.makerHomepageUrl);
 }
 
-QUrl TfrmAbout2::feedbackMailUrl()
+QUrl TfrmAbout2::feedbackMailUrl() const
 {
-    if (Endpoints().feedbackMail.isEmpty())
+    if (m_endpoints.feedbackMail.isEmpty())
         return {};
     QUrl url;
     url.setScheme(u"mailto"_s);
-    url.setPath(Endpoints().feedbackMail);
+    url.setPath(m_endpoints.feedbackMail);
     url.setQuery(
         u"subject="_s + QString::fromLatin1(QUrl::toPercentEncoding(u"Quorvel Professional feedback"_s)));
     return url;
@@ -173,10 +174,10 @@ void TfrmAbout2::lblEmailClick()
         Launcher::instance().openUrl(url);
 }
 
-TfrmAbout2* ShowAbout(QWidget* parent)
+TfrmAbout2* ShowAbout(const EndpointValues& endpoints, QWidget* parent)
 {
     if (!frmAbout2) {
-        frmAbout2 = new TfrmAbout2(parent);
+        frmAbout2 = new TfrmAbout2(endpoints, parent);
         frmAbout2->setFreeOnClose(true);
     }
     frmAbout2->show();

@@ -10,9 +10,11 @@
 
 #include "framework/widgets/Form.h"
 
+struct EndpointValues;
+
 // The "About" window: version and build date, the program's and the machine's uptimes (kept
 // current by a one-second timer), and the web-site and feedback-mail links. A link whose address
-// is not configured (Endpoints) is hidden.
+// is not configured (the endpoints handed in) is hidden.
 class TfrmAbout2 final : public TForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmAbout2)
@@ -24,11 +26,11 @@ public:
         std::function<qint64()> system; // default: time since boot
     };
 
-    explicit TfrmAbout2(QWidget* parent = nullptr, Uptimes uptimes = {});
+    explicit TfrmAbout2(const EndpointValues& endpoints, QWidget* parent = nullptr, Uptimes uptimes = {});
 
     // The addresses the two links open; empty when not configured.
-    static QUrl webSiteUrl();
-    static QUrl feedbackMailUrl();
+    QUrl webSiteUrl() const;
+    QUrl feedbackMailUrl() const;
 
     QLabel* lblAppVersion;
     QLabel* lblBuildDate;
@@ -48,6 +50,7 @@ private:
     qint64 programSeconds() const;
     qint64 systemSeconds() const;
 
+    const EndpointValues& m_endpoints;
     Uptimes m_uptimes;
 };
 
@@ -55,4 +58,4 @@ private:
 extern QPointer<TfrmAbout2> frmAbout2;
 
 // "About...": opens the about window (or brings the open one to the front).
-TfrmAbout2* ShowAbout(QWidget* parent = nullptr);
+TfrmAbout2* ShowAbout(const EndpointValues& endpoints, QWidget* parent = nullptr);

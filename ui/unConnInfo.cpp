@@ -56,8 +56,9 @@ void styleRecognized(QLabel* label, bool link)
 
 } // namespace
 
-TfrmConnInfo::TfrmConnInfo(QWidget* parent)
+TfrmConnInfo::TfrmConnInfo(const SettingsValues& settings, QWidget* parent)
     : TForm(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    , m_settings(settings)
 {
     setObjectName(u"frmConnInfo"_s);
     setWindowTitle(u"Connection Info"_s);
@@ -135,7 +136,7 @@ TfrmConnInfo::TfrmConnInfo(QWidget* parent)
 void TfrmConnInfo::fill(const TConnection& c, int index)
 {
     m_entry = c;
-    const ConnectionPageTexts t = ConnectionPage(c);
+    const ConnectionPageTexts t = ConnectionPage(c, m_settings);
     setWindowTitle(u"Connection Info (#"_s + QString::number(index + 1) + u')');
     infIP->setText(t.ip);
     infLocalIP->setText(t.localIP);
@@ -148,7 +149,7 @@ void TfrmConnInfo::fill(const TConnection& c, int index)
     infStateDesc->setPlainText(t.stateDescription);
     infProc->setText(t.process);
     infProc->setProperty("tag", t.processId);
-    btnProcLookup->setEnabled(Settings().useAdvApi);
+    btnProcLookup->setEnabled(m_settings.useAdvApi);
     lblAwareSince->setText(t.awareSince);
     lblRecognizedText->setText(t.recognized);
     styleRecognized(lblRecognizedText, t.recognizeLink);
@@ -168,7 +169,7 @@ void TfrmConnInfo::fillFallback(const TConnection& c, int index)
     infState->setText(c.StateText);
     infStateDesc->setPlainText(c.StateText);
     infProto->setText(c.Protocol);
-    infProc->setText(Settings().useAdvApi ? c.ProcessName : u"Unknown"_s);
+    infProc->setText(m_settings.useAdvApi ? c.ProcessName : u"Unknown"_s);
     infProc->setProperty("tag", 0);
     btnProcLookup->setEnabled(false);
     lblAwareSince->setText(u"Age: "_s + ClockText(GetConnectionAge(c)));

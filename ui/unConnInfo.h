@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
+struct SettingsValues;
 
 // The connection information window: one connection in detail. Stays on top, Escape closes it,
 // it frees itself when closed.
@@ -17,7 +18,8 @@ class TfrmConnInfo final : public TForm {
     Q_DISABLE_COPY_MOVE(TfrmConnInfo)
 
 public:
-    explicit TfrmConnInfo(QWidget* parent = nullptr);
+    // settings: useAdvApi decides whether the owning process is shown (the program's, as they stand).
+    explicit TfrmConnInfo(const SettingsValues& settings, QWidget* parent = nullptr);
 
     // Fills the fields from the entry at index of the connection list.
     void fill(const TConnection& entry, int index);
@@ -55,5 +57,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    const SettingsValues& m_settings;
     TConnection m_entry;
 };

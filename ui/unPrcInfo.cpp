@@ -95,14 +95,15 @@ bool TerminateProcessById(const ShownProcess& process)
     return false;
 }
 
-bool TerminateProcessCommand(const ShownProcess& process, bool restart, Launcher& launcher)
+bool TerminateProcessCommand(
+    const ShownProcess& process, bool restart, const SettingsValues& settings, Launcher& launcher)
 {
     if (const QString refused = restart ? process.restartRefusal() : process.terminateRefusal();
         !refused.isEmpty()) {
         MsgBox::show(refused, u"Error"_s, MsgBox::kIconError);
         return false;
     }
-    if (!Settings().DontWarnOnTerminate) {
+    if (!settings.DontWarnOnTerminate) {
         const QString question = restart
             ? u"Restarting a process forcefully can cause undesired results, including loss of data and "
               u"system "
@@ -140,9 +141,9 @@ bool OpenContainingFolder(const QString& exePath, Launcher& launcher)
     return launcher.openUrl(QUrl::fromLocalFile(folder.absoluteFilePath()));
 }
 
-bool SearchWebFor(const QString& text, Launcher& launcher)
+bool SearchWebFor(const QString& text, const EndpointValues& endpoints, Launcher& launcher)
 {
-    const QUrl url = GoogleSearchUrl(Endpoints().searchBaseUrl, text);
+    const QUrl url = GoogleSearchUrl(endpoints.searchBaseUrl, text);
     if (!url.isValid() || !isOpenableScheme(url))
         return false;
     return launcher.openUrl(url);
@@ -219,9 +220,12 @@ QIcon GetFileIcon(const QString& path)
     return names.name.isEmpty() ? fallback : QIcon::fromTheme(names.name, fallback);
 }
 
-TfrmPrcInfo::TfrmPrcInfo(Launcher& launcher, QWidget* parent)
+TfrmPrcInfo::TfrmPrcInfo(
+    Launcher& launcher, const SettingsValues& settings, const EndpointValues& endpoints, QWidget* parent)
     : TForm(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , m_launcher(launcher)
+    , m_settings(settings)
+    , m_endpoints(endpoints)
 {
     setObjectName(u"frmPrcInfo"_s);
     setWindowTitle(u"Process Information"_s);
@@ -280,17 +284,17 @@ TfrmPrcInfo::TfrmPrcInfo(Launcher& launcher, QWidget* parent)
     connect(btnActions, &QPushButton::clicked, this,
         [this] { popActions->popup(QCursor::pos() - QPoint(8, 8)); });
     connect(actTerminate, &QAction::triggered, this, [this] {
-        if (TerminateProcessCommand(m_process, false, m_launcher))
+        if (TerminateProcessCommand(m_process, false, m_settings, m_launcher))
             emit processEnded();
     });
     connect(actRestart, &QAction::triggered, this, [this] {
-        if (TerminateProcessCommand(m_process, true, m_launcher))
+        if (TerminateProcessCommand(m_process, true, m_settings, m_launcher))
             emit processEnded();
     });
     connect(actOpenFolder, &QAction::triggered, this,
         [this] { OpenContainingFolder(edPrcExePath->text(), m_launcher); });
     connect(GoogleFor, &QAction::triggered, this, [this] {
-        if (SearchWebFor(edPrcExeFile->text(), m_launcher))
+        if (SearchWebFor(edPrcExeFile->text(), m_endpoints, m_launcher))
             emit searchOpened();
     });
 
@@ -339,10 +343,11 @@ void TfrmPrcInfo::fill(const ProcessDetails& d, const ShownProcess& process)
 void TfrmPrcInfo::popActionsShow()
 {
     GoogleFor->setText(u"Google Search: "_s + edPrcExeFile->text());
-    GoogleFor->setVisible(!Endpoints().searchBaseUrl.trimmed().isEmpty());
+    GoogleFor->setVisible(!m_endpoints.searchBaseUrl.trimmed().isEmpty());
 }
 
-TfrmPrcInfo* ShowProcessInfo(quint32 pid, Launcher& launcher, QWidget* parent)
+TfrmPrcInfo* ShowProcessInfo(quint32 pid, Launcher& launcher, const SettingsValues& settings,
+    const EndpointValues& endpoints, QWidget* parent)
 {
     ProcessDetails details;
     QString error;
@@ -350,7 +355,7 @@ TfrmPrcInfo* ShowProcessInfo(quint32 pid, Launcher& launcher, QWidget* parent)
         MsgBox::show(error, u"Error"_s, MsgBox::kIconError);
         return nullptr;
     }
-    auto* form = new TfrmPrcInfo(launcher, parent);
+    auto* form = new TfrmPrcInfo(launcher, settings, endpoints, parent);
     form->fill(details, ShownProcess(pid));
     if (parent)
         form->move(parent->frameGeometry().center() - form->rect().center());

@@ -15,6 +15,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+struct EndpointValues;
+struct SettingsValues;
 
 // The eleven fields of a process's details, as the process information window and the info
 // panel's process page show them.
@@ -71,15 +73,16 @@ QString TerminateErrorText(quint32 pid, int error);
 bool TerminateProcessById(const ShownProcess& process);
 
 // The Terminate and Restart commands: a process that can't be ended says why in an "Error" box;
-// else, unless DontWarnOnTerminate is on, the confirmation; then the process is ended and, for
-// restart, its executable started again with the same arguments (an argument list, no shell).
-// True when the process was ended (and restarted).
-bool TerminateProcessCommand(const ShownProcess& process, bool restart, Launcher& launcher);
+// else, unless the settings' DontWarnOnTerminate is on, the confirmation; then the process is ended
+// and, for restart, its executable started again with the same arguments (an argument list, no
+// shell). True when the process was ended (and restarted).
+bool TerminateProcessCommand(
+    const ShownProcess& process, bool restart, const SettingsValues& settings, Launcher& launcher);
 // Opens the folder of the executable, when it exists. False when it does not or did not open.
 bool OpenContainingFolder(const QString& exePath, Launcher& launcher);
-// Opens the web search's result page for the text (the configured search address; every value
+// Opens the web search's result page for the text (the endpoints' search address; every value
 // percent-encoded). False when no search address is configured or it did not open.
-bool SearchWebFor(const QString& text, Launcher& launcher);
+bool SearchWebFor(const QString& text, const EndpointValues& endpoints, Launcher& launcher);
 
 // The theme icon names of a file: the file's own type (a .desktop file's Icon=) and the fallback
 // by extension (".TXT" text-x-generic, ".EXE"/".COM" application-x-executable, ...; else
@@ -99,7 +102,9 @@ class TfrmPrcInfo final : public TForm {
     Q_DISABLE_COPY_MOVE(TfrmPrcInfo)
 
 public:
-    TfrmPrcInfo(Launcher& launcher, QWidget* parent = nullptr);
+    // settings (DontWarnOnTerminate) and endpoints (web search) are the program's as they stand.
+    TfrmPrcInfo(Launcher& launcher, const SettingsValues& settings, const EndpointValues& endpoints,
+        QWidget* parent = nullptr);
 
     // Fills the fields from details and holds the process.
     void fill(const ProcessDetails& details, const ShownProcess& process);
@@ -134,10 +139,13 @@ signals:
 private:
     void popActionsShow();
     Launcher& m_launcher;
+    const SettingsValues& m_settings;
+    const EndpointValues& m_endpoints;
     ShownProcess m_process;
 };
 
 // Creates, fills and shows the process information window for pid (the current snapshot's
 // process). When the executable can't be found: "Could not find the process EXE file." (or the
 // reason) in a box captioned "Error", and no window (nullptr).
-TfrmPrcInfo* ShowProcessInfo(quint32 pid, Launcher& launcher, QWidget* parent);
+TfrmPrcInfo* ShowProcessInfo(quint32 pid, Launcher& launcher, const SettingsValues& settings,
+    const EndpointValues& endpoints, QWidget* parent);

@@ -47,7 +47,7 @@ static_assert(std::size(kTips) >= 1 && std::size(kTips) <= 256, "the tips index 
 quint8 TfrmTips::s_index = 0;
 QPointer<TfrmTips> frmTips;
 
-TfrmTips::TfrmTips(QWidget* parent)
+TfrmTips::TfrmTips(const SettingsValues& settings, QWidget* parent)
     : TForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(u"Quorvel Tips"_s);
@@ -79,7 +79,7 @@ TfrmTips::TfrmTips(QWidget* parent)
     btnClose = new QPushButton(u"&Close"_s, this);
     btnClose->setDefault(true);
     chkShowTips = new QCheckBox(u"&Show this window each time QRV starts"_s, this);
-    chkShowTips->setChecked(Settings().showTips);
+    chkShowTips->setChecked(settings.showTips);
     connect(btnNext, &QPushButton::clicked, this, &TfrmTips::btnNextClick);
     connect(btnPrevious, &QPushButton::clicked, this, &TfrmTips::btnPreviousClick);
     connect(btnRandom, &QPushButton::clicked, this, &TfrmTips::btnRandomClick);
@@ -145,10 +145,11 @@ void TfrmTips::closeEvent(QCloseEvent* event)
         OnClosed(chkShowTips->isChecked());
 }
 
-TfrmTips* ShowTips(QWidget* parent, bool randomTip, std::function<void(bool showTips)> onClosed)
+TfrmTips* ShowTips(const SettingsValues& settings, QWidget* parent, bool randomTip,
+    std::function<void(bool showTips)> onClosed)
 {
     if (!frmTips) {
-        frmTips = new TfrmTips(parent);
+        frmTips = new TfrmTips(settings, parent);
         frmTips->OnClosed = std::move(onClosed);
     }
     if (randomTip)

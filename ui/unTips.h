@@ -10,6 +10,8 @@
 #include "controls/extended/StrHlder.h"
 #include "framework/widgets/Form.h"
 
+struct SettingsValues;
+
 // The "Quorvel Tips" window: one tip at a time from its string holder, with next, previous and
 // random tips and the box that says whether it opens at start-up (the showTips setting).
 // It frees itself when closed; closing hands the box's state to OnClosed, whose owner stores it as
@@ -19,7 +21,8 @@ class TfrmTips final : public TForm {
     Q_DISABLE_COPY_MOVE(TfrmTips)
 
 public:
-    explicit TfrmTips(QWidget* parent = nullptr);
+    // settings: the box starts as showTips says.
+    explicit TfrmTips(const SettingsValues& settings, QWidget* parent = nullptr);
     ~TfrmTips() override;
 
     // The index of the tip on show: one byte, shared by every tips window, so the tip count is
@@ -60,4 +63,5 @@ extern QPointer<TfrmTips> frmTips;
 // main window calls it when showTips is on; the "Tips" command calls it with randomTip, which
 // clicks "&Random Tip". onClosed runs when the window closes, with the box's state (the main window
 // stores it and repaints its list).
-TfrmTips* ShowTips(QWidget* parent, bool randomTip, std::function<void(bool showTips)> onClosed = {});
+TfrmTips* ShowTips(const SettingsValues& settings, QWidget* parent, bool randomTip,
+    std::function<void(bool showTips)> onClosed = {});

@@ -56,6 +56,7 @@ void setButtonColor(QToolButton* b, TColor color)
 Tvb::Tvb(DesktopShell& shell, ViewBarHost& host)
     : TAppBar(shell)
     , m_host(host)
+    , m_settings(host.settingsStore())
 {
     setObjectName(u"vb"_s);
     setWindowTitle(u"viewbar"_s);
@@ -207,15 +208,15 @@ void Tvb::hideScrollBars()
 
 void Tvb::applyClock()
 {
-    clock1->setVisible(Settings().vbShowClock);
-    clock1->SetShowSeconds(Settings().vbShowSecs);
-    clock1->SetBevelOuter(Settings().vbShowBorder ? bvLowered : bvNone);
-    clock1->SetBevelInner(Settings().vbShowBorder ? bvRaised : bvNone);
+    clock1->setVisible(m_settings.values().vbShowClock);
+    clock1->SetShowSeconds(m_settings.values().vbShowSecs);
+    clock1->SetBevelOuter(m_settings.values().vbShowBorder ? bvLowered : bvNone);
+    clock1->SetBevelInner(m_settings.values().vbShowBorder ? bvRaised : bvNone);
 }
 
 void Tvb::applyLights()
 {
-    const bool on = Settings().vbShowLights;
+    const bool on = m_settings.values().vbShowLights;
     ledPan->setFixedWidth(on ? kLightsWidth : 0);
     ledPan->setVisible(on);
 }
@@ -224,7 +225,7 @@ void Tvb::ApplyViewBarSettings(bool opening)
 {
     // The list's look: the button face with vbAltStyle, else the window colour; no border when
     // the bar opens, later a single border unless vbAltStyle.
-    const bool alt = Settings().vbAltStyle;
+    const bool alt = m_settings.values().vbAltStyle;
     const bool border = !opening && !alt;
     lv->SetColor(alt ? palette().color(QPalette::Button) : palette().color(QPalette::Base));
     lv->SetBorderStyle(border);
@@ -233,24 +234,24 @@ void Tvb::ApplyViewBarSettings(bool opening)
     lv->Repaint();
     applyClock();
     applyLights();
-    SetSlideEffect(!Settings().vbNoSlide);
+    SetSlideEffect(!m_settings.values().vbNoSlide);
     // Auto-hide takes effect at once (the bar docks again when it changed).
-    if (AutoHide() != Settings().vbAutoHide) {
-        SetAutoHide(Settings().vbAutoHide);
+    if (AutoHide() != m_settings.values().vbAutoHide) {
+        SetAutoHide(m_settings.values().vbAutoHide);
         UpdateBar();
     }
 }
 
 void Tvb::DockFromSettings()
 {
-    SetAutoHide(Settings().vbAutoHide);
-    SetEdge(Settings().vbStartBottom ? abeBottom : abeTop);
+    SetAutoHide(m_settings.values().vbAutoHide);
+    SetEdge(m_settings.values().vbStartBottom ? abeBottom : abeTop);
 }
 
 void Tvb::runScrollTimer()
 {
     // The scroll runs while vbScroll is on and the pause button is up; a running timer keeps its pace.
-    const bool run = Settings().vbScroll && !tbPause->isChecked();
+    const bool run = m_settings.values().vbScroll && !tbPause->isChecked();
     if (!run)
         scrollconn->stop();
     else if (!scrollconn->isActive())
@@ -281,7 +282,7 @@ void Tvb::scrollconnTimer()
 {
     if (m_queue.isEmpty()) {
         dismissEvent();
-        scrollconn->setInterval(std::clamp(Settings().vbScrollTime, 1, 3600) * 1000);
+        scrollconn->setInterval(std::clamp(m_settings.values().vbScrollTime, 1, 3600) * 1000);
         runScrollTimer();
         lv->Repaint();
         stepRow(+1);
@@ -336,7 +337,7 @@ void Tvb::stepRow(int delta)
     }
 
     // The columns the main list shows fit their texts; "Remote Addr" is 150 wide after "next".
-    const ColumnValues& columns = ColumnSettings();
+    const ColumnValues& columns = m_settings.columns();
     for (int n = 0; n < kColumnCount; ++n) {
         const bool shown = columns.visible[size_t(n)];
         if (!shown)
@@ -347,7 +348,7 @@ void Tvb::stepRow(int delta)
             lv->SetColumnWidth(n, -1);
     }
     hideScrollBars();
-    if (Settings().vbAltStyle)
+    if (m_settings.values().vbAltStyle)
         lv->SetItemIndex(-1);
 }
 
@@ -442,7 +443,7 @@ void Tvb::topTimerTimer()
 
 void Tvb::CopyLights(bool sentLit, const QString& sentHint, bool receivedLit, const QString& receivedHint)
 {
-    if (!Settings().vbShowLights)
+    if (!m_settings.values().vbShowLights)
         return;
     ledSent->setLit(sentLit);
     ledSent->setToolTip(sentHint);

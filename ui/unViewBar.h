@@ -46,8 +46,8 @@ public:
     virtual void ExitProgram() = 0;
     // vbEnabled was switched off: the view bar is closed.
     virtual void CloseViewBar() = 0;
-    // The settings store the bar's menu toggles set their values through (it saves them, and the
-    // program follows them).
+    // The settings store the bar reads its values from and its menu toggles set them through (it
+    // saves them, and the program follows them). Asked once, when the bar is made.
     virtual SettingsStore& settingsStore() = 0;
     // Whether TBhighlight colours the buttons under the cursor.
     virtual bool ButtonHighlight() = 0;
@@ -68,6 +68,8 @@ public:
     static constexpr int kHeight = 26;
     static constexpr int kLightsWidth = 31;
 
+    // The bar follows and sets its values in the host's settings store (taken here, kept for the
+    // bar's life).
     Tvb(DesktopShell& shell, ViewBarHost& host);
     ~Tvb() override;
 
@@ -166,6 +168,7 @@ private:
     void saveToggle();
 
     ViewBarHost& m_host;
+    SettingsStore& m_settings;
     QStringList m_queue;
     int m_rowIndex = 0;
     TConnKey m_rowKey = TConnKey::none();

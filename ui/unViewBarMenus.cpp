@@ -86,13 +86,13 @@ void Tvb::buildMenus()
     autoHide->setCheckable(true);
     autoHide->setEnabled(false);
     const auto checkOptions = [this] {
-        menuItem(u"vbEnableClock"_s)->setChecked(Settings().vbShowClock);
-        menuItem(u"vbShowBorder"_s)->setChecked(Settings().vbShowBorder);
-        menuItem(u"vbShowSeconds"_s)->setChecked(Settings().vbShowSecs);
-        menuItem(u"vbScrollConnections"_s)->setChecked(Settings().vbScroll);
-        menuItem(u"vbBlendIn"_s)->setChecked(Settings().vbAltStyle);
-        menuItem(u"vbShowLights"_s)->setChecked(Settings().vbShowLights);
-        menuItem(u"vbAutoHide"_s)->setChecked(Settings().vbAutoHide);
+        menuItem(u"vbEnableClock"_s)->setChecked(m_settings.values().vbShowClock);
+        menuItem(u"vbShowBorder"_s)->setChecked(m_settings.values().vbShowBorder);
+        menuItem(u"vbShowSeconds"_s)->setChecked(m_settings.values().vbShowSecs);
+        menuItem(u"vbScrollConnections"_s)->setChecked(m_settings.values().vbScroll);
+        menuItem(u"vbBlendIn"_s)->setChecked(m_settings.values().vbAltStyle);
+        menuItem(u"vbShowLights"_s)->setChecked(m_settings.values().vbShowLights);
+        menuItem(u"vbAutoHide"_s)->setChecked(m_settings.values().vbAutoHide);
     };
     connect(options, &QMenu::aboutToShow, this, checkOptions);
     connect(clock, &QMenu::aboutToShow, this, checkOptions);
@@ -171,48 +171,48 @@ void Tvb::CloseViewbarClick()
 
 void Tvb::DockClick()
 {
-    m_host.settingsStore().setVbStartBottom(Edge() == abeTop);
+    m_settings.setVbStartBottom(Edge() == abeTop);
     saveToggle();
-    SetEdge(Settings().vbStartBottom ? abeBottom : abeTop);
+    SetEdge(m_settings.values().vbStartBottom ? abeBottom : abeTop);
 }
 
 void Tvb::EnableClockClick()
 {
-    m_host.settingsStore().setVbShowClock(!Settings().vbShowClock);
+    m_settings.setVbShowClock(!m_settings.values().vbShowClock);
     applyClock();
     saveToggle();
 }
 
 void Tvb::ShowBorderClick()
 {
-    m_host.settingsStore().setVbShowBorder(!Settings().vbShowBorder);
+    m_settings.setVbShowBorder(!m_settings.values().vbShowBorder);
     applyClock();
     saveToggle();
 }
 
 void Tvb::ShowSecondsClick()
 {
-    m_host.settingsStore().setVbShowSecs(!Settings().vbShowSecs);
+    m_settings.setVbShowSecs(!m_settings.values().vbShowSecs);
     applyClock();
     saveToggle();
 }
 
 void Tvb::ScrollConnectionsClick()
 {
-    m_host.settingsStore().setVbScroll(!Settings().vbScroll);
+    m_settings.setVbScroll(!m_settings.values().vbScroll);
     runScrollTimer();
     saveToggle();
 }
 
 void Tvb::BlendInClick()
 {
-    m_host.settingsStore().setVbAltStyle(!Settings().vbAltStyle);
+    m_settings.setVbAltStyle(!m_settings.values().vbAltStyle);
     saveToggle();
 }
 
 void Tvb::ShowLightsClick()
 {
-    m_host.settingsStore().setVbShowLights(!Settings().vbShowLights);
+    m_settings.setVbShowLights(!m_settings.values().vbShowLights);
     applyLights();
     saveToggle();
 }

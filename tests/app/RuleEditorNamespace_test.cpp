@@ -85,7 +85,7 @@ TEST(RuleEditorInNamespaceChild, KillRuleFromTheEditor)
         editor->btnOK->click();
     });
     ASSERT_EQ(AddRuleWithEditor(&window, RuleList()), 0);
-    ASSERT_TRUE(SaveRules(program->rulesData()));
+    ASSERT_TRUE(SaveRules(quiet.program->rulesData()));
     IniFile saved(RulesFileName());
     EXPECT_EQ(saved.readString(u"Rule0"_s, u"ipTrig"_s, QString()), u"127.0.0.1"_s);
     EXPECT_EQ(saved.readInteger(u"Rule0"_s, u"killConn"_s, 0), 1);

@@ -33,6 +33,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
 {
     TempHome home;
+    SettingsValues settings; // what the name cache's saving follows
     writeFile(home.home() + u"cache.dat"_s, "192.0.2.1=one.example\r\n192.0.2.2=\r\n");
     writeFile(home.home() + u"qrvfnames.ini"_s,
         "[Lab]\r\nHostname=quorvelEmptyString\r\nIP=192.0.2.\r\npartial=1\r\n");
@@ -62,14 +63,14 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     connections.Clear();
 
     // Saved at shut-down only with cachedns on.
-    Settings().cachedns = false;
-    SaveDNSCacheIfEnabled();
+    settings.cachedns = false;
+    SaveDNSCacheIfEnabled(settings);
     QFile saved(dnsCacheFile());
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "192.0.2.1=one.example\r\n192.0.2.2=\r\n");
     saved.close();
-    Settings().cachedns = true;
-    SaveDNSCacheIfEnabled();
+    settings.cachedns = true;
+    SaveDNSCacheIfEnabled(settings);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "192.0.2.1=one.example\r\n");
     EXPECT_EQ(HostToIPText(u"192.0.2.9"_s), u"192.0.2.9"_s);
@@ -116,11 +117,11 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     EXPECT_FALSE(DNSCacheLoaded());
     ASSERT_EQ(problems.size(), 1);
     EXPECT_TRUE(problems[0].startsWith(u"Could not read "_s + dnsCacheFile())) << problems[0].toStdString();
-    Settings().cachedns = true;
+    settings.cachedns = true;
     bool lookupEnded = false;
     setPendingChangedCallback([&lookupEnded] { lookupEnded = true; });
     DNSCache().ResolveHostName(u"192.0.2.3"_s);
-    SaveDNSCacheIfEnabled();
+    SaveDNSCacheIfEnabled(settings);
     EXPECT_EQ(problems.size(), 1); // not even tried (a try would fail on the folder and say so)
     EXPECT_TRUE(QFileInfo(dnsCacheFile() + u"/inside"_s).isDir());
     // The lookup's end is taken on this thread before the test ends: an end still queued when the

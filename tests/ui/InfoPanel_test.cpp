@@ -421,7 +421,7 @@ TEST_F(InfoPanelTest, ConnectionInfoWindowAndItsFallback)
     EXPECT_EQ(window->findChild<TfrmConnInfo*>(), nullptr);
 
     // The fallback filler: no process id, its button disabled, the age in the clock form.
-    TfrmConnInfo fallback;
+    TfrmConnInfo fallback(program->settings().values());
     const TConnection entry = *window->selectedConnection();
     now = now.addSecs(3 * 3600 + 5);
     fallback.fillFallback(entry, 1);

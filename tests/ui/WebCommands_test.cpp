@@ -13,7 +13,6 @@
 #include "framework/InputBox.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
-#include "framework/Owned.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingLauncher.h"
 
@@ -29,14 +28,13 @@ struct Question {
 
 class WebCommandsTest : public ::testing::Test {
 protected:
-    Owned<EndpointValues> endpoints; // the addresses these commands read
+    EndpointValues endpoints; // the addresses these commands read
     void SetUp() override
     {
-        Endpoints() = EndpointValues();
-        Endpoints().searchBaseUrl = u"https://search.example/"_s;
-        Endpoints().rwhoisGatewayUrl = u"https://gw.example/"_s;
-        Endpoints().rwhoisServer1 = u"rwhois.one.example"_s;
-        Endpoints().rwhoisServer2 = u"rwhois.two.example"_s;
+        endpoints.searchBaseUrl = u"https://search.example/"_s;
+        endpoints.rwhoisGatewayUrl = u"https://gw.example/"_s;
+        endpoints.rwhoisServer1 = u"rwhois.one.example"_s;
+        endpoints.rwhoisServer2 = u"rwhois.two.example"_s;
         m_oldInput
             = InputBox::setHandler([this](const QString& caption, const QString& prompt, QString& value) {
                   questions.append({ caption, prompt, value });
@@ -119,7 +117,7 @@ TEST_F(WebCommandsTest, SearchCommandAsksOpensAndMinimises)
 {
     int minimized = 0;
     answers = { u"a&b c+d"_s };
-    EXPECT_TRUE(GoogleSearchCommand(launcher, [&] { ++minimized; }));
+    EXPECT_TRUE(GoogleSearchCommand(endpoints, launcher, [&] { ++minimized; }));
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions.at(0).caption, u"Google Search");
     EXPECT_EQ(questions.at(0).prompt, u"Enter Google query");
@@ -131,15 +129,15 @@ TEST_F(WebCommandsTest, SearchCommandAsksOpensAndMinimises)
 
     // Cancel: nothing opened, nothing minimised.
     answers = { u"<cancel>"_s };
-    EXPECT_FALSE(GoogleSearchCommand(launcher, [&] { ++minimized; }));
+    EXPECT_FALSE(GoogleSearchCommand(endpoints, launcher, [&] { ++minimized; }));
     EXPECT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(minimized, 1);
     EXPECT_TRUE(boxes.texts.isEmpty());
 
     // Not configured: says so and asks nothing.
-    Endpoints().searchBaseUrl.clear();
+    endpoints.searchBaseUrl.clear();
     questions.clear();
-    EXPECT_FALSE(GoogleSearchCommand(launcher, [&] { ++minimized; }));
+    EXPECT_FALSE(GoogleSearchCommand(endpoints, launcher, [&] { ++minimized; }));
     EXPECT_TRUE(questions.isEmpty());
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts.at(0).contains(u"not configured"_s));
@@ -169,7 +167,7 @@ TEST_F(WebCommandsTest, RwhoisMenuItemsAndQuestions)
     TConnection row;
     row.ResolvedRemoteHost = u"host.example.net"_s;
     const TConnection* selected = &row;
-    FillRwhoisMenu(rwhois, launcher, [&] { return selected; });
+    FillRwhoisMenu(rwhois, endpoints, launcher, [&] { return selected; });
     EXPECT_TRUE(rwhois->menuAction()->isVisible());
     const QList<QAction*> items = rwhois->actions();
     ASSERT_EQ(items.size(), 3);
@@ -214,16 +212,16 @@ TEST_F(WebCommandsTest, RwhoisMenuItemsAndQuestions)
 
 TEST_F(WebCommandsTest, RwhoisHiddenWithoutGateway)
 {
-    Endpoints().rwhoisGatewayUrl.clear();
-    Endpoints().rwhoisServer2.clear();
+    endpoints.rwhoisGatewayUrl.clear();
+    endpoints.rwhoisServer2.clear();
     QMenu tools;
     QMenu* rwhois = tools.addMenu(u"RWHOIS"_s);
-    FillRwhoisMenu(rwhois, launcher, {});
+    FillRwhoisMenu(rwhois, endpoints, launcher, {});
     EXPECT_FALSE(rwhois->menuAction()->isVisible());
     // An empty fixed server gives no item.
     ASSERT_EQ(rwhois->actions().size(), 2);
     // Reached anyway, the command says it is not configured and asks nothing.
-    EXPECT_FALSE(RwhoisCommand(RwhoisServerHint(u"s"_s), nullptr, launcher));
+    EXPECT_FALSE(RwhoisCommand(RwhoisServerHint(u"s"_s), nullptr, endpoints, launcher));
     EXPECT_TRUE(questions.isEmpty());
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts.at(0).contains(u"not configured"_s));

@@ -7,7 +7,6 @@
 
 #include "core/Endpoints.h"
 #include "framework/Launcher.h"
-#include "framework/Owned.h"
 #include "framework/widgets/DesignScale.h"
 #include "tests/support/RecordingLauncher.h"
 
@@ -17,12 +16,8 @@ namespace {
 
 class AboutTest : public ::testing::Test {
 protected:
-    Owned<EndpointValues> endpoints; // the addresses the window shows
-    void SetUp() override
-    {
-        Endpoints() = EndpointValues();
-        Launcher::setInstance(&launcher);
-    }
+    EndpointValues endpoints; // the addresses the window shows
+    void SetUp() override { Launcher::setInstance(&launcher); }
     void TearDown() override { Launcher::setInstance(nullptr); }
     TfrmAbout2::Uptimes fakeUptimes()
     {
@@ -36,7 +31,7 @@ protected:
 
 TEST_F(AboutTest, FixedTexts)
 {
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
     EXPECT_EQ(about.windowTitle(), u"About"_s);
     EXPECT_EQ(about.size(), DesignScale::scaled(QSize(311, 364))); // the design size, grown with the font
     EXPECT_EQ(about.lblAppVersion->text(), u"Quorvel Professional 5.2"_s);
@@ -56,7 +51,7 @@ TEST_F(AboutTest, UptimesClockFormAtCreationThenAgeFormOnEveryTick)
 {
     programMs = 3725'400; // 1 h 2 min 5 s
     systemMs = 90061'999; // 1 day 1 h 1 min 1 s
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
     EXPECT_EQ(about.lblUptime->text(), u"01:02:05"_s);
     EXPECT_EQ(about.lblSysUptime->text(), u"1 days 1 hrs 1 min 1 sec"_s);
 
@@ -75,14 +70,14 @@ TEST_F(AboutTest, UptimeDoesNotWrapAfterFortyNineDays)
 {
     systemMs = 60LL * 86400 * 1000 + 5000; // past 2^32 ms
     programMs = 50LL * 86400 * 1000;
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
     EXPECT_EQ(about.lblSysUptime->text(), u"60 days 0 hrs 0 min 5 sec"_s);
     EXPECT_EQ(about.lblUptime->text(), u"50 days 0 hrs 0 min"_s);
 }
 
 TEST_F(AboutTest, TheRealSourcesGiveSensibleValues)
 {
-    TfrmAbout2 about;
+    TfrmAbout2 about(endpoints);
     // The machine has been up at least as long as this test program.
     EXPECT_FALSE(about.lblSysUptime->text().isEmpty());
     EXPECT_NE(about.lblSysUptime->text(), u"0 sec"_s);
@@ -90,7 +85,7 @@ TEST_F(AboutTest, TheRealSourcesGiveSensibleValues)
 
 TEST_F(AboutTest, LinksAreHiddenWhenNotConfigured)
 {
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
     EXPECT_TRUE(about.lblWebSite->isHidden());
     EXPECT_TRUE(about.lblEmail->isHidden());
     about.lblWebSiteClick();
@@ -100,9 +95,9 @@ TEST_F(AboutTest, LinksAreHiddenWhenNotConfigured)
 
 TEST_F(AboutTest, LinksOpenTheSiteAndAFeedbackMail)
 {
-    Endpoints().makerHomepageUrl = u"https://maker.example/qrv/"_s;
-    Endpoints().feedbackMail = u"feedback@maker.example"_s;
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    endpoints.makerHomepageUrl = u"https://maker.example/qrv/"_s;
+    endpoints.feedbackMail = u"feedback@maker.example"_s;
+    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     ASSERT_FALSE(about.lblWebSite->isHidden());
@@ -117,16 +112,16 @@ TEST_F(AboutTest, LinksOpenTheSiteAndAFeedbackMail)
 
 TEST_F(AboutTest, OnlyTheWebLinkWhenNoMailIsSet)
 {
-    Endpoints().makerHomepageUrl = u"https://maker.example/"_s;
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    endpoints.makerHomepageUrl = u"https://maker.example/"_s;
+    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
     EXPECT_FALSE(about.lblWebSite->isHidden());
     EXPECT_TRUE(about.lblEmail->isHidden());
 }
 
 TEST_F(AboutTest, ShowAboutKeepsOneWindowThatFreesItself)
 {
-    TfrmAbout2* about = ShowAbout();
-    EXPECT_EQ(ShowAbout(), about);
+    TfrmAbout2* about = ShowAbout(endpoints);
+    EXPECT_EQ(ShowAbout(endpoints), about);
     QTest::mouseClick(about->btnOK, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frmAbout2.isNull());

@@ -24,11 +24,13 @@ protected:
     }
     // Runs the deferred deletes of windows that freed themselves.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    SettingsValues settings; // showTips: the box's start
 };
 
 TEST_F(TipsTest, LayoutTextsAndTheTipOnShow)
 {
-    TfrmTips* tips = ShowTips(nullptr, false);
+    TfrmTips* tips = ShowTips(settings, nullptr, false);
     EXPECT_EQ(tips->windowTitle(), u"Quorvel Tips"_s);
     EXPECT_EQ(tips->size(), DesignScale::scaled(QSize(363, 207))); // the design size, grown with the font
     EXPECT_EQ(tips->btnNext->text(), u"&Next Tip"_s);
@@ -43,12 +45,12 @@ TEST_F(TipsTest, LayoutTextsAndTheTipOnShow)
     ASSERT_LE(tips->strholder->Count(), 256);
     EXPECT_EQ(tips->lblText->text(), tips->strholder->Strings().at(0));
     // A second call brings the same window forward.
-    EXPECT_EQ(ShowTips(nullptr, false), tips);
+    EXPECT_EQ(ShowTips(settings, nullptr, false), tips);
 }
 
 TEST_F(TipsTest, NextAndPreviousWrapBothWays)
 {
-    TfrmTips* tips = ShowTips(nullptr, false);
+    TfrmTips* tips = ShowTips(settings, nullptr, false);
     const QStringList& all = tips->strholder->Strings();
     const int last = int(all.size()) - 1;
 
@@ -67,19 +69,19 @@ TEST_F(TipsTest, NextAndPreviousWrapBothWays)
 
 TEST_F(TipsTest, TheIndexIsSharedByTheNextWindow)
 {
-    TfrmTips* tips = ShowTips(nullptr, false);
+    TfrmTips* tips = ShowTips(settings, nullptr, false);
     tips->btnNextClick();
     tips->btnNextClick();
     tips->close();
     flushDeletes();
     ASSERT_TRUE(frmTips.isNull());
-    TfrmTips* again = ShowTips(nullptr, false);
+    TfrmTips* again = ShowTips(settings, nullptr, false);
     EXPECT_EQ(again->lblText->text(), again->strholder->Strings().at(2));
 }
 
 TEST_F(TipsTest, RandomStaysInRangeAndVaries)
 {
-    TfrmTips* tips = ShowTips(nullptr, true);
+    TfrmTips* tips = ShowTips(settings, nullptr, true);
     std::set<int> seen;
     for (int i = 0; i < 300; ++i) {
         tips->btnRandomClick();
@@ -100,9 +102,10 @@ TEST_F(TipsTest, ClosingHandsTheBoxToItsOwnerAndFreesTheWindow)
     };
     for (const Case c :
         { Case { true, false, false }, Case { false, true, false }, Case { true, false, true } }) {
-        Settings().showTips = c.before;
+        settings.showTips = c.before;
         QList<bool> closed;
-        TfrmTips* tips = ShowTips(nullptr, false, [&closed](bool showTips) { closed.append(showTips); });
+        TfrmTips* tips
+            = ShowTips(settings, nullptr, false, [&closed](bool showTips) { closed.append(showTips); });
         EXPECT_EQ(tips->chkShowTips->isChecked(), c.before);
         tips->chkShowTips->setChecked(c.ticked);
         if (c.viaEscape)
@@ -110,7 +113,7 @@ TEST_F(TipsTest, ClosingHandsTheBoxToItsOwnerAndFreesTheWindow)
         else
             QTest::mouseClick(tips->btnClose, Qt::LeftButton);
         EXPECT_EQ(closed, QList<bool> { c.ticked });
-        EXPECT_EQ(Settings().showTips, c.before) << "the owner stores it";
+        EXPECT_EQ(settings.showTips, c.before) << "the owner stores it";
         flushDeletes();
         EXPECT_TRUE(frmTips.isNull());
     }

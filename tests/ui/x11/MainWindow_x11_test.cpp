@@ -91,8 +91,8 @@ TEST_F(MainWindowX11Test, EveryWindowHasExactlyItsOwnCaption)
     SetProgramNames();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    TfrmTips* tips = ShowTips(window, false);
-    TfrmAbout2* about = ShowAbout(window);
+    TfrmTips* tips = ShowTips(program->settings().values(), window, false);
+    TfrmAbout2* about = ShowAbout(program->settings().endpoints(), window);
     auto* message = new TfrmSimpleMessage(window);
     message->setMessage(u"Kernel IP routing table"_s, QString(), 473, 394);
     message->show();

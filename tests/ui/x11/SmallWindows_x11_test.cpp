@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "core/Endpoints.h"
-#include "framework/Owned.h"
+#include "core/Settings.h"
 #include "names/forms/unPortInfo.h"
 #include "tests/support/X11Desktop.h"
 #include "ui/unAbout2.h"
@@ -104,13 +104,14 @@ TEST(SmallWindowsDesktop, SplashIsShapedByTheServerAndClosesOnAPictureClick)
 TEST(SmallWindowsDesktop, EveryWindowDrawsOnScreen)
 {
     QRV_REQUIRE_DESKTOP();
-    Owned<EndpointValues> endpoints { DefaultEndpoints() }; // the addresses the about window shows
-    TfrmTips* tips = ShowTips(nullptr, false);
+    const EndpointValues endpoints = DefaultEndpoints(); // the addresses the about window shows
+    const SettingsValues settings;
+    TfrmTips* tips = ShowTips(settings, nullptr, false);
     ASSERT_TRUE(shownAndDrawn(tips));
     EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(tips); }));
     tips->close();
 
-    TfrmAbout2* about = ShowAbout();
+    TfrmAbout2* about = ShowAbout(endpoints);
     ASSERT_TRUE(shownAndDrawn(about));
     EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(about); }));
     about->close();
