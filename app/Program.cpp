@@ -278,8 +278,8 @@ public:
         facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
         // The rows the list shows, as it shows them, from the models (never from the list view).
         const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(ColumnSettings());
-        ConnectionRows rows(
-            m_program.m_table->list(), m_program.m_window->connectionFilter(), *m_program.m_names, facts.now);
+        ConnectionRows rows(m_program.m_table->list(), m_program.m_window->connectionFilter(),
+            *m_program.m_names, m_program.m_settings->values(), facts.now);
         rows.onlyColumns(shown);
         StatusPageStats stats;
         if (const TfrmStats* window = m_program.m_window->statsWindow()) {
@@ -341,7 +341,7 @@ Program::Program(QObject* parent)
     , m_netBIOS(std::make_unique<LocalNetBIOS>())
     , m_actions(std::make_unique<Actions>(*this))
     , m_events(std::make_unique<ProgramEvents>(*m_actions))
-    , m_table(std::make_unique<ConnectionTable>(*m_names, *m_events))
+    , m_table(std::make_unique<ConnectionTable>(m_settings->values(), *m_names, *m_events))
     , m_systemInfo(std::make_unique<SystemInfo>(*this))
     , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events))
     , m_mail(std::make_unique<MailSender>(*m_actions))
@@ -649,7 +649,7 @@ void Program::StartUp()
     LoadRules();
 
     // Columns and settings, then the first refresh.
-    LoadColumns(m_table->HasAdvApi());
+    LoadColumns(m_settings->columns(), m_table->HasAdvApi());
     m_window->applyColumns();
     ApplySettings();
     CloseSplash();
@@ -693,7 +693,7 @@ void Program::ApplySettings()
     applyStatusServer();
     // The log.
     if (Settings().lDoLog)
-        m_events->addLogLine(LogLines::started(Clock::now()));
+        m_events->addLogLine(LogLines::started(m_settings->values(), Clock::now()));
 }
 
 void Program::applyStatusServer()
@@ -892,7 +892,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
     SaveDNSCacheIfEnabled();
 
     if (Settings().lDoLog)
-        m_events->addLogLine(LogLines::shutdown(Clock::now()));
+        m_events->addLogLine(LogLines::shutdown(m_settings->values(), Clock::now()));
 
     if (!m_shutDownProblems.isEmpty() && !m_noDialogs) {
         MsgBox::show(problemsText(u"Quorvel met these problems while shutting down:"_s,

@@ -70,7 +70,7 @@ QByteArray pageOf(const TConnectionList& list, const ConnectionFilter& filter, N
     facts.address = u"192.168.1.20"_s;
     facts.now = QDateTime::currentDateTime();
     const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(DefaultColumnValues(true));
-    ConnectionRows rows(list, filter, names, facts.now);
+    ConnectionRows rows(list, filter, names, Settings(), facts.now);
     rows.onlyColumns(shown);
     return StatusPageText(facts, {}, shown, rows, {});
 }
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     TConnectionList large;
     fill(large, 20000);
     ConnectionFilter everything;
-    everything.apply(large, names);
+    everything.apply(large, names, settings.get());
     double best = 1e9;
     qsizetype pageBytes = 0;
     for (int i = 0; i < 5; ++i) {
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     TConnectionList small;
     fill(small, 2000);
     ConnectionFilter all;
-    all.apply(small, names);
+    all.apply(small, names, settings.get());
     BenchHost host(pageOf(small, all, names));
     TfrmWebServ window(host);
     TfrmWebServ::Config config;

@@ -161,6 +161,8 @@ public:
 
     SettingsValues& values() { return m_values.get(); }
     const SettingsValues& values() const { return m_values.get(); }
+    ColumnValues& columns() { return m_columns.get(); }
+    const ColumnValues& columns() const { return m_columns.get(); }
     // The keyring for the SMTP password (not owned); nullptr: none.
     void setSecretStore(SecretStore* store) { m_secrets = store; }
 

@@ -161,7 +161,8 @@ void CheckRules(TConnectionList& conns, TRuleList& rules, RuleActions& actions, 
                     processName = actions.processNameOf(row);
                     processKnown = true;
                 }
-                events.addLogLine(LogLines::rule(n, host, row.LocalPort, row.RemotePort, processName));
+                events.addLogLine(
+                    LogLines::rule(Settings(), n, host, row.LocalPort, row.RemotePort, processName));
             }
             AlertActionsDone done;
             // Programs, URLs and opened sound files: at most kMaxProgramStartsPerCheck per rule and

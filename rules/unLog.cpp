@@ -27,7 +27,7 @@ QStringList connectionListSnapshot()
     QStringList lines;
     lines.reserve(ConnectionList().Count());
     for (const auto& row : ConnectionList())
-        lines.append(LogLines::snapshot(*row));
+        lines.append(LogLines::snapshot(Settings(), *row));
     return lines;
 }
 

@@ -65,7 +65,7 @@ void TfrmMain::tb1Click()
     Refreshing() = true;
     const std::vector<TConnKey> shownBefore = ShownKeys(m_table.list(), m_filter);
     m_table.RefreshConnections();
-    SortConnectionList();
+    SortConnectionList(m_table.list(), settingsStore().values());
     showRefreshedRows(shownBefore); // the filters hide rows; the rules below still meet every entry
     const std::vector<int> iconsBefore = shownRuleIcons();
     CheckRules(m_actions, m_events);
@@ -104,7 +104,7 @@ void TfrmMain::tb1Click()
 
 void TfrmMain::showRefreshedRows(const std::vector<TConnKey>& shownBefore)
 {
-    m_filter.apply(m_table.list(), m_names);
+    m_filter.apply(m_table.list(), m_names, settingsStore().values());
     const ShownRowChanges rows
         = ShownRowChangesOf(shownBefore, m_table.LastChanges(), m_table.list(), m_filter);
     lv->ChangeRows(rows.removed, rows.inserted, rows.changed, m_filter.rowCount(), rows.reordered);

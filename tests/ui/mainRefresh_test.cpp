@@ -289,9 +289,10 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
     QStringList hints;
     tray.TrayIconVisible = [] { return true; };
     tray.SetTrayHint = [&](const QString& hint) { hints << hint; };
-    ConnectionTable table(names, events);
+    ConnectionTable table(program->settings().values(), names, events);
     table.setSource(&source);
     TfrmMain inTray(table, names, tray, events);
+    inTray.setSettingsStore(&program->settings());
     inTray.tb1Click();
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(hints[0], u"Checking connections..."_s);

@@ -213,7 +213,7 @@ protected:
     {
         Registry::resetForTesting();
         Owned<ColumnValues> fresh;
-        LoadColumns(true);
+        LoadColumns(fresh.get(), true);
         return ColumnSettings();
     }
     static QByteArray settingsFile()
