@@ -154,8 +154,9 @@ public:
     ActionResult sendRuleEmail(const RuleEmail& mail, std::function<void(bool)> done) override
     {
         const QString body = BuildEmailBody(mail, Clock::now(), m_program.statusServerUrl());
-        m_program.m_mail->SendEmailAlert(mail.rule.sendEmailTo, MailSenderAddress(LocalHostName),
-            QString::fromUtf16(kRuleEmailSubject), body, m_program.smtpSettings(), std::move(done));
+        m_program.m_mail->SendEmailAlert(mail.rule.sendEmailTo,
+            MailSenderAddress(m_program.m_facts.LocalHostName()), QString::fromUtf16(kRuleEmailSubject), body,
+            m_program.smtpSettings(), std::move(done));
         return ActionResult::Done;
     }
     ActionResult showLookupTools(const QString& address, const QString& hostName) override
@@ -224,16 +225,17 @@ public:
     SystemInfoFacts systemInfoFacts() override
     {
         SystemInfoFacts f;
-        f.programUptimeSeconds = (Clock::tickCount() - StartTick) / 1000;
+        const StartupFacts& facts = m_program.m_facts;
+        f.programUptimeSeconds = (Clock::tickCount() - facts.StartTick()) / 1000;
         f.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
         f.userName = LocalIdentity::userName();
         const LocalNetBIOS& netBIOS = *m_program.m_netBIOS;
         if (!netBIOS.running() && !netBIOS.facts().NetBIOSText.isEmpty())
             f.nodeStatusText = netBIOS.facts().NetBIOSText;
-        f.localIP = LocalAddress;
-        const QString name = DNSCache().CacheValueOf(LocalAddress);
-        f.localHostname = name.isEmpty() ? LocalAddress : name;
-        f.computerName = LocalHostName;
+        f.localIP = facts.LocalAddress();
+        const QString name = DNSCache().CacheValueOf(facts.LocalAddress());
+        f.localHostname = name.isEmpty() ? facts.LocalAddress() : name;
+        f.computerName = facts.LocalHostName();
         if (TfrmStats* stats = m_program.m_window->statsWindow()) {
             f.adapter = stats->adapterNameText();
             SetConnectionCounters(f, stats->counters());
@@ -271,10 +273,10 @@ public:
     QByteArray buildPage(const StatusPageOptions& options) override
     {
         PageFacts facts;
-        facts.hostName = LocalHostName;
-        facts.address = LocalAddress;
+        facts.hostName = m_program.m_facts.LocalHostName();
+        facts.address = m_program.m_facts.LocalAddress();
         facts.now = Clock::now();
-        facts.programUptimeSeconds = (Clock::tickCount() - StartTick) / 1000;
+        facts.programUptimeSeconds = (Clock::tickCount() - m_program.m_facts.StartTick()) / 1000;
         facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
         // The rows the list shows, as it shows them, from the models (never from the list view).
         const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(ColumnSettings());
@@ -335,6 +337,7 @@ private:
 
 Program::Program(QObject* parent)
     : QObject(parent)
+    , m_facts(Paths::ExeDir())
     , m_desktopShell(X11DesktopShell::forSession())
     , m_settings(std::make_unique<SettingsStore>())
     , m_names(std::make_unique<NameService>())
@@ -343,7 +346,7 @@ Program::Program(QObject* parent)
     , m_events(std::make_unique<ProgramEvents>(*m_actions))
     , m_table(std::make_unique<ConnectionTable>(m_settings->values(), *m_names, *m_events))
     , m_systemInfo(std::make_unique<SystemInfo>(*this))
-    , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events))
+    , m_window(std::make_unique<TfrmMain>(*m_table, *m_names, *m_actions, *m_events, m_facts))
     , m_mail(std::make_unique<MailSender>(*m_actions))
     , m_statusServer(std::make_unique<StatusServer>(*this))
     , m_options(std::make_unique<Options>(*this))
@@ -395,13 +398,14 @@ Program::Program(QObject* parent)
         ShowBanishWindow(window, HostsFile::path(), Launcher::instance(), host);
     });
     connect(window, &TfrmMain::testEmailRequested, this, [this](const QString& to) {
-        m_mail->SendEmailAlert(to, MailSenderAddress(LocalHostName), QString::fromUtf16(kTestEmailSubject),
-            TestEmailBody(), smtpSettings());
+        m_mail->SendEmailAlert(to, MailSenderAddress(m_facts.LocalHostName()),
+            QString::fromUtf16(kTestEmailSubject), TestEmailBody(), smtpSettings());
     });
 
     // The NetBIOS lookup of the local address, once, from the window's start-up timer: the query
     // runs on its own thread; the application-start cursor shows until its facts are in.
-    connect(window, &TfrmMain::localNetBIOSLookupDue, this, [this] { m_netBIOS->start(LocalAddress); });
+    connect(
+        window, &TfrmMain::localNetBIOSLookupDue, this, [this] { m_netBIOS->start(m_facts.LocalAddress()); });
     connect(m_netBIOS.get(), &LocalNetBIOS::started, this,
         [] { QGuiApplication::setOverrideCursor(Qt::BusyCursor); });
     connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
@@ -442,7 +446,7 @@ Program::Program(QObject* parent)
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
     connect(window, &TfrmMain::dailyRestartDue, this, [this] {
-        StartDailyRestart();
+        StartDailyRestart(m_facts);
         ShutDownProgram();
     });
 
@@ -488,8 +492,8 @@ Program::~Program()
 TfrmLookup& Program::lookupWindow()
 {
     if (!m_lookup) {
-        m_lookup
-            = std::make_unique<TfrmLookup>(DNSCache(), Launcher::instance(), ExeDir + u"OnlineTools.ini"_s);
+        m_lookup = std::make_unique<TfrmLookup>(
+            DNSCache(), Launcher::instance(), m_facts.ExeDir() + u"OnlineTools.ini"_s);
         connect(m_lookup.get(), &TfrmLookup::minimizeProgram, m_window.get(), &TfrmMain::minimizeProgram);
         // The traceroute page, placed before the window is first shown so that its stored address
         // history reaches the page's combo box.
@@ -547,7 +551,7 @@ SmtpSettings Program::smtpSettings() const
 QString Program::statusServerUrl() const
 {
     const int port = statusServerPort();
-    return port > 0 ? StatusServerUrl(LocalAddress, port) : QString();
+    return port > 0 ? StatusServerUrl(m_facts.LocalAddress(), port) : QString();
 }
 
 void Program::ShowStartupProblems()
@@ -578,13 +582,13 @@ void Program::CheckDesktopServices(std::unique_ptr<DesktopCheck::Probe> probe)
     m_desktopCheck->run();
 }
 
-void StartDailyRestart()
+void StartDailyRestart(const StartupFacts& facts)
 {
     // An outside "restart" program in the data folder is started when the user put one there;
     // otherwise the program starts itself again. The new instance waits for this one to end.
     // It runs as the user, so it must be the user's alone: a file that another user could have
     // put or changed there (a shared data folder) is not run.
-    const QString outside = ExeDir + u"restart"_s;
+    const QString outside = facts.ExeDir() + u"restart"_s;
     QString why;
     if (Paths::runnableByUserAlone(outside, &why)) {
         Launcher::instance().startDetached(outside, {});
@@ -606,8 +610,7 @@ void Program::StartUp()
 
     // Window size, system folders, the rest text of the status bar.
     m_window->resize(DesignScale::scaled(QSize(770, 510)));
-    WindowsDir = GetWindowsDir();
-    SystemDir = GetSystemDir();
+    m_facts.setSystemFolders(GetWindowsDir(), GetSystemDir());
     m_table->setStatusBaseText(m_window->panelText(0).trimmed());
 
     // Reading other users' sockets needs capabilities; without them the program still runs.
@@ -621,7 +624,7 @@ void Program::StartUp()
     // What saves cut short by a kill left beside our files (never renamed over them).
     SaveFile::removeStaleTemporaries({ Registry::hiveFileName(Registry::Hive::CurrentUser),
         Registry::hiveFileName(Registry::Hive::LocalMachine), RulesFileName(), dnsCacheFile(),
-        Paths::ExeDir() + u"qrvfnames.ini"_s });
+        m_facts.ExeDir() + u"qrvfnames.ini"_s });
     SettingsReg();
     m_settings->load(m_table->HasAdvApi());
     LoadEndpoints();
@@ -632,12 +635,11 @@ void Program::StartUp()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
-    StartTick = Clock::tickCount();
+    m_facts.setStartTick(Clock::tickCount());
     m_table->resetCounts();
-    LocalHostName = GetLocalHostName();
-    LocalAddress = GetLocalAddress();
-    ExeDir = Paths::ExeDir();
-    LogFileName = ExeDir + u"Logs/"_s + TDailyLog::fileNameFor(Clock::now().date());
+    m_facts.setLocalHostName(GetLocalHostName());
+    m_facts.setLocalAddress(GetLocalAddress());
+    m_facts.setLogFileName(m_facts.ExeDir() + u"Logs/"_s + TDailyLog::fileNameFor(Clock::now().date()));
 
     // The rules' windows, the name cache, the rules.
     CreateRulesWindows(m_window.get(), *m_actions);
@@ -655,8 +657,8 @@ void Program::StartUp()
     CloseSplash();
 
     m_window->LoadPanelSettings();
-    m_window->setPanelText(1, LocalAddress);
-    m_window->setPanelText(2, LocalHostName);
+    m_window->setPanelText(1, m_facts.LocalAddress());
+    m_window->setPanelText(2, m_facts.LocalHostName());
     m_window->setPanelText(6, QString());
     m_window->LayoutStatusPanels();
     m_window->tb1Click();
@@ -720,7 +722,7 @@ void Program::applyStatusServer()
             return;
         freeStatusServer();
     } else {
-        auto* window = new TfrmWebServ(*m_statusServer, m_window.get());
+        auto* window = new TfrmWebServ(*m_statusServer, m_facts, m_window.get());
         failure = window->start(config);
         if (failure.isEmpty()) {
             m_webServ = window;
@@ -760,7 +762,7 @@ void Program::ShowOptions(int page, bool modal)
     // The dialog reloads the name cache on OK: what the cache holds now is saved first.
     SaveDNSCacheIfEnabled();
     OptionsContext context;
-    context.programsIni = ProgramsIniFileName();
+    context.programsIni = ProgramsIniFileName(m_facts);
     context.rules = &RuleList();
     context.saveRules = [] { return SaveRules(); };
     context.refreshing = [] { return Refreshing(); };
@@ -774,8 +776,8 @@ void Program::ShowOptions(int page, bool modal)
     };
     context.recognize.repaintList = [this] { m_window->lv->Repaint(); };
     context.launcher = &Launcher::instance();
-    context.hostName = LocalHostName;
-    context.address = LocalAddress;
+    context.hostName = m_facts.LocalHostName();
+    context.address = m_facts.LocalAddress();
     context.hasAdvApi = m_table->HasAdvApi();
     auto* dialog
         = new TfrmOptions(*m_options, std::move(context), Settings(), ColumnSettings(), m_window.get());

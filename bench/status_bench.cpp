@@ -29,7 +29,9 @@
 #include "core/ConnectionFilter.h"
 #include "core/ConnectionList.h"
 #include "core/NameSource.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "platform/Paths.h"
 #include "stats/ConnectionRows.h"
 #include "stats/StatusPage.h"
 #include "stats/unWebServ.h"
@@ -196,7 +198,8 @@ int main(int argc, char** argv)
     ConnectionFilter all;
     all.apply(small, names, settings.get());
     BenchHost host(pageOf(small, all, names));
-    TfrmWebServ window(host);
+    StartupFacts startup { Paths::ExeDir() };
+    TfrmWebServ window(host, startup);
     TfrmWebServ::Config config;
     config.address = u"127.0.0.1"_s;
     config.port = 0;

@@ -18,6 +18,7 @@ class QMenuBar;
 class QPlainTextEdit;
 class QStatusBar;
 class QUrl;
+class StartupFacts;
 
 // What the server window asks of the rest of the program (the program's wiring provides it).
 // Everything runs on the GUI thread.
@@ -66,7 +67,8 @@ public:
         StatusPageOptions page;
     };
 
-    explicit TfrmWebServ(WebServHost& host, QWidget* parent = nullptr);
+    // facts: the local address the report opens (not owned; must outlive the window).
+    TfrmWebServ(WebServHost& host, const StartupFacts& facts, QWidget* parent = nullptr);
     // Stops the server.
     ~TfrmWebServ() override;
 
@@ -119,6 +121,7 @@ private:
     void showMemo();
 
     WebServHost& m_host;
+    const StartupFacts& m_facts;
     std::unique_ptr<StatusHttpServer> m_server;
     Config m_config;
     quint64 m_requestCount = 0;

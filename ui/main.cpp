@@ -19,12 +19,13 @@ const QString kTitle = Product::title();
 } // namespace
 
 TfrmMain::TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions,
-    ConnectionEventSink& events, QWidget* parent)
+    ConnectionEventSink& events, StartupFacts& facts, QWidget* parent)
     : QMainWindow(parent)
     , m_table(table)
     , m_names(names)
     , m_actions(actions)
     , m_events(events)
+    , m_facts(facts)
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(kTitle);

@@ -22,6 +22,7 @@ class DesktopShell;
 class NameSource;
 class QAction;
 class QActionGroup;
+class StartupFacts;
 class QLabel;
 class QFileDialog;
 class QMenu;
@@ -83,9 +84,10 @@ class TfrmMain : public QMainWindow {
 
 public:
     // table: the connection table the list shows; names: port names for the list's cells;
-    // actions and events: what the rules evaluated by the refresh act on. None is owned.
+    // actions and events: what the rules evaluated by the refresh act on; facts: what start-up found
+    // (the refresh takes the local address and host name again). None is owned.
     TfrmMain(ConnectionTable& table, NameSource& names, RuleActions& actions, ConnectionEventSink& events,
-        QWidget* parent = nullptr);
+        StartupFacts& facts, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // ===== Layout and toolbar (mainToolbar.cpp) =====
@@ -539,6 +541,7 @@ private:
     NameSource& m_names;
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
+    StartupFacts& m_facts;
     // Tray, status bar, lights (mainTray.cpp, mainStatus.cpp)
     void setupStatusBar();
     void setupTray();

@@ -299,7 +299,7 @@ void TfrmMain::TipsClick()
 
 void TfrmMain::AboutClick()
 {
-    ShowAbout(this);
+    ShowAbout(m_facts, this);
 }
 
 bool TfrmMain::OpenEndpointClick(const QString& url)
@@ -384,7 +384,7 @@ void TfrmMain::FillProgramsPop()
     // "&Edit programs...": the Options dialog on its Programs page (the menu reads the file each
     // time it opens).
     hooks.editPrograms = [this] { emit optionsRequested(kOptionsProgramsPage, false); };
-    FillProgramsMenu(progspop, ProgramsIniFileName(), Launcher::instance(), hooks);
+    FillProgramsMenu(progspop, ProgramsIniFileName(m_facts), Launcher::instance(), hooks);
 }
 
 // ----- First showing -----

@@ -39,13 +39,13 @@ void TfrmMain::tb1Click()
     const int alertsBefore = BeginAlertRefresh();
 
     if (Settings().checkIPChanges) {
-        LocalHostName = GetLocalHostName();
-        LocalAddress = GetLocalAddress();
-        setPanelText(1, LocalAddress);
-        setPanelText(2, LocalHostName);
+        m_facts.setLocalHostName(GetLocalHostName());
+        m_facts.setLocalAddress(GetLocalAddress());
+        setPanelText(1, m_facts.LocalAddress());
+        setPanelText(2, m_facts.LocalHostName());
     }
 
-    if (DailyRestartDue(Clock::tickCount())) {
+    if (DailyRestartDue(settingsStore().values().stopMemLeaks, m_facts.StartTick(), Clock::tickCount())) {
         emit dailyRestartDue();
         return;
     }

@@ -53,12 +53,12 @@ private:
 
 QPointer<TfrmAbout2> frmAbout2;
 
-TfrmAbout2::TfrmAbout2(QWidget* parent, Uptimes uptimes)
+TfrmAbout2::TfrmAbout2(const StartupFacts& facts, QWidget* parent, Uptimes uptimes)
     : TForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_uptimes(std::move(uptimes))
 {
     if (!m_uptimes.program)
-        m_uptimes.program = [] { return Clock::tickCount() - StartTick; };
+        m_uptimes.program = [&facts] { return Clock::tickCount() - facts.StartTick(); };
     if (!m_uptimes.system)
         m_uptimes.system = [] { return Uptime::systemUptimeMs(); };
 
@@ -173,10 +173,10 @@ void TfrmAbout2::lblEmailClick()
         Launcher::instance().openUrl(url);
 }
 
-TfrmAbout2* ShowAbout(QWidget* parent)
+TfrmAbout2* ShowAbout(const StartupFacts& facts, QWidget* parent)
 {
     if (!frmAbout2) {
-        frmAbout2 = new TfrmAbout2(parent);
+        frmAbout2 = new TfrmAbout2(facts, parent);
         frmAbout2->setFreeOnClose(true);
     }
     frmAbout2->show();

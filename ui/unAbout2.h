@@ -10,6 +10,8 @@
 
 #include "framework/widgets/Form.h"
 
+class StartupFacts;
+
 // The "About" window: version and build date, the program's and the machine's uptimes (kept
 // current by a one-second timer), and the web-site and feedback-mail links. A link whose address
 // is not configured (Endpoints) is hidden.
@@ -20,11 +22,12 @@ class TfrmAbout2 final : public TForm {
 public:
     // Where the uptimes come from, in milliseconds (64-bit: no wrap after 49.7 days).
     struct Uptimes {
-        std::function<qint64()> program; // default: monotonic ticks since StartTick
+        std::function<qint64()> program; // default: monotonic ticks since the facts' StartTick
         std::function<qint64()> system; // default: time since boot
     };
 
-    explicit TfrmAbout2(QWidget* parent = nullptr, Uptimes uptimes = {});
+    // facts: what start-up found (not owned; must outlive the window).
+    explicit TfrmAbout2(const StartupFacts& facts, QWidget* parent = nullptr, Uptimes uptimes = {});
 
     // The addresses the two links open; empty when not configured.
     static QUrl webSiteUrl();
@@ -55,4 +58,4 @@ private:
 extern QPointer<TfrmAbout2> frmAbout2;
 
 // "About...": opens the about window (or brings the open one to the front).
-TfrmAbout2* ShowAbout(QWidget* parent = nullptr);
+TfrmAbout2* ShowAbout(const StartupFacts& facts, QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/Endpoints.h"
+#include "core/ProgramState.h"
 #include "framework/Launcher.h"
 #include "framework/Owned.h"
 #include "framework/widgets/DesignScale.h"
@@ -30,13 +31,14 @@ protected:
     }
 
     RecordingLauncher launcher;
+    StartupFacts facts { u"/nowhere/"_s }; // what start-up found: the uptimes are the test's own
     qint64 programMs = 0;
     qint64 systemMs = 0;
 };
 
 TEST_F(AboutTest, FixedTexts)
 {
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(facts, nullptr, fakeUptimes());
     EXPECT_EQ(about.windowTitle(), u"About"_s);
     EXPECT_EQ(about.size(), DesignScale::scaled(QSize(311, 364))); // the design size, grown with the font
     EXPECT_EQ(about.lblAppVersion->text(), u"Quorvel Professional 5.2"_s);
@@ -56,7 +58,7 @@ TEST_F(AboutTest, UptimesClockFormAtCreationThenAgeFormOnEveryTick)
 {
     programMs = 3725'400; // 1 h 2 min 5 s
     systemMs = 90061'999; // 1 day 1 h 1 min 1 s
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(facts, nullptr, fakeUptimes());
     EXPECT_EQ(about.lblUptime->text(), u"01:02:05"_s);
     EXPECT_EQ(about.lblSysUptime->text(), u"1 days 1 hrs 1 min 1 sec"_s);
 
@@ -75,7 +77,7 @@ TEST_F(AboutTest, UptimeDoesNotWrapAfterFortyNineDays)
 {
     systemMs = 60LL * 86400 * 1000 + 5000; // past 2^32 ms
     programMs = 50LL * 86400 * 1000;
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(facts, nullptr, fakeUptimes());
     EXPECT_EQ(about.lblSysUptime->text(), u"60 days 0 hrs 0 min 5 sec"_s);
     EXPECT_EQ(about.lblUptime->text(), u"50 days 0 hrs 0 min"_s);
 }
@@ -90,7 +92,7 @@ TEST_F(AboutTest, TheRealSourcesGiveSensibleValues)
 
 TEST_F(AboutTest, LinksAreHiddenWhenNotConfigured)
 {
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(facts, nullptr, fakeUptimes());
     EXPECT_TRUE(about.lblWebSite->isHidden());
     EXPECT_TRUE(about.lblEmail->isHidden());
     about.lblWebSiteClick();
@@ -102,7 +104,7 @@ TEST_F(AboutTest, LinksOpenTheSiteAndAFeedbackMail)
 {
     Endpoints().makerHomepageUrl = u"https://maker.example/qrv/"_s;
     Endpoints().feedbackMail = u"feedback@maker.example"_s;
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(facts, nullptr, fakeUptimes());
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     ASSERT_FALSE(about.lblWebSite->isHidden());
@@ -118,15 +120,15 @@ TEST_F(AboutTest, LinksOpenTheSiteAndAFeedbackMail)
 TEST_F(AboutTest, OnlyTheWebLinkWhenNoMailIsSet)
 {
     Endpoints().makerHomepageUrl = u"https://maker.example/"_s;
-    TfrmAbout2 about(nullptr, fakeUptimes());
+    TfrmAbout2 about(facts, nullptr, fakeUptimes());
     EXPECT_FALSE(about.lblWebSite->isHidden());
     EXPECT_TRUE(about.lblEmail->isHidden());
 }
 
 TEST_F(AboutTest, ShowAboutKeepsOneWindowThatFreesItself)
 {
-    TfrmAbout2* about = ShowAbout();
-    EXPECT_EQ(ShowAbout(), about);
+    TfrmAbout2* about = ShowAbout(facts);
+    EXPECT_EQ(ShowAbout(facts), about);
     QTest::mouseClick(about->btnOK, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frmAbout2.isNull());

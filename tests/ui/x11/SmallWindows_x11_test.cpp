@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/Endpoints.h"
+#include "core/ProgramState.h"
 #include "framework/Owned.h"
 #include "names/forms/unPortInfo.h"
 #include "tests/support/X11Desktop.h"
@@ -110,7 +111,8 @@ TEST(SmallWindowsDesktop, EveryWindowDrawsOnScreen)
     EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(tips); }));
     tips->close();
 
-    TfrmAbout2* about = ShowAbout();
+    static const StartupFacts facts { u"/nowhere/"_s }; // outlives the window, which frees itself later
+    TfrmAbout2* about = ShowAbout(facts);
     ASSERT_TRUE(shownAndDrawn(about));
     EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(about); }));
     about->close();
