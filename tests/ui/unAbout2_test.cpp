@@ -84,7 +84,7 @@ TEST_F(AboutTest, UptimeDoesNotWrapAfterFortyNineDays)
 
 TEST_F(AboutTest, TheRealSourcesGiveSensibleValues)
 {
-    TfrmAbout2 about;
+    TfrmAbout2 about(facts);
     // The machine has been up at least as long as this test program.
     EXPECT_FALSE(about.lblSysUptime->text().isEmpty());
     EXPECT_NE(about.lblSysUptime->text(), u"0 sec"_s);
