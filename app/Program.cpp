@@ -155,8 +155,9 @@ public:
     ActionResult sendRuleEmail(const RuleEmail& mail, std::function<void(bool)> done) override
     {
         const QString body = BuildEmailBody(mail, Clock::now(), m_program.statusServerUrl());
-        m_program.m_mail->SendEmailAlert(mail.rule.sendEmailTo, MailSenderAddress(LocalHostName),
-            QString::fromUtf16(kRuleEmailSubject), body, m_program.smtpSettings(), std::move(done));
+        m_program.m_mail->SendEmailAlert(mail.rule.sendEmailTo,
+            MailSenderAddress(m_program.m_facts.LocalHostName()), QString::fromUtf16(kRuleEmailSubject), body,
+            m_program.smtpSettings(), std::move(done));
         return ActionResult::Done;
     }
     ActionResult showLookupTools(const QString& address, const QString& hostName) override
@@ -227,16 +228,17 @@ public:
     SystemInfoFacts systemInfoFacts() override
     {
         SystemInfoFacts f;
-        f.programUptimeSeconds = (Clock::tickCount() - StartTick) / 1000;
+        const StartupFacts& facts = m_program.m_facts;
+        f.programUptimeSeconds = (Clock::tickCount() - facts.StartTick()) / 1000;
         f.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
         f.userName = LocalIdentity::userName();
         const LocalNetBIOS& netBIOS = *m_program.m_netBIOS;
         if (!netBIOS.running() && !netBIOS.facts().NetBIOSText.isEmpty())
             f.nodeStatusText = netBIOS.facts().NetBIOSText;
-        f.localIP = LocalAddress;
-        const QString name = DNSCache().CacheValueOf(LocalAddress);
-        f.localHostname = name.isEmpty() ? LocalAddress : name;
-        f.computerName = LocalHostName;
+        f.localIP = facts.LocalAddress();
+        const QString name = DNSCache().CacheValueOf(facts.LocalAddress());
+        f.localHostname = name.isEmpty() ? facts.LocalAddress() : name;
+        f.computerName = facts.LocalHostName();
         if (TfrmStats* stats = m_program.m_window->statsWindow()) {
             f.adapter = stats->adapterNameText();
             SetConnectionCounters(f, stats->counters());
@@ -274,15 +276,15 @@ public:
     QByteArray buildPage(const StatusPageOptions& options) override
     {
         PageFacts facts;
-        facts.hostName = LocalHostName;
-        facts.address = LocalAddress;
+        facts.hostName = m_program.m_facts.LocalHostName();
+        facts.address = m_program.m_facts.LocalAddress();
         facts.now = Clock::now();
-        facts.programUptimeSeconds = (Clock::tickCount() - StartTick) / 1000;
+        facts.programUptimeSeconds = (Clock::tickCount() - m_program.m_facts.StartTick()) / 1000;
         facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
         // The rows the list shows, as it shows them, from the models (never from the list view).
         const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(ColumnSettings());
-        ConnectionRows rows(
-            m_program.m_table->list(), m_program.m_window->connectionFilter(), *m_program.m_names, facts.now);
+        ConnectionRows rows(m_program.m_table->list(), m_program.m_window->connectionFilter(),
+            *m_program.m_names, m_program.m_settings->values(), facts.now);
         rows.onlyColumns(shown);
         StatusPageStats stats;
         if (const TfrmStats* window = m_program.m_window->statsWindow()) {
@@ -338,16 +340,17 @@ private:
 
 Program::Program(QObject* parent)
     : QObject(parent)
+    , m_facts(Paths::ExeDir())
     , m_desktopShell(X11DesktopShell::forSession())
     , m_settings(std::make_unique<SettingsStore>())
     , m_names(std::make_unique<NameService>())
     , m_netBIOS(std::make_unique<LocalNetBIOS>())
     , m_actions(std::make_unique<Actions>(*this))
     , m_events(std::make_unique<ProgramEvents>(*m_actions, m_rulesData.get(), m_settings->values()))
-    , m_table(std::make_unique<ConnectionTable>(*m_names, *m_events))
+    , m_table(std::make_unique<ConnectionTable>(m_settings->values(), *m_names, *m_events))
     , m_systemInfo(std::make_unique<SystemInfo>(*this))
-    , m_window(std::make_unique<TfrmMain>(
-          *m_table, *m_settings, m_rulesData.get(), m_runState.get(), *m_names, *m_actions, *m_events))
+    , m_window(std::make_unique<TfrmMain>(*m_table, *m_settings, m_rulesData.get(), m_runState.get(),
+          *m_names, *m_actions, *m_events, m_facts))
     , m_mail(std::make_unique<MailSender>(*m_actions))
     , m_statusServer(std::make_unique<StatusServer>(*this))
     , m_options(std::make_unique<Options>(*this))
@@ -399,13 +402,14 @@ Program::Program(QObject* parent)
         ShowBanishWindow(window, HostsFile::path(), Launcher::instance(), host);
     });
     connect(window, &TfrmMain::testEmailRequested, this, [this](const QString& to) {
-        m_mail->SendEmailAlert(to, MailSenderAddress(LocalHostName), QString::fromUtf16(kTestEmailSubject),
-            TestEmailBody(), smtpSettings());
+        m_mail->SendEmailAlert(to, MailSenderAddress(m_facts.LocalHostName()),
+            QString::fromUtf16(kTestEmailSubject), TestEmailBody(), smtpSettings());
     });
 
     // The NetBIOS lookup of the local address, once, from the window's start-up timer: the query
     // runs on its own thread; the application-start cursor shows until its facts are in.
-    connect(window, &TfrmMain::localNetBIOSLookupDue, this, [this] { m_netBIOS->start(LocalAddress); });
+    connect(
+        window, &TfrmMain::localNetBIOSLookupDue, this, [this] { m_netBIOS->start(m_facts.LocalAddress()); });
     connect(m_netBIOS.get(), &LocalNetBIOS::started, this,
         [] { QGuiApplication::setOverrideCursor(Qt::BusyCursor); });
     connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
@@ -448,12 +452,12 @@ Program::Program(QObject* parent)
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
     connect(window, &TfrmMain::dailyRestartDue, this, [this] {
-        StartDailyRestart();
+        StartDailyRestart(m_facts);
         ShutDownProgram();
     });
 
     // The log follows this program's actions (Logs menus); problems reach the user through here.
-    m_rulesData.get().setLogWiring(m_actions.get(), &m_table->list());
+    m_rulesData.get().setLogWiring(m_actions.get(), &m_table->list(), &m_settings->values());
     Problems::setSink([this](const QString& text) { reportProblem(text); });
 }
 
@@ -481,7 +485,7 @@ Program::~Program()
     m_logsMenus.reset();
     Problems::setSink({});
     DestroyRulesWindows();
-    m_rulesData.get().setLogWiring(nullptr, nullptr);
+    m_rulesData.get().setLogWiring(nullptr, nullptr, nullptr);
     // Lookups that end later find no table to tell.
     setPendingChangedCallback(nullptr);
     // A NetBIOS lookup still running ends with the program (its query is cancelled): its cursor goes too.
@@ -494,8 +498,8 @@ Program::~Program()
 TfrmLookup& Program::lookupWindow()
 {
     if (!m_lookup) {
-        m_lookup
-            = std::make_unique<TfrmLookup>(DNSCache(), Launcher::instance(), ExeDir + u"OnlineTools.ini"_s);
+        m_lookup = std::make_unique<TfrmLookup>(
+            DNSCache(), Launcher::instance(), m_facts.ExeDir() + u"OnlineTools.ini"_s);
         connect(m_lookup.get(), &TfrmLookup::minimizeProgram, m_window.get(), &TfrmMain::minimizeProgram);
         // The traceroute page, placed before the window is first shown so that its stored address
         // history reaches the page's combo box.
@@ -553,7 +557,7 @@ SmtpSettings Program::smtpSettings() const
 QString Program::statusServerUrl() const
 {
     const int port = statusServerPort();
-    return port > 0 ? StatusServerUrl(LocalAddress, port) : QString();
+    return port > 0 ? StatusServerUrl(m_facts.LocalAddress(), port) : QString();
 }
 
 void Program::ShowStartupProblems()
@@ -584,13 +588,13 @@ void Program::CheckDesktopServices(std::unique_ptr<DesktopCheck::Probe> probe)
     m_desktopCheck->run();
 }
 
-void StartDailyRestart()
+void StartDailyRestart(const StartupFacts& facts)
 {
     // An outside "restart" program in the data folder is started when the user put one there;
     // otherwise the program starts itself again. The new instance waits for this one to end.
     // It runs as the user, so it must be the user's alone: a file that another user could have
     // put or changed there (a shared data folder) is not run.
-    const QString outside = ExeDir + u"restart"_s;
+    const QString outside = facts.ExeDir() + u"restart"_s;
     QString why;
     if (Paths::runnableByUserAlone(outside, &why)) {
         Launcher::instance().startDetached(outside, {});
@@ -612,8 +616,7 @@ void Program::StartUp()
 
     // Window size, system folders, the rest text of the status bar.
     m_window->resize(DesignScale::scaled(QSize(770, 510)));
-    WindowsDir = GetWindowsDir();
-    SystemDir = GetSystemDir();
+    m_facts.setSystemFolders(GetWindowsDir(), GetSystemDir());
     m_table->setStatusBaseText(m_window->panelText(0).trimmed());
 
     // Reading other users' sockets needs capabilities; without them the program still runs.
@@ -627,7 +630,7 @@ void Program::StartUp()
     // What saves cut short by a kill left beside our files (never renamed over them).
     SaveFile::removeStaleTemporaries({ Registry::hiveFileName(Registry::Hive::CurrentUser),
         Registry::hiveFileName(Registry::Hive::LocalMachine), RulesFileName(), dnsCacheFile(),
-        Paths::ExeDir() + u"qrvfnames.ini"_s });
+        m_facts.ExeDir() + u"qrvfnames.ini"_s });
     SettingsReg();
     m_settings->load(m_table->HasAdvApi());
     LoadEndpoints();
@@ -638,12 +641,11 @@ void Program::StartUp()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
-    StartTick = Clock::tickCount();
+    m_facts.setStartTick(Clock::tickCount());
     m_table->resetCounts();
-    LocalHostName = GetLocalHostName();
-    LocalAddress = GetLocalAddress();
-    ExeDir = Paths::ExeDir();
-    LogFileName = ExeDir + u"Logs/"_s + TDailyLog::fileNameFor(Clock::now().date());
+    m_facts.setLocalHostName(GetLocalHostName());
+    m_facts.setLocalAddress(GetLocalAddress());
+    m_facts.setLogFileName(m_facts.ExeDir() + u"Logs/"_s + TDailyLog::fileNameFor(Clock::now().date()));
 
     // The rules' windows, the name cache, the rules.
     CreateRulesWindows(m_window.get(), m_table->list(), m_rulesData.get(), *m_actions);
@@ -655,14 +657,14 @@ void Program::StartUp()
     LoadRules(m_rulesData.get());
 
     // Columns and settings, then the first refresh.
-    LoadColumns(m_table->HasAdvApi());
+    LoadColumns(m_settings->columns(), m_table->HasAdvApi());
     m_window->applyColumns();
     ApplySettings();
     CloseSplash();
 
     m_window->LoadPanelSettings();
-    m_window->setPanelText(1, LocalAddress);
-    m_window->setPanelText(2, LocalHostName);
+    m_window->setPanelText(1, m_facts.LocalAddress());
+    m_window->setPanelText(2, m_facts.LocalHostName());
     m_window->setPanelText(6, QString());
     m_window->LayoutStatusPanels();
     m_window->tb1Click();
@@ -699,7 +701,7 @@ void Program::ApplySettings()
     applyStatusServer();
     // The log.
     if (Settings().lDoLog)
-        m_events->addLogLine(LogLines::started(Clock::now()));
+        m_events->addLogLine(LogLines::started(m_settings->values(), Clock::now()));
 }
 
 void Program::applyStatusServer()
@@ -726,7 +728,7 @@ void Program::applyStatusServer()
             return;
         freeStatusServer();
     } else {
-        auto* window = new TfrmWebServ(*m_statusServer, m_settings->values(), m_window.get());
+        auto* window = new TfrmWebServ(*m_statusServer, m_settings->values(), m_facts, m_window.get());
         failure = window->start(config);
         if (failure.isEmpty()) {
             m_webServ = window;
@@ -766,7 +768,7 @@ void Program::ShowOptions(int page, bool modal)
     // The dialog reloads the name cache on OK: what the cache holds now is saved first.
     SaveDNSCacheIfEnabled(m_settings->values());
     OptionsContext context;
-    context.programsIni = ProgramsIniFileName();
+    context.programsIni = ProgramsIniFileName(m_facts);
     context.rules = &m_rulesData.get().Rules;
     context.saveRules = [this] { return SaveRules(m_rulesData.get()); };
     context.refreshing = [] { return Refreshing(); };
@@ -780,8 +782,8 @@ void Program::ShowOptions(int page, bool modal)
     };
     context.recognize.repaintList = [this] { m_window->lv->Repaint(); };
     context.launcher = &Launcher::instance();
-    context.hostName = LocalHostName;
-    context.address = LocalAddress;
+    context.hostName = m_facts.LocalHostName();
+    context.address = m_facts.LocalAddress();
     context.hasAdvApi = m_table->HasAdvApi();
     auto* dialog
         = new TfrmOptions(*m_options, std::move(context), Settings(), ColumnSettings(), m_window.get());
@@ -898,7 +900,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
     SaveDNSCacheIfEnabled(m_settings->values());
 
     if (Settings().lDoLog)
-        m_events->addLogLine(LogLines::shutdown(Clock::now()));
+        m_events->addLogLine(LogLines::shutdown(m_settings->values(), Clock::now()));
 
     if (!m_shutDownProblems.isEmpty() && !m_noDialogs) {
         MsgBox::show(problemsText(u"Quorvel met these problems while shutting down:"_s,

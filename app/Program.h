@@ -107,6 +107,8 @@ public:
     // This run's state, and the rules, alerts and recent messages of this run.
     RunState& runState() { return m_runState.get(); }
     RulesData& rulesData() { return m_rulesData.get(); }
+    // What start-up found (the data folder, the local address and host name, the start tick...).
+    StartupFacts& facts() { return m_facts; }
     // The NetBIOS facts of the local machine (workgroup, MAC address), looked up once after the
     // window first shows.
     LocalNetBIOS& localNetBIOS() const { return *m_netBIOS; }
@@ -157,6 +159,8 @@ private:
 
     // This run's state (StartingUp(), Refreshing(), ShuttingDown() reach it).
     Owned<RunState> m_runState;
+    // What start-up found; before every part that reads it.
+    StartupFacts m_facts;
     // The rules, alerts and recent messages of this run (RuleList() and the others reach them).
     // First, so that it outlives every part that uses them.
     Owned<RulesData> m_rulesData;
@@ -197,7 +201,7 @@ private:
 // folder when there is one that is the user's alone, see Paths::runnableByUserAlone; else this
 // program with kWaitForInstanceArg, after saying why the file there was not run). ShutDownProgram
 // follows.
-void StartDailyRestart();
+void StartDailyRestart(const StartupFacts& facts);
 // The application's name (the product title, which the tray's notifications and untitled boxes
 // show). No display name is set: the platform would append it to every window's caption.
 void SetProgramNames();

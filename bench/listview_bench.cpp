@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     NetTables::FakeNetTableSource source;
     for (int n = 0; n < kRows; ++n)
         source.tcp.rows.push_back(tcpRow(n, NetTables::kTcpEstablished));
-    ConnectionTable table(names, events);
+    ConnectionTable table(settings.get(), names, events);
     table.setSource(&source);
     ConnectionFilter filter;
     TAdvListView connections;
@@ -173,9 +173,9 @@ int main(int argc, char** argv)
         connections.AddColumn(captions[c], widths[c]);
     connections.SetGridLines(true);
     connections.SetRowSelect(true);
-    connections.OnData = [&table, &filter, &names](TListItem& item) {
+    connections.OnData = [&table, &filter, &names, &settings](TListItem& item) {
         ConnectionRowTexts texts;
-        if (!GetConnectionRowTexts(table.list(), filter.entryOfRow(item.Index), names, texts))
+        if (!GetConnectionRowTexts(table.list(), filter.entryOfRow(item.Index), names, settings.get(), texts))
             return;
         item.StateIndex = texts.image;
         item.Caption = QString::number(item.Index + 1);
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
     const auto refresh = [&] {
         const std::vector<TConnKey> before = ShownKeys(table.list(), filter);
         table.RefreshConnections();
-        filter.apply(table.list(), names);
+        filter.apply(table.list(), names, settings.get());
         t.restart();
         const ShownRowChanges rows = ShownRowChangesOf(before, table.LastChanges(), table.list(), filter);
         connections.ChangeRows(rows.removed, rows.inserted, rows.changed, filter.rowCount(), rows.reordered);

@@ -88,9 +88,9 @@ void filterBench(int count, int runs, ConnectionTable& table, NameSource& names)
         unfiltered.push_back(timeMs([&] { table.RefreshConnections(); }));
         filtered.push_back(timeMs([&] {
             table.RefreshConnections();
-            filter.apply(ConnectionList(), names);
+            filter.apply(ConnectionList(), names, Settings());
         }));
-        filterOnly.push_back(timeMs([&] { filter.apply(ConnectionList(), names); }));
+        filterOnly.push_back(timeMs([&] { filter.apply(ConnectionList(), names, Settings()); }));
     }
     std::fprintf(stderr, "filter: %d rows, %d shown\n", ConnectionList().Count(), filter.rowCount());
     std::printf("filter-rows %d\nunfiltered %.1f\nfiltered %.1f\nfilter-only %.2f\n",
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
 
     AddressesOnly names;
     NoConnectionEvents events;
-    ConnectionTable table(names, events);
+    ConnectionTable table(settings.get(), names, events);
     std::vector<double> cold;
     std::vector<double> steady;
     for (int i = 0; i < runs; ++i) {

@@ -332,7 +332,7 @@ void BM_KillRule(benchmark::State& state)
     QuietActions actions;
     NoConnectionEvents events;
     AddressesOnly names;
-    ConnectionTable table(names, events);
+    ConnectionTable table(Settings(), names, events);
     TConnectionList& list = table.list();
     actions.table = &table;
     LoopbackConnections conns;

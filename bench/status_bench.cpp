@@ -29,7 +29,9 @@
 #include "core/ConnectionFilter.h"
 #include "core/ConnectionList.h"
 #include "core/NameSource.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "platform/Paths.h"
 #include "stats/ConnectionRows.h"
 #include "stats/StatusPage.h"
 #include "stats/unWebServ.h"
@@ -70,7 +72,7 @@ QByteArray pageOf(const TConnectionList& list, const ConnectionFilter& filter, N
     facts.address = u"192.168.1.20"_s;
     facts.now = QDateTime::currentDateTime();
     const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(DefaultColumnValues(true));
-    ConnectionRows rows(list, filter, names, facts.now);
+    ConnectionRows rows(list, filter, names, Settings(), facts.now);
     rows.onlyColumns(shown);
     return StatusPageText(facts, {}, shown, rows, {});
 }
@@ -178,7 +180,7 @@ int main(int argc, char** argv)
     TConnectionList large;
     fill(large, 20000);
     ConnectionFilter everything;
-    everything.apply(large, names);
+    everything.apply(large, names, settings.get());
     double best = 1e9;
     qsizetype pageBytes = 0;
     for (int i = 0; i < 5; ++i) {
@@ -194,9 +196,10 @@ int main(int argc, char** argv)
     TConnectionList small;
     fill(small, 2000);
     ConnectionFilter all;
-    all.apply(small, names);
+    all.apply(small, names, settings.get());
     BenchHost host(pageOf(small, all, names));
-    TfrmWebServ window(host, settings.get());
+    StartupFacts startup { Paths::ExeDir() };
+    TfrmWebServ window(host, settings.get(), startup);
     TfrmWebServ::Config config;
     config.address = u"127.0.0.1"_s;
     config.port = 0;

@@ -64,22 +64,21 @@ ColumnValues DefaultColumnValues(bool processVisible)
     return v;
 }
 
-void LoadColumns(bool advApi)
+void LoadColumns(ColumnValues& columns, bool advApi)
 {
     const Registry::RegIniFile ini = openStore();
     const ColumnValues def = DefaultColumnValues(advApi);
     for (size_t i = 0; i < kColumnCount; ++i) {
         const ColumnInfo& info = kColumns[i];
-        ColumnSettings().visible[i] = ini.readBool(kSection, str(info.visibleName), def.visible[i]);
+        columns.visible[i] = ini.readBool(kSection, str(info.visibleName), def.visible[i]);
         // Widths and positions are kept as signed 16-bit values.
-        ColumnSettings().width[i]
-            = static_cast<qint16>(ini.readInteger(kSection, str(info.widthName), def.width[i]));
-        ColumnSettings().position[i]
+        columns.width[i] = static_cast<qint16>(ini.readInteger(kSection, str(info.widthName), def.width[i]));
+        columns.position[i]
             = static_cast<qint16>(ini.readInteger(kSection, str(info.positionName), def.position[i]));
     }
 }
 
-bool SaveColumns(const ColumnSink* view)
+bool SaveColumns(ColumnValues& columns, const ColumnSink* view)
 {
     if (view) {
         for (size_t i = 0; i < kColumnCount; ++i) {
@@ -88,31 +87,30 @@ bool SaveColumns(const ColumnSink* view)
                 continue;
             const int width = view->columnWidth(index);
             if (width > 0)
-                ColumnSettings().width[i] = width;
-            ColumnSettings().position[i] = view->columnPosition(index);
+                columns.width[i] = width;
+            columns.position[i] = view->columnPosition(index);
         }
     }
     Registry::RegIniFile ini = openStore();
     bool ok = true;
     for (size_t i = 0; i < kColumnCount; ++i)
-        ok &= ini.writeBool(kSection, str(kColumns[i].visibleName), ColumnSettings().visible[i]);
+        ok &= ini.writeBool(kSection, str(kColumns[i].visibleName), columns.visible[i]);
+    for (size_t i = 0; i < kColumnCount; ++i)
+        ok &= ini.writeInteger(kSection, str(kColumns[i].widthName), static_cast<qint16>(columns.width[i]));
     for (size_t i = 0; i < kColumnCount; ++i)
         ok &= ini.writeInteger(
-            kSection, str(kColumns[i].widthName), static_cast<qint16>(ColumnSettings().width[i]));
-    for (size_t i = 0; i < kColumnCount; ++i)
-        ok &= ini.writeInteger(
-            kSection, str(kColumns[i].positionName), static_cast<qint16>(ColumnSettings().position[i]));
+            kSection, str(kColumns[i].positionName), static_cast<qint16>(columns.position[i]));
     return ok;
 }
 
-void ApplyColumns(ColumnSink& view)
+void ApplyColumns(const ColumnValues& columns, ColumnSink& view)
 {
     int index[kColumnCount];
     for (size_t i = 0; i < kColumnCount; ++i)
         index[i] = ColumnIndexOf(view, str(kColumns[i].caption));
     for (size_t i = 0; i < kColumnCount; ++i) {
         if (index[i] >= 0)
-            view.setColumnWidth(index[i], ColumnSettings().visible[i] ? ColumnSettings().width[i] : 0);
+            view.setColumnWidth(index[i], columns.visible[i] ? columns.width[i] : 0);
     }
     // Each move shifts the columns between its two places, so positions are applied from the
     // leftmost up: a column put in place is never moved again, and any stored order comes back
@@ -121,10 +119,10 @@ void ApplyColumns(ColumnSink& view)
     for (size_t i = 0; i < kColumnCount; ++i)
         byPosition[i] = i;
     std::stable_sort(byPosition.begin(), byPosition.end(),
-        [](size_t a, size_t b) { return ColumnSettings().position[a] < ColumnSettings().position[b]; });
+        [&columns](size_t a, size_t b) { return columns.position[a] < columns.position[b]; });
     for (size_t i : byPosition) {
         if (index[i] >= 0)
-            view.setColumnPosition(index[i], ColumnSettings().position[i]);
+            view.setColumnPosition(index[i], columns.position[i]);
     }
 }
 

@@ -45,13 +45,14 @@ public:
     virtual void setColumnPosition(int index, int position) = 0;
 };
 
-// Reads the 33 values of section Columns into ColumnSettings (defaults where missing; the Process
-// column is shown by default when advApi: owning processes can be found).
-void LoadColumns(bool advApi);
+// Reads the 33 values of section Columns into columns (defaults where missing; the Process column
+// is shown by default when advApi: owning processes can be found).
+void LoadColumns(ColumnValues& columns, bool advApi);
 // Takes the widths (of the shown columns only, so a hidden one keeps its last width) and the
-// positions from view when given, then writes the 33 values. False when the store could not be written.
-bool SaveColumns(const ColumnSink* view);
-// Makes view follow ColumnSettings: widths (0 for hidden columns), then positions.
-void ApplyColumns(ColumnSink& view);
+// positions from view when given into columns, then writes its 33 values. False when the store could
+// not be written.
+bool SaveColumns(ColumnValues& columns, const ColumnSink* view);
+// Makes view follow columns: widths (0 for hidden columns), then positions.
+void ApplyColumns(const ColumnValues& columns, ColumnSink& view);
 // Index of the column with caption; -1 after reporting "Col <caption>not found! ..." (Problems).
 int ColumnIndexOf(const ColumnSink& view, const QString& caption);

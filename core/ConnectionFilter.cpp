@@ -4,6 +4,7 @@
 
 #include "core/ConnectionList.h"
 #include "core/RowTexts.h"
+#include "core/Settings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,11 +49,12 @@ const QString* storedCell(const TConnection& entry, int number)
     }
 }
 
-bool cellContains(TConnection& entry, int number, const QString& text, NameSource& names)
+bool cellContains(
+    TConnection& entry, int number, const QString& text, NameSource& names, const SettingsValues& settings)
 {
     if (const QString* cell = storedCell(entry, number))
         return cell->contains(text, Qt::CaseInsensitive);
-    return ConnectionCellText(entry, number, names).contains(text, Qt::CaseInsensitive);
+    return ConnectionCellText(entry, number, names, settings).contains(text, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -93,13 +95,13 @@ ColumnFilter ParseColumnFilter(int number, const QString& text)
     return f;
 }
 
-QString ConnectionCellText(TConnection& entry, int number, NameSource& names)
+QString ConnectionCellText(TConnection& entry, int number, NameSource& names, const SettingsValues& settings)
 {
     switch (number) {
     case kLocalPort:
-        return LocalPortText(entry, names);
+        return LocalPortText(entry, names, settings);
     case kRemotePort:
-        return RemotePortText(entry, names);
+        return RemotePortText(entry, names, settings);
     case kTime:
         return FirstSeenText(entry);
     case kAge:
@@ -111,7 +113,8 @@ QString ConnectionCellText(TConnection& entry, int number, NameSource& names)
     }
 }
 
-bool ColumnFilterPasses(const ColumnFilter& filter, int number, TConnection& entry, NameSource& names)
+bool ColumnFilterPasses(const ColumnFilter& filter, int number, TConnection& entry, NameSource& names,
+    const SettingsValues& settings)
 {
     switch (filter.kind) {
     case ColumnFilter::Kind::None:
@@ -121,9 +124,9 @@ bool ColumnFilterPasses(const ColumnFilter& filter, int number, TConnection& ent
         return port >= filter.low && port <= filter.high;
     }
     case ColumnFilter::Kind::Contains:
-        return cellContains(entry, number, filter.text, names);
+        return cellContains(entry, number, filter.text, names, settings);
     case ColumnFilter::Kind::Hide:
-        return !cellContains(entry, number, filter.text, names);
+        return !cellContains(entry, number, filter.text, names, settings);
     }
     return true;
 }
@@ -158,7 +161,7 @@ bool ConnectionFilter::active() const
         [](const ColumnFilter& f) { return f.kind != ColumnFilter::Kind::None; });
 }
 
-void ConnectionFilter::apply(TConnectionList& list, NameSource& names)
+void ConnectionFilter::apply(TConnectionList& list, NameSource& names, const SettingsValues& settings)
 {
     const int count = list.Count();
     if (!active()) {
@@ -194,7 +197,7 @@ void ConnectionFilter::apply(TConnectionList& list, NameSource& names)
         TConnection& entry = *list.Items(i);
         bool shown = true;
         for (int n : order) {
-            if (!ColumnFilterPasses(m_filters[size_t(n)], n, entry, names)) {
+            if (!ColumnFilterPasses(m_filters[size_t(n)], n, entry, names, settings)) {
                 shown = false;
                 break;
             }

@@ -9,6 +9,7 @@
 
 struct TConnection;
 class NameSource;
+struct SettingsValues;
 class TConnectionList;
 
 // The filter row of the connection list: one text per column, read as a port range, a hide
@@ -43,10 +44,11 @@ ColumnFilter ParseColumnFilter(int number, const QString& text);
 
 // The text the list shows in column `number` of entry (1..10; the "#" column has none of its own).
 // A port cell may fill the entry's port name from names, as the list does when it paints it.
-QString ConnectionCellText(TConnection& entry, int number, NameSource& names);
+QString ConnectionCellText(TConnection& entry, int number, NameSource& names, const SettingsValues& settings);
 
 // Whether entry passes filter on column number.
-bool ColumnFilterPasses(const ColumnFilter& filter, int number, TConnection& entry, NameSource& names);
+bool ColumnFilterPasses(const ColumnFilter& filter, int number, TConnection& entry, NameSource& names,
+    const SettingsValues& settings);
 
 class ConnectionFilter final {
 public:
@@ -61,7 +63,7 @@ public:
 
     // Sets InList of every entry of list (false for the entries some filter hides) and rebuilds the
     // shown rows. Cost O(n) per column with a filter, nothing when no filter was or is set.
-    void apply(TConnectionList& list, NameSource& names);
+    void apply(TConnectionList& list, NameSource& names, const SettingsValues& settings);
 
     // The rows shown, as of the last apply.
     int rowCount() const { return m_identity ? m_count : static_cast<int>(m_rows.size()); }

@@ -50,25 +50,26 @@ QString cut(const QString& text, int capacity)
     return text.size() > capacity ? text.left(capacity) : text;
 }
 
-void logChange(ConnectionEventSink& events, const TConnection& c, quint8 newState)
+void logChange(
+    const SettingsValues& settings, ConnectionEventSink& events, const TConnection& c, quint8 newState)
 {
     QString oldText;
     QString newText;
     GetStateText(c.State, oldText);
     GetStateText(newState, newText);
     events.addLogLine(
-        LogLines::change(c.RemoteHost, c.LocalPort, c.RemotePort, oldText, newText, c.ProcessName));
+        LogLines::change(settings, c.RemoteHost, c.LocalPort, c.RemotePort, oldText, newText, c.ProcessName));
 }
 
-void logNew(ConnectionEventSink& events, const TConnection& c)
+void logNew(const SettingsValues& settings, ConnectionEventSink& events, const TConnection& c)
 {
-    events.addLogLine(
-        LogLines::newConnection(c.RemoteHost, c.LocalPort, c.RemotePort, c.StateText, c.ProcessName));
+    events.addLogLine(LogLines::newConnection(
+        settings, c.RemoteHost, c.LocalPort, c.RemotePort, c.StateText, c.ProcessName));
 }
 
-void logClose(ConnectionEventSink& events, const TConnection& c)
+void logClose(const SettingsValues& settings, ConnectionEventSink& events, const TConnection& c)
 {
-    events.addLogLine(LogLines::closed(c.RemoteHost, c.LocalPort, c.RemotePort, c.ProcessName));
+    events.addLogLine(LogLines::closed(settings, c.RemoteHost, c.LocalPort, c.RemotePort, c.ProcessName));
 }
 
 } // namespace
@@ -79,7 +80,7 @@ void ConnectionTable::updateFound(TConnection& found, quint8 state, bool listeni
     bool changed = found.State != state;
     if (changed) {
         if (logChanges)
-            logChange(m_events, found, state);
+            logChange(m_settings, m_events, found, state);
         found.State = state;
         GetStateText(state, found.StateText);
     }
@@ -116,7 +117,7 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(
     GetStateText(entry->State, entry->StateText);
     entry->ProcessID = withOwners ? row.pid : 0;
     entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
-    if (Settings().autoresolve) {
+    if (m_settings.autoresolve) {
         entry->RemoteHost
             = listening ? QString() : cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost);
         entry->ResolvedRemoteHost = entry->RemoteHost;
@@ -143,8 +144,8 @@ void ConnectionTable::pollTcp(bool withOwners)
 
     const QDateTime now = Clock::now();
     const qint64 tick = Clock::tickCount();
-    const bool logChanges = Settings().lDoLog && Settings().lLogChanges;
-    const bool logNews = Settings().lDoLog && Settings().lLogNewConns;
+    const bool logChanges = m_settings.lDoLog && m_settings.lLogChanges;
+    const bool logNews = m_settings.lDoLog && m_settings.lLogNewConns;
 
     const size_t count = m_tcp.rows.size();
     const auto keyAt = [](const NetTables::TcpRow& r) { return keyOf(r, r.state == NetTables::kTcpListen); };
@@ -159,7 +160,7 @@ void ConnectionTable::pollTcp(bool withOwners)
             m_list.PrefetchEntryTexts(keyAt(m_tcp.rows[i + kPrefetchTexts]));
         const NetTables::TcpRow& row = m_tcp.rows[i];
         const bool listening = row.state == NetTables::kTcpListen;
-        if (listening && !Settings().showlistens)
+        if (listening && !m_settings.showlistens)
             continue;
         const TConnKey key = keyOf(row, listening);
         if (TConnection* found = m_list.FindByKey(key)) {
@@ -179,7 +180,7 @@ void ConnectionTable::pollTcp(bool withOwners)
             m_events.addConnectionEvent(u"New Connection"_s,
                 c.ResolvedRemoteHost + u" has connected."_s + kCrLf + u"Process: "_s + c.ProcessName);
         if (logNews)
-            logNew(m_events, c);
+            logNew(m_settings, m_events, c);
     }
 }
 
@@ -210,7 +211,7 @@ void ConnectionTable::pollUdp(bool withOwners)
         entry->LocalPort = qFromBigEndian(row.localPort);
         entry->State = 19;
         entry->StateText = u"UDP"_s;
-        if (Settings().autoresolve) {
+        if (m_settings.autoresolve) {
             entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
             entry->ResolvedLocalHost = entry->LocalHost;
         } else {
@@ -253,7 +254,7 @@ void ConnectionTable::reportKill(const TConnKey& key, bool ok)
             m_events.addConnectionEvent(u"Killed a connection"_s,
                 u"Quorvel killed "_s + address + kCrLf + u"Process: "_s + c->ProcessName);
     }
-    if (Settings().lDoLog && Settings().lLogKills)
+    if (m_settings.lDoLog && m_settings.lLogKills)
         m_events.addLogLine(LogLines::kill(address, !ok));
 }
 
@@ -264,9 +265,11 @@ int ConnectionTable::closeRow(NetTables::TcpRow row)
     return source().closeTcp(row).error;
 }
 
-ConnectionTable::ConnectionTable(NameSource& names, ConnectionEventSink& events, QObject* parent)
+ConnectionTable::ConnectionTable(
+    const SettingsValues& settings, NameSource& names, ConnectionEventSink& events, QObject* parent)
     : QObject(parent)
     , m_list(m_ownedList.get())
+    , m_settings(settings)
     , m_names(names)
     , m_events(events)
 {
@@ -323,20 +326,20 @@ void ConnectionTable::RefreshConnections()
         entry->Seen = false;
 
     emit statusText(u"Checking TCP..."_s);
-    if (Settings().useAdvApi)
+    if (m_settings.useAdvApi)
         PollTcpTableEx();
     else
         PollTcpTable();
-    if (Settings().showUDPs) {
+    if (m_settings.showUDPs) {
         emit statusText(u"Checking UDP..."_s);
-        if (Settings().useAdvApi)
+        if (m_settings.useAdvApi)
             PollUdpTableEx();
         else
             PollUdpTable();
     }
 
     // Sweep from the last entry to the first, then drop the gone ones in one pass.
-    const bool logCloses = Settings().lDoLog && Settings().lLogCloses;
+    const bool logCloses = m_settings.lDoLog && m_settings.lLogCloses;
     std::vector<int> gone;
     for (int i = m_list.Count() - 1; i >= 0; --i) {
         const TConnection& c = *m_list.Items(i);
@@ -347,7 +350,7 @@ void ConnectionTable::RefreshConnections()
                 c.ResolvedRemoteHost + u" has disconnected."_s + kCrLf + u"Connection Duration: "_s
                     + ConnectionAgeText(c) + kCrLf + u"Process: "_s + OwnerProcessName(c.ProcessID));
         if (logCloses)
-            logClose(m_events, c);
+            logClose(m_settings, m_events, c);
         m_changes.removed.push_back(c.Key);
         gone.push_back(i);
     }

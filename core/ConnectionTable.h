@@ -13,6 +13,7 @@
 
 class ConnectionEventSink;
 class NameSource;
+struct SettingsValues;
 
 // What one refresh did to the connection list, by key, in the order the tables gave the rows:
 // the connections new to it, the ones gone from it, and the ones found again that changed what
@@ -34,10 +35,12 @@ class ConnectionTable final : public QObject {
     Q_DISABLE_COPY_MOVE(ConnectionTable)
 
 public:
-    // names: the host and port names; events: where connection events and log lines go. Neither is
-    // owned; both must outlive the table. The table owns the list its refresh fills, and that list
+    // settings: the values the refresh follows (read at each refresh); names: the host and port
+    // names; events: where connection events and log lines go. None is owned; all must outlive the
+    // table. The table owns the list its refresh fills, and that list
     // is the program's ConnectionList() while the table lives (the newest table alive wins).
-    ConnectionTable(NameSource& names, ConnectionEventSink& events, QObject* parent = nullptr);
+    ConnectionTable(const SettingsValues& settings, NameSource& names, ConnectionEventSink& events,
+        QObject* parent = nullptr);
     ~ConnectionTable() override;
 
     TConnectionList& list() const { return m_list; }
@@ -108,6 +111,7 @@ private:
 
     Owned<TConnectionList> m_ownedList;
     TConnectionList& m_list;
+    const SettingsValues& m_settings;
     NameSource& m_names;
     ConnectionEventSink& m_events;
     NetTables::NetTableSource* m_source = nullptr;

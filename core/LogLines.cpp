@@ -22,59 +22,60 @@ namespace {
     }
 
     // NoBrackets("[" + process + "]") when llProcess and useAdvApi are on.
-    QString processPart(const QString& process)
+    QString processPart(const SettingsValues& settings, const QString& process)
     {
-        if (!Settings().llProcess || !Settings().useAdvApi)
+        if (!settings.llProcess || !settings.useAdvApi)
             return {};
         return NoBrackets(u'[' + OneLineText(process) + u']');
     }
 
-    QString withTime(const QString& text, const QDateTime& now)
+    QString withTime(const SettingsValues& settings, const QString& text, const QDateTime& now)
     {
-        if (Settings().llTimestamp)
+        if (settings.llTimestamp)
             return text;
         return text % u" ["_s % DateTimeText::dateTime(now) % u']';
     }
 
 } // namespace
 
-QString ports(int localPort, int remotePort)
+QString ports(const SettingsValues& settings, int localPort, int remotePort)
 {
-    if (!Settings().llPorts)
+    if (!settings.llPorts)
         return {};
     return PadTo13(u'<' % QString::number(localPort) % u'/' % QString::number(remotePort) % u'>');
 }
 
-QString snapshot(
-    const QString& host, int localPort, int remotePort, const QString& stateText, const QString& process)
+QString snapshot(const SettingsValues& settings, const QString& host, int localPort, int remotePort,
+    const QString& stateText, const QString& process)
 {
-    return u"*   "_s % host30(host) % ports(localPort, remotePort) % PadTo14(u'(' % state(stateText) % u')')
-        % processPart(process);
+    return u"*   "_s % host30(host) % ports(settings, localPort, remotePort)
+        % PadTo14(u'(' % state(stateText) % u')') % processPart(settings, process);
 }
 
-QString snapshot(const TConnection& row)
+QString snapshot(const SettingsValues& settings, const TConnection& row)
 {
-    return snapshot(row.RemoteHost, row.LocalPort, row.RemotePort, row.StateText, row.ProcessName);
+    return snapshot(settings, row.RemoteHost, row.LocalPort, row.RemotePort, row.StateText, row.ProcessName);
 }
 
-QString newConnection(
-    const QString& host, int localPort, int remotePort, const QString& stateText, const QString& process)
+QString newConnection(const SettingsValues& settings, const QString& host, int localPort, int remotePort,
+    const QString& stateText, const QString& process)
 {
-    return u"New   : "_s % host30(host) % ports(localPort, remotePort)
-        % PadTo14(u'(' % state(stateText) % u')') % processPart(process);
+    return u"New   : "_s % host30(host) % ports(settings, localPort, remotePort)
+        % PadTo14(u'(' % state(stateText) % u')') % processPart(settings, process);
 }
 
-QString change(const QString& host, int localPort, int remotePort, const QString& oldState,
-    const QString& newState, const QString& process)
+QString change(const SettingsValues& settings, const QString& host, int localPort, int remotePort,
+    const QString& oldState, const QString& newState, const QString& process)
 {
-    return u"Change: "_s % host30(host) % ports(localPort, remotePort)
-        % PadTo27(u'(' % state(oldState) % u"->"_s % state(newState) % u')') % processPart(process);
+    return u"Change: "_s % host30(host) % ports(settings, localPort, remotePort)
+        % PadTo27(u'(' % state(oldState) % u"->"_s % state(newState) % u')') % processPart(settings, process);
 }
 
-QString closed(const QString& host, int localPort, int remotePort, const QString& process)
+QString closed(const SettingsValues& settings, const QString& host, int localPort, int remotePort,
+    const QString& process)
 {
-    QString line = u"Closed: "_s % host30(host) % ports(localPort, remotePort);
-    if (Settings().llProcess && Settings().useAdvApi)
+    QString line = u"Closed: "_s % host30(host) % ports(settings, localPort, remotePort);
+    if (settings.llProcess && settings.useAdvApi)
         // 13 blanks, then the bracketed name with one blank before it. The blank stays outside the
         // bracket removal, so a name that comes in brackets ("[kernel]") is not doubled on one side.
         line += QString(14, u' ') + NoBrackets(u'[' + OneLineText(process) + u']');
@@ -86,11 +87,12 @@ QString kill(const QString& address, bool failed)
     return u"Kill  : "_s % host30(address) % (failed ? u" (Failed)"_s : QString());
 }
 
-QString rule(int ruleNumber, const QString& host, int localPort, int remotePort, const QString& process)
+QString rule(const SettingsValues& settings, int ruleNumber, const QString& host, int localPort,
+    int remotePort, const QString& process)
 {
     QString line = PadTo6(u"Rule"_s + QString::number(ruleNumber)) % u": "_s % host30(host)
-        % ports(localPort, remotePort);
-    if (Settings().llProcess)
+        % ports(settings, localPort, remotePort);
+    if (settings.llProcess)
         line += PadTo14(QString()) + NoBrackets(u'[' + OneLineText(process) + u']');
     return line;
 }
@@ -110,14 +112,14 @@ QString serverAuthorizedLogin()
     return u"Server: Authorized Login"_s;
 }
 
-QString started(const QDateTime& now)
+QString started(const SettingsValues& settings, const QDateTime& now)
 {
-    return withTime(u"Started Recording"_s, now);
+    return withTime(settings, u"Started Recording"_s, now);
 }
 
-QString shutdown(const QDateTime& now)
+QString shutdown(const SettingsValues& settings, const QDateTime& now)
 {
-    return withTime(u"Quorvel shutdown"_s, now);
+    return withTime(settings, u"Quorvel shutdown"_s, now);
 }
 
 } // namespace LogLines

@@ -1,15 +1,19 @@
 #include "core/ProgramState.h"
 
-#include "core/Settings.h"
+#include <utility>
+
 #include "framework/Owned.h"
 
-QString ExeDir;
-QString LogFileName;
-QString LocalAddress;
-QString LocalHostName;
-QString WindowsDir;
-QString SystemDir;
-qint64 StartTick = 0;
+StartupFacts::StartupFacts(QString exeDir)
+    : m_exeDir(std::move(exeDir))
+{
+}
+
+void StartupFacts::setSystemFolders(const QString& windowsDir, const QString& systemDir)
+{
+    m_windowsDir = windowsDir;
+    m_systemDir = systemDir;
+}
 
 namespace {
 
@@ -36,10 +40,10 @@ bool& ShuttingDown()
     return runState().ShuttingDown;
 }
 
-bool DailyRestartDue(qint64 nowTick)
+bool DailyRestartDue(bool stopMemLeaks, qint64 startTick, qint64 nowTick)
 {
-    if (!Settings().stopMemLeaks)
+    if (!stopMemLeaks)
         return false;
-    const qint64 elapsed = nowTick - StartTick;
+    const qint64 elapsed = nowTick - startTick;
     return elapsed >= 0 && elapsed / 60000 >= kDailyRestartMinutes;
 }

@@ -66,9 +66,9 @@ ProgramLaunch runPlan(const QString& program, const QStringList& arguments)
 
 } // namespace
 
-QString ProgramsIniFileName()
+QString ProgramsIniFileName(const StartupFacts& facts)
 {
-    return ExeDir + u"programs.ini"_s;
+    return facts.ExeDir() + u"programs.ini"_s;
 }
 
 QList<ProgramEntry> ProgramEntriesFromIni(const IniFile& ini)

@@ -9,6 +9,7 @@
 
 class IniFile;
 class Launcher;
+class StartupFacts;
 
 // programs.ini: the user's own list behind the Programs menu (section "Programs", caption=value
 // lines in file order), and how one value or one typed command line is started. Nothing here
@@ -38,8 +39,8 @@ struct ProgramEntry {
     bool operator==(const ProgramEntry&) const = default;
 };
 
-// ExeDir + "programs.ini".
-QString ProgramsIniFileName();
+// The data folder + "programs.ini".
+QString ProgramsIniFileName(const StartupFacts& facts);
 
 enum class ProgramsLoad {
     Loaded, // entries hold the file's lines

@@ -57,29 +57,30 @@ QString FirstSeenDateTimeText(const TConnection& entry)
         + entry.FirstSeen.time().toString(u"h:mm:ss AP"_s);
 }
 
-QString PortText(int port, QString& nameField, NameSource& names)
+QString PortText(int port, QString& nameField, NameSource& names, const SettingsValues& settings)
 {
-    if (!Settings().useShortNames)
+    if (!settings.useShortNames)
         return QString::number(port);
     if (nameField.isEmpty())
         nameField = names.portShortName(port).left(ConnCap::kPortName);
-    if (!Settings().NumbersWithShorts)
+    if (!settings.NumbersWithShorts)
         return nameField;
     const QString named = nameField + u" ("_s;
     return named.left(27) + QString::number(port) + u')';
 }
 
-QString LocalPortText(TConnection& entry, NameSource& names)
+QString LocalPortText(TConnection& entry, NameSource& names, const SettingsValues& settings)
 {
-    return PortText(entry.LocalPort, entry.LocalPortName, names);
+    return PortText(entry.LocalPort, entry.LocalPortName, names, settings);
 }
 
-QString RemotePortText(TConnection& entry, NameSource& names)
+QString RemotePortText(TConnection& entry, NameSource& names, const SettingsValues& settings)
 {
-    return PortText(entry.RemotePort, entry.RemotePortName, names);
+    return PortText(entry.RemotePort, entry.RemotePortName, names, settings);
 }
 
-bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& names, ConnectionRowTexts& out)
+bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& names,
+    const SettingsValues& settings, ConnectionRowTexts& out)
 {
     if (row < 0 || row >= list.Count())
         return false;
@@ -88,8 +89,8 @@ bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& nam
     out.caption = QString::number(row + 1);
     out.subItems = QStringList {
         c.RemoteHost,
-        LocalPortText(c, names),
-        RemotePortText(c, names),
+        LocalPortText(c, names, settings),
+        RemotePortText(c, names, settings),
         c.StateText,
         FirstSeenText(c),
         c.Recognized,

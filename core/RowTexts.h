@@ -6,6 +6,7 @@
 #include "core/Connection.h"
 
 class NameSource;
+struct SettingsValues;
 class TConnectionList;
 
 // The texts the connection list shows and copies for one entry.
@@ -25,9 +26,9 @@ QString FirstSeenDateTimeText(const TConnection& entry);
 // The text of a port cell. With useShortNames on, an empty name field is first filled from the
 // port database (cut to its capacity); then the number, the short name, or "name (number)" by the
 // settings useShortNames and NumbersWithShorts.
-QString PortText(int port, QString& nameField, NameSource& names);
-QString LocalPortText(TConnection& entry, NameSource& names);
-QString RemotePortText(TConnection& entry, NameSource& names);
+QString PortText(int port, QString& nameField, NameSource& names, const SettingsValues& settings);
+QString LocalPortText(TConnection& entry, NameSource& names, const SettingsValues& settings);
+QString RemotePortText(TConnection& entry, NameSource& names, const SettingsValues& settings);
 
 // One row of the list view: image, caption ("#": row + 1) and the ten sub-item texts in column order.
 struct ConnectionRowTexts {
@@ -36,7 +37,8 @@ struct ConnectionRowTexts {
     QStringList subItems;
 };
 // The texts of list row `row` of list; false when row is outside the list.
-bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& names, ConnectionRowTexts& out);
+bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& names,
+    const SettingsValues& settings, ConnectionRowTexts& out);
 
 // The fields the Copy commands put on the clipboard.
 enum class CopyField {

@@ -111,9 +111,9 @@ void SortConnections(TConnectionList& list, int sortColumn)
     list.Reorder(order);
 }
 
-void SortConnectionList()
+void SortConnectionList(TConnectionList& list, const SettingsValues& settings)
 {
-    SortConnections(ConnectionList(), Settings().lastCol);
+    SortConnections(list, settings.lastCol);
 }
 
 int SortColumnAfterClick(int lastCol, int number)

@@ -62,13 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fill(list);
     ConnectionFilter filter;
     filter.setText(column, text);
-    filter.apply(list, names);
+    filter.apply(list, names, settings.get());
     if (list.Count() != 5 || filter.rowCount() + filter.hiddenCount() != 5)
         std::abort();
     int row = 0;
     for (int i = 0; i < list.Count(); ++i) {
         TConnection& entry = *list.Items(i);
-        const bool passes = column < 0 || column > 10 || ColumnFilterPasses(f, column, entry, names);
+        const bool passes
+            = column < 0 || column > 10 || ColumnFilterPasses(f, column, entry, names, settings.get());
         if (entry.InList != passes)
             std::abort();
         if (passes) {

@@ -97,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     Owned<ColumnValues> values { DefaultColumnValues(true) };
-    LoadColumns(true);
+    LoadColumns(values.get(), true);
     Header header;
-    ApplyColumns(header);
+    ApplyColumns(values.get(), header);
 
     const ColumnValues& stored = ColumnSettings();
     std::array<bool, kColumnCount> seen {};

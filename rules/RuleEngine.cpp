@@ -162,7 +162,8 @@ void CheckRules(TConnectionList& conns, RulesData& data, const SettingsValues& s
                     processName = actions.processNameOf(row);
                     processKnown = true;
                 }
-                events.addLogLine(LogLines::rule(n, host, row.LocalPort, row.RemotePort, processName));
+                events.addLogLine(
+                    LogLines::rule(settings, n, host, row.LocalPort, row.RemotePort, processName));
             }
             AlertActionsDone done;
             // Programs, URLs and opened sound files: at most kMaxProgramStartsPerCheck per rule and

@@ -23,19 +23,21 @@ TDailyLog& RulesData::log()
 {
     const QString dir = Paths::ExeDir() + u"Logs/"_s;
     if (!m_log || QDir::cleanPath(m_log->dir()) != QDir::cleanPath(dir)) {
-        m_log = std::make_unique<TDailyLog>(dir, m_logConnections);
+        m_log = std::make_unique<TDailyLog>(dir, m_logConnections, m_logSettings);
         m_log->setActions(m_logActions);
     }
     return *m_log;
 }
 
-void RulesData::setLogWiring(RuleActions* actions, const TConnectionList* connections)
+void RulesData::setLogWiring(
+    RuleActions* actions, const TConnectionList* connections, const SettingsValues* settings)
 {
     m_logActions = actions;
     m_logConnections = connections;
+    m_logSettings = settings;
     if (m_log) {
         m_log->setActions(actions);
-        m_log->setConnections(connections);
+        m_log->setConnections(connections, settings);
     }
 }
 

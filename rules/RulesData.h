@@ -33,11 +33,13 @@ struct RulesData {
     // moved); it keeps the wiring of setLogWiring.
     TDailyLog& log();
     // Where the log reports a write failure and asks for the Logs menus to be rebuilt, and the
-    // connections a new day's file lists (neither owned; null: none).
-    void setLogWiring(RuleActions* actions, const TConnectionList* connections);
+    // connections a new day's file lists with the settings its lines follow (none owned; null: none).
+    void setLogWiring(
+        RuleActions* actions, const TConnectionList* connections, const SettingsValues* settings);
 
 private:
     std::unique_ptr<TDailyLog> m_log;
     RuleActions* m_logActions = nullptr;
     const TConnectionList* m_logConnections = nullptr;
+    const SettingsValues* m_logSettings = nullptr;
 };

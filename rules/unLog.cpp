@@ -22,23 +22,24 @@ namespace {
 
 const QString kCrLf = u"\r\n"_s;
 
-QStringList connectionListSnapshot(const TConnectionList* connections)
+QStringList connectionListSnapshot(const TConnectionList* connections, const SettingsValues* settings)
 {
     QStringList lines;
-    if (!connections)
+    if (!connections || !settings)
         return lines;
     lines.reserve(connections->Count());
     for (const auto& row : *connections)
-        lines.append(LogLines::snapshot(*row));
+        lines.append(LogLines::snapshot(*settings, *row));
     return lines;
 }
 
 } // namespace
 
-TDailyLog::TDailyLog(QString dir, const TConnectionList* connections)
-    : snapshotLines([this] { return connectionListSnapshot(m_connections); })
+TDailyLog::TDailyLog(QString dir, const TConnectionList* connections, const SettingsValues* settings)
+    : snapshotLines([this] { return connectionListSnapshot(m_connections, m_settings); })
     , m_dir(std::move(dir))
     , m_connections(connections)
+    , m_settings(settings)
 {
     if (!m_dir.endsWith(u'/'))
         m_dir += u'/';

@@ -22,7 +22,8 @@ class TDailyLog final {
 public:
     // dir: the Logs folder, with or without a trailing "/"; connections: what a new day's file
     // lists (not owned; null: nothing).
-    explicit TDailyLog(QString dir, const TConnectionList* connections = nullptr);
+    explicit TDailyLog(
+        QString dir, const TConnectionList* connections = nullptr, const SettingsValues* settings = nullptr);
     ~TDailyLog();
     TDailyLog(const TDailyLog&) = delete;
     TDailyLog& operator=(const TDailyLog&) = delete;
@@ -51,7 +52,11 @@ public:
     // The snapshot lines ("*   ..."), one per connection; those of the connections handed in by
     // default.
     std::function<QStringList()> snapshotLines;
-    void setConnections(const TConnectionList* connections) { m_connections = connections; }
+    void setConnections(const TConnectionList* connections, const SettingsValues* settings)
+    {
+        m_connections = connections;
+        m_settings = settings;
+    }
 
     // The dates (newest first) among today and the days-1 days before it whose file exists.
     QList<QDate> existingDays(const QDate& today, int days) const;
@@ -72,6 +77,8 @@ private:
     bool m_failureReported = false;
     RuleActions* m_actions = nullptr;
     const TConnectionList* m_connections = nullptr;
+    // The settings the snapshot lines follow (not owned).
+    const SettingsValues* m_settings = nullptr;
 };
 
 // The program's daily log in ExeDir + "Logs/" (created on first use): the current RulesData

@@ -16,11 +16,12 @@ constexpr int kAgeColumn = 9;
 
 } // namespace
 
-ConnectionRows::ConnectionRows(
-    const TConnectionList& list, const ConnectionFilter& filter, NameSource& names, const QDateTime& now)
+ConnectionRows::ConnectionRows(const TConnectionList& list, const ConnectionFilter& filter, NameSource& names,
+    const SettingsValues& settings, const QDateTime& now)
     : m_list(list)
     , m_filter(filter)
     , m_names(names)
+    , m_settings(settings)
     , m_nowMs(now.toMSecsSinceEpoch())
 {
     for (int n = 1; n < kColumnCount; ++n)
@@ -60,7 +61,8 @@ void ConnectionRows::fetchRow(int row, TListItem& item) const
     item.Caption = QString::number(row + 1);
     item.SubItems = QStringList(kColumnCount - 1);
     for (const int n : m_numbers)
-        item.SubItems[n - 1] = n == kAgeColumn ? ageText(entry) : ConnectionCellText(entry, n, m_names);
+        item.SubItems[n - 1]
+            = n == kAgeColumn ? ageText(entry) : ConnectionCellText(entry, n, m_names, m_settings);
 }
 
 QString ConnectionRows::ageText(const TConnection& entry) const

@@ -12,6 +12,7 @@ class ConnectionFilter;
 class NameSource;
 class TConnectionList;
 struct ColumnValues;
+struct SettingsValues;
 struct TConnection;
 
 // The connection table as the main window's list shows it, read from the models, never from the
@@ -22,8 +23,9 @@ struct TConnection;
 // core does not know. GUI thread only: it reads the connection list as it stands.
 class ConnectionRows final : public ListExport::RowSource {
 public:
-    ConnectionRows(
-        const TConnectionList& list, const ConnectionFilter& filter, NameSource& names, const QDateTime& now);
+    // settings: how the port cells read (not owned; must outlive the rows).
+    ConnectionRows(const TConnectionList& list, const ConnectionFilter& filter, NameSource& names,
+        const SettingsValues& settings, const QDateTime& now);
 
     // Only these columns' cells are made, the others stay empty (a page shows only some).
     void onlyColumns(const QList<ListExport::ShownColumn>& shown);
@@ -41,6 +43,7 @@ private:
     const TConnectionList& m_list;
     const ConnectionFilter& m_filter;
     NameSource& m_names;
+    const SettingsValues& m_settings;
     qint64 m_nowMs = 0;
     std::vector<int> m_numbers; // the columns (1..10) whose cells are made
     // FirstSeen's UTC time by its local date and time: the entries of one refresh share one

@@ -30,10 +30,12 @@ QString shown(const QString& memoText)
 
 } // namespace
 
-TfrmWebServ::TfrmWebServ(WebServHost& host, const SettingsValues& settings, QWidget* parent)
+TfrmWebServ::TfrmWebServ(
+    WebServHost& host, const SettingsValues& settings, const StartupFacts& facts, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_host(host)
     , m_settings(settings)
+    , m_facts(facts)
 {
     setObjectName(u"frmWebServ"_s);
     setWindowTitle(u"QRV Webserver"_s);
@@ -248,7 +250,7 @@ void TfrmWebServ::StopServer1Click()
 
 void TfrmWebServ::ShowReport1Click()
 {
-    m_host.showReport(QUrl(u"http://"_s + LocalAddress + u':' + QString::number(port())));
+    m_host.showReport(QUrl(u"http://"_s + m_facts.LocalAddress() + u':' + QString::number(port())));
 }
 
 void TfrmWebServ::HideThisWindow1Click()

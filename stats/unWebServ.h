@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QStatusBar;
 class QUrl;
 struct SettingsValues;
+class StartupFacts;
 
 // What the server window asks of the rest of the program (the program's wiring provides it).
 // Everything runs on the GUI thread.
@@ -67,8 +68,10 @@ public:
         StatusPageOptions page;
     };
 
-    // settings: what the server's log lines follow (lDoLog, lLogServer, wsNeedAuth).
-    TfrmWebServ(WebServHost& host, const SettingsValues& settings, QWidget* parent = nullptr);
+    // settings: what the server's log lines follow (lDoLog, lLogServer, wsNeedAuth); facts: the local
+    // address the report opens (neither owned; both must outlive the window).
+    TfrmWebServ(WebServHost& host, const SettingsValues& settings, const StartupFacts& facts,
+        QWidget* parent = nullptr);
     // Stops the server.
     ~TfrmWebServ() override;
 
@@ -122,6 +125,7 @@ private:
 
     WebServHost& m_host;
     const SettingsValues& m_settings;
+    const StartupFacts& m_facts;
     std::unique_ptr<StatusHttpServer> m_server;
     Config m_config;
     quint64 m_requestCount = 0;

@@ -19,7 +19,8 @@ const QString kTitle = Product::title();
 } // namespace
 
 TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& rules, RunState& run,
-    NameSource& names, RuleActions& actions, ConnectionEventSink& events, QWidget* parent)
+    NameSource& names, RuleActions& actions, ConnectionEventSink& events, StartupFacts& facts,
+    QWidget* parent)
     : QMainWindow(parent)
     , m_table(table)
     , m_store(settings)
@@ -29,6 +30,7 @@ TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& r
     , m_names(names)
     , m_actions(actions)
     , m_events(events)
+    , m_facts(facts)
 {
     setObjectName(u"frmMain"_s);
     setWindowTitle(kTitle);

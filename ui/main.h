@@ -22,6 +22,7 @@ class DesktopShell;
 class NameSource;
 class QAction;
 class QActionGroup;
+class StartupFacts;
 class QLabel;
 class QFileDialog;
 class QMenu;
@@ -87,10 +88,11 @@ public:
     // table: the connection table the list shows; settings: the store the window reads the settings
     // from and sets them through; rules: the rules, alerts and recent messages the refresh checks
     // and shows; run: the program's run state (the refresh sets Refreshing); names: port names for
-    // the list's cells; actions and events: what the rules evaluated by the refresh act on. None is
-    // owned.
+    // the list's cells; actions and events: what the rules evaluated by the refresh act on; facts:
+    // what start-up found (the refresh takes the local address and host name again). None is owned.
     TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& rules, RunState& run,
-        NameSource& names, RuleActions& actions, ConnectionEventSink& events, QWidget* parent = nullptr);
+        NameSource& names, RuleActions& actions, ConnectionEventSink& events, StartupFacts& facts,
+        QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // ===== Layout and toolbar (mainToolbar.cpp) =====
@@ -548,6 +550,7 @@ private:
     NameSource& m_names;
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
+    StartupFacts& m_facts;
     // Tray, status bar, lights (mainTray.cpp, mainStatus.cpp)
     void setupStatusBar();
     void setupTray();

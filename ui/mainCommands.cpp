@@ -300,7 +300,7 @@ void TfrmMain::TipsClick()
 
 void TfrmMain::AboutClick()
 {
-    ShowAbout(settingsStore().endpoints(), this);
+    ShowAbout(settingsStore().endpoints(), m_facts, this);
 }
 
 bool TfrmMain::OpenEndpointClick(const QString& url)
@@ -385,7 +385,7 @@ void TfrmMain::FillProgramsPop()
     // "&Edit programs...": the Options dialog on its Programs page (the menu reads the file each
     // time it opens).
     hooks.editPrograms = [this] { emit optionsRequested(kOptionsProgramsPage, false); };
-    FillProgramsMenu(progspop, ProgramsIniFileName(), Launcher::instance(), hooks);
+    FillProgramsMenu(progspop, ProgramsIniFileName(m_facts), Launcher::instance(), hooks);
 }
 
 // ----- First showing -----

@@ -71,10 +71,10 @@ QString TfrmMain::SaveTableFileName(const QString& typed, SaveFormat format)
 QByteArray TfrmMain::ConnectionTablePage(const QString& title) const
 {
     PageFacts facts;
-    facts.hostName = LocalHostName;
-    facts.address = LocalAddress;
+    facts.hostName = m_facts.LocalHostName();
+    facts.address = m_facts.LocalAddress();
     facts.now = Clock::now();
-    facts.programUptimeSeconds = (Clock::tickCount() - StartTick) / 1000;
+    facts.programUptimeSeconds = (Clock::tickCount() - m_facts.StartTick()) / 1000;
     facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
     facts.refreshSeconds = m_settings.wsMetaTime;
     const TAdvListRows rows(*lv);
@@ -145,7 +145,7 @@ bool TfrmMain::SaveConnectionTable(const QString& typed, SaveFormat format)
 
 bool TfrmMain::PrintConnectionTable(QPrinter& printer)
 {
-    const QString fileName = ExeDir + u"~qrvtmp.htm"_s;
+    const QString fileName = m_facts.ExeDir() + u"~qrvtmp.htm"_s;
     const ListExport::Result written = writePage(fileName, ConnectionTablePage(u"Quorvel Connections"_s));
     if (!written.ok()) {
         showFailure(written.error);

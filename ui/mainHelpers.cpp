@@ -27,11 +27,6 @@ QString SecondsToClockStr(qint64 seconds, bool flagForm)
     return u"%1h%2m%3s"_s.arg(hrs).arg(min).arg(sec);
 }
 
-QString GetProgramUptime()
-{
-    return GetProgramUptime(StartTick);
-}
-
 QString GetProgramUptime(qint64 startTick)
 {
     return SecondsToAgeStr(qMax<qint64>(0, Clock::tickCount() - startTick) / 1000);

@@ -24,8 +24,7 @@ QString SecondsToAgeStr(qint64 seconds);
 QString SecondsToClockStr(qint64 seconds, bool flagForm = false);
 
 // How long the program has run, in the age form: the monotonic tick count (64-bit, never wraps)
-// now (framework/Clock) less startTick, in whole seconds. The first form uses StartTick.
-QString GetProgramUptime();
+// now (framework/Clock) less startTick (StartupFacts::StartTick), in whole seconds.
 QString GetProgramUptime(qint64 startTick);
 
 // The text without its first and last character when it both begins and ends with a double

@@ -190,7 +190,7 @@ void TfrmMain::applyColumns()
 {
     ListColumnSink sink(lv);
     m_applyingColumns = true;
-    ApplyColumns(sink);
+    ApplyColumns(settingsStore().columns(), sink);
     m_applyingColumns = false;
     syncSortGlyph();
     emit rowsShown();
@@ -199,7 +199,7 @@ void TfrmMain::applyColumns()
 bool TfrmMain::saveColumns()
 {
     const ListColumnSink sink(lv);
-    return SaveColumns(&sink);
+    return SaveColumns(settingsStore().columns(), &sink);
 }
 
 void TfrmMain::applyListSettings()
@@ -250,7 +250,8 @@ void TfrmMain::lvData(TListItem& item)
     // Rows the connection list no longer has stay empty (a paint may come before the new count).
     // Row N of the list shows the Nth entry the filters let through; "#" counts the rows shown.
     ConnectionRowTexts texts;
-    if (!GetConnectionRowTexts(m_table.list(), entryOfRow(item.Index), m_names, texts))
+    if (!GetConnectionRowTexts(
+            m_table.list(), entryOfRow(item.Index), m_names, settingsStore().values(), texts))
         return;
     item.StateIndex = texts.image;
     item.Caption = QString::number(item.Index + 1);
@@ -273,7 +274,7 @@ void TfrmMain::lvColumnClick(int column)
     TConnKey selected = TConnKey::none();
     const bool hadSelection = selectedKey(selected);
     settingsStore().setLastCol(SortColumnAfterClick(m_settings.lastCol, number));
-    SortConnectionList();
+    SortConnectionList(m_table.list(), m_settings);
     showConnectionRows(); // the rows shown follow the new order
     syncSortGlyph();
     if (hadSelection)

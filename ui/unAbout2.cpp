@@ -53,13 +53,14 @@ private:
 
 QPointer<TfrmAbout2> frmAbout2;
 
-TfrmAbout2::TfrmAbout2(const EndpointValues& endpoints, QWidget* parent, Uptimes uptimes)
+TfrmAbout2::TfrmAbout2(
+    const EndpointValues& endpoints, const StartupFacts& facts, QWidget* parent, Uptimes uptimes)
     : TForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_endpoints(endpoints)
     , m_uptimes(std::move(uptimes))
 {
     if (!m_uptimes.program)
-        m_uptimes.program = [] { return Clock::tickCount() - StartTick; };
+        m_uptimes.program = [&facts] { return Clock::tickCount() - facts.StartTick(); };
     if (!m_uptimes.system)
         m_uptimes.system = [] { return Uptime::systemUptimeMs(); };
 
@@ -174,10 +175,10 @@ void TfrmAbout2::lblEmailClick()
         Launcher::instance().openUrl(url);
 }
 
-TfrmAbout2* ShowAbout(const EndpointValues& endpoints, QWidget* parent)
+TfrmAbout2* ShowAbout(const EndpointValues& endpoints, const StartupFacts& facts, QWidget* parent)
 {
     if (!frmAbout2) {
-        frmAbout2 = new TfrmAbout2(endpoints, parent);
+        frmAbout2 = new TfrmAbout2(endpoints, facts, parent);
         frmAbout2->setFreeOnClose(true);
     }
     frmAbout2->show();

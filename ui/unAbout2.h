@@ -11,6 +11,7 @@
 #include "framework/widgets/Form.h"
 
 struct EndpointValues;
+class StartupFacts;
 
 // The "About" window: version and build date, the program's and the machine's uptimes (kept
 // current by a one-second timer), and the web-site and feedback-mail links. A link whose address
@@ -22,11 +23,14 @@ class TfrmAbout2 final : public TForm {
 public:
     // Where the uptimes come from, in milliseconds (64-bit: no wrap after 49.7 days).
     struct Uptimes {
-        std::function<qint64()> program; // default: monotonic ticks since StartTick
+        std::function<qint64()> program; // default: monotonic ticks since the facts' StartTick
         std::function<qint64()> system; // default: time since boot
     };
 
-    explicit TfrmAbout2(const EndpointValues& endpoints, QWidget* parent = nullptr, Uptimes uptimes = {});
+    // endpoints: the maker's addresses the window links to; facts: what start-up found (neither owned;
+    // both must outlive the window).
+    explicit TfrmAbout2(const EndpointValues& endpoints, const StartupFacts& facts, QWidget* parent = nullptr,
+        Uptimes uptimes = {});
 
     // The addresses the two links open; empty when not configured.
     QUrl webSiteUrl() const;
@@ -58,4 +62,4 @@ private:
 extern QPointer<TfrmAbout2> frmAbout2;
 
 // "About...": opens the about window (or brings the open one to the front).
-TfrmAbout2* ShowAbout(const EndpointValues& endpoints, QWidget* parent = nullptr);
+TfrmAbout2* ShowAbout(const EndpointValues& endpoints, const StartupFacts& facts, QWidget* parent = nullptr);

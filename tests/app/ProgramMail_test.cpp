@@ -74,7 +74,7 @@ TEST_F(ProgramMailTest, ARulesEmailReachesTheServerOfTheSettings)
     ASSERT_TRUE(WaitUntil([&] { return !peer.messages().isEmpty(); }, 15000)) << statusText().toStdString();
     const SmtpPeer::Message got = peer.messages().first();
     EXPECT_EQ(got.to, (QStringList { u"ops@example.org"_s, u"sec@example.org"_s }));
-    EXPECT_EQ(got.from, MailSenderAddress(LocalHostName));
+    EXPECT_EQ(got.from, MailSenderAddress(program->facts().LocalHostName()));
     EXPECT_EQ(got.header(u"Subject"_s), u"Email Trigger"_s);
     EXPECT_EQ(got.header(u"To"_s), u"ops@example.org, sec@example.org"_s);
     const int row = ConnectionList()[0]->RemoteIP == u"127.0.0.2"_s ? 1 : 2;

@@ -173,7 +173,7 @@ TEST_F(ProgramReliabilityTest, DailyRestartRunsOnlyARestartProgramOfTheUsersAlon
         ASSERT_EQ(::chmod(QFile::encodeName(Paths::ExeDir()).constData(), c.folder), 0);
         launcher.runs.clear();
         const QString before = RecentMessagesText();
-        StartDailyRestart();
+        StartDailyRestart(program->facts());
         ASSERT_EQ(launcher.runs.size(), 1);
         EXPECT_EQ(launcher.runs.first(), c.runs ? QStringList { restart } : itself);
         if (!c.runs) {
@@ -188,7 +188,7 @@ TEST_F(ProgramReliabilityTest, DailyRestartRunsOnlyARestartProgramOfTheUsersAlon
         ASSERT_TRUE(QFile::setPermissions(restart, ownerOnly));
         ASSERT_EQ(::chown(QFile::encodeName(restart).constData(), 65534, 65534), 0);
         launcher.runs.clear();
-        StartDailyRestart();
+        StartDailyRestart(program->facts());
         ASSERT_EQ(launcher.runs.size(), 1);
         EXPECT_EQ(launcher.runs.first(), itself);
         EXPECT_TRUE(RecentMessagesText().contains(u"belongs to another user"_s));

@@ -32,6 +32,7 @@
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "core/stools.h"
 #include "framework/Clock.h"
 #include "framework/IniFile.h"
 #include "framework/MessageBox.h"
@@ -39,6 +40,7 @@
 #include "names/NBLookupThreadUnit.h"
 #include "platform/LocalIdentity.h"
 #include "platform/NetTables.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
@@ -417,14 +419,31 @@ TEST_F(WiringTest, StartUpTimerLooksUpTheLocalNetBIOSFactsWithoutWaiting)
     EXPECT_TRUE(facts.NetBIOSText.startsWith(u"\r\nNode IpAddress: ["_s)) << facts.NetBIOSText.toStdString();
     EXPECT_EQ(facts.Workgroup, GetWorkgroup(facts.NetBIOSText));
     if (!facts.NetBIOSText.contains(u"MAC Address = "_s)) {
-        const QString own
-            = LocalIdentity::hardwareAddress(LocalIdentity::interfaceHoldingAddress(LocalAddress));
+        const QString own = LocalIdentity::hardwareAddress(
+            LocalIdentity::interfaceHoldingAddress(program->facts().LocalAddress()));
         EXPECT_EQ(facts.MACAddress, own.isEmpty() ? u"???"_s : own);
     }
     // Nothing repeats it.
     window->runonceTimer();
     EXPECT_FALSE(netBIOS.running());
     EXPECT_EQ(netBIOS.facts(), facts);
+}
+
+// What start-up finds is kept in the program's one facts object, under the data folder the
+// program found, and the status bar shows the address and host name from it.
+TEST_F(WiringTest, StartUpKeepsWhatItFoundInTheProgramsFacts)
+{
+    const StartupFacts& facts = program->facts();
+    EXPECT_EQ(facts.ExeDir(), Paths::ExeDir());
+    EXPECT_EQ(facts.LogFileName(), facts.ExeDir() + u"Logs/"_s + TDailyLog::fileNameFor(Clock::now().date()));
+    EXPECT_EQ(facts.LocalHostName(), GetLocalHostName());
+    EXPECT_EQ(facts.LocalAddress(), GetLocalAddress());
+    EXPECT_EQ(facts.WindowsDir(), GetWindowsDir());
+    EXPECT_EQ(facts.SystemDir(), GetSystemDir());
+    EXPECT_GT(facts.StartTick(), 0);
+    EXPECT_LE(facts.StartTick(), Clock::tickCount());
+    EXPECT_EQ(window->panelText(1).trimmed(), facts.LocalAddress());
+    EXPECT_EQ(window->panelText(2).trimmed(), facts.LocalHostName());
 }
 
 // The splash shows while start-up loads and is gone before the first refresh fills the list.

@@ -32,7 +32,7 @@ TEST_F(StatusServerTest, ChromiumShowsThePageWithOutsideNamesAsText)
     // A reverse name and the computer's name as a hostile resolver could give them.
     ConnectionList()[1]->RemoteHost = kHostile;
     window->showConnectionRows();
-    LocalHostName = u"box"_s + kHostile;
+    program->facts().setLocalHostName(u"box"_s + kHostile);
     toggleServer();
     ASSERT_GT(port(), 0);
 

@@ -84,8 +84,8 @@ protected:
         // applies them through the store).
         QObject::connect(&program->settings(), &SettingsStore::changed, program.get(),
             &Program::ApplySettings, Qt::UniqueConnection);
-        LocalHostName = QStringLiteral("testhost");
-        LocalAddress = QStringLiteral("127.0.0.1");
+        program->facts().setLocalHostName(QStringLiteral("testhost"));
+        program->facts().setLocalAddress(QStringLiteral("127.0.0.1"));
         Settings().wsUsername = QStringLiteral("qrv");
         Settings().wsPasswordHash = WebPassword::hash(QStringLiteral("s3cret"), 1000);
         Settings().wsNeedAuth = false;

@@ -82,7 +82,8 @@ TEST_F(MainList, RowsComeFromTheConnectionList)
     for (int row : { 0, 150, 299 }) {
         ConnectionRowTexts texts;
         AddressesOnly noNames; // port names are off by default: the list asks none
-        ASSERT_TRUE(GetConnectionRowTexts(ConnectionList(), row, noNames, texts));
+        ASSERT_TRUE(
+            GetConnectionRowTexts(ConnectionList(), row, noNames, program->settings().values(), texts));
         EXPECT_EQ(lv()->GetCellText(0, row), texts.caption);
         for (int c = 1; c < kColumnCount; ++c)
             EXPECT_EQ(lv()->GetCellText(c, row), texts.subItems.value(c - 1)) << row << ' ' << c;
@@ -289,7 +290,7 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
         window->applyColumns();
         window->saveColumns();
         ColumnSettings() = DefaultColumnValues(true);
-        LoadColumns(true);
+        LoadColumns(program->settings().columns(), true);
         EXPECT_EQ(ColumnSettings().position, positions);
         window->applyColumns();
         for (int n = 0; n < kColumnCount; ++n)

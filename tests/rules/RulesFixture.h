@@ -190,7 +190,7 @@ protected:
         m_oldProblems = Problems::setSink([this](const QString& text) { problems.append(text); });
         Launcher::setInstance(&launcher);
         LoadRules(data()); // the program's rules, as at start: no file yet, an empty list
-        data().setLogWiring(&actions, &connections.get());
+        data().setLogWiring(&actions, &connections.get(), &Settings());
     }
     void TearDown() override
     {

@@ -42,7 +42,7 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
     Settings().showlistens = false;
     // The program's kill: the connection table's.
     AddressesOnly names;
-    ConnectionTable table(names, events);
+    ConnectionTable table(Settings(), names, events);
     actions.KillConnection = [&](const TConnKey& key) { return table.KillConnection(key); };
     table.RefreshConnections();
     auto rule = std::make_unique<TRule>();

@@ -47,8 +47,9 @@ TEST(LogFileName, EnglishMonthTwoDigitDayAndYear)
 
 TEST_F(LogTest, FirstLineOfTheDayWritesHeaderSnapshotThenTheLine)
 {
-    snapshot = { LogLines::snapshot(u"a.example"_s, 1234, 80, u"ESTABLISHED"_s, u"firefox"_s) };
-    ASSERT_TRUE(writer->AddLogLine(LogLines::rule(0, u"a.example"_s, 1234, 80, u"firefox"_s), Settings()));
+    snapshot = { LogLines::snapshot(Settings(), u"a.example"_s, 1234, 80, u"ESTABLISHED"_s, u"firefox"_s) };
+    ASSERT_TRUE(writer->AddLogLine(
+        LogLines::rule(Settings(), 0, u"a.example"_s, 1234, 80, u"firefox"_s), Settings()));
     EXPECT_EQ(readAll(today()),
         u"-- Quorvel log file -- created 12/12/25 1:05:09 PM\r\n"
         u"\r\n"
@@ -121,32 +122,37 @@ TEST_F(LogTest, LineKindsAgainstGoldenTexts)
         std::function<QString()> make;
         QString expected;
     };
+    // The Logging settings the lines follow, set per case below.
+    SettingsValues settings;
     const QString h = u"host.example"_s;
     const Case cases[] = {
         { { true, true, true, true },
-            [&] { return LogLines::newConnection(h, 1234, 80, u"SYN_SENT"_s, u"curl"_s); },
+            [&] { return LogLines::newConnection(settings, h, 1234, 80, u"SYN_SENT"_s, u"curl"_s); },
             u"New   : host.example                  <1234/80>    (SYN_SENT)    [curl]"_s },
         { { false, true, false, true },
-            [&] { return LogLines::newConnection(h, 1234, 80, u"SYN_SENT"_s, u"curl"_s); },
+            [&] { return LogLines::newConnection(settings, h, 1234, 80, u"SYN_SENT"_s, u"curl"_s); },
             u"New   : host.example                  (SYN_SENT)    "_s },
         { { true, true, true, true },
-            [&] { return LogLines::change(h, 1, 2, u"SYN_SENT"_s, u"ESTABLISHED"_s, u"[System Process]"_s); },
+            [&] {
+                return LogLines::change(
+                    settings, h, 1, 2, u"SYN_SENT"_s, u"ESTABLISHED"_s, u"[System Process]"_s);
+            },
             u"Change: host.example                  <1/2>        (SYN_SENT->ESTABLISHED)    [System Process]"_s },
-        { { true, true, true, true }, [&] { return LogLines::closed(h, 5, 6, u"sshd"_s); },
+        { { true, true, true, true }, [&] { return LogLines::closed(settings, h, 5, 6, u"sshd"_s); },
             u"Closed: host.example                  <5/6>                      [sshd]"_s },
         // A name in brackets is not doubled on one side by the blank before it.
-        { { true, true, true, true }, [&] { return LogLines::closed(h, 5, 6, u"[kernel]"_s); },
+        { { true, true, true, true }, [&] { return LogLines::closed(settings, h, 5, 6, u"[kernel]"_s); },
             u"Closed: host.example                  <5/6>                      [kernel]"_s },
-        { { true, false, true, true }, [&] { return LogLines::closed(h, 5, 6, u"sshd"_s); },
+        { { true, false, true, true }, [&] { return LogLines::closed(settings, h, 5, 6, u"sshd"_s); },
             u"Closed: host.example                  <5/6>        "_s },
         { { false, false, false, true }, [&] { return LogLines::kill(u"10.0.0.1"_s, true); },
             u"Kill  : 10.0.0.1                       (Failed)"_s },
         { { false, false, false, true }, [&] { return LogLines::kill(u"10.0.0.1"_s, false); },
             u"Kill  : 10.0.0.1                      "_s },
         // The rule line's process part needs only llProcess.
-        { { false, true, false, true }, [&] { return LogLines::rule(12, h, 1, 2, u"nc"_s); },
+        { { false, true, false, true }, [&] { return LogLines::rule(settings, 12, h, 1, 2, u"nc"_s); },
             u"Rule12: host.example                                [nc]"_s },
-        { { false, false, false, true }, [&] { return LogLines::rule(123, h, 1, 2, u"nc"_s); },
+        { { false, false, false, true }, [&] { return LogLines::rule(settings, 123, h, 1, 2, u"nc"_s); },
             u"Rule123: host.example                  "_s },
         { { false, false, false, true }, [&] { return LogLines::serverGet(u"127.0.0.1"_s); },
             u"Server: GET from 127.0.0.1"_s },
@@ -154,24 +160,26 @@ TEST_F(LogTest, LineKindsAgainstGoldenTexts)
             u"Server: BAD LOGIN, ACCESS DENIED"_s },
         { { false, false, false, true }, [] { return LogLines::serverAuthorizedLogin(); },
             u"Server: Authorized Login"_s },
-        { { false, false, false, true }, [&] { return LogLines::started(m_now); }, u"Started Recording"_s },
-        { { false, false, false, false }, [&] { return LogLines::started(m_now); },
+        { { false, false, false, true }, [&] { return LogLines::started(settings, m_now); },
+            u"Started Recording"_s },
+        { { false, false, false, false }, [&] { return LogLines::started(settings, m_now); },
             u"Started Recording [12/12/25 1:05:09 PM]"_s },
-        { { false, false, false, true }, [&] { return LogLines::shutdown(m_now); }, u"Quorvel shutdown"_s },
-        { { false, false, false, false }, [&] { return LogLines::shutdown(m_now); },
+        { { false, false, false, true }, [&] { return LogLines::shutdown(settings, m_now); },
+            u"Quorvel shutdown"_s },
+        { { false, false, false, false }, [&] { return LogLines::shutdown(settings, m_now); },
             u"Quorvel shutdown [12/12/25 1:05:09 PM]"_s },
         // A host longer than its column pushes the next one; ports "<1234/80>" take 9 + 4 blanks.
         { { true, false, false, true },
-            [&] { return LogLines::newConnection(QString(35, u'h'), 1234, 80, u"X"_s, {}); },
+            [&] { return LogLines::newConnection(settings, QString(35, u'h'), 1234, 80, u"X"_s, {}); },
             u"New   : "_s + QString(35, u'h') + u"<1234/80>    (X)           "_s },
     };
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(i++);
-        Settings().llPorts = c.flags.ports;
-        Settings().llProcess = c.flags.process;
-        Settings().useAdvApi = c.flags.advApi;
-        Settings().llTimestamp = c.flags.timestamp;
+        settings.llPorts = c.flags.ports;
+        settings.llProcess = c.flags.process;
+        settings.useAdvApi = c.flags.advApi;
+        settings.llTimestamp = c.flags.timestamp;
         EXPECT_EQ(c.make(), c.expected);
     }
 }
@@ -186,9 +194,10 @@ TEST_F(LogTest, TimestampPrefixOnlyOnLinesNeverOnTheHeader)
 
 TEST_F(LogTest, HostileNamesCannotForgeLines)
 {
-    snapshot = { LogLines::snapshot(u"evil\r\nNew   : forged"_s, 1, 2, u"LISTEN"_s, u"p\nq"_s) };
+    snapshot = { LogLines::snapshot(Settings(), u"evil\r\nNew   : forged"_s, 1, 2, u"LISTEN"_s, u"p\nq"_s) };
     writer->AddLogLine(
-        LogLines::rule(0, u"x\r\n[Rule9]\u2028y"_s, 1, 2, u"proc\r\nServer: Authorized Login"_s), Settings());
+        LogLines::rule(Settings(), 0, u"x\r\n[Rule9]\u2028y"_s, 1, 2, u"proc\r\nServer: Authorized Login"_s),
+        Settings());
     writer->AddLogLine(u"raw\rline\nbreaks"_s, Settings());
     const QStringList lines = readAll(today()).split(u"\r\n"_s);
     // header, empty, "Existing...", one snapshot row, empty, two lines, and the final empty split

@@ -29,7 +29,7 @@ protected:
         add(u"alpha.example"_s, 443, u"firefox"_s, QString());
         add(u"<script>alert('host')</script>"_s, 80, u"<b>proc</b>"_s, u"Work & \"play\""_s);
         add(u"gamma.example"_s, 22, u"ssh"_s, QString());
-        filter.apply(list, names);
+        filter.apply(list, names, settings);
     }
     void TearDown() override
     {
@@ -69,7 +69,7 @@ protected:
     QString page(const StatusPageOptions& options, const StatusPageStats& stats = {}) const
     {
         const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(DefaultColumnValues(true));
-        ConnectionRows rows(list, filter, names, now);
+        ConnectionRows rows(list, filter, names, settings, now);
         rows.onlyColumns(shown);
         return QString::fromUtf8(StatusPageText(facts(), options, shown, rows, stats));
     }
@@ -78,6 +78,7 @@ protected:
     TConnectionList list;
     ConnectionFilter filter;
     mutable AddressesOnly names;
+    const SettingsValues settings; // the defaults: port numbers, no names
 };
 
 } // namespace
@@ -85,8 +86,8 @@ protected:
 TEST_F(StatusPageTest, RowsAreTheShownEntriesNumberedAsTheListNumbersThem)
 {
     ASSERT_TRUE(filter.setText(1, u"%gamma"_s)); // hides gamma.example
-    filter.apply(list, names);
-    const ConnectionRows rows(list, filter, names, now);
+    filter.apply(list, names, settings);
+    const ConnectionRows rows(list, filter, names, settings, now);
     ASSERT_EQ(rows.rowCount(), 2);
     ASSERT_EQ(rows.columns().size(), kColumnCount);
     EXPECT_EQ(rows.columns().at(0).caption, u"#"_s);
@@ -106,13 +107,13 @@ TEST_F(StatusPageTest, RowsAreTheShownEntriesNumberedAsTheListNumbersThem)
         TListItem cells;
         rows.fetchRow(row, cells);
         ConnectionRowTexts texts;
-        ASSERT_TRUE(GetConnectionRowTexts(list, filter.entryOfRow(row), names, texts));
+        ASSERT_TRUE(GetConnectionRowTexts(list, filter.entryOfRow(row), names, settings, texts));
         EXPECT_EQ(cells.SubItems, texts.subItems) << row;
         EXPECT_EQ(cells.StateIndex, texts.image);
     }
 
     // Only the columns asked for are made.
-    ConnectionRows some(list, filter, names, now.addSecs(3600));
+    ConnectionRows some(list, filter, names, settings, now.addSecs(3600));
     some.onlyColumns({ { u"Age"_s, 9 }, { u"#"_s, 0 } });
     TListItem partial;
     some.fetchRow(0, partial);

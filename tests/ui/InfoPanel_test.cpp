@@ -374,8 +374,9 @@ TEST_F(InfoPanelTest, SystemPageShowsTheSystemInformation)
     showRows({ row(1, 443) }, 0);
     showPage(TInfoPanel::SystemPage);
     const QString text = panel->memSysInfo->toPlainText();
-    EXPECT_TRUE(text.contains(u"Computer Name                  : "_s + LocalHostName)) << text.toStdString();
-    EXPECT_TRUE(text.contains(u"Local IP                       : "_s + LocalAddress));
+    EXPECT_TRUE(text.contains(u"Computer Name                  : "_s + program->facts().LocalHostName()))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Local IP                       : "_s + program->facts().LocalAddress()));
     // Before the NetBIOS lookup has ended the workgroup is unknown.
     EXPECT_TRUE(text.contains(u"Workgroup                      : UNKNOWN"_s));
 }

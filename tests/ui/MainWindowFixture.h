@@ -51,7 +51,6 @@ protected:
     void SetUp() override
     {
         LoadSettings();
-        ExeDir = Paths::ExeDir();
         Clock::setClockForTesting({ [this] { return now; }, [this] { return tick; } });
         Launcher::setInstance(&launcher);
         program = std::make_unique<Program>();

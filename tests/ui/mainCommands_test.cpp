@@ -285,7 +285,7 @@ TEST_F(MainCommandsTest, CopyItemsPutTheSelectedRowOnTheClipboard)
 
 TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
 {
-    LoadColumns(true);
+    LoadColumns(ColumnSettings(), true);
     window->applyColumns();
     QMenu* columns = window->findChild<QMenu*>(u"mnuColumns"_s);
     emit columns->aboutToShow();

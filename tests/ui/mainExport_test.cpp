@@ -227,7 +227,7 @@ TEST_F(MainExportTest, PrintsThePageToPdf)
     printer.setOutputFileName(pdf);
     ASSERT_TRUE(window->PrintConnectionTable(printer));
     EXPECT_TRUE(boxes.all.isEmpty());
-    EXPECT_TRUE(QFile::exists(ExeDir + u"~qrvtmp.htm"_s));
+    EXPECT_TRUE(QFile::exists(program->facts().ExeDir() + u"~qrvtmp.htm"_s));
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(u"Quorvel Connections"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(window->lv->Item(2).SubItems.at(0))) << text.toStdString();

@@ -58,9 +58,9 @@ protected:
     void SetUp() override
     {
         LoadSettings(); // as at start (shut-down saves only settings that were loaded)
-        StartTick = 0;
         Clock::setClockForTesting({ [this] { return now; }, [this] { return tick; } });
         program = std::make_unique<Program>();
+        program->facts().setStartTick(0);
         Settings().lDoLog = false; // the program's own settings
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
@@ -290,10 +290,10 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
     QStringList hints;
     tray.TrayIconVisible = [] { return true; };
     tray.SetTrayHint = [&](const QString& hint) { hints << hint; };
-    ConnectionTable table(names, events);
+    ConnectionTable table(program->settings().values(), names, events);
     table.setSource(&source);
-    TfrmMain inTray(
-        table, program->settings(), program->rulesData(), program->runState(), names, tray, events);
+    TfrmMain inTray(table, program->settings(), program->rulesData(), program->runState(), names, tray,
+        events, program->facts());
     inTray.tb1Click();
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(hints[0], u"Checking connections..."_s);
@@ -304,18 +304,18 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
 {
     RestartLauncher launcher;
     Launcher::setInstance(&launcher);
-    ExeDir = Paths::ExeDir();
     Settings().stopMemLeaks = true;
-    StartTick = 5000;
+    program->facts().setStartTick(5000);
+    const qint64 start = program->facts().StartTick();
 
-    tick = StartTick + 1439 * 60000 + 59999; // 1439 whole minutes
+    tick = start + 1439 * 60000 + 59999; // 1439 whole minutes
     window->tb1Click();
     EXPECT_EQ(window->refreshCount(), 1);
     EXPECT_EQ(launcher.calls.size(), 0);
     EXPECT_FALSE(ShuttingDown());
 
     Settings().stopMemLeaks = false;
-    tick = StartTick + 1440 * 60000;
+    tick = start + 1440 * 60000;
     window->tb1Click();
     EXPECT_EQ(window->refreshCount(), 2);
     EXPECT_EQ(launcher.calls.size(), 0);
@@ -344,23 +344,22 @@ TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
 {
     RestartLauncher launcher;
     Launcher::setInstance(&launcher);
-    ExeDir = Paths::ExeDir();
 
-    StartDailyRestart();
+    StartDailyRestart(program->facts());
     ASSERT_EQ(launcher.calls.size(), 1);
     EXPECT_EQ(
         launcher.calls[0], (QStringList { Paths::programFile(), QString::fromLatin1(kWaitForInstanceArg) }));
 
     // A "restart" that is not executable is not started; an executable one is, with no arguments.
-    const QString restart = ExeDir + u"restart"_s;
+    const QString restart = program->facts().ExeDir() + u"restart"_s;
     QFile file(restart);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("#!/bin/sh\n");
     file.close();
-    StartDailyRestart();
+    StartDailyRestart(program->facts());
     EXPECT_EQ(launcher.calls.last().first(), Paths::programFile());
     QFile::setPermissions(restart, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    StartDailyRestart();
+    StartDailyRestart(program->facts());
     EXPECT_EQ(launcher.calls.last(), QStringList { restart });
     Launcher::setInstance(nullptr);
 }

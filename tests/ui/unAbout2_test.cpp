@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/Endpoints.h"
+#include "core/ProgramState.h"
 #include "framework/Launcher.h"
 #include "framework/widgets/DesignScale.h"
 #include "tests/support/RecordingLauncher.h"
@@ -25,13 +26,14 @@ protected:
     }
 
     RecordingLauncher launcher;
+    StartupFacts facts { u"/nowhere/"_s }; // what start-up found: the uptimes are the test's own
     qint64 programMs = 0;
     qint64 systemMs = 0;
 };
 
 TEST_F(AboutTest, FixedTexts)
 {
-    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, facts, nullptr, fakeUptimes());
     EXPECT_EQ(about.windowTitle(), u"About"_s);
     EXPECT_EQ(about.size(), DesignScale::scaled(QSize(311, 364))); // the design size, grown with the font
     EXPECT_EQ(about.lblAppVersion->text(), u"Quorvel Professional 5.2"_s);
@@ -51,7 +53,7 @@ TEST_F(AboutTest, UptimesClockFormAtCreationThenAgeFormOnEveryTick)
 {
     programMs = 3725'400; // 1 h 2 min 5 s
     systemMs = 90061'999; // 1 day 1 h 1 min 1 s
-    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, facts, nullptr, fakeUptimes());
     EXPECT_EQ(about.lblUptime->text(), u"01:02:05"_s);
     EXPECT_EQ(about.lblSysUptime->text(), u"1 days 1 hrs 1 min 1 sec"_s);
 
@@ -70,14 +72,14 @@ TEST_F(AboutTest, UptimeDoesNotWrapAfterFortyNineDays)
 {
     systemMs = 60LL * 86400 * 1000 + 5000; // past 2^32 ms
     programMs = 50LL * 86400 * 1000;
-    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, facts, nullptr, fakeUptimes());
     EXPECT_EQ(about.lblSysUptime->text(), u"60 days 0 hrs 0 min 5 sec"_s);
     EXPECT_EQ(about.lblUptime->text(), u"50 days 0 hrs 0 min"_s);
 }
 
 TEST_F(AboutTest, TheRealSourcesGiveSensibleValues)
 {
-    TfrmAbout2 about(endpoints);
+    TfrmAbout2 about(endpoints, facts);
     // The machine has been up at least as long as this test program.
     EXPECT_FALSE(about.lblSysUptime->text().isEmpty());
     EXPECT_NE(about.lblSysUptime->text(), u"0 sec"_s);
@@ -85,7 +87,7 @@ TEST_F(AboutTest, TheRealSourcesGiveSensibleValues)
 
 TEST_F(AboutTest, LinksAreHiddenWhenNotConfigured)
 {
-    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, facts, nullptr, fakeUptimes());
     EXPECT_TRUE(about.lblWebSite->isHidden());
     EXPECT_TRUE(about.lblEmail->isHidden());
     about.lblWebSiteClick();
@@ -97,7 +99,7 @@ TEST_F(AboutTest, LinksOpenTheSiteAndAFeedbackMail)
 {
     endpoints.makerHomepageUrl = u"https://maker.example/qrv/"_s;
     endpoints.feedbackMail = u"feedback@maker.example"_s;
-    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, facts, nullptr, fakeUptimes());
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     ASSERT_FALSE(about.lblWebSite->isHidden());
@@ -113,15 +115,15 @@ TEST_F(AboutTest, LinksOpenTheSiteAndAFeedbackMail)
 TEST_F(AboutTest, OnlyTheWebLinkWhenNoMailIsSet)
 {
     endpoints.makerHomepageUrl = u"https://maker.example/"_s;
-    TfrmAbout2 about(endpoints, nullptr, fakeUptimes());
+    TfrmAbout2 about(endpoints, facts, nullptr, fakeUptimes());
     EXPECT_FALSE(about.lblWebSite->isHidden());
     EXPECT_TRUE(about.lblEmail->isHidden());
 }
 
 TEST_F(AboutTest, ShowAboutKeepsOneWindowThatFreesItself)
 {
-    TfrmAbout2* about = ShowAbout(endpoints);
-    EXPECT_EQ(ShowAbout(endpoints), about);
+    TfrmAbout2* about = ShowAbout(endpoints, facts);
+    EXPECT_EQ(ShowAbout(endpoints, facts), about);
     QTest::mouseClick(about->btnOK, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frmAbout2.isNull());

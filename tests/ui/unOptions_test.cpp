@@ -161,8 +161,8 @@ protected:
         Settings().wsPort = freePort();
         // A loaded settings file always holds a web password (the default one at first).
         Settings().wsPasswordHash = WebPassword::hash(u"web"_s, 1000);
-        LocalHostName = u"monitor"_s;
-        LocalAddress = u"127.0.0.1"_s;
+        program->facts().setLocalHostName(u"monitor"_s);
+        program->facts().setLocalAddress(u"127.0.0.1"_s);
     }
     void TearDown() override
     {
@@ -213,7 +213,7 @@ protected:
     {
         Registry::resetForTesting();
         Owned<ColumnValues> fresh;
-        LoadColumns(true);
+        LoadColumns(fresh.get(), true);
         return ColumnSettings();
     }
     static QByteArray settingsFile()
@@ -837,7 +837,7 @@ TEST_F(OptionsTest, ProgramAddedThenCancelledDialogKeepsIt)
     EXPECT_EQ(header, u"Add Program"_s);
     options.btnCancel->click();
     QList<ProgramEntry> entries;
-    ASSERT_EQ(LoadProgramEntries(ProgramsIniFileName(), entries), ProgramsLoad::Loaded);
+    ASSERT_EQ(LoadProgramEntries(ProgramsIniFileName(program->facts()), entries), ProgramsLoad::Loaded);
     EXPECT_EQ(entries, (QList<ProgramEntry> { { u"Top"_s, u"/usr/bin/top"_s } }));
 }
 

@@ -55,7 +55,7 @@ TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
 {
     for (bool advApi : { true, false }) {
         fake.advApi = advApi;
-        LoadColumns(table.HasAdvApi());
+        LoadColumns(columns.get(), table.HasAdvApi());
         const std::array<bool, kColumnCount> visible { true, true, true, true, true, false, true, false,
             false, true, advApi };
         EXPECT_EQ(ColumnSettings().visible, visible);
@@ -65,7 +65,7 @@ TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
             ColumnSettings().position, (std::array<int, kColumnCount> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
     }
     FakeColumns view;
-    ApplyColumns(view);
+    ApplyColumns(columns.get(), view);
     EXPECT_EQ(view.columns[5].width, 0); // Time hidden
     EXPECT_EQ(view.columns[6].width, -2); // Recognized sized to contents
     EXPECT_EQ(view.columns[10].width, 0); // Process hidden without owning processes
@@ -74,48 +74,48 @@ TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
 
 TEST_F(ColumnsTest, AHiddenColumnKeepsItsWidthAcrossSaves)
 {
-    LoadColumns(table.HasAdvApi());
+    LoadColumns(columns.get(), table.HasAdvApi());
     FakeColumns view;
-    ApplyColumns(view);
+    ApplyColumns(columns.get(), view);
     view.columns[1].width = 180; // the user widened Remote Addr
-    ASSERT_TRUE(SaveColumns(&view));
+    ASSERT_TRUE(SaveColumns(columns.get(), &view));
     EXPECT_EQ(store().readString(u"Columns"_s, u"w0"_s, {}), u"180"_s);
 
     ColumnSettings().visible[1] = false; // hidden from the column menu
-    ApplyColumns(view);
+    ApplyColumns(columns.get(), view);
     EXPECT_EQ(view.columns[1].width, 0);
-    ASSERT_TRUE(SaveColumns(&view));
+    ASSERT_TRUE(SaveColumns(columns.get(), &view));
     EXPECT_EQ(store().readString(u"Columns"_s, u"remoteAddr"_s, {}), u"0"_s);
     EXPECT_EQ(store().readString(u"Columns"_s, u"w0"_s, {}), u"180"_s);
 
     ColumnSettings() = DefaultColumnValues(true);
-    LoadColumns(table.HasAdvApi());
+    LoadColumns(columns.get(), table.HasAdvApi());
     EXPECT_FALSE(ColumnSettings().visible[1]);
     ColumnSettings().visible[1] = true;
-    ApplyColumns(view);
+    ApplyColumns(columns.get(), view);
     EXPECT_EQ(view.columns[1].width, 180);
 }
 
 TEST_F(ColumnsTest, PositionsFollowTheViewAndValuesAreSixteenBit)
 {
-    LoadColumns(table.HasAdvApi());
+    LoadColumns(columns.get(), table.HasAdvApi());
     FakeColumns view;
-    ApplyColumns(view);
+    ApplyColumns(columns.get(), view);
     view.columns[3].position = 0; // Remote Port dragged to the front
     view.columns[0].position = 3;
-    ASSERT_TRUE(SaveColumns(&view));
+    ASSERT_TRUE(SaveColumns(columns.get(), &view));
     EXPECT_EQ(store().readString(u"Columns"_s, u"l2"_s, {}), u"0"_s);
     EXPECT_EQ(store().readString(u"Columns"_s, u"li"_s, {}), u"3"_s);
 
     Registry::RegIniFile ini = store();
     ini.writeString(u"Columns"_s, u"w3"_s, u"70000"_s);
     ini.writeString(u"Columns"_s, u"l4"_s, u"-1"_s);
-    LoadColumns(table.HasAdvApi());
+    LoadColumns(columns.get(), table.HasAdvApi());
     EXPECT_EQ(ColumnSettings().width[4], 4464); // 70000 as a signed 16-bit value
     EXPECT_EQ(ColumnSettings().position[5], -1);
     EXPECT_EQ(ColumnSettings().position[3], 0);
     FakeColumns fresh;
-    ApplyColumns(fresh);
+    ApplyColumns(columns.get(), fresh);
     EXPECT_EQ(fresh.columns[3].position, 0);
     EXPECT_EQ(fresh.columns[0].position, 3);
 }

@@ -115,7 +115,9 @@ protected:
     }
 
     NetTables::FakeNetTableSource fake;
-    ConnectionTable table { *this, *this };
+    // The values the table follows: this test's fresh settings.
+    SettingsValues& settings = Settings();
+    ConnectionTable table { settings, *this, *this };
     int pending = 0;
     std::function<QString(int port)> portNames;
     std::function<bool()> bulkLookupCounts;

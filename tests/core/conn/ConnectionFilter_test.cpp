@@ -106,7 +106,7 @@ TEST_F(ConnectionFilterTest, EachColumnFiltersByItsCellText)
         fill();
         ConnectionFilter f;
         f.setText(c.column, QString::fromUtf16(c.text));
-        f.apply(ConnectionList(), *this);
+        f.apply(ConnectionList(), *this, settings);
         const std::string what = "column " + std::to_string(c.column) + " text \""
             + QString::fromUtf16(c.text).toStdString() + "\"";
         EXPECT_EQ(shown(f), c.shown) << what;
@@ -167,17 +167,17 @@ TEST_F(ConnectionFilterTest, FiltersOfSeveralColumnsAllApply)
     f.setText(2, u"1000-2001"_s);
     f.setText(1, u"%alpha"_s);
     f.setText(10, u"s"_s);
-    f.apply(ConnectionList(), *this);
+    f.apply(ConnectionList(), *this, settings);
     EXPECT_EQ(shown(f), (std::vector<int> { 1 }));
     EXPECT_EQ(f.text(1), u"%alpha"_s);
 
     // Clearing one column lets its rows back; clearing all shows the list as it is.
     f.setText(1, QString());
-    f.apply(ConnectionList(), *this);
+    f.apply(ConnectionList(), *this, settings);
     EXPECT_EQ(shown(f), (std::vector<int> { 1 }));
     f.clear();
     EXPECT_FALSE(f.active());
-    f.apply(ConnectionList(), *this);
+    f.apply(ConnectionList(), *this, settings);
     EXPECT_EQ(shown(f), all());
     for (const auto& entry : ConnectionList())
         EXPECT_TRUE(entry->InList);
@@ -188,7 +188,7 @@ TEST_F(ConnectionFilterTest, RowsAndEntriesMapBothWays)
     ConnectionFilter f;
     EXPECT_TRUE(f.setText(1, u"%beta"_s));
     EXPECT_FALSE(f.setText(1, u"%%beta"_s)); // the same filter
-    f.apply(ConnectionList(), *this);
+    f.apply(ConnectionList(), *this, settings);
     ASSERT_EQ(f.rowCount(), 3);
     EXPECT_EQ(f.entryOfRow(0), 0);
     EXPECT_EQ(f.entryOfRow(1), 2);
@@ -202,7 +202,7 @@ TEST_F(ConnectionFilterTest, RowsAndEntriesMapBothWays)
     EXPECT_EQ(f.rowOfEntry(4), -1);
 
     f.clear();
-    f.apply(ConnectionList(), *this);
+    f.apply(ConnectionList(), *this, settings);
     EXPECT_EQ(f.rowCount(), 4);
     EXPECT_EQ(f.entryOfRow(1), 1);
     EXPECT_EQ(f.rowOfEntry(1), 1);
@@ -217,11 +217,12 @@ TEST_F(ConnectionFilterTest, CellTextIsWhatTheListShows)
         fill();
         for (int i = 0; i < ConnectionList().Count(); ++i) {
             ConnectionRowTexts texts;
-            ASSERT_TRUE(GetConnectionRowTexts(ConnectionList(), i, *this, texts));
+            ASSERT_TRUE(GetConnectionRowTexts(ConnectionList(), i, *this, settings, texts));
             for (int column = 1; column < kColumnCount; ++column)
-                EXPECT_EQ(ConnectionCellText(*ConnectionList()[i], column, *this), texts.subItems[column - 1])
+                EXPECT_EQ(ConnectionCellText(*ConnectionList()[i], column, *this, settings),
+                    texts.subItems[column - 1])
                     << "entry " << i << " column " << column;
-            EXPECT_TRUE(ConnectionCellText(*ConnectionList()[i], 0, *this).isEmpty());
+            EXPECT_TRUE(ConnectionCellText(*ConnectionList()[i], 0, *this, settings).isEmpty());
         }
     }
 }
@@ -246,13 +247,13 @@ TEST_F(ConnectionFilterTest, HiddenConnectionStaysInTheTableAcrossRefreshes)
 
     ConnectionFilter f;
     f.setText(1, u"%hidden"_s);
-    f.apply(ConnectionList(), *this);
+    f.apply(ConnectionList(), *this, settings);
     ASSERT_EQ(f.rowCount(), 1);
 
     now = now.addSecs(60);
     for (int i = 0; i < 3; ++i) {
         table.RefreshConnections();
-        f.apply(ConnectionList(), *this);
+        f.apply(ConnectionList(), *this, settings);
     }
     EXPECT_EQ(events.size(), 2u);
     EXPECT_EQ(logLines.size(), 2);
@@ -268,7 +269,7 @@ TEST_F(ConnectionFilterTest, HiddenConnectionStaysInTheTableAcrossRefreshes)
     // When the hidden connection closes it is reported closed like any other.
     fake.tcp.rows.erase(fake.tcp.rows.begin());
     table.RefreshConnections();
-    f.apply(ConnectionList(), *this);
+    f.apply(ConnectionList(), *this, settings);
     EXPECT_EQ(ConnectionList().Count(), 1);
     EXPECT_EQ(f.rowCount(), 1);
     ASSERT_EQ(events.size(), 3u);

@@ -77,7 +77,7 @@ TEST_F(SortTest, HeaderClicksOnRemotePort)
     Settings().lastCol = 0;
     Settings().lastCol = SortColumnAfterClick(Settings().lastCol, 3);
     EXPECT_EQ(Settings().lastCol, 3);
-    SortConnectionList();
+    SortConnectionList(table.list(), settings);
     std::vector<int> ports;
     for (const auto& c : ConnectionList())
         ports.push_back(c->RemotePort);
@@ -85,7 +85,7 @@ TEST_F(SortTest, HeaderClicksOnRemotePort)
 
     Settings().lastCol = SortColumnAfterClick(Settings().lastCol, 3);
     EXPECT_EQ(Settings().lastCol, -3);
-    SortConnectionList();
+    SortConnectionList(table.list(), settings);
     EXPECT_EQ(ConnectionList().Items(0)->RemotePort, 1025);
     EXPECT_EQ(SortColumnAfterClick(-3, 3), 3); // a third click sorts ascending again
     EXPECT_EQ(SortColumnAfterClick(-3, 5), 5); // another column starts ascending
@@ -157,15 +157,15 @@ TEST_F(TextsTest, PortTextsBySettings)
         Settings().useShortNames = k.shortNames;
         Settings().NumbersWithShorts = k.withNumbers;
         QString field;
-        EXPECT_EQ(PortText(k.port, field, *this), k.text) << k.port;
+        EXPECT_EQ(PortText(k.port, field, *this, settings), k.text) << k.port;
     }
     // The name is looked up once and then kept in the entry.
     asked = 0;
     Settings().useShortNames = true;
     TConnection c;
     c.RemotePort = 443;
-    RemotePortText(c, *this);
-    RemotePortText(c, *this);
+    RemotePortText(c, *this, settings);
+    RemotePortText(c, *this, settings);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(c.RemotePortName, u"https"_s);
 }
@@ -187,15 +187,15 @@ TEST_F(TextsTest, RowTextsInColumnOrder)
     ConnectionList().Add(std::move(c));
 
     ConnectionRowTexts row;
-    ASSERT_TRUE(GetConnectionRowTexts(ConnectionList(), 1, *this, row));
+    ASSERT_TRUE(GetConnectionRowTexts(ConnectionList(), 1, *this, settings, row));
     EXPECT_EQ(row.image, 10);
     EXPECT_EQ(row.caption, u"2"_s);
     // First seen 23 h 54 min 57 s ago (the clock stands at 19:00:00).
     EXPECT_EQ(row.subItems,
         (QStringList { u"host.example"_s, u"5000"_s, u"443"_s, u"Established"_s, u"7:05:03 pm"_s, u"web"_s,
             u"TCP"_s, u"box"_s, u"23 hrs 54 min 57 sec"_s, u"firefox"_s }));
-    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList(), 2, *this, row));
-    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList(), -1, *this, row));
+    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList(), 2, *this, settings, row));
+    EXPECT_FALSE(GetConnectionRowTexts(ConnectionList(), -1, *this, settings, row));
 
     TConnection midnight;
     midnight.FirstSeen = QDateTime(now.date(), QTime(0, 0, 9));

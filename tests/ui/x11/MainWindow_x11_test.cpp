@@ -92,7 +92,7 @@ TEST_F(MainWindowX11Test, EveryWindowHasExactlyItsOwnCaption)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     TfrmTips* tips = ShowTips(program->settings().values(), window, false);
-    TfrmAbout2* about = ShowAbout(program->settings().endpoints(), window);
+    TfrmAbout2* about = ShowAbout(program->settings().endpoints(), program->facts(), window);
     auto* message = new TfrmSimpleMessage(window);
     message->setMessage(u"Kernel IP routing table"_s, QString(), 473, 394);
     message->show();

@@ -40,8 +40,8 @@ TEST_F(OptionsX11Test, EveryPageFromRealClicksFitsTheScreenAndIsKept)
     QRV_REQUIRE_DESKTOP();
     X11Desktop& desktop = *X11Desktop::instance();
     // Something on every page: the machine's name and address, a set password, a rule, a program.
-    LocalHostName = u"monitor"_s;
-    LocalAddress = u"192.168.1.20"_s;
+    program->facts().setLocalHostName(u"monitor"_s);
+    program->facts().setLocalAddress(u"192.168.1.20"_s);
     Settings().wsPasswordHash = WebPassword::hash(u"web"_s, 1000);
     auto rule = std::make_unique<TRule>();
     rule->ipTrig = u"anyone"_s;

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/Endpoints.h"
+#include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "names/forms/unPortInfo.h"
 #include "tests/support/X11Desktop.h"
@@ -104,14 +105,16 @@ TEST(SmallWindowsDesktop, SplashIsShapedByTheServerAndClosesOnAPictureClick)
 TEST(SmallWindowsDesktop, EveryWindowDrawsOnScreen)
 {
     QRV_REQUIRE_DESKTOP();
-    const EndpointValues endpoints = DefaultEndpoints(); // the addresses the about window shows
-    const SettingsValues settings;
+    // Both outlive the windows, which free themselves later.
+    static const EndpointValues endpoints = DefaultEndpoints(); // the addresses the about window shows
+    static const SettingsValues settings;
     TfrmTips* tips = ShowTips(settings, nullptr, false);
     ASSERT_TRUE(shownAndDrawn(tips));
     EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(tips); }));
     tips->close();
 
-    TfrmAbout2* about = ShowAbout(endpoints);
+    static const StartupFacts facts { u"/nowhere/"_s };
+    TfrmAbout2* about = ShowAbout(endpoints, facts);
     ASSERT_TRUE(shownAndDrawn(about));
     EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(about); }));
     about->close();
