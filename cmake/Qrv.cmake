@@ -13,7 +13,6 @@ target_compile_definitions(qrv_options INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER
     QRV_SHARE_DIR="${CMAKE_INSTALL_PREFIX}/share/quorvel")
-target_include_directories(qrv_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(QRV_SANITIZE)
     target_compile_options(qrv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(qrv_options INTERFACE -fsanitize=address,undefined)
@@ -31,12 +30,33 @@ if(QRV_TSAN)
     target_link_options(qrv_options INTERFACE -fsanitize=thread)
 endif()
 
-# qrv_library(<name> [LOGIC] SOURCES ... DEPS ...)
+# qrv_include_root(<target> <folder> [PUBLIC|PRIVATE|INTERFACE])
+# Makes the headers of <folder> (relative to the source root) visible to <target> under their usual
+# spelling ("core/Settings.h"), and nothing else of the tree: the include path is a folder of the
+# build tree that holds one symbolic link, include-roots/<target>/<folder> -> <source root>/<folder>.
+# PUBLIC (the default) passes it on to whatever links <target>.
+function(qrv_include_root target folder)
+    set(visibility PUBLIC)
+    if(ARGC GREATER 2)
+        set(visibility ${ARGV2})
+    endif()
+    set(root "${CMAKE_BINARY_DIR}/include-roots/${target}")
+    get_filename_component(parent "${root}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+    target_include_directories(${target} ${visibility} "${root}")
+endfunction()
+
+# qrv_library(<name> [LOGIC] [ROOT <folder>] SOURCES ... PUBLIC_DEPS ... DEPS ...)
 # Every .cpp of the folder is compiled unless SOURCES lists them.
 # LOGIC marks a library that links Qt Core at most (the image codecs also Qt Gui's images, never
 # Widgets): it is built in QRV_LOGIC_ONLY builds too.
+# The library's headers are seen by its own sources and by the targets that link it, under the
+# include root of its folder (ROOT, by default the folder of the CMakeLists.txt; qrv_include_root).
+# DEPS are linked PRIVATE: their headers are seen by the library's sources only. PUBLIC_DEPS are the
+# libraries whose types the library's own headers use: their headers are passed on to its users.
 function(qrv_library name)
-    cmake_parse_arguments(ARG "LOGIC" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "LOGIC" "ROOT" "SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
     if(QRV_LOGIC_ONLY AND NOT ARG_LOGIC)
         return()
     endif()
@@ -44,8 +64,12 @@ function(qrv_library name)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
              "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     endif()
+    if(NOT ARG_ROOT)
+        file(RELATIVE_PATH ARG_ROOT "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_link_libraries(${name} PUBLIC qrv_options ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC qrv_options ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    qrv_include_root(${name} "${ARG_ROOT}")
     set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
 endfunction()
