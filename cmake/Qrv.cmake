@@ -30,20 +30,44 @@ if(QRV_TSAN)
     target_link_options(qrv_options INTERFACE -fsanitize=thread)
 endif()
 
-# qrv_include_root(<target> <folder> [PUBLIC|PRIVATE|INTERFACE])
+# qrv_include_root(<target> <folder> [PUBLIC|PRIVATE|INTERFACE] [TREE])
 # Makes the headers of <folder> (relative to the source root) visible to <target> under their usual
 # spelling ("core/Settings.h"), and nothing else of the tree: the include path is a folder of the
-# build tree that holds one symbolic link, include-roots/<target>/<folder> -> <source root>/<folder>.
-# PUBLIC (the default) passes it on to whatever links <target>.
+# build tree, include-roots/<target>, that holds <folder> with a symbolic link to each of its headers
+# (include-roots/qrv_core/core/Settings.h -> <source root>/core/Settings.h). The folders inside
+# <folder> belong to libraries of their own ("names/forms") and are not shown, unless TREE asks for
+# the whole folder (one link to it: the tests' own headers). PUBLIC (the default) passes the root on
+# to whatever links <target>. A header added to <folder> is linked at the next build (the list of
+# headers is checked as CMake's own inputs are).
 function(qrv_include_root target folder)
+    cmake_parse_arguments(ARG "PUBLIC;PRIVATE;INTERFACE;TREE" "" "" ${ARGN})
     set(visibility PUBLIC)
-    if(ARGC GREATER 2)
-        set(visibility ${ARGV2})
-    endif()
+    foreach(kind IN ITEMS PRIVATE INTERFACE)
+        if(ARG_${kind})
+            set(visibility ${kind})
+        endif()
+    endforeach()
     set(root "${CMAKE_BINARY_DIR}/include-roots/${target}")
-    get_filename_component(parent "${root}/${folder}" DIRECTORY)
-    file(MAKE_DIRECTORY "${parent}")
-    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+    # The first call for a target in a configure run starts its root afresh: a link left by an earlier
+    # configure (a header since removed, a folder since split off) would otherwise stay visible.
+    # Removing a link never touches what it points to.
+    get_property(started GLOBAL PROPERTY QRV_INCLUDE_ROOT_${target})
+    if(NOT started)
+        file(REMOVE_RECURSE "${root}")
+        set_property(GLOBAL PROPERTY QRV_INCLUDE_ROOT_${target} ON)
+    endif()
+    if(ARG_TREE)
+        get_filename_component(parent "${root}/${folder}" DIRECTORY)
+        file(MAKE_DIRECTORY "${parent}")
+        file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+    else()
+        file(MAKE_DIRECTORY "${root}/${folder}")
+        file(GLOB headers CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE "${PROJECT_SOURCE_DIR}/${folder}"
+             "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+        foreach(header IN LISTS headers)
+            file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}/${header}" "${root}/${folder}/${header}" SYMBOLIC)
+        endforeach()
+    endif()
     target_include_directories(${target} ${visibility} "${root}")
 endfunction()
 
