@@ -13,7 +13,6 @@ target_compile_definitions(qrv_options INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_USE_QSTRINGBUILDER
     QRV_SHARE_DIR="${CMAKE_INSTALL_PREFIX}/share/quorvel")
-target_include_directories(qrv_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(QRV_SANITIZE)
     target_compile_options(qrv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(qrv_options INTERFACE -fsanitize=address,undefined)
@@ -31,12 +30,57 @@ if(QRV_TSAN)
     target_link_options(qrv_options INTERFACE -fsanitize=thread)
 endif()
 
-# qrv_library(<name> [LOGIC] SOURCES ... DEPS ...)
+# qrv_include_root(<target> <folder> [PUBLIC|PRIVATE|INTERFACE] [TREE])
+# Makes the headers of <folder> (relative to the source root) visible to <target> under their usual
+# spelling ("core/Settings.h"), and nothing else of the tree: the include path is a folder of the
+# build tree, include-roots/<target>, that holds <folder> with a symbolic link to each of its headers
+# (include-roots/qrv_core/core/Settings.h -> <source root>/core/Settings.h). The folders inside
+# <folder> belong to libraries of their own ("names/forms") and are not shown, unless TREE asks for
+# the whole folder (one link to it: the tests' own headers). PUBLIC (the default) passes the root on
+# to whatever links <target>. A header added to <folder> is linked at the next build (the list of
+# headers is checked as CMake's own inputs are).
+function(qrv_include_root target folder)
+    cmake_parse_arguments(ARG "PUBLIC;PRIVATE;INTERFACE;TREE" "" "" ${ARGN})
+    set(visibility PUBLIC)
+    foreach(kind IN ITEMS PRIVATE INTERFACE)
+        if(ARG_${kind})
+            set(visibility ${kind})
+        endif()
+    endforeach()
+    set(root "${CMAKE_BINARY_DIR}/include-roots/${target}")
+    # The first call for a target in a configure run starts its root afresh: a link left by an earlier
+    # configure (a header since removed, a folder since split off) would otherwise stay visible.
+    # Removing a link never touches what it points to.
+    get_property(started GLOBAL PROPERTY QRV_INCLUDE_ROOT_${target})
+    if(NOT started)
+        file(REMOVE_RECURSE "${root}")
+        set_property(GLOBAL PROPERTY QRV_INCLUDE_ROOT_${target} ON)
+    endif()
+    if(ARG_TREE)
+        get_filename_component(parent "${root}/${folder}" DIRECTORY)
+        file(MAKE_DIRECTORY "${parent}")
+        file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC)
+    else()
+        file(MAKE_DIRECTORY "${root}/${folder}")
+        file(GLOB headers CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE "${PROJECT_SOURCE_DIR}/${folder}"
+             "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+        foreach(header IN LISTS headers)
+            file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${folder}/${header}" "${root}/${folder}/${header}" SYMBOLIC)
+        endforeach()
+    endif()
+    target_include_directories(${target} ${visibility} "${root}")
+endfunction()
+
+# qrv_library(<name> [LOGIC] [ROOT <folder>] SOURCES ... PUBLIC_DEPS ... DEPS ...)
 # Every .cpp of the folder is compiled unless SOURCES lists them.
 # LOGIC marks a library that links Qt Core at most (the image codecs also Qt Gui's images, never
 # Widgets): it is built in QRV_LOGIC_ONLY builds too.
+# The library's headers are seen by its own sources and by the targets that link it, under the
+# include root of its folder (ROOT, by default the folder of the CMakeLists.txt; qrv_include_root).
+# DEPS are linked PRIVATE: their headers are seen by the library's sources only. PUBLIC_DEPS are the
+# libraries whose types the library's own headers use: their headers are passed on to its users.
 function(qrv_library name)
-    cmake_parse_arguments(ARG "LOGIC" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "LOGIC" "ROOT" "SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
     if(QRV_LOGIC_ONLY AND NOT ARG_LOGIC)
         return()
     endif()
@@ -44,8 +88,12 @@ function(qrv_library name)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS
              "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     endif()
+    if(NOT ARG_ROOT)
+        file(RELATIVE_PATH ARG_ROOT "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_link_libraries(${name} PUBLIC qrv_options ${ARG_DEPS})
+    target_link_libraries(${name} PUBLIC qrv_options ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    qrv_include_root(${name} "${ARG_ROOT}")
     set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
 endfunction()

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "controls/listview/ListItem.h"
+#include "controls/listview/export/ListItem.h"
 #include "controls/toolbars/AppBar.h"
 #include "core/Connection.h"
 

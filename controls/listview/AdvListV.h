@@ -17,7 +17,7 @@
 
 #include "controls/listview/AdvListSettings.h"
 #include "controls/listview/AdvSort.h"
-#include "controls/listview/ListItem.h"
+#include "controls/listview/export/ListItem.h"
 #include "controls/listview/export/ListExport.h"
 
 class TAdvHeaderView;

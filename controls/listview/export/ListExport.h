@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "controls/listview/ListItem.h"
+#include "controls/listview/export/ListItem.h"
 
 // The rows of a report list written out without widgets: fixed-width text, delimited text (CSV),
 // a word-processor document (.docx), a spreadsheet (.xlsx), and the tab-separated text of the
