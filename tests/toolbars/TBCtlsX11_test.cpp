@@ -10,26 +10,32 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
+// Runs xdotool on the test's desktop and waits for it to end, so that input arrives at the X server
+// in the order the test sends it (two tools started without waiting may run in either order).
+void xdotool(const QStringList& args)
+{
+    int rc = -1;
+    X11Desktop::instance()->run(QStringLiteral("xdotool"), args, &rc);
+    EXPECT_EQ(rc, 0) << "xdotool " << args.join(u' ').toStdString();
+}
+
 // Moves the pointer to a global point.
 void xdotoolMove(QPoint global)
 {
-    QProcess::startDetached(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) });
+    xdotool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) });
 }
 
 // Moves the pointer to a global point and clicks the left button there.
 void xdotoolClick(QPoint global)
 {
-    QProcess::startDetached(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-            QStringLiteral("click"), QStringLiteral("1") });
+    xdotool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+        QStringLiteral("click"), QStringLiteral("1") });
 }
 
 class DropdownX11Test : public testing::Test {
