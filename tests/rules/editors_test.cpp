@@ -20,23 +20,9 @@
 #include "core/ProgramsIni.h"
 #include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmEditRule.h"
+#include "tests/support/ModalDialogs.h"
 
 namespace {
-
-// Runs work on the next modal dialog of type T once it shows; work closes it.
-template <typename T> void onModal(std::function<void(T*)> work)
-{
-    QTimer::singleShot(0, [work] {
-        for (int i = 0; i < 500; ++i) {
-            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                work(dialog);
-                return;
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        ADD_FAILURE() << "no dialog came up";
-    });
-}
 
 using EditorsTest = RulesTest;
 

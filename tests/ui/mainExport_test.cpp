@@ -19,6 +19,7 @@
 #include "tests/support/OfficeReader.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/support/ModalDialogs.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
@@ -39,21 +40,6 @@ QString pdfText(const QString& pdf)
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return u"<pdftotext failed: "_s + QString::fromUtf8(p.readAllStandardError()) + u'>';
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Runs `work` on the next modal dialog of type T once it is shown.
-template <typename T> void onModal(std::function<void(T*)> work)
-{
-    QTimer::singleShot(0, [work] {
-        for (int i = 0; i < 200; ++i) {
-            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                work(dialog);
-                return;
-            }
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        ADD_FAILURE() << "no dialog came up";
-    });
 }
 
 class MainExportTest : public MainWindowTest {
