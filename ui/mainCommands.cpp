@@ -100,7 +100,7 @@ void TfrmMain::tb2Click()
     if (ShowConnectionInfo(index, true))
         return;
     // The fallback window, from the entry alone.
-    auto* form = new TfrmConnInfo(settingsStore().values(), this);
+    auto* form = new TfrmConnInfo(m_settings, this);
     form->fillFallback(*c, index);
     form->show();
 }
@@ -233,7 +233,7 @@ void TfrmMain::ClearDNSCache1Click()
 void TfrmMain::EditDNSCache1Click()
 {
     QString error;
-    switch (EditDNSCache(settingsStore().values(), &error)) {
+    switch (EditDNSCache(m_settings, &error)) {
     case CacheEditResult::Opened:
         break;
     case CacheEditResult::SaveFailed:
@@ -295,7 +295,7 @@ void TfrmMain::tipsClosed(bool showTips)
 
 void TfrmMain::TipsClick()
 {
-    ShowTips(settingsStore().values(), this, true, [this](bool showTips) { tipsClosed(showTips); });
+    ShowTips(m_settings, this, true, [this](bool showTips) { tipsClosed(showTips); });
 }
 
 void TfrmMain::AboutClick()

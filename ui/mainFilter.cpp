@@ -115,7 +115,7 @@ void TfrmMain::applyColumnFilter(int column)
 
 void TfrmMain::showConnectionRows()
 {
-    m_filter.apply(m_table.list(), m_names, settingsStore().values());
+    m_filter.apply(m_table.list(), m_names, m_settings);
     lv->SetItemCount(m_filter.rowCount());
     emit rowsShown();
 }

@@ -175,7 +175,7 @@ TfrmConnInfo* TfrmMain::ShowConnectionInfo(int index, bool show)
         = index >= 0 && index < m_table.list().Count() ? m_table.list().Items(index) : nullptr;
     if (!c)
         return nullptr;
-    auto* form = new TfrmConnInfo(settingsStore().values(), this);
+    auto* form = new TfrmConnInfo(m_settings, this);
     form->fill(*c, index);
     connect(
         form, &TfrmConnInfo::processInfoRequested, this, [this](quint32 pid) { ShowProcessInfoWindow(pid); });
@@ -188,8 +188,8 @@ TfrmConnInfo* TfrmMain::ShowConnectionInfo(int index, bool show)
 
 TfrmPrcInfo* TfrmMain::ShowProcessInfoWindow(quint32 pid)
 {
-    TfrmPrcInfo* form = ShowProcessInfo(
-        pid, Launcher::instance(), settingsStore().values(), settingsStore().endpoints(), this);
+    TfrmPrcInfo* form
+        = ShowProcessInfo(pid, Launcher::instance(), m_settings, settingsStore().endpoints(), this);
     if (form) {
         connect(form, &TfrmPrcInfo::processEnded, this, [this] {
             tb1Click();

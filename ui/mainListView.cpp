@@ -250,8 +250,7 @@ void TfrmMain::lvData(TListItem& item)
     // Rows the connection list no longer has stay empty (a paint may come before the new count).
     // Row N of the list shows the Nth entry the filters let through; "#" counts the rows shown.
     ConnectionRowTexts texts;
-    if (!GetConnectionRowTexts(
-            m_table.list(), entryOfRow(item.Index), m_names, settingsStore().values(), texts))
+    if (!GetConnectionRowTexts(m_table.list(), entryOfRow(item.Index), m_names, m_settings, texts))
         return;
     item.StateIndex = texts.image;
     item.Caption = QString::number(item.Index + 1);

@@ -46,7 +46,7 @@ void TfrmMain::tb1Click()
         setPanelText(2, m_facts.LocalHostName());
     }
 
-    if (DailyRestartDue(settingsStore().values().stopMemLeaks, m_facts.StartTick(), Clock::tickCount())) {
+    if (DailyRestartDue(m_settings.stopMemLeaks, m_facts.StartTick(), Clock::tickCount())) {
         emit dailyRestartDue();
         return;
     }
@@ -66,7 +66,7 @@ void TfrmMain::tb1Click()
     m_run.Refreshing = true;
     const std::vector<TConnKey> shownBefore = ShownKeys(m_table.list(), m_filter);
     m_table.RefreshConnections();
-    SortConnectionList(m_table.list(), settingsStore().values());
+    SortConnectionList(m_table.list(), m_settings);
     showRefreshedRows(shownBefore); // the filters hide rows; the rules below still meet every entry
     const std::vector<int> iconsBefore = shownRuleIcons();
     CheckRules(m_table.list(), m_rules, m_settings, m_actions, m_events);
@@ -105,7 +105,7 @@ void TfrmMain::tb1Click()
 
 void TfrmMain::showRefreshedRows(const std::vector<TConnKey>& shownBefore)
 {
-    m_filter.apply(m_table.list(), m_names, settingsStore().values());
+    m_filter.apply(m_table.list(), m_names, m_settings);
     const ShownRowChanges rows
         = ShownRowChangesOf(shownBefore, m_table.LastChanges(), m_table.list(), m_filter);
     lv->ChangeRows(rows.removed, rows.inserted, rows.changed, m_filter.rowCount(), rows.reordered);
