@@ -1,8 +1,9 @@
 # Batched compilation (QRV_UNITY): the sources of a library or test executable are compiled a few at a
 # time, each batch as one file that includes them. Most of a file's compile time goes to the Qt,
 # Boost and GoogleTest headers it includes (six to seven seconds of a test file's eight), so a batch
-# of sixteen costs about a quarter of its files compiled one by one. Full builds (scripts/test, scripts/run) use it; a developer editing one file
-# may prefer it off, since a change then recompiles its whole batch.
+# of sixteen costs about a quarter of its files compiled one by one. Full builds (scripts/test,
+# scripts/run) use it; a developer editing one file may prefer it off, since a change then
+# recompiles its whole batch.
 #
 # The batch files include their sources by paths relative to themselves, so a clone in another folder
 # writes the same batch files and the compiler cache serves it what the first clone compiled (CMake's
@@ -13,6 +14,8 @@
 # with the source property QRV_ALONE (see below).
 option(QRV_UNITY "Compile libraries and test executables in batches of sources" OFF)
 set(QRV_UNITY_BATCH 16 CACHE STRING "Sources per batch with QRV_UNITY")
+# What marks a file that moc reads: a Qt object class, or moc output included into it.
+set(QRV_QT_OBJECT_REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \".*moc")
 
 # qrv_automoc_if_needed(<target>): AUTOMOC stays on only for a target with a Qt object class in its
 # sources, in the headers it lists or in a header of the same name beside one of its sources (where
@@ -33,7 +36,7 @@ function(qrv_automoc_if_needed target)
         endif()
         foreach(candidate IN LISTS candidates)
             if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
-                file(STRINGS "${candidate}" qt_object REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \".*moc")
+                file(STRINGS "${candidate}" qt_object REGEX "${QRV_QT_OBJECT_REGEX}")
                 if(qt_object)
                     return()
                 endif()
@@ -67,7 +70,7 @@ function(qrv_unity target)
         if(definitions OR options OR alone)
             continue()
         endif()
-        file(STRINGS "${path}" qt_object REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \".*moc")
+        file(STRINGS "${path}" qt_object REGEX "${QRV_QT_OBJECT_REGEX}")
         if(qt_object)
             continue()
         endif()
