@@ -233,8 +233,7 @@ public:
     void minimizeProgram();
 
     // ===== First showing (mainCommands.cpp) =====
-    // The one-shot start-up timer (30 ms), started by the first showing only.
-    QTimer* runonce = nullptr;
+    // The one-shot start-up timer's work (30 ms after the first showing).
     void runonceTimer();
     // Times runonce has fired (tests).
     int runonceCount() const { return m_runonceCount; }
@@ -277,7 +276,6 @@ public:
     // ===== Info panel and information windows (mainInfoPanel.cpp) =====
     // The info panel (placed in iPan, not owned: iPan owns it). Its commands reach the window
     // through its signals.
-    TInfoPanel* infoPanel = nullptr;
     void setInfoPanel(TInfoPanel* panel);
     // Fills the panel's page for the selected row (after a refresh: selectionOrTab false).
     void UpdateInfoPanel(bool selectionOrTab);
@@ -302,8 +300,6 @@ public:
     // ===== Save and print (mainExport.cpp) =====
     // The formats of the save dialog's filters, in their order.
     enum class SaveFormat { WebPage, Text, Document, Spreadsheet, Delimited };
-    // The save dialog (made when first used): title, filters, the question before overwriting.
-    QFileDialog* save1 = nullptr;
     // "Save Connection Table...": the dialog, then SaveConnectionTable with the chosen filter's
     // format; the dialog's file name is cleared afterwards.
     void Saveconnectionstofile1Click();
@@ -368,8 +364,8 @@ signals:
 
 public:
     // ===== Timers =====
-    QTimer* refresher = nullptr; // the 1-second countdown; refresherTag holds the seconds left
-    int refresherTag = 10;
+    // The seconds the countdown has left before it refreshes.
+    int secondsToRefresh() const { return refresherTag; }
     QTimer* lightsTimer = nullptr; // send/receive lights, interval ledUpdateTime (mainStatus.cpp)
     // The timer pair of the program: StopTimers/StartTimers (from any thread) end here.
     void stopTimers();
@@ -583,6 +579,18 @@ private:
     class ViewBarLink;
     ViewBarLink* m_viewBarLink = nullptr; // a child of the window: the bar goes with it
     DesktopShell* m_desktopShell = nullptr;
+    // The frame: the 1-second countdown (refresherTag holds the seconds left), the one-shot start-up
+    // timer (made by the first showing), the save dialog (made when first used: title, filters, the
+    // question before overwriting) and the info panel.
+    QTimer* refresher = nullptr;
+    int refresherTag = 10;
+    QTimer* runonce = nullptr;
+    QFileDialog* save1 = nullptr;
+    TInfoPanel* infoPanel = nullptr;
+    // The recognized-name editor for a row (the panel's label and the list follow the new name).
+    void recognizeRow(const TConnection& row);
+    // Keeps the info panel inside a window made smaller.
+    class PanelHeightKeeper;
 };
 
 // The program's main window (created by the program's wiring, lives for the whole run).

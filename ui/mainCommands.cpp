@@ -163,25 +163,8 @@ void TfrmMain::RecognizeAs1Click()
 {
     if (refuseWhileRefreshing())
         return;
-    const TConnection* c = selectedConnection();
-    if (!c || c->RemoteHost.isEmpty())
-        return;
-    TfrmRecog::Context context;
-    context.rows = [this] {
-        std::vector<TConnection*> rows;
-        rows.reserve(size_t(m_table.list().Count()));
-        for (int i = 0; i < m_table.list().Count(); ++i)
-            rows.push_back(m_table.list().Items(i));
-        return rows;
-    };
-    context.setRecognizedLabel = [this](const QString& name) {
-        if (infoPanel)
-            infoPanel->lblRecognizedText->setText(name);
-    };
-    context.repaintList = [this] { lv->Repaint(); };
-    // The dialog copies what it shows from the row before it runs; a refresh meanwhile is harmless.
-    const TConnection row = *c;
-    RecognizeAs(row, std::move(context), this);
+    if (const TConnection* c = selectedConnection())
+        recognizeRow(*c);
 }
 
 void TfrmMain::ExtendedKillClick(bool banish)

@@ -36,7 +36,7 @@ public:
     void begin() override
     {
         m_window.stopTimers();
-        m_window.refresher->stop();
+        m_window.setAutoRefresh(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     // No event loop between two closes: a command or refresh run there would change the list that
@@ -45,8 +45,7 @@ public:
     void end() override
     {
         QApplication::restoreOverrideCursor();
-        if (m_window.settingsStore().values().autorefresh && m_window.pauseUp())
-            m_window.refresher->start();
+        m_window.tableWantsAutoRefresh(true); // the countdown again, unless paused
     }
     void refresh() override { m_window.tb1Click(); }
     void startTimers() override { m_window.startTimers(); }

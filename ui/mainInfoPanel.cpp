@@ -20,33 +20,32 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The recognized-name editor for a row (the panel's label and the list follow the new name).
-void recognizeRow(TfrmMain& window, TConnectionList& list, const TConnection& row)
+void TfrmMain::recognizeRow(const TConnection& row)
 {
-    if (window.refuseWhileRefreshing() || row.RemoteHost.isEmpty())
+    if (refuseWhileRefreshing() || row.RemoteHost.isEmpty())
         return;
     TfrmRecog::Context context;
-    context.rows = [&list] {
+    context.rows = [this] {
+        TConnectionList& list = m_table.list();
         std::vector<TConnection*> rows;
         rows.reserve(size_t(list.Count()));
         for (int i = 0; i < list.Count(); ++i)
             rows.push_back(list.Items(i));
         return rows;
     };
-    context.setRecognizedLabel = [&window](const QString& name) {
-        if (window.infoPanel)
-            window.infoPanel->lblRecognizedText->setText(name);
+    context.setRecognizedLabel = [this](const QString& name) {
+        if (infoPanel)
+            infoPanel->lblRecognizedText->setText(name);
     };
-    context.repaintList = [&window] { window.lv->Repaint(); };
+    context.repaintList = [this] { lv->Repaint(); };
+    // The dialog copies what it shows from the row before it runs; a refresh meanwhile is harmless.
     const TConnection copy = row;
-    RecognizeAs(copy, std::move(context), &window);
+    RecognizeAs(copy, std::move(context), this);
 }
 
 // Keeps the panel inside a window made smaller: when the window's height less 150 is below the
 // panel's height, the panel gets the window's height less 100.
-class PanelHeightKeeper final : public QObject {
+class TfrmMain::PanelHeightKeeper final : public QObject {
 public:
     PanelHeightKeeper(TfrmMain& window)
         : QObject(&window)
@@ -73,8 +72,6 @@ private:
     TfrmMain& m_window;
 };
 
-} // namespace
-
 void TfrmMain::setInfoPanel(TInfoPanel* panel)
 {
     infoPanel = panel;
@@ -88,7 +85,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
     connect(panel, &TInfoPanel::viewAlertRequested, this, [this] { ViewAlert1Click(); });
     connect(panel, &TInfoPanel::recognizeRequested, this, [this] {
         if (const TConnection* c = selectedConnection())
-            recognizeRow(*this, m_table.list(), *c);
+            recognizeRow(*c);
     });
     connect(panel, &TInfoPanel::closeRequested, this, [this] { ShowInfoPan1Click(); });
     connect(panel, &TInfoPanel::openChanged, this, [this](bool open) {
@@ -180,7 +177,7 @@ TfrmConnInfo* TfrmMain::ShowConnectionInfo(int index, bool show)
     connect(
         form, &TfrmConnInfo::processInfoRequested, this, [this](quint32 pid) { ShowProcessInfoWindow(pid); });
     connect(form, &TfrmConnInfo::recognizeRequested, this,
-        [this](const TConnection& entry) { recognizeRow(*this, m_table.list(), entry); });
+        [this](const TConnection& entry) { recognizeRow(entry); });
     if (show)
         form->show();
     return form;

@@ -55,6 +55,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/QuietProgram.h"
 #include "tests/support/TcpRows.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
 #include "ui/unOptions.h"
 #include <QTreeWidget>
@@ -341,7 +342,7 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
     Settings().autorefresh = true;
     program->settings().commit();
     EXPECT_FALSE(window->lv->GridLines());
-    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
     EXPECT_TRUE(window->pauseVisible());
 }
 

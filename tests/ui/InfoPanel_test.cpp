@@ -30,6 +30,7 @@
 #include "tests/names/PortDbBuilder.h"
 #include "tests/support/RunningCopy.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/ConnectionPage.h"
 #include "ui/InfoPanel.h"
 #include "ui/unConnInfo.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        panel = window->infoPanel;
+        panel = MainWindowParts::infoPanel(window);
         ASSERT_NE(panel, nullptr);
         window->resize(900, 700);
         window->show();

@@ -34,6 +34,7 @@
 #include "stats/unStats.h"
 #include "tests/names/PortDbBuilder.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/unAbout2.h"
 #include "ui/unConnInfo.h"
 #include "ui/unOptions.h"
@@ -371,7 +372,7 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
 {
     Settings().autorefresh = true;
     program->ApplySettings();
-    ASSERT_TRUE(window->refresher->isActive());
+    ASSERT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
     window->setPanelText(6, u"before"_s);
     QList<TfrmBulk*> opened;
     for (int round = 0; round < 2; ++round) {
@@ -388,7 +389,7 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
             opened.append(bulk);
             EXPECT_EQ(bulk->windowTitle(), u"Resolve bulk IPs"_s);
             EXPECT_EQ(bulk->pages->currentWidget(), bulk->tsDefault);
-            EXPECT_FALSE(window->refresher->isActive());
+            EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
             EXPECT_FALSE(window->lightsTimer->isActive());
             program->table().UpdatePendingStatus(); // a lookup ended
             EXPECT_EQ(bulk->l5->text(), u"1"_s);
@@ -397,7 +398,7 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
         });
         act("actBulkImport")->trigger();
         ASSERT_EQ(opened.size(), round + 1);
-        EXPECT_TRUE(window->refresher->isActive());
+        EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_TRUE(window->findChildren<TfrmBulk*>().isEmpty());
     }
@@ -664,8 +665,8 @@ TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings
     window->ShowStartUpTips(); // the end of the start-up routine
     ASSERT_FALSE(frmTips.isNull());
     window->show();
-    ASSERT_NE(window->runonce, nullptr);
-    EXPECT_TRUE(window->runonce->isActive());
+    ASSERT_NE(MainWindowParts::startUpTimer(window), nullptr);
+    EXPECT_TRUE(MainWindowParts::startUpTimer(window)->isActive());
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
     ASSERT_FALSE(frmTips.isNull());
     EXPECT_TRUE(frmTips->isVisible());
@@ -676,7 +677,7 @@ TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings
     window->hide();
     window->showNormal();
     QTest::qWait(100);
-    EXPECT_FALSE(window->runonce->isActive());
+    EXPECT_FALSE(MainWindowParts::startUpTimer(window)->isActive());
     EXPECT_EQ(window->runonceCount(), 1);
 }
 

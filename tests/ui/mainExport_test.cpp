@@ -19,6 +19,7 @@
 #include "tests/support/OfficeReader.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "tests/support/ModalDialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -144,8 +145,8 @@ TEST_F(MainExportTest, SaveDialogChoosesTheFormatAndIsClearedAfterwards)
     });
     act("actSaveTable")->trigger();
     EXPECT_TRUE(QFile::exists(typed + u".csv"_s));
-    ASSERT_NE(window->save1, nullptr);
-    for (const QString& selected : window->save1->selectedFiles())
+    ASSERT_NE(MainWindowParts::saveDialog(window), nullptr);
+    for (const QString& selected : MainWindowParts::saveDialog(window)->selectedFiles())
         EXPECT_NE(QFileInfo(selected).fileName(), u"picked"_s) << "the typed name is cleared";
 }
 

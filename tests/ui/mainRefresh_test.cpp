@@ -36,6 +36,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
@@ -94,9 +95,9 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
     Settings().autorefreshtime = 10;
     Settings().showCountDown = true;
     program->ApplySettings();
-    EXPECT_TRUE(window->refresher->isActive());
-    EXPECT_EQ(window->refresher->interval(), 1000);
-    EXPECT_EQ(window->refresherTag, 10);
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_EQ(MainWindowParts::refreshCountdown(window)->interval(), 1000);
+    EXPECT_EQ(window->secondsToRefresh(), 10);
 
     const QString before = window->panelText(0);
     QStringList seen;
@@ -114,10 +115,10 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
 
     window->refresherTimer(); // the tenth tick: "0 sec", then the refresh
     EXPECT_EQ(window->refreshCount(), 1);
-    EXPECT_EQ(window->refresherTag, 10);
+    EXPECT_EQ(window->secondsToRefresh(), 10);
     EXPECT_TRUE(program->table().StatusBaseText().startsWith(u"Last Refresh:   "_s))
         << program->table().StatusBaseText().toStdString();
-    EXPECT_TRUE(window->refresher->isActive()); // running again after the refresh
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive()); // running again after the refresh
     EXPECT_TRUE(window->tb1->isEnabled());
 }
 
@@ -139,7 +140,7 @@ TEST_F(MainRefreshTest, IntervalOfZeroOrLessStillRefreshes)
     for (const int stored : { 0, -5 }) {
         Settings().autorefreshtime = stored;
         program->ApplySettings();
-        EXPECT_EQ(window->refresherTag, 1);
+        EXPECT_EQ(window->secondsToRefresh(), 1);
         const int before = window->refreshCount();
         window->refresherTimer();
         EXPECT_EQ(window->refreshCount(), before + 1) << stored;
@@ -150,17 +151,17 @@ TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
 {
     Settings().autorefresh = false;
     program->ApplySettings();
-    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
     EXPECT_FALSE(window->pauseVisible());
     window->tb1->Click(); // the Refresh button still refreshes
     EXPECT_EQ(window->refreshCount(), 1);
-    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
     StartTimers();
-    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
 
     Settings().autorefresh = true;
     program->ApplySettings();
-    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
     EXPECT_TRUE(window->pauseVisible());
 }
 
@@ -168,17 +169,17 @@ TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
 {
     program->ApplySettings();
     window->tbPause->Click(); // down
-    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
     EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
     window->tb1Click();
-    EXPECT_FALSE(window->refresher->isActive()); // a refresh does not undo the pause
+    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive()); // a refresh does not undo the pause
     StartTimers();
-    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
     window->setAutoRefresh(true); // does not look at the Pause button
-    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
 
     window->tbPause->Click(); // up
-    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
     EXPECT_FALSE(window->panelText(0).endsWith(u" (Paused)"_s));
 }
 
@@ -198,16 +199,16 @@ TEST_F(MainRefreshTest, StopAndStartTimers)
     program->ApplySettings();
     StartTimers();
     EXPECT_TRUE(window->lightsTimer->isActive());
-    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
     StopTimers();
     EXPECT_FALSE(window->lightsTimer->isActive());
-    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
     EXPECT_EQ(viewBarStops, 1);
     lights = false;
     showLights(lights);
     StartTimers();
     EXPECT_FALSE(window->lightsTimer->isActive());
-    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
     EXPECT_EQ(viewBarStarts, 2);
 }
 
@@ -326,7 +327,7 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
     EXPECT_EQ(window->refreshCount(), 2); // no poll: the program restarts instead
     EXPECT_TRUE(ShuttingDown());
     EXPECT_EQ(terminated, 1);
-    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
     window->tb1Click(); // nothing refreshes after shut-down began
     EXPECT_EQ(window->refreshCount(), 2);
     Launcher::setInstance(nullptr);
@@ -367,16 +368,16 @@ TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
 TEST_F(MainRefreshTest, TimerPairCalledFromAnotherThreadActsOnTheGuiThread)
 {
     program->ApplySettings();
-    ASSERT_TRUE(window->refresher->isActive());
+    ASSERT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
     std::thread worker([] { StopTimers(); });
     worker.join();
-    EXPECT_TRUE(window->refresher->isActive()); // not touched from the worker
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive()); // not touched from the worker
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window->refresher->isActive());
+    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
     std::thread again([] { StartTimers(); });
     again.join();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window->refresher->isActive());
+    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
 }
 
 // The last line of today's daily log, without its end.
@@ -407,7 +408,7 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
         auto ended = QObject::connect(program.get(), &Program::finished, [&] {
             // Timers are off; the autostart entry, the settings and the columns are written, and
             // the last log line is the shut-down's.
-            EXPECT_FALSE(window->refresher->isActive());
+            EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
             EXPECT_FALSE(window->lightsTimer->isActive());
             EXPECT_TRUE(QFile::exists(home.path() + u"/xdg-config/autostart/qrv5.desktop"_s));
             Registry::resetForTesting();

@@ -30,6 +30,7 @@
 #include "names/NameService.h"
 #include "platform/Autostart.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmEditRule.h"
 #include "ui/unOptions.h"
@@ -385,7 +386,7 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     ASSERT_TRUE(boxes.all.isEmpty()) << boxes.all.first().text.toStdString();
     EXPECT_EQ(Settings().infoPanHeight, 300);
 
-    EXPECT_EQ(window->refresherTag, 3);
+    EXPECT_EQ(window->secondsToRefresh(), 3);
     EXPECT_EQ(window->lightsTimer->interval(), 150);
     EXPECT_FALSE(window->lv->GridLines());
     EXPECT_TRUE(window->lv->HotTrack());
@@ -859,7 +860,7 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
     EXPECT_TRUE(options.isVisible());
     EXPECT_TRUE(Settings() == before);
     EXPECT_EQ(window->lv->GridLines(), before.gridlines);
-    EXPECT_NE(window->refresherTag, 4);
+    EXPECT_NE(window->secondsToRefresh(), 4);
     EXPECT_FALSE(Autostart::exists());
     QDir(hive).removeRecursively();
 }

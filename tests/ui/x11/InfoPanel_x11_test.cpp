@@ -13,6 +13,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/InfoPanel.h"
 
 using namespace Qt::StringLiterals;
@@ -26,7 +27,7 @@ TEST_F(InfoPanelX11Test, PanelFollowsTheClickedRowAndTab)
 {
     QRV_REQUIRE_DESKTOP();
     X11Desktop& desktop = *X11Desktop::instance();
-    TInfoPanel* panel = window->infoPanel;
+    TInfoPanel* panel = MainWindowParts::infoPanel(window);
     ASSERT_NE(panel, nullptr);
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 22) };
     window->resize(900, 650);
