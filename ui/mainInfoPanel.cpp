@@ -39,7 +39,7 @@ void recognizeRow(TfrmMain& window, TConnectionList& list, const TConnection& ro
         if (window.infoPanel)
             window.infoPanel->lblRecognizedText->setText(name);
     };
-    context.repaintList = [&window] { window.lv->Repaint(); };
+    context.repaintList = [&window] { window.listPane().Repaint(); };
     const TConnection copy = row;
     RecognizeAs(copy, std::move(context), &window);
 }
@@ -87,7 +87,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
     connect(panel, &TInfoPanel::statusText, this, &TfrmMain::SetStatusText);
     connect(panel, &TInfoPanel::viewAlertRequested, this, [this] { ViewAlert1Click(); });
     connect(panel, &TInfoPanel::recognizeRequested, this, [this] {
-        if (const TConnection* c = selectedConnection())
+        if (const TConnection* c = m_listPane->selectedConnection())
             recognizeRow(*this, m_table.list(), *c);
     });
     connect(panel, &TInfoPanel::closeRequested, this, [this] { ShowInfoPan1Click(); });
@@ -112,7 +112,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
 void TfrmMain::UpdateInfoPanel(bool selectionOrTab)
 {
     if (infoPanel && iPan->isVisible())
-        infoPanel->UpdateInfoPanel(selectedConnection(), selectionOrTab);
+        infoPanel->UpdateInfoPanel(m_listPane->selectedConnection(), selectionOrTab);
 }
 
 void TfrmMain::ShowInfoPan1Click()
@@ -129,7 +129,7 @@ void TfrmMain::ShowInfoPan1Click()
 
 void TfrmMain::WhoisAutomaticClick()
 {
-    if (!infoPanel || !selectedConnection())
+    if (!infoPanel || !m_listPane->selectedConnection())
         return;
     if (!iPan->isVisible())
         ShowInfoPan1Click();
@@ -202,7 +202,7 @@ TfrmPrcInfo* TfrmMain::ShowProcessInfoWindow(quint32 pid)
 
 void TfrmMain::ProcessInfo1Click()
 {
-    const int index = lv ? entryOfRow(lv->ItemIndex()) : -1;
+    const int index = m_listPane->selectedEntry();
     if (index < 0)
         return;
     // As the connection information window's process button does, without showing that window.

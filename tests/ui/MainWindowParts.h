@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+class TAdvListView;
+
 namespace MainWindowParts {
 
 template <class T> T* part(const QObject* window, const char* name)
@@ -19,6 +21,12 @@ template <class T> T* part(const QObject* window, const char* name)
 // ----- Status area and tray -----
 
 // ----- Connection list pane -----
+
+// The connection list (in the window's list pane).
+inline TAdvListView* listView(const QObject* window)
+{
+    return part<TAdvListView>(window, "lv");
+}
 
 // ----- Commands, menus, toolbar and layout -----
 

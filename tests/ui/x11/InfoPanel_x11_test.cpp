@@ -13,9 +13,11 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/InfoPanel.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 
 namespace {
@@ -36,8 +38,8 @@ TEST_F(InfoPanelX11Test, PanelFollowsTheClickedRowAndTab)
     window->tb1Click();
 
     // A click on the second row of the list.
-    const QRect second = window->lv->GetCellRect(1, 2);
-    ASSERT_TRUE(desktop.click(window->lv->viewport()->mapToGlobal(second.center())));
+    const QRect second = listView(window)->GetCellRect(1, 2);
+    ASSERT_TRUE(desktop.click(listView(window)->viewport()->mapToGlobal(second.center())));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return panel->infIP->text() == u"10.0.0.2"_s; }, 10000));
     EXPECT_EQ(panel->infRPort->text(), u"80"_s);
 
