@@ -34,6 +34,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The column number (0 .. kColumnCount - 1) of the list view's column at index, found by its
+// caption; -1 when no column has that caption.
+int ColumnNumberOf(const TAdvListView& lv, int index)
+{
+    const QString caption = lv.ColumnCaption(index);
+    for (int n = 0; n < kColumnCount; ++n) {
+        if (caption == QString::fromUtf16(ColumnInfoOf(n).caption))
+            return n;
+    }
+    return -1;
+}
+
 // The width a column gets by default: its design width (made for an 8-point font at 96 dpi)
 // grown with the program's font, and at least what the usual texts of the column need: every
 // state text, a first-seen time with a two-digit hour, an age just under an hour, a four-digit
@@ -118,15 +130,7 @@ public:
     }
 
 private:
-    int numberOf(int index) const
-    {
-        const QString caption = m_lv->ColumnCaption(index);
-        for (int n = 0; n < kColumnCount; ++n) {
-            if (caption == QString::fromUtf16(ColumnInfoOf(n).caption))
-                return n;
-        }
-        return -1;
-    }
+    int numberOf(int index) const { return ColumnNumberOf(*m_lv, index); }
 
     QPointer<TAdvListView> m_lv;
     double m_scale = 1.0;
@@ -146,18 +150,6 @@ bool firstUseExplained()
 {
     return SettingsReg().readBool(QString::fromUtf16(TfrmDontShowAgain::kSection),
         QString::fromUtf16(TfrmDontShowAgain::kFilterBar), false);
-}
-
-// The column number (0 .. kColumnCount - 1) of the list view's column at index, found by its
-// caption; -1 when no column has that caption.
-int ColumnNumberOf(const TAdvListView& lv, int index)
-{
-    const QString caption = lv.ColumnCaption(index);
-    for (int n = 0; n < kColumnCount; ++n) {
-        if (caption == QString::fromUtf16(ColumnInfoOf(n).caption))
-            return n;
-    }
-    return -1;
 }
 
 } // namespace
