@@ -283,7 +283,7 @@ public:
         facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
         // The rows the list shows, as it shows them, from the models (never from the list view).
         const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(ColumnSettings());
-        ConnectionRows rows(m_program.m_table->list(), m_program.m_window->connectionFilter(),
+        ConnectionRows rows(m_program.m_table->list(), m_program.m_window->listPane().connectionFilter(),
             *m_program.m_names, m_program.m_settings->values(), facts.now);
         rows.onlyColumns(shown);
         StatusPageStats stats;
@@ -359,7 +359,7 @@ Program::Program(QObject* parent)
     TfrmMain* window = m_window.get();
     window->setStatusServer(m_statusServer.get());
     // What the status server's kept page shows changed: the next request gets a new page.
-    connect(window, &TfrmMain::rowsShown, this, [this] { ++m_pageGeneration; });
+    connect(&window->listPane(), &TConnectionListPane::rowsShown, this, [this] { ++m_pageGeneration; });
 
     // What the connection table reports goes to the main window's status bar and countdown.
     connect(m_table.get(), &ConnectionTable::statusText, window, &TfrmMain::SetStatusText);
@@ -658,7 +658,7 @@ void Program::StartUp()
 
     // Columns and settings, then the first refresh.
     LoadColumns(m_settings->columns(), m_table->HasAdvApi());
-    m_window->applyColumns();
+    m_window->listPane().applyColumns();
     ApplySettings();
     CloseSplash();
 
@@ -670,7 +670,7 @@ void Program::StartUp()
     m_window->tb1Click();
     if (Settings().useShortNames)
         m_window->reportPortDatabaseProblem();
-    m_window->selectFirstRow();
+    m_window->listPane().selectFirstRow();
     m_window->ShowStartUpTips();
     StartingUp() = false;
 }
@@ -686,8 +686,8 @@ void Program::ApplySettings()
 {
     const QScopedValueRollback applying(m_applying, true);
     // The connection list, the countdown, the Pause button and the timer intervals.
-    m_window->applyListSettings();
-    m_window->applyFilterBarSetting();
+    m_window->listPane().applyListSettings();
+    m_window->listPane().applyFilterBarSetting();
     m_window->applyTimerSettings();
     // The view bar follows the settings, and opens or closes by vbEnabled.
     m_window->applyViewBarSettings();
@@ -780,7 +780,7 @@ void Program::ShowOptions(int page, bool modal)
             rows.push_back(ConnectionList().Items(i));
         return rows;
     };
-    context.recognize.repaintList = [this] { m_window->lv->Repaint(); };
+    context.recognize.repaintList = [this] { m_window->listPane().Repaint(); };
     context.launcher = &Launcher::instance();
     context.hostName = m_facts.LocalHostName();
     context.address = m_facts.LocalAddress();
@@ -826,7 +826,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
     {
         Registry::Batch batch(Registry::Hive::CurrentUser);
         saved = m_settings->save();
-        saved = m_window->saveColumns() && saved;
+        saved = m_window->listPane().saveColumns() && saved;
         saved = batch.commit() && saved;
     }
     if (!saved) {
@@ -840,7 +840,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
         Problems::report(u"The desktop's autostart entry could not be "_s
             + (values.runOnWinStart ? u"written: "_s : u"removed: "_s) + Autostart::entryFileName());
     ApplySettings();
-    m_window->applyColumns();
+    m_window->listPane().applyColumns();
     ReloadDNSCacheIfEnabled(m_settings->values());
     return true;
 }
@@ -888,7 +888,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
         // The settings, the columns and the window's placement: one write of the settings file.
         Registry::Batch batch(Registry::Hive::CurrentUser);
         bool saved = m_settings->save(m_window->isMaximized());
-        m_window->saveColumns();
+        m_window->listPane().saveColumns();
         // The window's position, the toolbar and its buttons (once, when closing saved nothing yet).
         m_window->FormStorage1->FormDestroy();
         saved = batch.commit() && saved;

@@ -32,7 +32,7 @@ void DosCommandClick(TfrmMain& window, Item item)
     switch (item) {
     case Item::Ping: {
         QString target;
-        if (const TConnection* c = window.selectedConnection())
+        if (const TConnection* c = window.listPane().selectedConnection())
             target = c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost;
         if (!InputBox::query(u"Ping"_s, u"Enter address:"_s, target))
             return;

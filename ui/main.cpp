@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "controls/extended/ExMenus.h"
+#include "controls/toolbars/AdvStatusBar.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -38,7 +39,7 @@ TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& r
 
     // ----- Docks, toolbar, list column, splitter and the info panel's place -----
     setupLayout();
-    setupListView();
+    setupListPane();
 
     // ----- Timers -----
     refresher = new QTimer(this);
@@ -53,6 +54,19 @@ TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& r
     // ----- Menus and the stored placement -----
     setupMenus();
     setTrayMenu(traypop);
+}
+
+void TfrmMain::setupListPane()
+{
+    m_listPane = new TConnectionListPane(m_table, m_store, m_run, m_names);
+    centralLayout->insertWidget(0, m_listPane, 1);
+    // The pane's status texts show at once: a repaint of the panel, not a round of the event loop,
+    // which could start a refresh in the middle of the filter that follows.
+    connect(m_listPane, &TConnectionListPane::statusText, this, [this](const QString& text) {
+        SetStatusText(text);
+        stat->repaint();
+    });
+    connect(m_listPane, &TConnectionListPane::refreshWanted, this, [this] { tb1Click(); });
 }
 
 TfrmMain::~TfrmMain()

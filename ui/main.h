@@ -13,6 +13,7 @@
 #include "core/ConnectionFilter.h"
 #include "names/LookupTools.h"
 #include "platform/SessionPower.h"
+#include "ui/ConnectionListPane.h"
 #include "ui/StatusPanels.h"
 
 class BalloonQueue;
@@ -72,10 +73,10 @@ public:
 // The window is built in parts: this file holds the frame (the countdown timer) and the refresh
 // sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; mainMenus.cpp the
 // commands' actions and every menu, mainMenuStates.cpp what the menus set when they open;
-// mainCommands.cpp the commands; mainListView.cpp the connection list, mainConnCommands.cpp the
-// commands on it; mainFilter.cpp the filter bar; mainStatus.cpp the status bar and the lights,
-// mainTray.cpp the tray. It is given the objects it works with; the program's wiring (app/)
-// creates them and connects their signals. Keep additions inside their section.
+// mainCommands.cpp the commands; TConnectionListPane (ui/ConnectionListPane.h) the connection list
+// with its filter row, mainConnCommands.cpp the commands on it; mainStatus.cpp the status bar and
+// the lights, mainTray.cpp the tray. It is given the objects it works with; the program's wiring
+// (app/) creates them and connects their signals. Keep additions inside their section.
 // The pages the window's commands open the Options dialog on (TfrmOptions's page numbers).
 inline constexpr int kOptionsFirstPage = 0;
 inline constexpr int kOptionsProgramsPage = 2;
@@ -238,26 +239,12 @@ public:
     // Times runonce has fired (tests).
     int runonceCount() const { return m_runonceCount; }
 
-    // ===== Connection list (mainListView.cpp) =====
-    // The list view follows the loaded column settings (start-up), and gives its widths and
-    // positions back to them (shut-down; false when the store could not be written).
-    void applyColumns();
-    bool saveColumns();
-    // The list view follows the settings: grid lines, hot tracking, font, flat headers.
-    void applyListSettings();
-    // Selects the first row, when there is one (after the first refresh).
-    void selectFirstRow();
-    TAdvListView* lv = nullptr; // owner-data list over the table's connection list
-    // Fills one row of lv from the connection list (rows beyond the list stay empty).
-    void lvData(TListItem& item);
-    // Header click: sorts the connection list by the clicked column's own field ("#" never sorts).
-    void lvColumnClick(int column);
-    // Puts the sort glyph on the column and direction of lastCol (none for 0).
-    void syncSortGlyph();
+    // ===== Connection list =====
+    // The connection list pane (list view and filter row) in the list column; the program's wiring
+    // connects to its signals and calls its start-up and shut-down steps.
+    TConnectionListPane& listPane() const { return *m_listPane; }
 
     // ===== Connection commands (mainConnCommands.cpp) =====
-    // The entry of the selected row, or nullptr without a selection.
-    TConnection* selectedConnection() const;
     bool tb7Click(); // Kill: closes the selected connection, refreshes, reports
     void Killconnection1Click(); // clicks tb7
     // After the user confirms, tries to close every connection; the number closed, -1 when cancelled.
@@ -329,38 +316,8 @@ public:
     // "Show WebServer status": the server window (while the server runs).
     void webserv1Click();
 
-    // ===== Filter bar (mainFilter.cpp) =====
-    // Shows or hides the list's filter row; stores showFilterBar and saves the settings at once.
-    // Hiding clears every column's filter text and shows every row again. Showing it while
-    // DontShowAgain\filterbar is 0 first explains the filter row in the information box.
-    void ShowFilterBar(bool show);
-    bool filterBarShown() const;
-    // The filter row follows showFilterBar (start-up, settings changed), without saving or the box.
-    void applyFilterBarSetting();
-    // The list view's filter events, by list column: a text changed (status text, then the
-    // column's filter), and a filter button pressed.
-    void lvFilterChange(int column);
-    void lvFilterBtnClick(int column);
-    // Applies the filter text of list column `column`; an empty text also refreshes.
-    void applyColumnFilter(int column);
-    // Rebuilds the rows the list shows from the filters (entries stay in the connection list) and
-    // gives the list view the count. After each refresh, sort and filter change.
-    void showConnectionRows();
-    // After a refresh's poll and sort: the rows shown, with the list view told which rows went,
-    // came and changed since shownBefore (the keys of the rows shown before the poll).
-    void showRefreshedRows(const std::vector<TConnKey>& shownBefore);
-    const ConnectionFilter& connectionFilter() const { return m_filter; }
-    // List view row <-> connection list index (-1: outside, or hidden by a filter).
-    int entryOfRow(int row) const;
-    int rowOfEntry(int index) const;
     // The settings store the window's commands set values through (not owned).
     SettingsStore& settingsStore() const { return m_store; }
-signals:
-    // The filter row was shown or hidden (the menu item's check and tbFilter follow).
-    void filterBarToggled(bool shown);
-    // What the list shows changed: its rows (after a refresh, a sort, a filter) or its columns'
-    // order (the status server's kept page is built again).
-    void rowsShown();
 
 public:
     // ===== Timers =====
@@ -515,7 +472,8 @@ private:
     void tipsClosed(bool showTips);
     void setupLayout();
     void setupMenus();
-    void setupListView();
+    // Makes the connection list pane and puts it in the list column.
+    void setupListPane();
     void buildMainMenu();
     void buildPopups();
     void addToolbarButtonItems(QMenu* menu);
@@ -526,16 +484,7 @@ private:
     QAction* makeAction(const QString& name, const QString& text, const QKeySequence& shortcut = {});
     // The enabling rules of the row commands for the selected row; contextMenu: cmenu1's rules.
     void updateRowCommands(bool contextMenu);
-    // The selected row's key (false without a selection), and the top row of the list view.
-    bool selectedKey(TConnKey& key) const;
-    int scrollPosition() const;
-    void restoreScroll(int position);
-    // The rule icons of the rows on screen, top down; after the rules, the rows whose icon changed
-    // and the ages repaint.
-    std::vector<int> shownRuleIcons() const;
-    void repaintAfterRules(const std::vector<int>& iconsBefore);
-    QDateTime m_agesShownAt; // the clock when the refresh last repainted the ages
-    void selectKey(const TConnKey& key);
+    TConnectionListPane* m_listPane = nullptr; // a child of the list column
 
     ConnectionTable& m_table;
     SettingsStore& m_store;
@@ -564,14 +513,11 @@ private:
     quint64 m_keptReceived = 0;
     Qt::WindowStates m_lastWindowState = Qt::WindowNoState;
     int m_refreshCount = 0;
-    // Filter bar (mainFilter.cpp)
-    ConnectionFilter m_filter;
     bool m_refreshQueued = false;
     bool m_shownOnce = false; // the first-showing guard
     int m_runonceCount = 0;
     SessionPower* m_power = nullptr;
     StatusServerControl* m_server = nullptr;
-    bool m_applyingColumns = false;
     int m_serverPicture = 2;
     QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)
     std::unique_ptr<SessionPower> m_loginManager;

@@ -89,14 +89,14 @@ void TfrmMain::refreshSoon()
 
 void TfrmMain::tb2Click()
 {
-    const TConnection* c = selectedConnection();
+    const TConnection* c = m_listPane->selectedConnection();
     if (!c)
         return;
     if (c->RuleIcon == 0) {
         ViewAlert1Click();
         return;
     }
-    const int index = entryOfRow(lv->ItemIndex());
+    const int index = m_listPane->selectedEntry();
     if (ShowConnectionInfo(index, true))
         return;
     // The fallback window, from the entry alone.
@@ -110,7 +110,7 @@ void TfrmMain::ViewAlert1Click()
     if (refuseWhileRefreshing())
         return;
     // The entry the user picked: with the filter bar on, list row N is not entry N.
-    const int index = entryOfRow(lv->ItemIndex());
+    const int index = m_listPane->selectedEntry();
     if (index >= 0 && index < m_table.list().Count())
         ViewAlertForRow(m_table.list(), m_rules, index, m_actions);
 }
@@ -155,15 +155,15 @@ void TfrmMain::ShowColumnClick(int number, bool visible)
         return;
     m_store.columns().visible[size_t(number)] = visible;
     // Unchecking the last shown column still saves and applies: the header stays to bring one back.
-    saveColumns();
-    applyColumns();
+    m_listPane->saveColumns();
+    m_listPane->applyColumns();
 }
 
 void TfrmMain::RecognizeAs1Click()
 {
     if (refuseWhileRefreshing())
         return;
-    if (const TConnection* c = selectedConnection())
+    if (const TConnection* c = m_listPane->selectedConnection())
         recognizeRow(*c);
 }
 
@@ -171,7 +171,7 @@ void TfrmMain::ExtendedKillClick(bool banish)
 {
     if (refuseWhileRefreshing())
         return;
-    const TConnection* c = selectedConnection();
+    const TConnection* c = m_listPane->selectedConnection();
     if (!c || c->RemoteHost.isEmpty())
         return;
     AutoKillCommand(m_rules, c, banish, m_actions);
@@ -179,13 +179,13 @@ void TfrmMain::ExtendedKillClick(bool banish)
 
 void TfrmMain::LocalPortInfoClick()
 {
-    if (const TConnection* c = selectedConnection(); c && !ShowPortInfo(c->LocalPort))
+    if (const TConnection* c = m_listPane->selectedConnection(); c && !ShowPortInfo(c->LocalPort))
         SetStatusText(u"The port database could not be opened."_s);
 }
 
 void TfrmMain::RemotePortInfoClick()
 {
-    if (const TConnection* c = selectedConnection(); c && !ShowPortInfo(c->RemotePort))
+    if (const TConnection* c = m_listPane->selectedConnection(); c && !ShowPortInfo(c->RemotePort))
         SetStatusText(u"The port database could not be opened."_s);
 }
 
@@ -232,20 +232,20 @@ void TfrmMain::EditDNSCache1Click()
 
 void TfrmMain::CopyAllClick()
 {
-    if (const TConnection* c = selectedConnection())
+    if (const TConnection* c = m_listPane->selectedConnection())
         QApplication::clipboard()->setText(ConnectionInfoText(*c));
 }
 
 void TfrmMain::CopyHostnameClick()
 {
-    if (const TConnection* c = selectedConnection())
+    if (const TConnection* c = m_listPane->selectedConnection())
         QApplication::clipboard()->setText(
             c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost);
 }
 
 void TfrmMain::CopyIPClick()
 {
-    if (const TConnection* c = selectedConnection())
+    if (const TConnection* c = m_listPane->selectedConnection())
         QApplication::clipboard()->setText(c->RemoteIP);
 }
 
@@ -273,7 +273,7 @@ void TfrmMain::ShowStartUpTips()
 void TfrmMain::tipsClosed(bool showTips)
 {
     settingsStore().setShowTips(showTips);
-    lv->Repaint();
+    m_listPane->Repaint();
 }
 
 void TfrmMain::TipsClick()
@@ -315,7 +315,7 @@ void TfrmMain::GoogleSearch1Click()
 
 void TfrmMain::BanishHostname1Click()
 {
-    const TConnection* c = selectedConnection();
+    const TConnection* c = m_listPane->selectedConnection();
     emit banishRequested(c ? c->RemoteHost : QString());
 }
 
@@ -334,7 +334,7 @@ void TfrmMain::lookup1Click()
 
 void TfrmMain::LookupCommandClick(LookupCommand command)
 {
-    const TConnection* c = selectedConnection();
+    const TConnection* c = m_listPane->selectedConnection();
     if (!c)
         return;
     const QString resolved = c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost;

@@ -22,7 +22,7 @@ namespace {
 
 void copyField(const TfrmMain& w, CopyField field)
 {
-    if (const TConnection* c = w.selectedConnection())
+    if (const TConnection* c = w.listPane().selectedConnection())
         QApplication::clipboard()->setText(CopyFieldText(*c, field));
 }
 
@@ -56,17 +56,11 @@ private:
 
 } // namespace
 
-TConnection* TfrmMain::selectedConnection() const
-{
-    const int index = lv ? entryOfRow(lv->ItemIndex()) : -1;
-    return index >= 0 ? m_table.list().Items(index) : nullptr;
-}
-
 bool TfrmMain::tb7Click()
 {
     if (refuseWhileRefreshing())
         return false;
-    return KillSelectedConnection(m_table, selectedConnection(), [this] { tb1Click(); });
+    return KillSelectedConnection(m_table, m_listPane->selectedConnection(), [this] { tb1Click(); });
 }
 
 void TfrmMain::Killconnection1Click()

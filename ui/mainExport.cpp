@@ -77,7 +77,7 @@ QByteArray TfrmMain::ConnectionTablePage(const QString& title) const
     facts.programUptimeSeconds = (Clock::tickCount() - m_facts.StartTick()) / 1000;
     facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
     facts.refreshSeconds = m_settings.wsMetaTime;
-    const TAdvListRows rows(*lv);
+    const TAdvListRows rows = m_listPane->shownRows();
     return TablePageText(HTMLPageHeader(title, false, facts), rows.shownColumns(), rows, HTMLPageFooter());
 }
 
@@ -119,16 +119,16 @@ bool TfrmMain::SaveConnectionTable(const QString& typed, SaveFormat format)
         result = writePage(fileName, ConnectionTablePage(Product::title()));
         break;
     case SaveFormat::Text:
-        result = lv->SaveToFixedWidthText(fileName);
+        result = m_listPane->exportRows(TConnectionListPane::ExportFormat::FixedWidthText, fileName);
         break;
     case SaveFormat::Document:
-        result = lv->ExportToWord(fileName);
+        result = m_listPane->exportRows(TConnectionListPane::ExportFormat::Document, fileName);
         break;
     case SaveFormat::Spreadsheet:
-        result = lv->ExportToExcel(fileName);
+        result = m_listPane->exportRows(TConnectionListPane::ExportFormat::Spreadsheet, fileName);
         break;
     case SaveFormat::Delimited:
-        result = lv->SaveToDelimitedText(fileName);
+        result = m_listPane->exportRows(TConnectionListPane::ExportFormat::Delimited, fileName);
         break;
     }
     if (result.status == ListExport::Result::Failed) {

@@ -8,7 +8,6 @@
 #include "framework/widgets/ComboHistory.h" // AddComboHistory, shared with the lookup tools
 
 struct TConnection;
-class TAdvListView;
 
 // Small helpers of the main window that other windows call too: time spans as text, the
 // program's uptime, quote stripping, combo-box history, marking a row, and the text the
@@ -39,7 +38,3 @@ void MarkConnection(TConnection& connection);
 // and long time), Age (long clock form), Recognized as, Local Addr, Process (the name the row
 // shows). The age is taken from Clock::now().
 QString ConnectionInfoText(const TConnection& connection, const QLocale& locale = QLocale());
-
-// The column number (0 .. kColumnCount - 1) of the list view's column at index, found by its
-// caption; -1 when no column has that caption.
-int ColumnNumberOf(const TAdvListView& lv, int index);

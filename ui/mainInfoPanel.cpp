@@ -37,7 +37,7 @@ void TfrmMain::recognizeRow(const TConnection& row)
         if (infoPanel)
             infoPanel->lblRecognizedText->setText(name);
     };
-    context.repaintList = [this] { lv->Repaint(); };
+    context.repaintList = [this] { m_listPane->Repaint(); };
     // The dialog copies what it shows from the row before it runs; a refresh meanwhile is harmless.
     const TConnection copy = row;
     RecognizeAs(copy, std::move(context), this);
@@ -84,7 +84,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
     connect(panel, &TInfoPanel::statusText, this, &TfrmMain::SetStatusText);
     connect(panel, &TInfoPanel::viewAlertRequested, this, [this] { ViewAlert1Click(); });
     connect(panel, &TInfoPanel::recognizeRequested, this, [this] {
-        if (const TConnection* c = selectedConnection())
+        if (const TConnection* c = m_listPane->selectedConnection())
             recognizeRow(*c);
     });
     connect(panel, &TInfoPanel::closeRequested, this, [this] { ShowInfoPan1Click(); });
@@ -109,7 +109,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
 void TfrmMain::UpdateInfoPanel(bool selectionOrTab)
 {
     if (infoPanel && iPan->isVisible())
-        infoPanel->UpdateInfoPanel(selectedConnection(), selectionOrTab);
+        infoPanel->UpdateInfoPanel(m_listPane->selectedConnection(), selectionOrTab);
 }
 
 void TfrmMain::ShowInfoPan1Click()
@@ -126,7 +126,7 @@ void TfrmMain::ShowInfoPan1Click()
 
 void TfrmMain::WhoisAutomaticClick()
 {
-    if (!infoPanel || !selectedConnection())
+    if (!infoPanel || !m_listPane->selectedConnection())
         return;
     if (!iPan->isVisible())
         ShowInfoPan1Click();
@@ -199,7 +199,7 @@ TfrmPrcInfo* TfrmMain::ShowProcessInfoWindow(quint32 pid)
 
 void TfrmMain::ProcessInfo1Click()
 {
-    const int index = lv ? entryOfRow(lv->ItemIndex()) : -1;
+    const int index = m_listPane->selectedEntry();
     if (index < 0)
         return;
     // As the connection information window's process button does, without showing that window.

@@ -39,7 +39,7 @@ void TfrmMain::ToolsMenuOpen()
     action(u"actWebStatus"_s)->setEnabled(serverRunning());
     for (QMenu* rwhois : { mnuRwhois, static_cast<QMenu*>(trayRwhois) })
         FillRwhoisMenu(rwhois, settingsStore().endpoints(), Launcher::instance(),
-            [this]() -> const TConnection* { return selectedConnection(); });
+            [this]() -> const TConnection* { return m_listPane->selectedConnection(); });
     action(u"actShutDown"_s)->setVisible(ShutDownAvailable(sessionPower()));
 }
 
@@ -77,7 +77,7 @@ void TfrmMain::lvChange()
 
 void TfrmMain::updateRowCommands(bool contextMenu)
 {
-    const TConnection* c = selectedConnection();
+    const TConnection* c = m_listPane->selectedConnection();
     const bool selected = c != nullptr;
     const bool remote = selected && !c->RemoteHost.isEmpty();
     // Info with a selection, Kill for an established row with a remote address (their buttons

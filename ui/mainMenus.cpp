@@ -138,7 +138,7 @@ void TfrmMain::setupMenus()
     });
     QAction* showFilterBar = makeAction(u"actShowFilterBar"_s, u"Show Filter Bar"_s);
     showFilterBar->setCheckable(true);
-    connect(showFilterBar, &QAction::triggered, this, [this](bool on) { ShowFilterBar(on); });
+    connect(showFilterBar, &QAction::triggered, this, [this](bool on) { m_listPane->ShowFilterBar(on); });
     QAction* showToolbar = makeAction(u"actShowToolbar"_s, u"Show Toolbar"_s);
     showToolbar->setCheckable(true);
     connect(showToolbar, &QAction::triggered, this, [this] { ShowToolbar1Click(); });
@@ -163,8 +163,8 @@ void TfrmMain::setupMenus()
     connect(onTop, &QAction::toggled, this, [this](bool on) { setOnTop(on); });
     // A click on Filter shows or hides the filter row; the group releasing it (On Top pressed)
     // only puts the button up, as the row stays.
-    connect(filter, &QAction::triggered, this, [this](bool on) { ShowFilterBar(on); });
-    connect(this, &TfrmMain::filterBarToggled, this, [showFilterBar, filter](bool shown) {
+    connect(filter, &QAction::triggered, this, [this](bool on) { m_listPane->ShowFilterBar(on); });
+    connect(m_listPane, &TConnectionListPane::filterBarToggled, this, [showFilterBar, filter](bool shown) {
         showFilterBar->setChecked(shown);
         filter->setChecked(shown);
     });
@@ -262,9 +262,9 @@ void TfrmMain::setupMenus()
     tb8->SetDropdownMenu(progspop);
     connect(tb8, &TToolbarButton::OnDropdown, this, [this](bool&, bool&) { FillProgramsPop(); });
     tb10->SetDropdownMenu(logsPop);
-    lv->SetPopupMenu(cmenu1);
-    connect(lv, &TAdvListView::OnChange, this, &TfrmMain::lvChange);
-    connect(lv, &TAdvListView::OnDblClick, this, [this] {
+    m_listPane->setContextMenu(cmenu1);
+    connect(m_listPane, &TConnectionListPane::selectionChanged, this, &TfrmMain::lvChange);
+    connect(m_listPane, &TConnectionListPane::rowDoubleClicked, this, [this] {
         if (tb2->isEnabled())
             tb2Click();
     });

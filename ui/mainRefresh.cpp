@@ -7,13 +7,11 @@
 #include <QThread>
 #include <QTimer>
 
-#include "controls/listview/AdvListV.h"
 #include "controls/toolbars/TBCtls.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
-#include "core/ShownRows.h"
 #include "core/SortConnections.h"
 #include "core/stools.h"
 #include "framework/Clock.h"
@@ -52,8 +50,8 @@ void TfrmMain::tb1Click()
     }
 
     TConnKey selected = TConnKey::none();
-    const bool hadSelection = selectedKey(selected);
-    const int scroll = scrollPosition();
+    const bool hadSelection = m_listPane->selectedKey(selected);
+    const int scroll = m_listPane->scrollPosition();
 
     SetStatusText(u"Checking connections..."_s);
     refresher->stop();
@@ -64,24 +62,25 @@ void TfrmMain::tb1Click()
     // Poll, sort, rules: the list changes only here. The list view is told which rows went, came
     // and changed, from the table's report of the poll, and repaints only those.
     m_run.Refreshing = true;
-    const std::vector<TConnKey> shownBefore = ShownKeys(m_table.list(), m_filter);
+    const std::vector<TConnKey> shownBefore = m_listPane->shownKeys();
     m_table.RefreshConnections();
     SortConnectionList(m_table.list(), m_settings);
-    showRefreshedRows(shownBefore); // the filters hide rows; the rules below still meet every entry
-    const std::vector<int> iconsBefore = shownRuleIcons();
+    m_listPane->showRefreshedRows(
+        shownBefore); // the filters hide rows; the rules below still meet every entry
+    const std::vector<int> iconsBefore = m_listPane->shownRuleIcons();
     CheckRules(m_table.list(), m_rules, m_settings, m_actions, m_events);
 
     // Repaint (the rows whose rule icon changed, and the ages) and selection; while the program
     // sits in the tray only the tray hint follows.
     if (scroll != 0)
-        restoreScroll(scroll);
+        m_listPane->restoreScroll(scroll);
     const bool inTray = m_actions.trayIconVisible();
     if (!inTray)
-        repaintAfterRules(iconsBefore);
+        m_listPane->repaintAfterRules(iconsBefore);
     m_run.Refreshing = false;
 
     if (!inTray && hadSelection)
-        selectKey(selected);
+        m_listPane->selectKey(selected);
     // The row under the selection may have changed its state: Info, Kill and the row commands follow.
     lvChange();
     if (inTray) {
@@ -103,46 +102,6 @@ void TfrmMain::tb1Click()
         QTimer::singleShot(0, this, [this] { tb1Click(); });
 }
 
-void TfrmMain::showRefreshedRows(const std::vector<TConnKey>& shownBefore)
-{
-    m_filter.apply(m_table.list(), m_names, m_settings);
-    const ShownRowChanges rows
-        = ShownRowChangesOf(shownBefore, m_table.LastChanges(), m_table.list(), m_filter);
-    lv->ChangeRows(rows.removed, rows.inserted, rows.changed, m_filter.rowCount(), rows.reordered);
-    emit rowsShown();
-}
-
-std::vector<int> TfrmMain::shownRuleIcons() const
-{
-    // The rule icon of each row on screen, from the top row down.
-    std::vector<int> icons;
-    const int top = std::max(lv->TopItem(), 0);
-    for (int row = top; row <= lv->BottomItem(); ++row) {
-        const int index = entryOfRow(row);
-        icons.push_back(index >= 0 ? m_table.list()[index]->RuleIcon : -1);
-    }
-    return icons;
-}
-
-void TfrmMain::repaintAfterRules(const std::vector<int>& iconsBefore)
-{
-    // The rules set their icons on rows the poll did not change (a rule on the age, on the number
-    // of connections to a host): those rows repaint. The ages change as the clock moves.
-    const std::vector<int> icons = shownRuleIcons();
-    const int top = std::max(lv->TopItem(), 0);
-    std::vector<int> changed;
-    for (size_t i = 0; i < icons.size(); ++i) {
-        if (i >= iconsBefore.size() || icons[i] != iconsBefore[i])
-            changed.push_back(top + static_cast<int>(i));
-    }
-    if (!changed.empty())
-        lv->ChangeRows({}, {}, changed, lv->ItemCount(), false);
-    const QDateTime now = Clock::now();
-    const int age = lv->ColumnIndexOfCaption(u"Age"_s);
-    if (age >= 0 && now != std::exchange(m_agesShownAt, now))
-        lv->RefreshColumn(age);
-}
-
 void TfrmMain::refresherTimer()
 {
     if (refresherTag < 7 && m_settings.showCountDown)
@@ -155,7 +114,7 @@ void TfrmMain::refresherTimer()
         tb1Click();
     }
     if (m_settings.continuousRepaints)
-        lv->Repaint();
+        m_listPane->Repaint();
 }
 
 void TfrmMain::stopTimers()

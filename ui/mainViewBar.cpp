@@ -27,11 +27,11 @@ public:
     }
     ~ViewBarLink() override { delete bar; }
 
-    int RowCount() override { return m_w.lv->ItemCount(); }
-    TListItem Row(int row) override { return m_w.lv->Item(row); }
+    int RowCount() override { return m_w.listPane().rowCount(); }
+    TListItem Row(int row) override { return m_w.listPane().item(row); }
     bool RowConnection(int row, TConnKey& key, QString& remoteIP, QString& protocol) override
     {
-        const int index = m_w.entryOfRow(row);
+        const int index = m_w.listPane().entryOfRow(row);
         const TConnectionList& list = m_w.m_table.list();
         if (index < 0 || index >= list.Count())
             return false;
@@ -43,15 +43,15 @@ public:
     }
     int RowOfKey(const TConnKey& key) override
     {
-        return m_w.rowOfEntry(m_w.m_table.list().FindConnectionByKey(key));
+        return m_w.listPane().rowOfEntry(m_w.m_table.list().FindConnectionByKey(key));
     }
     void SelectRow(int row) override
     {
-        m_w.lv->SelectItem(row);
+        m_w.listPane().selectRow(row);
         if (m_w.isVisible()) {
             m_w.raise();
             m_w.activateWindow();
-            m_w.lv->setFocus();
+            m_w.listPane().setFocus();
         }
     }
     void ShowConnectionInfo(const TConnKey& key) override

@@ -29,9 +29,11 @@
 #include "rules/unSendMail.h"
 #include "tests/support/QuietProgram.h"
 #include "tests/support/SmtpPeer.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 
 namespace {
 
@@ -145,8 +147,8 @@ TEST_F(ProgramMailTest, BanishHostnameOffersTheSelectedRowAndWritesTheHostsFile)
     ASSERT_TRUE(hosts.open(QIODevice::WriteOnly));
     hosts.write("127.0.0.1 localhost");
     hosts.close();
-    window->lv->SetItemIndex(0);
-    const QString host = window->selectedConnection()->RemoteHost;
+    listView(window)->SetItemIndex(0);
+    const QString host = window->listPane().selectedConnection()->RemoteHost;
     ASSERT_FALSE(host.isEmpty());
     window->action(u"actBanish"_s)->trigger();
     TfrmBanish* banish = window->findChild<TfrmBanish*>();
@@ -169,8 +171,8 @@ TEST_F(ProgramMailTest, AutoKillWithBanishWritesTheHostName)
     hosts.write("127.0.0.1 localhost\n");
     hosts.close();
     // The row's name as a lookup gave it.
-    window->lv->SetItemIndex(0);
-    TConnection* selected = window->selectedConnection();
+    listView(window)->SetItemIndex(0);
+    TConnection* selected = window->listPane().selectedConnection();
     ASSERT_NE(selected, nullptr);
     selected->RemoteHost = u"tracker.example"_s;
     window->action(u"actAutoKillBanish"_s)->trigger();

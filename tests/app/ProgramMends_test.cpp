@@ -27,9 +27,11 @@
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
 #include "tests/support/QuietProgram.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 
 namespace {
 
@@ -92,7 +94,7 @@ TEST_F(ProgramMendsTest, AFailedCloseNamesTheCapabilityItNeeds)
     // The Kill command.
     const int n = rowOf(u"127.0.0.2"_s);
     ASSERT_GE(n, 0);
-    window->lv->SetItemIndex(n);
+    listView(window)->SetItemIndex(n);
     EXPECT_FALSE(window->tb7Click());
     EXPECT_EQ(window->panelText(0).trimmed(),
         u"Couldn't kill 127.0.0.2: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
@@ -159,8 +161,8 @@ TEST_F(ProgramMendsTest, CopyingTheProcessOfAnEndedProcessGivesTheNameTheRowShow
     const int again = rowOf(u"127.0.0.4"_s);
     ASSERT_GE(again, 0);
     EXPECT_EQ(ConnectionList()[again]->ProcessName, shown);
-    window->lv->SetItemIndex(again);
-    ASSERT_EQ(window->selectedConnection(), ConnectionList()[again]);
+    listView(window)->SetItemIndex(again);
+    ASSERT_EQ(window->listPane().selectedConnection(), ConnectionList()[again]);
     QApplication::clipboard()->clear();
     window->Process3Click();
     EXPECT_EQ(QApplication::clipboard()->text(), shown);

@@ -63,6 +63,7 @@
 #include "ui/unViewBar.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     const Case cases[] = {
         { "kill selected row",
             [&] {
-                window->lv->SetItemIndex(0);
+                listView(window)->SetItemIndex(0);
                 return actions.killSelectedRow();
             },
             ActionResult::Done,
@@ -143,7 +144,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
             } },
         { "kill selected row, none selected",
             [&] {
-                window->lv->SetItemIndex(-1);
+                listView(window)->SetItemIndex(-1);
                 return actions.killSelectedRow();
             },
             ActionResult::Failed, [&] { return source.closed.size() == 1; } },
@@ -293,8 +294,8 @@ TEST_F(WiringTest, TheAlertWindowsEditRuleOpensTheEditorAndSavesTheRule)
 
 TEST_F(WiringTest, AutoKillClosesTheSelectedConnectionAndNamesWhatIsMissing)
 {
-    window->lv->SetItemIndex(0);
-    const TConnection* selected = window->selectedConnection();
+    listView(window)->SetItemIndex(0);
+    const TConnection* selected = window->listPane().selectedConnection();
     ASSERT_NE(selected, nullptr);
     const quint16 closedPort = qToBigEndian<quint16>(quint16(selected->RemotePort));
     AutoKillCommand(program->rulesData(), selected, true, program->actions());
@@ -341,7 +342,7 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
     Settings().gridlines = false;
     Settings().autorefresh = true;
     program->settings().commit();
-    EXPECT_FALSE(window->lv->GridLines());
+    EXPECT_FALSE(listView(window)->GridLines());
     EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
     EXPECT_TRUE(window->pauseVisible());
 }
@@ -351,11 +352,11 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
 // apply step runs once per toggle (its "Started Recording" line), not again for what it sets itself.
 TEST_F(WiringTest, AMenuToggleRunsTheApplyStep)
 {
-    ASSERT_TRUE(window->lv->GridLines());
+    ASSERT_TRUE(listView(window)->GridLines());
     program->settings().values().gridlines = false; // not followed yet
     window->action(u"actShowUDP"_s)->trigger();
     EXPECT_TRUE(Settings().showUDPs);
-    EXPECT_FALSE(window->lv->GridLines()) << "the toggle ran the apply step";
+    EXPECT_FALSE(listView(window)->GridLines()) << "the toggle ran the apply step";
 
     program->settings().values().lDoLog = true;
     const QString log = DailyLog().pathFor(Clock::now().date());

@@ -31,7 +31,7 @@ TEST_F(StatusServerTest, ChromiumShowsThePageWithOutsideNamesAsText)
     showRows({ row(1, 443), row(2, 80), row(3, 22) }, 0);
     // A reverse name and the computer's name as a hostile resolver could give them.
     ConnectionList()[1]->RemoteHost = kHostile;
-    window->showConnectionRows();
+    window->listPane().showConnectionRows();
     program->facts().setLocalHostName(u"box"_s + kHostile);
     toggleServer();
     ASSERT_GT(port(), 0);

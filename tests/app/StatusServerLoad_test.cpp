@@ -13,8 +13,10 @@
 #include "rules/unLog.h"
 #include "tests/app/StatusServerFixture.h"
 #include "tests/support/LiveSockets.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace StatusServerFixture;
 
 namespace {
@@ -99,7 +101,7 @@ TEST_F(StatusServerTest, LoadFromWrkIsServedWholeWhileTheGuiKeepsItsPace)
     for (int i = 1; i <= 500; ++i)
         rows.push_back(row(i, 1000 + i));
     showRows(rows, 0);
-    ASSERT_EQ(window->lv->ItemCount(), 500);
+    ASSERT_EQ(listView(window)->ItemCount(), 500);
     Settings().lDoLog = true;
     Settings().lLogServer = true;
     Settings().wsNeedAuth = true;

@@ -15,8 +15,10 @@
 #include "stats/ConnectionRows.h"
 #include "tests/app/StatusServerFixture.h"
 #include "tests/support/LiveSockets.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace StatusServerFixture;
 
 namespace {
@@ -34,7 +36,7 @@ protected:
     void SetUp() override
     {
         StatusServerTest::SetUp();
-        window->applyColumns();
+        window->listPane().applyColumns();
         showRows({ row(1, 443), row(2, 80), row(3, 22) }, 0);
     }
 
@@ -215,8 +217,8 @@ TEST_F(StatusServerWiring, TheKeptPageFollowsTheTableAndTheClock)
     showRows({ row(1, 443), row(2, 80), row(3, 22), row(4, 25) }, 0);
     EXPECT_EQ(get().count("<tr>"), 5);
     // The filter button of Remote Port hides the row of port 80.
-    window->lv->SetColumnFilter(3, 0, u"%80"_s, 0);
-    window->lvFilterBtnClick(3);
+    listView(window)->SetColumnFilter(3, 0, u"%80"_s, 0);
+    window->listPane().lvFilterBtnClick(3);
     EXPECT_EQ(get().count("<tr>"), 4);
     // The next second: the ages and the time move on.
     now = now.addSecs(1);
@@ -229,12 +231,12 @@ TEST_F(StatusServerWiring, ThePageShowsTheTableAsTheListShowsIt)
 {
     // A filter, Process moved to the front by a drag of its header, "#" hidden through the View menu.
     window->ShowColumnClick(0, false);
-    QHeaderView* header = window->lv->advHeader();
+    QHeaderView* header = listView(window)->advHeader();
     header->moveSection(header->visualIndex(10), 0);
-    window->lv->SetColumnFilter(3, 0, u"%22"_s, 0);
-    window->lvFilterBtnClick(3);
-    EXPECT_EQ(
-        texts(ShownConnectionColumns(ColumnSettings())), texts(TAdvListRows(*window->lv).shownColumns()));
+    listView(window)->SetColumnFilter(3, 0, u"%22"_s, 0);
+    window->listPane().lvFilterBtnClick(3);
+    EXPECT_EQ(texts(ShownConnectionColumns(ColumnSettings())),
+        texts(TAdvListRows(*listView(window)).shownColumns()));
 
     toggleServer();
     const ProcessRun served = curl({ url() });
@@ -255,9 +257,9 @@ TEST_F(StatusServerWiring, ThePageShowsTheTableAsTheListShowsIt)
             std::array<int, kColumnCount> { 3, 3, 3, 0, 0, 99, -4, 7, 1, 1, 2 } }) {
         ColumnSettings().position = positions;
         ColumnSettings().visible.fill(true);
-        window->applyColumns();
-        EXPECT_EQ(
-            texts(ShownConnectionColumns(ColumnSettings())), texts(TAdvListRows(*window->lv).shownColumns()));
+        window->listPane().applyColumns();
+        EXPECT_EQ(texts(ShownConnectionColumns(ColumnSettings())),
+            texts(TAdvListRows(*listView(window)).shownColumns()));
     }
 }
 

@@ -20,7 +20,10 @@
 #include "platform/NetTables.h"
 #include "tests/support/TempHome.h"
 #include "tests/listview/ListViewFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
+
+using MainWindowParts::listView;
 
 namespace {
 
@@ -37,7 +40,7 @@ protected:
         window = &program->mainWindow();
         window->resize(770, 510);
         window->show();
-        window->applyColumns();
+        window->listPane().applyColumns();
         window->tb1Click();
         QApplication::processEvents();
     }
@@ -56,7 +59,7 @@ protected:
         row.remotePort = qToBigEndian(remotePort);
         source.tcp.rows.push_back(row);
     }
-    TAdvListView* lv() const { return window->lv; }
+    TAdvListView* lv() const { return listView(window); }
     int remotePortOf(int row) const { return ConnectionList()[row]->RemotePort; }
     void clickHeader(int visual)
     {
@@ -168,11 +171,11 @@ TEST_F(MainList, ScrollPositionKeptAcrossRefresh)
 TEST_F(MainList, StoredGlyphAppliedAtStart)
 {
     Settings().lastCol = -4;
-    window->applyColumns();
+    window->listPane().applyColumns();
     EXPECT_EQ(lv()->SortColumn(), lv()->ColumnIndexOfCaption(QStringLiteral("Status")));
     EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
     Settings().lastCol = 0;
-    window->applyColumns();
+    window->listPane().applyColumns();
     EXPECT_EQ(lv()->SortColumn(), -2);
 }
 
@@ -182,7 +185,7 @@ TEST_F(MainList, SettingsApplyToTheList)
     Settings().hotTracking = true;
     Settings().flatHead = true;
     Settings().lvFontStr = QStringLiteral(",DejaVu Sans,14,b,clRed,1,");
-    window->applyListSettings();
+    window->listPane().applyListSettings();
     EXPECT_FALSE(lv()->GridLines());
     EXPECT_TRUE(lv()->HotTrack());
     EXPECT_TRUE(lv()->HeaderFlatStyle());
@@ -197,7 +200,7 @@ TEST_F(MainList, SettingsApplyToTheList)
     EXPECT_EQ(lv()->FontColor(), QColor(255, 0, 0));
     // A damaged font text leaves the font as it was.
     Settings().lvFontStr = QStringLiteral(",DejaVu Sans,huge,,clRed,1,");
-    window->applyListSettings();
+    window->listPane().applyListSettings();
     EXPECT_EQ(lv()->font().pointSize(), 14);
 }
 
@@ -279,7 +282,7 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
                 order[before[size_t(n)]] = indexOf(n);
             ASSERT_TRUE(lv()->SetColumnOrder(order));
             ColumnSettings().position = positions;
-            window->applyColumns();
+            window->listPane().applyColumns();
             for (int n = 0; n < kColumnCount; ++n)
                 EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
         }
@@ -287,18 +290,18 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
     // What is saved at exit comes back at the next start.
     for (const Positions& positions : stored) {
         ColumnSettings().position = positions;
-        window->applyColumns();
-        window->saveColumns();
+        window->listPane().applyColumns();
+        window->listPane().saveColumns();
         ColumnSettings() = DefaultColumnValues(true);
         LoadColumns(program->settings().columns(), true);
         EXPECT_EQ(ColumnSettings().position, positions);
-        window->applyColumns();
+        window->listPane().applyColumns();
         for (int n = 0; n < kColumnCount; ++n)
             EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
     }
     // A damaged store (two columns at one place, one beyond the end) still gives every column a place.
     ColumnSettings().position = { 0, 0, 2, 3, 40, 5, 6, 7, 8, 9, -3 };
-    window->applyColumns();
+    window->listPane().applyColumns();
     QList<int> order = lv()->GetColumnOrder();
     std::sort(order.begin(), order.end());
     for (int v = 0; v < kColumnCount; ++v)

@@ -37,6 +37,7 @@
 #include "ui/unPrcInfo.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 
 namespace {
@@ -73,8 +74,8 @@ protected:
         for (int i = 0; i < ConnectionList().Count(); ++i) {
             const TConnection* c = ConnectionList().Items(i);
             if (c->LocalPort == localPort && c->RemotePort == remotePort
-                && c->State == NetTables::kTcpEstablished && window->rowOfEntry(i) >= 0) {
-                window->lv->SetItemIndex(window->rowOfEntry(i));
+                && c->State == NetTables::kTcpEstablished && window->listPane().rowOfEntry(i) >= 0) {
+                listView(window)->SetItemIndex(window->listPane().rowOfEntry(i));
                 window->lvChange();
                 return true;
             }
@@ -89,7 +90,7 @@ TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
 {
     showRows({ row(1, 443), row(2, 80) }, 1);
     showPage(TInfoPanel::ConnectionPage);
-    const TConnection* c = window->selectedConnection();
+    const TConnection* c = window->listPane().selectedConnection();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(panel->infIP->text(), u"10.0.0.2"_s);
     // Without a resolved name the address stands in the host field.
@@ -111,7 +112,7 @@ TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
     EXPECT_EQ(panel->infProc->text(), u"(no owning process)"_s);
 
     // The page follows the selection and is kept current across refreshes.
-    window->lv->SetItemIndex(0);
+    listView(window)->SetItemIndex(0);
     window->lvChange();
     EXPECT_EQ(panel->infIP->text(), u"10.0.0.1"_s);
     tick += 65000;
@@ -124,7 +125,7 @@ TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
 TEST_F(InfoPanelTest, ARuleMetShowsTheViewAlertLink)
 {
     showRows({ row(1, 443) }, 0);
-    TConnection* c = window->selectedConnection();
+    TConnection* c = window->listPane().selectedConnection();
     c->RuleIndex = 3;
     c->RuleIcon = 10;
     showPage(TInfoPanel::ConnectionPage);
@@ -181,7 +182,7 @@ TEST_F(InfoPanelTest, PortPageFromAFixtureDatabase)
     EXPECT_EQ(launcher.urls[0], u"https://b.test/"_s);
 
     // A port that is not found clears the previous port's trojans.
-    window->lv->SetItemIndex(1);
+    listView(window)->SetItemIndex(1);
     window->lvChange();
     EXPECT_EQ(panel->memRemotePortInfo->toPlainText(), u"Port 9999 not found."_s);
     EXPECT_EQ(panel->lstRportTrojs->count(), 0);
@@ -211,7 +212,7 @@ TEST_F(InfoPanelTest, LiveLoopbackConnectionOfAChildProcess)
     Settings().useAdvApi = true;
     window->tb1Click();
     ASSERT_TRUE(selectConnection(childPort, server.serverPort()));
-    const TConnection* c = window->selectedConnection();
+    const TConnection* c = window->listPane().selectedConnection();
     ASSERT_EQ(c->ProcessID, quint32(child.processId()));
     const QString exe
         = QFileInfo(u"/proc/"_s + QString::number(child.processId()) + u"/exe"_s).symLinkTarget();
@@ -322,7 +323,7 @@ TEST_F(InfoPanelTest, LocationPageFilledByAWhoisServer)
     panel->setLookupOptions(ip, {});
     showRows({ row(1, 443) }, 0);
     showPage(TInfoPanel::LocationPage);
-    const TConnection* c = window->selectedConnection();
+    const TConnection* c = window->listPane().selectedConnection();
     EXPECT_EQ(panel->lblIPLookup->text(), c->ResolvedRemoteHost + u"\n(10.0.0.1)"_s);
     EXPECT_EQ(panel->btnDomainLookup->isEnabled(), HostHasLetter(c->ResolvedRemoteHost));
     panel->btnIPLookup->click();
@@ -344,7 +345,7 @@ TEST_F(InfoPanelTest, WhoisAutomaticAsksOnTheLocationPage)
     showRows({ row(1, 443) }, 0);
     showPage(TInfoPanel::ConnectionPage);
     // A row without a domain: asked by its address.
-    window->selectedConnection()->ResolvedRemoteHost = u"10.0.0.1"_s;
+    window->listPane().selectedConnection()->ResolvedRemoteHost = u"10.0.0.1"_s;
     window->action(u"actWhoisAuto"_s)->trigger();
     EXPECT_EQ(panel->currentPage(), int(TInfoPanel::LocationPage));
     EXPECT_TRUE(panel->isOpen());
@@ -354,7 +355,7 @@ TEST_F(InfoPanelTest, WhoisAutomaticAsksOnTheLocationPage)
     EXPECT_TRUE(whois.queries()[0].contains("10.0.0.1"));
     EXPECT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
     // A host name without a dot: the domain lookup, which says so at once.
-    window->selectedConnection()->ResolvedRemoteHost = u"intranet"_s;
+    window->listPane().selectedConnection()->ResolvedRemoteHost = u"intranet"_s;
     window->action(u"actWhoisAuto"_s)->trigger();
     EXPECT_EQ(panel->memLocationResult1->toPlainText(), u"Invalid Domain name: intranet"_s);
     EXPECT_EQ(whois.queries().size(), 1);
@@ -363,7 +364,7 @@ TEST_F(InfoPanelTest, WhoisAutomaticAsksOnTheLocationPage)
 TEST_F(InfoPanelTest, DomainLookupOfAHostWithoutADot)
 {
     showRows({ row(1, 443) }, 0);
-    window->selectedConnection()->ResolvedRemoteHost = u"intranet"_s;
+    window->listPane().selectedConnection()->ResolvedRemoteHost = u"intranet"_s;
     showPage(TInfoPanel::LocationPage);
     EXPECT_TRUE(panel->btnDomainLookup->isEnabled());
     panel->btnDomainLookup->click();
@@ -424,7 +425,7 @@ TEST_F(InfoPanelTest, ConnectionInfoWindowAndItsFallback)
 
     // The fallback filler: no process id, its button disabled, the age in the clock form.
     TfrmConnInfo fallback(program->settings().values());
-    const TConnection entry = *window->selectedConnection();
+    const TConnection entry = *window->listPane().selectedConnection();
     now = now.addSecs(3 * 3600 + 5);
     fallback.fillFallback(entry, 1);
     EXPECT_EQ(fallback.windowTitle(), u"Connection Info (#2)"_s);

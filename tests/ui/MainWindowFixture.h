@@ -32,6 +32,7 @@
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
 
 namespace MainWindowFixture {
@@ -83,7 +84,7 @@ protected:
     {
         source.tcp.rows = rows;
         window->tb1Click();
-        window->lv->SetItemIndex(select);
+        MainWindowParts::listView(window)->SetItemIndex(select);
         window->lvChange();
     }
 

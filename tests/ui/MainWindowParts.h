@@ -11,6 +11,8 @@
 
 #include "ui/InfoPanel.h"
 
+class TAdvListView;
+
 namespace MainWindowParts {
 
 template <class T> T* part(const QObject* window, const char* name)
@@ -23,6 +25,12 @@ template <class T> T* part(const QObject* window, const char* name)
 // ----- Status area and tray -----
 
 // ----- Connection list pane -----
+
+// The connection list (in the window's list pane).
+inline TAdvListView* listView(const QObject* window)
+{
+    return part<TAdvListView>(window, "lv");
+}
 
 // ----- Commands, menus, toolbar and layout -----
 

@@ -11,11 +11,13 @@
 #include "platform/ConsoleCommands.h"
 #include "tests/support/CaseNames.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/ToolsCommands.h"
 #include "ui/frmConsole.h"
 #include "ui/unSimpleMessage.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 using Command = CommandRunner::Command;
 
@@ -221,7 +223,7 @@ TEST_F(ToolsCommandsTest, PingAsksPrefilledAndRefusesAnInvalidTarget)
     windows<TfrmConsole>().first()->runner().stop();
 
     // No selection: the prompt starts empty; Cancel runs nothing.
-    window->lv->SetItemIndex(-1);
+    listView(window)->SetItemIndex(-1);
     act("actDos1")->trigger();
     EXPECT_EQ(questions.last().text, QString());
     EXPECT_EQ(windows<TfrmConsole>().size(), 1);

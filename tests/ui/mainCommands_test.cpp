@@ -41,6 +41,7 @@
 #include "ui/unTips.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 
 namespace {
@@ -91,7 +92,7 @@ TEST_F(MainCommandsTest, KillShortcutClosesTheSelectedConnectionOnce)
     EXPECT_EQ(source.closed[0].remotePort, row(2, 80).remotePort);
     // Ctrl+I is the Info button, also while the context menu has opened once.
     emit window->cmenu1->aboutToShow();
-    window->lv->SetItemIndex(0);
+    listView(window)->SetItemIndex(0);
     window->lvChange();
     QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier);
     const auto forms = window->findChildren<TfrmConnInfo*>();
@@ -278,7 +279,7 @@ TEST_F(MainCommandsTest, CopyItemsPutTheSelectedRowOnTheClipboard)
     EXPECT_TRUE(block.contains(u"IP: 10.0.0.7\r\n"_s)) << block.toStdString();
     EXPECT_TRUE(block.contains(u"Remote port: 8080\r\n"_s));
     // Without a selection nothing is copied.
-    window->lv->SetItemIndex(-1);
+    listView(window)->SetItemIndex(-1);
     QApplication::clipboard()->setText(u"kept"_s);
     act("actCopyIP")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), u"kept"_s);
@@ -287,7 +288,7 @@ TEST_F(MainCommandsTest, CopyItemsPutTheSelectedRowOnTheClipboard)
 TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
 {
     LoadColumns(ColumnSettings(), true);
-    window->applyColumns();
+    window->listPane().applyColumns();
     QMenu* columns = window->findChild<QMenu*>(u"mnuColumns"_s);
     emit columns->aboutToShow();
     for (QAction* item : columns->actions()) {
@@ -296,15 +297,15 @@ TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
     }
     for (int n = 0; n < kColumnCount; ++n) {
         EXPECT_FALSE(ColumnSettings().visible[size_t(n)]) << n;
-        EXPECT_EQ(window->lv->ColumnWidth(
-                      window->lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption))),
+        EXPECT_EQ(listView(window)->ColumnWidth(
+                      listView(window)->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption))),
             0);
     }
     const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_FALSE(ini.readBool(u"Columns"_s, QString::fromUtf16(ColumnInfoOf(10).visibleName), true));
     columns->actions()[4]->trigger(); // Status back
     EXPECT_TRUE(ColumnSettings().visible[4]);
-    EXPECT_GT(window->lv->ColumnWidth(window->lv->ColumnIndexOfCaption(u"Status"_s)), 0);
+    EXPECT_GT(listView(window)->ColumnWidth(listView(window)->ColumnIndexOfCaption(u"Status"_s)), 0);
 }
 
 TEST_F(MainCommandsTest, ToolbarButtonItemsShowAndHideTheirButtons)
@@ -341,26 +342,26 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
     EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(act("actFilter")->isChecked());
     EXPECT_FALSE(act("actOnTop")->isChecked());
-    EXPECT_TRUE(window->lv->FilterBar());
+    EXPECT_TRUE(listView(window)->FilterBar());
     EXPECT_TRUE(act("actShowFilterBar")->isChecked());
     // On Top releases Filter; the filter row stays until the user hides it.
     window->tbOnTop->Click();
     EXPECT_FALSE(window->tbFilter->Down());
-    EXPECT_TRUE(window->lv->FilterBar());
+    EXPECT_TRUE(listView(window)->FilterBar());
     window->tbOnTop->Click();
     window->tbFilter->Click(); // down again: the row stays shown
-    EXPECT_TRUE(window->lv->FilterBar());
+    EXPECT_TRUE(listView(window)->FilterBar());
     window->tbFilter->Click();
     EXPECT_FALSE(window->tbFilter->Down());
     EXPECT_FALSE(window->tbOnTop->Down());
-    EXPECT_FALSE(window->lv->FilterBar());
+    EXPECT_FALSE(listView(window)->FilterBar());
     EXPECT_FALSE(act("actShowFilterBar")->isChecked());
     // The View menu's item shows and hides the row and puts the button down and up with it.
     act("actShowFilterBar")->trigger();
-    EXPECT_TRUE(window->lv->FilterBar());
+    EXPECT_TRUE(listView(window)->FilterBar());
     EXPECT_TRUE(window->tbFilter->Down());
     act("actShowFilterBar")->trigger();
-    EXPECT_FALSE(window->lv->FilterBar());
+    EXPECT_FALSE(listView(window)->FilterBar());
     EXPECT_FALSE(window->tbFilter->Down());
     EXPECT_TRUE(window->isVisible());
 }
@@ -426,7 +427,7 @@ TEST_F(MainCommandsTest, TraceRouteItemTracesTheRowsAddressOnTheLookupWindowsPag
 {
     // A row whose remote end is a loopback address: the trace stays on this machine.
     showRows({ TestTcpRow(1, 443, 0x7F000000u, NetTables::kTcpEstablished) }, 0);
-    const TConnection* c = window->selectedConnection();
+    const TConnection* c = window->listPane().selectedConnection();
     ASSERT_NE(c, nullptr);
     emit window->mnuConnection->aboutToShow();
     act("actTraceRoute")->trigger();
@@ -451,7 +452,7 @@ TEST_F(MainCommandsTest, TraceRouteItemTracesTheRowsAddressOnTheLookupWindowsPag
 TEST_F(MainCommandsTest, RowLookupItemsPrefillTheirToolAndStartIt)
 {
     showRows({ row(1, 443), row(4, 80) }, 1);
-    const TConnection* c = window->selectedConnection();
+    const TConnection* c = window->listPane().selectedConnection();
     ASSERT_NE(c, nullptr);
     for (const char* name : { "actTraceRoute", "actNbLookup" }) {
         emit window->mnuConnection->aboutToShow();
@@ -499,7 +500,7 @@ TEST_F(MainCommandsTest, RowLookupItemsPrefillTheirToolAndStartIt)
         EXPECT_EQ(commands[i][2].toString(), u"10.0.0.4"_s);
     }
     // Without a selected row nothing is asked.
-    window->lv->SetItemIndex(-1);
+    listView(window)->SetItemIndex(-1);
     window->lvChange();
     window->LookupCommandClick(LookupCommand::Arin);
     EXPECT_EQ(commands.size(), 5);
@@ -772,7 +773,8 @@ TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleOrTheConnectionInfo
     // Double-clicking a row is the Info button.
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::mouseDClick(window->lv->viewport(), Qt::LeftButton, {}, window->lv->GetCellRect(0, 1).center());
+    QTest::mouseDClick(
+        listView(window)->viewport(), Qt::LeftButton, {}, listView(window)->GetCellRect(0, 1).center());
     EXPECT_EQ(window->findChildren<TfrmConnInfo*>().size(), 2);
 }
 

@@ -21,8 +21,10 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 using Format = TfrmMain::SaveFormat;
 
@@ -49,9 +51,9 @@ protected:
     {
         MainWindowTest::SetUp();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        window->applyColumns(); // the stored column settings: Time, Protocol and Local Addr hidden
+        window->listPane().applyColumns(); // the stored column settings: Time, Protocol and Local Addr hidden
         showRows({ row(1, 443), row(2, 80), row(3, 22) }, 0);
-        ASSERT_EQ(window->lv->ItemCount(), 3);
+        ASSERT_EQ(listView(window)->ItemCount(), 3);
     }
     void TearDown() override
     {
@@ -92,9 +94,9 @@ TEST_F(MainExportTest, FileNamesGetTheirExtensionOnlyWhenTheyLackIt)
 TEST_F(MainExportTest, EachFormatSavesTheRowsTheListShows)
 {
     // The list as the user arranged it: "#" hidden, Process moved to the front.
-    window->lv->SetColumnWidth(0, 0);
-    window->lv->SetColumnPosition(10, 0);
-    const QString remote = window->lv->Item(0).SubItems.at(0);
+    listView(window)->SetColumnWidth(0, 0);
+    listView(window)->SetColumnPosition(10, 0);
+    const QString remote = listView(window)->Item(0).SubItems.at(0);
     ASSERT_FALSE(remote.isEmpty());
     for (const Format format :
         { Format::WebPage, Format::Text, Format::Document, Format::Spreadsheet, Format::Delimited })
@@ -217,7 +219,7 @@ TEST_F(MainExportTest, PrintsThePageToPdf)
     EXPECT_TRUE(QFile::exists(program->facts().ExeDir() + u"~qrvtmp.htm"_s));
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(u"Quorvel Connections"_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(window->lv->Item(2).SubItems.at(0))) << text.toStdString();
+    EXPECT_TRUE(text.contains(listView(window)->Item(2).SubItems.at(0))) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Remote"_s)) << "the column headers";
     QProcess::execute(u"/usr/bin/pdftoppm"_s,
         { u"-png"_s, u"-r"_s, u"60"_s, u"-singlefile"_s, pdf,
@@ -270,7 +272,7 @@ TEST_F(MainExportTest, SavesAndPrintsTheLiveTable)
     const QString port = QString::number(LiveSockets::localPort(listener.get()));
     program->table().setSource(nullptr);
     window->tb1Click();
-    const int rows = window->lv->ItemCount();
+    const int rows = listView(window)->ItemCount();
     ASSERT_GT(rows, 0);
     for (const Format format :
         { Format::WebPage, Format::Text, Format::Document, Format::Spreadsheet, Format::Delimited })

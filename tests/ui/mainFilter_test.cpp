@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -31,10 +32,12 @@
 #include "rules/unRules.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
 #include "ui/unDontShowAgain.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 
 namespace {
 
@@ -67,11 +70,11 @@ protected:
         SettingsReg().writeString(u"DontShowAgain"_s, u"filterbar"_s, value);
     }
     // The list column of a caption.
-    int column(const QString& caption) const { return window->lv->ColumnIndexOfCaption(caption); }
+    int column(const QString& caption) const { return listView(window)->ColumnIndexOfCaption(caption); }
     // Types text into the column's filter edit and leaves it with Return, as the user does.
     void type(const QString& caption, const QString& text)
     {
-        QLineEdit* edit = window->lv->advHeader()->filterEdit(column(caption));
+        QLineEdit* edit = listView(window)->advHeader()->filterEdit(column(caption));
         ASSERT_NE(edit, nullptr);
         ASSERT_TRUE(edit->isVisible());
         edit->setFocus();
@@ -86,8 +89,8 @@ protected:
     QStringList shownHosts() const
     {
         QStringList hosts;
-        for (int r = 0; r < window->lv->ItemCount(); ++r)
-            hosts << window->lv->GetCellText(column(u"Remote Addr"_s), r);
+        for (int r = 0; r < listView(window)->ItemCount(); ++r)
+            hosts << listView(window)->GetCellText(column(u"Remote Addr"_s), r);
         return hosts;
     }
     // The stored value as a fresh read of the settings file sees it.
@@ -124,14 +127,14 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
     Settings().autoresolve = false;
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080), row(4, 22) };
     window->tb1Click();
-    ASSERT_EQ(window->lv->ItemCount(), 4);
-    window->ShowFilterBar(true);
+    ASSERT_EQ(listView(window)->ItemCount(), 4);
+    window->listPane().ShowFilterBar(true);
 
     type(u"Remote Port"_s, u"80-443"_s);
     EXPECT_EQ(window->panelText(0), u"       Filtering Remote Port column for: 80-443"_s);
-    EXPECT_EQ(window->lv->ItemCount(), 2);
+    EXPECT_EQ(listView(window)->ItemCount(), 2);
     EXPECT_EQ(ConnectionList().Count(), 4);
-    EXPECT_EQ(window->lv->GetCellText(0, 1), u"2"_s); // "#" counts the rows shown
+    EXPECT_EQ(listView(window)->GetCellText(0, 1), u"2"_s); // "#" counts the rows shown
 
     type(u"Remote Addr"_s, u"%10.0.0.1"_s);
     EXPECT_EQ(shownHosts(), QStringList { u"10.0.0.2"_s });
@@ -146,12 +149,12 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
     const int refreshes = window->refreshCount();
     type(u"Remote Port"_s, QString());
     EXPECT_EQ(window->refreshCount(), refreshes + 1);
-    EXPECT_EQ(window->lv->ItemCount(), 4);
+    EXPECT_EQ(listView(window)->ItemCount(), 4);
 
     // The filter button applies the column's text too.
-    window->lv->SetColumnFilter(column(u"Protocol"_s), 0, u"udp"_s, 0);
-    window->lv->advHeader()->filterButton(column(u"Protocol"_s))->click();
-    EXPECT_EQ(window->lv->ItemCount(), 0);
+    listView(window)->SetColumnFilter(column(u"Protocol"_s), 0, u"udp"_s, 0);
+    listView(window)->advHeader()->filterButton(column(u"Protocol"_s))->click();
+    EXPECT_EQ(listView(window)->ItemCount(), 0);
     EXPECT_EQ(ConnectionList().Count(), 5);
 }
 
@@ -169,12 +172,12 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
     const int newLines = newLogLines();
     ASSERT_EQ(newEvents, 2);
     ASSERT_EQ(newLines, 2);
-    const TConnKey hiddenKey = ConnectionList()[window->entryOfRow(0)]->Key;
-    const QString hiddenIp = ConnectionList()[window->entryOfRow(0)]->RemoteIP;
+    const TConnKey hiddenKey = ConnectionList()[window->listPane().entryOfRow(0)]->Key;
+    const QString hiddenIp = ConnectionList()[window->listPane().entryOfRow(0)]->RemoteIP;
 
-    window->ShowFilterBar(true);
+    window->listPane().ShowFilterBar(true);
     type(u"Remote Addr"_s, u"%"_s + hiddenIp);
-    ASSERT_EQ(window->lv->ItemCount(), 1);
+    ASSERT_EQ(listView(window)->ItemCount(), 1);
 
     tick += 60000;
     now = now.addSecs(60);
@@ -198,7 +201,7 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remoteAddr, hiddenKey.remoteAddr);
     EXPECT_EQ(ConnectionList().FindByKey(hiddenKey)->RuleIcon, 0);
-    EXPECT_EQ(window->lv->ItemCount(), 1);
+    EXPECT_EQ(listView(window)->ItemCount(), 1);
 }
 
 TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn)
@@ -208,26 +211,26 @@ TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn
     Settings().lastCol = 3; // remote port, ascending
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
     window->tb1Click();
-    window->ShowFilterBar(true);
-    window->lv->SetItemIndex(1); // 10.0.0.1:443
-    ASSERT_EQ(window->selectedConnection()->RemotePort, 443);
+    window->listPane().ShowFilterBar(true);
+    listView(window)->SetItemIndex(1); // 10.0.0.1:443
+    ASSERT_EQ(window->listPane().selectedConnection()->RemotePort, 443);
 
     type(u"Remote Port"_s, u"%80"_s); // hides 80 and 8080
-    EXPECT_EQ(window->lv->ItemCount(), 1);
-    EXPECT_EQ(window->lv->ItemIndex(), 0);
-    ASSERT_NE(window->selectedConnection(), nullptr);
-    EXPECT_EQ(window->selectedConnection()->RemotePort, 443);
+    EXPECT_EQ(listView(window)->ItemCount(), 1);
+    EXPECT_EQ(listView(window)->ItemIndex(), 0);
+    ASSERT_NE(window->listPane().selectedConnection(), nullptr);
+    EXPECT_EQ(window->listPane().selectedConnection()->RemotePort, 443);
 
     // Hiding the selected row leaves nothing selected: Kill and Copy act on nothing hidden.
     type(u"Remote Port"_s, u"8080"_s);
     EXPECT_EQ(shownHosts(), QStringList { u"10.0.0.3"_s });
-    EXPECT_EQ(window->selectedConnection(), nullptr);
+    EXPECT_EQ(window->listPane().selectedConnection(), nullptr);
     EXPECT_FALSE(window->tb7Click());
     EXPECT_TRUE(source.closed.empty());
 
     // A header click sorts the whole list and the rows shown follow the new order.
     type(u"Remote Port"_s, u"%22"_s);
-    window->lvColumnClick(column(u"Remote Port"_s)); // descending now
+    window->listPane().lvColumnClick(column(u"Remote Port"_s)); // descending now
     EXPECT_EQ(shownHosts(), (QStringList { u"10.0.0.3"_s, u"10.0.0.1"_s, u"10.0.0.2"_s }));
 }
 
@@ -240,14 +243,14 @@ TEST_F(MainFilterTest, AlertCommandsFollowThePickedRowWhileFiltered)
     Settings().lastCol = 3; // remote port, ascending: 10.0.0.2:80, 10.0.0.1:443, 10.0.0.3:8080
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
     window->tb1Click();
-    window->ShowFilterBar(true);
+    window->listPane().ShowFilterBar(true);
     type(u"Remote Port"_s, u"8080"_s);
     ASSERT_EQ(shownHosts(), QStringList { u"10.0.0.3"_s });
     // The first entry met a rule, the one shown was closed by one.
     ConnectionList()[0]->RuleIcon = 10;
     ConnectionList()[2]->RuleIcon = 0;
-    window->lv->SetItemIndex(0);
-    ASSERT_EQ(window->selectedConnection(), ConnectionList()[2]);
+    listView(window)->SetItemIndex(0);
+    ASSERT_EQ(window->listPane().selectedConnection(), ConnectionList()[2]);
 
     const struct {
         const char* command;
@@ -272,40 +275,41 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
     source.tcp.rows = { row(1, 443), row(2, 80) };
     window->tb1Click();
     QList<bool> toggled;
-    QObject::connect(window, &TfrmMain::filterBarToggled, [&](bool shown) { toggled << shown; });
+    QObject::connect(
+        &window->listPane(), &TConnectionListPane::filterBarToggled, [&](bool shown) { toggled << shown; });
 
-    window->ShowFilterBar(true);
-    EXPECT_TRUE(window->filterBarShown());
-    EXPECT_TRUE(window->lv->FilterBar());
+    window->listPane().ShowFilterBar(true);
+    EXPECT_TRUE(window->listPane().filterBarShown());
+    EXPECT_TRUE(listView(window)->FilterBar());
     EXPECT_TRUE(Settings().showFilterBar);
     EXPECT_TRUE(
         QTest::qWaitFor([this] { return stored(u"Settings"_s, u"showFilterBar"_s) == u"1"_s; }, 5000));
 
     type(u"Remote Port"_s, u"443"_s);
     type(u"Process"_s, u"x"_s);
-    EXPECT_EQ(window->lv->ItemCount(), 0);
+    EXPECT_EQ(listView(window)->ItemCount(), 0);
 
-    window->ShowFilterBar(false);
-    EXPECT_FALSE(window->lv->FilterBar());
+    window->listPane().ShowFilterBar(false);
+    EXPECT_FALSE(listView(window)->FilterBar());
     EXPECT_TRUE(
         QTest::qWaitFor([this] { return stored(u"Settings"_s, u"showFilterBar"_s) == u"0"_s; }, 5000));
-    for (int c = 0; c < window->lv->ColumnCount(); ++c) {
+    for (int c = 0; c < listView(window)->ColumnCount(); ++c) {
         QString text = u"?"_s;
-        window->lv->GetColumnFilter(c, false, text);
+        listView(window)->GetColumnFilter(c, false, text);
         EXPECT_TRUE(text.isEmpty()) << c;
     }
-    EXPECT_EQ(window->lv->ItemCount(), 2); // every row back at once
+    EXPECT_EQ(listView(window)->ItemCount(), 2); // every row back at once
     EXPECT_EQ(toggled, (QList<bool> { true, false }));
 
     // A filter-change event while the row is hidden filters nothing.
-    window->lv->SetColumnFilter(column(u"Remote Port"_s), 0, u"443"_s, 0);
-    window->lvFilterChange(column(u"Remote Port"_s));
-    EXPECT_EQ(window->lv->ItemCount(), 2);
+    listView(window)->SetColumnFilter(column(u"Remote Port"_s), 0, u"443"_s, 0);
+    window->listPane().lvFilterChange(column(u"Remote Port"_s));
+    EXPECT_EQ(listView(window)->ItemCount(), 2);
 
     // The stored setting brings the row back at the next start.
     Settings().showFilterBar = true;
     program->ApplySettings();
-    EXPECT_TRUE(window->lv->FilterBar());
+    EXPECT_TRUE(listView(window)->FilterBar());
 }
 
 TEST_F(MainFilterTest, FirstUseExplainsTheRowUntilTheBoxIsTicked)
@@ -330,7 +334,7 @@ TEST_F(MainFilterTest, FirstUseExplainsTheRowUntilTheBoxIsTicked)
     };
 
     answer(false);
-    window->ShowFilterBar(true);
+    window->listPane().ShowFilterBar(true);
     EXPECT_EQ(seen.boxes, 1);
     EXPECT_EQ(seen.header, u"How to use FilterBar"_s);
     EXPECT_TRUE(seen.text.startsWith(
@@ -341,23 +345,56 @@ TEST_F(MainFilterTest, FirstUseExplainsTheRowUntilTheBoxIsTicked)
 
     // Unticked: shown again the next time; hiding never shows it.
     answer(true);
-    window->ShowFilterBar(false);
+    window->listPane().ShowFilterBar(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(seen.boxes, 1);
     answer(true);
-    window->ShowFilterBar(true);
+    window->listPane().ShowFilterBar(true);
     EXPECT_EQ(seen.boxes, 2);
     EXPECT_EQ(stored(u"DontShowAgain"_s, u"filterbar"_s), u"1"_s);
     // The box saved the settings through the program's store with the rest of them.
     EXPECT_EQ(stored(u"Settings"_s, u"showFilterBar"_s), u"1"_s);
 
     // Ticked: never again.
-    window->ShowFilterBar(false);
+    window->listPane().ShowFilterBar(false);
     answer(true);
-    window->ShowFilterBar(true);
+    window->listPane().ShowFilterBar(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(seen.boxes, 2);
-    EXPECT_TRUE(window->lv->FilterBar());
+    EXPECT_TRUE(listView(window)->FilterBar());
+}
+
+TEST_F(MainFilterTest, ClickingAColumnHeaderSortsTheListAndKeepsTheSelectedConnection)
+{
+    Settings().autoresolve = false;
+    Settings().lastCol = 0;
+    source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
+    window->tb1Click();
+    const int port = column(u"Remote Port"_s);
+    ASSERT_GE(port, 0);
+    listView(window)->SetItemIndex(int(shownHosts().indexOf(u"10.0.0.1"_s)));
+    QHeaderView* header = listView(window)->advHeader();
+    const QPoint title(header->sectionViewportPosition(port) + header->sectionSize(port) / 2, 3);
+
+    // A click on the title sorts by the column, ascending; a second click turns the order round.
+    const struct {
+        int lastCol;
+        TSortDirection glyph;
+        QStringList hosts;
+    } clicks[] = {
+        { 3, TSortDirection::sdAscending, { u"10.0.0.2"_s, u"10.0.0.1"_s, u"10.0.0.3"_s } },
+        { -3, TSortDirection::sdDescending, { u"10.0.0.3"_s, u"10.0.0.1"_s, u"10.0.0.2"_s } },
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.lastCol);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+        EXPECT_EQ(Settings().lastCol, click.lastCol);
+        EXPECT_EQ(shownHosts(), click.hosts);
+        EXPECT_EQ(listView(window)->SortColumn(), port);
+        EXPECT_EQ(listView(window)->SortDirection(), click.glyph);
+        ASSERT_NE(window->listPane().selectedConnection(), nullptr);
+        EXPECT_EQ(window->listPane().selectedConnection()->RemotePort, 443);
+    }
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include <QTest>
 
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/mainImages.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 
 namespace {
@@ -55,14 +57,14 @@ TEST_F(MainListViewTest, RowsShowTheirRuleIconAsStateImage)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const int icons[] = { 10, 0, 1, -1 };
     for (int r = 0; r < 4; ++r)
-        ConnectionList()[window->entryOfRow(r)]->RuleIcon = icons[r];
-    window->lv->Repaint();
-    const QImage shot = window->lv->viewport()->grab().toImage();
+        ConnectionList()[window->listPane().entryOfRow(r)]->RuleIcon = icons[r];
+    listView(window)->Repaint();
+    const QImage shot = listView(window)->viewport()->grab().toImage();
     const TMenuImageVector& list = MainImages::ImageList2();
     for (int r = 0; r < 4; ++r) {
         SCOPED_TRACE(icons[r]);
         const QImage image = icons[r] >= 0 ? list.Image(icons[r]) : QImage();
-        EXPECT_TRUE(shows(shot, imageRect(*window->lv, r), image));
+        EXPECT_TRUE(shows(shot, imageRect(*listView(window), r), image));
     }
     // The three rule icons are three different pictures.
     EXPECT_NE(list.Image(10), list.Image(0));

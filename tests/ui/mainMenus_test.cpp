@@ -5,9 +5,11 @@
 #include <QTest>
 
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/mainImages.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 
 namespace {
@@ -331,7 +333,7 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
             ConnectionList().Items(0)->RemoteHost.clear();
             ConnectionList().Items(0)->State = 2;
         }
-        window->lv->SetItemIndex(c.select ? 0 : -1);
+        listView(window)->SetItemIndex(c.select ? 0 : -1);
         window->lvChange();
         EXPECT_EQ(window->tb2->isEnabled(), c.info);
         EXPECT_EQ(window->tb7->isEnabled(), c.kill);
@@ -437,7 +439,7 @@ TEST_F(MainMenusTest, KillFollowsTheSelectedRowAcrossARefresh)
     EXPECT_TRUE(window->tb7->isEnabled());
     source.tcp.rows[0].state = NetTables::kTcpTimeWait;
     window->tb1Click();
-    ASSERT_EQ(window->lv->ItemIndex(), 0);
+    ASSERT_EQ(listView(window)->ItemIndex(), 0);
     EXPECT_FALSE(window->tb7->isEnabled());
     EXPECT_FALSE(act("actKill")->isEnabled());
 }
@@ -485,7 +487,7 @@ TEST_F(MainMenusTest, ToolbarButtonsShowTheStateOfTheirMenuCommands)
     EXPECT_EQ(act("actKill")->text(), u"&Kill Connection"_s);
     // A button hidden from the toolbar's buttons menu stays hidden while its action changes.
     window->tb7->hide();
-    window->lv->SetItemIndex(-1);
+    listView(window)->SetItemIndex(-1);
     window->lvChange();
     EXPECT_FALSE(window->tb7->isEnabled());
     EXPECT_TRUE(window->tb7->isHidden());
@@ -617,7 +619,7 @@ TEST_F(MainMenusTest, AltAndF10ReachTheMenuBar)
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    window->lv->setFocus();
+    listView(window)->setFocus();
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
     EXPECT_TRUE(QTest::qWaitFor([this] { return window->mnuFile->isVisible(); }, 5000));
@@ -626,7 +628,7 @@ TEST_F(MainMenusTest, AltAndF10ReachTheMenuBar)
     window->mnuFile->hide();
     EXPECT_FALSE(window->mnuFile->isVisible());
 
-    window->lv->setFocus();
+    listView(window)->setFocus();
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::NoModifier);
     EXPECT_EQ(window->menuBar()->activeAction(), window->mnuFile->menuAction());

@@ -40,6 +40,7 @@
 #include "ui/main.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 
 namespace {
 
@@ -240,7 +241,7 @@ TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
     window->tb1Click();
     ASSERT_EQ(ConnectionList().Count(), 3);
     ASSERT_EQ(ConnectionList()[0]->RemotePort, 80);
-    window->lv->SetItemIndex(0);
+    listView(window)->SetItemIndex(0);
     const TConnKey selected = ConnectionList()[0]->Key;
 
     // A new row that sorts first, met by a rule that shows an alert.
@@ -264,7 +265,7 @@ TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
     ASSERT_EQ(ConnectionList().Count(), 4);
     EXPECT_EQ(ConnectionList()[0]->RemotePort, 22);
     EXPECT_EQ(ConnectionList()[0]->RuleIcon, 10);
-    EXPECT_EQ(window->lv->ItemIndex(), 1);
+    EXPECT_EQ(listView(window)->ItemIndex(), 1);
     EXPECT_EQ(ConnectionList()[1]->Key, selected);
     // The alert window shows the new alert last.
     ASSERT_NE(frmAlert, nullptr);
@@ -277,9 +278,9 @@ TEST_F(MainRefreshTest, NoSelectionMeansNothingIsReselected)
 {
     source.tcp.rows = { row(1, 443), row(2, 80) };
     window->tb1Click();
-    window->lv->SetItemIndex(-1);
+    listView(window)->SetItemIndex(-1);
     window->tb1Click();
-    EXPECT_EQ(window->lv->ItemIndex(), -1);
+    EXPECT_EQ(listView(window)->ItemIndex(), -1);
 }
 
 TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
@@ -553,7 +554,7 @@ struct ModelSignals {
 
 int rowOfKey(TfrmMain* window, const TConnKey& key)
 {
-    return window->rowOfEntry(ConnectionList().FindConnectionByKey(key));
+    return window->listPane().rowOfEntry(ConnectionList().FindConnectionByKey(key));
 }
 
 } // namespace
@@ -565,15 +566,15 @@ TEST_F(MainRefreshTest, ARefreshInWhichOneRowChangedStateSignalsThatRowOnly)
     window->show();
     source.tcp.rows = { row(1, 21), row(2, 22), row(3, 23), row(4, 24), row(5, 25) };
     window->tb1Click();
-    ASSERT_EQ(window->lv->ItemCount(), 5);
-    const TConnKey changedKey = ConnectionList()[window->entryOfRow(2)]->Key;
-    const int age = window->lv->ColumnIndexOfCaption(u"Age"_s);
-    const int status = window->lv->ColumnIndexOfCaption(u"Status"_s);
+    ASSERT_EQ(listView(window)->ItemCount(), 5);
+    const TConnKey changedKey = ConnectionList()[window->listPane().entryOfRow(2)]->Key;
+    const int age = listView(window)->ColumnIndexOfCaption(u"Age"_s);
+    const int status = listView(window)->ColumnIndexOfCaption(u"Status"_s);
     ASSERT_GE(status, 0);
 
     source.tcp.rows[2] = TestTcpRow(3, 23, 0x0A000000u, NetTables::kTcpCloseWait);
     tick += 1000;
-    ModelSignals seen(window->lv->model());
+    ModelSignals seen(listView(window)->model());
     window->tb1Click();
 
     ASSERT_EQ(rowOfKey(window, changedKey), 2);
@@ -590,12 +591,12 @@ TEST_F(MainRefreshTest, ARefreshInWhichOneRowChangedStateSignalsThatRowOnly)
         EXPECT_EQ(from.row(), 2);
         EXPECT_EQ(to.row(), 2);
         EXPECT_EQ(from.column(), 0);
-        EXPECT_EQ(to.column(), window->lv->ColumnCount() - 1);
+        EXPECT_EQ(to.column(), listView(window)->ColumnCount() - 1);
     }
     EXPECT_EQ(rowSignals, 1);
     QString state;
     GetStateText(NetTables::kTcpCloseWait, state);
-    EXPECT_EQ(window->lv->GetCellText(status, 2), state);
+    EXPECT_EQ(listView(window)->GetCellText(status, 2), state);
 }
 
 TEST_F(MainRefreshTest, RowsAddedAndRemovedKeepTheSelectionAndCurrentRowOnTheirConnection)
@@ -605,19 +606,19 @@ TEST_F(MainRefreshTest, RowsAddedAndRemovedKeepTheSelectionAndCurrentRowOnTheirC
     window->show();
     source.tcp.rows = { row(1, 21), row(2, 23), row(3, 25), row(4, 27), row(5, 29) };
     window->tb1Click();
-    window->lv->SetItemIndex(2);
-    const TConnKey selected = ConnectionList()[window->entryOfRow(2)]->Key;
-    ASSERT_EQ(ConnectionList()[window->entryOfRow(2)]->RemotePort, 25);
+    listView(window)->SetItemIndex(2);
+    const TConnKey selected = ConnectionList()[window->listPane().entryOfRow(2)]->Key;
+    ASSERT_EQ(ConnectionList()[window->listPane().entryOfRow(2)]->RemotePort, 25);
 
     // Two rows come before the selected one (ports 22 and 24), the last one (29) goes.
     source.tcp.rows = { row(1, 21), row(6, 22), row(2, 23), row(7, 24), row(3, 25), row(4, 27) };
-    ModelSignals seen(window->lv->model());
+    ModelSignals seen(listView(window)->model());
     int selectedWhenShown = -1;
     int currentWhenShown = -1;
     // Before the window selects by key again: the list's own selection moved with its row.
-    QObject::connect(window, &TfrmMain::rowsShown, [&] {
-        selectedWhenShown = window->lv->ItemIndex();
-        currentWhenShown = window->lv->ItemFocused();
+    QObject::connect(&window->listPane(), &TConnectionListPane::rowsShown, [&] {
+        selectedWhenShown = listView(window)->ItemIndex();
+        currentWhenShown = listView(window)->ItemFocused();
     });
     window->tb1Click();
 
@@ -626,8 +627,8 @@ TEST_F(MainRefreshTest, RowsAddedAndRemovedKeepTheSelectionAndCurrentRowOnTheirC
     EXPECT_EQ(seen.inserted, (std::vector<std::pair<int, int>> { { 1, 1 }, { 3, 3 } }));
     EXPECT_EQ(selectedWhenShown, 4);
     EXPECT_EQ(currentWhenShown, 4);
-    ASSERT_EQ(window->lv->ItemCount(), 6);
-    EXPECT_EQ(window->lv->ItemIndex(), 4);
-    EXPECT_EQ(window->lv->ItemFocused(), 4);
-    EXPECT_EQ(ConnectionList()[window->entryOfRow(4)]->Key, selected);
+    ASSERT_EQ(listView(window)->ItemCount(), 6);
+    EXPECT_EQ(listView(window)->ItemIndex(), 4);
+    EXPECT_EQ(listView(window)->ItemFocused(), 4);
+    EXPECT_EQ(ConnectionList()[window->listPane().entryOfRow(4)]->Key, selected);
 }

@@ -37,6 +37,7 @@
 #include "ui/unViewBar.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 
 namespace {
@@ -362,7 +363,7 @@ TEST_F(OptionsTest, EverySettingIsLoadedAndStoredBothWays)
 
 TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
 {
-    window->applyColumns();
+    window->listPane().applyColumns();
     showRows({ row(1, 443), row(2, 80) }, 0);
     TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
     options.spin1->setText(u"3"_s);
@@ -375,10 +376,10 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     // "Remote Addr" hidden, "Local Addr" shown.
     options.colsCLB->item(1)->setCheckState(Qt::Unchecked);
     options.colsCLB->item(8)->setCheckState(Qt::Checked);
-    const int remote = window->lv->ColumnIndexOfCaption(u"Remote Addr"_s);
-    const int local = window->lv->ColumnIndexOfCaption(u"Local Addr"_s);
-    ASSERT_GT(window->lv->ColumnWidth(remote), 0);
-    ASSERT_EQ(window->lv->ColumnWidth(local), 0);
+    const int remote = listView(window)->ColumnIndexOfCaption(u"Remote Addr"_s);
+    const int local = listView(window)->ColumnIndexOfCaption(u"Local Addr"_s);
+    ASSERT_GT(listView(window)->ColumnWidth(remote), 0);
+    ASSERT_EQ(listView(window)->ColumnWidth(local), 0);
     ASSERT_FALSE(Autostart::exists());
     // What the dialog does not edit, changed by the window while it is open, stays.
     Settings().infoPanHeight = 300;
@@ -388,11 +389,11 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
 
     EXPECT_EQ(window->secondsToRefresh(), 3);
     EXPECT_EQ(window->lightsTimer->interval(), 150);
-    EXPECT_FALSE(window->lv->GridLines());
-    EXPECT_TRUE(window->lv->HotTrack());
-    EXPECT_EQ(window->lv->font().pointSize(), 16);
-    EXPECT_EQ(window->lv->ColumnWidth(remote), 0);
-    EXPECT_GT(window->lv->ColumnWidth(local), 0);
+    EXPECT_FALSE(listView(window)->GridLines());
+    EXPECT_TRUE(listView(window)->HotTrack());
+    EXPECT_EQ(listView(window)->font().pointSize(), 16);
+    EXPECT_EQ(listView(window)->ColumnWidth(remote), 0);
+    EXPECT_GT(listView(window)->ColumnWidth(local), 0);
     ASSERT_TRUE(Autostart::exists());
     QFile entry(Autostart::entryFileName());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
@@ -473,7 +474,7 @@ TEST_F(OptionsTest, BadValuesAreRefusedWithNothingApplied)
         EXPECT_EQ(options.currentPage(), c.page);
         EXPECT_TRUE(Settings() == before);
         EXPECT_EQ(settingsFile(), fileBefore);
-        EXPECT_EQ(window->lv->GridLines(), before.gridlines);
+        EXPECT_EQ(listView(window)->GridLines(), before.gridlines);
         EXPECT_FALSE(Autostart::exists());
         options.close();
     }
@@ -859,7 +860,7 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
     EXPECT_TRUE(boxes.all[0].text.contains(u"could not be saved"_s)) << boxes.all[0].text.toStdString();
     EXPECT_TRUE(options.isVisible());
     EXPECT_TRUE(Settings() == before);
-    EXPECT_EQ(window->lv->GridLines(), before.gridlines);
+    EXPECT_EQ(listView(window)->GridLines(), before.gridlines);
     EXPECT_NE(window->secondsToRefresh(), 4);
     EXPECT_FALSE(Autostart::exists());
     QDir(hive).removeRecursively();

@@ -16,10 +16,12 @@
 #include "platform/Registry.h"
 #include "rules/unRecentMessages.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 #include "ui/unConnInfo.h"
 #include "ui/unViewBar.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 
 namespace {
@@ -52,8 +54,8 @@ protected:
     // The main list's row that shows the connection to remote host 10.0.0.<host>.
     int mainRowOf(int host) const
     {
-        for (int r = 0; r < window->lv->ItemCount(); ++r) {
-            if (window->lv->Item(r).cellText(1).endsWith(u".0.0."_s + QString::number(host)))
+        for (int r = 0; r < listView(window)->ItemCount(); ++r) {
+            if (listView(window)->Item(r).cellText(1).endsWith(u".0.0."_s + QString::number(host)))
                 return r;
         }
         return -1;
@@ -173,7 +175,7 @@ TEST_F(ViewBarTest, ConnectionEventsQueueAndShowOneIntervalEachBeforeTheRowSteps
     bar->scrollconnTimer();
     EXPECT_FALSE(bar->EventInView());
     EXPECT_EQ(bar->RowIndex(), row + 1);
-    EXPECT_EQ(bar->CellText(0), window->lv->Item(row + 1).Caption);
+    EXPECT_EQ(bar->CellText(0), listView(window)->Item(row + 1).Caption);
 
     // With connEvents 0 (the tray), the bar's queue gets nothing.
     Settings().connEvents = 0;
@@ -191,17 +193,17 @@ TEST_F(ViewBarTest, RowsStepAndWrapAndAnEmptyListChangesNothing)
     EXPECT_EQ(bar->RowIndex(), 0);
 
     showRows({ row(1, 443), row(2, 80), row(3, 22) }, 0);
-    ASSERT_EQ(window->lv->ItemCount(), 3);
+    ASSERT_EQ(listView(window)->ItemCount(), 3);
     // "Previous" on the first row shows the last one; "Next" on the last shows the first.
     bar->tbUPClick();
     EXPECT_EQ(bar->RowIndex(), 2);
-    const TListItem last = window->lv->Item(2);
+    const TListItem last = listView(window)->Item(2);
     EXPECT_EQ(bar->CellText(0), last.Caption);
     for (int c = 1; c <= last.SubItems.size(); ++c)
         EXPECT_EQ(bar->CellText(c), last.cellText(c)) << c;
     bar->tbDownClick();
     EXPECT_EQ(bar->RowIndex(), 0);
-    EXPECT_EQ(bar->CellText(1), window->lv->Item(0).cellText(1));
+    EXPECT_EQ(bar->CellText(1), listView(window)->Item(0).cellText(1));
 
     // The list emptied: the row stays as it was.
     showRows({}, -1);
@@ -242,8 +244,8 @@ TEST_F(ViewBarTest, TheRowMenuCopiesTheShownRow)
     showRows({ row(1, 443), row(2, 80) }, 0);
     bar->tbUPClick();
     const int index = bar->RowIndex();
-    const TListItem shown = window->lv->Item(index);
-    const TConnection& c = *ConnectionList()[window->entryOfRow(index)];
+    const TListItem shown = listView(window)->Item(index);
+    const TConnection& c = *ConnectionList()[window->listPane().entryOfRow(index)];
     emit bar->viewpop->aboutToShow();
     EXPECT_TRUE(bar->findChild<QAction*>(u"vpAll"_s)->isEnabled());
     const QString expected = u"Hostname: "_s + shown.cellText(1) + u"\r\nIP: "_s + c.RemoteIP
@@ -271,20 +273,20 @@ TEST_F(ViewBarTest, DoubleClickSelectsTheSameConnectionAfterTheListChanged)
     const QString shownHost = bar->CellText(1);
     const int host = shownHost.section(u'.', -1).toInt();
     // The main list is sorted again: the bar's row number now names another row.
-    window->lvColumnClick(1);
-    if (window->lv->Item(bar->RowIndex()).cellText(1) == shownHost)
-        window->lvColumnClick(1); // the other direction
-    ASSERT_NE(window->lv->Item(bar->RowIndex()).cellText(1), shownHost);
+    window->listPane().lvColumnClick(1);
+    if (listView(window)->Item(bar->RowIndex()).cellText(1) == shownHost)
+        window->listPane().lvColumnClick(1); // the other direction
+    ASSERT_NE(listView(window)->Item(bar->RowIndex()).cellText(1), shownHost);
     // A double click on the bar's row.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     ASSERT_EQ(bar->lv->ItemCount(), 1);
     QTest::mouseDClick(
         bar->lv->viewport(), Qt::LeftButton, {}, QPoint(5, bar->lv->GetCellRect(0, 0).center().y()));
-    EXPECT_EQ(window->lv->ItemIndex(), mainRowOf(host));
-    EXPECT_EQ(window->lv->Item(window->lv->ItemIndex()).cellText(1), shownHost);
+    EXPECT_EQ(listView(window)->ItemIndex(), mainRowOf(host));
+    EXPECT_EQ(listView(window)->Item(listView(window)->ItemIndex()).cellText(1), shownHost);
 
     // Gone from the list: nothing is selected, Connection Information says nothing.
-    window->lv->SetItemIndex(-1);
+    listView(window)->SetItemIndex(-1);
     std::vector<NetTables::TcpRow> others;
     for (int h : { 1, 2, 3, 4 }) {
         if (h != host)
@@ -293,7 +295,7 @@ TEST_F(ViewBarTest, DoubleClickSelectsTheSameConnectionAfterTheListChanged)
     showRows(others, -1);
     window->SetStatusText(u"before"_s);
     bar->lvDblClick();
-    EXPECT_EQ(window->lv->ItemIndex(), -1);
+    EXPECT_EQ(listView(window)->ItemIndex(), -1);
     bar->ConnectionInformation();
     EXPECT_EQ(window->panelText(0), u"       before"_s);
 }

@@ -17,6 +17,7 @@
 #include "ui/InfoPanel.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 
 namespace {
@@ -37,8 +38,8 @@ TEST_F(InfoPanelX11Test, PanelFollowsTheClickedRowAndTab)
     window->tb1Click();
 
     // A click on the second row of the list.
-    const QRect second = window->lv->GetCellRect(1, 2);
-    ASSERT_TRUE(desktop.click(window->lv->viewport()->mapToGlobal(second.center())));
+    const QRect second = listView(window)->GetCellRect(1, 2);
+    ASSERT_TRUE(desktop.click(listView(window)->viewport()->mapToGlobal(second.center())));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return panel->infIP->text() == u"10.0.0.2"_s; }, 10000));
     EXPECT_EQ(panel->infRPort->text(), u"80"_s);
 

@@ -23,8 +23,10 @@
 
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
+using MainWindowParts::listView;
 using namespace MainWindowFixture;
 
 namespace {
@@ -135,13 +137,13 @@ TEST_F(MainWindowX11Test, TheWindowsTextsFitTheirDefaultWidths)
     const int margin = 8; // a cell's margins on both sides of its text
     source.tcp.rows = { row(1, 443) };
     program->ApplySettings();
-    window->applyColumns();
+    window->listPane().applyColumns();
     window->resize(DesignScale::scaled(QSize(770, 510)));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->tb1Click();
 
-    TAdvListView* lv = window->lv;
+    TAdvListView* lv = listView(window);
     const QFontMetrics list = lv->fontMetrics();
     const struct {
         const char16_t* column;
