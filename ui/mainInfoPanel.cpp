@@ -48,9 +48,11 @@ void recognizeRow(TfrmMain& window, TConnectionList& list, const TConnection& ro
 // panel's height, the panel gets the window's height less 100.
 class PanelHeightKeeper final : public QObject {
 public:
-    PanelHeightKeeper(TfrmMain& window)
+    // place: the panel's place in the window.
+    PanelHeightKeeper(TfrmMain& window, const QWidget& place)
         : QObject(&window)
         , m_window(window)
+        , m_place(place)
     {
         window.installEventFilter(this);
     }
@@ -59,7 +61,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &m_window && event->type() == QEvent::Resize && m_window.infoPanel
-            && m_window.infoPanel->isOpen() && m_window.iPan->isVisible()) {
+            && m_window.infoPanel->isOpen() && m_place.isVisible()) {
             const int height = m_window.height();
             if (height - 150 < m_window.settingsStore().values().infoPanHeight && height > 100) {
                 m_window.settingsStore().setInfoPanHeight(height - 100);
@@ -71,6 +73,7 @@ protected:
 
 private:
     TfrmMain& m_window;
+    const QWidget& m_place;
 };
 
 } // namespace
@@ -103,7 +106,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
         if (infoPanel && infoPanel->isOpen() && iPan->isVisible())
             settingsStore().setInfoPanHeight(iPan->height());
     });
-    new PanelHeightKeeper(*this);
+    new PanelHeightKeeper(*this, *iPan);
     QAction* show = action(u"actShowInfoPan"_s);
     show->setCheckable(true);
     show->setChecked(true);

@@ -20,9 +20,11 @@
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/support/ModalDialogs.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
+using namespace MainWindowParts;
 using Format = TfrmMain::SaveFormat;
 
 namespace {
@@ -65,7 +67,7 @@ protected:
 
 TEST_F(MainExportTest, CommandsAreEnabled)
 {
-    emit window->mnuFile->aboutToShow();
+    emit menu(window, "mnuFile")->aboutToShow();
     EXPECT_TRUE(act("actSaveTable")->isEnabled());
     EXPECT_TRUE(act("actPrintTable")->isEnabled());
 }

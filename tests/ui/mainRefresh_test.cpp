@@ -37,8 +37,10 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -118,7 +120,7 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
     EXPECT_TRUE(program->table().StatusBaseText().startsWith(u"Last Refresh:   "_s))
         << program->table().StatusBaseText().toStdString();
     EXPECT_TRUE(window->refresher->isActive()); // running again after the refresh
-    EXPECT_TRUE(window->tb1->isEnabled());
+    EXPECT_TRUE(toolbarButton(window, "tb1")->isEnabled());
 }
 
 TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
@@ -152,7 +154,7 @@ TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
     program->ApplySettings();
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_FALSE(window->pauseVisible());
-    window->tb1->Click(); // the Refresh button still refreshes
+    toolbarButton(window, "tb1")->Click(); // the Refresh button still refreshes
     EXPECT_EQ(window->refreshCount(), 1);
     EXPECT_FALSE(window->refresher->isActive());
     StartTimers();
@@ -167,7 +169,7 @@ TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
 TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
 {
     program->ApplySettings();
-    window->tbPause->Click(); // down
+    toolbarButton(window, "tbPause")->Click(); // down
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
     window->tb1Click();
@@ -177,7 +179,7 @@ TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
     window->setAutoRefresh(true); // does not look at the Pause button
     EXPECT_TRUE(window->refresher->isActive());
 
-    window->tbPause->Click(); // up
+    toolbarButton(window, "tbPause")->Click(); // up
     EXPECT_TRUE(window->refresher->isActive());
     EXPECT_FALSE(window->panelText(0).endsWith(u" (Paused)"_s));
 }
