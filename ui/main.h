@@ -4,9 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include <QKeySequence>
 #include <QMainWindow>
-#include <QHash>
 #include <QPointer>
 
 #include "core/Connection.h"
