@@ -568,7 +568,7 @@ void TMainMenus::makeActions()
         auto* a = new QAction(QString::fromUtf16(row.text), &m_window);
         a->setObjectName(QString::fromUtf16(row.name));
         a->setCheckable(row.checkable);
-        const QKeySequence shortcut(QString::fromUtf16(row.shortcut));
+        const QKeySequence shortcut(QString::fromUtf16(row.shortcut), QKeySequence::PortableText);
         if (!shortcut.isEmpty()) {
             a->setShortcut(shortcut);
             a->setShortcutContext(Qt::WindowShortcut);
