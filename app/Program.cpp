@@ -446,8 +446,8 @@ Program::Program(QObject* parent)
         [this] { TCheckUp::start(*m_window, *m_table, m_settings->endpoints()); });
 
     // The Logs menus, whose Enable Logging sets lDoLog through the store.
-    m_logsMenus
-        = std::make_unique<TLogsMenus>(*m_settings, m_rulesData.get(), window->logsPop, window->mnuLogs);
+    m_logsMenus = std::make_unique<TLogsMenus>(
+        *m_settings, m_rulesData.get(), window->logsButtonMenu(), window->logsMenu());
 
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
@@ -890,7 +890,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
         bool saved = m_settings->save(m_window->isMaximized());
         m_window->listPane().saveColumns();
         // The window's position, the toolbar and its buttons (once, when closing saved nothing yet).
-        m_window->FormStorage1->FormDestroy();
+        m_window->savePlacement();
         saved = batch.commit() && saved;
         if (!saved)
             Problems::report(u"The settings could not be saved to "_s

@@ -1,6 +1,7 @@
 #include "ui/DebugMenu.h"
 
 #include <QEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QTimer>
 
-#include "controls/extended/ExMenus.h"
 #include "controls/toolbars/AdvStatusBar.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
@@ -53,7 +52,7 @@ TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& r
 
     // ----- Menus and the stored placement -----
     setupMenus();
-    setTrayMenu(traypop);
+    setTrayMenu(m_menus->trayMenu());
 }
 
 void TfrmMain::setupListPane()
@@ -77,9 +76,6 @@ TfrmMain::~TfrmMain()
     // destructor still sends (a child removed) never reach a window that is only a QWidget by then.
     delete m_statusFilter;
     m_statusFilter = nullptr;
-    // The Programs menu outlives its image list by a moment (children go after the members).
-    if (progspop)
-        progspop->SetImages(nullptr);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -4,9 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include <QKeySequence>
 #include <QMainWindow>
-#include <QHash>
 #include <QPointer>
 
 #include "core/Connection.h"
@@ -22,7 +20,6 @@ class ConnectionTable;
 class DesktopShell;
 class NameSource;
 class QAction;
-class QActionGroup;
 class StartupFacts;
 class QLabel;
 class QFileDialog;
@@ -39,16 +36,14 @@ struct SettingsValues;
 class TAdvListView;
 class TAdvStatusBar;
 class TDock;
-class TExPopupMenu;
 class TFormStorage;
-class TMenuImageVector;
-class TMenuImages;
 class TfrmConnInfo;
 class TfrmPrcInfo;
 class TInfoPanel;
 class TfrmStatCust;
 class TfrmStats;
 class TLED;
+class TMainMenus;
 class TToolbar;
 class TToolbarButton;
 class Tvb;
@@ -71,12 +66,12 @@ public:
 
 // The main window of the monitor. Everything here runs on the GUI thread.
 // The window is built in parts: this file holds the frame (the countdown timer) and the refresh
-// sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; mainMenus.cpp the
-// commands' actions and every menu, mainMenuStates.cpp what the menus set when they open;
-// mainCommands.cpp the commands; TConnectionListPane (ui/ConnectionListPane.h) the connection list
-// with its filter row, mainConnCommands.cpp the commands on it; mainStatus.cpp the status bar and
-// the lights, mainTray.cpp the tray. It is given the objects it works with; the program's wiring
-// (app/) creates them and connects their signals. Keep additions inside their section.
+// sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; the part
+// TMainMenus (ui/MainMenus.h) the commands' actions, every menu and what the menus set when they
+// open; mainCommands.cpp the commands; TConnectionListPane (ui/ConnectionListPane.h) the connection
+// list with its filter row, mainConnCommands.cpp the commands on it; mainStatus.cpp the status bar
+// and the lights, mainTray.cpp the tray. It is given the objects it works with; the program's
+// wiring (app/) creates them and connects their signals. Keep additions inside their section.
 // The pages the window's commands open the Options dialog on (TfrmOptions's page numbers).
 inline constexpr int kOptionsFirstPage = 0;
 inline constexpr int kOptionsProgramsPage = 2;
@@ -97,82 +92,31 @@ public:
     ~TfrmMain() override;
 
     // ===== Layout and toolbar (mainToolbar.cpp) =====
-    // Top to bottom: Dock1 with the toolbar, the list column (centralLayout), Splitter1, Dock2 and
-    // the info panel's place iPan, the status bar.
-    TDock* Dock1 = nullptr;
-    TToolbar* toolbar = nullptr;
-    TDock* Dock2 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QWidget* iPan = nullptr; // the info panel's place: empty and hidden until the info panel comes
-    // The buttons, in toolbar order: tb4 Options, tb2 Info, tb1 Refresh, tb3 Tray, tb5 Help,
-    // tb6 Exit, tb7 Kill, tb8 Programs, tb9 Net Stats, tb10 Logs, tbPause, tb11 Lookup, tbFilter,
-    // tbOnTop, tbViewbar.
-    TToolbarButton* tb1 = nullptr; // "&Refresh": the refresh command
-    TToolbarButton* tb2 = nullptr;
-    TToolbarButton* tb3 = nullptr;
-    TToolbarButton* tb4 = nullptr;
-    TToolbarButton* tb5 = nullptr;
-    TToolbarButton* tb6 = nullptr;
-    TToolbarButton* tb7 = nullptr;
-    TToolbarButton* tb8 = nullptr;
-    TToolbarButton* tb9 = nullptr;
-    TToolbarButton* tb10 = nullptr;
-    TToolbarButton* tb11 = nullptr;
-    TToolbarButton* tbPause = nullptr; // a toggle of its own; shown only while autorefresh is on
-    TToolbarButton* tbFilter = nullptr; // tbFilter and tbOnTop: one group that may be all up
-    TToolbarButton* tbOnTop = nullptr;
-    TToolbarButton* tbViewbar = nullptr;
-    // The window's position, the buttons' and the toolbar's visibility and the toolbar's dock
-    // (registry section FormSettings2).
-    TFormStorage* FormStorage1 = nullptr;
-    // The toolbar's right-button menu: one item per button, toggling its visibility.
-    QMenu* custToolbarPop = nullptr;
     // True while the Pause button is up (the countdown may run).
     bool pauseUp() const;
     // The Pause button is shown only while autorefresh is on.
     void setPauseVisible(bool visible);
     bool pauseVisible() const;
+    bool toolbarShown() const;
     // The buttons that "Toolbar Buttons" lists, with their item captions.
     QList<QPair<QString, TToolbarButton*>> toolbarButtonItems() const;
+    // One checkable item per button of toolbarButtonItems() in menu, showing or hiding it.
+    void addToolbarButtonItems(QMenu* menu);
+    // A buttons menu opens: its items follow the buttons' visibility.
+    void ToolbarButtonsMenuOpen(QMenu* menu);
+    // Stores the window's position, the toolbar and its buttons (the program does it once, when
+    // it closes).
+    void savePlacement();
 
-    // ===== Central area =====
-    // The column that holds the list view and the filter bar (added by their parts).
-    QVBoxLayout* centralLayout = nullptr;
-
-    // ===== Menus (mainMenus.cpp, mainMenuStates.cpp) =====
+    // ===== Menus (ui/MainMenus) =====
     // One action per command, shared by every menu that shows it; found by object name.
     QAction* action(const QString& name) const;
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuConnection = nullptr;
-    QMenu* mnuView = nullptr;
-    QMenu* mnuRules = nullptr;
-    QMenu* mnuLogs = nullptr;
-    QMenu* mnuTools = nullptr;
-    QMenu* mnuDos = nullptr;
-    QMenu* mnuHelp = nullptr;
-    // The popup menus draw their own items, with images and no check marks (a checked item shows
-    // a pressed image column): cmenu1 and logsPop from ImageList2, traypop from ImageList1,
-    // progspop from ImageList3. Their submenus are drawn the same way.
-    TExPopupMenu* cmenu1 = nullptr; // the list's context menu
-    TExPopupMenu* traypop = nullptr; // the tray icon's menu (the tray part attaches it)
-    QMenu* helppop = nullptr; // the Help button's drop-down
-    TExPopupMenu* progspop = nullptr; // the Programs button's drop-down (filled when it drops)
-    TExPopupMenu* logsPop = nullptr; // the Logs button's drop-down
-    // The Programs menu's images: each program's icon, refilled when the menu drops.
-    std::unique_ptr<TMenuImageVector> ImageList3;
-    QMenu* mnuRwhois = nullptr; // Tools > RWHOIS (hidden while no gateway is configured)
-    TExPopupMenu* trayRwhois = nullptr; // the same in the tray menu's Tools
-    QActionGroup* filterOnTopGroup = nullptr; // actFilter and actOnTop: exclusive, may be all up
-    // What each menu sets when it opens.
-    void FileMenuOpen();
-    void ConnectionMenuOpen();
-    void cmenu1Popup();
-    void ViewMenuOpen();
-    void ToolsMenuOpen();
-    // A Help menu opens (main menu, Help button or tray): its web pages follow their addresses.
-    void helpMenuOpen(QMenu* menu);
-    void ToolbarButtonsMenuOpen(QMenu* menu);
-    // Selection changed: the Info and Kill buttons and the shortcuts of the row commands follow.
+    // For the program's wiring: the rules' Logs part fills the Logs button's drop-down and the
+    // main menu's Logs menu.
+    QMenu* logsButtonMenu() const;
+    QMenu* logsMenu() const;
+    // Selection changed: the Info and Kill buttons, the shortcuts of the row commands and the info
+    // panel follow.
     void lvChange();
 
     // ===== Commands (mainCommands.cpp) =====
@@ -471,20 +415,47 @@ private:
     // The tips window closed: its box becomes showTips.
     void tipsClosed(bool showTips);
     void setupLayout();
+    // The commands' actions and menus, bound to the toolbar and the list.
     void setupMenus();
     // Makes the connection list pane and puts it in the list column.
     void setupListPane();
-    void buildMainMenu();
-    void buildPopups();
-    void addToolbarButtonItems(QMenu* menu);
-    // A popup menu drawn by itself: images from `images` by each item's index in `indexes` (action
-    // object name -> image), no check marks; submenus made with it follow.
-    TExPopupMenu* makePopup(
-        const QString& name, const TMenuImages* images, const QHash<QString, int>& indexes);
-    QAction* makeAction(const QString& name, const QString& text, const QKeySequence& shortcut = {});
-    // The enabling rules of the row commands for the selected row; contextMenu: cmenu1's rules.
-    void updateRowCommands(bool contextMenu);
     TConnectionListPane* m_listPane = nullptr; // a child of the list column
+
+    // ----- Layout and toolbar (mainToolbar.cpp) -----
+    // Top to bottom: Dock1 with the toolbar, the list column (centralLayout), Splitter1, Dock2 and
+    // the info panel's place iPan, the status bar.
+    TDock* Dock1 = nullptr;
+    TToolbar* toolbar = nullptr;
+    TDock* Dock2 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QWidget* iPan = nullptr; // the info panel's place: empty and hidden until the info panel comes
+    // The buttons, in toolbar order: tb4 Options, tb2 Info, tb1 Refresh, tb3 Tray, tb5 Help,
+    // tb6 Exit, tb7 Kill, tb8 Programs, tb9 Net Stats, tb10 Logs, tbPause, tb11 Lookup, tbFilter,
+    // tbOnTop, tbViewbar.
+    TToolbarButton* tb1 = nullptr; // "&Refresh": the refresh command
+    TToolbarButton* tb2 = nullptr;
+    TToolbarButton* tb3 = nullptr;
+    TToolbarButton* tb4 = nullptr;
+    TToolbarButton* tb5 = nullptr;
+    TToolbarButton* tb6 = nullptr;
+    TToolbarButton* tb7 = nullptr;
+    TToolbarButton* tb8 = nullptr;
+    TToolbarButton* tb9 = nullptr;
+    TToolbarButton* tb10 = nullptr;
+    TToolbarButton* tb11 = nullptr;
+    TToolbarButton* tbPause = nullptr; // a toggle of its own; shown only while autorefresh is on
+    TToolbarButton* tbFilter = nullptr; // tbFilter and tbOnTop: one group that may be all up
+    TToolbarButton* tbOnTop = nullptr;
+    TToolbarButton* tbViewbar = nullptr;
+    // The window's position, the buttons' and the toolbar's visibility and the toolbar's dock
+    // (registry section FormSettings2).
+    TFormStorage* FormStorage1 = nullptr;
+    // The toolbar's right-button menu: one item per button, toggling its visibility.
+    QMenu* custToolbarPop = nullptr;
+    // The column that holds the list view and the filter bar (added by their parts).
+    QVBoxLayout* centralLayout = nullptr;
+    // The commands' actions and every menu (a child of the window).
+    TMainMenus* m_menus = nullptr;
 
     ConnectionTable& m_table;
     SettingsStore& m_store;
@@ -519,7 +490,6 @@ private:
     SessionPower* m_power = nullptr;
     StatusServerControl* m_server = nullptr;
     int m_serverPicture = 2;
-    QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)
     std::unique_ptr<SessionPower> m_loginManager;
     // View bar (mainViewBar.cpp)
     class ViewBarLink;

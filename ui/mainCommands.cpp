@@ -37,6 +37,7 @@
 #include "rules/unRules.h"
 #include "stats/unStats.h"
 #include "ui/InfoPanel.h"
+#include "ui/MainMenus.h"
 #include "ui/WebCommands.h"
 #include "ui/frmRun.h"
 #include "ui/frmShutDown.h"
@@ -364,11 +365,10 @@ void TfrmMain::FillProgramsPop()
 {
     ProgramsMenuHooks hooks;
     hooks.minimize = [this] { minimizeProgram(); };
-    hooks.images = ImageList3.get();
     // "&Edit programs...": the Options dialog on its Programs page (the menu reads the file each
     // time it opens).
     hooks.editPrograms = [this] { emit optionsRequested(kOptionsProgramsPage, false); };
-    FillProgramsMenu(progspop, ProgramsIniFileName(m_facts), Launcher::instance(), hooks);
+    m_menus->fillProgramsMenu(std::move(hooks), ProgramsIniFileName(m_facts));
 }
 
 // ----- First showing -----

@@ -47,9 +47,11 @@ void TfrmMain::recognizeRow(const TConnection& row)
 // panel's height, the panel gets the window's height less 100.
 class TfrmMain::PanelHeightKeeper final : public QObject {
 public:
-    PanelHeightKeeper(TfrmMain& window)
+    // place: the panel's place in the window.
+    PanelHeightKeeper(TfrmMain& window, const QWidget& place)
         : QObject(&window)
         , m_window(window)
+        , m_place(place)
     {
         window.installEventFilter(this);
     }
@@ -58,7 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &m_window && event->type() == QEvent::Resize && m_window.infoPanel
-            && m_window.infoPanel->isOpen() && m_window.iPan->isVisible()) {
+            && m_window.infoPanel->isOpen() && m_place.isVisible()) {
             const int height = m_window.height();
             if (height - 150 < m_window.settingsStore().values().infoPanHeight && height > 100) {
                 m_window.settingsStore().setInfoPanHeight(height - 100);
@@ -70,6 +72,7 @@ protected:
 
 private:
     TfrmMain& m_window;
+    const QWidget& m_place;
 };
 
 void TfrmMain::setInfoPanel(TInfoPanel* panel)
@@ -100,7 +103,7 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
         if (infoPanel && infoPanel->isOpen() && iPan->isVisible())
             settingsStore().setInfoPanHeight(iPan->height());
     });
-    new PanelHeightKeeper(*this);
+    new PanelHeightKeeper(*this, *iPan);
     QAction* show = action(u"actShowInfoPan"_s);
     show->setCheckable(true);
     show->setChecked(true);

@@ -1,6 +1,8 @@
 // The main window's frame above and below the list: the top dock Dock1 with the toolbar and its
 // buttons, the list column, Splitter1, the bottom dock Dock2 with the info panel's place, and the
-// stored placement FormStorage1. The toolbar's right-button menu lists the buttons to show.
+// stored placement FormStorage1. The toolbar's right-button menu lists the buttons to show. The
+// commands' actions and menus are the part TMainMenus; here the window binds it to the toolbar and
+// the list.
 #include "ui/main.h"
 
 #include <QAction>
@@ -13,11 +15,13 @@
 #include <QVBoxLayout>
 
 #include "controls/extended/Placemnt.h"
+#include "controls/listview/AdvListV.h"
 #include "controls/toolbars/TBCtls.h"
 #include "controls/toolbars/TBDock.h"
 #include "controls/toolbars/TBTlbr.h"
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
+#include "ui/MainMenus.h"
 
 using namespace Qt::StringLiterals;
 
@@ -194,6 +198,49 @@ void TfrmMain::setupLayout()
     FormStorage1->OnRestorePlacement = [this](TFormPlacement*) { setPauseVisible(m_settings.autorefresh); };
     FormStorage1->ApplicationIconic = [this] { return isMinimized() || !isVisible(); };
     FormStorage1->Loaded();
+}
+
+void TfrmMain::setupMenus()
+{
+    m_menus = new TMainMenus(*this, m_store, m_table, m_rules, m_actions);
+    m_menus->bindToolbar(*toolbar);
+    m_menus->attachListPane(*m_listPane);
+    connect(m_listPane, &TConnectionListPane::rowDoubleClicked, this, [this] {
+        if (tb2->isEnabled())
+            tb2Click();
+    });
+    lvChange();
+}
+
+QAction* TfrmMain::action(const QString& name) const
+{
+    return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QMenu* TfrmMain::logsButtonMenu() const
+{
+    return m_menus->logsButtonMenu();
+}
+
+QMenu* TfrmMain::logsMenu() const
+{
+    return m_menus->logsMenu();
+}
+
+void TfrmMain::lvChange()
+{
+    m_menus->updateRowCommands(false);
+    UpdateInfoPanel(true);
+}
+
+void TfrmMain::savePlacement()
+{
+    FormStorage1->FormDestroy();
+}
+
+bool TfrmMain::toolbarShown() const
+{
+    return !toolbar->isHidden();
 }
 
 bool TfrmMain::pauseUp() const

@@ -61,9 +61,10 @@
 #include <QTreeWidget>
 #include "ui/unSplash.h"
 #include "ui/unViewBar.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
-using MainWindowParts::listView;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -123,7 +124,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
                 return true;
         return false;
     };
-    ASSERT_FALSE(logsMenuLists(window->logsPop));
+    ASSERT_FALSE(logsMenuLists(popupMenu(window, "logsPop")));
     QString banishWhy;
 
     struct Case {
@@ -168,7 +169,9 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
                 return actions.rebuildLogsMenu();
             },
             ActionResult::Done,
-            [&] { return logsMenuLists(window->logsPop) && logsMenuLists(window->mnuLogs); } },
+            [&] {
+                return logsMenuLists(popupMenu(window, "logsPop")) && logsMenuLists(menu(window, "mnuLogs"));
+            } },
         { "rule e-mail",
             [&] {
                 // A row still in the list: the kill above took the first one out of it.
@@ -343,7 +346,7 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
     Settings().autorefresh = true;
     program->settings().commit();
     EXPECT_FALSE(listView(window)->GridLines());
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_TRUE(refreshCountdown(window)->isActive());
     EXPECT_TRUE(window->pauseVisible());
 }
 
@@ -367,7 +370,9 @@ TEST_F(WiringTest, AMenuToggleRunsTheApplyStep)
     EXPECT_EQ(started(), before + 1);
     // The same through the Logs menus' Enable Logging (off, then on again).
     const auto enableLogging = [this](bool on) {
-        window->mnuLogs->findChild<QAction*>(u"enLogsdItem1mm"_s)->trigger(); // queued to after the menu
+        menu(window, "mnuLogs")
+            ->findChild<QAction*>(u"enLogsdItem1mm"_s)
+            ->trigger(); // queued to after the menu
         return QTest::qWaitFor([on] { return Settings().lDoLog == on; }, 5000);
     };
     EXPECT_TRUE(enableLogging(false));

@@ -20,6 +20,7 @@
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
 using namespace StatusServerFixture;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -61,11 +62,11 @@ protected:
 
 TEST_F(StatusServerWiring, TheServerCommandStartsAndStopsItAndTheMenusFollow)
 {
-    emit window->mnuFile->aboutToShow();
+    emit menu(window, "mnuFile")->aboutToShow();
     EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
     EXPECT_FALSE(act("actServer")->isChecked());
     EXPECT_TRUE(act("actServer")->isEnabled());
-    emit window->mnuTools->aboutToShow();
+    emit menu(window, "mnuTools")->aboutToShow();
     EXPECT_FALSE(act("actWebStatus")->isEnabled());
 
     toggleServer();
@@ -79,10 +80,10 @@ TEST_F(StatusServerWiring, TheServerCommandStartsAndStopsItAndTheMenusFollow)
     EXPECT_EQ(web()->Label2->text(), u"0 requests"_s);
     EXPECT_TRUE(web()->memoText().startsWith(u"Webserver started 12/12/"_s));
     EXPECT_FALSE(web()->isVisible()) << "shown by its command only";
-    emit window->mnuFile->aboutToShow();
+    emit menu(window, "mnuFile")->aboutToShow();
     EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [ON]"_s);
     EXPECT_TRUE(act("actServer")->isChecked());
-    emit window->mnuTools->aboutToShow();
+    emit menu(window, "mnuTools")->aboutToShow();
     ASSERT_TRUE(act("actWebStatus")->isEnabled());
     act("actWebStatus")->trigger();
     EXPECT_TRUE(web()->isVisible());
@@ -105,7 +106,7 @@ TEST_F(StatusServerWiring, TheServerCommandStartsAndStopsItAndTheMenusFollow)
     EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server stopped."_s);
     EXPECT_EQ(window->serverPicture(), 2);
     EXPECT_EQ(port(), 0);
-    emit window->mnuFile->aboutToShow();
+    emit menu(window, "mnuFile")->aboutToShow();
     EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
     EXPECT_TRUE(QTest::qWaitFor(
         [] { return SettingsReg().readString(u"Webserve"_s, u"wsEnabled"_s, QString()) == u"0"_s; }, 5000));
@@ -273,7 +274,7 @@ TEST_F(StatusServerWiring, APortInUseShowsTheServerStopped)
     EXPECT_EQ(port(), 0);
     EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server could not start: Address already in use"_s);
     EXPECT_EQ(window->serverPicture(), 2);
-    emit window->mnuFile->aboutToShow();
+    emit menu(window, "mnuFile")->aboutToShow();
     EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
     // The command tries again, and runs once the port is free.
     taken.reset();

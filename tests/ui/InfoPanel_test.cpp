@@ -35,10 +35,12 @@
 #include "ui/InfoPanel.h"
 #include "ui/unConnInfo.h"
 #include "ui/unPrcInfo.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
 using namespace MainWindowFixture;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -388,13 +390,13 @@ TEST_F(InfoPanelTest, CollapseKeepsTheOpenHeightAndATabChangeOpens)
     showRows({ row(1, 443) }, 0);
     window->setInfoPanelOpen(true);
     QCoreApplication::processEvents();
-    const int open = window->iPan->height();
+    const int open = infoPanelPlace(window)->height();
     panel->btnInfoPanUpDown->click();
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Up"_s);
     EXPECT_FALSE(Settings().InfoPanelUp);
     EXPECT_EQ(Settings().infoPanHeight, open);
     QCoreApplication::processEvents();
-    EXPECT_LE(window->iPan->height(), TInfoPanel::kCollapsedHeight);
+    EXPECT_LE(infoPanelPlace(window)->height(), TInfoPanel::kCollapsedHeight);
     panel->setCurrentPage(TInfoPanel::SystemPage);
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Down"_s);
     EXPECT_TRUE(Settings().InfoPanelUp);
@@ -402,10 +404,10 @@ TEST_F(InfoPanelTest, CollapseKeepsTheOpenHeightAndATabChangeOpens)
 
     // "X" and Show InfoPan flip the panel.
     panel->tbCloseInfoPan->click();
-    EXPECT_FALSE(window->iPan->isVisible());
+    EXPECT_FALSE(infoPanelPlace(window)->isVisible());
     EXPECT_FALSE(act("actShowInfoPan")->isChecked());
     act("actShowInfoPan")->trigger();
-    EXPECT_TRUE(window->iPan->isVisible());
+    EXPECT_TRUE(infoPanelPlace(window)->isVisible());
 }
 
 TEST_F(InfoPanelTest, ConnectionInfoWindowAndItsFallback)
@@ -442,7 +444,7 @@ TEST_F(InfoPanelTest, ProcessInfoWindowFromTheConnectionMenu)
     ASSERT_GT(copy.pid(), 0);
     RetakeProcessSnapshot();
     showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
-    emit window->mnuConnection->aboutToShow();
+    emit menu(window, "mnuConnection")->aboutToShow();
     ASSERT_TRUE(act("actProcessInfo")->isEnabled());
     act("actProcessInfo")->trigger();
     auto* form = window->findChild<TfrmPrcInfo*>();
@@ -531,10 +533,10 @@ TEST_F(InfoPanelTest, SplitterMoveAndWindowResizeKeepThePanelHeight)
     window->setInfoPanelOpen(true);
     QCoreApplication::processEvents();
     // Dragging the splitter while open keeps the new height.
-    const QList<int> sizes = window->Splitter1->sizes();
-    window->Splitter1->setSizes({ sizes[0] - 40, sizes[1] + 40 });
-    emit window->Splitter1->splitterMoved(sizes[0] - 40, 1);
-    EXPECT_EQ(Settings().infoPanHeight, window->iPan->height());
+    const QList<int> sizes = splitter(window)->sizes();
+    splitter(window)->setSizes({ sizes[0] - 40, sizes[1] + 40 });
+    emit splitter(window)->splitterMoved(sizes[0] - 40, 1);
+    EXPECT_EQ(Settings().infoPanHeight, infoPanelPlace(window)->height());
     // A window too low for the panel: the panel gets the window's height less 100.
     Settings().infoPanHeight = 400;
     window->resize(900, 450);
@@ -624,7 +626,7 @@ TEST_F(InfoPanelTest, SettingsOpenOrCollapseThePanel)
     program->ApplySettings();
     EXPECT_FALSE(panel->isOpen());
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Up"_s);
-    EXPECT_EQ(window->iPan->maximumHeight(), TInfoPanel::kCollapsedHeight);
+    EXPECT_EQ(infoPanelPlace(window)->maximumHeight(), TInfoPanel::kCollapsedHeight);
     Settings().InfoPanelUp = true;
     program->ApplySettings();
     EXPECT_TRUE(panel->isOpen());

@@ -7,9 +7,18 @@
 #include <QString>
 #include <QTimer>
 
+#include <QMenu>
+#include <QSplitter>
+
 #include <gtest/gtest.h>
 
+#include "controls/extended/ExMenus.h"
+#include "controls/extended/Placemnt.h"
+#include "controls/toolbars/TBCtls.h"
+#include "controls/toolbars/TBDock.h"
+#include "controls/toolbars/TBTlbr.h"
 #include "ui/InfoPanel.h"
+#include "ui/MainMenus.h"
 
 class TAdvListView;
 
@@ -33,6 +42,50 @@ inline TAdvListView* listView(const QObject* window)
 }
 
 // ----- Commands, menus, toolbar and layout -----
+
+inline TToolbar* toolbar(const QObject* w)
+{
+    return part<TToolbar>(w, "toolbar");
+}
+// tb1..tb11, tbPause, tbFilter, tbOnTop, tbViewbar.
+inline TToolbarButton* toolbarButton(const QObject* w, const char* name)
+{
+    return part<TToolbarButton>(w, name);
+}
+// The main menu's menus (mnuFile...), their submenus, helppop, custToolbarPop.
+inline QMenu* menu(const QObject* w, const char* name)
+{
+    return part<QMenu>(w, name);
+}
+// The menus that draw their own items: cmenu1, traypop, progspop, logsPop and their submenus.
+inline TExPopupMenu* popupMenu(const QObject* w, const char* name)
+{
+    return part<TExPopupMenu>(w, name);
+}
+// Dock1 (the toolbar's) and Dock2 (the bottom one).
+inline TDock* dock(const QObject* w, const char* name)
+{
+    return part<TDock>(w, name);
+}
+inline QSplitter* splitter(const QObject* w)
+{
+    return part<QSplitter>(w, "Splitter1");
+}
+// The info panel's place.
+inline QWidget* infoPanelPlace(const QObject* w)
+{
+    return part<QWidget>(w, "iPan");
+}
+inline TFormStorage* formStorage(const QObject* w)
+{
+    return part<TFormStorage>(w, "FormStorage1");
+}
+// The images the Programs menu draws its items with.
+inline const TMenuImageVector* programImages(const QObject* w)
+{
+    const TMainMenus* menus = part<TMainMenus>(w, "menus");
+    return menus ? menus->programImages() : nullptr;
+}
 
 // ----- Frame: timers, info panel, save dialog -----
 

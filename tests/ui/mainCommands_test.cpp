@@ -39,10 +39,12 @@
 #include "ui/unConnInfo.h"
 #include "ui/unOptions.h"
 #include "ui/unTips.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
 using namespace MainWindowFixture;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -70,7 +72,7 @@ TEST_F(MainCommandsTest, RefreshRunsOncePerTriggerFromMenuButtonAndKey)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     act("actRefresh")->trigger();
     EXPECT_EQ(window->refreshCount(), 1);
-    window->tb1->Click();
+    toolbarButton(window, "tb1")->Click();
     EXPECT_EQ(window->refreshCount(), 2);
     // Ctrl+R refreshes once and never opens the recognize editor.
     showRows({ row(1, 443) }, 0);
@@ -91,7 +93,7 @@ TEST_F(MainCommandsTest, KillShortcutClosesTheSelectedConnectionOnce)
     ASSERT_EQ(source.closed.size(), 1u);
     EXPECT_EQ(source.closed[0].remotePort, row(2, 80).remotePort);
     // Ctrl+I is the Info button, also while the context menu has opened once.
-    emit window->cmenu1->aboutToShow();
+    emit popupMenu(window, "cmenu1")->aboutToShow();
     listView(window)->SetItemIndex(0);
     window->lvChange();
     QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier);
@@ -169,10 +171,10 @@ TEST_F(MainCommandsTest, TheWindowWorksOnTheProgramsObjectsNotTheNewestOnes)
     act("actShowUDP")->trigger();
     EXPECT_TRUE(own.values().showUDPs);
     EXPECT_TRUE(newer.values().showUDPs);
-    window->ViewMenuOpen();
+    emit menu(window, "mnuView")->aboutToShow();
     EXPECT_TRUE(act("actShowUDP")->isChecked());
 
-    emit window->mnuHelp->aboutToShow();
+    emit menu(window, "mnuHelp")->aboutToShow();
     EXPECT_TRUE(act("actFaq")->isVisible());
     EXPECT_EQ(act("actFaq")->data().toString(), u"https://example.org/faq"_s);
 
@@ -184,7 +186,7 @@ TEST_F(MainCommandsTest, TheWindowWorksOnTheProgramsObjectsNotTheNewestOnes)
 
 TEST_F(MainCommandsTest, EnableLoggingIsSaved)
 {
-    QAction* enable = window->mnuLogs->findChild<QAction*>(u"enLogsdItem1mm"_s);
+    QAction* enable = menu(window, "mnuLogs")->findChild<QAction*>(u"enLogsdItem1mm"_s);
     ASSERT_NE(enable, nullptr);
     enable->trigger(); // queued to after the menu
     EXPECT_TRUE(QTest::qWaitFor([] { return Settings().lDoLog; }, 5000));
@@ -248,7 +250,7 @@ TEST_F(MainCommandsTest, WindowsOpenFromTheirCommands)
     ASSERT_NE(window->statsWindow(), nullptr);
     EXPECT_TRUE(window->statsWindow()->isVisible());
     window->statsWindow()->hide();
-    window->tb9->Click();
+    toolbarButton(window, "tb9")->Click();
     EXPECT_TRUE(window->statsWindow()->isVisible());
 
     CreateRulesWindows(
@@ -316,16 +318,16 @@ TEST_F(MainCommandsTest, ToolbarButtonItemsShowAndHideTheirButtons)
     emit buttons->aboutToShow();
     EXPECT_TRUE(kill->isChecked());
     kill->trigger();
-    EXPECT_TRUE(window->tb7->isHidden());
-    emit window->custToolbarPop->aboutToShow();
-    EXPECT_FALSE(window->custToolbarPop->findChild<QAction*>(u"custToolbarPop_tb7"_s)->isChecked());
-    window->custToolbarPop->findChild<QAction*>(u"custToolbarPop_tb7"_s)->trigger();
-    EXPECT_FALSE(window->tb7->isHidden());
+    EXPECT_TRUE(toolbarButton(window, "tb7")->isHidden());
+    emit menu(window, "custToolbarPop")->aboutToShow();
+    EXPECT_FALSE(menu(window, "custToolbarPop")->findChild<QAction*>(u"custToolbarPop_tb7"_s)->isChecked());
+    menu(window, "custToolbarPop")->findChild<QAction*>(u"custToolbarPop_tb7"_s)->trigger();
+    EXPECT_FALSE(toolbarButton(window, "tb7")->isHidden());
 
     act("actShowToolbar")->trigger();
-    EXPECT_TRUE(window->toolbar->isHidden());
+    EXPECT_TRUE(toolbar(window)->isHidden());
     act("actShowToolbar")->trigger();
-    EXPECT_FALSE(window->toolbar->isHidden());
+    EXPECT_FALSE(toolbar(window)->isHidden());
 }
 
 TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
@@ -333,36 +335,36 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
     // The filter row's first-use box was answered before.
     SettingsReg().writeString(u"DontShowAgain"_s, u"filterbar"_s, u"1"_s);
     window->show();
-    window->tbOnTop->Click();
-    EXPECT_TRUE(window->tbOnTop->Down());
+    toolbarButton(window, "tbOnTop")->Click();
+    EXPECT_TRUE(toolbarButton(window, "tbOnTop")->Down());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
-    window->tbFilter->Click();
-    EXPECT_TRUE(window->tbFilter->Down());
-    EXPECT_FALSE(window->tbOnTop->Down());
+    toolbarButton(window, "tbFilter")->Click();
+    EXPECT_TRUE(toolbarButton(window, "tbFilter")->Down());
+    EXPECT_FALSE(toolbarButton(window, "tbOnTop")->Down());
     EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(act("actFilter")->isChecked());
     EXPECT_FALSE(act("actOnTop")->isChecked());
     EXPECT_TRUE(listView(window)->FilterBar());
     EXPECT_TRUE(act("actShowFilterBar")->isChecked());
     // On Top releases Filter; the filter row stays until the user hides it.
-    window->tbOnTop->Click();
-    EXPECT_FALSE(window->tbFilter->Down());
+    toolbarButton(window, "tbOnTop")->Click();
+    EXPECT_FALSE(toolbarButton(window, "tbFilter")->Down());
     EXPECT_TRUE(listView(window)->FilterBar());
-    window->tbOnTop->Click();
-    window->tbFilter->Click(); // down again: the row stays shown
+    toolbarButton(window, "tbOnTop")->Click();
+    toolbarButton(window, "tbFilter")->Click(); // down again: the row stays shown
     EXPECT_TRUE(listView(window)->FilterBar());
-    window->tbFilter->Click();
-    EXPECT_FALSE(window->tbFilter->Down());
-    EXPECT_FALSE(window->tbOnTop->Down());
+    toolbarButton(window, "tbFilter")->Click();
+    EXPECT_FALSE(toolbarButton(window, "tbFilter")->Down());
+    EXPECT_FALSE(toolbarButton(window, "tbOnTop")->Down());
     EXPECT_FALSE(listView(window)->FilterBar());
     EXPECT_FALSE(act("actShowFilterBar")->isChecked());
     // The View menu's item shows and hides the row and puts the button down and up with it.
     act("actShowFilterBar")->trigger();
     EXPECT_TRUE(listView(window)->FilterBar());
-    EXPECT_TRUE(window->tbFilter->Down());
+    EXPECT_TRUE(toolbarButton(window, "tbFilter")->Down());
     act("actShowFilterBar")->trigger();
     EXPECT_FALSE(listView(window)->FilterBar());
-    EXPECT_FALSE(window->tbFilter->Down());
+    EXPECT_FALSE(toolbarButton(window, "tbFilter")->Down());
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -416,8 +418,8 @@ TEST_F(MainCommandsTest, LookupToolsItemAndButtonShowTheLookupWindow)
     EXPECT_EQ(lookup.currentTab(), TfrmLookup::kTraceTab);
     lookup.close();
     EXPECT_FALSE(lookup.isVisible());
-    ASSERT_TRUE(window->tb11->isEnabled());
-    window->tb11->Click();
+    ASSERT_TRUE(toolbarButton(window, "tb11")->isEnabled());
+    toolbarButton(window, "tb11")->Click();
     EXPECT_TRUE(lookup.isVisible());
     EXPECT_EQ(&program->lookupWindow(), &lookup) << "one window for the whole run";
     lookup.close();
@@ -429,7 +431,7 @@ TEST_F(MainCommandsTest, TraceRouteItemTracesTheRowsAddressOnTheLookupWindowsPag
     showRows({ TestTcpRow(1, 443, 0x7F000000u, NetTables::kTcpEstablished) }, 0);
     const TConnection* c = window->listPane().selectedConnection();
     ASSERT_NE(c, nullptr);
-    emit window->mnuConnection->aboutToShow();
+    emit menu(window, "mnuConnection")->aboutToShow();
     act("actTraceRoute")->trigger();
     TfrmLookup& lookup = program->lookupWindow();
     auto* trace = lookup.TracePageHost()->findChild<TTracePage*>();
@@ -455,7 +457,7 @@ TEST_F(MainCommandsTest, RowLookupItemsPrefillTheirToolAndStartIt)
     const TConnection* c = window->listPane().selectedConnection();
     ASSERT_NE(c, nullptr);
     for (const char* name : { "actTraceRoute", "actNbLookup" }) {
-        emit window->mnuConnection->aboutToShow();
+        emit menu(window, "mnuConnection")->aboutToShow();
         EXPECT_TRUE(act(name)->isEnabled()) << name;
     }
     TfrmLookup& lookup = program->lookupWindow();
@@ -514,9 +516,9 @@ TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
     ini.write("[Programs]\r\nEditor=/usr/bin/env -i true\r\n");
     ini.close();
     ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_TRUE(window->tb8->isEnabled());
+    EXPECT_TRUE(toolbarButton(window, "tb8")->isEnabled());
     window->FillProgramsPop();
-    QAction* item = window->progspop->findChild<QAction*>(u"progMenu0"_s);
+    QAction* item = popupMenu(window, "progspop")->findChild<QAction*>(u"progMenu0"_s);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), u"Editor"_s);
     item->trigger();
@@ -527,7 +529,7 @@ TEST_F(MainCommandsTest, ProgramsButtonFillsItsMenuFromProgramsIni)
 TEST_F(MainCommandsTest, EditProgramsOpensTheProgramsPageWhoseAddTheMenuThenLists)
 {
     window->FillProgramsPop();
-    QAction* edit = window->progspop->findChild<QAction*>(u"editprogsitem1"_s);
+    QAction* edit = popupMenu(window, "progspop")->findChild<QAction*>(u"editprogsitem1"_s);
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(edit->isEnabled());
     bool shown = false;
@@ -554,7 +556,7 @@ TEST_F(MainCommandsTest, EditProgramsOpensTheProgramsPageWhoseAddTheMenuThenList
     EXPECT_EQ(options->programsLV->topLevelItem(0)->text(0), u"Top"_s);
     options->close();
     window->FillProgramsPop();
-    QAction* item = window->progspop->findChild<QAction*>(u"progMenu0"_s);
+    QAction* item = popupMenu(window, "progspop")->findChild<QAction*>(u"progMenu0"_s);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), u"Top"_s);
     item->trigger();
@@ -564,10 +566,10 @@ TEST_F(MainCommandsTest, EditProgramsOpensTheProgramsPageWhoseAddTheMenuThenList
 
 TEST_F(MainCommandsTest, ShutDownShowsOnlyWithASessionManager)
 {
-    emit window->mnuTools->aboutToShow();
+    emit menu(window, "mnuTools")->aboutToShow();
     EXPECT_FALSE(act("actShutDown")->isVisible());
     power.present = true;
-    emit window->mnuTools->aboutToShow();
+    emit menu(window, "mnuTools")->aboutToShow();
     EXPECT_TRUE(act("actShutDown")->isVisible());
 }
 
@@ -586,7 +588,7 @@ TEST_F(MainCommandsTest, ClosingAsksWhenWantedAndShutsDownOnce)
     EXPECT_FALSE(ShuttingDown());
 
     boxes.answer = MsgBox::kIdOk;
-    window->tb6->Click();
+    toolbarButton(window, "tb6")->Click();
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(ShuttingDown());
     window->close(); // a second close during or after shut-down asks nothing and ends nothing twice
@@ -608,7 +610,7 @@ TEST_F(MainCommandsTest, PlacementAndToolbarAreStoredAndRestored)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->move(123, 145);
-    window->tb9->hide();
+    toolbarButton(window, "tb9")->hide();
     window->close(); // saves through FormStorage1
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(placementValue(u"tb9_Visible"_s), u"False"_s);
@@ -622,10 +624,10 @@ TEST_F(MainCommandsTest, PlacementAndToolbarAreStoredAndRestored)
     window = &program->mainWindow();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_TRUE(window->tb9->isHidden());
-    EXPECT_FALSE(window->tb1->isHidden());
-    EXPECT_EQ(window->toolbar->DockedTo(), window->Dock1);
-    EXPECT_EQ(window->FormStorage1->Placement().normal.topLeft(), QPoint(123, 145))
+    EXPECT_TRUE(toolbarButton(window, "tb9")->isHidden());
+    EXPECT_FALSE(toolbarButton(window, "tb1")->isHidden());
+    EXPECT_EQ(toolbar(window)->DockedTo(), dock(window, "Dock1"));
+    EXPECT_EQ(formStorage(window)->Placement().normal.topLeft(), QPoint(123, 145))
         << placementValue(u"NormPos"_s).toStdString();
 }
 
@@ -642,20 +644,20 @@ TEST_F(MainCommandsTest, AFloatingToolbarComesBackOnTheDockStoredBefore)
     };
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->toolbar->SetDockedTo(window->Dock2);
+    toolbar(window)->SetDockedTo(dock(window, "Dock2"));
     window->close();
     EXPECT_EQ(placementValue(u"toolbar_DockedTo"_s), u"Dock2"_s);
 
     nextRun();
-    EXPECT_EQ(window->toolbar->DockedTo(), window->Dock2);
-    window->toolbar->SetDockedTo(nullptr);
-    ASSERT_TRUE(window->toolbar->Floating());
+    EXPECT_EQ(toolbar(window)->DockedTo(), dock(window, "Dock2"));
+    toolbar(window)->SetDockedTo(nullptr);
+    ASSERT_TRUE(toolbar(window)->Floating());
     window->close();
     EXPECT_EQ(placementValue(u"toolbar_DockedTo"_s), u"Dock2"_s);
 
     nextRun();
-    EXPECT_EQ(window->toolbar->DockedTo(), window->Dock2);
-    EXPECT_FALSE(window->toolbar->Floating());
+    EXPECT_EQ(toolbar(window)->DockedTo(), dock(window, "Dock2"));
+    EXPECT_FALSE(toolbar(window)->Floating());
 }
 
 TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings)
@@ -757,17 +759,18 @@ TEST_F(MainCommandsTest, RightButtonOnTheToolbarOpensTheButtonsMenuUpAndLeftOfTh
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QPoint at(5, 5);
-    QTest::mouseRelease(window->tb9, Qt::RightButton, Qt::NoModifier, at);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->custToolbarPop->isVisible(); }, 5000));
-    EXPECT_EQ(window->custToolbarPop->pos(), window->tb9->mapToGlobal(at) - QPoint(8, 8));
-    window->custToolbarPop->hide();
+    QTest::mouseRelease(toolbarButton(window, "tb9"), Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return menu(window, "custToolbarPop")->isVisible(); }, 5000));
+    EXPECT_EQ(
+        menu(window, "custToolbarPop")->pos(), toolbarButton(window, "tb9")->mapToGlobal(at) - QPoint(8, 8));
+    menu(window, "custToolbarPop")->hide();
 }
 
 TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleOrTheConnectionInformation)
 {
     CreateRulesWindows(window, program->table().list(), program->rulesData(), program->actions());
     showRows({ row(1, 443) }, 0);
-    window->tb2->Click();
+    toolbarButton(window, "tb2")->Click();
     ASSERT_EQ(window->findChildren<TfrmConnInfo*>().size(), 1);
     EXPECT_EQ(window->findChild<TfrmConnInfo*>()->infRPort->text(), u"443"_s);
     // Double-clicking a row is the Info button.
@@ -781,19 +784,19 @@ TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleOrTheConnectionInfo
 TEST_F(MainCommandsTest, HighlightedButtonCaptionsTurnBlueUnderTheCursor)
 {
     Settings().TBhighlight = true;
-    emit window->tb1->OnMouseEnter();
-    EXPECT_EQ(window->tb1->FontColor(), QColor(0, 0, 255));
-    emit window->tb1->OnMouseExit();
-    EXPECT_FALSE(window->tb1->FontColor().isValid());
+    emit toolbarButton(window, "tb1")->OnMouseEnter();
+    EXPECT_EQ(toolbarButton(window, "tb1")->FontColor(), QColor(0, 0, 255));
+    emit toolbarButton(window, "tb1")->OnMouseExit();
+    EXPECT_FALSE(toolbarButton(window, "tb1")->FontColor().isValid());
     Settings().TBhighlight = false;
-    emit window->tb1->OnMouseEnter();
-    EXPECT_FALSE(window->tb1->FontColor().isValid());
+    emit toolbarButton(window, "tb1")->OnMouseEnter();
+    EXPECT_FALSE(toolbarButton(window, "tb1")->FontColor().isValid());
 }
 
 TEST_F(MainCommandsTest, ExtendedKillAddsTheRuleAndClosesTheConnection)
 {
     showRows({ row(1, 443), row(2, 80) }, 1);
-    emit window->mnuConnection->aboutToShow();
+    emit menu(window, "mnuConnection")->aboutToShow();
     act("actAutoKill")->trigger();
     ASSERT_EQ(RuleList().Count(), 1);
     EXPECT_EQ(RuleList().Items(0)->ipTrig, u"10.0.0.2"_s);
@@ -811,7 +814,7 @@ TEST_F(MainCommandsTest, EveryToolbarButtonFitsTheStartUpWidth)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->setPauseVisible(true);
     QApplication::processEvents(); // the dock arranges from the event loop
-    for (QWidget* control : window->toolbar->InsertionOrder()) {
+    for (QWidget* control : toolbar(window)->InsertionOrder()) {
         const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
         EXPECT_LE(r.right(), window->width()) << control->objectName().toStdString();
         if (qobject_cast<TToolbarButton*>(control)) {

@@ -26,6 +26,7 @@
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
 using namespace MainWindowFixture;
+using namespace MainWindowParts;
 using Format = TfrmMain::SaveFormat;
 
 namespace {
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(MainExportTest, CommandsAreEnabled)
 {
-    emit window->mnuFile->aboutToShow();
+    emit menu(window, "mnuFile")->aboutToShow();
     EXPECT_TRUE(act("actSaveTable")->isEnabled());
     EXPECT_TRUE(act("actPrintTable")->isEnabled());
 }

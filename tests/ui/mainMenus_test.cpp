@@ -7,10 +7,12 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/mainImages.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
 using namespace MainWindowFixture;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -21,8 +23,9 @@ protected:
         QStringList rows;
         for (QAction* top : window->menuBar()->actions())
             rows += dumpMenu(top->menu(), top->text());
-        for (QMenu* m : { static_cast<QMenu*>(window->cmenu1), static_cast<QMenu*>(window->traypop),
-                 window->helppop, window->custToolbarPop })
+        for (QMenu* m : { static_cast<QMenu*>(popupMenu(window, "cmenu1")),
+                 static_cast<QMenu*>(popupMenu(window, "traypop")), menu(window, "helppop"),
+                 menu(window, "custToolbarPop") })
             rows += dumpMenu(m, m->objectName());
         return rows;
     }
@@ -335,10 +338,10 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
         }
         listView(window)->SetItemIndex(c.select ? 0 : -1);
         window->lvChange();
-        EXPECT_EQ(window->tb2->isEnabled(), c.info);
-        EXPECT_EQ(window->tb7->isEnabled(), c.kill);
+        EXPECT_EQ(toolbarButton(window, "tb2")->isEnabled(), c.info);
+        EXPECT_EQ(toolbarButton(window, "tb7")->isEnabled(), c.kill);
 
-        emit window->mnuConnection->aboutToShow();
+        emit menu(window, "mnuConnection")->aboutToShow();
         EXPECT_EQ(act("actConnInfo")->isEnabled(), c.info);
         EXPECT_EQ(act("actLocalPortInfo")->isEnabled(), c.info);
         EXPECT_EQ(window->findChild<QMenu*>(u"mnuCopy"_s)->isEnabled(), c.info);
@@ -347,7 +350,7 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
         EXPECT_EQ(window->findChild<QMenu*>(u"mnuExtKill"_s)->isEnabled(), c.remoteCommands);
         EXPECT_EQ(window->findChild<QMenu*>(u"mnuWhois"_s)->isEnabled(), c.remoteCommands);
         EXPECT_EQ(act("actViewAlert")->isVisible(), c.alertInMenu);
-        EXPECT_EQ(window->mnuConnection->defaultAction() == act("actViewAlert"), c.alertInMenu);
+        EXPECT_EQ(menu(window, "mnuConnection")->defaultAction() == act("actViewAlert"), c.alertInMenu);
         EXPECT_TRUE(act("actProcessInfo")->isVisible()); // always listed in the Connection menu
         EXPECT_FALSE(act("actWhoisAuto")->isVisible());
         if (c.select) {
@@ -355,10 +358,11 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
             EXPECT_EQ(act("actRemotePortInfo")->text(), u"Re&mote Port Info [443]"_s);
         }
 
-        emit window->cmenu1->aboutToShow();
+        emit popupMenu(window, "cmenu1")->aboutToShow();
         EXPECT_EQ(act("actViewAlert")->isVisible(), c.alertInContext);
-        EXPECT_EQ(window->cmenu1->findChild<QAction*>(u"cmenu1AlertSep"_s)->isVisible(), c.alertInContext);
-        EXPECT_EQ(window->cmenu1->defaultAction() == act("actViewAlert"), c.alertInContext);
+        EXPECT_EQ(popupMenu(window, "cmenu1")->findChild<QAction*>(u"cmenu1AlertSep"_s)->isVisible(),
+            c.alertInContext);
+        EXPECT_EQ(popupMenu(window, "cmenu1")->defaultAction() == act("actViewAlert"), c.alertInContext);
         EXPECT_EQ(act("actProcessInfo")->isVisible(), c.processInContext);
         EXPECT_TRUE(act("actWhoisAuto")->isVisible());
         EXPECT_EQ(act("actConnInfo")->isEnabled(), c.info);
@@ -389,8 +393,8 @@ TEST_F(MainMenusTest, ViewMenuChecksFollowTheSettingsAndTheToolbar)
     Settings().showUDPs = true;
     Settings().useShortNames = true;
     Settings().vbEnabled = true;
-    window->toolbar->hide();
-    emit window->mnuView->aboutToShow();
+    toolbar(window)->hide();
+    emit menu(window, "mnuView")->aboutToShow();
     EXPECT_TRUE(act("actShowUDP")->isChecked());
     EXPECT_FALSE(act("actShowTCP")->isChecked());
     EXPECT_TRUE(act("actShortNames")->isChecked());
@@ -411,12 +415,12 @@ TEST_F(MainMenusTest, HelpPagesShowOnceConfiguredAndMinimiseByTheMenuTheyCameFro
     };
     QMenu* trayHelp = window->findChild<QMenu*>(u"trayHelp"_s);
     const Case cases[] = {
-        { window->mnuHelp, "actFaq", true },
-        { window->mnuHelp, "actFeedback", true },
+        { menu(window, "mnuHelp"), "actFaq", true },
+        { menu(window, "mnuHelp"), "actFeedback", true },
         { trayHelp, "actFaq", false },
         { trayHelp, "actHomepage", true },
-        { window->helppop, "actHomepage", false },
-        { window->helppop, "actFeedback", true },
+        { menu(window, "helppop"), "actHomepage", false },
+        { menu(window, "helppop"), "actFeedback", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(qPrintable(c.menu->objectName())) + " " + c.item);
@@ -436,11 +440,11 @@ TEST_F(MainMenusTest, HelpPagesShowOnceConfiguredAndMinimiseByTheMenuTheyCameFro
 TEST_F(MainMenusTest, KillFollowsTheSelectedRowAcrossARefresh)
 {
     showRows({ row(1, 443) }, 0);
-    EXPECT_TRUE(window->tb7->isEnabled());
+    EXPECT_TRUE(toolbarButton(window, "tb7")->isEnabled());
     source.tcp.rows[0].state = NetTables::kTcpTimeWait;
     window->tb1Click();
     ASSERT_EQ(listView(window)->ItemIndex(), 0);
-    EXPECT_FALSE(window->tb7->isEnabled());
+    EXPECT_FALSE(toolbarButton(window, "tb7")->isEnabled());
     EXPECT_FALSE(act("actKill")->isEnabled());
 }
 
@@ -486,11 +490,11 @@ TEST_F(MainMenusTest, ToolbarButtonsShowTheStateOfTheirMenuCommands)
     // The menu text stays the menu's.
     EXPECT_EQ(act("actKill")->text(), u"&Kill Connection"_s);
     // A button hidden from the toolbar's buttons menu stays hidden while its action changes.
-    window->tb7->hide();
+    toolbarButton(window, "tb7")->hide();
     listView(window)->SetItemIndex(-1);
     window->lvChange();
-    EXPECT_FALSE(window->tb7->isEnabled());
-    EXPECT_TRUE(window->tb7->isHidden());
+    EXPECT_FALSE(toolbarButton(window, "tb7")->isEnabled());
+    EXPECT_TRUE(toolbarButton(window, "tb7")->isHidden());
 }
 
 TEST_F(MainMenusTest, AClickOnAToolbarButtonTriggersItsActionOnce)
@@ -502,7 +506,7 @@ TEST_F(MainMenusTest, AClickOnAToolbarButtonTriggersItsActionOnce)
     int refreshed = 0;
     QObject::connect(act("actRefresh"), &QAction::triggered, window, [&] { ++triggered; });
     QObject::connect(window, &TfrmMain::refreshed, window, [&] { ++refreshed; });
-    QTest::mouseClick(window->tb1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(toolbarButton(window, "tb1"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(triggered, 1);
     EXPECT_EQ(refreshed, 1);
     // The refresh disables its action while it runs: the button with it.
@@ -512,12 +516,12 @@ TEST_F(MainMenusTest, AClickOnAToolbarButtonTriggersItsActionOnce)
         if (text != u"Checking TCP..."_s)
             return;
         readDuring = true;
-        enabledDuring = window->tb1->isEnabled() || act("actRefresh")->isEnabled();
+        enabledDuring = toolbarButton(window, "tb1")->isEnabled() || act("actRefresh")->isEnabled();
     });
-    window->tb1->Click();
+    toolbarButton(window, "tb1")->Click();
     EXPECT_TRUE(readDuring);
     EXPECT_FALSE(enabledDuring);
-    EXPECT_TRUE(window->tb1->isEnabled());
+    EXPECT_TRUE(toolbarButton(window, "tb1")->isEnabled());
     EXPECT_EQ(triggered, 2);
 
     // A checkable command: the button shows the action's check, and a click toggles it once.
@@ -525,18 +529,18 @@ TEST_F(MainMenusTest, AClickOnAToolbarButtonTriggersItsActionOnce)
     int filterTriggered = 0;
     QObject::connect(act("actFilter"), &QAction::triggered, window, [&] { ++filterTriggered; });
     act("actOnTop")->setChecked(true);
-    EXPECT_TRUE(window->tbOnTop->Down());
+    EXPECT_TRUE(toolbarButton(window, "tbOnTop")->Down());
     act("actOnTop")->setChecked(false);
-    EXPECT_FALSE(window->tbOnTop->Down());
-    QTest::mouseClick(window->tbFilter, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_FALSE(toolbarButton(window, "tbOnTop")->Down());
+    QTest::mouseClick(toolbarButton(window, "tbFilter"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(filterTriggered, 1);
     EXPECT_TRUE(act("actFilter")->isChecked());
-    EXPECT_TRUE(window->tbFilter->Down());
+    EXPECT_TRUE(toolbarButton(window, "tbFilter")->Down());
     EXPECT_TRUE(act("actShowFilterBar")->isChecked()); // the filter row shows
-    QTest::mouseClick(window->tbFilter, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(toolbarButton(window, "tbFilter"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(filterTriggered, 2);
     EXPECT_FALSE(act("actFilter")->isChecked());
-    EXPECT_FALSE(window->tbFilter->Down());
+    EXPECT_FALSE(toolbarButton(window, "tbFilter")->Down());
     EXPECT_FALSE(act("actShowFilterBar")->isChecked());
 }
 
@@ -575,10 +579,10 @@ TEST_F(MainMenusTest, PopupMenusDrawTheirItemsWithTheirImageLists)
         TExPopupMenu* menu;
         const TMenuImages* images;
         TExMenuStyleKind style;
-    } menus[] = { { window->cmenu1, &MainImages::ImageList2(), TExMenuStyleKind::msStandard },
-        { window->logsPop, &MainImages::ImageList2(), TExMenuStyleKind::msStandard },
-        { window->traypop, &MainImages::ImageList1(), TExMenuStyleKind::msStandard },
-        { window->progspop, window->ImageList3.get(), TExMenuStyleKind::msOwnerDraw } };
+    } menus[] = { { popupMenu(window, "cmenu1"), &MainImages::ImageList2(), TExMenuStyleKind::msStandard },
+        { popupMenu(window, "logsPop"), &MainImages::ImageList2(), TExMenuStyleKind::msStandard },
+        { popupMenu(window, "traypop"), &MainImages::ImageList1(), TExMenuStyleKind::msStandard },
+        { popupMenu(window, "progspop"), programImages(window), TExMenuStyleKind::msOwnerDraw } };
     for (const auto& m : menus) {
         SCOPED_TRACE(m.menu->objectName().toStdString());
         EXPECT_EQ(m.menu->Images(), m.images);
@@ -595,21 +599,22 @@ TEST_F(MainMenusTest, PopupMenusDrawTheirItemsWithTheirImageLists)
             EXPECT_TRUE(sub->OwnerDraw());
         }
     }
-    for (TExPopupMenu* menu : { window->cmenu1, window->logsPop, window->traypop })
+    for (TExPopupMenu* menu :
+        { popupMenu(window, "cmenu1"), popupMenu(window, "logsPop"), popupMenu(window, "traypop") })
         EXPECT_TRUE(menu->OwnerDraw());
 
     // The context menu shows Refresh with its image and its shortcut.
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    window->cmenu1->popup(window->mapToGlobal(QPoint(40, 80)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->cmenu1));
-    const QImage shot = window->cmenu1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRect refresh = window->cmenu1->actionGeometry(act("actRefresh"));
+    popupMenu(window, "cmenu1")->popup(window->mapToGlobal(QPoint(40, 80)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popupMenu(window, "cmenu1")));
+    const QImage shot = popupMenu(window, "cmenu1")->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect refresh = popupMenu(window, "cmenu1")->actionGeometry(act("actRefresh"));
     EXPECT_TRUE(drawsImage(shot, refresh, MainImages::ImageList2().Image(MainImages::kRefresh2)));
     EXPECT_FALSE(drawsImage(shot, refresh, MainImages::ImageList2().Image(MainImages::kKill)));
     EXPECT_EQ(TExPopupMenu::ShortCutText(act("actRefresh")),
         QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText));
-    window->cmenu1->hide();
+    popupMenu(window, "cmenu1")->hide();
 }
 
 // Regression: the main menu could not be reached from the keyboard. Alt alone highlights the first
@@ -622,19 +627,19 @@ TEST_F(MainMenusTest, AltAndF10ReachTheMenuBar)
     listView(window)->setFocus();
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window->mnuFile->isVisible(); }, 5000));
-    QTest::keyClick(window->mnuFile, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return menu(window, "mnuFile")->isVisible(); }, 5000));
+    QTest::keyClick(menu(window, "mnuFile"), Qt::Key_Escape);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    window->mnuFile->hide();
-    EXPECT_FALSE(window->mnuFile->isVisible());
+    menu(window, "mnuFile")->hide();
+    EXPECT_FALSE(menu(window, "mnuFile")->isVisible());
 
     listView(window)->setFocus();
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::NoModifier);
-    EXPECT_EQ(window->menuBar()->activeAction(), window->mnuFile->menuAction());
+    EXPECT_EQ(window->menuBar()->activeAction(), menu(window, "mnuFile")->menuAction());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    EXPECT_EQ(window->menuBar()->activeAction(), window->mnuConnection->menuAction());
+    EXPECT_EQ(window->menuBar()->activeAction(), menu(window, "mnuConnection")->menuAction());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window->mnuConnection->isVisible(); }, 5000));
-    window->mnuConnection->hide();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return menu(window, "mnuConnection")->isVisible(); }, 5000));
+    menu(window, "mnuConnection")->hide();
 }

@@ -38,9 +38,10 @@
 #include "tests/support/TempHome.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
-using MainWindowParts::listView;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -96,8 +97,8 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
     Settings().autorefreshtime = 10;
     Settings().showCountDown = true;
     program->ApplySettings();
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
-    EXPECT_EQ(MainWindowParts::refreshCountdown(window)->interval(), 1000);
+    EXPECT_TRUE(refreshCountdown(window)->isActive());
+    EXPECT_EQ(refreshCountdown(window)->interval(), 1000);
     EXPECT_EQ(window->secondsToRefresh(), 10);
 
     const QString before = window->panelText(0);
@@ -119,8 +120,8 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
     EXPECT_EQ(window->secondsToRefresh(), 10);
     EXPECT_TRUE(program->table().StatusBaseText().startsWith(u"Last Refresh:   "_s))
         << program->table().StatusBaseText().toStdString();
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive()); // running again after the refresh
-    EXPECT_TRUE(window->tb1->isEnabled());
+    EXPECT_TRUE(refreshCountdown(window)->isActive()); // running again after the refresh
+    EXPECT_TRUE(toolbarButton(window, "tb1")->isEnabled());
 }
 
 TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
@@ -152,35 +153,35 @@ TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
 {
     Settings().autorefresh = false;
     program->ApplySettings();
-    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_FALSE(refreshCountdown(window)->isActive());
     EXPECT_FALSE(window->pauseVisible());
-    window->tb1->Click(); // the Refresh button still refreshes
+    toolbarButton(window, "tb1")->Click(); // the Refresh button still refreshes
     EXPECT_EQ(window->refreshCount(), 1);
-    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_FALSE(refreshCountdown(window)->isActive());
     StartTimers();
-    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_FALSE(refreshCountdown(window)->isActive());
 
     Settings().autorefresh = true;
     program->ApplySettings();
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_TRUE(refreshCountdown(window)->isActive());
     EXPECT_TRUE(window->pauseVisible());
 }
 
 TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
 {
     program->ApplySettings();
-    window->tbPause->Click(); // down
-    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
+    toolbarButton(window, "tbPause")->Click(); // down
+    EXPECT_FALSE(refreshCountdown(window)->isActive());
     EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
     window->tb1Click();
-    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive()); // a refresh does not undo the pause
+    EXPECT_FALSE(refreshCountdown(window)->isActive()); // a refresh does not undo the pause
     StartTimers();
-    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_FALSE(refreshCountdown(window)->isActive());
     window->setAutoRefresh(true); // does not look at the Pause button
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_TRUE(refreshCountdown(window)->isActive());
 
-    window->tbPause->Click(); // up
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
+    toolbarButton(window, "tbPause")->Click(); // up
+    EXPECT_TRUE(refreshCountdown(window)->isActive());
     EXPECT_FALSE(window->panelText(0).endsWith(u" (Paused)"_s));
 }
 
@@ -200,16 +201,16 @@ TEST_F(MainRefreshTest, StopAndStartTimers)
     program->ApplySettings();
     StartTimers();
     EXPECT_TRUE(window->lightsTimer->isActive());
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_TRUE(refreshCountdown(window)->isActive());
     StopTimers();
     EXPECT_FALSE(window->lightsTimer->isActive());
-    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_FALSE(refreshCountdown(window)->isActive());
     EXPECT_EQ(viewBarStops, 1);
     lights = false;
     showLights(lights);
     StartTimers();
     EXPECT_FALSE(window->lightsTimer->isActive());
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_TRUE(refreshCountdown(window)->isActive());
     EXPECT_EQ(viewBarStarts, 2);
 }
 
@@ -328,7 +329,7 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
     EXPECT_EQ(window->refreshCount(), 2); // no poll: the program restarts instead
     EXPECT_TRUE(ShuttingDown());
     EXPECT_EQ(terminated, 1);
-    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_FALSE(refreshCountdown(window)->isActive());
     window->tb1Click(); // nothing refreshes after shut-down began
     EXPECT_EQ(window->refreshCount(), 2);
     Launcher::setInstance(nullptr);
@@ -369,16 +370,16 @@ TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
 TEST_F(MainRefreshTest, TimerPairCalledFromAnotherThreadActsOnTheGuiThread)
 {
     program->ApplySettings();
-    ASSERT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
+    ASSERT_TRUE(refreshCountdown(window)->isActive());
     std::thread worker([] { StopTimers(); });
     worker.join();
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive()); // not touched from the worker
+    EXPECT_TRUE(refreshCountdown(window)->isActive()); // not touched from the worker
     QCoreApplication::processEvents();
-    EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_FALSE(refreshCountdown(window)->isActive());
     std::thread again([] { StartTimers(); });
     again.join();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
+    EXPECT_TRUE(refreshCountdown(window)->isActive());
 }
 
 // The last line of today's daily log, without its end.
@@ -409,7 +410,7 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
         auto ended = QObject::connect(program.get(), &Program::finished, [&] {
             // Timers are off; the autostart entry, the settings and the columns are written, and
             // the last log line is the shut-down's.
-            EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
+            EXPECT_FALSE(refreshCountdown(window)->isActive());
             EXPECT_FALSE(window->lightsTimer->isActive());
             EXPECT_TRUE(QFile::exists(home.path() + u"/xdg-config/autostart/qrv5.desktop"_s));
             Registry::resetForTesting();

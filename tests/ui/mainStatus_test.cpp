@@ -20,8 +20,10 @@
 #include "tests/support/LiveSockets.h"
 #include "tests/ui/TrayStatusFixture.h"
 #include "ui/unStatBarCust.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
+using namespace MainWindowParts;
 using StatusPanels::Flags;
 
 namespace {
@@ -140,14 +142,14 @@ TEST_F(MainStatusTest, StatusTextAndHintsInPanelZero)
 
     // A control's hint, as the toolkit reports the one under the pointer.
     QStatusTipEvent tip(u"Refresh Connection List"_s);
-    QCoreApplication::sendEvent(window->tb1, &tip);
+    QCoreApplication::sendEvent(toolbarButton(window, "tb1"), &tip);
     EXPECT_EQ(window->panelText(0), u"       Refresh Connection List"_s);
     QStatusTipEvent none { QString() };
-    QCoreApplication::sendEvent(window->tb1, &none);
+    QCoreApplication::sendEvent(toolbarButton(window, "tb1"), &none);
     EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM"_s);
 
     // A menu item's hint; with the Pause button down the rest text says so.
-    window->tbPause->Click(); // down
+    toolbarButton(window, "tbPause")->Click(); // down
     AppHint::instance()->setHint(u"Close Quorvel"_s);
     EXPECT_EQ(window->panelText(0), u"       Close Quorvel"_s);
     AppHint::instance()->setHint(QString());

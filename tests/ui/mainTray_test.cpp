@@ -15,8 +15,10 @@
 #include "stats/unStats.h"
 #include "tests/ui/TrayStatusFixture.h"
 #include "ui/TrayPacer.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -187,16 +189,16 @@ TEST_F(MainTrayTest, DoubleClickOnTheIconRestoresAndTheMenuIsTheTraysMenu)
 TEST_F(MainTrayTest, TrayButtonMinimisesAndTheTrayMenusRestoreBringsTheWindowBack)
 {
     // The window hands its own tray menu to the icon.
-    EXPECT_EQ(window->tray->popupMenu(), static_cast<QMenu*>(window->traypop));
+    EXPECT_EQ(window->tray->popupMenu(), static_cast<QMenu*>(popupMenu(window, "traypop")));
     window->show();
-    ASSERT_TRUE(window->tb3->isEnabled());
-    window->tb3->Click();
+    ASSERT_TRUE(toolbarButton(window, "tb3")->isEnabled());
+    toolbarButton(window, "tb3")->Click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(tray->visible);
 
     QAction* restore = window->findChild<QAction*>(u"actRestore"_s);
     ASSERT_NE(restore, nullptr);
-    ASSERT_TRUE(window->traypop->actions().contains(restore));
+    ASSERT_TRUE(popupMenu(window, "traypop")->actions().contains(restore));
     EXPECT_TRUE(restore->isEnabled());
     restore->trigger();
     EXPECT_FALSE(window->isVisible()); // a moment after the menu closes, not at once

@@ -35,10 +35,12 @@
 #include "rules/forms/frmEditRule.h"
 #include "ui/unOptions.h"
 #include "ui/unViewBar.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
 using namespace MainWindowFixture;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -733,8 +735,8 @@ TEST_F(OptionsTest, OkWithCacheDnsReloadsTheEditedCacheFile)
 // The toolbar's Options button shows the dialog modally; Cancel ends it.
 TEST_F(OptionsTest, OptionsButtonShowsTheDialogModally)
 {
-    EXPECT_TRUE(window->tb4->isEnabled());
-    emit window->mnuTools->aboutToShow();
+    EXPECT_TRUE(toolbarButton(window, "tb4")->isEnabled());
+    emit menu(window, "mnuTools")->aboutToShow();
     EXPECT_TRUE(act("actOptions")->isEnabled());
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -747,7 +749,7 @@ TEST_F(OptionsTest, OptionsButtonShowsTheDialogModally)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         }
     });
-    window->tb4->Click();
+    toolbarButton(window, "tb4")->Click();
     EXPECT_TRUE(shown);
     EXPECT_EQ(program->optionsWindow(), nullptr);
 }

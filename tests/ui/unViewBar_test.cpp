@@ -19,10 +19,12 @@
 #include "tests/ui/MainWindowParts.h"
 #include "ui/unConnInfo.h"
 #include "ui/unViewBar.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
 using namespace MainWindowFixture;
+using namespace MainWindowParts;
 
 namespace {
 
@@ -140,7 +142,7 @@ TEST_F(ViewBarTest, TheSettingsOpenCloseAndRestyleTheBar)
 TEST_F(ViewBarTest, TheViewbarButtonMinimisesAndOpensTheBar)
 {
     window->show();
-    window->tbViewbar->Click();
+    toolbarButton(window, "tbViewbar")->Click();
     EXPECT_TRUE(window->isMinimized() || window->trayIconShown() || window->isHidden());
     ASSERT_NE(window->vb(), nullptr);
     EXPECT_TRUE(Settings().vbEnabled);

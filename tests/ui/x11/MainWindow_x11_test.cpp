@@ -28,6 +28,7 @@
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
 using namespace MainWindowFixture;
+using namespace MainWindowParts;
 
 namespace {
 class MainWindowX11Test : public MainWindowTest { };
@@ -43,18 +44,20 @@ TEST_F(MainWindowX11Test, FileMenuRefreshAndTheRefreshButtonWithRealClicks)
 
     // A click on "File" opens the menu; a click on its first item refreshes.
     QMenuBar* bar = window->menuBar();
-    QAction* file = window->mnuFile->menuAction();
+    QAction* file = menu(window, "mnuFile")->menuAction();
     ASSERT_TRUE(desktop.click(bar->mapToGlobal(bar->actionGeometry(file).center())));
-    ASSERT_TRUE(X11Desktop::waitFor([this] { return window->mnuFile->isVisible(); }, 10000));
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return menu(window, "mnuFile")->isVisible(); }, 10000));
     QAction* refresh = act("actRefresh");
-    const QPoint item = window->mnuFile->mapToGlobal(window->mnuFile->actionGeometry(refresh).center());
+    const QPoint item
+        = menu(window, "mnuFile")->mapToGlobal(menu(window, "mnuFile")->actionGeometry(refresh).center());
     ASSERT_TRUE(desktop.click(item));
     ASSERT_TRUE(X11Desktop::waitFor([this] { return window->refreshCount() == 1; }, 10000));
-    EXPECT_FALSE(window->mnuFile->isVisible());
+    EXPECT_FALSE(menu(window, "mnuFile")->isVisible());
     EXPECT_EQ(ConnectionList().Count(), 1);
 
     // The Refresh button on the toolbar.
-    ASSERT_TRUE(desktop.click(window->tb1->mapToGlobal(window->tb1->rect().center())));
+    ASSERT_TRUE(desktop.click(
+        toolbarButton(window, "tb1")->mapToGlobal(toolbarButton(window, "tb1")->rect().center())));
     ASSERT_TRUE(X11Desktop::waitFor([this] { return window->refreshCount() == 2; }, 10000));
     QTest::qWait(0);
     EXPECT_EQ(window->refreshCount(), 2); // one click, one refresh
@@ -199,9 +202,9 @@ TEST_F(MainWindowX11Test, RealAltAndF10KeysReachTheMenuBar)
     ASSERT_TRUE(X11Desktop::waitFor([this] { return QApplication::activeWindow() == window; }, 10000));
 
     ASSERT_TRUE(pressKeys({ u"F10"_s }));
-    ASSERT_TRUE(X11Desktop::waitFor([this] { return window->mnuFile->isVisible(); }, 10000));
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return menu(window, "mnuFile")->isVisible(); }, 10000));
     ASSERT_TRUE(pressKeys({ u"Escape"_s }));
-    ASSERT_TRUE(X11Desktop::waitFor([this] { return !window->mnuFile->isVisible(); }, 10000));
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return !menu(window, "mnuFile")->isVisible(); }, 10000));
     // The menu closed, the bar keeps the keyboard until a second Escape.
     if (window->menuBar()->activeAction()) {
         ASSERT_TRUE(pressKeys({ u"Escape"_s }));
@@ -210,14 +213,16 @@ TEST_F(MainWindowX11Test, RealAltAndF10KeysReachTheMenuBar)
 
     ASSERT_TRUE(pressKeys({ u"alt"_s }));
     ASSERT_TRUE(X11Desktop::waitFor(
-        [this] { return window->menuBar()->activeAction() == window->mnuFile->menuAction(); }, 10000));
+        [this] { return window->menuBar()->activeAction() == menu(window, "mnuFile")->menuAction(); },
+        10000));
     ASSERT_TRUE(pressKeys({ u"Right"_s }));
     ASSERT_TRUE(X11Desktop::waitFor(
-        [this] { return window->menuBar()->activeAction() == window->mnuConnection->menuAction(); }, 10000))
+        [this] { return window->menuBar()->activeAction() == menu(window, "mnuConnection")->menuAction(); },
+        10000))
         << (window->menuBar()->activeAction() ? window->menuBar()->activeAction()->text().toStdString()
                                               : "none");
     ASSERT_TRUE(pressKeys({ u"Down"_s }));
-    EXPECT_TRUE(X11Desktop::waitFor([this] { return window->mnuConnection->isVisible(); }, 10000));
+    EXPECT_TRUE(X11Desktop::waitFor([this] { return menu(window, "mnuConnection")->isVisible(); }, 10000));
     pressKeys({ u"Escape"_s, u"Escape"_s });
 }
 

@@ -22,9 +22,11 @@
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/unOptions.h"
+#include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
+using namespace MainWindowParts;
 
 namespace {
 class OptionsX11Test : public MainWindowTest { };
@@ -123,7 +125,8 @@ TEST_F(OptionsX11Test, EveryPageFromRealClicksFitsTheScreenAndIsKept)
     });
     poll.start();
 
-    ASSERT_TRUE(desktop.click(window->tb4->mapToGlobal(window->tb4->rect().center())));
+    ASSERT_TRUE(desktop.click(
+        toolbarButton(window, "tb4")->mapToGlobal(toolbarButton(window, "tb4")->rect().center())));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return done; }, 120000));
     EXPECT_EQ(visited,
         (QStringList { u"General"_s, u"Connection Table"_s, u"Friendly Names"_s, u"Rules"_s, u"Programs"_s,

@@ -1,0 +1,111 @@
+#pragma once
+
+// The main window's commands as actions, and every menu that shows them: the main menu, the list's
+// context menu cmenu1, the tray menu traypop, the Help button's helppop, the Programs button's
+// progspop and the Logs button's logsPop. One action per command, shared by every menu that shows
+// it, so that a shortcut belongs to exactly one action. Actions and menus are made from tables
+// (MainMenus.cpp); the commands themselves are the window's methods.
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+
+class ConnectionTable;
+class QAction;
+class QActionGroup;
+class QMenu;
+class RuleActions;
+struct RulesData;
+class SettingsStore;
+struct SettingsValues;
+class TConnectionListPane;
+class TExPopupMenu;
+class TMenuImageVector;
+class TToolbar;
+class TfrmMain;
+struct ProgramsMenuHooks;
+
+class TMainMenus final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TMainMenus)
+
+public:
+    // Makes every command's action (children of window, so that their shortcuts work while the
+    // menu bar or the toolbar is hidden) and every menu. store: the settings the menus show and the
+    // addresses of the web pages; table, rules and actions: what the Rules menu works on. None is
+    // owned; all outlive the part.
+    TMainMenus(TfrmMain& window, SettingsStore& store, ConnectionTable& table, RulesData& rules,
+        RuleActions& actions);
+    ~TMainMenus() override;
+
+    // The toolbar's buttons run their commands: a button that repeats a menu command is bound to
+    // its action, the others to their own commands, the drop-down buttons to their menus.
+    void bindToolbar(TToolbar& toolbar);
+    // The list's context menu is cmenu1; a change of selection updates the row commands.
+    void attachListPane(TConnectionListPane& pane);
+    // The enabling rules of the row commands for the selected row; contextMenu: cmenu1's rules.
+    void updateRowCommands(bool contextMenu);
+    // Fills the Programs button's drop-down from iniPath (its images are the part's own).
+    void fillProgramsMenu(ProgramsMenuHooks hooks, const QString& iniPath);
+    // The images the Programs menu draws its items with.
+    const TMenuImageVector* programImages() const { return m_programImages.get(); }
+
+    // For the program's wiring: the tray part attaches the tray menu to the icon; the rules' Logs
+    // part fills the Logs button's drop-down and the main menu's Logs menu.
+    QMenu* trayMenu() const;
+    QMenu* logsButtonMenu() const;
+    QMenu* logsMenu() const;
+
+private:
+    // What each menu sets when it opens (the menu that opens is given).
+    void FileMenuOpen(QMenu* menu);
+    void ConnectionMenuOpen(QMenu* menu);
+    void cmenu1Popup(QMenu* menu);
+    void ViewMenuOpen(QMenu* menu);
+    void ToolsMenuOpen(QMenu* menu);
+    // A Help menu opens (main menu, Help button or tray): its web pages follow their addresses.
+    void helpMenuOpen(QMenu* menu);
+    void ToolbarButtonsMenuOpen(QMenu* menu);
+    void columnsMenuOpen(QMenu* menu);
+    void trayMenuOpen(QMenu* menu);
+    // A Help web page chosen: opens it, then the program minimises as the menu it came from says.
+    void openHelpPage(QAction* page);
+
+    void makeActions();
+    void buildMenus();
+    void fillRuntimeMenus();
+    QAction* action(const QString& name) const;
+    QMenu* menu(const QString& name) const;
+
+    TfrmMain& m_window;
+    SettingsStore& m_store;
+    const SettingsValues& m_settings;
+    ConnectionTable& m_table;
+    RulesData& m_rules;
+    RuleActions& m_actions;
+
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuConnection = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuRules = nullptr;
+    QMenu* mnuLogs = nullptr;
+    QMenu* mnuTools = nullptr;
+    QMenu* mnuDos = nullptr;
+    QMenu* mnuHelp = nullptr;
+    // The popup menus draw their own items, with images and no check marks (a checked item shows
+    // a pressed image column): cmenu1 and logsPop from ImageList2, traypop from ImageList1,
+    // progspop from the programs' images. Their submenus are drawn the same way.
+    TExPopupMenu* cmenu1 = nullptr; // the list's context menu
+    TExPopupMenu* traypop = nullptr; // the tray icon's menu (the tray part attaches it)
+    QMenu* helppop = nullptr; // the Help button's drop-down
+    QPointer<TExPopupMenu> progspop; // the Programs button's drop-down (filled when it drops)
+    TExPopupMenu* logsPop = nullptr; // the Logs button's drop-down
+    // The Programs menu's images: each program's icon, refilled when the menu drops.
+    std::unique_ptr<TMenuImageVector> m_programImages;
+    QMenu* mnuRwhois = nullptr; // Tools > RWHOIS (hidden while no gateway is configured)
+    TExPopupMenu* trayRwhois = nullptr; // the same in the tray menu's Tools
+    QActionGroup* filterOnTopGroup = nullptr; // actFilter and actOnTop: exclusive, may be all up
+    QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)
+
+    struct Tables;
+};
