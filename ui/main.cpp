@@ -46,7 +46,7 @@ TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& r
     refresher->setInterval(1000);
     connect(refresher, &QTimer::timeout, this, [this] { refresherTimer(); });
 
-    // ----- Status bar, lights, radar and tray (mainStatus.cpp, mainTray.cpp) -----
+    // ----- Status bar, lights, radar and tray (MainStatusArea.cpp, mainTray.cpp) -----
     setupStatusBar();
     setupTray();
 
@@ -59,10 +59,13 @@ TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
-    // The status filter calls this window's members: it goes first, so the events that QWidget's
-    // destructor still sends (a child removed) never reach a window that is only a QWidget by then.
-    delete m_statusFilter;
-    m_statusFilter = nullptr;
+    // The status area and the tray filter call this window's members: they go first, so the events
+    // that QWidget's destructor still sends (a child removed) never reach a window that is only a
+    // QWidget by then.
+    delete m_statusArea;
+    m_statusArea = nullptr;
+    delete m_trayFilter;
+    m_trayFilter = nullptr;
     // The Programs menu outlives its image list by a moment (children go after the members).
     if (progspop)
         progspop->SetImages(nullptr);

@@ -13,7 +13,6 @@
 #include "core/ConnectionFilter.h"
 #include "names/LookupTools.h"
 #include "platform/SessionPower.h"
-#include "ui/StatusPanels.h"
 
 class BalloonQueue;
 class ConnectionEventSink;
@@ -36,18 +35,15 @@ struct RunState;
 class SettingsStore;
 struct SettingsValues;
 class TAdvListView;
-class TAdvStatusBar;
 class TDock;
 class TExPopupMenu;
 class TFormStorage;
 class TMenuImageVector;
+class TMainStatusArea;
 class TMenuImages;
 class TfrmConnInfo;
 class TfrmPrcInfo;
 class TInfoPanel;
-class TfrmStatCust;
-class TfrmStats;
-class TLED;
 class TToolbar;
 class TToolbarButton;
 class Tvb;
@@ -73,8 +69,9 @@ public:
 // sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; mainMenus.cpp the
 // commands' actions and every menu, mainMenuStates.cpp what the menus set when they open;
 // mainCommands.cpp the commands; mainListView.cpp the connection list, mainConnCommands.cpp the
-// commands on it; mainFilter.cpp the filter bar; mainStatus.cpp the status bar and the lights,
-// mainTray.cpp the tray. It is given the objects it works with; the program's wiring (app/)
+// commands on it; mainFilter.cpp the filter bar; the status area (MainStatusArea.h, a part the
+// window owns) the status bar, the lights and the radar; mainTray.cpp the tray and the status
+// area's place in the window. It is given the objects it works with; the program's wiring (app/)
 // creates them and connects their signals. Keep additions inside their section.
 // The pages the window's commands open the Options dialog on (TfrmOptions's page numbers).
 inline constexpr int kOptionsFirstPage = 0;
@@ -370,7 +367,6 @@ public:
     // ===== Timers =====
     QTimer* refresher = nullptr; // the 1-second countdown; refresherTag holds the seconds left
     int refresherTag = 10;
-    QTimer* lightsTimer = nullptr; // send/receive lights, interval ledUpdateTime (mainStatus.cpp)
     // The timer pair of the program: StopTimers/StartTimers (from any thread) end here.
     void stopTimers();
     void startTimers();
@@ -391,56 +387,15 @@ public:
     // Refreshes run so far (tests and the status text read it).
     int refreshCount() const { return m_refreshCount; }
 
-    // ===== Tray, status bar, lights (mainTray.cpp, mainStatus.cpp) =====
-    // Status bar `stat`: panels 0 status text, 1 local address, 2 host name, 3 ICMP counts,
-    // 4 lights, 5 rates, 6 pending lookups / connection counts, 7 server picture.
-    static constexpr int kPanelCount = 8;
-    TAdvStatusBar* stat = nullptr;
-    QString panelText(int index) const;
-    void setPanelText(int index, const QString& text);
-    // Seven blanks and text in status panel 0.
+    // ===== Tray, status bar, lights (mainTray.cpp; the status area in MainStatusArea.h) =====
+    // The status bar, its panels, the lights, the radar and the server picture (the program's
+    // wiring sets the panels' texts, the server picture and the statistics window through it).
+    TMainStatusArea& statusArea() const { return *m_statusArea; }
+    // Seven blanks and text in status panel 0 (the status area's; the window's commands say what
+    // they do there).
     void SetStatusText(const QString& text);
-    // The Panels flags (LoadPanelSettings reads them once at start-up, before the first layout).
-    const StatusPanels::Flags& panelFlags() const { return m_panelFlags; }
-    void setPanelFlags(const StatusPanels::Flags& flags) { m_panelFlags = flags; }
-    void LoadPanelSettings();
-    bool SavePanelSettings();
-    // Widths of the panels, the lights panel and the server picture over them, the lights timer.
-    void LayoutStatusPanels();
-    // Whether a status-bar panel shows the send/receive lights (the lights timer runs only then).
-    bool lightsShown() const { return m_panelFlags[StatusPanels::kLights]; }
-    QWidget* panLights = nullptr;
-    TLED* ledRcvd = nullptr;
-    TLED* ledSent = nullptr;
-    QLabel* imgServer = nullptr;
-    QLabel* imgRadar = nullptr;
-    QTimer* radarTimer = nullptr;
-    // The statistics window whose byte counters the lights read and whose ICMP counts panel 3 shows
-    // (not owned; may be null: the lights then stay out).
-    void setStatsWindow(TfrmStats* stats);
-    TfrmStats* statsWindow() const;
-    // One tick of the lights timer (tests run it by hand).
-    void lightsTimerTimer();
-    // One tick of the radar; the random source gives 0..n-1 (tests pass their own).
-    void radarTimerTimer();
-    void setRadarRandom(std::function<int(int)> random) { m_radarRandom = std::move(random); }
-    const StatusPanels::Radar& radar() const { return m_radar; }
-    int radarFrame() const { return m_radarFrame; }
-    // The status server's picture over panel 7 (the server calls it when it starts or stops).
-    void setServerRunning(bool running);
-    // The server picture by number: 2 stopped, 3 running, 5 a request arrives, 6 the request is
-    // recorded, 7 the page goes out; -1 none. serverPicture() tells which is shown.
-    void setServerPicture(int image);
-    int serverPicture() const { return m_serverPicture; }
-    // The customisation window (created with the main window) and where a double-click at a
-    // global point puts it.
-    TfrmStatCust* frmStatCust = nullptr;
-    void showStatCustAt(QPoint globalCursor);
 
-    // Tray icon `tray` with its menu, hint, balloons and flash.
-    TTrayIcon* tray = nullptr;
-    TrayFlash* trayFlash = nullptr;
-    BalloonQueue* balloons = nullptr;
+    // The tray icon with its menu, hint, balloons and flash.
     void setTrayMenu(QMenu* menu);
     // Puts the program in the tray (or minimises it normally when the desktop has no tray).
     void MinimizeToTray();
@@ -551,21 +506,18 @@ private:
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
     StartupFacts& m_facts;
-    // Tray, status bar, lights (mainTray.cpp, mainStatus.cpp)
+    // Tray, status bar, lights (mainTray.cpp; the status area in MainStatusArea.h)
     void setupStatusBar();
     void setupTray();
-    bool statusEvent(QObject* watched, QEvent* event);
     bool trayEvent(QObject* watched, QEvent* event);
     void toTray();
-    QObject* m_statusFilter = nullptr;
-    StatusPanels::Flags m_panelFlags;
-    QPointer<TfrmStats> m_stats;
-    StatusPanels::Radar m_radar;
-    int m_radarFrame = 1;
-    bool m_refreshEnded = true;
-    std::function<int(int)> m_radarRandom;
-    quint64 m_keptSent = 0;
-    quint64 m_keptReceived = 0;
+    class StatusAreaLink;
+    StatusAreaLink* m_statusAreaLink = nullptr;
+    TMainStatusArea* m_statusArea = nullptr; // a child of the window, deleted first
+    QObject* m_trayFilter = nullptr;
+    TTrayIcon* tray = nullptr;
+    TrayFlash* trayFlash = nullptr;
+    BalloonQueue* balloons = nullptr;
     Qt::WindowStates m_lastWindowState = Qt::WindowNoState;
     int m_refreshCount = 0;
     // Filter bar (mainFilter.cpp)
@@ -576,7 +528,6 @@ private:
     SessionPower* m_power = nullptr;
     StatusServerControl* m_server = nullptr;
     bool m_applyingColumns = false;
-    int m_serverPicture = 2;
     QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)
     std::unique_ptr<SessionPower> m_loginManager;
     // View bar (mainViewBar.cpp)

@@ -9,12 +9,12 @@
 #include <QLabel>
 
 #include "controls/listview/AdvListV.h"
-#include "controls/toolbars/AdvStatusBar.h"
 #include "core/Columns.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
 #include "ui/unDontShowAgain.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,7 +81,7 @@ void TfrmMain::lvFilterChange(int column)
     SetStatusText(u"Filtering "_s + lv->ColumnCaption(column) + u" column for: "_s + text);
     // The status text shows before the filter runs; a repaint of the panel, not a round of the
     // event loop, which could start a refresh in the middle of this one.
-    stat->repaint();
+    m_statusArea->repaintNow();
     if (lv->FilterBar())
         applyColumnFilter(column);
 }

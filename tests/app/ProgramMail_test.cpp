@@ -30,6 +30,7 @@
 #include "tests/support/QuietProgram.h"
 #include "tests/support/SmtpPeer.h"
 #include "ui/main.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,7 +52,7 @@ protected:
         Clock::resetClock();
     }
     // The main window's status text, without its leading blanks.
-    QString statusText() const { return window->panelText(0).trimmed(); }
+    QString statusText() const { return window->statusArea().panelText(0).trimmed(); }
 
     InputBox::Handler m_oldInput;
 };

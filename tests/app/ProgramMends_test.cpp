@@ -28,6 +28,7 @@
 #include "rules/unRules.h"
 #include "tests/support/QuietProgram.h"
 #include "ui/main.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -94,7 +95,7 @@ TEST_F(ProgramMendsTest, AFailedCloseNamesTheCapabilityItNeeds)
     ASSERT_GE(n, 0);
     window->lv->SetItemIndex(n);
     EXPECT_FALSE(window->tb7Click());
-    EXPECT_EQ(window->panelText(0).trimmed(),
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(),
         u"Couldn't kill 127.0.0.2: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
         u"does not hold"_s);
 
@@ -102,7 +103,7 @@ TEST_F(ProgramMendsTest, AFailedCloseNamesTheCapabilityItNeeds)
     TRule& rule = addRule(u"127.0.0.3"_s);
     rule.killConn = true;
     window->tb1Click();
-    EXPECT_EQ(window->panelText(0).trimmed(),
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(),
         u"Couldn't kill 127.0.0.3: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
         u"does not hold"_s);
 }

@@ -37,6 +37,8 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/main.h"
+#include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -98,12 +100,12 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
     EXPECT_EQ(window->refresher->interval(), 1000);
     EXPECT_EQ(window->refresherTag, 10);
 
-    const QString before = window->panelText(0);
+    const QString before = window->statusArea().panelText(0);
     QStringList seen;
     for (int i = 1; i <= 9; ++i) {
         window->refresherTimer();
         EXPECT_EQ(window->refreshCount(), 0) << "tick " << i;
-        seen << window->panelText(0);
+        seen << window->statusArea().panelText(0);
     }
     // The first four ticks leave the text alone; the next five count 5..1.
     for (int i = 0; i < 4; ++i)
@@ -126,10 +128,10 @@ TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
     Settings().autorefreshtime = 3;
     Settings().showCountDown = false;
     program->ApplySettings();
-    const QString before = window->panelText(0);
+    const QString before = window->statusArea().panelText(0);
     window->refresherTimer();
     window->refresherTimer();
-    EXPECT_EQ(window->panelText(0), before);
+    EXPECT_EQ(window->statusArea().panelText(0), before);
     window->refresherTimer();
     EXPECT_EQ(window->refreshCount(), 1);
 }
@@ -169,7 +171,7 @@ TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
     program->ApplySettings();
     window->tbPause->Click(); // down
     EXPECT_FALSE(window->refresher->isActive());
-    EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
     window->tb1Click();
     EXPECT_FALSE(window->refresher->isActive()); // a refresh does not undo the pause
     StartTimers();
@@ -179,7 +181,7 @@ TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
 
     window->tbPause->Click(); // up
     EXPECT_TRUE(window->refresher->isActive());
-    EXPECT_FALSE(window->panelText(0).endsWith(u" (Paused)"_s));
+    EXPECT_FALSE(window->statusArea().panelText(0).endsWith(u" (Paused)"_s));
 }
 
 TEST_F(MainRefreshTest, StopAndStartTimers)
@@ -188,25 +190,25 @@ TEST_F(MainRefreshTest, StopAndStartTimers)
     int viewBarStops = 0;
     int viewBarStarts = 0;
     const auto showLights = [&](bool on) {
-        StatusPanels::Flags flags = window->panelFlags();
+        StatusPanels::Flags flags = window->statusArea().panelFlags();
         flags[StatusPanels::kLights] = on;
-        window->setPanelFlags(flags);
+        window->statusArea().setPanelFlags(flags);
     };
     showLights(lights);
     QObject::connect(window, &TfrmMain::timersStopped, [&] { ++viewBarStops; });
     QObject::connect(window, &TfrmMain::timersStarted, [&] { ++viewBarStarts; });
     program->ApplySettings();
     StartTimers();
-    EXPECT_TRUE(window->lightsTimer->isActive());
+    EXPECT_TRUE(MainWindowParts::lightsTimer(window)->isActive());
     EXPECT_TRUE(window->refresher->isActive());
     StopTimers();
-    EXPECT_FALSE(window->lightsTimer->isActive());
+    EXPECT_FALSE(MainWindowParts::lightsTimer(window)->isActive());
     EXPECT_FALSE(window->refresher->isActive());
     EXPECT_EQ(viewBarStops, 1);
     lights = false;
     showLights(lights);
     StartTimers();
-    EXPECT_FALSE(window->lightsTimer->isActive());
+    EXPECT_FALSE(MainWindowParts::lightsTimer(window)->isActive());
     EXPECT_TRUE(window->refresher->isActive());
     EXPECT_EQ(viewBarStarts, 2);
 }
@@ -222,7 +224,7 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
     for (const Case& c : cases) {
         Settings().ledUpdateTime = c.stored;
         program->ApplySettings();
-        EXPECT_EQ(window->lightsTimer->interval(), c.applied) << c.stored;
+        EXPECT_EQ(MainWindowParts::lightsTimer(window)->interval(), c.applied) << c.stored;
     }
     EXPECT_EQ(ClampPort(0, 11131), 11131);
     EXPECT_EQ(ClampPort(65536, 11131), 11131);
@@ -335,9 +337,9 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
 TEST_F(MainRefreshTest, SetStatusTextPutsSevenBlanksInPanelZero)
 {
     window->SetStatusText(u"Hello <b>x</b>"_s);
-    EXPECT_EQ(window->panelText(0), u"       Hello <b>x</b>"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Hello <b>x</b>"_s);
     // The bar draws its panels' texts as they stand, never as markup.
-    EXPECT_EQ(window->stat->panel(0).text, u"       Hello <b>x</b>"_s);
+    EXPECT_EQ(MainWindowParts::stat(window)->panel(0).text, u"       Hello <b>x</b>"_s);
 }
 
 TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
@@ -408,7 +410,7 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
             // Timers are off; the autostart entry, the settings and the columns are written, and
             // the last log line is the shut-down's.
             EXPECT_FALSE(window->refresher->isActive());
-            EXPECT_FALSE(window->lightsTimer->isActive());
+            EXPECT_FALSE(MainWindowParts::lightsTimer(window)->isActive());
             EXPECT_TRUE(QFile::exists(home.path() + u"/xdg-config/autostart/qrv5.desktop"_s));
             Registry::resetForTesting();
             EXPECT_EQ(SettingsReg().readString(u"Settings"_s, u"autorefreshtime"_s, QString()), u"21"_s);
@@ -418,7 +420,7 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
             order << u"terminate"_s;
         });
         program->ApplySettings();
-        window->lightsTimer->start();
+        MainWindowParts::lightsTimer(window)->start();
 
         window->show();
         window->close();
@@ -493,7 +495,7 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
     EXPECT_LT(
         events.indexOf(u"\r\nsecond problem\r\n"_s), events.indexOf(u"\r\nRules not loaded: first\r\n"_s));
     EXPECT_GE(events.indexOf(u"\r\nsecond problem\r\n"_s), 0);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"second problem"_s);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"second problem"_s);
     program->ShowStartupProblems();
     EXPECT_EQ(boxes.texts.size(), 1);
 
@@ -501,7 +503,7 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
     window->SetStatusText(u"Last Refresh:   9:00:02 AM"_s); // the end of the refresh that met it
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"Couldn't write the log file /x"_s);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Couldn't write the log file /x"_s);
     EXPECT_TRUE(RecentMessagesText().contains(u"]\r\nCouldn't write the log file /x\r\n"_s));
 }
 

@@ -34,6 +34,8 @@
 #include "rules/forms/frmEditRule.h"
 #include "ui/unOptions.h"
 #include "ui/unViewBar.h"
+#include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
@@ -386,7 +388,7 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     EXPECT_EQ(Settings().infoPanHeight, 300);
 
     EXPECT_EQ(window->refresherTag, 3);
-    EXPECT_EQ(window->lightsTimer->interval(), 150);
+    EXPECT_EQ(MainWindowParts::lightsTimer(window)->interval(), 150);
     EXPECT_FALSE(window->lv->GridLines());
     EXPECT_TRUE(window->lv->HotTrack());
     EXPECT_EQ(window->lv->font().pointSize(), 16);
@@ -415,7 +417,7 @@ TEST_F(OptionsTest, ServerStartsAndMovesToANewPort)
     emit options.edWSpassword->textEdited(u"pw"_s);
     options.btnOK->click();
     ASSERT_TRUE(boxes.all.isEmpty());
-    ASSERT_EQ(program->statusServerPort(), first) << window->panelText(0).toStdString();
+    ASSERT_EQ(program->statusServerPort(), first) << window->statusArea().panelText(0).toStdString();
     EXPECT_TRUE(listening(first));
 
     // The addresses follow the port: a click opens one, Copy puts it on the clipboard.
