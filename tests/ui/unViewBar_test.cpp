@@ -455,6 +455,20 @@ TEST_F(ViewBarTest, TheTimerPairAndTheLightsReachTheBar)
     EXPECT_FALSE(bar->ledRcvd->lit());
 }
 
+TEST_F(ViewBarTest, EachLightsTickCopiesTheLampsToTheBar)
+{
+    Tvb* bar = open();
+    bar->CopyLights(true, u"stale"_s, true, u"stale"_s);
+    window->statusArea().lightsTimerTimer();
+    const TLED* sent = MainWindowParts::ledSent(window);
+    const TLED* received = MainWindowParts::ledRcvd(window);
+    ASSERT_TRUE(sent->toolTip().endsWith(u" bytes Sent"_s)) << sent->toolTip().toStdString();
+    EXPECT_EQ(bar->ledSent->toolTip(), sent->toolTip());
+    EXPECT_EQ(bar->ledRcvd->toolTip(), received->toolTip());
+    EXPECT_EQ(bar->ledSent->lit(), sent->lit());
+    EXPECT_EQ(bar->ledRcvd->lit(), received->lit());
+}
+
 TEST_F(ViewBarTest, ClosingGivesUpTheEdgeAndClearsTheOpenFlag)
 {
     Tvb* bar = open();
