@@ -12,7 +12,6 @@
 class ConnectionTable;
 class QLabel;
 class QMainWindow;
-class QStatusBar;
 class QTimer;
 class TAdvStatusBar;
 class TLED;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 
 #include <QKeySequence>
@@ -22,7 +21,6 @@ class NameSource;
 class QAction;
 class QActionGroup;
 class StartupFacts;
-class QLabel;
 class QFileDialog;
 class QMenu;
 class QPrinter;

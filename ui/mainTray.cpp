@@ -97,7 +97,9 @@ void TfrmMain::setupStatusBar()
 
 void TfrmMain::SetStatusText(const QString& text)
 {
-    m_statusArea->SetStatusText(text);
+    // Nothing to show once the window is being taken down (the status area went first).
+    if (m_statusArea)
+        m_statusArea->SetStatusText(text);
 }
 
 void TfrmMain::setupTray()
@@ -197,7 +199,7 @@ void TfrmMain::toTray()
 {
     setTrayHint(Product::title());
     tray->setIconVisible(true);
-    const TfrmStats* stats = m_statusArea->statsWindow();
+    const TfrmStats* stats = m_statusArea ? m_statusArea->statsWindow() : nullptr;
     const QString adapter = stats ? stats->adapter() : QString();
     ShowTrayBalloon(Product::title(),
         u"Monitoring "_s + adapter + u"\r\r"_s + QString::number(m_table.LastConnectionCount())
