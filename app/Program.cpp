@@ -67,6 +67,7 @@
 #include "ui/InfoPanel.h"
 #include "ui/CheckUpThreadUnit.h"
 #include "ui/DebugMenu.h"
+#include "ui/MainStatusArea.h"
 #include "ui/ToolsCommands.h"
 #include "ui/main.h"
 #include "ui/unOptions.h"
@@ -239,7 +240,7 @@ public:
         const QString name = DNSCache().CacheValueOf(facts.LocalAddress());
         f.localHostname = name.isEmpty() ? facts.LocalAddress() : name;
         f.computerName = facts.LocalHostName();
-        if (TfrmStats* stats = m_program.m_window->statsWindow()) {
+        if (TfrmStats* stats = m_program.m_window->statusArea().statsWindow()) {
             f.adapter = stats->adapterNameText();
             SetConnectionCounters(f, stats->counters());
         }
@@ -263,8 +264,8 @@ public:
     {
     }
 
-    void setServerPicture(int image) override { m_program.m_window->setServerPicture(image); }
-    void setServerHint(const QString& hint) override { m_program.m_window->imgServer->setToolTip(hint); }
+    void setServerPicture(int image) override { m_program.m_window->statusArea().setServerPicture(image); }
+    void setServerHint(const QString& hint) override { m_program.m_window->statusArea().setServerHint(hint); }
     void setStatusText(const QString& text) override { m_program.m_window->SetStatusText(text); }
     void addLogLines(const QStringList& lines) override
     {
@@ -287,7 +288,7 @@ public:
             *m_program.m_names, m_program.m_settings->values(), facts.now);
         rows.onlyColumns(shown);
         StatusPageStats stats;
-        if (const TfrmStats* window = m_program.m_window->statsWindow()) {
+        if (const TfrmStats* window = m_program.m_window->statusArea().statsWindow()) {
             stats.snapshot = &window->counters();
             stats.adapter = window->adapter();
         }
@@ -364,7 +365,7 @@ Program::Program(QObject* parent)
     // What the connection table reports goes to the main window's status bar and countdown.
     connect(m_table.get(), &ConnectionTable::statusText, window, &TfrmMain::SetStatusText);
     connect(m_table.get(), &ConnectionTable::pendingStatusText, window,
-        [window](const QString& text) { window->setPanelText(6, text); });
+        [window](const QString& text) { window->statusArea().setPanelText(6, text); });
     connect(m_table.get(), &ConnectionTable::autoRefreshWanted, window, &TfrmMain::tableWantsAutoRefresh);
     connect(m_table.get(), &ConnectionTable::errorMessage, this,
         [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
@@ -380,7 +381,7 @@ Program::Program(QObject* parent)
 
     // The statistics window lives with the main window; its byte counters drive the lights.
     auto* stats = new TfrmStats({}, window);
-    window->setStatsWindow(stats);
+    window->statusArea().setStatsWindow(stats);
     connect(stats, &TfrmStats::statsRefreshed, this, [this] {
         if (Settings().wsIncludeStats)
             ++m_pageGeneration;
@@ -617,7 +618,7 @@ void Program::StartUp()
     // Window size, system folders, the rest text of the status bar.
     m_window->resize(DesignScale::scaled(QSize(770, 510)));
     m_facts.setSystemFolders(GetWindowsDir(), GetSystemDir());
-    m_table->setStatusBaseText(m_window->panelText(0).trimmed());
+    m_table->setStatusBaseText(m_window->statusArea().panelText(0).trimmed());
 
     // Reading other users' sockets needs capabilities; without them the program still runs.
     QString privilegeError;
@@ -662,11 +663,12 @@ void Program::StartUp()
     ApplySettings();
     CloseSplash();
 
-    m_window->LoadPanelSettings();
-    m_window->setPanelText(1, m_facts.LocalAddress());
-    m_window->setPanelText(2, m_facts.LocalHostName());
-    m_window->setPanelText(6, QString());
-    m_window->LayoutStatusPanels();
+    TMainStatusArea& status = m_window->statusArea();
+    status.LoadPanelSettings();
+    status.setPanelText(1, m_facts.LocalAddress());
+    status.setPanelText(2, m_facts.LocalHostName());
+    status.setPanelText(6, QString());
+    status.LayoutStatusPanels();
     m_window->tb1Click();
     if (Settings().useShortNames)
         m_window->reportPortDatabaseProblem();
@@ -692,7 +694,7 @@ void Program::ApplySettings()
     // The view bar follows the settings, and opens or closes by vbEnabled.
     m_window->applyViewBarSettings();
     m_window->applyInfoPanelSettings();
-    if (TfrmStats* stats = m_window->statsWindow()) {
+    if (TfrmStats* stats = m_window->statusArea().statsWindow()) {
         stats->setFlashStats(Settings().flashStats);
         stats->setUpdateInterval(Settings().statsUpdateTime);
     }
@@ -710,7 +712,7 @@ void Program::applyStatusServer()
         if (m_webServ)
             freeStatusServer();
         m_serverFailure.clear();
-        m_window->setServerRunning(false);
+        m_window->statusArea().setServerRunning(false);
         return;
     }
     TfrmWebServ::Config config;
@@ -734,14 +736,14 @@ void Program::applyStatusServer()
             m_webServ = window;
             m_serverFailure.clear();
             window->Label1->setText(u"Server is running."_s);
-            m_window->setServerRunning(true);
+            m_window->statusArea().setServerRunning(true);
             return;
         }
         delete window;
     }
     // A port in use or the like: the server shows stopped and the user hears why.
     m_serverFailure = ServerTexts::couldNotStart(failure);
-    m_window->setServerRunning(false);
+    m_window->statusArea().setServerRunning(false);
     Problems::report(m_serverFailure);
 }
 
@@ -753,7 +755,7 @@ void Program::freeStatusServer()
     window->stop();
     window->hide();
     window->deleteLater();
-    m_window->setServerRunning(false);
+    m_window->statusArea().setServerRunning(false);
 }
 
 void Program::ShowOptions(int page, bool modal)

@@ -46,7 +46,7 @@ TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& r
     refresher->setInterval(1000);
     connect(refresher, &QTimer::timeout, this, [this] { refresherTimer(); });
 
-    // ----- Status bar, lights, radar and tray (mainStatus.cpp, mainTray.cpp) -----
+    // ----- Status bar, lights, radar and tray (MainStatusArea.cpp, mainTray.cpp) -----
     setupStatusBar();
     setupTray();
 
@@ -63,7 +63,7 @@ void TfrmMain::setupListPane()
     // which could start a refresh in the middle of the filter that follows.
     connect(m_listPane, &TConnectionListPane::statusText, this, [this](const QString& text) {
         SetStatusText(text);
-        stat->repaint();
+        m_statusArea->repaintNow();
     });
     connect(m_listPane, &TConnectionListPane::refreshWanted, this, [this] { tb1Click(); });
 }
@@ -72,10 +72,13 @@ TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
-    // The status filter calls this window's members: it goes first, so the events that QWidget's
-    // destructor still sends (a child removed) never reach a window that is only a QWidget by then.
-    delete m_statusFilter;
-    m_statusFilter = nullptr;
+    // The status area and the tray filter call this window's members: they go first, so the events
+    // that QWidget's destructor still sends (a child removed) never reach a window that is only a
+    // QWidget by then.
+    delete m_statusArea;
+    m_statusArea = nullptr;
+    delete m_trayFilter;
+    m_trayFilter = nullptr;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 
 #include <QMainWindow>
@@ -12,7 +11,6 @@
 #include "names/LookupTools.h"
 #include "platform/SessionPower.h"
 #include "ui/ConnectionListPane.h"
-#include "ui/StatusPanels.h"
 
 class BalloonQueue;
 class ConnectionEventSink;
@@ -21,7 +19,6 @@ class DesktopShell;
 class NameSource;
 class QAction;
 class StartupFacts;
-class QLabel;
 class QFileDialog;
 class QMenu;
 class QPrinter;
@@ -34,16 +31,13 @@ struct RunState;
 class SettingsStore;
 struct SettingsValues;
 class TAdvListView;
-class TAdvStatusBar;
 class TDock;
 class TFormStorage;
 class TfrmConnInfo;
 class TfrmPrcInfo;
 class TInfoPanel;
-class TfrmStatCust;
-class TfrmStats;
-class TLED;
 class TMainMenus;
+class TMainStatusArea;
 class TToolbar;
 class TToolbarButton;
 class Tvb;
@@ -69,9 +63,10 @@ public:
 // sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; the part
 // TMainMenus (ui/MainMenus.h) the commands' actions, every menu and what the menus set when they
 // open; mainCommands.cpp the commands; TConnectionListPane (ui/ConnectionListPane.h) the connection
-// list with its filter row, mainConnCommands.cpp the commands on it; mainStatus.cpp the status bar
-// and the lights, mainTray.cpp the tray. It is given the objects it works with; the program's
-// wiring (app/) creates them and connects their signals. Keep additions inside their section.
+// list with its filter row, mainConnCommands.cpp the commands on it; TMainStatusArea
+// (ui/MainStatusArea.h) the status bar, the lights and the radar; mainTray.cpp the tray and the
+// status area's place in the window. It is given the objects it works with; the program's wiring
+// (app/) creates them and connects their signals. Keep additions inside their section.
 // The pages the window's commands open the Options dialog on (TfrmOptions's page numbers).
 inline constexpr int kOptionsFirstPage = 0;
 inline constexpr int kOptionsProgramsPage = 2;
@@ -267,7 +262,6 @@ public:
     // ===== Timers =====
     // The seconds the countdown has left before it refreshes.
     int secondsToRefresh() const { return refresherTag; }
-    QTimer* lightsTimer = nullptr; // send/receive lights, interval ledUpdateTime (mainStatus.cpp)
     // The timer pair of the program: StopTimers/StartTimers (from any thread) end here.
     void stopTimers();
     void startTimers();
@@ -288,56 +282,15 @@ public:
     // Refreshes run so far (tests and the status text read it).
     int refreshCount() const { return m_refreshCount; }
 
-    // ===== Tray, status bar, lights (mainTray.cpp, mainStatus.cpp) =====
-    // Status bar `stat`: panels 0 status text, 1 local address, 2 host name, 3 ICMP counts,
-    // 4 lights, 5 rates, 6 pending lookups / connection counts, 7 server picture.
-    static constexpr int kPanelCount = 8;
-    TAdvStatusBar* stat = nullptr;
-    QString panelText(int index) const;
-    void setPanelText(int index, const QString& text);
-    // Seven blanks and text in status panel 0.
+    // ===== Tray, status bar, lights (mainTray.cpp; the status area in MainStatusArea.h) =====
+    // The status bar, its panels, the lights, the radar and the server picture (the program's
+    // wiring sets the panels' texts, the server picture and the statistics window through it).
+    TMainStatusArea& statusArea() const { return *m_statusArea; }
+    // Seven blanks and text in status panel 0 (the status area's; the window's commands say what
+    // they do there).
     void SetStatusText(const QString& text);
-    // The Panels flags (LoadPanelSettings reads them once at start-up, before the first layout).
-    const StatusPanels::Flags& panelFlags() const { return m_panelFlags; }
-    void setPanelFlags(const StatusPanels::Flags& flags) { m_panelFlags = flags; }
-    void LoadPanelSettings();
-    bool SavePanelSettings();
-    // Widths of the panels, the lights panel and the server picture over them, the lights timer.
-    void LayoutStatusPanels();
-    // Whether a status-bar panel shows the send/receive lights (the lights timer runs only then).
-    bool lightsShown() const { return m_panelFlags[StatusPanels::kLights]; }
-    QWidget* panLights = nullptr;
-    TLED* ledRcvd = nullptr;
-    TLED* ledSent = nullptr;
-    QLabel* imgServer = nullptr;
-    QLabel* imgRadar = nullptr;
-    QTimer* radarTimer = nullptr;
-    // The statistics window whose byte counters the lights read and whose ICMP counts panel 3 shows
-    // (not owned; may be null: the lights then stay out).
-    void setStatsWindow(TfrmStats* stats);
-    TfrmStats* statsWindow() const;
-    // One tick of the lights timer (tests run it by hand).
-    void lightsTimerTimer();
-    // One tick of the radar; the random source gives 0..n-1 (tests pass their own).
-    void radarTimerTimer();
-    void setRadarRandom(std::function<int(int)> random) { m_radarRandom = std::move(random); }
-    const StatusPanels::Radar& radar() const { return m_radar; }
-    int radarFrame() const { return m_radarFrame; }
-    // The status server's picture over panel 7 (the server calls it when it starts or stops).
-    void setServerRunning(bool running);
-    // The server picture by number: 2 stopped, 3 running, 5 a request arrives, 6 the request is
-    // recorded, 7 the page goes out; -1 none. serverPicture() tells which is shown.
-    void setServerPicture(int image);
-    int serverPicture() const { return m_serverPicture; }
-    // The customisation window (created with the main window) and where a double-click at a
-    // global point puts it.
-    TfrmStatCust* frmStatCust = nullptr;
-    void showStatCustAt(QPoint globalCursor);
 
-    // Tray icon `tray` with its menu, hint, balloons and flash.
-    TTrayIcon* tray = nullptr;
-    TrayFlash* trayFlash = nullptr;
-    BalloonQueue* balloons = nullptr;
+    // The tray icon with its menu, hint, balloons and flash.
     void setTrayMenu(QMenu* menu);
     // Puts the program in the tray (or minimises it normally when the desktop has no tray).
     void MinimizeToTray();
@@ -467,21 +420,18 @@ private:
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
     StartupFacts& m_facts;
-    // Tray, status bar, lights (mainTray.cpp, mainStatus.cpp)
+    // Tray, status bar, lights (mainTray.cpp; the status area in MainStatusArea.h)
     void setupStatusBar();
     void setupTray();
-    bool statusEvent(QObject* watched, QEvent* event);
     bool trayEvent(QObject* watched, QEvent* event);
     void toTray();
-    QObject* m_statusFilter = nullptr;
-    StatusPanels::Flags m_panelFlags;
-    QPointer<TfrmStats> m_stats;
-    StatusPanels::Radar m_radar;
-    int m_radarFrame = 1;
-    bool m_refreshEnded = true;
-    std::function<int(int)> m_radarRandom;
-    quint64 m_keptSent = 0;
-    quint64 m_keptReceived = 0;
+    class StatusAreaLink;
+    StatusAreaLink* m_statusAreaLink = nullptr;
+    TMainStatusArea* m_statusArea = nullptr; // a child of the window, deleted first
+    QObject* m_trayFilter = nullptr;
+    TTrayIcon* tray = nullptr;
+    TrayFlash* trayFlash = nullptr;
+    BalloonQueue* balloons = nullptr;
     Qt::WindowStates m_lastWindowState = Qt::WindowNoState;
     int m_refreshCount = 0;
     bool m_refreshQueued = false;
@@ -489,7 +439,6 @@ private:
     int m_runonceCount = 0;
     SessionPower* m_power = nullptr;
     StatusServerControl* m_server = nullptr;
-    int m_serverPicture = 2;
     std::unique_ptr<SessionPower> m_loginManager;
     // View bar (mainViewBar.cpp)
     class ViewBarLink;

@@ -8,13 +8,13 @@
 #include <QTimer>
 
 #include "controls/listview/AdvListV.h"
-#include "controls/toolbars/AdvStatusBar.h"
 #include "core/ConnectionCommands.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
 #include "framework/MessageBox.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +41,7 @@ public:
     }
     // No event loop between two closes: a command or refresh run there would change the list that
     // Nuke walks. The status text is painted at once instead.
-    void afterClose() override { m_window.stat->repaint(); }
+    void afterClose() override { m_window.statusArea().repaintNow(); }
     void end() override
     {
         QApplication::restoreOverrideCursor();

@@ -21,6 +21,7 @@
 #include "rules/RuleEngine.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/unAlerts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,8 +41,8 @@ void TfrmMain::tb1Click()
     if (m_settings.checkIPChanges) {
         m_facts.setLocalHostName(GetLocalHostName());
         m_facts.setLocalAddress(GetLocalAddress());
-        setPanelText(1, m_facts.LocalAddress());
-        setPanelText(2, m_facts.LocalHostName());
+        m_statusArea->setPanelText(1, m_facts.LocalAddress());
+        m_statusArea->setPanelText(2, m_facts.LocalHostName());
     }
 
     if (DailyRestartDue(m_settings.stopMemLeaks, m_facts.StartTick(), Clock::tickCount())) {
@@ -84,8 +85,9 @@ void TfrmMain::tb1Click()
     // The row under the selection may have changed its state: Info, Kill and the row commands follow.
     lvChange();
     if (inTray) {
-        const QString pending = panelText(6);
-        m_actions.setTrayHint(pending.isEmpty() ? Product::title() + u" - "_s + panelText(0) : pending);
+        const QString pending = m_statusArea->panelText(6);
+        m_actions.setTrayHint(
+            pending.isEmpty() ? Product::title() + u" - "_s + m_statusArea->panelText(0) : pending);
     }
 
     if (m_settings.autorefresh && pauseUp())
@@ -119,7 +121,7 @@ void TfrmMain::refresherTimer()
 
 void TfrmMain::stopTimers()
 {
-    lightsTimer->stop();
+    m_statusArea->stopLights();
     refresher->stop();
     emit timersStopped();
 }
@@ -128,10 +130,7 @@ void TfrmMain::startTimers()
 {
     if (m_run.ShuttingDown)
         return;
-    if (lightsShown())
-        lightsTimer->start();
-    else
-        lightsTimer->stop();
+    m_statusArea->startLights();
     if (m_settings.autorefresh && pauseUp())
         refresher->start();
     emit timersStarted();

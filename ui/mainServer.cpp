@@ -4,9 +4,9 @@
 #include "ui/main.h"
 
 #include <QAction>
-#include <QLabel>
 
 #include "core/Settings.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,12 +15,12 @@ void TfrmMain::QuorvelServer1Click()
     // On when it does not run: also after it could not start, the command tries again.
     const bool on = !serverRunning();
     SetStatusText(on ? u"Starting Server..."_s : u"Stopping Server..."_s);
-    setServerPicture(-1);
+    m_statusArea->setServerPicture(-1);
     if (on) {
-        setServerPicture(3);
+        m_statusArea->setServerPicture(3);
     } else {
-        imgServer->repaint();
-        setServerPicture(2);
+        m_statusArea->repaintServerPicture();
+        m_statusArea->setServerPicture(2);
     }
     // The store saves the switch and the program follows it (starting or stopping the server). Still
     // on after a start that failed: the program follows the settings again, which tries again.
@@ -32,7 +32,7 @@ void TfrmMain::QuorvelServer1Click()
         text = m_server->serverFailure();
     SetStatusText(text);
     action(u"actServer"_s)->setChecked(running);
-    LayoutStatusPanels();
+    m_statusArea->LayoutStatusPanels();
 }
 
 void TfrmMain::webserv1Click()

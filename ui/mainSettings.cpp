@@ -6,6 +6,7 @@
 
 #include "core/ProgramState.h"
 #include "core/Settings.h"
+#include "ui/MainStatusArea.h"
 
 int ClampTimerMs(int ms, int fallback)
 {
@@ -30,5 +31,5 @@ void TfrmMain::applyTimerSettings()
     refresherTag = qMax(1, m_settings.autorefreshtime);
     setPauseVisible(m_settings.autorefresh);
     // Timer intervals.
-    lightsTimer->setInterval(ClampTimerMs(m_settings.ledUpdateTime, 300));
+    m_statusArea->setLightsInterval(ClampTimerMs(m_settings.ledUpdateTime, 300));
 }

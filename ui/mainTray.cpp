@@ -1,5 +1,5 @@
 // The main window in the tray: minimising to the tray and restoring, the tray hint, the queued
-// balloons, the flashing icon and the balloon click.
+// balloons, the flashing icon and the balloon click; and the status area's place in the window.
 //
 // Nothing here waits: a balloon stays up for its time through the balloon queue's timer, and the
 // window is hidden and shown at once. Without a system tray (plain X11 without one, many Wayland
@@ -20,6 +20,7 @@
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unRecentMessages.h"
 #include "stats/unStats.h"
+#include "ui/MainStatusArea.h"
 #include "ui/TrayPacer.h"
 
 using namespace Qt::StringLiterals;
@@ -51,10 +52,61 @@ int serverSeconds(int ms)
     return ms < 0 ? 0 : ms / 1000 + 2;
 }
 
+// Hands the events of the watched objects to one function of the window.
+class EventHook final : public QObject {
+public:
+    EventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> handler)
+        : QObject(parent)
+        , m_handler(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_handler;
+};
+
 } // namespace
+
+// What the status area asks of the window: the Pause button and the tray.
+class TfrmMain::StatusAreaLink final : public QObject, public StatusAreaHost {
+public:
+    explicit StatusAreaLink(TfrmMain& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+    }
+    bool refreshPaused() const override { return m_window.tbPause && !m_window.pauseUp(); }
+    bool inTray() const override { return m_window.trayIconShown(); }
+
+private:
+    TfrmMain& m_window;
+};
+
+void TfrmMain::setupStatusBar()
+{
+    m_statusAreaLink = new StatusAreaLink(*this);
+    m_statusArea = new TMainStatusArea(*this, m_table, m_run, *m_statusAreaLink);
+    connect(m_statusArea, &TMainStatusArea::netStatsRequested, this, &TfrmMain::netStatsRequested);
+    connect(m_statusArea, &TMainStatusArea::lightsChanged, this, &TfrmMain::copyLightsToViewBar);
+    connect(this, &TfrmMain::refreshStarted, m_statusArea, &TMainStatusArea::refreshStarted);
+    connect(this, &TfrmMain::refreshed, m_statusArea, &TMainStatusArea::refreshEnded);
+}
+
+void TfrmMain::SetStatusText(const QString& text)
+{
+    // Nothing to show once the window is being taken down (the status area went first).
+    if (m_statusArea)
+        m_statusArea->SetStatusText(text);
+}
 
 void TfrmMain::setupTray()
 {
+    m_trayFilter
+        = new EventHook(this, [this](QObject* watched, QEvent* event) { return trayEvent(watched, event); });
+    installEventFilter(m_trayFilter);
     trayFlash = new TrayFlash(this);
     trayFlash->setObjectName(u"trayFlash"_s);
     balloons = new BalloonQueue(this);
@@ -147,7 +199,8 @@ void TfrmMain::toTray()
 {
     setTrayHint(Product::title());
     tray->setIconVisible(true);
-    const QString adapter = m_stats ? m_stats->adapter() : QString();
+    const TfrmStats* stats = m_statusArea ? m_statusArea->statsWindow() : nullptr;
+    const QString adapter = stats ? stats->adapter() : QString();
     ShowTrayBalloon(Product::title(),
         u"Monitoring "_s + adapter + u"\r\r"_s + QString::number(m_table.LastConnectionCount())
             + u" connections"_s,

@@ -7,13 +7,13 @@
 #include <QAction>
 
 #include "controls/listview/AdvListV.h"
-#include "controls/toolbars/LED.h"
 #include "controls/toolbars/TBCtls.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
 #include "rules/RuleActions.h"
 #include "ui/unViewBar.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -178,6 +178,8 @@ void TfrmMain::AddViewBarEvent(const QString& entry)
 
 void TfrmMain::copyLightsToViewBar()
 {
-    if (Tvb* bar = vb())
-        bar->CopyLights(ledSent->lit(), ledSent->toolTip(), ledRcvd->lit(), ledRcvd->toolTip());
+    if (Tvb* bar = vb()) {
+        const TMainStatusArea::Lights lights = m_statusArea->lights();
+        bar->CopyLights(lights.sentLit, lights.sentHint, lights.receivedLit, lights.receivedHint);
+    }
 }

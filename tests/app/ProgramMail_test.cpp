@@ -31,6 +31,7 @@
 #include "tests/support/SmtpPeer.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -53,7 +54,7 @@ protected:
         Clock::resetClock();
     }
     // The main window's status text, without its leading blanks.
-    QString statusText() const { return window->panelText(0).trimmed(); }
+    QString statusText() const { return window->statusArea().panelText(0).trimmed(); }
 
     InputBox::Handler m_oldInput;
 };

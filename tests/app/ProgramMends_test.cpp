@@ -29,6 +29,7 @@
 #include "tests/support/QuietProgram.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -96,7 +97,7 @@ TEST_F(ProgramMendsTest, AFailedCloseNamesTheCapabilityItNeeds)
     ASSERT_GE(n, 0);
     listView(window)->SetItemIndex(n);
     EXPECT_FALSE(window->tb7Click());
-    EXPECT_EQ(window->panelText(0).trimmed(),
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(),
         u"Couldn't kill 127.0.0.2: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
         u"does not hold"_s);
 
@@ -104,7 +105,7 @@ TEST_F(ProgramMendsTest, AFailedCloseNamesTheCapabilityItNeeds)
     TRule& rule = addRule(u"127.0.0.3"_s);
     rule.killConn = true;
     window->tb1Click();
-    EXPECT_EQ(window->panelText(0).trimmed(),
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(),
         u"Couldn't kill 127.0.0.3: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
         u"does not hold"_s);
 }

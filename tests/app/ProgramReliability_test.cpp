@@ -26,6 +26,8 @@
 #include "tests/support/QuietProgram.h"
 #include "tests/support/RecordingLauncher.h"
 #include "ui/main.h"
+#include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -220,9 +222,9 @@ TEST_F(ProgramReliabilityTest, StoredTimesOutsideTheirRangesAreHeldToThem)
     Registry::resetForTesting();
     startProgram();
     EXPECT_EQ(Settings().statsUpdateTime, 500);
-    ASSERT_TRUE(program->mainWindow().statsWindow());
-    EXPECT_EQ(program->mainWindow().statsWindow()->updateInterval(), 500);
-    EXPECT_EQ(program->mainWindow().lightsTimer->interval(), 50);
+    ASSERT_TRUE(program->mainWindow().statusArea().statsWindow());
+    EXPECT_EQ(program->mainWindow().statusArea().statsWindow()->updateInterval(), 500);
+    EXPECT_EQ(MainWindowParts::lightsTimer(&program->mainWindow())->interval(), 50);
     EXPECT_EQ(Settings().autorefreshtime, 1);
 }
 

@@ -56,6 +56,7 @@
 #include "tests/support/QuietProgram.h"
 #include "tests/support/TcpRows.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 #include "ui/main.h"
 #include "ui/unOptions.h"
 #include <QTreeWidget>
@@ -141,7 +142,8 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
             },
             ActionResult::Done,
             [&] {
-                return source.closed.size() == 1 && window->panelText(0).contains(u"Successfully killed"_s);
+                return source.closed.size() == 1
+                    && window->statusArea().panelText(0).contains(u"Successfully killed"_s);
             } },
         { "kill selected row, none selected",
             [&] {
@@ -257,7 +259,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     EXPECT_TRUE(actions.killConnection(ConnectionList()[0]->Key));
     EXPECT_EQ(source.closed.size(), 2u);
     actions.showStatus(u"through the actions"_s);
-    EXPECT_EQ(window->panelText(0), u"       through the actions"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       through the actions"_s);
     EXPECT_FALSE(actions.trayIconVisible());
     EXPECT_FALSE(actions.viewBarOpen());
     actions.addViewBarEvent(u"nowhere to go"_s); // closed: dropped
@@ -323,10 +325,10 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
         &program->table(), &ConnectionTable::pendingStatusText, [&](const QString& text) { pending = text; });
     source.tcp.rows.push_back(row(3, 22));
     window->tb1Click();
-    EXPECT_TRUE(window->panelText(0).startsWith(u"       Last Refresh:   "_s))
-        << window->panelText(0).toStdString();
+    EXPECT_TRUE(window->statusArea().panelText(0).startsWith(u"       Last Refresh:   "_s))
+        << window->statusArea().panelText(0).toStdString();
     ASSERT_FALSE(pending.isEmpty());
-    EXPECT_EQ(window->panelText(6), pending);
+    EXPECT_EQ(window->statusArea().panelText(6), pending);
 
     // A kill's event reaches the recent messages.
     ASSERT_TRUE(program->table().KillConnection(ConnectionList()[0]->Key));
@@ -404,7 +406,7 @@ TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
     EXPECT_EQ(window->Nukeconnections1Click(), 2);
     EXPECT_EQ(source.closed.size(), 2u);
     EXPECT_EQ(ConnectionList().Count(), 0);
-    EXPECT_EQ(window->panelText(0), u"       Nuke complete: Killed 2 out of 2"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Nuke complete: Killed 2 out of 2"_s);
 }
 
 // The window's one-shot start-up timer starts the NetBIOS lookup of the local address on a thread
@@ -449,8 +451,8 @@ TEST_F(WiringTest, StartUpKeepsWhatItFoundInTheProgramsFacts)
     EXPECT_EQ(facts.SystemDir(), GetSystemDir());
     EXPECT_GT(facts.StartTick(), 0);
     EXPECT_LE(facts.StartTick(), Clock::tickCount());
-    EXPECT_EQ(window->panelText(1).trimmed(), facts.LocalAddress());
-    EXPECT_EQ(window->panelText(2).trimmed(), facts.LocalHostName());
+    EXPECT_EQ(window->statusArea().panelText(1).trimmed(), facts.LocalAddress());
+    EXPECT_EQ(window->statusArea().panelText(2).trimmed(), facts.LocalHostName());
 }
 
 // The splash shows while start-up loads and is gone before the first refresh fills the list.

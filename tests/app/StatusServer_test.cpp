@@ -16,6 +16,7 @@
 #include "tests/app/StatusServerFixture.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -73,8 +74,8 @@ TEST_F(StatusServerWiring, TheServerCommandStartsAndStopsItAndTheMenusFollow)
     ASSERT_NE(web(), nullptr);
     EXPECT_TRUE(Settings().wsEnabled);
     EXPECT_GT(port(), 0);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server running."_s);
-    EXPECT_EQ(window->serverPicture(), 3);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Quorvel Server running."_s);
+    EXPECT_EQ(window->statusArea().serverPicture(), 3);
     EXPECT_EQ(web()->windowTitle(), u"QRV Webserver"_s);
     EXPECT_EQ(web()->Label1->text(), u"Server is running."_s);
     EXPECT_EQ(web()->Label2->text(), u"0 requests"_s);
@@ -103,8 +104,8 @@ TEST_F(StatusServerWiring, TheServerCommandStartsAndStopsItAndTheMenusFollow)
     toggleServer();
     EXPECT_EQ(web(), nullptr) << "freed with the server";
     EXPECT_FALSE(Settings().wsEnabled);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server stopped."_s);
-    EXPECT_EQ(window->serverPicture(), 2);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Quorvel Server stopped."_s);
+    EXPECT_EQ(window->statusArea().serverPicture(), 2);
     EXPECT_EQ(port(), 0);
     emit menu(window, "mnuFile")->aboutToShow();
     EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
@@ -186,9 +187,9 @@ TEST_F(StatusServerWiring, WithoutLoginEveryPathHeadAndTheCounts)
     EXPECT_EQ(web()->Label2->text(), u"4 requests"_s);
     EXPECT_EQ(
         web()->stat->currentMessage(), u"Served "_s + FormatCount(quint64(3 * page.size())) + u" bytes."_s);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"QRV Server: GET from 127.0.0.1"_s);
-    EXPECT_EQ(window->imgServer->toolTip(), u"Requests: 4"_s);
-    EXPECT_EQ(window->serverPicture(), 3);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"QRV Server: GET from 127.0.0.1"_s);
+    EXPECT_EQ(MainWindowParts::imgServer(window)->toolTip(), u"Requests: 4"_s);
+    EXPECT_EQ(window->statusArea().serverPicture(), 3);
     EXPECT_EQ(web()->memoText().count(u"GET from 127.0.0.1 [12/12/"_s), 4);
     EXPECT_EQ(
         web()->memoText().count(u"  >> Sent "_s + FormatCount(quint64(page.size())) + u" bytes\r\n"_s), 3);
@@ -272,15 +273,16 @@ TEST_F(StatusServerWiring, APortInUseShowsTheServerStopped)
     toggleServer();
     EXPECT_EQ(web(), nullptr);
     EXPECT_EQ(port(), 0);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server could not start: Address already in use"_s);
-    EXPECT_EQ(window->serverPicture(), 2);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(),
+        u"Quorvel Server could not start: Address already in use"_s);
+    EXPECT_EQ(window->statusArea().serverPicture(), 2);
     emit menu(window, "mnuFile")->aboutToShow();
     EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
     // The command tries again, and runs once the port is free.
     taken.reset();
     toggleServer();
     EXPECT_NE(web(), nullptr);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server running."_s);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Quorvel Server running."_s);
 }
 
 TEST_F(StatusServerWiring, AChangedPortListensAnew)
@@ -357,5 +359,5 @@ TEST_F(StatusServerWiring, TheServerWindowsMenu)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(web(), nullptr);
     EXPECT_FALSE(Settings().wsEnabled);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"Quorvel Server stopped."_s);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Quorvel Server stopped."_s);
 }

@@ -9,6 +9,7 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/CheckUpThreadUnit.h"
 #include "ui/ExternalIP.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
@@ -44,7 +45,7 @@ protected:
         emit window->updateCheckDue();
         EXPECT_TRUE(QTest::qWaitFor([this] { return !checkRunning(); }, 10000));
     }
-    QString statusText() const { return window->panelText(0).trimmed(); }
+    QString statusText() const { return window->statusArea().panelText(0).trimmed(); }
     QList<Box> updateBoxes() const
     {
         QList<Box> found;

@@ -35,11 +35,13 @@
 #include "tests/names/PortDbBuilder.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 #include "ui/unAbout2.h"
 #include "ui/unConnInfo.h"
 #include "ui/unOptions.h"
 #include "ui/unTips.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -114,7 +116,8 @@ TEST_F(MainCommandsTest, ListCommandsAreRefusedWhileARefreshRuns)
     EXPECT_TRUE(source.closed.empty());
     EXPECT_TRUE(boxes.all.isEmpty()); // not even the Nuke question
     EXPECT_EQ(RuleList().Count(), 0);
-    EXPECT_EQ(window->panelText(0), u"       Busy checking connections; try again in a moment."_s);
+    EXPECT_EQ(
+        window->statusArea().panelText(0), u"       Busy checking connections; try again in a moment."_s);
 }
 
 TEST_F(MainCommandsTest, ASettingSwitchedDuringARefreshRefreshesRightAfterIt)
@@ -247,11 +250,11 @@ TEST_F(MainCommandsTest, WindowsOpenFromTheirCommands)
 {
     showRows({ row(1, 443) }, 0);
     act("actNetStats")->trigger();
-    ASSERT_NE(window->statsWindow(), nullptr);
-    EXPECT_TRUE(window->statsWindow()->isVisible());
-    window->statsWindow()->hide();
+    ASSERT_NE(window->statusArea().statsWindow(), nullptr);
+    EXPECT_TRUE(window->statusArea().statsWindow()->isVisible());
+    window->statusArea().statsWindow()->hide();
     toolbarButton(window, "tb9")->Click();
-    EXPECT_TRUE(window->statsWindow()->isVisible());
+    EXPECT_TRUE(window->statusArea().statsWindow()->isVisible());
 
     CreateRulesWindows(
         window, program->table().list(), program->rulesData(), program->actions()); // as start-up does
@@ -376,7 +379,7 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
     Settings().autorefresh = true;
     program->ApplySettings();
     ASSERT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
-    window->setPanelText(6, u"before"_s);
+    window->statusArea().setPanelText(6, u"before"_s);
     QList<TfrmBulk*> opened;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -393,10 +396,10 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
             EXPECT_EQ(bulk->windowTitle(), u"Resolve bulk IPs"_s);
             EXPECT_EQ(bulk->pages->currentWidget(), bulk->tsDefault);
             EXPECT_FALSE(MainWindowParts::refreshCountdown(window)->isActive());
-            EXPECT_FALSE(window->lightsTimer->isActive());
+            EXPECT_FALSE(lightsTimer(window)->isActive());
             program->table().UpdatePendingStatus(); // a lookup ended
             EXPECT_EQ(bulk->l5->text(), u"1"_s);
-            EXPECT_EQ(window->panelText(6), u"before"_s);
+            EXPECT_EQ(window->statusArea().panelText(6), u"before"_s);
             bulk->close();
         });
         act("actBulkImport")->trigger();
@@ -407,7 +410,7 @@ TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
     }
     // Closed, the window no longer takes the count: the status bar shows it again.
     program->table().UpdatePendingStatus();
-    EXPECT_NE(window->panelText(6), u"before"_s);
+    EXPECT_NE(window->statusArea().panelText(6), u"before"_s);
 }
 
 TEST_F(MainCommandsTest, LookupToolsItemAndButtonShowTheLookupWindow)
@@ -712,7 +715,7 @@ TEST_F(MainCommandsTest, ShortNamesWithoutThePortDatabaseSayWhy)
     Settings().useShortNames = false;
     act("actShortNames")->trigger();
     EXPECT_TRUE(Settings().useShortNames);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->panelText(0).contains(problem); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusArea().panelText(0).contains(problem); }, 5000));
     EXPECT_TRUE(RecentMessages().text().contains(problem));
     // Switching them off says nothing more.
     const QString messages = RecentMessages().text();

@@ -20,8 +20,10 @@
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -248,7 +250,7 @@ TEST_F(MainExportTest, PrintDialogPrintsToAFileOrIsCancelled)
 {
     onModal<QPrintDialog>([](QPrintDialog* dialog) { dialog->reject(); });
     act("actPrintTable")->trigger();
-    EXPECT_EQ(window->panelText(0), u"       Printing cancelled."_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Printing cancelled."_s);
 
     const QString pdf = path(u"dialog.pdf"_s);
     onModal<QPrintDialog>([&](QPrintDialog* dialog) {
@@ -261,7 +263,7 @@ TEST_F(MainExportTest, PrintDialogPrintsToAFileOrIsCancelled)
         dialog->accept();
     });
     act("actPrintTable")->trigger();
-    EXPECT_EQ(window->panelText(0), u"       "_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       "_s);
     EXPECT_TRUE(pdfText(pdf).contains(u"Quorvel Connections"_s));
 }
 

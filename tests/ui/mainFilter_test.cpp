@@ -35,6 +35,7 @@
 #include "tests/ui/MainWindowParts.h"
 #include "ui/main.h"
 #include "ui/unDontShowAgain.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -131,7 +132,7 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
     window->listPane().ShowFilterBar(true);
 
     type(u"Remote Port"_s, u"80-443"_s);
-    EXPECT_EQ(window->panelText(0), u"       Filtering Remote Port column for: 80-443"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Filtering Remote Port column for: 80-443"_s);
     EXPECT_EQ(listView(window)->ItemCount(), 2);
     EXPECT_EQ(ConnectionList().Count(), 4);
     EXPECT_EQ(listView(window)->GetCellText(0, 1), u"2"_s); // "#" counts the rows shown

@@ -37,8 +37,10 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 #include "ui/main.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowParts;
@@ -101,12 +103,12 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
     EXPECT_EQ(refreshCountdown(window)->interval(), 1000);
     EXPECT_EQ(window->secondsToRefresh(), 10);
 
-    const QString before = window->panelText(0);
+    const QString before = window->statusArea().panelText(0);
     QStringList seen;
     for (int i = 1; i <= 9; ++i) {
         window->refresherTimer();
         EXPECT_EQ(window->refreshCount(), 0) << "tick " << i;
-        seen << window->panelText(0);
+        seen << window->statusArea().panelText(0);
     }
     // The first four ticks leave the text alone; the next five count 5..1.
     for (int i = 0; i < 4; ++i)
@@ -129,10 +131,10 @@ TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
     Settings().autorefreshtime = 3;
     Settings().showCountDown = false;
     program->ApplySettings();
-    const QString before = window->panelText(0);
+    const QString before = window->statusArea().panelText(0);
     window->refresherTimer();
     window->refresherTimer();
-    EXPECT_EQ(window->panelText(0), before);
+    EXPECT_EQ(window->statusArea().panelText(0), before);
     window->refresherTimer();
     EXPECT_EQ(window->refreshCount(), 1);
 }
@@ -172,7 +174,7 @@ TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
     program->ApplySettings();
     toolbarButton(window, "tbPause")->Click(); // down
     EXPECT_FALSE(refreshCountdown(window)->isActive());
-    EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
     window->tb1Click();
     EXPECT_FALSE(refreshCountdown(window)->isActive()); // a refresh does not undo the pause
     StartTimers();
@@ -182,7 +184,7 @@ TEST_F(MainRefreshTest, PauseButtonHoldsTheCountdown)
 
     toolbarButton(window, "tbPause")->Click(); // up
     EXPECT_TRUE(refreshCountdown(window)->isActive());
-    EXPECT_FALSE(window->panelText(0).endsWith(u" (Paused)"_s));
+    EXPECT_FALSE(window->statusArea().panelText(0).endsWith(u" (Paused)"_s));
 }
 
 TEST_F(MainRefreshTest, StopAndStartTimers)
@@ -191,25 +193,25 @@ TEST_F(MainRefreshTest, StopAndStartTimers)
     int viewBarStops = 0;
     int viewBarStarts = 0;
     const auto showLights = [&](bool on) {
-        StatusPanels::Flags flags = window->panelFlags();
+        StatusPanels::Flags flags = window->statusArea().panelFlags();
         flags[StatusPanels::kLights] = on;
-        window->setPanelFlags(flags);
+        window->statusArea().setPanelFlags(flags);
     };
     showLights(lights);
     QObject::connect(window, &TfrmMain::timersStopped, [&] { ++viewBarStops; });
     QObject::connect(window, &TfrmMain::timersStarted, [&] { ++viewBarStarts; });
     program->ApplySettings();
     StartTimers();
-    EXPECT_TRUE(window->lightsTimer->isActive());
+    EXPECT_TRUE(lightsTimer(window)->isActive());
     EXPECT_TRUE(refreshCountdown(window)->isActive());
     StopTimers();
-    EXPECT_FALSE(window->lightsTimer->isActive());
+    EXPECT_FALSE(lightsTimer(window)->isActive());
     EXPECT_FALSE(refreshCountdown(window)->isActive());
     EXPECT_EQ(viewBarStops, 1);
     lights = false;
     showLights(lights);
     StartTimers();
-    EXPECT_FALSE(window->lightsTimer->isActive());
+    EXPECT_FALSE(lightsTimer(window)->isActive());
     EXPECT_TRUE(refreshCountdown(window)->isActive());
     EXPECT_EQ(viewBarStarts, 2);
 }
@@ -225,7 +227,7 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
     for (const Case& c : cases) {
         Settings().ledUpdateTime = c.stored;
         program->ApplySettings();
-        EXPECT_EQ(window->lightsTimer->interval(), c.applied) << c.stored;
+        EXPECT_EQ(MainWindowParts::lightsTimer(window)->interval(), c.applied) << c.stored;
     }
     EXPECT_EQ(ClampPort(0, 11131), 11131);
     EXPECT_EQ(ClampPort(65536, 11131), 11131);
@@ -338,9 +340,9 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
 TEST_F(MainRefreshTest, SetStatusTextPutsSevenBlanksInPanelZero)
 {
     window->SetStatusText(u"Hello <b>x</b>"_s);
-    EXPECT_EQ(window->panelText(0), u"       Hello <b>x</b>"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Hello <b>x</b>"_s);
     // The bar draws its panels' texts as they stand, never as markup.
-    EXPECT_EQ(window->stat->panel(0).text, u"       Hello <b>x</b>"_s);
+    EXPECT_EQ(MainWindowParts::stat(window)->panel(0).text, u"       Hello <b>x</b>"_s);
 }
 
 TEST_F(MainRefreshTest, DailyRestartStartsTheOutsideProgramOrItself)
@@ -411,7 +413,7 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
             // Timers are off; the autostart entry, the settings and the columns are written, and
             // the last log line is the shut-down's.
             EXPECT_FALSE(refreshCountdown(window)->isActive());
-            EXPECT_FALSE(window->lightsTimer->isActive());
+            EXPECT_FALSE(lightsTimer(window)->isActive());
             EXPECT_TRUE(QFile::exists(home.path() + u"/xdg-config/autostart/qrv5.desktop"_s));
             Registry::resetForTesting();
             EXPECT_EQ(SettingsReg().readString(u"Settings"_s, u"autorefreshtime"_s, QString()), u"21"_s);
@@ -421,7 +423,7 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
             order << u"terminate"_s;
         });
         program->ApplySettings();
-        window->lightsTimer->start();
+        MainWindowParts::lightsTimer(window)->start();
 
         window->show();
         window->close();
@@ -496,7 +498,7 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
     EXPECT_LT(
         events.indexOf(u"\r\nsecond problem\r\n"_s), events.indexOf(u"\r\nRules not loaded: first\r\n"_s));
     EXPECT_GE(events.indexOf(u"\r\nsecond problem\r\n"_s), 0);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"second problem"_s);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"second problem"_s);
     program->ShowStartupProblems();
     EXPECT_EQ(boxes.texts.size(), 1);
 
@@ -504,7 +506,7 @@ TEST_F(MainRefreshTest, ProblemsReachTheUserOnceWhereTheyAreSeen)
     window->SetStatusText(u"Last Refresh:   9:00:02 AM"_s); // the end of the refresh that met it
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.texts.size(), 1);
-    EXPECT_EQ(window->panelText(0).trimmed(), u"Couldn't write the log file /x"_s);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Couldn't write the log file /x"_s);
     EXPECT_TRUE(RecentMessagesText().contains(u"]\r\nCouldn't write the log file /x\r\n"_s));
 }
 

@@ -21,6 +21,7 @@
 #include "tests/ui/TrayStatusFixture.h"
 #include "ui/unStatBarCust.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowParts;
@@ -36,25 +37,27 @@ protected:
         window->resize(900, 500);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->LayoutStatusPanels();
+        window->statusArea().LayoutStatusPanels();
     }
-    int width(int panel) const { return window->stat->panel(panel).width; }
+    int width(int panel) const { return MainWindowParts::stat(window)->panel(panel).width; }
     // A design width (for an 8-point font at 96 dpi) as the bar's font makes it.
     int scaled(int design) const
     {
-        return DesignScale::scaled(design, DesignScale::factor(window->stat->font()));
+        return DesignScale::scaled(design, DesignScale::factor(MainWindowParts::stat(window)->font()));
     }
     int textWidth(int panel) const
     {
-        return window->stat->fontMetrics().horizontalAdvance(window->panelText(panel)) + scaled(10);
+        return MainWindowParts::stat(window)->fontMetrics().horizontalAdvance(
+                   window->statusArea().panelText(panel))
+            + scaled(10);
     }
     void setFlags(std::initializer_list<std::pair<int, bool>> changes)
     {
-        Flags f = window->panelFlags();
+        Flags f = window->statusArea().panelFlags();
         for (auto [panel, on] : changes)
             f[panel] = on;
-        window->setPanelFlags(f);
-        window->LayoutStatusPanels();
+        window->statusArea().setPanelFlags(f);
+        window->statusArea().LayoutStatusPanels();
     }
 };
 
@@ -67,7 +70,7 @@ std::shared_ptr<const NetStats::Source> fixtureSource(const QString& root)
 
 TEST_F(MainStatusTest, PanelsAndTheirContentsFollowTheFlags)
 {
-    window->setPanelText(3, u"In: 12 / Out: 7"_s);
+    window->statusArea().setPanelText(3, u"In: 12 / Out: 7"_s);
     struct Case {
         const char* name;
         int panel;
@@ -88,31 +91,31 @@ TEST_F(MainStatusTest, PanelsAndTheirContentsFollowTheFlags)
         const int shown = c.shownWidth ? scaled(c.shownWidth) : textWidth(c.panel);
         EXPECT_EQ(width(c.panel), shown);
         int others = 0;
-        for (int i = 1; i < TfrmMain::kPanelCount; ++i)
+        for (int i = 1; i < TMainStatusArea::kPanelCount; ++i)
             others += width(i);
-        EXPECT_EQ(width(0), window->stat->width() - others - scaled(18));
+        EXPECT_EQ(width(0), MainWindowParts::stat(window)->width() - others - scaled(18));
         setFlags({ { c.panel, false } });
         EXPECT_EQ(width(c.panel), 0);
     }
     // Everything optional off: panel 0 takes the bar but 18 design pixels.
     setFlags(
         { { 1, false }, { 2, false }, { 3, false }, { 4, false }, { 5, false }, { 6, false }, { 7, false } });
-    EXPECT_EQ(width(0), window->stat->width() - scaled(18));
-    EXPECT_FALSE(window->panLights->isVisible());
-    EXPECT_FALSE(window->imgServer->isVisible());
-    EXPECT_FALSE(window->lightsTimer->isActive());
+    EXPECT_EQ(width(0), MainWindowParts::stat(window)->width() - scaled(18));
+    EXPECT_FALSE(MainWindowParts::panLights(window)->isVisible());
+    EXPECT_FALSE(MainWindowParts::imgServer(window)->isVisible());
+    EXPECT_FALSE(MainWindowParts::lightsTimer(window)->isActive());
 
     // The defaults: the lights over panel 4, the server picture over panel 7, the lights timer on.
-    window->setPanelFlags(Flags {});
-    window->LayoutStatusPanels();
-    EXPECT_TRUE(window->panLights->isVisible());
-    EXPECT_EQ(window->panLights->x(), width(0) + width(1) + width(2) + width(3) + 4);
-    EXPECT_TRUE(window->imgServer->isVisible());
-    EXPECT_EQ(window->imgServer->x(),
+    window->statusArea().setPanelFlags(Flags {});
+    window->statusArea().LayoutStatusPanels();
+    EXPECT_TRUE(MainWindowParts::panLights(window)->isVisible());
+    EXPECT_EQ(MainWindowParts::panLights(window)->x(), width(0) + width(1) + width(2) + width(3) + 4);
+    EXPECT_TRUE(MainWindowParts::imgServer(window)->isVisible());
+    EXPECT_EQ(MainWindowParts::imgServer(window)->x(),
         width(0) + width(1) + width(2) + width(3) + width(4) + width(5) + width(6) + 4);
-    EXPECT_TRUE(window->lightsTimer->isActive());
-    EXPECT_EQ(window->lightsTimer->interval(), 300);
-    EXPECT_EQ(window->imgRadar->pos(), QPoint(2, 4));
+    EXPECT_TRUE(MainWindowParts::lightsTimer(window)->isActive());
+    EXPECT_EQ(MainWindowParts::lightsTimer(window)->interval(), 300);
+    EXPECT_EQ(MainWindowParts::imgRadar(window)->pos(), QPoint(2, 4));
 }
 
 TEST_F(MainStatusTest, StartUpReadsThePanelsAndTheBarFollowsItsResize)
@@ -121,12 +124,12 @@ TEST_F(MainStatusTest, StartUpReadsThePanelsAndTheBarFollowsItsResize)
     stored[StatusPanels::kPing] = true;
     stored[StatusPanels::kLights] = false;
     ASSERT_TRUE(StatusPanels::SavePanelSettings(stored));
-    window->LoadPanelSettings();
-    window->LayoutStatusPanels();
-    EXPECT_EQ(window->panelFlags(), stored);
+    window->statusArea().LoadPanelSettings();
+    window->statusArea().LayoutStatusPanels();
+    EXPECT_EQ(window->statusArea().panelFlags(), stored);
     EXPECT_GT(width(3), 0);
     EXPECT_EQ(width(4), 0);
-    EXPECT_FALSE(window->lightsTimer->isActive());
+    EXPECT_FALSE(MainWindowParts::lightsTimer(window)->isActive());
 
     const int before = width(0);
     window->resize(window->width() + 100, window->height());
@@ -137,23 +140,23 @@ TEST_F(MainStatusTest, StartUpReadsThePanelsAndTheBarFollowsItsResize)
 TEST_F(MainStatusTest, StatusTextAndHintsInPanelZero)
 {
     window->SetStatusText(u"Sorting..."_s);
-    EXPECT_EQ(window->panelText(0), u"       Sorting..."_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Sorting..."_s);
     program->table().setStatusBaseText(u"Last Refresh:   9:00:00 AM"_s);
 
     // A control's hint, as the toolkit reports the one under the pointer.
     QStatusTipEvent tip(u"Refresh Connection List"_s);
     QCoreApplication::sendEvent(toolbarButton(window, "tb1"), &tip);
-    EXPECT_EQ(window->panelText(0), u"       Refresh Connection List"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Refresh Connection List"_s);
     QStatusTipEvent none { QString() };
     QCoreApplication::sendEvent(toolbarButton(window, "tb1"), &none);
-    EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Last Refresh:   9:00:00 AM"_s);
 
     // A menu item's hint; with the Pause button down the rest text says so.
     toolbarButton(window, "tbPause")->Click(); // down
     AppHint::instance()->setHint(u"Close Quorvel"_s);
-    EXPECT_EQ(window->panelText(0), u"       Close Quorvel"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Close Quorvel"_s);
     AppHint::instance()->setHint(QString());
-    EXPECT_EQ(window->panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
 }
 
 TEST_F(MainStatusTest, LightsFollowTheCountersAndRatesUseTheTimersInterval)
@@ -161,54 +164,54 @@ TEST_F(MainStatusTest, LightsFollowTheCountersAndRatesUseTheTimersInterval)
     const StatsFixture::Copy tree(u"new"_s);
     TfrmStats stats(fixtureSource(tree.root()));
     ASSERT_EQ(stats.adapter(), u"eth0");
-    window->setStatsWindow(&stats);
+    window->statusArea().setStatsWindow(&stats);
 
-    window->lightsTimerTimer(); // nothing moved since the window was handed over
-    EXPECT_FALSE(window->ledSent->lit());
-    EXPECT_FALSE(window->ledRcvd->lit());
-    EXPECT_EQ(window->panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
-    EXPECT_EQ(window->ledRcvd->toolTip(), u"6,000,000,000 bytes Received"_s);
-    EXPECT_EQ(window->ledSent->toolTip(), u"4,294,967,296 bytes Sent"_s);
+    window->statusArea().lightsTimerTimer(); // nothing moved since the window was handed over
+    EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_FALSE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
+    EXPECT_EQ(MainWindowParts::ledRcvd(window)->toolTip(), u"6,000,000,000 bytes Received"_s);
+    EXPECT_EQ(MainWindowParts::ledSent(window)->toolTip(), u"4,294,967,296 bytes Sent"_s);
 
     tree.write("sys/class/net/eth0/statistics/rx_bytes", "6000003072\n");
-    window->lightsTimerTimer();
-    EXPECT_TRUE(window->ledRcvd->lit());
-    EXPECT_FALSE(window->ledSent->lit());
-    EXPECT_EQ(window->panelText(5), u"Rcv:  10.00 KB/s  Xmt:   0.00 KB/s"_s);
-    EXPECT_EQ(window->ledRcvd->toolTip(), u"6,000,003,072 bytes Received"_s);
+    window->statusArea().lightsTimerTimer();
+    EXPECT_TRUE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:  10.00 KB/s  Xmt:   0.00 KB/s"_s);
+    EXPECT_EQ(MainWindowParts::ledRcvd(window)->toolTip(), u"6,000,003,072 bytes Received"_s);
 
     // Unchanged: out at the next tick.
-    window->lightsTimerTimer();
-    EXPECT_FALSE(window->ledRcvd->lit());
+    window->statusArea().lightsTimerTimer();
+    EXPECT_FALSE(MainWindowParts::ledRcvd(window)->lit());
 
     // A counter that went back (the interface was re-created) lights but shows no rate.
     tree.write("sys/class/net/eth0/statistics/tx_bytes", "100\n");
-    window->lightsTimerTimer();
-    EXPECT_TRUE(window->ledSent->lit());
-    EXPECT_EQ(window->panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
+    window->statusArea().lightsTimerTimer();
+    EXPECT_TRUE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
 
     // Another interface: its counters are where counting starts, not traffic.
     stats.adapterBox()->setCurrentText(u"lo"_s);
     ASSERT_EQ(stats.adapter(), u"lo");
-    window->lightsTimerTimer();
-    EXPECT_FALSE(window->ledSent->lit());
-    EXPECT_FALSE(window->ledRcvd->lit());
+    window->statusArea().lightsTimerTimer();
+    EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_FALSE(MainWindowParts::ledRcvd(window)->lit());
 }
 
 // The real kernel: datagrams over 127.0.0.1 light both lamps of the loopback interface.
 TEST_F(MainStatusTest, LoopbackTrafficLightsTheLamps)
 {
-    TfrmStats* stats = window->statsWindow();
+    TfrmStats* stats = window->statusArea().statsWindow();
     ASSERT_NE(stats, nullptr);
     ASSERT_GE(stats->adapterBox()->findText(u"lo"_s), 0);
     stats->adapterBox()->setCurrentText(u"lo"_s);
-    window->lightsTimerTimer();
+    window->statusArea().lightsTimerTimer();
     ASSERT_TRUE(LiveSockets::exchangeLoopbackDatagrams(20, 1400));
-    window->lightsTimerTimer();
-    EXPECT_TRUE(window->ledSent->lit());
-    EXPECT_TRUE(window->ledRcvd->lit());
+    window->statusArea().lightsTimerTimer();
+    EXPECT_TRUE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_TRUE(MainWindowParts::ledRcvd(window)->lit());
     // At least 28,000 bytes each way in one 300 ms tick: over 91 KB/s.
-    const QString rates = window->panelText(5);
+    const QString rates = window->statusArea().panelText(5);
     const QStringList parts = rates.split(u' ', Qt::SkipEmptyParts);
     ASSERT_EQ(parts.size(), 6) << rates.toStdString();
     EXPECT_GE(QString(parts[1]).remove(u',').toDouble(), 91.0) << rates.toStdString();
@@ -219,70 +222,71 @@ TEST_F(MainStatusTest, IcmpCountsGoToPanelThree)
 {
     const StatsFixture::Copy tree(u"new"_s);
     TfrmStats stats(fixtureSource(tree.root()));
-    window->setStatsWindow(&stats);
+    window->statusArea().setStatsWindow(&stats);
     setFlags({ { StatusPanels::kPing, true } });
-    EXPECT_EQ(window->panelText(3), stats.icmpStatusText());
-    EXPECT_TRUE(window->panelText(3).startsWith(u"In: "_s));
+    EXPECT_EQ(window->statusArea().panelText(3), stats.icmpStatusText());
+    EXPECT_TRUE(window->statusArea().panelText(3).startsWith(u"In: "_s));
     stats.UpdateICMPStats();
     EXPECT_EQ(width(3), textWidth(3));
 }
 
 TEST_F(MainStatusTest, DoubleClickOnTheLightsShowsTheStatistics)
 {
-    TfrmStats* stats = window->statsWindow();
+    TfrmStats* stats = window->statusArea().statsWindow();
     ASSERT_NE(stats, nullptr);
     EXPECT_FALSE(stats->isVisible());
-    QTest::mouseDClick(window->ledRcvd, Qt::LeftButton);
+    QTest::mouseDClick(MainWindowParts::ledRcvd(window), Qt::LeftButton);
     EXPECT_TRUE(stats->isVisible());
     stats->hide();
-    QTest::mouseDClick(window->panLights, Qt::LeftButton, {}, QPoint(27, 2));
+    QTest::mouseDClick(MainWindowParts::panLights(window), Qt::LeftButton, {}, QPoint(27, 2));
     EXPECT_TRUE(stats->isVisible());
     stats->hide();
 }
 
 TEST_F(MainStatusTest, RadarTurnsDuringARefreshAndStopsAfterItsTurn)
 {
-    window->setRadarRandom([](int) { return 0; });
+    window->statusArea().setRadarRandom([](int) { return 0; });
     // The start-up refresh's turn first comes to rest.
-    for (int i = 0; i < 20 && window->radarTimer->isActive(); ++i)
-        window->radarTimerTimer();
-    ASSERT_FALSE(window->radarTimer->isActive());
+    for (int i = 0; i < 20 && MainWindowParts::radarTimer(window)->isActive(); ++i)
+        window->statusArea().radarTimerTimer();
+    ASSERT_FALSE(MainWindowParts::radarTimer(window)->isActive());
     emit window->refreshStarted();
-    EXPECT_TRUE(window->radarTimer->isActive());
+    EXPECT_TRUE(MainWindowParts::radarTimer(window)->isActive());
     for (int frame = 1; frame <= 10; ++frame) {
-        window->radarTimerTimer();
-        EXPECT_EQ(window->radarFrame(), frame);
+        window->statusArea().radarTimerTimer();
+        EXPECT_EQ(window->statusArea().radarFrame(), frame);
     }
-    window->radarTimerTimer(); // the refresh still runs: round again
-    EXPECT_EQ(window->radarFrame(), 1);
+    window->statusArea().radarTimerTimer(); // the refresh still runs: round again
+    EXPECT_EQ(window->statusArea().radarFrame(), 1);
     emit window->refreshed();
     for (int frame = 2; frame <= 10; ++frame)
-        window->radarTimerTimer();
-    EXPECT_TRUE(window->radarTimer->isActive());
-    window->radarTimerTimer();
-    EXPECT_FALSE(window->radarTimer->isActive());
-    EXPECT_EQ(window->radar().tag, 0);
-    EXPECT_EQ(window->radarTimer->interval(), 100);
+        window->statusArea().radarTimerTimer();
+    EXPECT_TRUE(MainWindowParts::radarTimer(window)->isActive());
+    window->statusArea().radarTimerTimer();
+    EXPECT_FALSE(MainWindowParts::radarTimer(window)->isActive());
+    EXPECT_EQ(window->statusArea().radar().tag, 0);
+    EXPECT_EQ(MainWindowParts::radarTimer(window)->interval(), 100);
 
     // In the tray the radar stands still.
     emit window->refreshStarted();
     window->MinimizeToTray();
-    window->radarTimerTimer();
-    EXPECT_EQ(window->radar().tag, 0);
+    window->statusArea().radarTimerTimer();
+    EXPECT_EQ(window->statusArea().radar().tag, 0);
 }
 
 TEST_F(MainStatusTest, CustomisationWindowOpensAboveTheCursorAndSavesOnOK)
 {
-    TfrmStatCust* cust = window->frmStatCust;
-    const QPoint at(window->stat->width() / 2, window->stat->height() / 2);
-    QTest::mouseDClick(window->stat, Qt::LeftButton, {}, at);
+    TfrmStatCust* cust = MainWindowParts::frmStatCust(window);
+    const QPoint at(MainWindowParts::stat(window)->width() / 2, MainWindowParts::stat(window)->height() / 2);
+    QTest::mouseDClick(MainWindowParts::stat(window), Qt::LeftButton, {}, at);
     ASSERT_TRUE(cust->isVisible());
     EXPECT_EQ(cust->windowTitle(), u"Customize status bar"_s);
     EXPECT_EQ(cust->size(), DesignScale::scaled(QSize(205, 322))); // the design size, grown with the font
     EXPECT_TRUE(cust->windowFlags() & Qt::WindowStaysOnTopHint);
     const QRect screen = window->screen()->availableGeometry();
-    EXPECT_EQ(
-        cust->pos(), StatusPanels::customiseWindowPos(window->stat->mapToGlobal(at), cust->size(), screen));
+    EXPECT_EQ(cust->pos(),
+        StatusPanels::customiseWindowPos(
+            MainWindowParts::stat(window)->mapToGlobal(at), cust->size(), screen));
     EXPECT_TRUE(screen.contains(cust->frameGeometry().topLeft()));
     // The boxes show the flags; the main text cannot be switched off.
     EXPECT_TRUE(cust->chkMain->isChecked());
@@ -294,23 +298,23 @@ TEST_F(MainStatusTest, CustomisationWindowOpensAboveTheCursorAndSavesOnOK)
     cust->chkPing->setChecked(true);
     cust->btnCancel->click();
     EXPECT_FALSE(cust->isVisible());
-    EXPECT_FALSE(window->panelFlags()[StatusPanels::kPing]);
+    EXPECT_FALSE(window->statusArea().panelFlags()[StatusPanels::kPing]);
     // Escape too.
-    window->showStatCustAt(QPoint(400, 400));
+    window->statusArea().showStatCustAt(QPoint(400, 400));
     EXPECT_FALSE(cust->chkPing->isChecked()); // showing copies the flags in again
     cust->chkPing->setChecked(true);
     QTest::keyClick(cust, Qt::Key_Escape);
     EXPECT_FALSE(cust->isVisible());
-    EXPECT_FALSE(window->panelFlags()[StatusPanels::kPing]);
+    EXPECT_FALSE(window->statusArea().panelFlags()[StatusPanels::kPing]);
 
     // OK copies back, saves and lays out.
-    window->setPanelText(3, u"In: 1 / Out: 2"_s);
-    window->showStatCustAt(QPoint(400, 400));
+    window->statusArea().setPanelText(3, u"In: 1 / Out: 2"_s);
+    window->statusArea().showStatCustAt(QPoint(400, 400));
     cust->chkPing->setChecked(true);
     cust->chkRates->setChecked(false);
     cust->btnOK->click();
     EXPECT_FALSE(cust->isVisible());
-    EXPECT_TRUE(window->panelFlags()[StatusPanels::kPing]);
+    EXPECT_TRUE(window->statusArea().panelFlags()[StatusPanels::kPing]);
     EXPECT_EQ(width(3), textWidth(3));
     EXPECT_EQ(width(5), 0);
     const Flags stored = StatusPanels::LoadPanelSettings();
@@ -320,11 +324,11 @@ TEST_F(MainStatusTest, CustomisationWindowOpensAboveTheCursorAndSavesOnOK)
 
 TEST_F(MainStatusTest, ServerPictureFollowsTheServersState)
 {
-    const QImage off = window->imgServer->pixmap().toImage();
-    window->setServerRunning(true);
-    const QImage on = window->imgServer->pixmap().toImage();
+    const QImage off = MainWindowParts::imgServer(window)->pixmap().toImage();
+    window->statusArea().setServerRunning(true);
+    const QImage on = MainWindowParts::imgServer(window)->pixmap().toImage();
     EXPECT_NE(on, off);
-    window->setServerRunning(false);
-    EXPECT_EQ(window->imgServer->pixmap().toImage(), off);
-    EXPECT_TRUE(window->imgServer->isVisible());
+    window->statusArea().setServerRunning(false);
+    EXPECT_EQ(MainWindowParts::imgServer(window)->pixmap().toImage(), off);
+    EXPECT_TRUE(MainWindowParts::imgServer(window)->isVisible());
 }

@@ -16,6 +16,7 @@
 #include "tests/ui/TrayStatusFixture.h"
 #include "ui/TrayPacer.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowParts;
@@ -41,12 +42,13 @@ TEST_F(MainTrayTest, MinimizeShowsTheIconHintAndBalloonAndHidesTheWindow)
     EXPECT_EQ(tray->messages[0].title, kProduct);
     EXPECT_EQ(tray->messages[0].text,
         TTrayBalloon::bodyText(
-            u"Monitoring "_s + window->statsWindow()->adapter() + u"\r\r1 connections"_s, false));
+            u"Monitoring "_s + window->statusArea().statsWindow()->adapter() + u"\r\r1 connections"_s,
+            false));
     EXPECT_EQ(tray->messages[0].icon, QSystemTrayIcon::Information);
 
     // The balloon goes after 1500 ms, taken down by the program itself.
     tick += 1500;
-    window->balloons->pump();
+    MainWindowParts::balloons(window)->pump();
     ASSERT_EQ(tray->messages.size(), 2u);
     EXPECT_TRUE(tray->messages[1].text.isEmpty());
 }
@@ -58,17 +60,17 @@ TEST_F(MainTrayTest, RestoreHidesTheIconStopsTheFlashAndGivesBackTheWindowState)
     EXPECT_EQ(window->lastWindowState(), Qt::WindowMaximized);
     window->startTrayFlash();
     tick += 2000; // two ticks: tag back to 1, icon 1
-    window->trayFlash->pump();
-    EXPECT_EQ(window->trayFlash->tag(), 1);
-    EXPECT_EQ(window->tray->iconIndex(), 1);
+    MainWindowParts::trayFlash(window)->pump();
+    EXPECT_EQ(MainWindowParts::trayFlash(window)->tag(), 1);
+    EXPECT_EQ(MainWindowParts::tray(window)->iconIndex(), 1);
 
     window->RestoreFromTray();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isMaximized());
     EXPECT_FALSE(tray->visible);
-    EXPECT_FALSE(window->trayFlash->active());
-    EXPECT_EQ(window->tray->iconIndex(), 0);
-    EXPECT_FALSE(window->balloons->current().has_value()); // nothing left for a hidden icon
+    EXPECT_FALSE(MainWindowParts::trayFlash(window)->active());
+    EXPECT_EQ(MainWindowParts::tray(window)->iconIndex(), 0);
+    EXPECT_FALSE(MainWindowParts::balloons(window)->current().has_value()); // nothing left for a hidden icon
     EXPECT_FALSE(program->actions().trayIconVisible());
 }
 
@@ -103,7 +105,7 @@ TEST_F(MainTrayTest, ConnectionEventBalloonsQueueEachForItsTime)
     window->show();
     window->MinimizeToTray();
     tick += 1500;
-    window->balloons->pump(); // the minimise balloon is gone
+    MainWindowParts::balloons(window)->pump(); // the minimise balloon is gone
     const size_t before = tray->messages.size();
 
     program->events().addConnectionEvent(u"New Connection"_s, u"first.example"_s);
@@ -111,12 +113,12 @@ TEST_F(MainTrayTest, ConnectionEventBalloonsQueueEachForItsTime)
     // The first shows at once; the second waits its turn without anything waiting.
     ASSERT_EQ(tray->messages.size(), before + 1);
     EXPECT_EQ(tray->messages.back().text, u"first.example"_s);
-    EXPECT_EQ(window->balloons->waiting(), 1u);
+    EXPECT_EQ(MainWindowParts::balloons(window)->waiting(), 1u);
     tick += 2499;
-    window->balloons->pump();
+    MainWindowParts::balloons(window)->pump();
     EXPECT_EQ(tray->messages.size(), before + 1);
     tick += 1;
-    window->balloons->pump();
+    MainWindowParts::balloons(window)->pump();
     ASSERT_EQ(tray->messages.size(), before + 3); // taken down, then the next
     EXPECT_TRUE(tray->messages[before + 1].text.isEmpty());
     EXPECT_EQ(tray->messages.back().text, u"second.example"_s);
@@ -127,7 +129,7 @@ TEST_F(MainTrayTest, BalloonTextsFromOutsideShowAsPlainText)
     Settings().connEvents = 0;
     window->MinimizeToTray();
     tick += 1500;
-    window->balloons->pump();
+    MainWindowParts::balloons(window)->pump();
     program->events().addConnectionEvent(u"<b>Rule</b> & <i>x</i>"_s, u"<a href=\"x\">host</a> & co"_s);
     const ScriptedTray::Message& m = tray->messages.back();
     // The tray's own balloon reads markup in its title: the title comes escaped, the text as it is
@@ -146,15 +148,15 @@ TEST_F(MainTrayTest, RulesWriteTheHintAndFlashThroughTheActions)
     actions.setTrayHint(u"bad.example met rule #3"_s);
     EXPECT_EQ(tray->tip, u"bad.example met rule #3"_s);
     actions.startTrayFlash();
-    EXPECT_TRUE(window->trayFlash->active());
+    EXPECT_TRUE(MainWindowParts::trayFlash(window)->active());
     tick += 1000;
-    window->trayFlash->pump();
+    MainWindowParts::trayFlash(window)->pump();
     tick += 1000;
-    window->trayFlash->pump();
-    EXPECT_EQ(window->tray->iconIndex(), 1);
+    MainWindowParts::trayFlash(window)->pump();
+    EXPECT_EQ(MainWindowParts::tray(window)->iconIndex(), 1);
     actions.stopTrayFlash();
-    EXPECT_FALSE(window->trayFlash->active());
-    EXPECT_EQ(window->tray->iconIndex(), 0);
+    EXPECT_FALSE(MainWindowParts::trayFlash(window)->active());
+    EXPECT_EQ(MainWindowParts::tray(window)->iconIndex(), 0);
 }
 
 TEST_F(MainTrayTest, BalloonClickShowsTheAlertWindowAfterARuleElseTheRecentMessages)
@@ -179,7 +181,7 @@ TEST_F(MainTrayTest, DoubleClickOnTheIconRestoresAndTheMenuIsTheTraysMenu)
 {
     QMenu menu;
     window->setTrayMenu(&menu);
-    EXPECT_EQ(window->tray->popupMenu(), &menu);
+    EXPECT_EQ(MainWindowParts::tray(window)->popupMenu(), &menu);
     window->MinimizeToTray();
     emit tray->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(window->isVisible());
@@ -189,7 +191,7 @@ TEST_F(MainTrayTest, DoubleClickOnTheIconRestoresAndTheMenuIsTheTraysMenu)
 TEST_F(MainTrayTest, TrayButtonMinimisesAndTheTrayMenusRestoreBringsTheWindowBack)
 {
     // The window hands its own tray menu to the icon.
-    EXPECT_EQ(window->tray->popupMenu(), static_cast<QMenu*>(popupMenu(window, "traypop")));
+    EXPECT_EQ(MainWindowParts::tray(window)->popupMenu(), static_cast<QMenu*>(popupMenu(window, "traypop")));
     window->show();
     ASSERT_TRUE(toolbarButton(window, "tb3")->isEnabled());
     toolbarButton(window, "tb3")->Click();

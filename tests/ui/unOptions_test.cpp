@@ -31,11 +31,13 @@
 #include "platform/Autostart.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 #include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmEditRule.h"
 #include "ui/unOptions.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -390,7 +392,7 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     EXPECT_EQ(Settings().infoPanHeight, 300);
 
     EXPECT_EQ(window->secondsToRefresh(), 3);
-    EXPECT_EQ(window->lightsTimer->interval(), 150);
+    EXPECT_EQ(lightsTimer(window)->interval(), 150);
     EXPECT_FALSE(listView(window)->GridLines());
     EXPECT_TRUE(listView(window)->HotTrack());
     EXPECT_EQ(listView(window)->font().pointSize(), 16);
@@ -419,7 +421,7 @@ TEST_F(OptionsTest, ServerStartsAndMovesToANewPort)
     emit options.edWSpassword->textEdited(u"pw"_s);
     options.btnOK->click();
     ASSERT_TRUE(boxes.all.isEmpty());
-    ASSERT_EQ(program->statusServerPort(), first) << window->panelText(0).toStdString();
+    ASSERT_EQ(program->statusServerPort(), first) << window->statusArea().panelText(0).toStdString();
     EXPECT_TRUE(listening(first));
 
     // The addresses follow the port: a click opens one, Copy puts it on the clipboard.

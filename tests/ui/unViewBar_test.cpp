@@ -17,9 +17,11 @@
 #include "rules/unRecentMessages.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 #include "ui/unConnInfo.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -85,8 +87,8 @@ TEST_F(ViewBarTest, ShowViewbarOpensTheBarAtItsEdgeAndClosesIt)
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(bar->geometry(), QRect(available.left(), available.bottom() - 25, available.width(), 26));
     // This session cannot reserve an edge: the status bar says why, once.
-    EXPECT_TRUE(window->panelText(0).contains(u"needs an X11 session"_s))
-        << window->panelText(0).toStdString();
+    EXPECT_TRUE(window->statusArea().panelText(0).contains(u"needs an X11 session"_s))
+        << window->statusArea().panelText(0).toStdString();
     EXPECT_TRUE(program->actions().viewBarOpen());
     EXPECT_TRUE(QTest::qWaitFor([] { return storedBool(u"vbEnabled"_s); }, 5000)); // a menu toggle is saved
 
@@ -100,7 +102,7 @@ TEST_F(ViewBarTest, ShowViewbarOpensTheBarAtItsEdgeAndClosesIt)
     window->SetStatusText(u"quiet"_s);
     act("actShowViewbar")->trigger();
     ASSERT_NE(window->vb(), nullptr);
-    EXPECT_EQ(window->panelText(0), u"       quiet"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       quiet"_s);
 }
 
 TEST_F(ViewBarTest, TheSettingsOpenCloseAndRestyleTheBar)
@@ -299,7 +301,7 @@ TEST_F(ViewBarTest, DoubleClickSelectsTheSameConnectionAfterTheListChanged)
     bar->lvDblClick();
     EXPECT_EQ(listView(window)->ItemIndex(), -1);
     bar->ConnectionInformation();
-    EXPECT_EQ(window->panelText(0), u"       before"_s);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       before"_s);
 }
 
 // Connection Information opens the connection information window of the bar's connection.
@@ -444,17 +446,31 @@ TEST_F(ViewBarTest, TheTimerPairAndTheLightsReachTheBar)
     bar->topTimerTimer();
     EXPECT_EQ(bar->qrvbut->text(), u"QRV"_s);
 
-    window->ledSent->setLit(true);
-    window->ledSent->setToolTip(u"1,234 bytes Sent"_s);
-    window->ledRcvd->setLit(false);
+    MainWindowParts::ledSent(window)->setLit(true);
+    MainWindowParts::ledSent(window)->setToolTip(u"1,234 bytes Sent"_s);
+    MainWindowParts::ledRcvd(window)->setLit(false);
     window->copyLightsToViewBar();
     EXPECT_TRUE(bar->ledSent->lit());
     EXPECT_FALSE(bar->ledRcvd->lit());
     EXPECT_EQ(bar->ledSent->toolTip(), u"1,234 bytes Sent"_s);
     Settings().vbShowLights = false;
-    window->ledRcvd->setLit(true);
+    MainWindowParts::ledRcvd(window)->setLit(true);
     window->copyLightsToViewBar();
     EXPECT_FALSE(bar->ledRcvd->lit());
+}
+
+TEST_F(ViewBarTest, EachLightsTickCopiesTheLampsToTheBar)
+{
+    Tvb* bar = open();
+    bar->CopyLights(true, u"stale"_s, true, u"stale"_s);
+    window->statusArea().lightsTimerTimer();
+    const TLED* sent = MainWindowParts::ledSent(window);
+    const TLED* received = MainWindowParts::ledRcvd(window);
+    ASSERT_TRUE(sent->toolTip().endsWith(u" bytes Sent"_s)) << sent->toolTip().toStdString();
+    EXPECT_EQ(bar->ledSent->toolTip(), sent->toolTip());
+    EXPECT_EQ(bar->ledRcvd->toolTip(), received->toolTip());
+    EXPECT_EQ(bar->ledSent->lit(), sent->lit());
+    EXPECT_EQ(bar->ledRcvd->lit(), received->lit());
 }
 
 TEST_F(ViewBarTest, ClosingGivesUpTheEdgeAndClearsTheOpenFlag)

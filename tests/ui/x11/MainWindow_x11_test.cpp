@@ -24,6 +24,7 @@
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -105,10 +106,10 @@ TEST_F(MainWindowX11Test, EveryWindowHasExactlyItsOwnCaption)
     info.show();
     TfrmPortInfo& ports = PortInfoForm();
     ports.show();
-    TfrmStats* stats = window->statsWindow();
+    TfrmStats* stats = window->statusArea().statsWindow();
     ASSERT_NE(stats, nullptr);
     stats->show();
-    window->frmStatCust->show();
+    MainWindowParts::frmStatCust(window)->show();
     const std::pair<QWidget*, QString> windows[] = {
         { window, u"Quorvel Professional 5.2"_s },
         { tips, u"Quorvel Tips"_s },
@@ -117,7 +118,7 @@ TEST_F(MainWindowX11Test, EveryWindowHasExactlyItsOwnCaption)
         { &info, u"Information"_s },
         { &ports, u"Port Info"_s },
         { stats, u"Network Statistics"_s },
-        { window->frmStatCust, u"Customize status bar"_s },
+        { MainWindowParts::frmStatCust(window), u"Customize status bar"_s },
     };
     for (const auto& [shown, caption] : windows) {
         SCOPED_TRACE(caption.toStdString());
@@ -129,7 +130,7 @@ TEST_F(MainWindowX11Test, EveryWindowHasExactlyItsOwnCaption)
     message->close();
     ports.hide();
     stats->hide();
-    window->frmStatCust->hide();
+    MainWindowParts::frmStatCust(window)->hide();
 }
 
 // Regression: at the default widths the texts were cut ("Establis...", "Xmt: 993.8...", "22 total
@@ -171,17 +172,19 @@ TEST_F(MainWindowX11Test, TheWindowsTextsFitTheirDefaultWidths)
         list.horizontalAdvance(u"9999"_s) + margin + 16, lv->ColumnWidth(number)); // beside the rule icon
 
     // The status bar's panels hold their longest usual texts.
-    const QFontMetrics bar = window->stat->fontMetrics();
-    window->setPanelText(5, StatusPanels::ratesPanelText(1017651, 1017651, 1000)); // 993.80 KB/s each
-    window->setPanelText(6, u"22 total connections"_s);
-    window->LayoutStatusPanels();
+    const QFontMetrics bar = MainWindowParts::stat(window)->fontMetrics();
+    window->statusArea().setPanelText(
+        5, StatusPanels::ratesPanelText(1017651, 1017651, 1000)); // 993.80 KB/s each
+    window->statusArea().setPanelText(6, u"22 total connections"_s);
+    window->statusArea().LayoutStatusPanels();
     // A panel draws its text 2 pixels inside its rectangle on each side.
     for (int panel : { 5, 6 })
-        EXPECT_LE(bar.horizontalAdvance(window->panelText(panel)), window->stat->panelRect(panel).width() - 4)
-            << window->panelText(panel).toStdString();
+        EXPECT_LE(bar.horizontalAdvance(window->statusArea().panelText(panel)),
+            MainWindowParts::stat(window)->panelRect(panel).width() - 4)
+            << window->statusArea().panelText(panel).toStdString();
 
     // The statistics window's labels.
-    TfrmStats* stats = window->statsWindow();
+    TfrmStats* stats = window->statusArea().statsWindow();
     for (int p = 0; p < StatsPages::kPageCount; ++p) {
         TColorStringGrid* grid = stats->grid(StatsPages::Page(p));
         const QFontMetrics cells = grid->fontMetrics();

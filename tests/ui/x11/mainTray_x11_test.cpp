@@ -32,6 +32,8 @@
 #include "controls/toolbars/AdvStatusBar.h"
 #include "controls/toolbars/LED.h"
 #include "ui/main.h"
+#include "tests/ui/MainWindowParts.h"
+#include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
 
@@ -78,10 +80,12 @@ protected:
         program->table().setSource(&source);
         program->StartUp();
         window = &program->mainWindow();
-        QObject::connect(window->tray, &TTrayIcon::OnBalloonHintShow, window->tray, [this] { ++shown; });
-        QObject::connect(window->tray, &TTrayIcon::OnBalloonHintHide, window->tray, [this] { ++hidden; });
-        QObject::connect(
-            window->tray, &TTrayIcon::OnBalloonHintTimeout, window->tray, [this] { ++timedOut; });
+        QObject::connect(MainWindowParts::tray(window), &TTrayIcon::OnBalloonHintShow,
+            MainWindowParts::tray(window), [this] { ++shown; });
+        QObject::connect(MainWindowParts::tray(window), &TTrayIcon::OnBalloonHintHide,
+            MainWindowParts::tray(window), [this] { ++hidden; });
+        QObject::connect(MainWindowParts::tray(window), &TTrayIcon::OnBalloonHintTimeout,
+            MainWindowParts::tray(window), [this] { ++timedOut; });
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
@@ -135,7 +139,7 @@ TEST_F(MainTrayDesktop, EventBalloonsComeOneAfterAnotherNeverTwoAtOnce)
     ASSERT_TRUE(X11Desktop::waitFor([&] { return hidden == 1; })); // the minimise balloon went
     program->events().addConnectionEvent(u"New Connection"_s, u"first.example"_s);
     program->events().addConnectionEvent(u"New Connection"_s, u"<b>second</b>.example & co"_s);
-    EXPECT_EQ(window->balloons->waiting(), 1u);
+    EXPECT_EQ(MainWindowParts::balloons(window)->waiting(), 1u);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 2; }));
     // The second takes the screen only when the program has taken the first down.
     ASSERT_TRUE(X11Desktop::waitFor([&] { return shown == 3; }));
@@ -152,28 +156,31 @@ TEST_F(MainTrayDesktop, EventBalloonsComeOneAfterAnotherNeverTwoAtOnce)
 // The lights on screen: the loopback interface's traffic lights both lamps, as the X server shows them.
 TEST_F(MainTrayDesktop, TheLightsShowOnScreen)
 {
-    ASSERT_TRUE(window->panLights->isVisible());
-    TfrmStats* stats = window->statsWindow();
+    ASSERT_TRUE(MainWindowParts::panLights(window)->isVisible());
+    TfrmStats* stats = window->statusArea().statsWindow();
     ASSERT_NE(stats, nullptr);
     stats->adapterBox()->setCurrentText(u"lo"_s);
     const auto shot = [&] {
         QCoreApplication::processEvents();
-        const QRect r(window->panLights->mapToGlobal(QPoint(0, 0)), window->panLights->size());
+        const QRect r(MainWindowParts::panLights(window)->mapToGlobal(QPoint(0, 0)),
+            MainWindowParts::panLights(window)->size());
         return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
     };
-    window->lightsTimerTimer();
-    window->lightsTimerTimer(); // nothing of ours moved: both out (other loopback traffic may light them)
-    const bool quiet = !window->ledSent->lit() && !window->ledRcvd->lit();
+    window->statusArea().lightsTimerTimer();
+    window->statusArea()
+        .lightsTimerTimer(); // nothing of ours moved: both out (other loopback traffic may light them)
+    const bool quiet = !MainWindowParts::ledSent(window)->lit() && !MainWindowParts::ledRcvd(window)->lit();
     const QImage before = shot();
     ASSERT_TRUE(LiveSockets::exchangeLoopbackDatagrams(10, 1000));
-    window->lightsTimerTimer();
-    ASSERT_TRUE(window->ledSent->lit());
-    ASSERT_TRUE(window->ledRcvd->lit());
+    window->statusArea().lightsTimerTimer();
+    ASSERT_TRUE(MainWindowParts::ledSent(window)->lit());
+    ASSERT_TRUE(MainWindowParts::ledRcvd(window)->lit());
     ASSERT_TRUE(X11Desktop::waitFor([&] { return !quiet || shot() != before; }));
-    EXPECT_TRUE(window->panelText(5).startsWith(u"Rcv: "_s));
+    EXPECT_TRUE(window->statusArea().panelText(5).startsWith(u"Rcv: "_s));
     // Kept for review: the lamps, and the whole status bar.
     shot().save(TestBinaryDir() + QStringLiteral("/ui_tray_lights.png"));
-    const QRect bar(window->stat->mapToGlobal(QPoint(0, 0)), window->stat->size());
+    const QRect bar(
+        MainWindowParts::stat(window)->mapToGlobal(QPoint(0, 0)), MainWindowParts::stat(window)->size());
     QGuiApplication::primaryScreen()
         ->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height())
         .save(TestBinaryDir() + QStringLiteral("/ui_tray_statusbar.png"));

@@ -1,13 +1,14 @@
-// The main window's status bar: its eight panels and their layout, the status text and the hint in
+// The main window's status area: its eight panels and their layout, the status text and the hint in
 // panel 0, the send/receive lights and rates, the radar during a refresh, the server picture and the
 // customisation window.
-#include "ui/main.h"
+#include "ui/MainStatusArea.h"
 
 #include <array>
 
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -15,7 +16,6 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
-#include <QToolButton>
 
 #include "controls/toolbars/AdvStatusBar.h"
 #include "controls/toolbars/LED.h"
@@ -33,22 +33,6 @@ namespace {
 
 const QString kBlanks = u"       "_s;
 constexpr int kRadarSize = 13;
-
-// Hands the events of the watched objects to one function of the window.
-class EventHook final : public QObject {
-public:
-    EventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> handler)
-        : QObject(parent)
-        , m_handler(std::move(handler))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> m_handler;
-};
 
 // The radar's ten frames: a round scope whose beam turns a tenth of a circle per frame.
 const QPixmap& radarPicture(int frame)
@@ -115,16 +99,23 @@ QPixmap serverPictureOf(int image)
 
 } // namespace
 
-void TfrmMain::setupStatusBar()
+TMainStatusArea::TMainStatusArea(
+    QMainWindow& window, const ConnectionTable& table, const RunState& run, StatusAreaHost& host)
+    : QObject(&window)
+    , m_window(window)
+    , m_table(table)
+    , m_run(run)
+    , m_host(host)
 {
+    setObjectName(u"statusArea"_s);
     // The panels live in our own bar; the window's status-bar slot only holds it at the bottom.
-    auto* host = new QStatusBar(this);
-    host->setSizeGripEnabled(false);
-    host->setContentsMargins(0, 0, 0, 0);
-    setStatusBar(host);
-    stat = new TAdvStatusBar(host);
+    auto* holder = new QStatusBar(&window);
+    holder->setSizeGripEnabled(false);
+    holder->setContentsMargins(0, 0, 0, 0);
+    window.setStatusBar(holder);
+    stat = new TAdvStatusBar(holder);
     stat->setObjectName(u"stat"_s);
-    host->addPermanentWidget(stat, 1);
+    holder->addPermanentWidget(stat, 1);
     for (int i = 0; i < kPanelCount; ++i)
         stat->addPanel({});
     stat->setPanelText(StatusPanels::kMain, kBlanks + u"Starting..."_s);
@@ -140,8 +131,8 @@ void TfrmMain::setupStatusBar()
     ledSent->setObjectName(u"ledSent"_s);
     ledSent->setColor(lcRed);
     ledSent->move(15, 0);
-    connect(ledRcvd, &TLED::OnDblClick, this, [this] { emit netStatsRequested(); });
-    connect(ledSent, &TLED::OnDblClick, this, [this] { emit netStatsRequested(); });
+    connect(ledRcvd, &TLED::OnDblClick, this, &TMainStatusArea::netStatsRequested);
+    connect(ledSent, &TLED::OnDblClick, this, &TMainStatusArea::netStatsRequested);
     panLights->hide();
 
     imgServer = new QLabel(stat);
@@ -167,18 +158,9 @@ void TfrmMain::setupStatusBar()
     radarTimer->setObjectName(u"radarTimer"_s);
     radarTimer->setInterval(m_radar.interval);
     connect(radarTimer, &QTimer::timeout, this, [this] { radarTimerTimer(); });
-    connect(this, &TfrmMain::refreshStarted, this, [this] {
-        m_refreshEnded = false;
-        if (!radarTimer->isActive())
-            radarTimer->start(m_radar.interval);
-    });
-    connect(this, &TfrmMain::refreshed, this, [this] {
-        m_refreshEnded = true;
-        LayoutStatusPanels();
-    });
     radarTimer->start();
 
-    frmStatCust = new TfrmStatCust(this);
+    frmStatCust = new TfrmStatCust(&window);
     frmStatCust->flagsSource = [this] { return m_panelFlags; };
     frmStatCust->OnOK = [this](const StatusPanels::Flags& flags) {
         StatusPanels::Flags kept = flags;
@@ -188,33 +170,37 @@ void TfrmMain::setupStatusBar()
         LayoutStatusPanels();
     };
 
-    // The hint of what is under the pointer shows in panel 0; an empty hint brings the rest text back.
-    const auto showHint = [this](const QString& hint) {
-        if (hint.isEmpty()) {
-            const bool paused = tbPause && !pauseUp();
-            SetStatusText(m_table.StatusBaseText() + (paused ? u" (Paused)"_s : QString()));
-        } else {
-            SetStatusText(hint);
-        }
-    };
-    connect(AppHint::instance(), &AppHint::hintChanged, this, showHint);
-
-    m_statusFilter = new EventHook(this, [this, showHint](QObject* watched, QEvent* event) {
-        if (watched == this && event->type() == QEvent::StatusTip) {
-            showHint(static_cast<QStatusTipEvent*>(event)->tip());
-            return true;
-        }
-        return statusEvent(watched, event);
-    });
-    installEventFilter(m_statusFilter);
-    stat->installEventFilter(m_statusFilter);
-    panLights->installEventFilter(m_statusFilter);
+    connect(
+        AppHint::instance(), &AppHint::hintChanged, this, [this](const QString& hint) { showHint(hint); });
+    window.installEventFilter(this);
+    stat->installEventFilter(this);
+    panLights->installEventFilter(this);
     LayoutStatusPanels();
 }
 
-bool TfrmMain::statusEvent(QObject* watched, QEvent* event)
+TMainStatusArea::~TMainStatusArea()
 {
-    if (watched == stat) {
+    // The customisation window reads and sets this object's flags: it goes with it.
+    delete frmStatCust;
+}
+
+void TMainStatusArea::showHint(const QString& hint)
+{
+    // The hint of what is under the pointer shows in panel 0; an empty hint brings the rest text back.
+    if (hint.isEmpty())
+        SetStatusText(m_table.StatusBaseText() + (m_host.refreshPaused() ? u" (Paused)"_s : QString()));
+    else
+        SetStatusText(hint);
+}
+
+bool TMainStatusArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_window) {
+        if (event->type() == QEvent::StatusTip) {
+            showHint(static_cast<QStatusTipEvent*>(event)->tip());
+            return true;
+        }
+    } else if (watched == stat) {
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::MouseButtonRelease:
@@ -230,39 +216,44 @@ bool TfrmMain::statusEvent(QObject* watched, QEvent* event)
         emit netStatsRequested();
         return true;
     }
-    return trayEvent(watched, event);
+    return false;
 }
 
-QString TfrmMain::panelText(int index) const
+QString TMainStatusArea::panelText(int index) const
 {
     if (!stat || index < 0 || index >= stat->panelCount())
         return {};
     return stat->panel(index).text;
 }
 
-void TfrmMain::setPanelText(int index, const QString& text)
+void TMainStatusArea::setPanelText(int index, const QString& text)
 {
     if (!stat || index < 0 || index >= stat->panelCount())
         return;
     stat->setPanelText(index, text);
 }
 
-void TfrmMain::SetStatusText(const QString& text)
+void TMainStatusArea::SetStatusText(const QString& text)
 {
     setPanelText(StatusPanels::kMain, kBlanks + text);
 }
 
-void TfrmMain::LoadPanelSettings()
+void TMainStatusArea::LoadPanelSettings()
 {
     m_panelFlags = StatusPanels::LoadPanelSettings();
 }
 
-bool TfrmMain::SavePanelSettings()
+bool TMainStatusArea::SavePanelSettings()
 {
     return StatusPanels::SavePanelSettings(m_panelFlags);
 }
 
-void TfrmMain::LayoutStatusPanels()
+void TMainStatusArea::repaintNow()
+{
+    stat->repaint();
+}
+
+void TMainStatusArea::LayoutStatusPanels()
 {
     if (m_run.ShuttingDown || !stat)
         return;
@@ -286,7 +277,7 @@ void TfrmMain::LayoutStatusPanels()
         lightsTimer->stop();
 }
 
-void TfrmMain::setStatsWindow(TfrmStats* stats)
+void TMainStatusArea::setStatsWindow(TfrmStats* stats)
 {
     if (m_stats)
         disconnect(m_stats.data(), nullptr, this, nullptr);
@@ -308,12 +299,35 @@ void TfrmMain::setStatsWindow(TfrmStats* stats)
         setPanelText(StatusPanels::kPing, stats->icmpStatusText());
 }
 
-TfrmStats* TfrmMain::statsWindow() const
+TfrmStats* TMainStatusArea::statsWindow() const
 {
     return m_stats;
 }
 
-void TfrmMain::lightsTimerTimer()
+void TMainStatusArea::stopLights()
+{
+    lightsTimer->stop();
+}
+
+void TMainStatusArea::startLights()
+{
+    if (lightsShown())
+        lightsTimer->start();
+    else
+        lightsTimer->stop();
+}
+
+void TMainStatusArea::setLightsInterval(int ms)
+{
+    lightsTimer->setInterval(ms);
+}
+
+TMainStatusArea::Lights TMainStatusArea::lights() const
+{
+    return { ledSent->lit(), ledSent->toolTip(), ledRcvd->lit(), ledRcvd->toolTip() };
+}
+
+void TMainStatusArea::lightsTimerTimer()
 {
     const quint64 keptSent = m_keptSent;
     const quint64 keptReceived = m_keptReceived;
@@ -325,15 +339,28 @@ void TfrmMain::lightsTimerTimer()
     ledRcvd->setLit(m_keptReceived != keptReceived);
     ledSent->setToolTip(StatsPages::FormatCount(m_keptSent) + u" bytes Sent"_s);
     ledRcvd->setToolTip(StatsPages::FormatCount(m_keptReceived) + u" bytes Received"_s);
-    copyLightsToViewBar();
+    emit lightsChanged();
     setPanelText(StatusPanels::kRates,
         StatusPanels::ratesPanelText(StatusPanels::counterDelta(keptReceived, m_keptReceived),
             StatusPanels::counterDelta(keptSent, m_keptSent), lightsTimer->interval()));
 }
 
-void TfrmMain::radarTimerTimer()
+void TMainStatusArea::refreshStarted()
 {
-    if (trayIconShown())
+    m_refreshEnded = false;
+    if (!radarTimer->isActive())
+        radarTimer->start(m_radar.interval);
+}
+
+void TMainStatusArea::refreshEnded()
+{
+    m_refreshEnded = true;
+    LayoutStatusPanels();
+}
+
+void TMainStatusArea::radarTimerTimer()
+{
+    if (m_host.inTray())
         return;
     const auto random = m_radarRandom
         ? m_radarRandom
@@ -350,13 +377,13 @@ void TfrmMain::radarTimerTimer()
         radarTimer->setInterval(m_radar.interval);
 }
 
-void TfrmMain::setServerRunning(bool running)
+void TMainStatusArea::setServerRunning(bool running)
 {
     setServerPicture(running ? 3 : 2);
     LayoutStatusPanels();
 }
 
-void TfrmMain::setServerPicture(int image)
+void TMainStatusArea::setServerPicture(int image)
 {
     if (image == m_serverPicture)
         return;
@@ -365,11 +392,21 @@ void TfrmMain::setServerPicture(int image)
     imgServer->setProperty("running", image >= 3);
 }
 
-void TfrmMain::showStatCustAt(QPoint globalCursor)
+void TMainStatusArea::repaintServerPicture()
+{
+    imgServer->repaint();
+}
+
+void TMainStatusArea::setServerHint(const QString& hint)
+{
+    imgServer->setToolTip(hint);
+}
+
+void TMainStatusArea::showStatCustAt(QPoint globalCursor)
 {
     QScreen* screen = QApplication::screenAt(globalCursor);
     if (!screen)
-        screen = this->screen();
+        screen = m_window.screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     frmStatCust->move(StatusPanels::customiseWindowPos(globalCursor, frmStatCust->size(), area));
     frmStatCust->show();
