@@ -67,6 +67,7 @@
 #include "ui/InfoPanel.h"
 #include "ui/CheckUpThreadUnit.h"
 #include "ui/DebugMenu.h"
+#include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
 #include "ui/ToolsCommands.h"
 #include "ui/main.h"
@@ -448,7 +449,7 @@ Program::Program(QObject* parent)
 
     // The Logs menus, whose Enable Logging sets lDoLog through the store.
     m_logsMenus = std::make_unique<TLogsMenus>(
-        *m_settings, m_rulesData.get(), window->logsButtonMenu(), window->logsMenu());
+        *m_settings, m_rulesData.get(), window->menus().logsButtonMenu(), window->menus().logsMenu());
 
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });

@@ -93,8 +93,6 @@ public:
     void setPauseVisible(bool visible);
     bool pauseVisible() const;
     bool toolbarShown() const;
-    // The buttons that "Toolbar Buttons" lists, with their item captions.
-    QList<QPair<QString, TToolbarButton*>> toolbarButtonItems() const;
     // One checkable item per button of toolbarButtonItems() in menu, showing or hiding it.
     void addToolbarButtonItems(QMenu* menu);
     // A buttons menu opens: its items follow the buttons' visibility.
@@ -106,10 +104,9 @@ public:
     // ===== Menus (ui/MainMenus) =====
     // One action per command, shared by every menu that shows it; found by object name.
     QAction* action(const QString& name) const;
-    // For the program's wiring: the rules' Logs part fills the Logs button's drop-down and the
-    // main menu's Logs menu.
-    QMenu* logsButtonMenu() const;
-    QMenu* logsMenu() const;
+    // The commands' actions and menus (the program's wiring hands the Logs menus to the rules'
+    // Logs part).
+    TMainMenus& menus() const { return *m_menus; }
     // Selection changed: the Info and Kill buttons, the shortcuts of the row commands and the info
     // panel follow.
     void lvChange();
@@ -407,6 +404,8 @@ private:
     QMenu* custToolbarPop = nullptr;
     // The column that holds the list view and the filter bar (added by their parts).
     QVBoxLayout* centralLayout = nullptr;
+    // The buttons that "Toolbar Buttons" lists, with their item captions.
+    QList<QPair<QString, TToolbarButton*>> toolbarButtonItems() const;
     // The commands' actions and every menu (a child of the window).
     TMainMenus* m_menus = nullptr;
 

@@ -217,16 +217,6 @@ QAction* TfrmMain::action(const QString& name) const
     return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
-QMenu* TfrmMain::logsButtonMenu() const
-{
-    return m_menus->logsButtonMenu();
-}
-
-QMenu* TfrmMain::logsMenu() const
-{
-    return m_menus->logsMenu();
-}
-
 void TfrmMain::lvChange()
 {
     m_menus->updateRowCommands(false);
