@@ -220,8 +220,8 @@ void TExClock::ClockTick()
             || ComparisonHour(now.hour()) != ComparisonHour(m_shown.hour());
         if ((second && m_showSeconds) || hands)
             update(m_dial);
-        // The dial keeps the time it shows until the second changes.
-        if (second)
+        // The dial keeps the time it shows until the second or the hands change.
+        if (second || hands)
             m_shown = now;
     } else {
         const CellUpdate changed = ChangedCells(ComparisonHour(m_shown.hour()), m_shown.minute(),

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "controls/extended/ExTimer.h"
+#include "framework/Clock.h"
 #include "framework/Exceptions.h"
 
 using namespace Qt::StringLiterals;
@@ -40,7 +41,11 @@ protected:
 class ExClockTest : public testing::Test {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
-    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::system());
+        Clock::resetClock();
+    }
 };
 
 bool sameColour(QRgb a, const QColor& b)
@@ -52,6 +57,9 @@ bool sameColour(QRgb a, const QColor& b)
 
 TEST_F(ExClockTest, TheAnalogDialShowsTheHands)
 {
+    // The panel is made on a whole minute: the time it shows from then on shares its second with
+    // 3:00:00, and the hands must still move to the new time.
+    Clock::setClockForTesting({ [] { return QDateTime(QDate(2026, 12, 14), QTime(0, 0, 0)); }, {} });
     TestClock clock;
     clock.now = QTime(3, 0, 0);
     clock.SetShowMode(scAnalog);
