@@ -85,6 +85,17 @@ int tcpSockets()
     return count;
 }
 
+// Every connection has closed and the window shows every count the worker made. The connections
+// are read first: a page's bytes are counted before its connection goes, so the counts read after
+// that are final.
+bool servedAndShown(const StatusHttpServer& server, const TfrmWebServ& window)
+{
+    if (server.connections() != 0)
+        return false;
+    const StatusHttpServer::Counters c = server.counters();
+    return window.RequestCount() == c.requests && window.BytesServed() == c.pageBytes;
+}
+
 qint64 resultOf(const QString& text, const QString& name)
 {
     const QRegularExpression re(u"\\b"_s + name + u"=(\\d+)"_s);
@@ -156,11 +167,7 @@ TEST_F(StatusServerTest, LoadFromWrkIsServedWholeWhileTheGuiKeepsItsPace)
 
     // Once wrk's connections are closed, the window's counts are the worker's.
     const StatusHttpServer& server = web()->server();
-    ServeUntil([&] {
-        const auto c = web()->server().counters();
-        return web()->server().connections() == 0 && web()->RequestCount() == c.requests
-            && web()->BytesServed() == c.pageBytes;
-    });
+    ASSERT_TRUE(ServeUntil([&] { return servedAndShown(server, *web()); }));
     const auto counters = web()->server().counters();
     EXPECT_EQ(web()->RequestCount(), counters.requests);
     EXPECT_EQ(web()->BytesServed(), counters.pageBytes);
@@ -238,11 +245,7 @@ TEST_F(StatusServerTest, SlowClientsTimeOutAndLoadWithoutKeepAliveIsServedWhole)
     for (const QString& error : { u"connect"_s, u"read"_s, u"write"_s, u"status"_s, u"timeout"_s })
         EXPECT_EQ(resultOf(out, error), 0) << error.toStdString() << ": " << out.toStdString();
 
-    ServeUntil([&] {
-        const auto c = server.counters();
-        return server.connections() == 0 && web()->RequestCount() == c.requests
-            && web()->BytesServed() == c.pageBytes;
-    });
+    ASSERT_TRUE(ServeUntil([&] { return servedAndShown(server, *web()); }));
     const auto counters = server.counters();
     EXPECT_EQ(counters.timedOut, quint64(limits.maxConnections));
     EXPECT_GE(counters.turnedAway, 1u);

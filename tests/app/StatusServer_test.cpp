@@ -328,9 +328,11 @@ TEST_F(StatusServerWiring, TheMemoStartsAgainAfter31000Characters)
         return ok;
     });
     ASSERT_EQ(served, 500);
-    ServeUntil([&] {
-        return web()->RequestCount() == 500 && web()->BytesServed() == web()->server().counters().pageBytes;
-    });
+    // The client reads a page before the worker counts it written: wait for the 500th count.
+    ASSERT_TRUE(ServeUntil([&] {
+        const StatusHttpServer::Counters c = web()->server().counters();
+        return c.pages == 500 && web()->RequestCount() == 500 && web()->BytesServed() == c.pageBytes;
+    }));
     EXPECT_FALSE(web()->memoText().contains(u"Webserver started"_s)) << "cleared at least once";
     EXPECT_LE(web()->memoText().size(), 31000);
     EXPECT_EQ(web()->Memo1->toPlainText(), QString(web()->memoText()).replace(u"\r\n"_s, u"\n"_s));
