@@ -588,10 +588,10 @@ void TMainMenus::makeActions()
     }
 
     // The Filter and On Top buttons: one exclusive group that may be all up.
-    filterOnTopGroup = new QActionGroup(&m_window);
-    filterOnTopGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    auto* filterOnTop = new QActionGroup(&m_window);
+    filterOnTop->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const char16_t* name : { u"actFilter", u"actOnTop" })
-        filterOnTopGroup->addAction(action(QString::fromUtf16(name)));
+        filterOnTop->addAction(action(QString::fromUtf16(name)));
     QAction* showFilterBar = action(u"actShowFilterBar"_s);
     QAction* filter = action(u"actFilter"_s);
     connect(&m_window.listPane(), &TConnectionListPane::filterBarToggled, this,
@@ -676,17 +676,11 @@ void TMainMenus::buildMenus()
             m->setDefaultAction(action(QString::fromUtf16(def.defaultItem)));
     }
 
-    mnuFile = menus.value(u"mnuFile"_s);
     mnuConnection = menus.value(u"mnuConnection"_s);
-    mnuView = menus.value(u"mnuView"_s);
     mnuRules = menus.value(u"mnuRules"_s);
     mnuLogs = menus.value(u"mnuLogs"_s);
-    mnuTools = menus.value(u"mnuTools"_s);
-    mnuDos = menus.value(u"mnuDos"_s);
-    mnuHelp = menus.value(u"mnuHelp"_s);
     cmenu1 = static_cast<TExPopupMenu*>(menus.value(u"cmenu1"_s));
     traypop = static_cast<TExPopupMenu*>(menus.value(u"traypop"_s));
-    helppop = menus.value(u"helppop"_s);
     progspop = static_cast<TExPopupMenu*>(menus.value(u"progspop"_s));
     logsPop = static_cast<TExPopupMenu*>(menus.value(u"logsPop"_s));
     mnuRwhois = menus.value(u"mnuRwhois"_s);

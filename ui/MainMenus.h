@@ -12,7 +12,6 @@
 
 class ConnectionTable;
 class QAction;
-class QActionGroup;
 class QMenu;
 class RuleActions;
 struct RulesData;
@@ -84,27 +83,21 @@ private:
     RulesData& m_rules;
     RuleActions& m_actions;
 
-    QMenu* mnuFile = nullptr;
-    QMenu* mnuConnection = nullptr;
-    QMenu* mnuView = nullptr;
-    QMenu* mnuRules = nullptr;
-    QMenu* mnuLogs = nullptr;
-    QMenu* mnuTools = nullptr;
-    QMenu* mnuDos = nullptr;
-    QMenu* mnuHelp = nullptr;
+    // The menus the part works on after they are made; the others are found by name.
+    QMenu* mnuConnection = nullptr; // its default item follows View Alert
+    QMenu* mnuRules = nullptr; // filled by the rules' part
+    QMenu* mnuLogs = nullptr; // filled by the rules' Logs part
     // The popup menus draw their own items, with images and no check marks (a checked item shows
     // a pressed image column): cmenu1 and logsPop from ImageList2, traypop from ImageList1,
     // progspop from the programs' images. Their submenus are drawn the same way.
     TExPopupMenu* cmenu1 = nullptr; // the list's context menu
     TExPopupMenu* traypop = nullptr; // the tray icon's menu (the tray part attaches it)
-    QMenu* helppop = nullptr; // the Help button's drop-down
     QPointer<TExPopupMenu> progspop; // the Programs button's drop-down (filled when it drops)
     TExPopupMenu* logsPop = nullptr; // the Logs button's drop-down
     // The Programs menu's images: each program's icon, refilled when the menu drops.
     std::unique_ptr<TMenuImageVector> m_programImages;
     QMenu* mnuRwhois = nullptr; // Tools > RWHOIS (hidden while no gateway is configured)
     TExPopupMenu* trayRwhois = nullptr; // the same in the tray menu's Tools
-    QActionGroup* filterOnTopGroup = nullptr; // actFilter and actOnTop: exclusive, may be all up
     QPointer<QMenu> m_lastHelpMenu; // the Help menu that opened last (main, tray or button)
 
     struct Tables;

@@ -3,8 +3,10 @@
 
 #include <QCloseEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 
-#include "controls/toolbars/AdvStatusBar.h"
+#include "ui/MainMenus.h"
+#include "ui/MainStatusArea.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -66,6 +68,38 @@ void TfrmMain::setupListPane()
         m_statusArea->repaintNow();
     });
     connect(m_listPane, &TConnectionListPane::refreshWanted, this, [this] { tb1Click(); });
+}
+
+// What the status area asks of the window: the Pause button and the tray.
+class TfrmMain::StatusAreaLink final : public QObject, public StatusAreaHost {
+public:
+    explicit StatusAreaLink(TfrmMain& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+    }
+    bool refreshPaused() const override { return m_window.tbPause && !m_window.pauseUp(); }
+    bool inTray() const override { return m_window.trayIconShown(); }
+
+private:
+    TfrmMain& m_window;
+};
+
+void TfrmMain::setupStatusBar()
+{
+    m_statusAreaLink = new StatusAreaLink(*this);
+    m_statusArea = new TMainStatusArea(*this, m_table, m_run, *m_statusAreaLink);
+    connect(m_statusArea, &TMainStatusArea::netStatsRequested, this, &TfrmMain::netStatsRequested);
+    connect(m_statusArea, &TMainStatusArea::lightsChanged, this, &TfrmMain::copyLightsToViewBar);
+    connect(this, &TfrmMain::refreshStarted, m_statusArea, &TMainStatusArea::refreshStarted);
+    connect(this, &TfrmMain::refreshed, m_statusArea, &TMainStatusArea::refreshEnded);
+}
+
+void TfrmMain::SetStatusText(const QString& text)
+{
+    // Nothing to show once the window is being taken down (the status area went first).
+    if (m_statusArea)
+        m_statusArea->SetStatusText(text);
 }
 
 TfrmMain::~TfrmMain()

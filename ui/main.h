@@ -64,9 +64,9 @@ public:
 // TMainMenus (ui/MainMenus.h) the commands' actions, every menu and what the menus set when they
 // open; mainCommands.cpp the commands; TConnectionListPane (ui/ConnectionListPane.h) the connection
 // list with its filter row, mainConnCommands.cpp the commands on it; TMainStatusArea
-// (ui/MainStatusArea.h) the status bar, the lights and the radar; mainTray.cpp the tray and the
-// status area's place in the window. It is given the objects it works with; the program's wiring
-// (app/) creates them and connects their signals. Keep additions inside their section.
+// (ui/MainStatusArea.h) the status bar, the lights and the radar (main.cpp makes the parts and
+// connects them); mainTray.cpp the tray. It is given the objects it works with; the program's
+// wiring (app/) creates them and connects their signals. Keep additions inside their section.
 // The pages the window's commands open the Options dialog on (TfrmOptions's page numbers).
 inline constexpr int kOptionsFirstPage = 0;
 inline constexpr int kOptionsProgramsPage = 2;
@@ -419,7 +419,7 @@ private:
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
     StartupFacts& m_facts;
-    // Tray, status bar, lights (mainTray.cpp; the status area in MainStatusArea.h)
+    // Tray (mainTray.cpp), status bar and lights (MainStatusArea.h, made in main.cpp)
     void setupStatusBar();
     void setupTray();
     bool trayEvent(QObject* watched, QEvent* event);

@@ -66,8 +66,8 @@ void TfrmMain::tb1Click()
     const std::vector<TConnKey> shownBefore = m_listPane->shownKeys();
     m_table.RefreshConnections();
     SortConnectionList(m_table.list(), m_settings);
-    m_listPane->showRefreshedRows(
-        shownBefore); // the filters hide rows; the rules below still meet every entry
+    // The filters hide rows; the rules below still meet every entry.
+    m_listPane->showRefreshedRows(shownBefore);
     const std::vector<int> iconsBefore = m_listPane->shownRuleIcons();
     CheckRules(m_table.list(), m_rules, m_settings, m_actions, m_events);
 

@@ -1,5 +1,5 @@
 // The main window in the tray: minimising to the tray and restoring, the tray hint, the queued
-// balloons, the flashing icon and the balloon click; and the status area's place in the window.
+// balloons, the flashing icon and the balloon click.
 //
 // Nothing here waits: a balloon stays up for its time through the balloon queue's timer, and the
 // window is hidden and shown at once. Without a system tray (plain X11 without one, many Wayland
@@ -69,38 +69,6 @@ private:
 };
 
 } // namespace
-
-// What the status area asks of the window: the Pause button and the tray.
-class TfrmMain::StatusAreaLink final : public QObject, public StatusAreaHost {
-public:
-    explicit StatusAreaLink(TfrmMain& window)
-        : QObject(&window)
-        , m_window(window)
-    {
-    }
-    bool refreshPaused() const override { return m_window.tbPause && !m_window.pauseUp(); }
-    bool inTray() const override { return m_window.trayIconShown(); }
-
-private:
-    TfrmMain& m_window;
-};
-
-void TfrmMain::setupStatusBar()
-{
-    m_statusAreaLink = new StatusAreaLink(*this);
-    m_statusArea = new TMainStatusArea(*this, m_table, m_run, *m_statusAreaLink);
-    connect(m_statusArea, &TMainStatusArea::netStatsRequested, this, &TfrmMain::netStatsRequested);
-    connect(m_statusArea, &TMainStatusArea::lightsChanged, this, &TfrmMain::copyLightsToViewBar);
-    connect(this, &TfrmMain::refreshStarted, m_statusArea, &TMainStatusArea::refreshStarted);
-    connect(this, &TfrmMain::refreshed, m_statusArea, &TMainStatusArea::refreshEnded);
-}
-
-void TfrmMain::SetStatusText(const QString& text)
-{
-    // Nothing to show once the window is being taken down (the status area went first).
-    if (m_statusArea)
-        m_statusArea->SetStatusText(text);
-}
 
 void TfrmMain::setupTray()
 {
