@@ -430,7 +430,7 @@ Program::Program(QObject* parent)
     connect(&PortInfoForm(), &TfrmPortInfo::minimizeProgram, window, &TfrmMain::minimizeProgram);
 
     // The hidden Debug menu (Shift+F8).
-    InstallDebugMenu(*window, *m_netBIOS, m_settings->endpoints(), *m_events);
+    InstallDebugMenu(*window, *m_netBIOS, *m_settings, *m_events);
 
     // File > Display Local NetBIOS Table: the text the start-up lookup kept.
     connect(window->action(u"actNetBiosTable"_s), &QAction::triggered, this,

@@ -211,7 +211,7 @@ int ConnectionAgeOfMs(qint64 ms)
     return static_cast<int>(std::min<qint64>(ms / 1000, std::numeric_limits<int>::max()));
 }
 
-int NumberOfConnections(const QString& host)
+int NumberOfConnections(const TConnectionList& list, const QString& host)
 {
-    return ConnectionList().CountForRemoteHost(host);
+    return list.CountForRemoteHost(host);
 }

@@ -93,6 +93,6 @@ TConnectionList& ConnectionList();
 int GetConnectionAge(const TConnection& entry);
 // The age GetConnectionAge gives for an entry first seen ms milliseconds ago.
 int ConnectionAgeOfMs(qint64 ms);
-// The number of entries of ConnectionList() whose RemoteHost equals host exactly; 0 for an empty
-// text. Read from the count the list keeps, not a scan.
-int NumberOfConnections(const QString& host);
+// The number of entries of list whose RemoteHost equals host exactly; 0 for an empty text. Read
+// from the count the list keeps, not a scan.
+int NumberOfConnections(const TConnectionList& list, const QString& host);

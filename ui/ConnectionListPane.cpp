@@ -457,7 +457,7 @@ void TConnectionListPane::ShowFilterBar(bool show)
     m_store.setShowFilterBar(show);
     applyFilterBarSetting();
     if (show && !firstUseExplained())
-        ShowDontShowAgain(kFirstUseHeader, kFirstUseText, window(), [this] { return m_store.save(); });
+        ShowDontShowAgain(kFirstUseHeader, kFirstUseText, m_store, window());
 }
 
 void TConnectionListPane::applyFilterBarSetting()

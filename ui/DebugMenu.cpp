@@ -93,8 +93,8 @@ void secondsToText(const QString& caption, QString (*form)(qint64))
 
 } // namespace
 
-QMenu* InstallDebugMenu(TfrmMain& window, const LocalNetBIOS& netBIOS, const EndpointValues& endpoints,
-    ConnectionEventSink& events)
+QMenu* InstallDebugMenu(
+    TfrmMain& window, const LocalNetBIOS& netBIOS, SettingsStore& settings, ConnectionEventSink& events)
 {
     QMenu* menu = window.menuBar()->addMenu(u"Debug"_s);
     menu->setObjectName(u"mnuDebug"_s);
@@ -108,7 +108,8 @@ QMenu* InstallDebugMenu(TfrmMain& window, const LocalNetBIOS& netBIOS, const End
     };
     TfrmMain* w = &window;
     const LocalNetBIOS* nb = &netBIOS;
-    const EndpointValues* ends = &endpoints;
+    SettingsStore* store = &settings;
+    const EndpointValues* ends = &settings.endpoints(); // kept in place by the store
     ConnectionEventSink* log = &events;
 
     menu->setDefaultAction(add(u"dbgDebugWindow"_s, u"Turn On Debug Window"_s, [w] { showDebugWindow(*w); }));
@@ -123,7 +124,8 @@ QMenu* InstallDebugMenu(TfrmMain& window, const LocalNetBIOS& netBIOS, const End
         [] { MsgBox::show(QString::number(PortNameCache().totalMs()), u"runningPStime"_s, MsgBox::kOk); });
     add(u"dbgCopyLogsOver"_s, u"copyLogsOver"_s, [] {});
     // The information box as it is made, with its own header and no message.
-    add(u"dbgDontShowAgain"_s, u"dontShowAgain"_s, [w] { ShowDontShowAgain(u"How To Use"_s, QString(), w); });
+    add(u"dbgDontShowAgain"_s, u"dontShowAgain"_s,
+        [w, store] { ShowDontShowAgain(u"How To Use"_s, QString(), *store, w); });
     add(u"dbgSecondsToTimeStr"_s, u"SecondsToTimeStr"_s,
         [] { secondsToText(u"SecondsToTimeStr3"_s, [](qint64 s) { return SecondsToClockStr(s); }); });
     add(u"dbgSecondsToTimeStr4a"_s, u"SecondsToTimeStr4a"_s,

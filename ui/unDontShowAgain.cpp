@@ -11,8 +11,9 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmDontShowAgain::TfrmDontShowAgain(QWidget* parent)
+TfrmDontShowAgain::TfrmDontShowAgain(SettingsStore& store, QWidget* parent)
     : TForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , m_store(store)
 {
     setWindowTitle(u"Information"_s);
     setFixedSize(DesignScale::scaled(QSize(330, 298)));
@@ -60,19 +61,14 @@ void TfrmDontShowAgain::btnOKClick()
     if (chkDontShowAgain->isChecked()) {
         Registry::Batch batch(SettingsReg().hive());
         SettingsReg().writeString(QString::fromUtf16(kSection), QString::fromUtf16(kFilterBar), u"1"_s);
-        if (saveSettings)
-            saveSettings();
-        else
-            SaveSettings();
+        m_store.save();
     }
     close();
 }
 
-void ShowDontShowAgain(
-    const QString& headerText, const QString& text, QWidget* parent, const std::function<bool()>& save)
+void ShowDontShowAgain(const QString& headerText, const QString& text, SettingsStore& store, QWidget* parent)
 {
-    TfrmDontShowAgain form(parent);
-    form.saveSettings = save;
+    TfrmDontShowAgain form(store, parent);
     form.header->setText(headerText);
     form.msg->setText(text);
     form.exec();

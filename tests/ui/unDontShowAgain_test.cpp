@@ -23,7 +23,7 @@ protected:
         return SettingsReg().readString(u"DontShowAgain"_s, u"filterbar"_s, u"<absent>"_s);
     }
     // Runs the box modally, lets the test tick or leave the box, and presses OK.
-    static void runBox(bool tick, QString* header = nullptr, QString* text = nullptr)
+    void runBox(bool tick, QString* header = nullptr, QString* text = nullptr)
     {
         QTimer::singleShot(0, [=] {
             auto* form = qobject_cast<TfrmDontShowAgain*>(QApplication::activeModalWidget());
@@ -35,15 +35,17 @@ protected:
             form->chkDontShowAgain->setChecked(tick);
             QTest::mouseClick(form->btnOK, Qt::LeftButton);
         });
-        ShowDontShowAgain(u"How to use FilterBar"_s, u"Type into a column's box.\r\n\r\nUse % to hide."_s);
+        ShowDontShowAgain(
+            u"How to use FilterBar"_s, u"Type into a column's box.\r\n\r\nUse % to hide."_s, store);
     }
 
     TempHome home;
+    SettingsStore store;
 };
 
 TEST_F(DontShowAgainTest, Layout)
 {
-    TfrmDontShowAgain form;
+    TfrmDontShowAgain form(store);
     EXPECT_EQ(form.windowTitle(), u"Information"_s);
     EXPECT_EQ(form.size(), DesignScale::scaled(QSize(330, 298))); // the design size, grown with the font
     EXPECT_EQ(form.header->text(), u"How To Use"_s);
@@ -59,7 +61,7 @@ TEST_F(DontShowAgainTest, Layout)
 
 TEST_F(DontShowAgainTest, TickedWritesFilterbarAndSavesTheSettings)
 {
-    Settings().showTips = false; // a value SaveSettings writes
+    store.values().showTips = false; // a value the store's save writes
     QString header;
     QString text;
     runBox(true, &header, &text);

@@ -177,13 +177,13 @@ TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
     EXPECT_EQ(c.LocalHost, u"192.168.1.2"_s);
     EXPECT_TRUE(c.ResolvedLocalHost.isEmpty());
     EXPECT_TRUE(events.empty()); // no "New Connection" without a resolved name
-    EXPECT_EQ(NumberOfConnections(u"10.0.0.5"_s), 1);
+    EXPECT_EQ(NumberOfConnections(table.list(), u"10.0.0.5"_s), 1);
 
     table.RefreshConnections();
     EXPECT_EQ(c.RemoteHost, u"host.example"_s);
     EXPECT_EQ(c.ResolvedRemoteHost, u"host.example"_s);
-    EXPECT_EQ(NumberOfConnections(u"10.0.0.5"_s), 0);
-    EXPECT_EQ(NumberOfConnections(u"host.example"_s), 1);
+    EXPECT_EQ(NumberOfConnections(table.list(), u"10.0.0.5"_s), 0);
+    EXPECT_EQ(NumberOfConnections(table.list(), u"host.example"_s), 1);
 }
 
 TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
@@ -303,7 +303,7 @@ TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 50);
     EXPECT_EQ(pendingTexts.last(), u"50 new connections"_s);
-    EXPECT_EQ(NumberOfConnections(u"host.example"_s), 50);
+    EXPECT_EQ(NumberOfConnections(table.list(), u"host.example"_s), 50);
     std::vector<const TConnection*> before;
     for (const auto& c : ConnectionList())
         before.push_back(c.get());
@@ -321,7 +321,7 @@ TEST_F(RefreshTest, SteadyRefreshRaisesNothingAndKeepsEntries)
     table.RefreshConnections();
     EXPECT_EQ(ConnectionList().Count(), 40);
     EXPECT_EQ(events.size(), 10u);
-    EXPECT_EQ(NumberOfConnections(u"host.example"_s), 40);
+    EXPECT_EQ(NumberOfConnections(table.list(), u"host.example"_s), 40);
     EXPECT_EQ(pendingTexts.last(), u"40 total connections"_s);
 }
 

@@ -102,7 +102,7 @@ TEST_F(MainWindowX11Test, EveryWindowHasExactlyItsOwnCaption)
     auto* message = new TfrmSimpleMessage(window);
     message->setMessage(u"Kernel IP routing table"_s, QString(), 473, 394);
     message->show();
-    TfrmDontShowAgain info(window);
+    TfrmDontShowAgain info(program->settings(), window);
     info.show();
     TfrmPortInfo& ports = PortInfoForm();
     ports.show();

@@ -119,7 +119,8 @@ TEST(SmallWindowsDesktop, EveryWindowDrawsOnScreen)
     EXPECT_TRUE(X11Desktop::waitFor([&] { return drawsSomething(about); }));
     about->close();
 
-    TfrmDontShowAgain info;
+    SettingsStore store;
+    TfrmDontShowAgain info(store);
     info.msg->setText(u"Type into a column's box."_s);
     info.show();
     ASSERT_TRUE(shownAndDrawn(&info));
