@@ -10,6 +10,22 @@
 #include <QPointer>
 #include <QThread>
 
+#if defined(__SANITIZE_THREAD__)
+#define QRV_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QRV_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef QRV_THREAD_SANITIZER
+// ThreadSanitizer's own annotations (its runtime defines them).
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
+#endif
+
 namespace GuiThread {
 
 namespace {
@@ -80,7 +96,21 @@ void post(QObject* context, std::function<void()> work)
         g_box->moveToThread(context->thread());
     }
     g_box->queue.push_back({ QPointer<QObject>(context), std::move(work) });
-    QCoreApplication::postEvent(g_box, new QEvent(QEvent::User));
+    auto* wake = new QEvent(QEvent::User);
+#ifdef QRV_THREAD_SANITIZER
+    // Qt keeps its queue of posted events under a lock built on futexes inside the Qt library,
+    // which ThreadSanitizer cannot see when Qt is not built with it: every event the GUI thread
+    // posts meanwhile (a deleteLater, a repaint) would be reported as racing with this one. The
+    // worker's steps inside Qt's queue are left out of its record; all it shares with the GUI thread
+    // beyond that queue (the mailbox, the event object) is ordered by g_mutex.
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+#endif
+    QCoreApplication::postEvent(g_box, wake);
+#ifdef QRV_THREAD_SANITIZER
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
 }
 
 } // namespace GuiThread

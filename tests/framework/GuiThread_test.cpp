@@ -2,9 +2,14 @@
 #include "framework/GuiThread.h"
 
 #include <atomic>
+#include <chrono>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QObject>
 #include <QThread>
 
@@ -52,6 +57,47 @@ TEST(GuiThread, WorkForAContextThatIsGoneIsDropped)
     delete context;
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 0);
+}
+
+// Workers hand work over while the GUI thread posts events of its own, as a lookup's end does with
+// its deleteLater: every piece runs once, each worker's in the order it handed them over. Under
+// ThreadSanitizer (this suite runs there too) it also checks that the hand-over shares nothing
+// with the GUI thread that no lock it can see orders.
+TEST(GuiThread, WorkersHandOverWhileTheGuiThreadPostsItsOwnEvents)
+{
+    constexpr int kWorkers = 4;
+    constexpr int kEach = 400;
+    QObject context;
+    std::vector<int> ran(kWorkers, 0); // GUI thread only
+    bool inOrder = true;
+    std::atomic<bool> go { false };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&, w] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < kEach; ++i) {
+                GuiThread::post(&context, [&, w, i] {
+                    inOrder = inOrder && ran[w] == i;
+                    ++ran[w];
+                });
+            }
+        });
+    }
+    go = true;
+    const auto total = [&] { return std::accumulate(ran.begin(), ran.end(), 0); };
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (total() < kWorkers * kEach && !deadline.hasExpired()) {
+        (new QObject)->deleteLater();
+        QCoreApplication::postEvent(&context, new QEvent(QEvent::User));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, std::vector<int>(kWorkers, kEach));
+    EXPECT_TRUE(inOrder);
 }
 
 } // namespace
