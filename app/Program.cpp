@@ -815,15 +815,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
     const SettingsValues oldSettings = values;
     const ColumnValues oldColumns = ColumnSettings();
     SaveRules(m_rulesData.get());
-    // What the dialog does not edit keeps what the window made of it meanwhile (the dialog may
-    // have been open without waiting).
-    SettingsValues next = settings;
-    next.infoPanHeight = oldSettings.infoPanHeight;
-    next.InfoPanelUp = oldSettings.InfoPanelUp;
-    next.lastCol = oldSettings.lastCol;
-    next.wsStyle = oldSettings.wsStyle;
-    next.wasMAXd = oldSettings.wasMAXd;
-    values = next;
+    values = settings;
     ColumnSettings().visible = columns.visible;
     bool saved = false;
     {
