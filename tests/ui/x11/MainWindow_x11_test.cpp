@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QTest>
 
@@ -227,6 +228,41 @@ TEST_F(MainWindowX11Test, RealAltAndF10KeysReachTheMenuBar)
     ASSERT_TRUE(pressKeys({ u"Down"_s }));
     EXPECT_TRUE(X11Desktop::waitFor([this] { return menu(window, "mnuConnection")->isVisible(); }, 10000));
     pressKeys({ u"Escape"_s, u"Escape"_s });
+}
+
+// Regression: the menu bar had no Alt+letter access. Each visible title opens from the real keys
+// Alt and its letter, every time it is pressed (a letter with a second owner in the window, the
+// toolbar's Help button, was taken by each in turn).
+TEST_F(MainWindowX11Test, RealAltLettersOpenEachMenuOfTheBar)
+{
+    QRV_REQUIRE_DESKTOP();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return QApplication::activeWindow() == window; }, 10000));
+    QMenuBar* bar = window->menuBar();
+    int opened = 0;
+    for (QAction* title : bar->actions()) {
+        if (!title->isVisible())
+            continue;
+        SCOPED_TRACE(title->text().toStdString());
+        const QKeySequence key = QKeySequence::mnemonic(title->text());
+        ASSERT_FALSE(key.isEmpty());
+        QMenu* m = title->menu();
+        for (int press = 0; press < 2; ++press) {
+            ASSERT_TRUE(pressKeys({ key.toString(QKeySequence::PortableText).toLower() }));
+            ASSERT_TRUE(X11Desktop::waitFor([m] { return m->isVisible(); }, 10000)) << press;
+            ASSERT_TRUE(pressKeys({ u"Escape"_s }));
+            ASSERT_TRUE(X11Desktop::waitFor([m] { return !m->isVisible(); }, 10000));
+            // The menu closed, the bar keeps the keyboard until a second Escape.
+            if (bar->activeAction()) {
+                ASSERT_TRUE(pressKeys({ u"Escape"_s }));
+            }
+            ASSERT_TRUE(X11Desktop::waitFor([bar] { return bar->activeAction() == nullptr; }, 10000));
+        }
+        ++opened;
+    }
+    EXPECT_EQ(opened, 8); // File to Help (Debug hides until Shift+F8)
 }
 
 // Regression: letters typed into the port window's entry were taken (the filter sat on the line
