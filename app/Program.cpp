@@ -35,6 +35,7 @@
 #include "framework/Problems.h"
 #include "framework/SaveFile.h"
 #include "framework/widgets/DesignScale.h"
+#include "framework/widgets/EditKeys.h"
 #include "names/NBLookupThreadUnit.h"
 #include "names/NameService.h"
 #include "names/forms/TTracePage.h"
@@ -357,6 +358,8 @@ Program::Program(QObject* parent)
     , m_statusServer(std::make_unique<StatusServer>(*this))
     , m_options(std::make_unique<Options>(*this))
 {
+    // An Alt- or Ctrl-modified key never types into an edit of the program.
+    new EditKeyFilter(this);
     frmMain = m_window.get();
     TfrmMain* window = m_window.get();
     window->setStatusServer(m_statusServer.get());
