@@ -197,10 +197,14 @@ public:
         why = BanishHost(HostsFile::path(), hostName);
         return why.isEmpty() ? ActionResult::Done : ActionResult::Failed;
     }
-    ActionResult editRule(TRule& rule, const QString& caption) override
+    ActionResult editRule(TRule& rule, const QString& caption, QObject* opener) override
     {
-        return ExecRuleEditor(m_program.m_window.get(), rule, caption) ? ActionResult::Done
-                                                                       : ActionResult::Failed;
+        // A child of the window it is opened from, so that it opens above it (the alert window
+        // stays on top of the main window).
+        auto* parent = qobject_cast<QWidget*>(opener);
+        return ExecRuleEditor(parent ? parent : m_program.m_window.get(), rule, caption)
+            ? ActionResult::Done
+            : ActionResult::Failed;
     }
     ActionResult editRules() override
     {

@@ -185,7 +185,7 @@ void TfrmAlert::btnEditClick()
         return;
     }
     const int number = m_data.Rules.IndexOfId(rule->Id);
-    switch (m_actions.editRule(*rule, u"Edit Rule #"_s + QString::number(number))) {
+    switch (m_actions.editRule(*rule, u"Edit Rule #"_s + QString::number(number), this)) {
     case ActionResult::Done:
         SaveRules(m_data);
         break;
