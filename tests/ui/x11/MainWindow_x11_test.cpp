@@ -232,8 +232,8 @@ TEST_F(MainWindowX11Test, RealAltAndF10KeysReachTheMenuBar)
 }
 
 // Regression: the menu bar had no Alt+letter access. Each visible title opens from the real keys
-// Alt and its letter, every time it is pressed (a letter with a second owner in the window, the
-// toolbar's Help button, was taken by each in turn).
+// Alt and its letter; a letter that a toolbar button's caption marks too (Help) opens it at every
+// press (a key with two owners in the window was taken by each in turn).
 TEST_F(MainWindowX11Test, RealAltLettersOpenEachMenuOfTheBar)
 {
     QRV_REQUIRE_DESKTOP();
@@ -242,6 +242,9 @@ TEST_F(MainWindowX11Test, RealAltLettersOpenEachMenuOfTheBar)
     window->activateWindow();
     ASSERT_TRUE(X11Desktop::waitFor([this] { return QApplication::activeWindow() == window; }, 10000));
     QMenuBar* bar = window->menuBar();
+    QList<QKeySequence> toolbarKeys;
+    for (const TToolbarButton* b : toolbar(window)->findChildren<TToolbarButton*>())
+        toolbarKeys.append(QKeySequence::mnemonic(b->Caption()));
     int opened = 0;
     for (QAction* title : bar->actions()) {
         if (!title->isVisible())
@@ -250,7 +253,8 @@ TEST_F(MainWindowX11Test, RealAltLettersOpenEachMenuOfTheBar)
         const QKeySequence key = QKeySequence::mnemonic(title->text());
         ASSERT_FALSE(key.isEmpty());
         QMenu* m = title->menu();
-        for (int press = 0; press < 2; ++press) {
+        const int presses = toolbarKeys.contains(key) ? 2 : 1;
+        for (int press = 0; press < presses; ++press) {
             ASSERT_TRUE(pressKeys({ key.toString(QKeySequence::PortableText).toLower() }));
             ASSERT_TRUE(X11Desktop::waitFor([m] { return m->isVisible(); }, 10000)) << press;
             ASSERT_TRUE(pressKeys({ u"Escape"_s }));
