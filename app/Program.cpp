@@ -35,6 +35,7 @@
 #include "framework/Problems.h"
 #include "framework/SaveFile.h"
 #include "framework/widgets/DesignScale.h"
+#include "framework/widgets/EditKeys.h"
 #include "names/NBLookupThreadUnit.h"
 #include "names/NameService.h"
 #include "names/forms/TTracePage.h"
@@ -196,10 +197,14 @@ public:
         why = BanishHost(HostsFile::path(), hostName);
         return why.isEmpty() ? ActionResult::Done : ActionResult::Failed;
     }
-    ActionResult editRule(TRule& rule, const QString& caption) override
+    ActionResult editRule(TRule& rule, const QString& caption, QObject* opener) override
     {
-        return ExecRuleEditor(m_program.m_window.get(), rule, caption) ? ActionResult::Done
-                                                                       : ActionResult::Failed;
+        // A child of the window it is opened from, so that it opens above it (the alert window
+        // stays on top of the main window).
+        auto* parent = qobject_cast<QWidget*>(opener);
+        return ExecRuleEditor(parent ? parent : m_program.m_window.get(), rule, caption)
+            ? ActionResult::Done
+            : ActionResult::Failed;
     }
     ActionResult editRules() override
     {
@@ -357,6 +362,8 @@ Program::Program(QObject* parent)
     , m_statusServer(std::make_unique<StatusServer>(*this))
     , m_options(std::make_unique<Options>(*this))
 {
+    // An Alt- or Ctrl-modified key never types into an edit of the program.
+    new EditKeyFilter(this);
     frmMain = m_window.get();
     TfrmMain* window = m_window.get();
     window->setStatusServer(m_statusServer.get());
@@ -815,15 +822,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
     const SettingsValues oldSettings = values;
     const ColumnValues oldColumns = ColumnSettings();
     SaveRules(m_rulesData.get());
-    // What the dialog does not edit keeps what the window made of it meanwhile (the dialog may
-    // have been open without waiting).
-    SettingsValues next = settings;
-    next.infoPanHeight = oldSettings.infoPanHeight;
-    next.InfoPanelUp = oldSettings.InfoPanelUp;
-    next.lastCol = oldSettings.lastCol;
-    next.wsStyle = oldSettings.wsStyle;
-    next.wasMAXd = oldSettings.wasMAXd;
-    values = next;
+    values = settings;
     ColumnSettings().visible = columns.visible;
     bool saved = false;
     {

@@ -129,7 +129,7 @@ public:
     ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
     ActionResult playSound(const QString&) override { return ActionResult::NotAvailable; }
     ActionResult banishHost(const QString&, QString&) override { return ActionResult::NotAvailable; }
-    ActionResult editRule(TRule&, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult editRule(TRule&, const QString&, QObject*) override { return ActionResult::NotAvailable; }
     ActionResult editRules() override { return ActionResult::NotAvailable; }
     ActionResult showAlertWindow(int) override { return ActionResult::NotAvailable; }
     ActionResult rebuildLogsMenu() override { return ActionResult::NotAvailable; }

@@ -318,6 +318,32 @@ bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
     return saveValues(Settings(), secrets, windowMaximized);
 }
 
+SettingsValues SettingsWithEdits(
+    const SettingsValues& current, const SettingsValues& before, const SettingsValues& after)
+{
+    SettingsValues out = current;
+    const auto take = [&](auto member) {
+        if (before.*member != after.*member)
+            out.*member = after.*member;
+    };
+    for (const Field& field : kFields) {
+        std::visit(
+            [&](const auto& target) {
+                using T = std::decay_t<decltype(target)>;
+                if constexpr (std::is_same_v<T, Ranged>)
+                    take(target.member);
+                else if constexpr (std::is_same_v<T, SmtpPassword>)
+                    take(&SettingsValues::smtpPassword);
+                else if constexpr (std::is_same_v<T, WebPasswordHash>)
+                    take(&SettingsValues::wsPasswordHash);
+                else
+                    take(target);
+            },
+            field.target);
+    }
+    return out;
+}
+
 SettingsStore::SettingsStore(QObject* parent)
     : QObject(parent)
     , m_saveTimer(new QTimer(this))

@@ -125,6 +125,11 @@ void LoadSettings(bool advApiDefault = true, SecretStore* secrets = nullptr);
 bool SaveSettings(SecretStore* secrets = nullptr, std::optional<bool> windowMaximized = std::nullopt);
 // True once LoadSettings has run: a shut-down before it must not save defaults over the user's.
 bool SettingsLoaded();
+// The current values with the edits of a dialog: every value that differs between before (what the
+// dialog showed when it opened) and after (what it holds now) is taken from after; every other
+// value stays as it is in current, which the program may have changed meanwhile.
+SettingsValues SettingsWithEdits(
+    const SettingsValues& current, const SettingsValues& before, const SettingsValues& after);
 
 // Where the SMTP password is kept when a desktop keyring is running. Without one (or when it
 // fails) the password is stored scrambled in the settings key, which only the user can read.

@@ -36,3 +36,13 @@ inline QString oneLineOutsideText(const QString& text)
     }
     return out;
 }
+
+// Outside text (a process name, a whois answer) as a button's or a menu item's caption: every "&"
+// doubled, so that the caption shows it as it stands instead of taking the next letter as its
+// mnemonic.
+inline QString plainCaption(const QString& text)
+{
+    QString out = text;
+    out.replace(u'&', QStringLiteral("&&"));
+    return out;
+}

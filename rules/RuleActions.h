@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QObject;
+
 #include "core/Connection.h"
 #include "core/StatusLine.h"
 #include "rules/unAlerts.h"
@@ -84,9 +86,10 @@ public:
     virtual ActionResult playSound(const QString& fileName) = 0;
     // Adds a host name to the hosts-file banish list. Failed: why says why, for the user.
     virtual ActionResult banishHost(const QString& hostName, QString& why) = 0;
-    // The rule editor on one rule, headed caption: Done when the user pressed OK (the rule then
-    // changed), Failed when they cancelled.
-    virtual ActionResult editRule(TRule& rule, const QString& caption) = 0;
+    // The rule editor on one rule, headed caption, opened from opener (a window: the editor opens
+    // above it; nullptr: the main window): Done when the user pressed OK (the rule then changed),
+    // Failed when they cancelled.
+    virtual ActionResult editRule(TRule& rule, const QString& caption, QObject* opener) = 0;
     // The options dialog on its rules page.
     virtual ActionResult editRules() = 0;
     // Shows the alert window at a position of the alert list.

@@ -1,5 +1,6 @@
 // Entry of the TCP/IP tuner kestrune.
 #include "framework/widgets/Application.h"
+#include "framework/widgets/EditKeys.h"
 #include "framework/widgets/GuiSeams.h"
 #include "platform/NetLinks.h"
 #include "tuner/Unit1.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     // No display name: the platform would append it to every window's caption.
     QCoreApplication::setApplicationName(u"kestrune"_s);
     GuiSeams::install();
+    EditKeyFilter editKeys; // an Alt- or Ctrl-modified key never types into an edit
 
     NetLinks::LinuxLinkTable links;
     TunerSystem system;

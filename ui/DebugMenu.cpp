@@ -96,7 +96,7 @@ void secondsToText(const QString& caption, QString (*form)(qint64))
 QMenu* InstallDebugMenu(
     TfrmMain& window, const LocalNetBIOS& netBIOS, SettingsStore& settings, ConnectionEventSink& events)
 {
-    QMenu* menu = window.menuBar()->addMenu(u"Debug"_s);
+    QMenu* menu = window.menuBar()->addMenu(u"De&bug"_s); // D is the DOS Commands menu's
     menu->setObjectName(u"mnuDebug"_s);
     menu->menuAction()->setVisible(false);
     auto* states = new WindowStateWatch(&window);

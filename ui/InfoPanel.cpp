@@ -29,6 +29,7 @@
 #include "core/Settings.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "framework/TextChars.h"
 #include "names/NameService.h"
 #include "ui/ConnectionPage.h"
 
@@ -463,7 +464,7 @@ void TInfoPanel::fillProcessPage(const TConnection& row)
     ShowProcessDetails({ edPrcExeFile, edPrcExePath, edFileVersion, edDescription, edCompany, edModified,
                            edProductName, edProductVersion, edCopyright, edInternalName, edComments },
         d);
-    tbPrcGoogle->setText(u"Google for "_s + d.fileName);
+    tbPrcGoogle->setText(u"Google for "_s + plainCaption(d.fileName));
     tbPrcGoogle->setVisible(!m_endpoints.searchBaseUrl.trimmed().isEmpty());
     tbPrcGoogle->setEnabled(!d.fileName.isEmpty());
     const QString refused = m_process.terminateRefusal();
@@ -661,7 +662,7 @@ void TInfoPanel::showFocusQuery(const QList<Whois::FocusQueryItem>& items)
 {
     popFocusQuery->clear();
     for (const Whois::FocusQueryItem& item : items) {
-        QAction* a = popFocusQuery->addAction(item.caption);
+        QAction* a = popFocusQuery->addAction(plainCaption(item.caption));
         a->setObjectName(item.name);
         a->setStatusTip(item.hint);
         const QString handle = item.hint;

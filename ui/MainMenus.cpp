@@ -224,9 +224,8 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
         [](TfrmMain& w, bool) { w.ExtendedKillClick(false); } },
     { u"actAutoKillBanish", u"Kill and add Rule to AutoKill, plus Banish via hosts file", u"", false,
         [](TfrmMain& w, bool) { w.ExtendedKillClick(true); } },
-    // Ctrl+R belongs to Refresh Connections: this item only shows the text.
-    { u"actRecognize", u"Recogni&ze as...\tCtrl+R", u"", false,
-        [](TfrmMain& w, bool) { w.RecognizeAs1Click(); } },
+    // No shortcut: Ctrl+R refreshes.
+    { u"actRecognize", u"Recogni&ze as...", u"", false, [](TfrmMain& w, bool) { w.RecognizeAs1Click(); } },
     { u"actTraceRoute", u"TraceR&oute", u"", false, &lookupCommand<LookupCommand::TraceRoute> },
     { u"actWhoisAuto", u"Automatic", u"", false, [](TfrmMain& w, bool) { w.WhoisAutomaticClick(); } },
     { u"actWhoisARIN", u"ARIN", u"", false, &lookupCommand<LookupCommand::Arin> },
@@ -314,14 +313,16 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
 };
 
 const TMainMenus::Tables::MenuDef TMainMenus::Tables::kMenus[] = {
-    { u"mnuFile", u"File", MenuKind::Bar, &TMainMenus::FileMenuOpen },
-    { u"mnuConnection", u"Connection", MenuKind::Bar, &TMainMenus::ConnectionMenuOpen },
-    { u"mnuView", u"View", MenuKind::Bar, &TMainMenus::ViewMenuOpen },
-    { u"mnuRules", u"Rules", MenuKind::Bar }, // filled by the rules' part
-    { u"mnuLogs", u"Logs", MenuKind::Bar }, // filled by the rules' Logs part
-    { u"mnuTools", u"Tools", MenuKind::Bar, &TMainMenus::ToolsMenuOpen },
-    { u"mnuDos", u"DOS Commands", MenuKind::Bar },
-    { u"mnuHelp", u"Help", MenuKind::Bar, &TMainMenus::helpMenuOpen },
+    // The menu bar's titles, each with a mnemonic of its own in the bar (Alt+letter opens it). Rules
+    // and Logs take letters that the toolbar's buttons (Refresh, Lookup, Logs, Net Stats) do not.
+    { u"mnuFile", u"&File", MenuKind::Bar, &TMainMenus::FileMenuOpen },
+    { u"mnuConnection", u"&Connection", MenuKind::Bar, &TMainMenus::ConnectionMenuOpen },
+    { u"mnuView", u"&View", MenuKind::Bar, &TMainMenus::ViewMenuOpen },
+    { u"mnuRules", u"Rul&es", MenuKind::Bar }, // filled by the rules' part
+    { u"mnuLogs", u"Lo&gs", MenuKind::Bar }, // filled by the rules' Logs part
+    { u"mnuTools", u"&Tools", MenuKind::Bar, &TMainMenus::ToolsMenuOpen },
+    { u"mnuDos", u"&DOS Commands", MenuKind::Bar },
+    { u"mnuHelp", u"&Help", MenuKind::Bar, &TMainMenus::helpMenuOpen },
     { u"mnuCopy", u"&Copy Connection Info", MenuKind::Plain, nullptr, nullptr, u"actCopyAll" },
     { u"mnuExtKill", u"Extended Kill", MenuKind::Plain },
     { u"mnuWhois", u"&WHOIS", MenuKind::Plain },
@@ -721,6 +722,18 @@ void TMainMenus::bindToolbar(TToolbar& toolbar)
         button(name)->SetDropdownMenu(menu(QString::fromUtf16(menuName)));
     connect(button(u"tb8"), &TToolbarButton::OnDropdown, this,
         [this](bool&, bool&) { m_window.FillProgramsPop(); });
+
+    // A key with two owners in one window is taken by each in turn, so that every other press does
+    // nothing: a button whose caption marks the letter of a menu title (Help) leaves Alt+letter to the
+    // menu bar, which opens the same menu.
+    QList<QKeySequence> titles;
+    for (const QAction* title : m_window.menuBar()->actions())
+        titles.append(QKeySequence::mnemonic(title->text()));
+    for (TToolbarButton* b : toolbar.findChildren<TToolbarButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QKeySequence key = QKeySequence::mnemonic(b->Caption());
+        if (!key.isEmpty() && titles.contains(key))
+            b->setShortcut(QKeySequence());
+    }
 }
 
 void TMainMenus::attachListPane(TConnectionListPane& pane)

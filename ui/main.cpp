@@ -65,7 +65,10 @@ void TfrmMain::setupListPane()
     // which could start a refresh in the middle of the filter that follows.
     connect(m_listPane, &TConnectionListPane::statusText, this, [this](const QString& text) {
         SetStatusText(text);
-        m_statusArea->repaintNow();
+        // None while the window is taken down: a filter field that had the focus then loses it,
+        // which reports its text once more.
+        if (m_statusArea)
+            m_statusArea->repaintNow();
     });
     connect(m_listPane, &TConnectionListPane::refreshWanted, this, [this] { tb1Click(); });
 }

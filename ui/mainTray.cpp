@@ -111,9 +111,9 @@ void TfrmMain::replaceTrayIcon(TTrayIcon* icon)
     // A click on a balloon: the alert window after a rule's event, else the recent messages.
     connect(tray, &TTrayIcon::OnBalloonHintClick, this, [this] {
         if (m_rules.LastEventWasRule && frmAlert) {
-            frmAlert->show();
-            frmAlert->raise();
-            frmAlert->activateWindow();
+            frmAlert->popUp();
+            if (frmAlert->isVisible())
+                frmAlert->activateWindow();
         } else {
             ShowRecentMessages();
             if (frmRecentMessages)

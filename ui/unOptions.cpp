@@ -188,6 +188,8 @@ TfrmOptions::TfrmOptions(OptionsHost& host, OptionsContext context, const Settin
     : TForm(parent)
     , m_host(host)
     , m_context(std::move(context))
+    , m_current(settings)
+    , m_currentColumns(columns)
     , m_settings(settings)
     , m_columns(columns)
 {
@@ -256,6 +258,10 @@ TfrmOptions::TfrmOptions(OptionsHost& host, OptionsContext context, const Settin
     });
 
     loadControls();
+    // Read back as OK reads them: a value the controls show differently (a font text written anew,
+    // a number held to its range) is not taken for a change the user made.
+    m_shown = settingsFromControls();
+    m_shownColumns = columnsFromControls();
     tree->setCurrentItem(tree->topLevelItem(0));
 }
 
@@ -982,6 +988,22 @@ ColumnValues TfrmOptions::columnsFromControls() const
     return c;
 }
 
+SettingsValues TfrmOptions::settingsToApply() const
+{
+    return SettingsWithEdits(m_current, m_shown, settingsFromControls());
+}
+
+ColumnValues TfrmOptions::columnsToApply() const
+{
+    const ColumnValues edited = columnsFromControls();
+    ColumnValues c = m_currentColumns;
+    for (size_t i = 0; i < c.visible.size(); ++i) {
+        if (edited.visible[i] != m_shownColumns.visible[i])
+            c.visible[i] = edited.visible[i];
+    }
+    return c;
+}
+
 void TfrmOptions::accept()
 {
     if (const std::optional<Problem> problem = check()) {
@@ -993,7 +1015,7 @@ void TfrmOptions::accept()
         return;
     }
     QString why;
-    if (!m_host.applyOptions(settingsFromControls(), columnsFromControls(), why)) {
+    if (!m_host.applyOptions(settingsToApply(), columnsToApply(), why)) {
         MsgBox::show(why, kCaption, MsgBox::kIconError);
         return;
     }

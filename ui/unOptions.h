@@ -33,9 +33,10 @@ struct TRule;
 class OptionsHost {
 public:
     virtual ~OptionsHost() = default;
-    // Takes the edited settings and column flags: stores them in one write of the settings file,
-    // makes the running program follow them, writes or removes the autostart entry and reloads the
-    // name cache when cachedns is on. False with why when the settings could not be saved.
+    // Takes the settings and column flags to apply (the dialog's edits on the program's current
+    // values): stores them in one write of the settings file, makes the running program follow
+    // them, writes or removes the autostart entry and reloads the name cache when cachedns is on.
+    // False with why when the settings could not be saved.
     virtual bool applyOptions(const SettingsValues& settings, const ColumnValues& columns, QString& why) = 0;
     virtual void editDnsCache() = 0;
     virtual void clearDnsCache() = 0;
@@ -57,11 +58,12 @@ struct OptionsContext {
 };
 
 // The Options dialog: a tree of pages on the left, the page on the right. The settings are copied
-// into the controls when it is made and, on OK, checked all first, then copied back and applied as
-// one: a value that cannot be stored keeps the dialog open on its page with the field named, and
-// nothing is applied. The programs, the rules and the friendly names are edited at once, each
-// change written to its file whatever the dialog's end. Passwords are never shown: their fields
-// say whether one is set, and a field left untouched keeps it.
+// into the controls when it is made and, on OK, checked all first, then applied as one: the values
+// the user changed in the dialog, every other value as the program has it then (the dialog may stay
+// open while the menus switch settings). A value that cannot be stored keeps the dialog open on its
+// page with the field named, and nothing is applied. The programs, the rules and the friendly names
+// are edited at once, each change written to its file whatever the dialog's end. Passwords are
+// never shown: their fields say whether one is set, and a field left untouched keeps it.
 class TfrmOptions final : public TForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmOptions)
@@ -81,6 +83,7 @@ public:
         FriendlyNamesPage = 10,
     };
 
+    // settings and columns: the program's own values, which stay in place while the dialog lives.
     TfrmOptions(OptionsHost& host, OptionsContext context, const SettingsValues& settings,
         const ColumnValues& columns, QWidget* parent = nullptr);
     ~TfrmOptions() override;
@@ -99,6 +102,10 @@ public:
     // The settings and column flags as the controls hold them (checked first).
     SettingsValues settingsFromControls() const;
     ColumnValues columnsFromControls() const;
+    // What OK applies: each value the user changed in the dialog, and the program's current value
+    // of every other.
+    SettingsValues settingsToApply() const;
+    ColumnValues columnsToApply() const;
 
     // OK: checks, then copies back and applies; stays open on a problem.
     void accept() override;
@@ -279,8 +286,12 @@ private:
 
     OptionsHost& m_host;
     OptionsContext m_context;
-    SettingsValues m_settings; // as loaded; what OK starts from
+    const SettingsValues& m_current; // the program's values, which its menus may change meanwhile
+    const ColumnValues& m_currentColumns;
+    SettingsValues m_settings; // as loaded into the controls
     ColumnValues m_columns;
+    SettingsValues m_shown; // what the controls held when the dialog opened
+    ColumnValues m_shownColumns;
     TColor m_fontColor = 0;
     int m_fontCharset = 1;
     bool m_smtpPasswordEdited = false;

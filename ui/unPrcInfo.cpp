@@ -22,6 +22,7 @@
 #include "core/Settings.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "framework/TextChars.h"
 #include "ui/WebCommands.h"
 
 using namespace Qt::StringLiterals;
@@ -342,7 +343,7 @@ void TfrmPrcInfo::fill(const ProcessDetails& d, const ShownProcess& process)
 
 void TfrmPrcInfo::popActionsShow()
 {
-    GoogleFor->setText(u"Google Search: "_s + edPrcExeFile->text());
+    GoogleFor->setText(u"Google Search: "_s + plainCaption(edPrcExeFile->text()));
     GoogleFor->setVisible(!m_endpoints.searchBaseUrl.trimmed().isEmpty());
 }
 

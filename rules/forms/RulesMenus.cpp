@@ -12,6 +12,7 @@
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
+#include "framework/TextChars.h"
 #include "rules/RuleActions.h"
 #include "rules/RuleEngine.h"
 #include "rules/RuleText.h"
@@ -27,9 +28,7 @@ constexpr int kMenuDays = 11;
 // Outside text as a menu caption: one line, and "&" shown as itself rather than as a mnemonic.
 QString menuText(const QString& text)
 {
-    QString out = RuleText::oneLine(text);
-    out.replace(u'&', u"&&"_s);
-    return out;
+    return plainCaption(RuleText::oneLine(text));
 }
 
 } // namespace

@@ -50,7 +50,6 @@ ActionResult ShowAlertWindow(int position)
         return ActionResult::NotAvailable;
     frmAlert->setPosition(position);
     frmAlert->LeftRight1Click();
-    frmAlert->show();
-    frmAlert->raise();
+    frmAlert->popUp();
     return ActionResult::Done;
 }

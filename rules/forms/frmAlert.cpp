@@ -1,6 +1,7 @@
 #include "rules/forms/frmAlert.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QHBoxLayout>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,6 +124,72 @@ TfrmAlert::TfrmAlert(RulesData& data, TConnectionList& conns, RuleActions& actio
     connect(actKill, &QAction::triggered, this, &TfrmAlert::killConnectionClick);
 }
 
+QWidget* TfrmAlert::blockingModal() const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    for (const QWidget* w = modal; w; w = w->parentWidget()) {
+        if (w == this)
+            return nullptr; // opened from the alert: usable above it
+    }
+    return modal;
+}
+
+void TfrmAlert::popUp()
+{
+    if (QWidget* modal = blockingModal()) {
+        waitFor(modal);
+        return;
+    }
+    stopWaiting();
+    show();
+    raise();
+}
+
+void TfrmAlert::waitFor(QWidget* modal)
+{
+    m_waiting = true;
+    if (m_modal == modal)
+        return;
+    if (m_modal)
+        m_modal->removeEventFilter(this);
+    m_modal = modal;
+    modal->installEventFilter(this);
+}
+
+void TfrmAlert::stopWaiting()
+{
+    m_waiting = false;
+    if (m_modal)
+        m_modal->removeEventFilter(this);
+    m_modal = nullptr;
+}
+
+bool TfrmAlert::eventFilter(QObject* watched, QEvent* event)
+{
+    // The dialog ended (or only hid; a dialog freed while shown hides first): shown once it has
+    // gone, not from inside its hiding. Another modal dialog may still run; the alert then waits
+    // for that one.
+    if (watched == m_modal && event->type() == QEvent::Hide)
+        QTimer::singleShot(0, this, [this] {
+            if (m_waiting)
+                popUp();
+        });
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmAlert::event(QEvent* event)
+{
+    // A modal dialog began while the alert showed: kept on top it would lie over the dialog's
+    // controls, and could not be used or closed.
+    if (event->type() == QEvent::WindowBlocked && isVisible()) {
+        if (QWidget* modal = blockingModal()) {
+            hide();
+            waitFor(modal);
+        }
+    }
+    return QDialog::event(event);
+}
+
 void TfrmAlert::LeftRight1Click()
 {
     if (m_position < 0)
@@ -165,6 +233,7 @@ void TfrmAlert::updateActions()
 
 void TfrmAlert::btnOKClick()
 {
+    stopWaiting();
     // The rule is looked up by id now: it may have been moved or deleted since the alert was made.
     if (m_hasShown) {
         if (TRule* rule = AlertRule(m_data.Rules, m_shown)) {
@@ -185,7 +254,7 @@ void TfrmAlert::btnEditClick()
         return;
     }
     const int number = m_data.Rules.IndexOfId(rule->Id);
-    switch (m_actions.editRule(*rule, u"Edit Rule #"_s + QString::number(number))) {
+    switch (m_actions.editRule(*rule, u"Edit Rule #"_s + QString::number(number), this)) {
     case ActionResult::Done:
         SaveRules(m_data);
         break;
@@ -229,6 +298,5 @@ void ShowNewAlerts(int alertsBefore)
         return;
     frmAlert->setPosition(frmAlert->rulesData().Alerts.Count() - 1);
     frmAlert->LeftRight1Click();
-    frmAlert->show();
-    frmAlert->raise();
+    frmAlert->popUp();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include "rules/RuleActions.h"
 #include "rules/unAlerts.h"
@@ -17,6 +18,11 @@ struct RulesData;
 // The alert window: one alert of the list at a time, paged with two arrow buttons that wrap.
 // Created once and hidden on close. Its commands act on the shown alert's rule (by id) and
 // connection (by key), each checked when the command runs.
+//
+// It stays on top of the other windows, but never over a modal dialog it cannot be used under:
+// while a modal dialog of the program runs that was not opened from the alert (Options, an
+// editor, a message box), the alert waits hidden, and shows when that dialog ends. What it opens
+// itself (the rule editor) is its child, above it.
 class TfrmAlert final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmAlert)
@@ -36,6 +42,10 @@ public:
     void DisplayAlert(int index);
     // The alert on show (a copy: the list may be cleared meanwhile).
     const TMessageAlert& shownAlert() const { return m_shown; }
+    // Shows the window in front; while a modal dialog not opened from it runs, when that ends.
+    void popUp();
+    // Whether it waits for the end of a modal dialog to show.
+    bool waitingForModal() const { return m_waiting; }
 
     void pageBy(int step);
     void btnOKClick();
@@ -60,8 +70,18 @@ public:
     QAction* actNBlookup = nullptr;
     QAction* actKill = nullptr;
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateActions();
+    // The modal dialog that runs and that the alert cannot be used under (one not opened from
+    // it); nullptr when none.
+    QWidget* blockingModal() const;
+    // Waits for the end of that dialog to show.
+    void waitFor(QWidget* modal);
+    void stopWaiting();
 
     RulesData& m_data;
     TConnectionList& m_conns;
@@ -69,6 +89,8 @@ private:
     int m_position = -1;
     TMessageAlert m_shown;
     bool m_hasShown = false;
+    bool m_waiting = false;
+    QPointer<QWidget> m_modal; // the dialog it waits for
 };
 
 // The program's alert window (created by CreateRulesWindows).

@@ -220,7 +220,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
                     editor->edtAddress->setText(u"127.0.0.2"_s);
                     editor->btnOK->click();
                 });
-                return actions.editRule(rule, u"Edit Rule #0"_s);
+                return actions.editRule(rule, u"Edit Rule #0"_s, nullptr);
             },
             ActionResult::Done, [&] { return rule.ipTrig == u"127.0.0.2"_s; } },
         { "rule editor, cancelled",
@@ -229,7 +229,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
                     editor->edtAddress->setText(u"not kept"_s);
                     editor->btnCancel->click();
                 });
-                return actions.editRule(rule, u"Edit Rule #0"_s);
+                return actions.editRule(rule, u"Edit Rule #0"_s, nullptr);
             },
             ActionResult::Failed, [&] { return rule.ipTrig == u"127.0.0.2"_s; } },
         { "rules page", [&] { return actions.editRules(); }, ActionResult::Done,
@@ -286,6 +286,7 @@ TEST_F(WiringTest, TheAlertWindowsEditRuleOpensTheEditorAndSavesTheRule)
     QString header;
     onModal<TfrmEditRule>([&](TfrmEditRule* editor) {
         header = editor->header->text();
+        EXPECT_EQ(editor->parentWidget(), frmAlert); // opened from the alert, above it
         EXPECT_EQ(editor->edtRport->text(), u"80"_s);
         editor->edtRport->setText(u"8080"_s);
         editor->btnOK->click();

@@ -139,7 +139,7 @@ public:
         why = BanishHost(host);
         return why.isEmpty() ? ActionResult::Done : ActionResult::Failed;
     }
-    ActionResult editRule(TRule& rule, const QString& caption) override
+    ActionResult editRule(TRule& rule, const QString& caption, QObject*) override
     {
         if (!EditRule)
             return ActionResult::NotAvailable;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,6 +88,19 @@ protected:
 
     TInfoPanel* panel = nullptr;
 };
+
+// A caption as a button or a menu item shows it: a lone "&" is not shown and marks the next letter
+// as the mnemonic, "&&" shows one "&".
+QString shownCaption(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size())
+            ++i;
+        shown += caption.at(i);
+    }
+    return shown;
+}
 
 TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
 {
@@ -305,7 +319,9 @@ TEST_F(InfoPanelTest, WebSearchForTheProcessIsEncoded)
     RetakeProcessSnapshot();
     showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
     showPage(TInfoPanel::ProcessPage);
-    EXPECT_EQ(panel->tbPrcGoogle->text(), u"Google for a b&q=c#d+%e"_s);
+    // The name's "&" shows as it stands and gives the button no mnemonic.
+    EXPECT_EQ(shownCaption(panel->tbPrcGoogle->text()), u"Google for a b&q=c#d+%e"_s);
+    EXPECT_TRUE(QKeySequence::mnemonic(panel->tbPrcGoogle->text()).isEmpty());
     panel->tbPrcGoogle->click();
     ASSERT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(launcher.urls[0],
@@ -440,7 +456,7 @@ TEST_F(InfoPanelTest, ConnectionInfoWindowAndItsFallback)
 TEST_F(InfoPanelTest, ProcessInfoWindowFromTheConnectionMenu)
 {
     QTemporaryDir dir;
-    RunningCopy copy(u"/bin/sleep"_s, dir.filePath(u"infosleeper"_s), { "1000" });
+    RunningCopy copy(u"/bin/sleep"_s, dir.filePath(u"info&sleeper"_s), { "1000" });
     ASSERT_GT(copy.pid(), 0);
     RetakeProcessSnapshot();
     showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
@@ -450,10 +466,10 @@ TEST_F(InfoPanelTest, ProcessInfoWindowFromTheConnectionMenu)
     auto* form = window->findChild<TfrmPrcInfo*>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), u"Process Information"_s);
-    EXPECT_EQ(form->edPrcExePath->text(), dir.filePath(u"infosleeper"_s));
-    EXPECT_EQ(form->edPrcExeFile->text(), u"infosleeper"_s);
+    EXPECT_EQ(form->edPrcExePath->text(), dir.filePath(u"info&sleeper"_s));
+    EXPECT_EQ(form->edPrcExeFile->text(), u"info&sleeper"_s);
     emit form->popActions->aboutToShow();
-    EXPECT_EQ(form->GoogleFor->text(), u"Google Search: infosleeper"_s);
+    EXPECT_EQ(shownCaption(form->GoogleFor->text()), u"Google Search: info&sleeper"_s);
     EXPECT_TRUE(form->actTerminate->isEnabled());
 
     Settings().DontWarnOnTerminate = true;
@@ -600,7 +616,7 @@ namespace {
 TEST_F(InfoPanelTest, FocusQueryItemsStartALookupOfTheirNetwork)
 {
     FakeWhoisServer whois("Test Org TESTORG (NET-10-0-0-0-1) 10.0.0.0 - 10.255.255.255\r\n"
-                          "Sub Org SUB (NET-10-0-0-0-2) 10.0.0.0 - 10.0.255.255\r\n");
+                          "AT&T Services ATT (NET-10-0-0-0-2) 10.0.0.0 - 10.0.255.255\r\n");
     IPLookupOptions ip;
     ip.server = Whois::Endpoint { u"127.0.0.1"_s, whois.port() };
     panel->setLookupOptions(ip, {});
@@ -611,7 +627,8 @@ TEST_F(InfoPanelTest, FocusQueryItemsStartALookupOfTheirNetwork)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->tbFocusQuery->isVisible(); }, 15000));
     const QList<QAction*> items = panel->popFocusQuery->actions();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[1]->text(), u"Sub Org SUB"_s);
+    // The organisation's "&" shows as it stands.
+    EXPECT_EQ(shownCaption(items[1]->text()), u"AT&T Services ATT"_s);
     EXPECT_EQ(items[1]->statusTip(), u"NET-10-0-0-0-2"_s);
     ASSERT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
     items[1]->trigger();

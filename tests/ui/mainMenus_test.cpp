@@ -35,156 +35,156 @@ protected:
 // window comes with a later part of the program are disabled; the web pages of Help and the
 // RWHOIS submenu hide while their addresses are empty; Shut Down hides without a session manager.
 const char kMenuTree[] = R"(
-File|Refresh Connections|Ctrl+R|E
-File|Display Recent Messages||E
-File|-
-File|Quorvel Server [OFF]||E[ ]
-File|Display Routing Table||E
-File|Display Local NetBIOS Table||E
-File|Import / Resolve bulk IP list...||E
-File|-
-File|Save Connection Table...||E
-File|Print Connection Table...||E
-File|-
-File|Exit||E
-Connection|&View Alert||d hidden
-Connection|&Copy Connection Info||d
-Connection/&Copy Connection Info|All information fields||E
-Connection/&Copy Connection Info|Hostname||E
-Connection/&Copy Connection Info|IP||E
-Connection/&Copy Connection Info|Local port||E
-Connection/&Copy Connection Info|Remote port||E
-Connection/&Copy Connection Info|Status||E
-Connection/&Copy Connection Info|Connection &timestamp||E
-Connection/&Copy Connection Info|Recognized||E
-Connection/&Copy Connection Info|Protocol||E
-Connection/&Copy Connection Info|Local Addr||E
-Connection/&Copy Connection Info|Age||E
-Connection/&Copy Connection Info|Process||E
-Connection|Connection &Info...|Ctrl+I|d
-Connection|&Process Info...||d
-Connection|-
-Connection|&Local Port Info||d
-Connection|Re&mote Port Info||d
-Connection|-
-Connection|&Kill Connection|Ctrl+K|d
-Connection|Extended Kill||d
-Connection/Extended Kill|Kill and add Rule to AutoKill||E
-Connection/Extended Kill|Kill and add Rule to AutoKill, plus Banish via hosts file||E
-Connection|-
-Connection|Recogni&ze as...\tCtrl+R||d
-Connection|TraceR&oute||d
-Connection|&WHOIS||d
-Connection/&WHOIS|Automatic||d hidden
-Connection/&WHOIS|ARIN||E
-Connection/&WHOIS|RIPE||E
-Connection/&WHOIS|APNIC||E
-Connection/&WHOIS|NetworkSolutions||E
-Connection/&WHOIS|Other...||E
-Connection|N&B lookup||d
-View|Show Open UDP Ports||E[ ]
-View|Show Open TCP Ports||E[ ]
-View|Show Port Shortnames||E[ ]
-View|-
-View|Show Filter Bar||E[ ]
-View|Show Toolbar||E[x]
-View|Toolbar Buttons||E
-View/Toolbar Buttons|Refresh||E[x]
-View/Toolbar Buttons|Pause||E[ ]
-View/Toolbar Buttons|Stay On Top||E[x]
-View/Toolbar Buttons|Filter||E[x]
-View/Toolbar Buttons|Info||E[x]
-View/Toolbar Buttons|Kill||E[x]
-View/Toolbar Buttons|Lookup||E[x]
-View/Toolbar Buttons|Tray||E[x]
-View/Toolbar Buttons|Options||E[x]
-View/Toolbar Buttons|Help||E[x]
-View/Toolbar Buttons|Exit||E[x]
-View/Toolbar Buttons|Programs||E[x]
-View/Toolbar Buttons|Net Stats||E[x]
-View/Toolbar Buttons|Logs||E[x]
-View|Show Columns||E
-View/Show Columns|#||E[x]
-View/Show Columns|Remote Addr||E[x]
-View/Show Columns|Local Port||E[x]
-View/Show Columns|Remote Port||E[x]
-View/Show Columns|Status||E[x]
-View/Show Columns|Time||E[ ]
-View/Show Columns|Recognized||E[x]
-View/Show Columns|Protocol||E[ ]
-View/Show Columns|Local Addr||E[ ]
-View/Show Columns|Age||E[x]
-View/Show Columns|Process||E[x]
-View|-
-View|Show Viewbar||E[ ]
-View|Show InfoPan||E[x]
-Rules|View Alerts||d
-Rules|Ignored this Session||E
-Rules|Enabled||E
-Rules|-
-Rules|Edit Rules...||E
-Logs|&Enable Logging||E[ ]
-Logs|&Show all Logs...||E
-Logs|Log &Viewer||E
-Tools|Port Information|Ctrl+P|E
-Tools|Network Statistics|Ctrl+S|E
-Tools|Lookup Tools||E
-Tools|-
-Tools|Google Search...|Ctrl+G|E
-Tools|Banish Hostname...||E
-Tools|Send Test Email...||E
-Tools|Get External IP Address||E
-Tools|RWHOIS||d hidden
-Tools/RWHOIS|Other...||E
-Tools|Nuke Connections...|Ctrl+Alt+N|E
-Tools|-
-Tools|Show WebServer status||d
-Tools|-
-Tools|Clear DNS Cache||E
-Tools|Edit DNS Cache||E
-Tools|-
-Tools|Shut Down...||d hidden
-Tools|Run...||E
-Tools|-
-Tools|Options...|Ctrl+O|E
-DOS Commands|Ping||E
-DOS Commands|Show Computers (net view)||E
-DOS Commands|Show User Accounts (net user)||E
-DOS Commands|Show Local Groups (net localgroup)||E
-DOS Commands|Show Workstation Stats (net statistics workstation)||E
-DOS Commands|Show Workstation Config (net config workstation)||E
-DOS Commands|Show Server Stats (net statistics server)||E
-DOS Commands|Show Server Config (net config server)||E
-DOS Commands|Netstat Components Sequence (netstat -b -v)||E
-DOS Commands|Netstat Routing Table (netstat -r)||E
-DOS Commands|ARP IP-To-Physical-Address Table (arp -a)||E
-Help|Readme file||E
-Help|Quorvel Manual|F1|E
-Help|Tips||E
-Help|-
-Help|Frequently Asked Questions||d hidden
-Help|Quorvel Homepage||d hidden
-Help|Tavmoor Software homepage||d hidden
-Help|Send Feedback to Tavmoor Software||d hidden
-Help|-
-Help|About...||E
-Debug|Turn On Debug Window||E
-Debug|5_second_proc||E
-Debug|runningPStime||E
-Debug|copyLogsOver||E
-Debug|dontShowAgain||E
-Debug|SecondsToTimeStr||E
-Debug|SecondsToTimeStr4a||E
-Debug|GetExternalIP||E
-Debug|NoBrackets||E
-Debug|GetWhoisServer1||E
-Debug|getDomainName||E
-Debug|lft||E
-Debug|getMACaddress||E
-Debug|getWorkgroup||E
-Debug|old||E
-Debug/old|s/h|Shift+F8|E
-Debug/old|ws||E
+&File|Refresh Connections|Ctrl+R|E
+&File|Display Recent Messages||E
+&File|-
+&File|Quorvel Server [OFF]||E[ ]
+&File|Display Routing Table||E
+&File|Display Local NetBIOS Table||E
+&File|Import / Resolve bulk IP list...||E
+&File|-
+&File|Save Connection Table...||E
+&File|Print Connection Table...||E
+&File|-
+&File|Exit||E
+&Connection|&View Alert||d hidden
+&Connection|&Copy Connection Info||d
+&Connection/&Copy Connection Info|All information fields||E
+&Connection/&Copy Connection Info|Hostname||E
+&Connection/&Copy Connection Info|IP||E
+&Connection/&Copy Connection Info|Local port||E
+&Connection/&Copy Connection Info|Remote port||E
+&Connection/&Copy Connection Info|Status||E
+&Connection/&Copy Connection Info|Connection &timestamp||E
+&Connection/&Copy Connection Info|Recognized||E
+&Connection/&Copy Connection Info|Protocol||E
+&Connection/&Copy Connection Info|Local Addr||E
+&Connection/&Copy Connection Info|Age||E
+&Connection/&Copy Connection Info|Process||E
+&Connection|Connection &Info...|Ctrl+I|d
+&Connection|&Process Info...||d
+&Connection|-
+&Connection|&Local Port Info||d
+&Connection|Re&mote Port Info||d
+&Connection|-
+&Connection|&Kill Connection|Ctrl+K|d
+&Connection|Extended Kill||d
+&Connection/Extended Kill|Kill and add Rule to AutoKill||E
+&Connection/Extended Kill|Kill and add Rule to AutoKill, plus Banish via hosts file||E
+&Connection|-
+&Connection|Recogni&ze as...||d
+&Connection|TraceR&oute||d
+&Connection|&WHOIS||d
+&Connection/&WHOIS|Automatic||d hidden
+&Connection/&WHOIS|ARIN||E
+&Connection/&WHOIS|RIPE||E
+&Connection/&WHOIS|APNIC||E
+&Connection/&WHOIS|NetworkSolutions||E
+&Connection/&WHOIS|Other...||E
+&Connection|N&B lookup||d
+&View|Show Open UDP Ports||E[ ]
+&View|Show Open TCP Ports||E[ ]
+&View|Show Port Shortnames||E[ ]
+&View|-
+&View|Show Filter Bar||E[ ]
+&View|Show Toolbar||E[x]
+&View|Toolbar Buttons||E
+&View/Toolbar Buttons|Refresh||E[x]
+&View/Toolbar Buttons|Pause||E[ ]
+&View/Toolbar Buttons|Stay On Top||E[x]
+&View/Toolbar Buttons|Filter||E[x]
+&View/Toolbar Buttons|Info||E[x]
+&View/Toolbar Buttons|Kill||E[x]
+&View/Toolbar Buttons|Lookup||E[x]
+&View/Toolbar Buttons|Tray||E[x]
+&View/Toolbar Buttons|Options||E[x]
+&View/Toolbar Buttons|Help||E[x]
+&View/Toolbar Buttons|Exit||E[x]
+&View/Toolbar Buttons|Programs||E[x]
+&View/Toolbar Buttons|Net Stats||E[x]
+&View/Toolbar Buttons|Logs||E[x]
+&View|Show Columns||E
+&View/Show Columns|#||E[x]
+&View/Show Columns|Remote Addr||E[x]
+&View/Show Columns|Local Port||E[x]
+&View/Show Columns|Remote Port||E[x]
+&View/Show Columns|Status||E[x]
+&View/Show Columns|Time||E[ ]
+&View/Show Columns|Recognized||E[x]
+&View/Show Columns|Protocol||E[ ]
+&View/Show Columns|Local Addr||E[ ]
+&View/Show Columns|Age||E[x]
+&View/Show Columns|Process||E[x]
+&View|-
+&View|Show Viewbar||E[ ]
+&View|Show InfoPan||E[x]
+Rul&es|View Alerts||d
+Rul&es|Ignored this Session||E
+Rul&es|Enabled||E
+Rul&es|-
+Rul&es|Edit Rules...||E
+Lo&gs|&Enable Logging||E[ ]
+Lo&gs|&Show all Logs...||E
+Lo&gs|Log &Viewer||E
+&Tools|Port Information|Ctrl+P|E
+&Tools|Network Statistics|Ctrl+S|E
+&Tools|Lookup Tools||E
+&Tools|-
+&Tools|Google Search...|Ctrl+G|E
+&Tools|Banish Hostname...||E
+&Tools|Send Test Email...||E
+&Tools|Get External IP Address||E
+&Tools|RWHOIS||d hidden
+&Tools/RWHOIS|Other...||E
+&Tools|Nuke Connections...|Ctrl+Alt+N|E
+&Tools|-
+&Tools|Show WebServer status||d
+&Tools|-
+&Tools|Clear DNS Cache||E
+&Tools|Edit DNS Cache||E
+&Tools|-
+&Tools|Shut Down...||d hidden
+&Tools|Run...||E
+&Tools|-
+&Tools|Options...|Ctrl+O|E
+&DOS Commands|Ping||E
+&DOS Commands|Show Computers (net view)||E
+&DOS Commands|Show User Accounts (net user)||E
+&DOS Commands|Show Local Groups (net localgroup)||E
+&DOS Commands|Show Workstation Stats (net statistics workstation)||E
+&DOS Commands|Show Workstation Config (net config workstation)||E
+&DOS Commands|Show Server Stats (net statistics server)||E
+&DOS Commands|Show Server Config (net config server)||E
+&DOS Commands|Netstat Components Sequence (netstat -b -v)||E
+&DOS Commands|Netstat Routing Table (netstat -r)||E
+&DOS Commands|ARP IP-To-Physical-Address Table (arp -a)||E
+&Help|Readme file||E
+&Help|Quorvel Manual|F1|E
+&Help|Tips||E
+&Help|-
+&Help|Frequently Asked Questions||d hidden
+&Help|Quorvel Homepage||d hidden
+&Help|Tavmoor Software homepage||d hidden
+&Help|Send Feedback to Tavmoor Software||d hidden
+&Help|-
+&Help|About...||E
+De&bug|Turn On Debug Window||E
+De&bug|5_second_proc||E
+De&bug|runningPStime||E
+De&bug|copyLogsOver||E
+De&bug|dontShowAgain||E
+De&bug|SecondsToTimeStr||E
+De&bug|SecondsToTimeStr4a||E
+De&bug|GetExternalIP||E
+De&bug|NoBrackets||E
+De&bug|GetWhoisServer1||E
+De&bug|getDomainName||E
+De&bug|lft||E
+De&bug|getMACaddress||E
+De&bug|getWorkgroup||E
+De&bug|old||E
+De&bug/old|s/h|Shift+F8|E
+De&bug/old|ws||E
 cmenu1|&View Alert||d hidden
 cmenu1|- hidden
 cmenu1|Refresh Connections|Ctrl+R|E
@@ -211,7 +211,7 @@ cmenu1|-
 cmenu1|Extended Kill||d
 cmenu1/Extended Kill|Kill and add Rule to AutoKill||E
 cmenu1/Extended Kill|Kill and add Rule to AutoKill, plus Banish via hosts file||E
-cmenu1|Recogni&ze as...\tCtrl+R||d
+cmenu1|Recogni&ze as...||d
 cmenu1|TraceR&oute||d
 cmenu1|&WHOIS||d
 cmenu1/&WHOIS|Automatic||E
@@ -386,6 +386,53 @@ TEST_F(MainMenusTest, EveryShortcutBelongsToOneAction)
     EXPECT_TRUE(act("actRecognize")->shortcut().isEmpty());
     for (const char* key : { "Ctrl+I", "Ctrl+K", "Ctrl+P", "Ctrl+S", "Ctrl+G", "Ctrl+O", "Ctrl+Alt+N", "F1" })
         EXPECT_TRUE(owner.contains(QString::fromLatin1(key))) << key;
+}
+
+// Regression: the menu bar's titles had no mnemonics, and "Recognize as..." showed Ctrl+R, which only
+// refreshes. Each title shows its own text with a letter of it that no other title and no toolbar
+// button answers (a key with two owners is taken by each in turn); a shortcut shows on its one
+// command only.
+TEST_F(MainMenusTest, EachMenuTitleHasAMnemonicOfItsOwn)
+{
+    const std::pair<const char*, const char16_t*> titles[]
+        = { { "mnuFile", u"File" }, { "mnuConnection", u"Connection" }, { "mnuView", u"View" },
+              { "mnuRules", u"Rules" }, { "mnuLogs", u"Logs" }, { "mnuTools", u"Tools" },
+              { "mnuDos", u"DOS Commands" }, { "mnuHelp", u"Help" }, { "mnuDebug", u"Debug" } };
+    ASSERT_EQ(window->menuBar()->actions().size(), qsizetype(std::size(titles)));
+    QList<QKeySequence> keys;
+    for (const auto& [name, shown] : titles) {
+        SCOPED_TRACE(name);
+        const QString text = menu(window, name)->menuAction()->text();
+        EXPECT_EQ(QString(text).remove(u'&'), QString::fromUtf16(shown));
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        EXPECT_FALSE(key.isEmpty());
+        EXPECT_FALSE(keys.contains(key)) << key.toString().toStdString();
+        keys.append(key);
+    }
+    for (TToolbarButton* b : toolbar(window)->findChildren<TToolbarButton*>()) {
+        EXPECT_TRUE(b->shortcut().isEmpty() || !keys.contains(b->shortcut()))
+            << b->objectName().toStdString() << " " << b->shortcut().toString().toStdString();
+    }
+
+    // Alt and the letter open the menu, each time (the toolbar's Help button leaves Alt+H to it).
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (int press = 0; press < 2; ++press) {
+        listView(window)->setFocus();
+        QTest::keyClick(listView(window), Qt::Key_H, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return menu(window, "mnuHelp")->isVisible(); }, 5000)) << press;
+        menu(window, "mnuHelp")->hide();
+    }
+
+    for (QAction* a : window->findChildren<QAction*>()) {
+        if (a == act("actRefresh"))
+            continue;
+        EXPECT_FALSE(a->text().contains(u"Ctrl+R"_s)) << a->objectName().toStdString();
+        EXPECT_NE(TExPopupMenu::ShortCutText(a),
+            QKeySequence(Qt::CTRL | Qt::Key_R).toString(QKeySequence::NativeText))
+            << a->objectName().toStdString();
+    }
 }
 
 TEST_F(MainMenusTest, ViewMenuChecksFollowTheSettingsAndTheToolbar)

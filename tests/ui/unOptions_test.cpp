@@ -410,6 +410,60 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     EXPECT_FALSE(Autostart::exists());
 }
 
+// Regression: OK in a dialog that stayed open wrote back every setting as it was when the dialog
+// opened: the server switched off from the File menu came back on, and an unticked "Show Open UDP
+// Ports" returned. OK applies what the user changed in the dialog and keeps every other value as the
+// window has it now: what the user sees is checked, then the settings file.
+TEST_F(OptionsTest, OkKeepsWhatTheMenusChangedWhileTheDialogWasOpen)
+{
+    window->listPane().applyColumns();
+    program->settings().setWsEnabled(true);
+    program->settings().setShowUDPs(true);
+    const int port = program->statusServerPort();
+    ASSERT_GT(port, 0) << window->statusArea().panelText(0).toStdString();
+    NetTables::UdpRow udp;
+    udp.localAddr = qToBigEndian<quint32>(0x7F000001);
+    udp.localPort = qToBigEndian<quint16>(5353);
+    source.udp.rows = { udp };
+    showRows({ row(1, 443) }, 0);
+    ASSERT_EQ(listView(window)->ItemCount(), 2);
+    const int process = listView(window)->ColumnIndexOfCaption(u"Process"_s);
+    ASSERT_GT(listView(window)->ColumnWidth(process), 0);
+
+    TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
+    // Meanwhile, from the menus: the server off, the UDP ports hidden, the Process column hidden.
+    act("actServer")->trigger();
+    act("actShowUDP")->trigger();
+    QMenu* columns = menu(window, "mnuColumns");
+    emit columns->aboutToShow();
+    columns->actions().at(10)->trigger();
+    ASSERT_EQ(program->statusServerPort(), 0);
+    ASSERT_EQ(listView(window)->ItemCount(), 1);
+    ASSERT_EQ(listView(window)->ColumnWidth(process), 0);
+
+    // In the dialog the user changes one value only.
+    options.chkGridLines->setChecked(false);
+    options.btnOK->click();
+    ASSERT_TRUE(boxes.all.isEmpty()) << boxes.all.first().text.toStdString();
+    window->tb1Click();
+
+    EXPECT_FALSE(listView(window)->GridLines()); // the change made in the dialog
+    emit menu(window, "mnuFile")->aboutToShow();
+    EXPECT_EQ(act("actServer")->text(), u"Quorvel Server [OFF]"_s);
+    EXPECT_EQ(program->statusServerPort(), 0);
+    EXPECT_FALSE(listening(port));
+    emit menu(window, "mnuView")->aboutToShow();
+    EXPECT_FALSE(act("actShowUDP")->isChecked());
+    EXPECT_EQ(listView(window)->ItemCount(), 1);
+    EXPECT_EQ(listView(window)->ColumnWidth(process), 0);
+
+    const SettingsValues file = stored();
+    EXPECT_FALSE(file.wsEnabled);
+    EXPECT_FALSE(file.showUDPs);
+    EXPECT_FALSE(file.gridlines);
+    EXPECT_FALSE(storedColumns().visible[10]);
+}
+
 TEST_F(OptionsTest, ServerStartsAndMovesToANewPort)
 {
     const int first = freePort();

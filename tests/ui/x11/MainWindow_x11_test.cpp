@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QTest>
 
+#include "controls/listview/AdvHeader.h"
 #include "controls/toolbars/AdvStatusBar.h"
 #include "controls/toolbars/Clrgrid.h"
 #include "framework/widgets/DesignScale.h"
@@ -227,6 +229,73 @@ TEST_F(MainWindowX11Test, RealAltAndF10KeysReachTheMenuBar)
     ASSERT_TRUE(pressKeys({ u"Down"_s }));
     EXPECT_TRUE(X11Desktop::waitFor([this] { return menu(window, "mnuConnection")->isVisible(); }, 10000));
     pressKeys({ u"Escape"_s, u"Escape"_s });
+}
+
+// Regression: the menu bar had no Alt+letter access. Each visible title opens from the real keys
+// Alt and its letter; a letter that a toolbar button's caption marks too (Help) opens it at every
+// press (a key with two owners in the window was taken by each in turn).
+TEST_F(MainWindowX11Test, RealAltLettersOpenEachMenuOfTheBar)
+{
+    QRV_REQUIRE_DESKTOP();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return QApplication::activeWindow() == window; }, 10000));
+    QMenuBar* bar = window->menuBar();
+    QList<QKeySequence> toolbarKeys;
+    for (const TToolbarButton* b : toolbar(window)->findChildren<TToolbarButton*>())
+        toolbarKeys.append(QKeySequence::mnemonic(b->Caption()));
+    int opened = 0;
+    for (QAction* title : bar->actions()) {
+        if (!title->isVisible())
+            continue;
+        SCOPED_TRACE(title->text().toStdString());
+        const QKeySequence key = QKeySequence::mnemonic(title->text());
+        ASSERT_FALSE(key.isEmpty());
+        QMenu* m = title->menu();
+        const int presses = toolbarKeys.contains(key) ? 2 : 1;
+        for (int press = 0; press < presses; ++press) {
+            ASSERT_TRUE(pressKeys({ key.toString(QKeySequence::PortableText).toLower() }));
+            ASSERT_TRUE(X11Desktop::waitFor([m] { return m->isVisible(); }, 10000)) << press;
+            ASSERT_TRUE(pressKeys({ u"Escape"_s }));
+            ASSERT_TRUE(X11Desktop::waitFor([m] { return !m->isVisible(); }, 10000));
+            // The menu closed, the bar keeps the keyboard until a second Escape.
+            if (bar->activeAction()) {
+                ASSERT_TRUE(pressKeys({ u"Escape"_s }));
+            }
+            ASSERT_TRUE(X11Desktop::waitFor([bar] { return bar->activeAction() == nullptr; }, 10000));
+        }
+        ++opened;
+    }
+    EXPECT_EQ(opened, 8); // File to Help (Debug hides until Shift+F8)
+}
+
+// Regression: with the cursor in a filter field, Alt+C and Alt+F typed "cf" into the Protocol filter,
+// which then hid every row. Real keys with Alt or Ctrl that open nothing type nothing; a plain key
+// still types.
+TEST_F(MainWindowX11Test, RealAltKeysTypeNothingIntoAFilterField)
+{
+    QRV_REQUIRE_DESKTOP();
+    SettingsReg().writeString(u"DontShowAgain"_s, u"filterbar"_s, u"1"_s); // no first-use box
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    showRows({ row(1, 443), row(2, 80) }, 0);
+    window->listPane().ShowFilterBar(true);
+    TAdvListView* lv = listView(window);
+    QLineEdit* protocol = lv->advHeader()->filterEdit(lv->ColumnIndexOfCaption(u"Protocol"_s));
+    ASSERT_NE(protocol, nullptr);
+    ASSERT_TRUE(X11Desktop::waitFor([protocol] { return protocol->isVisible(); }, 10000));
+    window->activateWindow();
+    ASSERT_TRUE(X11Desktop::waitFor([this] { return QApplication::activeWindow() == window; }, 10000));
+    protocol->setFocus();
+    ASSERT_TRUE(X11Desktop::waitFor([protocol] { return protocol->hasFocus(); }, 10000));
+
+    ASSERT_TRUE(pressKeys({ u"alt+q"_s, u"alt+j"_s, u"ctrl+alt+w"_s, u"t"_s }));
+    ASSERT_TRUE(X11Desktop::waitFor([protocol] { return !protocol->text().isEmpty(); }, 10000));
+    EXPECT_EQ(protocol->text().toStdString(), "t"); // the plain key only
+    EXPECT_EQ(lv->ItemCount(), 2); // both rows are TCP
+    // The program then ends with the focus still in the field (taking the window down crashed so:
+    // the field, losing the focus, reported its text to a status bar already gone).
 }
 
 // Regression: letters typed into the port window's entry were taken (the filter sat on the line
