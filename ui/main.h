@@ -21,7 +21,6 @@ class QAction;
 class StartupFacts;
 class QFileDialog;
 class QMenu;
-class QPrinter;
 class QSplitter;
 class QTimer;
 class QVBoxLayout;
@@ -36,6 +35,7 @@ class TFormStorage;
 class TfrmConnInfo;
 class TfrmPrcInfo;
 class TInfoPanel;
+class TablePrintJob;
 class TMainMenus;
 class TMainStatusArea;
 class TToolbar;
@@ -233,12 +233,16 @@ public:
     // The name a save writes: the typed name, with the format's extension appended when it does
     // not end in it (in any case; a web page may end in .htm or .html, else gets .html).
     static QString SaveTableFileName(const QString& typed, SaveFormat format);
-    // "Print Connection Table...": writes the page to ~qrvtmp.htm in the data folder, then the
-    // print dialog; cancelling says so in the status bar, a failure in a box.
+    // "Print Connection Table...": the print dialog, then PrintConnectionTable; cancelling says so
+    // in the status bar. Disabled while a print runs.
     void PrintConnectionTable1Click();
-    // Prints ~qrvtmp.htm (after writing it) on the printer. False, after telling the user why, when
-    // the page could not be written or printed.
-    bool PrintConnectionTable(QPrinter& printer);
+    // Writes the page to ~qrvtmp.htm in the data folder and prints it on the job's printer, on the
+    // job's thread: the window, the refresh and the status server go on meanwhile. False, after
+    // telling the user why, when the print could not start; a print that fails later says so in a
+    // box when it ends.
+    bool PrintConnectionTable(std::unique_ptr<TablePrintJob> job);
+    // Whether a print of the table runs now.
+    bool tablePrinting() const { return m_printJob != nullptr; }
     // The connection table as the list shows it, as a page with this title (no refresh).
     QByteArray ConnectionTablePage(const QString& title) const;
 
@@ -450,6 +454,7 @@ private:
     int refresherTag = 10;
     QTimer* runonce = nullptr;
     QFileDialog* save1 = nullptr;
+    TablePrintJob* m_printJob = nullptr; // the running print (a child of the window), or none
     TInfoPanel* infoPanel = nullptr;
     // The recognized-name editor for a row (the panel's label and the list follow the new name).
     void recognizeRow(const TConnection& row);
