@@ -255,6 +255,9 @@ public:
     void QuorvelServer1Click();
     // "Show WebServer status": the server window (while the server runs).
     void webserv1Click();
+    // A double-click on the server picture: the server window while the server runs; otherwise
+    // "Start Quorvel Server?", and on OK "Quorvel Server".
+    void imgServerDblClick();
 
     // The settings store the window's commands set values through (not owned).
     SettingsStore& settingsStore() const { return m_store; }
