@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "names/LookupCache.h"
 #include "names/NameService.h"
 #include "names/PortDbFormat.h"
 #include "tests/names/FakeWhoisServer.h"
@@ -90,38 +92,50 @@ protected:
 
 TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
 {
+    // The names the rows resolve to, in the name cache before the refresh that finds them.
+    QFile seed(home.home() + u"seed-cache.dat"_s);
+    ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+    seed.write("10.0.0.1=one.example.test\r\n10.0.0.2=two.example.test\r\n127.0.0.1=here.example.test\r\n");
+    seed.close();
+    ASSERT_TRUE(DNSCache().load(seed.fileName()));
+    const auto forget = qScopeGuard([] { DNSCache().clear(); });
+    Settings().autoresolve = true;
+
     showRows({ row(1, 443), row(2, 80) }, 1);
     showPage(TInfoPanel::ConnectionPage);
-    const TConnection* c = window->listPane().selectedConnection();
-    ASSERT_NE(c, nullptr);
     EXPECT_EQ(panel->infIP->text(), u"10.0.0.2"_s);
-    // Without a resolved name the address stands in the host field.
-    EXPECT_EQ(
-        panel->infHostname->text(), c->ResolvedRemoteHost.isEmpty() ? u"10.0.0.2"_s : c->ResolvedRemoteHost);
+    EXPECT_EQ(panel->infHostname->text(), u"two.example.test"_s);
     EXPECT_EQ(panel->infLocalIP->text(), u"127.0.0.1"_s);
+    EXPECT_EQ(panel->infLocalHostname->text(), u"here.example.test"_s);
     EXPECT_EQ(panel->infLPort->text(), u"40002"_s);
     EXPECT_EQ(panel->infRPort->text(), u"80"_s);
     EXPECT_EQ(panel->infProto->text(), u"TCP"_s);
-    EXPECT_EQ(panel->infState->text(), c->StateText);
-    EXPECT_FALSE(panel->infStateDesc->toPlainText().isEmpty());
+    EXPECT_EQ(panel->infState->text(), u"Established"_s);
+    EXPECT_EQ(panel->infStateDesc->toPlainText(), u"Connection has been established."_s);
     EXPECT_EQ(panel->lblRecognizedText->text(), u"Click here to recognize this connection"_s);
     EXPECT_EQ(panel->lblRecognizedText->textFormat(), Qt::PlainText);
     EXPECT_EQ(panel->lblInfoRuleStatus->text(), u"(No rules triggered)"_s);
     EXPECT_FALSE(panel->lblInfoViewAlert->isVisible());
-    EXPECT_TRUE(panel->lblAwareSince->text().contains(u"   [Age: 0 sec]"_s))
-        << panel->lblAwareSince->text().toStdString();
+    EXPECT_EQ(panel->lblAwareSince->text(), u"10:15:30 AM   [Age: 0 sec]"_s);
     // A row without an owning process says so.
     EXPECT_EQ(panel->infProc->text(), u"(no owning process)"_s);
 
+    // Without a resolved name the address stands in the host fields.
+    Settings().autoresolve = false;
+    showRows({ row(3, 22) }, 0);
+    EXPECT_EQ(panel->infHostname->text(), u"10.0.0.3"_s);
+    EXPECT_EQ(panel->infLocalHostname->text(), u"127.0.0.1"_s);
+
     // The page follows the selection and is kept current across refreshes.
+    showRows({ row(1, 443), row(2, 80) }, 1);
+    EXPECT_EQ(panel->infIP->text(), u"10.0.0.2"_s);
     listView(window)->SetItemIndex(0);
     window->lvChange();
     EXPECT_EQ(panel->infIP->text(), u"10.0.0.1"_s);
     tick += 65000;
     now = now.addSecs(65);
     window->tb1Click();
-    EXPECT_TRUE(panel->lblAwareSince->text().endsWith(u"[Age: 1 min 5 sec]"_s))
-        << panel->lblAwareSince->text().toStdString();
+    EXPECT_EQ(panel->lblAwareSince->text(), u"10:15:30 AM   [Age: 1 min 5 sec]"_s);
 }
 
 TEST_F(InfoPanelTest, ARuleMetShowsTheViewAlertLink)
