@@ -30,7 +30,9 @@
 #include "names/PortDbFormat.h"
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/PortDbBuilder.h"
+#include "tests/support/LiveSockets.h"
 #include "tests/support/RunningCopy.h"
+#include "tests/support/Unprivileged.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/ConnectionPage.h"
@@ -136,6 +138,33 @@ TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
     now = now.addSecs(65);
     window->tb1Click();
     EXPECT_EQ(panel->lblAwareSince->text(), u"10:15:30 AM   [Age: 1 min 5 sec]"_s);
+}
+
+TEST_F(InfoPanelTest, TheProcessFieldSaysWhetherTheSocketHasAnOwnerThisUserMaySee)
+{
+    struct Case {
+        const char* what;
+        quint32 pid;
+        bool ownerHidden;
+        bool useAdvApi;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "no owner at all", 0, false, true, u"(no owning process)"_s },
+        { "an owner this user may not see", 0, true, true,
+            u"(another user's process: seeing it needs cap_sys_ptrace and cap_dac_read_search)"_s },
+        { "owners not asked for", 0, true, false, u"Unknown"_s },
+    };
+    for (const Case& c : cases) {
+        Settings().useAdvApi = c.useAdvApi;
+        NetTables::TcpRow r = row(1, 443);
+        r.pid = c.pid;
+        r.ownerHidden = c.ownerHidden;
+        showRows({}, -1); // a new entry for the row
+        showRows({ r }, 0);
+        showPage(TInfoPanel::ConnectionPage);
+        EXPECT_EQ(panel->infProc->text(), c.shown) << c.what;
+    }
 }
 
 TEST_F(InfoPanelTest, ARuleMetShowsTheViewAlertLink)
@@ -266,6 +295,77 @@ TEST_F(InfoPanelTest, LiveLoopbackConnectionOfAChildProcess)
     ASSERT_TRUE(child.waitForFinished(5000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(window->refreshCount(), refreshes + 1);
+}
+
+TEST_F(InfoPanelTest, ASocketWhoseOwnerThisUserMayNotSeeIsNotCalledOwnerless)
+{
+    // A child process this user may not look into: it makes itself non-dumpable, so no other
+    // process of its user may read its sockets (and root runs the refresh as an ordinary user).
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QProcess child;
+    child.start(u"/usr/bin/python3"_s,
+        { u"-c"_s,
+            u"import ctypes,socket,sys,time\n"
+            "ctypes.CDLL(None).prctl(4,0,0,0,0)\n" // PR_SET_DUMPABLE 0
+            "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"
+            "print(s.getsockname()[1],flush=True)\n"
+            "time.sleep(1000)"_s,
+            QString::number(server.serverPort()) });
+    ASSERT_TRUE(child.waitForStarted(5000));
+    ASSERT_TRUE(child.waitForReadyRead(10000));
+    const int childPort = child.readLine().trimmed().toInt();
+    ASSERT_GT(childPort, 0);
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    // A time-wait socket, which no process holds any more.
+    const LiveSockets::Fd listener = LiveSockets::tcpListener();
+    const int listenerPort = LiveSockets::localPort(listener.get());
+    int waitingPort = 0;
+    {
+        auto [client, accepted] = LiveSockets::tcpPair(listener.get());
+        waitingPort = LiveSockets::localPort(client.get());
+        client.reset(); // the side that closes first waits
+        accepted.reset();
+    }
+    auto tables = NetTables::makeLinuxSource();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto r
+                = LiveSockets::findTcp(tables->tcpTable(false), quint16(waitingPort), quint16(listenerPort));
+            return r && r->state == NetTables::kTcpTimeWait;
+        },
+        10000));
+
+    program->table().setSource(nullptr); // the system's own tables
+    Settings().useAdvApi = true;
+    {
+        AsUnprivilegedUser user;
+        window->tb1Click();
+    }
+    const auto select = [&](int localPort, int remotePort) -> const TConnection* {
+        for (int i = 0; i < ConnectionList().Count(); ++i) {
+            const TConnection* c = ConnectionList().Items(i);
+            if (c->LocalPort == localPort && c->RemotePort == remotePort
+                && window->listPane().rowOfEntry(i) >= 0) {
+                listView(window)->SetItemIndex(window->listPane().rowOfEntry(i));
+                window->lvChange();
+                return c;
+            }
+        }
+        return nullptr;
+    };
+    showPage(TInfoPanel::ConnectionPage);
+    const TConnection* hidden = select(childPort, server.serverPort());
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->ProcessID, 0u);
+    EXPECT_EQ(panel->infProc->text(),
+        u"(another user's process: seeing it needs cap_sys_ptrace and cap_dac_read_search)"_s);
+    const TConnection* waiting = select(waitingPort, listenerPort);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->State, NetTables::kTcpTimeWait);
+    EXPECT_EQ(panel->infProc->text(), u"(no owning process)"_s);
+    child.kill();
+    child.waitForFinished(5000);
 }
 
 TEST_F(InfoPanelTest, RestartStartsTheSameExecutableWithTheSameArguments)
