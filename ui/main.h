@@ -211,6 +211,10 @@ public:
     void setInfoPanelOpen(bool open);
     // The panel follows infoPanHeight and InfoPanelUp (applying the settings).
     void applyInfoPanelSettings();
+    // The split between the list and the bottom column as the panel is now: open (infoPanHeight),
+    // collapsed (its tab strip) or closed (nothing); the list takes the rest. Before the window
+    // first shows, the split is kept for its first layout.
+    void placeInfoPanel();
     // The connection information window for entry index of the connection list (shown when
     // show is true); nullptr without such an entry.
     TfrmConnInfo* ShowConnectionInfo(int index, bool show);
@@ -386,6 +390,7 @@ private:
     TDock* Dock2 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* iPan = nullptr; // the info panel's place: empty and hidden until the info panel comes
+    QWidget* m_bottomColumn = nullptr; // Splitter1's lower part: Dock2 and iPan
     // The buttons, in toolbar order: tb4 Options, tb2 Info, tb1 Refresh, tb3 Tray, tb5 Help,
     // tb6 Exit, tb7 Kill, tb8 Programs, tb9 Net Stats, tb10 Logs, tbPause, tb11 Lookup, tbFilter,
     // tbOnTop, tbViewbar.

@@ -25,12 +25,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "framework/widgets/DesignScale.h"
 #include "names/LookupCache.h"
 #include "names/NameService.h"
 #include "names/PortDbFormat.h"
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/PortDbBuilder.h"
 #include "tests/support/LiveSockets.h"
+#include "tests/support/QuietProgram.h"
 #include "tests/support/RunningCopy.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/ui/MainWindowFixture.h"
@@ -47,6 +49,17 @@ using namespace MainWindowFixture;
 using namespace MainWindowParts;
 
 namespace {
+
+// What the lower part of the window's split holds beyond the bottom dock and the info panel: a
+// band of nothing, which the list should have had.
+int emptyBand(const TfrmMain* window)
+{
+    const QWidget* bottom = MainWindowParts::part<QWidget>(window, "bottomColumn");
+    const TDock* dock = MainWindowParts::dock(window, "Dock2");
+    const QWidget* place = MainWindowParts::infoPanelPlace(window);
+    return bottom->height() - (dock->isVisible() ? dock->height() : 0)
+        - (place->isVisible() ? place->height() : 0);
+}
 
 class InfoPanelTest : public MainWindowTest {
 protected:
@@ -505,23 +518,37 @@ TEST_F(InfoPanelTest, CollapseKeepsTheOpenHeightAndATabChangeOpens)
     window->setInfoPanelOpen(true);
     QCoreApplication::processEvents();
     const int open = infoPanelPlace(window)->height();
+    const int list = listView(window)->height();
+    EXPECT_EQ(emptyBand(window), 0);
     panel->btnInfoPanUpDown->click();
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Up"_s);
     EXPECT_FALSE(Settings().InfoPanelUp);
     EXPECT_EQ(Settings().infoPanHeight, open);
     QCoreApplication::processEvents();
     EXPECT_LE(infoPanelPlace(window)->height(), TInfoPanel::kCollapsedHeight);
+    // The list takes the height the panel gave up, with no empty band between them.
+    EXPECT_EQ(listView(window)->height(), list + open - TInfoPanel::kCollapsedHeight);
+    EXPECT_EQ(emptyBand(window), 0);
     panel->setCurrentPage(TInfoPanel::SystemPage);
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Down"_s);
     EXPECT_TRUE(Settings().InfoPanelUp);
     EXPECT_FALSE(panel->memSysInfo->toPlainText().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(infoPanelPlace(window)->height(), open);
+    EXPECT_EQ(listView(window)->height(), list);
 
-    // "X" and Show InfoPan flip the panel.
+    // "X" and Show InfoPan flip the panel; closed, the list takes all of its height.
     panel->tbCloseInfoPan->click();
     EXPECT_FALSE(infoPanelPlace(window)->isVisible());
     EXPECT_FALSE(act("actShowInfoPan")->isChecked());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listView(window)->height(), list + open);
+    EXPECT_EQ(emptyBand(window), 0);
     act("actShowInfoPan")->trigger();
     EXPECT_TRUE(infoPanelPlace(window)->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(infoPanelPlace(window)->height(), open);
+    EXPECT_EQ(listView(window)->height(), list);
 }
 
 TEST_F(InfoPanelTest, ConnectionInfoWindowAndItsFallback)
@@ -745,6 +772,104 @@ TEST_F(InfoPanelTest, SettingsOpenOrCollapseThePanel)
     program->ApplySettings();
     EXPECT_TRUE(panel->isOpen());
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Down"_s);
+}
+
+} // namespace
+
+namespace {
+
+// The program started as the user starts it (its start-up routine, then the window shown at the size
+// start-up gives it), on a scripted table.
+class InfoPanelStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source.tcp.rows = { TestTcpRow(1, 443), TestTcpRow(2, 80), TestTcpRow(3, 22) };
+        ASSERT_TRUE(SaveSettings());
+    }
+    TfrmMain& start()
+    {
+        TfrmMain& window = quiet.start(&source).mainWindow();
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return window;
+    }
+    // The splitter dragged until the panel is height high, as the user drags it.
+    static void dragPanelTo(TfrmMain& window, int height)
+    {
+        QSplitter* split = splitter(&window);
+        QSplitterHandle* handle = split->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(0, infoPanelPlace(&window)->height() - height));
+        QTest::mouseRelease(
+            handle, Qt::LeftButton, {}, grip + QPoint(0, infoPanelPlace(&window)->height() - height));
+    }
+
+    NetTables::FakeNetTableSource source;
+    QuietProgram quiet;
+};
+
+TEST_F(InfoPanelStartTest, TheFirstStartFillsThePanelAndGivesTheListAtLeastItsHeight)
+{
+    TfrmMain& window = start();
+    EXPECT_EQ(window.size(), DesignScale::scaled(QSize(770, 510)));
+    // Row 1 is selected and the panel shows it before any refresh.
+    TInfoPanel* panel = MainWindowParts::infoPanel(&window);
+    ASSERT_EQ(
+        window.listPane().selectedConnection(), ConnectionList().Items(window.listPane().entryOfRow(0)));
+    EXPECT_EQ(panel->infIP->text(), u"10.0.0.1"_s);
+    EXPECT_EQ(panel->infRPort->text(), u"443"_s);
+    EXPECT_EQ(panel->infState->text(), u"Established"_s);
+    // The panel has its first height, and the list at least as much.
+    EXPECT_EQ(infoPanelPlace(&window)->height(), 251);
+    EXPECT_GE(listView(&window)->height(), infoPanelPlace(&window)->height());
+    EXPECT_EQ(emptyBand(&window), 0);
+}
+
+TEST_F(InfoPanelStartTest, TheSplitComesBackAtTheNextStart)
+{
+    struct Case {
+        const char* what;
+        int height; // the panel dragged to about this height
+        bool collapse;
+    };
+    const Case cases[] = {
+        { "a lower panel", 160, false },
+        { "a higher panel", 330, false },
+        { "collapsed after the drag", 200, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmMain& window = start();
+        dragPanelTo(window, c.height);
+        const int dragged = infoPanelPlace(&window)->height();
+        EXPECT_NEAR(dragged, c.height, 2) << "the handle follows the pointer";
+        EXPECT_EQ(Settings().infoPanHeight, dragged);
+        if (c.collapse)
+            MainWindowParts::infoPanel(&window)->btnInfoPanUpDown->click();
+        QCoreApplication::processEvents();
+        const int list = listView(&window)->height();
+        quiet.program->ShutDownProgram();
+        quiet.program.reset();
+
+        TfrmMain& again = start();
+        EXPECT_EQ(MainWindowParts::infoPanel(&again)->isOpen(), !c.collapse);
+        EXPECT_EQ(infoPanelPlace(&again)->height(), c.collapse ? TInfoPanel::kCollapsedHeight : dragged);
+        EXPECT_EQ(listView(&again)->height(), list);
+        EXPECT_EQ(emptyBand(&again), 0);
+        // Opened again, the panel has the dragged height.
+        if (c.collapse) {
+            MainWindowParts::infoPanel(&again)->btnInfoPanUpDown->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(infoPanelPlace(&again)->height(), dragged);
+        }
+        quiet.program->ShutDownProgram();
+        quiet.program.reset();
+        // The next case starts from the first start's layout.
+        Settings() = SettingsValues {};
+        ASSERT_TRUE(SaveSettings());
+    }
 }
 
 } // namespace
