@@ -173,7 +173,7 @@ TEST_F(TablePrintJobTest, TheWindowTheRefreshAndTheServerGoOnWhileTheTablePrints
 
     QTemporaryDir dir;
     const QString pipe = dir.filePath(u"held.pdf"_s);
-    HeldPipe held(pipe, std::chrono::seconds(30));
+    HeldPipe held(pipe, std::chrono::seconds(60));
     onModal<QPrintDialog>([&](QPrintDialog* dialog) {
         auto* file = dialog->findChild<QLineEdit*>(u"filename"_s);
         auto* printers = dialog->findChild<QComboBox*>(u"printers"_s);
@@ -212,7 +212,7 @@ TEST_F(TablePrintJobTest, TheWindowTheRefreshAndTheServerGoOnWhileTheTablePrints
 
     // Let the print go on to its end: every row is printed and the page's file is gone.
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->tablePrinting(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->tablePrinting(); }, 300000));
     EXPECT_TRUE(held.ended());
     EXPECT_TRUE(boxes.all.isEmpty());
     EXPECT_TRUE(act("actPrintTable")->isEnabled());

@@ -65,6 +65,8 @@ protected:
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // The print command on a PDF file, to its end; false when it could not start or did not end.
+    // A print takes some milliseconds a row, and the machine's own table may hold thousands of rows
+    // while other programs run: the wait is long, and ends as soon as the print does.
     bool printToPdf(const QString& pdf)
     {
         auto job = std::make_unique<TablePrintJob>();
@@ -72,7 +74,7 @@ protected:
         job->printer().setOutputFileName(pdf);
         if (!window->PrintConnectionTable(std::move(job)))
             return false;
-        return QTest::qWaitFor([this] { return !window->tablePrinting(); }, 60000);
+        return QTest::qWaitFor([this] { return !window->tablePrinting(); }, 300000);
     }
     QString printPageFile() const { return program->facts().ExeDir() + u"~qrvtmp.htm"_s; }
     QTemporaryDir dir;
