@@ -1,8 +1,6 @@
 // The main window's part of the info panel and of the connection and process information windows.
 #include "ui/main.h"
 
-#include <utility>
-
 #include <QAction>
 #include <QEvent>
 #include <QLabel>
@@ -108,8 +106,11 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
     new PanelHeightKeeper(*this, *iPan);
     // A bar docked at the bottom (or gone from there) changes what the bottom column holds.
     connect(Dock2, &TDock::OnResize, this, [this, thickness = Dock2->minimumHeight()]() mutable {
-        if (std::exchange(thickness, Dock2->minimumHeight()) != thickness)
-            placeInfoPanel();
+        const int now = Dock2->minimumHeight();
+        if (now == thickness)
+            return;
+        thickness = now;
+        placeInfoPanel();
     });
     QAction* show = action(u"actShowInfoPan"_s);
     show->setCheckable(true);
