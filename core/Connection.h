@@ -70,6 +70,9 @@ struct TConnection {
     int RuleIndex = -1;
     quint32 ProcessID = 0;
     QString ProcessName; // 255
+    // No owning process found (ProcessID 0), but the socket may have one this user may not see (another
+    // user's process, without the privileges to read its sockets)
+    bool OwnerHidden = false;
     bool InList = true; // false while a filter of the filter bar hides it from the list and exports
     quint64 RuleId = 0; // in-memory id of the rule met (0 none)
     // The socket as the last refresh saw it, so that a close needs no new reading of the table:

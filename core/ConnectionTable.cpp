@@ -116,6 +116,7 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(
     entry->State = static_cast<quint8>(row.state);
     GetStateText(entry->State, entry->StateText);
     entry->ProcessID = withOwners ? row.pid : 0;
+    entry->OwnerHidden = withOwners && row.ownerHidden;
     entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
     if (m_settings.autoresolve) {
         entry->RemoteHost
@@ -206,6 +207,7 @@ void ConnectionTable::pollUdp(bool withOwners)
         entry->Key = key;
         entry->Protocol = u"UDP"_s;
         entry->ProcessID = withOwners ? row.pid : 0;
+        entry->OwnerHidden = withOwners && row.ownerHidden;
         entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
         entry->LocalIP = AddrToText(row.localAddr);
         entry->LocalPort = qFromBigEndian(row.localPort);

@@ -125,7 +125,7 @@ QString GetLocalHostName()
 
 QString GetLocalAddress()
 {
-    return LocalIdentity::localAddress();
+    return LocalIdentity::ownAddress();
 }
 
 QString GetExeDir()

@@ -35,7 +35,8 @@ QString KeepLineBreaksText(const QString& text);
 
 // The host name (at most 128 characters); empty on failure.
 QString GetLocalHostName();
-// The dotted address of the interface that carries the default route; empty when there is none.
+// The machine's own dotted address: that of the interface that carries the default route, else of
+// another interface that is up, else the loopback address (LocalIdentity::ownAddress).
 QString GetLocalAddress();
 // The data folder with a trailing "/" (see Paths::ExeDir).
 QString GetExeDir();

@@ -44,7 +44,7 @@ QString RunNbtstat(const QString& target, const NbtstatOptions& options, const C
 {
     const auto address = targetAddress(target, options, cancel);
     if (!address || !isUnicast(*address))
-        return NodeStatus::formatHostNotFound(LocalIdentity::localAddress());
+        return NodeStatus::formatHostNotFound(LocalIdentity::ownAddress());
     const auto id = quint16(QRandomGenerator::system()->bounded(0x10000));
     const QByteArray request = NodeStatus::buildRequest(id);
     const UdpQuery::Result result = UdpQuery::exchange(

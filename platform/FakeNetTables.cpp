@@ -11,16 +11,20 @@ void FakeNetTableSource::readTcp(TcpTable& out, bool withOwners)
     ++tcpReads;
     out = tcp;
     if (!withOwners)
-        for (TcpRow& r : out.rows)
+        for (TcpRow& r : out.rows) {
             r.pid = 0;
+            r.ownerHidden = false;
+        }
 }
 
 void FakeNetTableSource::readUdp(UdpTable& out, bool withOwners)
 {
     out = udp;
     if (!withOwners)
-        for (UdpRow& r : out.rows)
+        for (UdpRow& r : out.rows) {
             r.pid = 0;
+            r.ownerHidden = false;
+        }
 }
 
 CloseResult FakeNetTableSource::closeTcp(const TcpRow& row)

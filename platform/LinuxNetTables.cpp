@@ -272,6 +272,8 @@ namespace {
             for (auto& r : out.rows)
                 if (r.pid == 0 && r.inode != 0)
                     r.pid = m_owners.lookup(r.inode);
+        for (auto& r : out.rows)
+            r.ownerHidden = r.pid == 0 && m_owners.ownerHidden(r.inode);
         m_owners.end();
     }
 

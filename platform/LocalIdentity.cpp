@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netpacket/packet.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -117,6 +118,26 @@ QString localAddress(const QString& procRoot)
         return {};
     const auto interfaceName = defaultRouteInterface(file.readAll());
     return interfaceName ? interfaceAddress(*interfaceName) : QString();
+}
+
+QString ownAddress(const QString& procRoot)
+{
+    if (QString address = localAddress(procRoot); !address.isEmpty())
+        return address;
+    // No default route: an address of an interface that is up and leads somewhere else than this
+    // machine, as the machine's name would resolve to on a network without a gateway.
+    QString address = findAddress([](const ifaddrs& entry) -> std::optional<QString> {
+        if (entry.ifa_addr->sa_family != AF_INET || !(entry.ifa_flags & IFF_UP)
+            || (entry.ifa_flags & IFF_LOOPBACK))
+            return std::nullopt;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* in = reinterpret_cast<const sockaddr_in*>(entry.ifa_addr);
+        if (!::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text))
+            return std::nullopt;
+        return QString::fromLatin1(text);
+    });
+    // None at all: the machine reaches only itself.
+    return address.isEmpty() ? QStringLiteral("127.0.0.1") : address;
 }
 
 QString interfaceHoldingAddress(const QString& address)

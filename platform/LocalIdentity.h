@@ -19,6 +19,12 @@ QString hostName();
 // the interface has no IPv4 address.
 QString localAddress(const QString& procRoot = QStringLiteral("/proc"));
 
+// The machine's own IPv4 address, dotted, as the program shows and serves it: the address of the
+// default route's interface (localAddress); without a default route, the first IPv4 address of an
+// interface that is up and not a loopback; without any, the loopback address "127.0.0.1". Never
+// empty.
+QString ownAddress(const QString& procRoot = QStringLiteral("/proc"));
+
 // The interface of the IPv4 default route in the text of /proc/net/route: among the lines that
 // are up with destination and mask 0, the one with the lowest metric (the first on a tie).
 std::optional<QString> defaultRouteInterface(const QByteArray& routeText);

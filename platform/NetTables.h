@@ -37,6 +37,9 @@ struct TcpRow {
     quint16 localPort = 0; // network order
     quint16 remotePort = 0; // network order
     quint32 pid = 0; // owning process, 0 when none, unknown or not asked for
+    // pid 0, and the owner may be a process this user may not see (another user's, without
+    // privileges); false when the socket surely has none (time-wait, orphaned, a kernel socket)
+    bool ownerHidden = false;
     quint64 inode = 0; // socket inode, 0 for time-wait and orphaned sockets
     quint64 cookie = 0; // kernel socket cookie (netlink only), 0 when unknown
     bool mapped = false; // an IPv4-mapped socket of the IPv6 table
@@ -46,6 +49,7 @@ struct UdpRow {
     quint32 localAddr = 0; // network order
     quint16 localPort = 0; // network order
     quint32 pid = 0; // owning process, 0 when none, unknown or not asked for
+    bool ownerHidden = false; // as for TcpRow
     quint64 inode = 0;
     bool mapped = false;
 };

@@ -108,8 +108,13 @@ void SocketOwners::scanProcess(int rootFd, uint32_t pid)
     char path[32];
     std::snprintf(path, sizeof path, "%u/fd", pid);
     const int fdDir = ::openat(rootFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fdDir < 0)
-        return; // ended meanwhile, or another user's process without privileges
+    if (fdDir < 0) {
+        // Ended meanwhile, or a process this user may not look into (another user's, without
+        // privileges): its sockets stay unplaced, but not as ownerless.
+        if (errno == EACCES || errno == EPERM)
+            m_refused = true;
+        return;
+    }
     DIR* dir = ::fdopendir(fdDir);
     if (!dir) {
         ::close(fdDir);
@@ -127,7 +132,9 @@ void SocketOwners::scanProcess(int rootFd, uint32_t pid)
         if (inode == 0)
             continue;
         if (m_missing.erase(inode)) {
-            m_owner[inode].pid = pid;
+            Entry& found = m_owner[inode];
+            found.pid = pid;
+            found.hidden = false;
             m_found = true;
             if (m_recent.empty() || m_recent.back() != pid) {
                 std::erase(m_recent, pid);
@@ -159,6 +166,7 @@ bool SocketOwners::resolve()
         return false;
     ++m_stats.walks;
     m_found = false;
+    m_refused = false;
     const int rootFd = ::open(m_procRoot.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd < 0) {
         m_missing.clear();
@@ -173,9 +181,18 @@ bool SocketOwners::resolve()
     if (!m_missing.empty() && readPids())
         walk(rootFd, m_pidOrder, done);
     ::close(rootFd);
-    // What is still missing has no owner we can see: remembered with pid 0.
+    // What is still missing has no owner we can see: remembered with pid 0, and whether one may
+    // hide in a folder we could not read.
+    for (const uint64_t inode : m_missing)
+        m_owner[inode].hidden = m_refused;
     m_missing.clear();
     return m_found;
+}
+
+bool SocketOwners::ownerHidden(uint64_t inode) const
+{
+    const auto it = m_owner.find(inode);
+    return it != m_owner.end() && it->second.pid == 0 && it->second.hidden;
 }
 
 void SocketOwners::end()

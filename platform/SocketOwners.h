@@ -30,6 +30,10 @@ public:
     // Walks fd folders for the inodes collected by lookup() since begin(). Returns true when it found
     // any, so the caller looks them up again.
     bool resolve();
+    // Whether `inode`, known and without an owner, may have one that this user may not see: the walk
+    // that could not place it was refused some process's fd folder. False for inode 0 and for
+    // inodes with an owner or not looked up.
+    bool ownerHidden(uint64_t inode) const;
     // Ends a refresh: forgets inodes not looked up in this refresh or the one before (the TCP and
     // UDP tables are read one after the other, each as a refresh of its own).
     void end();
@@ -50,6 +54,7 @@ private:
     struct Entry {
         uint32_t pid = 0; // 0: no owner found by a full walk
         uint32_t epoch = 0; // the refresh that last looked it up
+        bool hidden = false; // no owner found, and the walk was refused some fd folder
     };
     // Reads the list of live pids; false when the root cannot be read.
     bool readPids();
@@ -68,5 +73,6 @@ private:
     std::unordered_set<uint64_t> m_missing;
     uint64_t m_lookedUp = 0; // lookups since begin()
     bool m_found = false;
+    bool m_refused = false; // the walk under way met an fd folder it may not read
     Stats m_stats;
 };

@@ -22,8 +22,13 @@ ConnectionPageTexts ConnectionPage(const TConnection& c, const SettingsValues& s
     t.state = c.StateText;
     t.protocol = c.Protocol;
     if (settings.useAdvApi) {
-        // A row without an owner (a kernel socket, another user's process) says so.
-        t.process = c.ProcessID == 0 ? u"(no owning process)"_s : GetProcessName(c.ProcessID);
+        // A row without an owner says so, and one whose owner this user may not see says that.
+        if (c.ProcessID != 0)
+            t.process = GetProcessName(c.ProcessID);
+        else if (c.OwnerHidden)
+            t.process = u"(another user's process: seeing it needs cap_sys_ptrace and cap_dac_read_search)"_s;
+        else
+            t.process = u"(no owning process)"_s;
         t.processId = c.ProcessID;
     } else {
         t.process = u"Unknown"_s;

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -84,6 +85,17 @@ QToolButton* toolButton(QWidget* parent, const char16_t* name, const QString& te
     return b;
 }
 
+// A page of the notebook in an area that scrolls when the panel is lower than the page's controls
+// need (a low window, a panel dragged small): the panel never holds the list to less than it wants.
+QScrollArea* scrolled(QWidget* page)
+{
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return area;
+}
+
 } // namespace
 
 TInfoPanel::TInfoPanel(Launcher& launcher, SystemInfoSource& systemInfo, std::atomic<int>& pendingLookups,
@@ -122,11 +134,9 @@ TInfoPanel::TInfoPanel(Launcher& launcher, SystemInfoSource& systemInfo, std::at
 
     nb = new QStackedWidget(this);
     nb->setObjectName(u"nb"_s);
-    nb->addWidget(buildConnectionPage());
-    nb->addWidget(buildProcessPage());
-    nb->addWidget(buildPortPage());
-    nb->addWidget(buildLocationPage());
-    nb->addWidget(buildSystemPage());
+    for (QWidget* page : { buildConnectionPage(), buildProcessPage(), buildPortPage(), buildLocationPage(),
+             buildSystemPage() })
+        nb->addWidget(scrolled(page));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -215,12 +225,17 @@ QWidget* TInfoPanel::buildConnectionPage()
     right->addWidget(rule);
     auto* desc = new QGroupBox(u"Status Description"_s, page);
     (new QVBoxLayout(desc))->addWidget(infStateDesc);
+    // A description is one sentence: two lines are room enough, so the page fits the panel's
+    // first height (the description under the three host groups, the right column beside both).
+    infStateDesc->setMinimumHeight(infStateDesc->fontMetrics().lineSpacing() * 2
+        + 2 * (infStateDesc->frameWidth() + int(infStateDesc->document()->documentMargin())));
     auto* grid = new QGridLayout(page);
     grid->addWidget(remote, 0, 0);
     grid->addWidget(local, 0, 1);
     grid->addWidget(status, 0, 2);
-    grid->addLayout(right, 0, 3);
-    grid->addWidget(desc, 1, 0, 1, 4);
+    grid->addWidget(desc, 1, 0, 1, 3);
+    grid->addLayout(right, 0, 3, 2, 1);
+    grid->setRowStretch(1, 1);
     return page;
 }
 
@@ -252,14 +267,15 @@ QWidget* TInfoPanel::buildProcessPage()
     connect(tbPrcOpenFolder, &QToolButton::clicked, this, &TInfoPanel::tbPrcOpenFolderClick);
     connect(tbPrcRestart, &QToolButton::clicked, this, &TInfoPanel::tbPrcRestartClick);
 
-    auto* bar = new QHBoxLayout;
+    // The commands beside the file name, so that the page fits the panel's first height.
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(edPrcExeFile, 1);
     for (QToolButton* b : { tbPrcGoogle, tbPrcTerminate, tbPrcOpenFolder, tbPrcRestart })
-        bar->addWidget(b);
-    bar->addStretch();
+        fileRow->addWidget(b);
     auto* head = new QHBoxLayout;
     head->addWidget(imgPrcIcon);
     auto* names = new QVBoxLayout;
-    names->addWidget(edPrcExeFile);
+    names->addLayout(fileRow);
     names->addWidget(edPrcExePath);
     head->addLayout(names, 1);
     auto* left = new QFormLayout;
@@ -278,7 +294,6 @@ QWidget* TInfoPanel::buildProcessPage()
     fields->addLayout(left, 1);
     fields->addLayout(right, 1);
     auto* layout = new QVBoxLayout(page);
-    layout->addLayout(bar);
     layout->addLayout(head);
     layout->addWidget(lblPrcNote);
     layout->addLayout(fields);

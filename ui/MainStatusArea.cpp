@@ -175,6 +175,7 @@ TMainStatusArea::TMainStatusArea(
     window.installEventFilter(this);
     stat->installEventFilter(this);
     panLights->installEventFilter(this);
+    imgServer->installEventFilter(this);
     LayoutStatusPanels();
 }
 
@@ -214,6 +215,10 @@ bool TMainStatusArea::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == panLights && event->type() == QEvent::MouseButtonDblClick) {
         emit netStatsRequested();
+        return true;
+    } else if (watched == imgServer && event->type() == QEvent::MouseButtonDblClick) {
+        // The picture's own: not passed on to the bar, whose double-click customises it.
+        emit serverPictureDoubleClicked();
         return true;
     }
     return false;

@@ -113,6 +113,8 @@ public:
 signals:
     // A double-click on the lights asks for the statistics window.
     void netStatsRequested();
+    // A double-click on the status server's picture (its window, or starting it).
+    void serverPictureDoubleClicked();
     // The lights tick set the lights anew (the view bar copies them).
     void lightsChanged();
 

@@ -93,6 +93,7 @@ void TfrmMain::setupStatusBar()
     m_statusAreaLink = new StatusAreaLink(*this);
     m_statusArea = new TMainStatusArea(*this, m_table, m_run, *m_statusAreaLink);
     connect(m_statusArea, &TMainStatusArea::netStatsRequested, this, &TfrmMain::netStatsRequested);
+    connect(m_statusArea, &TMainStatusArea::serverPictureDoubleClicked, this, &TfrmMain::imgServerDblClick);
     connect(m_statusArea, &TMainStatusArea::lightsChanged, this, &TfrmMain::copyLightsToViewBar);
     connect(this, &TfrmMain::refreshStarted, m_statusArea, &TMainStatusArea::refreshStarted);
     connect(this, &TfrmMain::refreshed, m_statusArea, &TMainStatusArea::refreshEnded);

@@ -21,7 +21,6 @@ class QAction;
 class StartupFacts;
 class QFileDialog;
 class QMenu;
-class QPrinter;
 class QSplitter;
 class QTimer;
 class QVBoxLayout;
@@ -36,6 +35,7 @@ class TFormStorage;
 class TfrmConnInfo;
 class TfrmPrcInfo;
 class TInfoPanel;
+class TablePrintJob;
 class TMainMenus;
 class TMainStatusArea;
 class TToolbar;
@@ -211,6 +211,10 @@ public:
     void setInfoPanelOpen(bool open);
     // The panel follows infoPanHeight and InfoPanelUp (applying the settings).
     void applyInfoPanelSettings();
+    // The split between the list and the bottom column as the panel is now: open (infoPanHeight),
+    // collapsed (its tab strip) or closed (nothing); the list takes the rest. Before the window
+    // first shows, the split is kept for its first layout.
+    void placeInfoPanel();
     // The connection information window for entry index of the connection list (shown when
     // show is true); nullptr without such an entry.
     TfrmConnInfo* ShowConnectionInfo(int index, bool show);
@@ -233,12 +237,16 @@ public:
     // The name a save writes: the typed name, with the format's extension appended when it does
     // not end in it (in any case; a web page may end in .htm or .html, else gets .html).
     static QString SaveTableFileName(const QString& typed, SaveFormat format);
-    // "Print Connection Table...": writes the page to ~qrvtmp.htm in the data folder, then the
-    // print dialog; cancelling says so in the status bar, a failure in a box.
+    // "Print Connection Table...": the print dialog, then PrintConnectionTable; cancelling says so
+    // in the status bar. Disabled while a print runs.
     void PrintConnectionTable1Click();
-    // Prints ~qrvtmp.htm (after writing it) on the printer. False, after telling the user why, when
-    // the page could not be written or printed.
-    bool PrintConnectionTable(QPrinter& printer);
+    // Writes the page to ~qrvtmp.htm in the data folder and prints it on the job's printer, on the
+    // job's thread: the window, the refresh and the status server go on meanwhile. False, after
+    // telling the user why, when the print could not start; a print that fails later says so in a
+    // box when it ends.
+    bool PrintConnectionTable(std::unique_ptr<TablePrintJob> job);
+    // Whether a print of the table runs now.
+    bool tablePrinting() const { return m_printJob != nullptr; }
     // The connection table as the list shows it, as a page with this title (no refresh).
     QByteArray ConnectionTablePage(const QString& title) const;
 
@@ -251,6 +259,9 @@ public:
     void QuorvelServer1Click();
     // "Show WebServer status": the server window (while the server runs).
     void webserv1Click();
+    // A double-click on the server picture: the server window while the server runs; otherwise
+    // "Start Quorvel Server?", and on OK "Quorvel Server".
+    void imgServerDblClick();
 
     // The settings store the window's commands set values through (not owned).
     SettingsStore& settingsStore() const { return m_store; }
@@ -379,6 +390,7 @@ private:
     TDock* Dock2 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QWidget* iPan = nullptr; // the info panel's place: empty and hidden until the info panel comes
+    QWidget* m_bottomColumn = nullptr; // Splitter1's lower part: Dock2 and iPan
     // The buttons, in toolbar order: tb4 Options, tb2 Info, tb1 Refresh, tb3 Tray, tb5 Help,
     // tb6 Exit, tb7 Kill, tb8 Programs, tb9 Net Stats, tb10 Logs, tbPause, tb11 Lookup, tbFilter,
     // tbOnTop, tbViewbar.
@@ -450,6 +462,7 @@ private:
     int refresherTag = 10;
     QTimer* runonce = nullptr;
     QFileDialog* save1 = nullptr;
+    TablePrintJob* m_printJob = nullptr; // the running print (a child of the window), or none
     TInfoPanel* infoPanel = nullptr;
     // The recognized-name editor for a row (the panel's label and the list follow the new name).
     void recognizeRow(const TConnection& row);

@@ -384,6 +384,9 @@ void TfrmMain::showEvent(QShowEvent* event)
     }
     if (std::exchange(m_shownOnce, true))
         return;
+    // The start-up selected the first row while the window was still hidden: the panel shows it now,
+    // not only after the next refresh.
+    UpdateInfoPanel(true);
     if (!runonce) {
         runonce = new QTimer(this);
         runonce->setObjectName(u"runonce"_s);

@@ -1,6 +1,7 @@
 // The main window's save and print commands for the connection table: the list's own exports
 // (text, document, spreadsheet, CSV) and the HTML page of the table, written atomically; printing
-// through Qt Print Support (the print dialog; a PDF file needs no printer).
+// through Qt Print Support (the print dialog; a PDF file needs no printer) on a thread of its own
+// (TablePrintJob), while the window goes on.
 #include "ui/main.h"
 #include "framework/Product.h"
 
@@ -10,9 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QStatusBar>
-#include <QTextDocument>
 
 #include "controls/listview/AdvListRows.h"
 #include "controls/listview/AdvListV.h"
@@ -23,12 +22,15 @@
 #include "framework/MessageBox.h"
 #include "platform/Uptime.h"
 #include "stats/HTMLPages.h"
+#include "ui/MainStatusArea.h"
+#include "ui/TablePrintJob.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kSaveTitle = u"Save Connection table"_s;
+const QString kPrintingText = u"Printing connection table..."_s;
 
 struct SaveFilter {
     const char16_t* text;
@@ -143,44 +145,46 @@ bool TfrmMain::SaveConnectionTable(const QString& typed, SaveFormat format)
     return true;
 }
 
-bool TfrmMain::PrintConnectionTable(QPrinter& printer)
+bool TfrmMain::PrintConnectionTable(std::unique_ptr<TablePrintJob> job)
 {
-    const QString fileName = m_facts.ExeDir() + u"~qrvtmp.htm"_s;
-    const ListExport::Result written = writePage(fileName, ConnectionTablePage(u"Quorvel Connections"_s));
-    if (!written.ok()) {
-        showFailure(written.error);
+    QString error;
+    if (!job->start(
+            m_facts.ExeDir() + u"~qrvtmp.htm"_s, ConnectionTablePage(u"Quorvel Connections"_s), &error)) {
+        showFailure(error);
+        SetStatusText(u"Printing failed."_s);
         return false;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showFailure(u"Cannot print \""_s + fileName + u"\": "_s + file.errorString());
-        return false;
-    }
-    QTextDocument page;
-    page.setHtml(QString::fromUtf8(file.readAll()));
-    page.print(&printer);
-    if (printer.printerState() == QPrinter::Error) {
-        const QString target
-            = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-        showFailure(u"The connection table could not be printed on \""_s + target + u"\"."_s);
-        return false;
-    }
+    // One print at a time: the page's file is the print's own until it has printed.
+    action(u"actPrintTable"_s)->setEnabled(false);
+    m_printJob = job.release();
+    m_printJob->setParent(this);
+    connect(m_printJob, &TablePrintJob::finished, this, [this](const QString& failure) {
+        m_printJob->deleteLater();
+        m_printJob = nullptr;
+        action(u"actPrintTable"_s)->setEnabled(true);
+        if (!failure.isEmpty()) {
+            SetStatusText(u"Printing failed."_s);
+            showFailure(failure);
+        } else if (m_statusArea && m_statusArea->panelText(0).trimmed() == kPrintingText) {
+            // Only the command's own text goes: a refresh meanwhile has put its own there.
+            SetStatusText(QString());
+        }
+    });
     return true;
 }
 
 void TfrmMain::PrintConnectionTable1Click()
 {
-    SetStatusText(u"Printing connection table..."_s);
+    if (m_printJob)
+        return; // the command is disabled until the running print has ended
+    SetStatusText(kPrintingText);
     statusBar()->repaint();
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
+    auto job = std::make_unique<TablePrintJob>();
+    QPrintDialog dialog(&job->printer(), this);
     dialog.setObjectName(u"printDialog"_s);
     if (dialog.exec() != QDialog::Accepted) {
         SetStatusText(u"Printing cancelled."_s);
         return;
     }
-    if (PrintConnectionTable(printer))
-        SetStatusText(QString());
-    else
-        SetStatusText(u"Printing failed."_s);
+    PrintConnectionTable(std::move(job));
 }

@@ -104,6 +104,14 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
             settingsStore().setInfoPanHeight(iPan->height());
     });
     new PanelHeightKeeper(*this, *iPan);
+    // A bar docked at the bottom (or gone from there) changes what the bottom column holds.
+    connect(Dock2, &TDock::OnResize, this, [this, thickness = Dock2->minimumHeight()]() mutable {
+        const int now = Dock2->minimumHeight();
+        if (now == thickness)
+            return;
+        thickness = now;
+        placeInfoPanel();
+    });
     QAction* show = action(u"actShowInfoPan"_s);
     show->setCheckable(true);
     show->setChecked(true);
@@ -119,19 +127,18 @@ void TfrmMain::ShowInfoPan1Click()
 {
     if (!infoPanel)
         return;
-    iPan->setVisible(!iPan->isVisible());
-    action(u"actShowInfoPan"_s)->setChecked(iPan->isVisible());
-    if (iPan->isVisible()) {
-        setInfoPanelOpen(infoPanel->isOpen());
+    iPan->setVisible(iPan->isHidden());
+    action(u"actShowInfoPan"_s)->setChecked(!iPan->isHidden());
+    placeInfoPanel();
+    if (!iPan->isHidden())
         UpdateInfoPanel(true);
-    }
 }
 
 void TfrmMain::WhoisAutomaticClick()
 {
     if (!infoPanel || !m_listPane->selectedConnection())
         return;
-    if (!iPan->isVisible())
+    if (iPan->isHidden())
         ShowInfoPan1Click();
     setInfoPanelOpen(true);
     if (infoPanel->currentPage() != TInfoPanel::LocationPage)
@@ -150,17 +157,28 @@ void TfrmMain::setInfoPanelOpen(bool open)
         return;
     infoPanel->setOpen(open);
     settingsStore().setInfoPanelUp(open);
-    const int panel = open ? std::max(m_settings.infoPanHeight, TInfoPanel::kCollapsedHeight)
-                           : TInfoPanel::kCollapsedHeight;
-    const int bottom = panel + (Dock2->isVisible() ? Dock2->height() : 0);
-    QList<int> sizes = Splitter1->sizes();
-    if (sizes.size() == 2) {
-        const int total = sizes[0] + sizes[1];
-        if (total > 0)
-            Splitter1->setSizes({ std::max(0, total - bottom), bottom });
-    }
-    // Collapsed, the panel keeps to its tab strip whatever the splitter does.
+    placeInfoPanel();
+}
+
+void TfrmMain::placeInfoPanel()
+{
+    // The bottom column (the bottom dock and the panel's place) gets what it shows: the panel's open
+    // height, its tab strip when collapsed, nothing when closed; the list takes the rest, so no
+    // empty band stays between them.
+    const bool shown = infoPanel && !iPan->isHidden();
+    const bool open = shown && infoPanel->isOpen();
+    const int panel = !shown ? 0
+        : open               ? std::max(m_settings.infoPanHeight, TInfoPanel::kCollapsedHeight)
+                             : TInfoPanel::kCollapsedHeight;
+    const int bottom = panel + (Dock2->isHidden() ? 0 : Dock2->minimumHeight());
+    // Collapsed or closed, it keeps to that whatever the splitter or a resize of the window does.
     iPan->setMaximumHeight(open ? QWIDGETSIZE_MAX : TInfoPanel::kCollapsedHeight);
+    m_bottomColumn->setMaximumHeight(open ? QWIDGETSIZE_MAX : bottom);
+    // Before the window is first laid out the splitter has no height: the sizes are kept, and the
+    // list, the one part that stretches, gets what the window gives beyond the panel.
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    Splitter1->setSizes({ std::max(total - bottom, 1), bottom });
 }
 
 void TfrmMain::applyInfoPanelSettings()

@@ -1,11 +1,13 @@
 // The main window's commands of the status server: "Quorvel Server" switches it on and off,
-// "Show WebServer status" shows its window. The server itself and its window are the program's
+// "Show WebServer status" shows its window, and so does a double-click on the server picture (which
+// offers to start a stopped server). The server itself and its window are the program's
 // (stats/unWebServ.h); the window only follows the settings.
 #include "ui/main.h"
 
 #include <QAction>
 
 #include "core/Settings.h"
+#include "framework/MessageBox.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
@@ -39,4 +41,16 @@ void TfrmMain::webserv1Click()
 {
     if (m_server)
         m_server->showServerWindow();
+}
+
+void TfrmMain::imgServerDblClick()
+{
+    if (serverRunning()) {
+        webserv1Click();
+        return;
+    }
+    if (MsgBox::show(
+            u"Start Quorvel Server?"_s, u"Remote Access"_s, MsgBox::kOkCancel | MsgBox::kIconQuestion)
+        == MsgBox::kIdOk)
+        QuorvelServer1Click();
 }

@@ -159,6 +159,7 @@ void TfrmMain::setupLayout()
     centralLayout->setSpacing(0);
     auto* bottom = new QWidget(Splitter1);
     bottom->setObjectName(u"bottomColumn"_s);
+    m_bottomColumn = bottom;
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(0);

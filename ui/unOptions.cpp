@@ -1306,7 +1306,12 @@ void TfrmOptions::showFriendlyName()
     }
     const QString name = item->text(1);
     const ::FriendlyNames::Entry entry = m_context.names->entryFor(name);
-    const auto shown = [](const QString& v) { return v.isEmpty() ? u"???"_s : v; };
+    // A missing key reads as "???"; the marker of an empty value is file syntax, shown as nothing.
+    const auto shown = [](const QString& v) {
+        if (v == ::FriendlyNames::kEmptyMarker)
+            return QString();
+        return v.isEmpty() ? u"???"_s : v;
+    };
     lblFnIP->setText(shown(entry.ip));
     lblFnHost->setText(shown(entry.host));
     lblFnMatch->setText(

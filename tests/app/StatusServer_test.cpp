@@ -17,6 +17,7 @@
 #include "tests/support/LiveSockets.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
+#include "ui/unStatBarCust.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -362,4 +363,38 @@ TEST_F(StatusServerWiring, TheServerWindowsMenu)
     EXPECT_EQ(web(), nullptr);
     EXPECT_FALSE(Settings().wsEnabled);
     EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Quorvel Server stopped."_s);
+}
+
+TEST_F(StatusServerWiring, ADoubleClickOnTheServerPictureShowsItsWindowOrOffersToStartIt)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->statusArea().LayoutStatusPanels();
+    QLabel* picture = imgServer(window);
+    ASSERT_TRUE(picture->isVisible());
+
+    // Stopped: the user is asked first, and Cancel leaves it stopped.
+    boxes.answer = MsgBox::kIdCancel;
+    QTest::mouseDClick(picture, Qt::LeftButton);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].text, u"Start Quorvel Server?"_s);
+    EXPECT_EQ(boxes.all[0].caption, u"Remote Access"_s);
+    EXPECT_EQ(boxes.all[0].flags, unsigned(MsgBox::kOkCancel | MsgBox::kIconQuestion));
+    EXPECT_EQ(web(), nullptr);
+    EXPECT_FALSE(frmStatCust(window)->isVisible()) << "the picture's double-click is not the bar's";
+
+    // OK starts it, as the File menu's command does.
+    boxes.answer = MsgBox::kIdOk;
+    QTest::mouseDClick(picture, Qt::LeftButton);
+    ASSERT_EQ(boxes.all.size(), 2);
+    ASSERT_NE(web(), nullptr);
+    EXPECT_GT(port(), 0);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Quorvel Server running."_s);
+    EXPECT_FALSE(web()->isVisible());
+
+    // Running: its window, without a question.
+    QTest::mouseDClick(picture, Qt::LeftButton);
+    EXPECT_TRUE(web()->isVisible());
+    EXPECT_EQ(boxes.all.size(), 2);
+    EXPECT_FALSE(frmStatCust(window)->isVisible());
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include "platform/Processes.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/LiveSockets.h"
+#include "tests/support/Unprivileged.h"
 
 using namespace LiveSockets;
 using namespace NetTables;
@@ -104,6 +106,8 @@ TEST_P(LiveTables, ListenerConnectionsAndTimeWait)
     const auto tw = findTcp(t, twPort, lport);
     EXPECT_EQ(tw->pid, 0u) << "a time-wait socket belongs to no process";
     EXPECT_EQ(tw->inode, 0u);
+    EXPECT_FALSE(tw->ownerHidden);
+    EXPECT_FALSE(out->ownerHidden);
 
     // Without owners every pid is 0.
     const TcpTable plain = readTcp(*source, false);
@@ -425,6 +429,51 @@ TEST(ProcFixture, RepeatedReadsStaySortedAndCurrent)
     EXPECT_EQ(moved.rows.size(), 7u);
     EXPECT_TRUE(sortedLikeTheSystemTable(moved));
     EXPECT_EQ(ntohs(moved.rows[0].localPort), 39999);
+}
+
+// A socket that no fd folder the source could read holds: ownerless when every folder was read,
+// but perhaps another user's when a process's folder was refused (read as an ordinary user: root
+// reads every folder).
+TEST(ProcFixture, AnUnplacedSocketIsHiddenOnlyWhenAFolderWasRefused)
+{
+    for (const bool refused : { false, true }) {
+        SCOPED_TRACE(refused ? "a folder refused" : "every folder read");
+        ProcCopy proc;
+        // A listener on 40200 whose inode no process of the tree holds.
+        proc.setTcp(proc.tcp()
+            + "   5: 0100007F:9D08 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 "
+              "77777 1 0000000000000000 100 0 0 10 0\n");
+        if (refused) {
+            const QString folder = proc.root() + QStringLiteral("/4545/fd");
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::setPermissions(folder, {}));
+        }
+        AsUnprivilegedUser::handOver(proc.root());
+        auto source = makeLinuxSource({ proc.root(), false });
+        TcpTable t;
+        {
+            AsUnprivilegedUser user;
+            t = readTcp(*source);
+            ASSERT_TRUE(t.ok());
+        }
+        const auto unplaced = findTcp(t, 40200, 0);
+        ASSERT_TRUE(unplaced);
+        EXPECT_EQ(unplaced->pid, 0u);
+        EXPECT_EQ(unplaced->ownerHidden, refused);
+        const auto waiting = findTcp(t, 40104, 40001);
+        ASSERT_TRUE(waiting);
+        EXPECT_EQ(waiting->pid, 0u);
+        EXPECT_FALSE(waiting->ownerHidden) << "a time-wait socket has no owner to hide";
+        const auto owned = findTcp(t, 40101, 40001);
+        ASSERT_TRUE(owned);
+        EXPECT_EQ(owned->pid, 4343u);
+        EXPECT_FALSE(owned->ownerHidden);
+        // Without owners nothing is said about them.
+        {
+            AsUnprivilegedUser user;
+            EXPECT_FALSE(findTcp(readTcp(*source, false), 40200, 0)->ownerHidden);
+        }
+    }
 }
 
 TEST(ProcFixture, MissingTreeIsAnErrorNotAnEmptyTable)

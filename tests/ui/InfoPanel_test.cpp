@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
@@ -25,11 +26,16 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "framework/widgets/DesignScale.h"
+#include "names/LookupCache.h"
 #include "names/NameService.h"
 #include "names/PortDbFormat.h"
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/PortDbBuilder.h"
+#include "tests/support/LiveSockets.h"
+#include "tests/support/QuietProgram.h"
 #include "tests/support/RunningCopy.h"
+#include "tests/support/Unprivileged.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/ConnectionPage.h"
@@ -44,6 +50,17 @@ using namespace MainWindowFixture;
 using namespace MainWindowParts;
 
 namespace {
+
+// What the lower part of the window's split holds beyond the bottom dock and the info panel: a
+// band of nothing, which the list should have had.
+int emptyBand(const TfrmMain* window)
+{
+    const QWidget* bottom = MainWindowParts::part<QWidget>(window, "bottomColumn");
+    const TDock* dock = MainWindowParts::dock(window, "Dock2");
+    const QWidget* place = MainWindowParts::infoPanelPlace(window);
+    return bottom->height() - (dock->isVisible() ? dock->height() : 0)
+        - (place->isVisible() ? place->height() : 0);
+}
 
 class InfoPanelTest : public MainWindowTest {
 protected:
@@ -104,38 +121,77 @@ QString shownCaption(const QString& caption)
 
 TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
 {
+    // The names the rows resolve to, in the name cache before the refresh that finds them.
+    QFile seed(home.home() + u"seed-cache.dat"_s);
+    ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+    seed.write("10.0.0.1=one.example.test\r\n10.0.0.2=two.example.test\r\n127.0.0.1=here.example.test\r\n");
+    seed.close();
+    ASSERT_TRUE(DNSCache().load(seed.fileName()));
+    const auto forget = qScopeGuard([] { DNSCache().clear(); });
+    Settings().autoresolve = true;
+
     showRows({ row(1, 443), row(2, 80) }, 1);
     showPage(TInfoPanel::ConnectionPage);
-    const TConnection* c = window->listPane().selectedConnection();
-    ASSERT_NE(c, nullptr);
     EXPECT_EQ(panel->infIP->text(), u"10.0.0.2"_s);
-    // Without a resolved name the address stands in the host field.
-    EXPECT_EQ(
-        panel->infHostname->text(), c->ResolvedRemoteHost.isEmpty() ? u"10.0.0.2"_s : c->ResolvedRemoteHost);
+    EXPECT_EQ(panel->infHostname->text(), u"two.example.test"_s);
     EXPECT_EQ(panel->infLocalIP->text(), u"127.0.0.1"_s);
+    EXPECT_EQ(panel->infLocalHostname->text(), u"here.example.test"_s);
     EXPECT_EQ(panel->infLPort->text(), u"40002"_s);
     EXPECT_EQ(panel->infRPort->text(), u"80"_s);
     EXPECT_EQ(panel->infProto->text(), u"TCP"_s);
-    EXPECT_EQ(panel->infState->text(), c->StateText);
-    EXPECT_FALSE(panel->infStateDesc->toPlainText().isEmpty());
+    EXPECT_EQ(panel->infState->text(), u"Established"_s);
+    EXPECT_EQ(panel->infStateDesc->toPlainText(), u"Connection has been established."_s);
     EXPECT_EQ(panel->lblRecognizedText->text(), u"Click here to recognize this connection"_s);
     EXPECT_EQ(panel->lblRecognizedText->textFormat(), Qt::PlainText);
     EXPECT_EQ(panel->lblInfoRuleStatus->text(), u"(No rules triggered)"_s);
     EXPECT_FALSE(panel->lblInfoViewAlert->isVisible());
-    EXPECT_TRUE(panel->lblAwareSince->text().contains(u"   [Age: 0 sec]"_s))
-        << panel->lblAwareSince->text().toStdString();
+    EXPECT_EQ(panel->lblAwareSince->text(), u"10:15:30 AM   [Age: 0 sec]"_s);
     // A row without an owning process says so.
     EXPECT_EQ(panel->infProc->text(), u"(no owning process)"_s);
 
+    // Without a resolved name the address stands in the host fields.
+    Settings().autoresolve = false;
+    showRows({ row(3, 22) }, 0);
+    EXPECT_EQ(panel->infHostname->text(), u"10.0.0.3"_s);
+    EXPECT_EQ(panel->infLocalHostname->text(), u"127.0.0.1"_s);
+
     // The page follows the selection and is kept current across refreshes.
+    showRows({ row(1, 443), row(2, 80) }, 1);
+    EXPECT_EQ(panel->infIP->text(), u"10.0.0.2"_s);
     listView(window)->SetItemIndex(0);
     window->lvChange();
     EXPECT_EQ(panel->infIP->text(), u"10.0.0.1"_s);
     tick += 65000;
     now = now.addSecs(65);
     window->tb1Click();
-    EXPECT_TRUE(panel->lblAwareSince->text().endsWith(u"[Age: 1 min 5 sec]"_s))
-        << panel->lblAwareSince->text().toStdString();
+    EXPECT_EQ(panel->lblAwareSince->text(), u"10:15:30 AM   [Age: 1 min 5 sec]"_s);
+}
+
+TEST_F(InfoPanelTest, TheProcessFieldSaysWhetherTheSocketHasAnOwnerThisUserMaySee)
+{
+    struct Case {
+        const char* what;
+        quint32 pid;
+        bool ownerHidden;
+        bool useAdvApi;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "no owner at all", 0, false, true, u"(no owning process)"_s },
+        { "an owner this user may not see", 0, true, true,
+            u"(another user's process: seeing it needs cap_sys_ptrace and cap_dac_read_search)"_s },
+        { "owners not asked for", 0, true, false, u"Unknown"_s },
+    };
+    for (const Case& c : cases) {
+        Settings().useAdvApi = c.useAdvApi;
+        NetTables::TcpRow r = row(1, 443);
+        r.pid = c.pid;
+        r.ownerHidden = c.ownerHidden;
+        showRows({}, -1); // a new entry for the row
+        showRows({ r }, 0);
+        showPage(TInfoPanel::ConnectionPage);
+        EXPECT_EQ(panel->infProc->text(), c.shown) << c.what;
+    }
 }
 
 TEST_F(InfoPanelTest, ARuleMetShowsTheViewAlertLink)
@@ -266,6 +322,77 @@ TEST_F(InfoPanelTest, LiveLoopbackConnectionOfAChildProcess)
     ASSERT_TRUE(child.waitForFinished(5000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(window->refreshCount(), refreshes + 1);
+}
+
+TEST_F(InfoPanelTest, ASocketWhoseOwnerThisUserMayNotSeeIsNotCalledOwnerless)
+{
+    // A child process this user may not look into: it makes itself non-dumpable, so no other
+    // process of its user may read its sockets (and root runs the refresh as an ordinary user).
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QProcess child;
+    child.start(u"/usr/bin/python3"_s,
+        { u"-c"_s,
+            u"import ctypes,socket,sys,time\n"
+            "ctypes.CDLL(None).prctl(4,0,0,0,0)\n" // PR_SET_DUMPABLE 0
+            "s=socket.create_connection(('127.0.0.1',int(sys.argv[1])))\n"
+            "print(s.getsockname()[1],flush=True)\n"
+            "time.sleep(1000)"_s,
+            QString::number(server.serverPort()) });
+    ASSERT_TRUE(child.waitForStarted(5000));
+    ASSERT_TRUE(child.waitForReadyRead(10000));
+    const int childPort = child.readLine().trimmed().toInt();
+    ASSERT_GT(childPort, 0);
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    // A time-wait socket, which no process holds any more.
+    const LiveSockets::Fd listener = LiveSockets::tcpListener();
+    const int listenerPort = LiveSockets::localPort(listener.get());
+    int waitingPort = 0;
+    {
+        auto [client, accepted] = LiveSockets::tcpPair(listener.get());
+        waitingPort = LiveSockets::localPort(client.get());
+        client.reset(); // the side that closes first waits
+        accepted.reset();
+    }
+    auto tables = NetTables::makeLinuxSource();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto r
+                = LiveSockets::findTcp(tables->tcpTable(false), quint16(waitingPort), quint16(listenerPort));
+            return r && r->state == NetTables::kTcpTimeWait;
+        },
+        10000));
+
+    program->table().setSource(nullptr); // the system's own tables
+    Settings().useAdvApi = true;
+    {
+        AsUnprivilegedUser user;
+        window->tb1Click();
+    }
+    const auto select = [&](int localPort, int remotePort) -> const TConnection* {
+        for (int i = 0; i < ConnectionList().Count(); ++i) {
+            const TConnection* c = ConnectionList().Items(i);
+            if (c->LocalPort == localPort && c->RemotePort == remotePort
+                && window->listPane().rowOfEntry(i) >= 0) {
+                listView(window)->SetItemIndex(window->listPane().rowOfEntry(i));
+                window->lvChange();
+                return c;
+            }
+        }
+        return nullptr;
+    };
+    showPage(TInfoPanel::ConnectionPage);
+    const TConnection* hidden = select(childPort, server.serverPort());
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->ProcessID, 0u);
+    EXPECT_EQ(panel->infProc->text(),
+        u"(another user's process: seeing it needs cap_sys_ptrace and cap_dac_read_search)"_s);
+    const TConnection* waiting = select(waitingPort, listenerPort);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->State, NetTables::kTcpTimeWait);
+    EXPECT_EQ(panel->infProc->text(), u"(no owning process)"_s);
+    child.kill();
+    child.waitForFinished(5000);
 }
 
 TEST_F(InfoPanelTest, RestartStartsTheSameExecutableWithTheSameArguments)
@@ -407,23 +534,37 @@ TEST_F(InfoPanelTest, CollapseKeepsTheOpenHeightAndATabChangeOpens)
     window->setInfoPanelOpen(true);
     QCoreApplication::processEvents();
     const int open = infoPanelPlace(window)->height();
+    const int list = listView(window)->height();
+    EXPECT_EQ(emptyBand(window), 0);
     panel->btnInfoPanUpDown->click();
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Up"_s);
     EXPECT_FALSE(Settings().InfoPanelUp);
     EXPECT_EQ(Settings().infoPanHeight, open);
     QCoreApplication::processEvents();
     EXPECT_LE(infoPanelPlace(window)->height(), TInfoPanel::kCollapsedHeight);
+    // The list takes the height the panel gave up, with no empty band between them.
+    EXPECT_EQ(listView(window)->height(), list + open - TInfoPanel::kCollapsedHeight);
+    EXPECT_EQ(emptyBand(window), 0);
     panel->setCurrentPage(TInfoPanel::SystemPage);
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Down"_s);
     EXPECT_TRUE(Settings().InfoPanelUp);
     EXPECT_FALSE(panel->memSysInfo->toPlainText().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(infoPanelPlace(window)->height(), open);
+    EXPECT_EQ(listView(window)->height(), list);
 
-    // "X" and Show InfoPan flip the panel.
+    // "X" and Show InfoPan flip the panel; closed, the list takes all of its height.
     panel->tbCloseInfoPan->click();
     EXPECT_FALSE(infoPanelPlace(window)->isVisible());
     EXPECT_FALSE(act("actShowInfoPan")->isChecked());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listView(window)->height(), list + open);
+    EXPECT_EQ(emptyBand(window), 0);
     act("actShowInfoPan")->trigger();
     EXPECT_TRUE(infoPanelPlace(window)->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(infoPanelPlace(window)->height(), open);
+    EXPECT_EQ(listView(window)->height(), list);
 }
 
 TEST_F(InfoPanelTest, ConnectionInfoWindowAndItsFallback)
@@ -648,6 +789,104 @@ TEST_F(InfoPanelTest, SettingsOpenOrCollapseThePanel)
     program->ApplySettings();
     EXPECT_TRUE(panel->isOpen());
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Down"_s);
+}
+
+} // namespace
+
+namespace {
+
+// The program started as the user starts it (its start-up routine, then the window shown at the size
+// start-up gives it), on a scripted table.
+class InfoPanelStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source.tcp.rows = { TestTcpRow(1, 443), TestTcpRow(2, 80), TestTcpRow(3, 22) };
+        ASSERT_TRUE(SaveSettings());
+    }
+    TfrmMain& start()
+    {
+        TfrmMain& window = quiet.start(&source).mainWindow();
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return window;
+    }
+    // The splitter dragged until the panel is height high, as the user drags it.
+    static void dragPanelTo(TfrmMain& window, int height)
+    {
+        QSplitter* split = splitter(&window);
+        QSplitterHandle* handle = split->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(0, infoPanelPlace(&window)->height() - height));
+        QTest::mouseRelease(
+            handle, Qt::LeftButton, {}, grip + QPoint(0, infoPanelPlace(&window)->height() - height));
+    }
+
+    NetTables::FakeNetTableSource source;
+    QuietProgram quiet;
+};
+
+TEST_F(InfoPanelStartTest, TheFirstStartFillsThePanelAndGivesTheListAtLeastItsHeight)
+{
+    TfrmMain& window = start();
+    EXPECT_EQ(window.size(), DesignScale::scaled(QSize(770, 510)));
+    // Row 1 is selected and the panel shows it before any refresh.
+    TInfoPanel* panel = MainWindowParts::infoPanel(&window);
+    ASSERT_EQ(
+        window.listPane().selectedConnection(), ConnectionList().Items(window.listPane().entryOfRow(0)));
+    EXPECT_EQ(panel->infIP->text(), u"10.0.0.1"_s);
+    EXPECT_EQ(panel->infRPort->text(), u"443"_s);
+    EXPECT_EQ(panel->infState->text(), u"Established"_s);
+    // The panel has its first height, and the list at least as much.
+    EXPECT_EQ(infoPanelPlace(&window)->height(), 251);
+    EXPECT_GE(listView(&window)->height(), infoPanelPlace(&window)->height());
+    EXPECT_EQ(emptyBand(&window), 0);
+}
+
+TEST_F(InfoPanelStartTest, TheSplitComesBackAtTheNextStart)
+{
+    struct Case {
+        const char* what;
+        int height; // the panel dragged to about this height
+        bool collapse;
+    };
+    const Case cases[] = {
+        { "a lower panel", 160, false },
+        { "a higher panel", 330, false },
+        { "collapsed after the drag", 200, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmMain& window = start();
+        dragPanelTo(window, c.height);
+        const int dragged = infoPanelPlace(&window)->height();
+        EXPECT_NEAR(dragged, c.height, 2) << "the handle follows the pointer";
+        EXPECT_EQ(Settings().infoPanHeight, dragged);
+        if (c.collapse)
+            MainWindowParts::infoPanel(&window)->btnInfoPanUpDown->click();
+        QCoreApplication::processEvents();
+        const int list = listView(&window)->height();
+        quiet.program->ShutDownProgram();
+        quiet.program.reset();
+
+        TfrmMain& again = start();
+        EXPECT_EQ(MainWindowParts::infoPanel(&again)->isOpen(), !c.collapse);
+        EXPECT_EQ(infoPanelPlace(&again)->height(), c.collapse ? TInfoPanel::kCollapsedHeight : dragged);
+        EXPECT_EQ(listView(&again)->height(), list);
+        EXPECT_EQ(emptyBand(&again), 0);
+        // Opened again, the panel has the dragged height.
+        if (c.collapse) {
+            MainWindowParts::infoPanel(&again)->btnInfoPanUpDown->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(infoPanelPlace(&again)->height(), dragged);
+        }
+        quiet.program->ShutDownProgram();
+        quiet.program.reset();
+        // The next case starts from the first start's layout.
+        Settings() = SettingsValues {};
+        ASSERT_TRUE(SaveSettings());
+    }
 }
 
 } // namespace

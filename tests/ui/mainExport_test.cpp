@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "tests/support/TestPaths.h"
@@ -22,8 +23,7 @@
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
 #include "tests/support/ModalDialogs.h"
-#include "tests/ui/MainWindowParts.h"
-#include "ui/MainStatusArea.h"
+#include "ui/TablePrintJob.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -64,6 +64,19 @@ protected:
         MainWindowTest::TearDown();
     }
     QString path(const QString& name) const { return dir.filePath(name); }
+    // The print command on a PDF file, to its end; false when it could not start or did not end.
+    // A print takes some milliseconds a row, and the machine's own table may hold thousands of rows
+    // while other programs run: the wait is long, and ends as soon as the print does.
+    bool printToPdf(const QString& pdf)
+    {
+        auto job = std::make_unique<TablePrintJob>();
+        job->printer().setOutputFormat(QPrinter::PdfFormat);
+        job->printer().setOutputFileName(pdf);
+        if (!window->PrintConnectionTable(std::move(job)))
+            return false;
+        return QTest::qWaitFor([this] { return !window->tablePrinting(); }, 300000);
+    }
+    QString printPageFile() const { return program->facts().ExeDir() + u"~qrvtmp.htm"_s; }
     QTemporaryDir dir;
 };
 
@@ -214,12 +227,9 @@ TEST_F(MainExportTest, PrintsThePageToPdf)
 {
     const QString pdf = path(u"table.pdf"_s);
     QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    ASSERT_TRUE(window->PrintConnectionTable(printer));
+    ASSERT_TRUE(printToPdf(pdf));
     EXPECT_TRUE(boxes.all.isEmpty());
-    EXPECT_TRUE(QFile::exists(program->facts().ExeDir() + u"~qrvtmp.htm"_s));
+    EXPECT_FALSE(QFile::exists(printPageFile())) << "removed once printed";
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(u"Quorvel Connections"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(listView(window)->Item(2).SubItems.at(0))) << text.toStdString();
@@ -233,15 +243,12 @@ TEST_F(MainExportTest, PrintFailureIsShown)
 {
     const QString folder = path(u"locked"_s);
     ASSERT_TRUE(QDir().mkpath(folder));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(folder + u"/table.pdf"_s);
-    bool printed = true;
     {
         ReadOnlyFolder locked(folder);
-        printed = window->PrintConnectionTable(printer);
+        ASSERT_TRUE(printToPdf(folder + u"/table.pdf"_s));
     }
-    EXPECT_FALSE(printed);
+    EXPECT_EQ(window->statusArea().panelText(0), u"       Printing failed."_s);
+    EXPECT_FALSE(QFile::exists(printPageFile()));
     ASSERT_EQ(boxes.all.size(), 1);
     EXPECT_TRUE(boxes.all[0].text.contains(folder + u"/table.pdf"_s)) << boxes.all[0].text.toStdString();
 }
@@ -263,6 +270,7 @@ TEST_F(MainExportTest, PrintDialogPrintsToAFileOrIsCancelled)
         dialog->accept();
     });
     act("actPrintTable")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->tablePrinting(); }, 60000));
     EXPECT_EQ(window->statusArea().panelText(0), u"       "_s);
     EXPECT_TRUE(pdfText(pdf).contains(u"Quorvel Connections"_s));
 }
@@ -288,9 +296,7 @@ TEST_F(MainExportTest, SavesAndPrintsTheLiveTable)
     ASSERT_TRUE(book.error.isEmpty()) << book.error.toStdString();
     EXPECT_EQ(book.data[u"max_row"_s].toInt(), rows);
 
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path(u"live.pdf"_s));
-    ASSERT_TRUE(window->PrintConnectionTable(printer));
+    ASSERT_TRUE(printToPdf(path(u"live.pdf"_s)));
+    EXPECT_TRUE(boxes.all.isEmpty());
     EXPECT_TRUE(pdfText(path(u"live.pdf"_s)).contains(u"Quorvel Connections"_s));
 }

@@ -755,6 +755,7 @@ TEST_F(OptionsTest, FriendlyNamesListShowsAndErases)
 
     options.fnLv->setCurrentItem(options.fnLv->topLevelItem(0));
     EXPECT_EQ(options.lblFnHost->text(), u"mail.example.org"_s);
+    EXPECT_EQ(options.lblFnIP->text(), QString()) << "the stored marker of an empty address is not shown";
     EXPECT_TRUE(options.lblFnIPCaption->isEnabled());
     EXPECT_TRUE(options.btnFnEdit->isEnabled());
     EXPECT_EQ(options.lblFnMatch->text(), u"Recognize as Mail on partial match"_s);
