@@ -120,19 +120,8 @@ bool EditProgramsFile(
     IniFile ini(path);
     if (!ini.reload())
         return fail(ini.loadOutcome().reason);
-    if (ini.skippedLines() > 0) {
-        QFile file(path);
-        QString error;
-        const std::optional<QString> kept
-            = file.open(QIODevice::ReadOnly) ? KeptCopy::keep(path, file.readAll(), &error) : std::nullopt;
-        if (!kept)
-            return fail(u"line "_s + QString::number(ini.firstSkippedLine()) + u" of "_s + path
-                + u" cannot be read, and no copy of the file could be kept: "_s
-                + (error.isEmpty() ? file.errorString() : error));
-        if (note)
-            *note = u"Lines of "_s + path
-                + u" that could not be read were left out; the old file was kept as "_s + *kept;
-    }
+    if (QString error; !KeptCopy::keepSkippedLines(ini, &error, note))
+        return fail(error);
     if (!edit(ini))
         return fail(u"The program could not be written to "_s + path);
     if (!ini.updateFile())
