@@ -54,3 +54,9 @@ ActionResult ShowAlertWindow(int position)
     frmAlert->raise();
     return ActionResult::Done;
 }
+
+void RefreshShownAlert()
+{
+    if (frmAlert)
+        frmAlert->refreshShown();
+}

@@ -36,6 +36,9 @@ public:
     void DisplayAlert(int index);
     // The alert on show (a copy: the list may be cleared meanwhile).
     const TMessageAlert& shownAlert() const { return m_shown; }
+    // Shows the alert on show again from the list, when it is still there (its text may have
+    // changed); nothing when the window shows none.
+    void refreshShown();
 
     void pageBy(int step);
     void btnOKClick();

@@ -70,11 +70,11 @@ TfrmSendMail::TfrmSendMail(StatusLine& status, QWidget* parent)
 TfrmSendMail::~TfrmSendMail()
 {
     if (m_done)
-        std::exchange(m_done, {})(false);
+        std::exchange(m_done, {})(false, u"the send was cancelled"_s);
 }
 
 void TfrmSendMail::Send(const QString& to, const QString& from, const QString& subject, const QString& body,
-    const SmtpSettings& settings, std::function<void(bool ok)> done)
+    const SmtpSettings& settings, MailDone done)
 {
     m_done = std::move(done);
     lblTo->setText(u"Sending email to "_s + to);
@@ -114,7 +114,7 @@ void TfrmSendMail::sendFinished(bool ok, const QString& reason)
         m_status.showStatus(text);
     }
     if (m_done)
-        std::exchange(m_done, {})(ok);
+        std::exchange(m_done, {})(ok, reason);
     emit sendEnded(ok, reason);
     if (m_freeWhenEnded)
         deleteLater();
@@ -146,7 +146,7 @@ MailSender::~MailSender()
 }
 
 TfrmSendMail* MailSender::SendEmailAlert(const QString& to, const QString& from, const QString& subject,
-    const QString& body, const SmtpSettings& settings, std::function<void(bool ok)> done)
+    const QString& body, const SmtpSettings& settings, MailDone done)
 {
     m_windows.removeAll(nullptr);
     auto* window = new TfrmSendMail(m_status);

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "framework/widgets/Form.h"
+#include "rules/RuleActions.h"
 #include "rules/SmtpClient.h"
 
 class QLabel;
@@ -24,13 +25,13 @@ class TfrmSendMail final : public TForm {
 public:
     // status: the main window's status bar (must outlive the window).
     explicit TfrmSendMail(StatusLine& status, QWidget* parent = nullptr);
-    // A send still waiting for its end counts as failed (done(false)).
+    // A send still waiting for its end counts as failed (done(false, ...)).
     ~TfrmSendMail() override;
 
     // Shows the window and starts the send of one message. done (may be empty) is called once
     // on the GUI thread when the send has ended, never during this call.
     void Send(const QString& to, const QString& from, const QString& subject, const QString& body,
-        const SmtpSettings& settings, std::function<void(bool ok)> done);
+        const SmtpSettings& settings, MailDone done);
     // Milliseconds between success and the window closing itself (1500).
     void setCloseDelay(int ms) { m_closeDelayMs = ms; }
     // The status text shown (SetMailStatus writes it).
@@ -55,7 +56,7 @@ private:
 
     StatusLine& m_status;
     SmtpClient m_client;
-    std::function<void(bool)> m_done;
+    MailDone m_done;
     int m_closeDelayMs = 1500;
     bool m_freeWhenEnded = false;
 };
@@ -75,7 +76,7 @@ public:
     // Sends one e-mail to the recipients of `to` (split on ";" and ","), from `from`, in a new
     // window shown centred on the screen. done as TfrmSendMail::Send.
     TfrmSendMail* SendEmailAlert(const QString& to, const QString& from, const QString& subject,
-        const QString& body, const SmtpSettings& settings, std::function<void(bool ok)> done = {});
+        const QString& body, const SmtpSettings& settings, MailDone done = {});
     // The windows still open or sending.
     QList<TfrmSendMail*> windows() const;
     // The close delay of the windows made from now on (tests shorten it).

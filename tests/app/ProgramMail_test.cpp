@@ -23,6 +23,7 @@
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
 #include "rules/RuleText.h"
+#include "rules/forms/frmAlert.h"
 #include "rules/forms/frmBanish.h"
 #include "rules/forms/frmSendMail.h"
 #include "rules/unRules.h"
@@ -113,6 +114,57 @@ TEST_F(ProgramMailTest, ARulesEmailThatFailsSaysWhyInTheStatusBar)
     TfrmSendMail* mailWindow = program->mail().windows().first();
     EXPECT_TRUE(mailWindow->isVisible());
     EXPECT_EQ(mailWindow->lblStatus->text(), u"Mailing failed: no SMTP server is set"_s);
+}
+
+TEST_F(ProgramMailTest, TheAlertSaysWhatBecameOfTheRulesEmail)
+{
+    // The alert is made while the e-mail is on its way; once the send has ended, the alert (and
+    // the alert window that shows it) says whether it went.
+    struct Case {
+        const char* what;
+        QStringList peerArguments;
+        QString ended; // the alert's e-mail line at the end (a prefix)
+    };
+    const Case cases[] = {
+        { "delivered", {}, u"- Sent Email to ops@example.org\n"_s },
+        { "refused", { u"--refuse"_s, u"ops@example.org"_s },
+            u"- Couldn't send Email to ops@example.org: RCPT failed: 550"_s },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmtpPeer peer(c.peerArguments);
+        ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
+        program->settings().values().smtpServer = peer.server();
+        RuleList().Clear();
+        AlertList().Clear();
+        auto rule = std::make_unique<TRule>();
+        rule->enabled = true;
+        rule->ipTrig = u"127.0.0.2"_s;
+        rule->sendEmailTo = u"ops@example.org"_s;
+        rule->msgAlertTxt = u"Mail rule"_s; // the alert window shows the new alert
+        TRule* r = rule.get();
+        RuleList().Add(std::move(rule));
+
+        window->tb1Click();
+        ASSERT_EQ(AlertList().Count(), 1);
+        EXPECT_EQ(
+            AlertList().Items(0).Actions, u"- Sending Email to ops@example.org\r\n- Showed this Alert\r\n"_s);
+        ASSERT_NE(frmAlert, nullptr);
+        EXPECT_TRUE(frmAlert->isVisible());
+        EXPECT_EQ(frmAlert->lblActionsTaken->text(),
+            u"- Sending Email to ops@example.org\n- Showed this Alert\n"_s);
+
+        ASSERT_TRUE(WaitUntil([&] { return !r->EmailInFlight; }, 15000)) << statusText().toStdString();
+        EXPECT_TRUE(AlertList().Items(0).Actions.startsWith(QString(c.ended).replace(u"\n"_s, u"\r\n"_s)))
+            << AlertList().Items(0).Actions.toStdString();
+        EXPECT_TRUE(AlertList().Items(0).Actions.endsWith(u"\r\n- Showed this Alert\r\n"_s));
+        EXPECT_TRUE(frmAlert->lblActionsTaken->text().startsWith(c.ended))
+            << frmAlert->lblActionsTaken->text().toStdString();
+        frmAlert->hide();
+        for (TfrmSendMail* mailWindow : program->mail().windows())
+            mailWindow->close();
+        ASSERT_TRUE(WaitUntil([&] { return program->mail().windows().isEmpty(); }, 5000));
+    }
 }
 
 TEST_F(ProgramMailTest, TheTestEmailGoesToTheTypedAddress)

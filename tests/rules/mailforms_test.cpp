@@ -31,8 +31,8 @@ protected:
     TfrmSendMail* send(const QString& to, const SmtpSettings& settings, Ended& ended,
         const QString& from = u"quorvel@client.test"_s)
     {
-        return sender.SendEmailAlert(
-            to, from, QString::fromUtf16(kTestEmailSubject), TestEmailBody(), settings, [&ended](bool ok) {
+        return sender.SendEmailAlert(to, from, QString::fromUtf16(kTestEmailSubject), TestEmailBody(),
+            settings, [&ended](bool ok, const QString&) {
                 ++ended.calls;
                 ended.ok = ok;
             });
@@ -159,9 +159,9 @@ TEST_F(SendMailWindowTest, TheSenderFreesItsWindowsWhenItGoes)
     {
         MailSender own(actions);
         first = own.SendEmailAlert(u"a@example.org"_s, u"q@client.test"_s, u"s"_s, u"b"_s, settings,
-            [&ended](bool ok) { ended.calls += ok ? 100 : 1; });
+            [&ended](bool ok, const QString&) { ended.calls += ok ? 100 : 1; });
         second = own.SendEmailAlert(u"a@example.org"_s, u"q@client.test"_s, u"s"_s, u"b"_s, settings,
-            [&ended](bool ok) { ended.calls += ok ? 100 : 1; });
+            [&ended](bool ok, const QString&) { ended.calls += ok ? 100 : 1; });
         EXPECT_EQ(own.windows().size(), 2);
         WaitUntil([] { return false; }, 200);
     }
