@@ -51,6 +51,8 @@ TfrmSendMail::TfrmSendMail(StatusLine& status, QWidget* parent)
     lblTo = plainLabel(this, u"lblTo"_s);
     lblSubj = plainLabel(this, u"lblSubj"_s);
     lblStatus = plainLabel(this, u"lblStatus"_s);
+    lblCertificate = plainLabel(this, u"lblCertificate"_s);
+    lblCertificate->hide();
     imgSuccess = imageLabel(this, u"imgSuccess"_s, QStyle::SP_DialogApplyButton);
     imgFail = imageLabel(this, u"imgFail"_s, QStyle::SP_MessageBoxCritical);
     auto* layout = new QGridLayout(this);
@@ -59,11 +61,16 @@ TfrmSendMail::TfrmSendMail(StatusLine& status, QWidget* parent)
     layout->addWidget(lblStatus, 2, 1);
     layout->addWidget(imgSuccess, 2, 0);
     layout->addWidget(imgFail, 2, 0);
+    layout->addWidget(lblCertificate, 3, 1);
     layout->setColumnStretch(1, 1);
     resize(380, 120);
 
     connect(&m_client, &SmtpClient::status, this, &TfrmSendMail::SetMailStatus);
     connect(&m_client, &SmtpClient::connected, this, [this] { SetMailStatus(u"Connected"_s); });
+    connect(&m_client, &SmtpClient::certificateNotVerified, this, [this](const QString& why) {
+        lblCertificate->setText(u"The server's certificate was not verified ("_s + why + u")."_s);
+        lblCertificate->show();
+    });
     connect(&m_client, &SmtpClient::finished, this, &TfrmSendMail::sendFinished);
 }
 

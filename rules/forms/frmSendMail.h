@@ -16,8 +16,9 @@ class StatusLine;
 // The progress window of one e-mail ("Send Email Notification"): who it goes to, its subject and
 // the status of the send: the server's replies as they come, "Connected", then "Mail delivered
 // successfully!" (and the window closes itself a moment later) or "Mailing failed: " with the
-// reason (and it stays open until the user closes it). The send runs on SmtpClient's thread.
-// Freed when closed; closing it during a send cancels the send.
+// reason (and it stays open until the user closes it). When the message went over TLS whose
+// server certificate could not be verified, lblCertificate says so. The send runs on SmtpClient's
+// thread. Freed when closed; closing it during a send cancels the send.
 class TfrmSendMail final : public TForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmSendMail)
@@ -41,6 +42,8 @@ public:
     QLabel* lblTo = nullptr;
     QLabel* lblSubj = nullptr;
     QLabel* lblStatus = nullptr;
+    // "The server's certificate was not verified (" + why + ")."; hidden otherwise.
+    QLabel* lblCertificate = nullptr;
     QLabel* imgSuccess = nullptr;
     QLabel* imgFail = nullptr;
 

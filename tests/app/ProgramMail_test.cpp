@@ -1,6 +1,6 @@
 // E-mail and banish as the running program does them: through its own wiring, with the system's
-// TCP table replaced by a fake one, a real SMTP peer on the loopback interface and a hosts file of
-// the test's own.
+// TCP table replaced by a fake one, a real SMTP peer on the loopback interface (in one test a
+// relay that offers STARTTLS with a self-signed certificate) and a hosts file of the test's own.
 #include <unistd.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,45 @@ TEST_F(ProgramMailTest, TheAlertSaysWhatBecameOfTheRulesEmail)
             mailWindow->close();
         ASSERT_TRUE(WaitUntil([&] { return program->mail().windows().isEmpty(); }, 5000));
     }
+}
+
+TEST_F(ProgramMailTest, ARelayWithASelfSignedCertificateGetsTheMailAndTheWindowSaysSo)
+{
+    // A local relay as Debian sets one up: STARTTLS offered with a self-signed certificate. No
+    // user name is set, so the certificate's check does not stop the delivery.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cert = dir.filePath(u"cert.pem"_s);
+    const QString key = dir.filePath(u"key.pem"_s);
+    ASSERT_TRUE(SmtpPeer::makeCertificate(cert, key));
+    SmtpPeer peer({ u"--tls"_s, cert, key });
+    ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
+    program->settings().values().smtpServer = peer.server();
+    program->settings().values().smtpUsername = QString();
+    program->mail().setCloseDelay(60000); // the window stays to be read
+    auto rule = std::make_unique<TRule>();
+    rule->enabled = true;
+    rule->ipTrig = u"127.0.0.2"_s;
+    rule->sendEmailTo = u"ops@example.org"_s;
+    TRule* r = rule.get();
+    RuleList().Add(std::move(rule));
+
+    window->tb1Click();
+    ASSERT_EQ(program->mail().windows().size(), 1);
+    QPointer<TfrmSendMail> mailWindow = program->mail().windows().first();
+    ASSERT_TRUE(WaitUntil([&] { return !r->EmailInFlight; }, 15000)) << statusText().toStdString();
+    const QList<SmtpPeer::Message> got = peer.messages();
+    ASSERT_EQ(got.size(), 1) << statusText().toStdString();
+    EXPECT_TRUE(got[0].tls);
+    EXPECT_EQ(got[0].to, QStringList { u"ops@example.org"_s });
+    EXPECT_EQ(statusText(), u"Mail delivered successfully!"_s);
+    ASSERT_TRUE(mailWindow);
+    EXPECT_EQ(mailWindow->lblStatus->text(), u"Mail delivered successfully!"_s);
+    EXPECT_TRUE(mailWindow->lblCertificate->isVisibleTo(mailWindow));
+    EXPECT_EQ(mailWindow->lblCertificate->text(),
+        u"The server's certificate was not verified (SSL certificate problem: self-signed certificate)."_s);
+    EXPECT_TRUE(AlertList().Items(0).Actions.startsWith(u"- Sent Email to ops@example.org\r\n"_s));
+    mailWindow->close();
 }
 
 TEST_F(ProgramMailTest, TheTestEmailGoesToTheTypedAddress)

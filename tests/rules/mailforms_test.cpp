@@ -62,6 +62,7 @@ TEST_F(SendMailWindowTest, ASuccessfulSendSaysSoAndClosesItself)
     EXPECT_EQ(window->lblStatus->text(), u"Mail delivered successfully!"_s);
     EXPECT_TRUE(window->imgSuccess->isVisibleTo(window));
     EXPECT_FALSE(window->imgFail->isVisibleTo(window));
+    EXPECT_FALSE(window->lblCertificate->isVisibleTo(window)); // no TLS: nothing to verify
     EXPECT_EQ(status.last(), u"Mail delivered successfully!"_s);
     // The window goes by itself a moment later.
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }, 5000));
