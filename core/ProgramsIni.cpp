@@ -115,8 +115,9 @@ bool EditProgramsFile(
     if (note)
         note->clear();
     const QFileInfo info(path);
-    if ((info.exists() || info.isSymLink()) && !Paths::ownedByUserAlone(path))
-        return fail(path + u" may be changed by other users (it must be yours and writable only by you)"_s);
+    if (const QString why = info.exists() || info.isSymLink() ? Paths::userFileProblem(path) : QString();
+        !why.isEmpty())
+        return fail(why);
     IniFile ini(path);
     if (!ini.reload())
         return fail(ini.loadOutcome().reason);
@@ -172,9 +173,9 @@ ProgramsLoad LoadProgramEntries(const QString& path, QList<ProgramEntry>& entrie
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return ProgramsLoad::Missing;
-    if (info.exists() && !Paths::ownedByUserAlone(path)) {
+    if (const QString why = info.exists() ? Paths::userFileProblem(path) : QString(); !why.isEmpty()) {
         if (reason)
-            *reason = path + u" may be changed by other users (it must be yours and writable only by you)"_s;
+            *reason = why;
         return ProgramsLoad::Unsafe;
     }
     IniFile ini(path);
