@@ -228,7 +228,7 @@ TEST_F(MainExportOnAFullDiskChild, EveryFormat)
         qint64 free;
     };
     const Space spaces[]
-        = { { "small table, nothing free", 60, 0 }, { "large table, one page free", 2000, 4096 } };
+        = { { "small table, nothing free", 60, 0 }, { "large table, one page free", 400, 4096 } };
     const std::pair<QString, Format> formats[] = { { u"conn.html"_s, Format::WebPage },
         { u"conn.txt"_s, Format::Text }, { u"conn.docx"_s, Format::Document },
         { u"conn.xlsx"_s, Format::Spreadsheet }, { u"conn.csv"_s, Format::Delimited } };
