@@ -1,7 +1,6 @@
 #include "core/ProgramsIni.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
