@@ -154,13 +154,18 @@ public:
     }
     QString processNameOf(const TConnection& row) override { return GetProcessName(row.ProcessID); }
 
-    // A rule's e-mail: its own send window, from the program's sender address.
-    ActionResult sendRuleEmail(const RuleEmail& mail, std::function<void(bool)> done) override
+    // A rule's e-mail: its own send window, from the program's sender address. Its end puts the
+    // outcome into the alert of the match, which the alert window then shows anew.
+    ActionResult sendRuleEmail(const RuleEmail& mail, MailDone done) override
     {
         const QString body = BuildEmailBody(mail, Clock::now(), m_program.statusServerUrl());
         m_program.m_mail->SendEmailAlert(mail.rule.sendEmailTo,
             MailSenderAddress(m_program.m_facts.LocalHostName()), QString::fromUtf16(kRuleEmailSubject), body,
-            m_program.smtpSettings(), std::move(done));
+            m_program.smtpSettings(), [done = std::move(done)](bool ok, const QString& reason) {
+                if (done)
+                    done(ok, reason);
+                RefreshShownAlert();
+            });
         return ActionResult::Done;
     }
     ActionResult showLookupTools(const QString& address, const QString& hostName) override

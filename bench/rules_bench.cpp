@@ -118,10 +118,7 @@ public:
     }
     ActionResult killSelectedRow() override { return ActionResult::NotAvailable; }
     QString processNameOf(const TConnection& row) override { return row.ProcessName; }
-    ActionResult sendRuleEmail(const RuleEmail&, std::function<void(bool)>) override
-    {
-        return ActionResult::NotAvailable;
-    }
+    ActionResult sendRuleEmail(const RuleEmail&, MailDone) override { return ActionResult::NotAvailable; }
     ActionResult showLookupTools(const QString&, const QString&) override
     {
         return ActionResult::NotAvailable;

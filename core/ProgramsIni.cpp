@@ -1,7 +1,6 @@
 #include "core/ProgramsIni.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -115,24 +114,14 @@ bool EditProgramsFile(
     if (note)
         note->clear();
     const QFileInfo info(path);
-    if ((info.exists() || info.isSymLink()) && !Paths::ownedByUserAlone(path))
-        return fail(path + u" may be changed by other users (it must be yours and writable only by you)"_s);
+    if (const QString why = info.exists() || info.isSymLink() ? Paths::userFileProblem(path) : QString();
+        !why.isEmpty())
+        return fail(why);
     IniFile ini(path);
     if (!ini.reload())
         return fail(ini.loadOutcome().reason);
-    if (ini.skippedLines() > 0) {
-        QFile file(path);
-        QString error;
-        const std::optional<QString> kept
-            = file.open(QIODevice::ReadOnly) ? KeptCopy::keep(path, file.readAll(), &error) : std::nullopt;
-        if (!kept)
-            return fail(u"line "_s + QString::number(ini.firstSkippedLine()) + u" of "_s + path
-                + u" cannot be read, and no copy of the file could be kept: "_s
-                + (error.isEmpty() ? file.errorString() : error));
-        if (note)
-            *note = u"Lines of "_s + path
-                + u" that could not be read were left out; the old file was kept as "_s + *kept;
-    }
+    if (QString error; !KeptCopy::keepSkippedLines(ini, &error, note))
+        return fail(error);
     if (!edit(ini))
         return fail(u"The program could not be written to "_s + path);
     if (!ini.updateFile())
@@ -183,9 +172,9 @@ ProgramsLoad LoadProgramEntries(const QString& path, QList<ProgramEntry>& entrie
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return ProgramsLoad::Missing;
-    if (info.exists() && !Paths::ownedByUserAlone(path)) {
+    if (const QString why = info.exists() ? Paths::userFileProblem(path) : QString(); !why.isEmpty()) {
         if (reason)
-            *reason = path + u" may be changed by other users (it must be yours and writable only by you)"_s;
+            *reason = why;
         return ProgramsLoad::Unsafe;
     }
     IniFile ini(path);

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include "framework/Clock.h"
+#include "framework/IniFile.h"
 
 namespace KeptCopy {
 
@@ -102,6 +103,31 @@ std::optional<QString> moveAside(const QString& path, QString* error)
         return fail(error, errnoText(QStringLiteral("Cannot rename ") + path, errno));
     }
     return fail(error, QStringLiteral("No free name for a copy of ") + path);
+}
+
+bool keepSkippedLines(const IniFile& ini, QString* error, QString* note)
+{
+    if (note)
+        note->clear();
+    if (ini.skippedLines() == 0)
+        return true;
+    const QString& path = ini.fileName();
+    QFile file(path);
+    QString why;
+    const std::optional<QString> kept
+        = file.open(QIODevice::ReadOnly) ? keep(path, file.readAll(), &why) : std::nullopt;
+    if (!kept) {
+        if (error)
+            *error = QStringLiteral("line ") + QString::number(ini.firstSkippedLine())
+                + QStringLiteral(" of ") + path
+                + QStringLiteral(" cannot be read, and no copy of the file could be kept: ")
+                + (why.isEmpty() ? file.errorString() : why);
+        return false;
+    }
+    if (note)
+        *note = QStringLiteral("Lines of ") + path
+            + QStringLiteral(" that could not be read were left out; the old file was kept as ") + *kept;
+    return true;
 }
 
 } // namespace KeptCopy

@@ -76,8 +76,9 @@ void LoadDNSCache()
     QString error;
     g_cacheLoaded = DNSCache().load(dnsCacheFile(), &error);
     if (!g_cacheLoaded) {
-        Problems::report(u"Could not read "_s + dnsCacheFile() + u": "_s + error
-            + u". The name cache is not saved in this session; the file is left as it is."_s);
+        // The reason names the file and says what is wrong with it, as a sentence of its own.
+        Problems::report((error.isEmpty() ? u"Could not read "_s + dnsCacheFile() + u'.' : error)
+            + u" The name cache is not saved in this session; the file is left as it is."_s);
     }
 }
 
@@ -149,8 +150,9 @@ void ApplyFriendlyNames(TConnectionList& list)
     // Told once each time the file becomes unreadable, not at every refresh.
     static bool reported = false;
     if (names.readFailed() && !reported) {
-        Problems::report(u"Could not read the recognized names file "_s + FriendlyNamesIni().fileName()
-            + u": the names last read are used, and new names cannot be stored until it can be read."_s);
+        // The reader's reason names the file and says what is wrong with it.
+        Problems::report(u"Recognized names: "_s + FriendlyNamesIni().loadOutcome().reason
+            + u" The names last read are used, and new names cannot be stored until it can be read."_s);
     }
     reported = names.readFailed();
 }

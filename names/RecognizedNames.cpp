@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/KeptCopy.h"
 #include "framework/TextChars.h"
 
 using namespace Qt::StringLiterals;
@@ -128,9 +129,21 @@ std::optional<QString> FriendlyNames::checkName(const QString& name, QString* er
     return text;
 }
 
-bool FriendlyNames::SaveFriendlyName(
-    const QString& host, const QString& ip, const QString& name, bool partial, QString* error)
+bool FriendlyNames::keepSkippedLines(QString* error, QString* note) const
 {
+    QString why;
+    if (KeptCopy::keepSkippedLines(m_ini, &why, note))
+        return true;
+    if (error)
+        *error = u"Nothing was written: "_s + why + u'.';
+    return false;
+}
+
+bool FriendlyNames::SaveFriendlyName(
+    const QString& host, const QString& ip, const QString& name, bool partial, QString* error, QString* note)
+{
+    if (note)
+        note->clear();
     const auto section = checkName(name, error);
     if (!section)
         return false;
@@ -147,6 +160,8 @@ bool FriendlyNames::SaveFriendlyName(
             *error = u"Could not read "_s + m_ini.fileName() + u"."_s;
         return false;
     }
+    if (!keepSkippedLines(error, note))
+        return false;
     if (!m_ini.writeString(*section, kHostKey, hostValue) || !m_ini.writeString(*section, kIpKey, ipValue)
         || !m_ini.writeBool(*section, kPartialKey, partial)) {
         m_ini.reload();
@@ -162,8 +177,10 @@ bool FriendlyNames::SaveFriendlyName(
     return true;
 }
 
-bool FriendlyNames::eraseName(const QString& name, QString* error)
+bool FriendlyNames::eraseName(const QString& name, QString* error, QString* note)
 {
+    if (note)
+        note->clear();
     // "" is part of every text: stopping it would reset every row.
     if (name.isEmpty()) {
         if (error)
@@ -179,6 +196,8 @@ bool FriendlyNames::eraseName(const QString& name, QString* error)
     const QString section = sectionOf(name);
     if (!m_ini.sectionExists(section))
         return true;
+    if (!keepSkippedLines(error, note))
+        return false;
     m_ini.eraseSection(section);
     if (!m_ini.updateFile()) {
         if (error)

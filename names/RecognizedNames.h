@@ -70,16 +70,20 @@ public:
     static std::optional<QString> checkName(const QString& name, QString* error);
 
     // Writes one section; an empty host name or address is written as the marker. False with
-    // error set when the name is refused or the file cannot be written.
-    bool SaveFriendlyName(
-        const QString& host, const QString& ip, const QString& name, bool partial, QString* error = nullptr);
+    // error set when the name is refused or the file cannot be written. Lines of the file that the
+    // reader skips would be lost by the write: a copy of the file is kept first (KeptCopy) and
+    // named in note, and without a copy nothing is written.
+    bool SaveFriendlyName(const QString& host, const QString& ip, const QString& name, bool partial,
+        QString* error = nullptr, QString* note = nullptr);
 
     // "Stop recognizing": erases the name's section and sets every row whose Recognized text
-    // contains the name to "???". rows as for ApplyFriendlyNames.
+    // contains the name to "???". rows as for ApplyFriendlyNames; the kept copy as for
+    // SaveFriendlyName.
     template <class Range>
-    bool StopRecognizing(const QString& name, const Range& rows, QString* error = nullptr)
+    bool StopRecognizing(
+        const QString& name, const Range& rows, QString* error = nullptr, QString* note = nullptr)
     {
-        if (!eraseName(name, error))
+        if (!eraseName(name, error, note))
             return false;
         for (const auto& row : rows) {
             if (row->Recognized.contains(name))
@@ -89,7 +93,9 @@ public:
     }
 
 private:
-    bool eraseName(const QString& name, QString* error);
+    bool eraseName(const QString& name, QString* error, QString* note);
+    // After a reload, before a write: keeps the file aside when the write would lose lines.
+    bool keepSkippedLines(QString* error, QString* note) const;
     void applyTo(TConnection& row) const;
     // The section of the file that holds a friendly name as shown (its cleaned form).
     QString sectionOf(const QString& name) const;

@@ -159,11 +159,20 @@ bool runnableByUserAlone(const QString& path, QString* why)
     return true;
 }
 
-bool ownedByUserAlone(const QString& path)
+QString userFileProblem(const QString& path)
 {
-    const QFileInfo info(path);
-    const bool othersWrite = info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
-    return info.exists() && !othersWrite && info.ownerId() == ::geteuid();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st { };
+    if (::stat(name.constData(), &st) != 0) {
+        if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return path + QStringLiteral(" links to nothing");
+        return {};
+    }
+    if (!S_ISREG(st.st_mode))
+        return {};
+    if (const QString problem = othersMayChange(path, st, true); !problem.isEmpty())
+        return problem + QStringLiteral(" (it must be yours and writable only by you)");
+    return {};
 }
 
 } // namespace Paths

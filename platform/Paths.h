@@ -18,9 +18,12 @@ QString configDir();
 QString findShippedFile(const QString& name);
 // The full path of the running program file.
 QString programFile();
-// True when the existing file at path belongs to the effective user and neither its group nor
-// others may write it (a file that names programs to run must be the user's alone).
-bool ownedByUserAlone(const QString& path);
+// Why a file that names programs to run (rules.dat, programs.ini) must not be used, or an empty
+// text when it may: it must belong to the effective user, and neither its group nor others may
+// write it (a link is followed). A link that leads nowhere is refused too. Anything else that is
+// not a regular file (a folder, a device, a link to /dev/zero) gives an empty text: the file's
+// reader refuses it and says what it is.
+QString userFileProblem(const QString& path);
 // True when path names an executable regular file that the program may run as the user: the file
 // and the folder it lies in belong to the effective user, and neither their group nor others may
 // write them. A symbolic link is followed; the link must be the user's, and its target and the

@@ -33,6 +33,9 @@ struct KillResult {
     QString why;
 };
 
+// The end of an e-mail's send: whether the server accepted the message, and why not.
+using MailDone = std::function<void(bool ok, const QString& reason)>;
+
 // A rule's match as its e-mail tells it: the rule and its number, the row and its position in the
 // connection list, and what was done for the row (the e-mail itself counts as sent).
 struct RuleEmail {
@@ -71,8 +74,9 @@ public:
     virtual QString processNameOf(const TConnection& row) = 0;
 
     // Rule e-mail: starts sending the rule's message about a match. Done: a send started, and
-    // done(ok) is called later on the GUI thread when it has ended; otherwise done is never called.
-    virtual ActionResult sendRuleEmail(const RuleEmail& mail, std::function<void(bool ok)> done) = 0;
+    // done(ok, reason) is called later on the GUI thread when it has ended (reason: why it failed);
+    // otherwise done is never called.
+    virtual ActionResult sendRuleEmail(const RuleEmail& mail, MailDone done) = 0;
     // The lookup tools window for a remote address and its host name.
     virtual ActionResult showLookupTools(const QString& address, const QString& hostName) = 0;
     // The lookup tools window on one of its pages for an address, started at once.

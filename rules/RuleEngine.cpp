@@ -1,5 +1,8 @@
 #include "rules/RuleEngine.h"
 
+#include <memory>
+#include <optional>
+
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -47,30 +50,60 @@ struct StartCap {
     }
 };
 
+// A rule's e-mail and the alert of its match: the send may end before the alert is made or long
+// after, when the list of alerts may have changed. Whichever comes second puts the outcome in the
+// alert's actions text.
+struct MailOfAlert {
+    TRule rule; // the rule as it was when the match was checked
+    int icon = -1;
+    AlertActionsDone done;
+    std::optional<quint32> alert; // its serial number, once it was made
+    bool ended = false;
+};
+
+void putMailOutcome(TMessageAlertList& alerts, const MailOfAlert& mail)
+{
+    if (!mail.alert)
+        return;
+    if (TMessageAlert* alert = alerts.FindBySerial(*mail.alert))
+        alert->Actions = AlertActionsText(mail.rule, mail.icon, mail.done);
+}
+
 // Sends the rule's e-mail unless one was sent in the last 30 minutes or one is under way.
-// The time is taken when the send starts and again when it ends. True when a send started.
-bool sendEmail(TRuleList& rules, TRule& rule, const RuleEmail& mail, RuleActions& actions)
+// The time is taken when the send starts and again when it ends. alertDone: what the alert tells
+// of the other actions. The e-mail's part of the alert, or nullptr when no send started.
+std::shared_ptr<MailOfAlert> sendEmail(RulesData& data, TRule& rule, const RuleEmail& mail,
+    const AlertActionsDone& alertDone, RuleActions& actions)
 {
     const qint64 now = Clock::tickCount();
     if (rule.EmailInFlight || (rule.LastEmail && now - *rule.LastEmail <= kEmailIntervalMs))
-        return false;
+        return nullptr;
     rule.LastEmail = now;
     rule.EmailInFlight = true;
+    auto outcome
+        = std::make_shared<MailOfAlert>(MailOfAlert { rule, mail.row.RuleIcon, alertDone, {}, false });
+    outcome->done.email = AlertMail::Sending;
     const quint64 id = rule.Id;
-    TRuleList* list = &rules;
-    const ActionResult started = actions.sendRuleEmail(mail, [list, id](bool) {
-        if (TRule* r = list->FindById(id)) {
-            r->LastEmail = Clock::tickCount();
-            r->EmailInFlight = false;
-        }
-    });
+    RulesData* rules = &data;
+    const ActionResult started
+        = actions.sendRuleEmail(mail, [rules, id, outcome](bool ok, const QString& why) {
+              if (TRule* r = rules->Rules.FindById(id)) {
+                  r->LastEmail = Clock::tickCount();
+                  r->EmailInFlight = false;
+              }
+              outcome->ended = true;
+              outcome->done.email = ok ? AlertMail::Sent : AlertMail::Failed;
+              outcome->done.emailFailure = ok ? QString() : why;
+              putMailOutcome(rules->Alerts, *outcome);
+          });
     if (started != ActionResult::Done) {
-        if (TRule* r = rules.FindById(id))
+        if (TRule* r = data.Rules.FindById(id))
             r->EmailInFlight = false;
         if (started == ActionResult::NotAvailable)
             actions.showStatus(NotAvailableText(u"Sending a rule's e-mail"_s));
+        return nullptr;
     }
-    return started == ActionResult::Done;
+    return outcome;
 }
 
 } // namespace
@@ -202,18 +235,23 @@ void CheckRules(TConnectionList& conns, RulesData& data, const SettingsValues& s
                 if (lookup == ActionResult::NotAvailable)
                     actions.showStatus(NotAvailableText(u"The lookup tools window"_s));
             }
+            std::shared_ptr<MailOfAlert> mail;
             if (!rule.sendEmailTo.isEmpty()) {
-                // After the other actions, so that the e-mail lists the same actions as the alert.
+                // After the other actions, so that the e-mail lists the same actions as the alert
+                // (the e-mail itself as sent: it is read only when it was).
                 AlertActionsDone mailed = done;
-                mailed.sentEmail = true;
-                done.sentEmail = sendEmail(rules, rule, { rule, n, row, i, mailed }, actions);
+                mailed.email = AlertMail::Sent;
+                mail = sendEmail(data, rule, { rule, n, row, i, mailed }, done, actions);
+                if (mail)
+                    done = mail->done; // under way, or its end when that came at once
             }
-            if (!rule.msgAlertTxt.isEmpty())
-                AddMessageAlert(data.Alerts, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add,
-                    nullptr, done, checkTime);
-            else
-                AddMessageAlert(data.Alerts, host + u" met rule #"_s + QString::number(n), u"/"_s, &rule,
+            const AlertAddResult added = !rule.msgAlertTxt.isEmpty()
+                ? AddMessageAlert(data.Alerts, rule.msgAlertTxt, u"%"_s, &rule, &row, i, AlertMode::Add,
+                    nullptr, done, checkTime)
+                : AddMessageAlert(data.Alerts, host + u" met rule #"_s + QString::number(n), u"/"_s, &rule,
                     &row, i, AlertMode::Add, nullptr, done, checkTime);
+            if (mail && added.added && !mail->ended)
+                mail->alert = data.Alerts.Items(added.position).Serial;
         }
     }
 }

@@ -7,10 +7,15 @@
 // same lock as the close), and every wait on it ends at once. Everything else the callbacks touch
 // belongs to the worker thread; the GUI thread only sets the cancel flag, wakes the loop and shuts
 // the socket down, under one lock.
+// Without a user name a server certificate that fails the check is no stop: libcurl checks it in
+// the TLS handshake (chain and name), before any command goes over TLS, so nothing of the message
+// has been sent when that connection fails, and the send starts again on a new connection that
+// does not check it. Only that failure is sent again; any other ends the send.
 #include "rules/SmtpClient.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -112,6 +117,7 @@ struct SmtpClient::Worker {
     // ----- Worker thread -----
     void run();
     CURLcode perform(CURL* easy, bool* aborted);
+    QString detailText(CURLcode code) const;
     QString failureText(CURLcode code) const;
     void post(std::function<void(SmtpClient&)> work)
     {
@@ -197,10 +203,15 @@ void SmtpClient::Worker::received(const QByteArray& text)
     }
 }
 
+QString SmtpClient::Worker::detailText(CURLcode code) const
+{
+    return errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed()
+                          : QString::fromUtf8(curl_easy_strerror(code));
+}
+
 QString SmtpClient::Worker::failureText(CURLcode code) const
 {
-    const QString detail = errorBuffer[0] ? QString::fromUtf8(errorBuffer).trimmed()
-                                          : QString::fromUtf8(curl_easy_strerror(code));
+    const QString detail = detailText(code);
     QString text;
     switch (code) {
     case CURLE_USE_SSL_FAILED:
@@ -299,7 +310,8 @@ void SmtpClient::Worker::run()
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeoutMs));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(settings.totalTimeoutMs));
     curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSecs);
-    // TLS: STARTTLS when offered; required (and checked) whenever credentials go to the server.
+    // TLS: STARTTLS when offered; required (and its certificate verified) whenever credentials go
+    // to the server.
     const bool authenticate = !settings.username.isEmpty();
     curl_easy_setopt(
         easy, CURLOPT_USE_SSL, long(authenticate || address.implicitTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
@@ -323,8 +335,27 @@ void SmtpClient::Worker::run()
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Worker::closeSocket);
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 
+    const auto start = std::chrono::steady_clock::now();
     bool aborted = false;
-    const CURLcode result = perform(easy, &aborted);
+    CURLcode result = perform(easy, &aborted);
+    if (result == CURLE_PEER_FAILED_VERIFICATION && !authenticate && !aborted) {
+        // No login to protect: the message goes on over TLS without the check, within what is
+        // left of the send's time.
+        const auto spent
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const long left = long(settings.totalTimeoutMs - spent.count());
+        if (left > 0) {
+            const QString why = RuleText::oneLine(detailText(result));
+            post([why](SmtpClient& c) { emit c.certificateNotVerified(why); });
+            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, left);
+            sentBytes = 0;
+            lastRefusal.clear();
+            errorBuffer[0] = 0;
+            result = perform(easy, &aborted);
+        }
+    }
     const QString reason = aborted ? u"the send was cancelled"_s
         : result == CURLE_OK       ? QString()
                                    : failureText(result);

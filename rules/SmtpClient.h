@@ -14,15 +14,19 @@ struct SmtpSettings {
     // brackets). Port 25 by default; smtps:// (implicit TLS) defaults to 465, and port 465 without
     // a scheme is taken as smtps:// too. smtp:// switches to TLS with STARTTLS when the server offers it.
     QString server;
-    // When a user name is set the client authenticates, and only over TLS: STARTTLS is then
-    // required, and a server that does not offer it fails the send before anything is sent.
+    // When a user name is set the client authenticates, and only over TLS whose certificate was
+    // verified: STARTTLS is then required, and a server that does not offer it, or whose certificate
+    // cannot be verified, fails the send before the credentials or anything else are sent.
+    // Without a user name TLS is opportunistic, as between mail servers: used when offered, and a
+    // certificate that cannot be verified does not stop the delivery (certificateNotVerified says so).
     QString username;
     QString password;
     // Time-outs: connecting, and the whole send (also the wait for any one reply).
     int connectTimeoutMs = 15000;
     int totalTimeoutMs = 60000;
     // A file of CA certificates to trust instead of the system's; empty: the system's. The
-    // server's certificate and name are always verified.
+    // server's certificate and name are always checked against them (see username for what a
+    // failed check does).
     QString caFile;
 };
 
@@ -51,7 +55,9 @@ struct SmtpMessage {
 // credentials of AUTH are never shown. finished(true) only when the server accepted the message
 // (250 to the end of the data) and the session was closed with QUIT; any other end (refused
 // sender or recipient, a dropped connection, a time-out, TLS or authentication failures) is
-// finished(false) with the reason.
+// finished(false) with the reason. Without a user name, a server certificate that fails the check
+// ends that connection before anything was sent; the send then starts again on a new connection
+// that does not check it, after certificateNotVerified.
 class SmtpClient final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SmtpClient)
@@ -75,6 +81,9 @@ signals:
     void status(const QString& text);
     // The server greeted: the connection is up.
     void connected();
+    // The server's certificate could not be verified (reason: why), and the message goes on over
+    // TLS without that check (only when no user name is set).
+    void certificateNotVerified(const QString& reason);
     // The send has ended; reason is empty on success.
     void finished(bool ok, const QString& reason);
 

@@ -10,9 +10,18 @@ using namespace Qt::StringLiterals;
 
 int TMessageAlertList::Add(TMessageAlert alert)
 {
+    alert.Serial = ++m_added;
     m_items.push_back(std::move(alert));
-    ++m_added;
     return Count() - 1;
+}
+
+TMessageAlert* TMessageAlertList::FindBySerial(quint32 serial)
+{
+    for (TMessageAlert& alert : m_items) {
+        if (alert.Serial == serial)
+            return &alert;
+    }
+    return nullptr;
 }
 
 QString AlertRuleBody(int connectionIndex, const QString& host, int ruleIndex)
@@ -31,8 +40,23 @@ QString AlertActionsText(const TRule& rule, int icon, const AlertActionsDone& do
         out += u"- Loaded "_s % rule.runURL % end;
     if (done.playedSound && !rule.playWav.isEmpty())
         out += u"- Played WAV sound"_s % end;
-    if (done.sentEmail && !rule.sendEmailTo.isEmpty())
-        out += u"- Sent Email to "_s % rule.sendEmailTo % end;
+    if (!rule.sendEmailTo.isEmpty()) {
+        switch (done.email) {
+        case AlertMail::None:
+            break;
+        case AlertMail::Sending:
+            out += u"- Sending Email to "_s % rule.sendEmailTo % end;
+            break;
+        case AlertMail::Sent:
+            out += u"- Sent Email to "_s % rule.sendEmailTo % end;
+            break;
+        case AlertMail::Failed:
+            out += u"- Couldn't send Email to "_s % rule.sendEmailTo
+                % (done.emailFailure.isEmpty() ? QString() : u": "_s + RuleText::oneLine(done.emailFailure))
+                % end;
+            break;
+        }
+    }
     if (rule.killConn) {
         if (icon == 0)
             out += u"- Successfully killed connection"_s;

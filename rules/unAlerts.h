@@ -30,6 +30,9 @@ struct TMessageAlert {
     TConnKey Key = TConnKey::none();
     QString RemoteIP;
     bool HasConnection = false;
+    // Given by the list when the alert is added, unique in the session: finds the alert again
+    // after the list changed (an e-mail's outcome comes later).
+    quint32 Serial = 0;
 };
 
 // The list of alerts; an add that finds kMaxAlerts or more clears it first.
@@ -44,6 +47,8 @@ public:
     bool isValidIndex(int index) const { return index >= 0 && index < Count(); }
     void Clear() { m_items.clear(); }
     int Add(TMessageAlert alert);
+    // The alert with a serial number, or nullptr when it is no longer in the list.
+    TMessageAlert* FindBySerial(quint32 serial);
     // How many alerts were ever added (wrapping): tells whether some were added since a moment
     // even when the list was cleared in between.
     quint32 AddedCount() const { return m_added; }
@@ -71,19 +76,32 @@ struct AlertAddResult {
     bool show = false; // the window should show position now
 };
 
+// What became of a rule's e-mail: none started (the throttle held it back, or no part sends
+// e-mail), under way, delivered, or failed.
+enum class AlertMail {
+    None,
+    Sending,
+    Sent,
+    Failed,
+};
+
 // Which of a rule's actions were carried out for the row of an alert. The kill's outcome is the
 // row's rule icon; showing the alert is the alert itself.
 struct AlertActionsDone {
     bool ranProgram = false;
     bool loadedUrl = false;
     bool playedSound = false;
-    bool sentEmail = false;
+    AlertMail email = AlertMail::None;
+    QString emailFailure; // why it failed (AlertMail::Failed)
     bool startedLookup = false;
 };
 
 // The body of a rule alert for a row at index.
 QString AlertRuleBody(int connectionIndex, const QString& host, int ruleIndex);
-// The actions text of a rule for a row whose rule icon is icon: only what was done.
+// The actions text of a rule for a row whose rule icon is icon: only what was done. The e-mail's
+// line: "- Sending Email to " while it is under way, "- Sent Email to " once delivered,
+// "- Couldn't send Email to " + recipients + ": " + why when it failed (without ": " when no reason
+// is known).
 QString AlertActionsText(const TRule& rule, int icon, const AlertActionsDone& done);
 
 // Adds (or in view mode finds) an alert. kind "%" or "/" makes a rule alert whose body and actions

@@ -77,9 +77,9 @@ RulesLoadResult LoadRules(TRuleList& rules, const QString& fileName, QString* da
     rules.Clear();
     if (damage)
         damage->clear();
-    if (QFileInfo::exists(fileName) && !Paths::ownedByUserAlone(fileName)) {
-        Problems::report(u"Rules not loaded: "_s + fileName
-            + u" may be changed by other users (it must be yours and writable only by you)"_s);
+    if (const QString why = QFileInfo::exists(fileName) ? Paths::userFileProblem(fileName) : QString();
+        !why.isEmpty()) {
+        Problems::report(u"Rules not loaded: "_s + why);
         return RulesLoadResult::Unsafe;
     }
     IniFile ini(fileName);

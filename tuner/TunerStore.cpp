@@ -34,7 +34,10 @@ QString TunerStore::originalSection()
 bool TunerStore::reload()
 {
     if (!m_ini.reload()) {
+        // A clause of the dialog's sentences, as the others are: without the reader's full stop.
         m_problem = m_ini.loadOutcome().reason;
+        if (m_problem.endsWith(u'.'))
+            m_problem.chop(1);
         return false;
     }
     if (m_ini.skippedLines() > 0) {

@@ -43,7 +43,8 @@ public:
 
     const QString& fileName() const { return m_ini.fileName(); }
     // Why the file is not used, as of the last call: empty when it was read cleanly or is missing;
-    // otherwise the file was not read cleanly, or the last save failed.
+    // otherwise the file was not read cleanly, or the last save failed. A clause without a full
+    // stop, for the dialog's sentences.
     const QString& problem() const { return m_problem; }
 
 private:

@@ -1370,8 +1370,11 @@ void TfrmOptions::deleteFriendlyName()
     const std::vector<TConnection*> rows
         = m_context.recognize.rows ? m_context.recognize.rows() : std::vector<TConnection*>();
     QString why;
-    if (!m_context.names->StopRecognizing(item->text(1), rows, &why))
+    QString note;
+    if (!m_context.names->StopRecognizing(item->text(1), rows, &why, &note))
         MsgBox::show(why, u"Error"_s, MsgBox::kIconError);
+    else if (!note.isEmpty())
+        MsgBox::show(note, windowTitle(), MsgBox::kIconInformation);
     if (m_context.recognize.repaintList)
         m_context.recognize.repaintList();
     fillFriendlyNames();
@@ -1393,10 +1396,13 @@ void TfrmOptions::clearFriendlyNames()
         names << fnLv->topLevelItem(i)->text(1);
     for (const QString& name : names) {
         QString why;
-        if (!m_context.names->StopRecognizing(name, rows, &why)) {
+        QString note;
+        if (!m_context.names->StopRecognizing(name, rows, &why, &note)) {
             MsgBox::show(why, u"Error"_s, MsgBox::kIconError);
             break;
         }
+        if (!note.isEmpty())
+            MsgBox::show(note, windowTitle(), MsgBox::kIconInformation);
     }
     if (m_context.recognize.repaintList)
         m_context.recognize.repaintList();

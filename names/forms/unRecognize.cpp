@@ -107,9 +107,10 @@ void TfrmRecog::Button1Click()
 {
     const std::vector<TConnection*> rows = m_context.rows ? m_context.rows() : std::vector<TConnection*>();
     QString error;
+    QString note;
     QString label;
     if (optStop->isChecked()) {
-        if (!m_names.StopRecognizing(Edit3->text(), rows, &error)) {
+        if (!m_names.StopRecognizing(Edit3->text(), rows, &error, &note)) {
             MsgBox::show(error, u"Error"_s, MsgBox::kIconError);
             return;
         }
@@ -118,12 +119,14 @@ void TfrmRecog::Button1Click()
         const auto name = FriendlyNames::checkName(Edit3->text(), &error);
         if (!name
             || !m_names.SaveFriendlyName(
-                Edit1->text(), Edit2->text(), *name, optPartial->isChecked(), &error)) {
+                Edit1->text(), Edit2->text(), *name, optPartial->isChecked(), &error, &note)) {
             MsgBox::show(error, u"Error"_s, MsgBox::kIconError);
             return;
         }
         label = *name;
     }
+    if (!note.isEmpty())
+        MsgBox::show(note, windowTitle(), MsgBox::kIconInformation);
     if (m_context.setRecognizedLabel)
         m_context.setRecognizedLabel(label);
     m_names.ApplyFriendlyNames(rows);

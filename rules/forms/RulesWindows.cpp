@@ -53,3 +53,9 @@ ActionResult ShowAlertWindow(int position)
     frmAlert->popUp();
     return ActionResult::Done;
 }
+
+void RefreshShownAlert()
+{
+    if (frmAlert)
+        frmAlert->refreshShown();
+}

@@ -15,6 +15,9 @@ void CreateRulesWindows(QWidget* mainWindow, TConnectionList& conns, RulesData& 
 void DestroyRulesWindows();
 // Shows the alert window at a position of the alert list; NotAvailable before CreateRulesWindows.
 ActionResult ShowAlertWindow(int position);
+// An alert's text changed (its e-mail's outcome came): the alert window shows it anew when it is
+// the one on show.
+void RefreshShownAlert();
 // Plays a sound file through Qt Multimedia without blocking (the effect "ruleSound", a child of
 // the application). False, with nothing played, when the file is not a readable file.
 bool PlayRuleSound(const QString& fileName);

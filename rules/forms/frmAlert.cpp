@@ -217,6 +217,18 @@ void TfrmAlert::DisplayAlert(int index)
     updateActions();
 }
 
+void TfrmAlert::refreshShown()
+{
+    if (!m_hasShown)
+        return;
+    for (int i = 0; i < m_data.Alerts.Count(); ++i) {
+        if (m_data.Alerts.Items(i).Serial == m_shown.Serial) {
+            DisplayAlert(i);
+            return;
+        }
+    }
+}
+
 void TfrmAlert::pageBy(int step)
 {
     const int count = m_data.Alerts.Count();

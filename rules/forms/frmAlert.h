@@ -46,6 +46,9 @@ public:
     void popUp();
     // Whether it waits for the end of a modal dialog to show.
     bool waitingForModal() const { return m_waiting; }
+    // Shows the alert on show again from the list, when it is still there (its text may have
+    // changed); nothing when the window shows none.
+    void refreshShown();
 
     void pageBy(int step);
     void btnOKClick();

@@ -51,6 +51,8 @@ TfrmSendMail::TfrmSendMail(StatusLine& status, QWidget* parent)
     lblTo = plainLabel(this, u"lblTo"_s);
     lblSubj = plainLabel(this, u"lblSubj"_s);
     lblStatus = plainLabel(this, u"lblStatus"_s);
+    lblCertificate = plainLabel(this, u"lblCertificate"_s);
+    lblCertificate->hide();
     imgSuccess = imageLabel(this, u"imgSuccess"_s, QStyle::SP_DialogApplyButton);
     imgFail = imageLabel(this, u"imgFail"_s, QStyle::SP_MessageBoxCritical);
     auto* layout = new QGridLayout(this);
@@ -59,22 +61,27 @@ TfrmSendMail::TfrmSendMail(StatusLine& status, QWidget* parent)
     layout->addWidget(lblStatus, 2, 1);
     layout->addWidget(imgSuccess, 2, 0);
     layout->addWidget(imgFail, 2, 0);
+    layout->addWidget(lblCertificate, 3, 1);
     layout->setColumnStretch(1, 1);
     resize(380, 120);
 
     connect(&m_client, &SmtpClient::status, this, &TfrmSendMail::SetMailStatus);
     connect(&m_client, &SmtpClient::connected, this, [this] { SetMailStatus(u"Connected"_s); });
+    connect(&m_client, &SmtpClient::certificateNotVerified, this, [this](const QString& why) {
+        lblCertificate->setText(u"The server's certificate was not verified ("_s + why + u")."_s);
+        lblCertificate->show();
+    });
     connect(&m_client, &SmtpClient::finished, this, &TfrmSendMail::sendFinished);
 }
 
 TfrmSendMail::~TfrmSendMail()
 {
     if (m_done)
-        std::exchange(m_done, {})(false);
+        std::exchange(m_done, {})(false, u"the send was cancelled"_s);
 }
 
 void TfrmSendMail::Send(const QString& to, const QString& from, const QString& subject, const QString& body,
-    const SmtpSettings& settings, std::function<void(bool ok)> done)
+    const SmtpSettings& settings, MailDone done)
 {
     m_done = std::move(done);
     lblTo->setText(u"Sending email to "_s + to);
@@ -114,7 +121,7 @@ void TfrmSendMail::sendFinished(bool ok, const QString& reason)
         m_status.showStatus(text);
     }
     if (m_done)
-        std::exchange(m_done, {})(ok);
+        std::exchange(m_done, {})(ok, reason);
     emit sendEnded(ok, reason);
     if (m_freeWhenEnded)
         deleteLater();
@@ -146,7 +153,7 @@ MailSender::~MailSender()
 }
 
 TfrmSendMail* MailSender::SendEmailAlert(const QString& to, const QString& from, const QString& subject,
-    const QString& body, const SmtpSettings& settings, std::function<void(bool ok)> done)
+    const QString& body, const SmtpSettings& settings, MailDone done)
 {
     m_windows.removeAll(nullptr);
     auto* window = new TfrmSendMail(m_status);

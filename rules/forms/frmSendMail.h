@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "framework/widgets/Form.h"
+#include "rules/RuleActions.h"
 #include "rules/SmtpClient.h"
 
 class QLabel;
@@ -15,8 +16,9 @@ class StatusLine;
 // The progress window of one e-mail ("Send Email Notification"): who it goes to, its subject and
 // the status of the send: the server's replies as they come, "Connected", then "Mail delivered
 // successfully!" (and the window closes itself a moment later) or "Mailing failed: " with the
-// reason (and it stays open until the user closes it). The send runs on SmtpClient's thread.
-// Freed when closed; closing it during a send cancels the send.
+// reason (and it stays open until the user closes it). When the message went over TLS whose
+// server certificate could not be verified, lblCertificate says so. The send runs on SmtpClient's
+// thread. Freed when closed; closing it during a send cancels the send.
 class TfrmSendMail final : public TForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmSendMail)
@@ -24,13 +26,13 @@ class TfrmSendMail final : public TForm {
 public:
     // status: the main window's status bar (must outlive the window).
     explicit TfrmSendMail(StatusLine& status, QWidget* parent = nullptr);
-    // A send still waiting for its end counts as failed (done(false)).
+    // A send still waiting for its end counts as failed (done(false, ...)).
     ~TfrmSendMail() override;
 
     // Shows the window and starts the send of one message. done (may be empty) is called once
     // on the GUI thread when the send has ended, never during this call.
     void Send(const QString& to, const QString& from, const QString& subject, const QString& body,
-        const SmtpSettings& settings, std::function<void(bool ok)> done);
+        const SmtpSettings& settings, MailDone done);
     // Milliseconds between success and the window closing itself (1500).
     void setCloseDelay(int ms) { m_closeDelayMs = ms; }
     // The status text shown (SetMailStatus writes it).
@@ -40,6 +42,8 @@ public:
     QLabel* lblTo = nullptr;
     QLabel* lblSubj = nullptr;
     QLabel* lblStatus = nullptr;
+    // "The server's certificate was not verified (" + why + ")."; hidden otherwise.
+    QLabel* lblCertificate = nullptr;
     QLabel* imgSuccess = nullptr;
     QLabel* imgFail = nullptr;
 
@@ -55,7 +59,7 @@ private:
 
     StatusLine& m_status;
     SmtpClient m_client;
-    std::function<void(bool)> m_done;
+    MailDone m_done;
     int m_closeDelayMs = 1500;
     bool m_freeWhenEnded = false;
 };
@@ -75,7 +79,7 @@ public:
     // Sends one e-mail to the recipients of `to` (split on ";" and ","), from `from`, in a new
     // window shown centred on the screen. done as TfrmSendMail::Send.
     TfrmSendMail* SendEmailAlert(const QString& to, const QString& from, const QString& subject,
-        const QString& body, const SmtpSettings& settings, std::function<void(bool ok)> done = {});
+        const QString& body, const SmtpSettings& settings, MailDone done = {});
     // The windows still open or sending.
     QList<TfrmSendMail*> windows() const;
     // The close delay of the windows made from now on (tests shorten it).

@@ -1,6 +1,6 @@
 // E-mail and banish as the running program does them: through its own wiring, with the system's
-// TCP table replaced by a fake one, a real SMTP peer on the loopback interface and a hosts file of
-// the test's own.
+// TCP table replaced by a fake one, a real SMTP peer on the loopback interface (in one test a
+// relay that offers STARTTLS with a self-signed certificate) and a hosts file of the test's own.
 #include <unistd.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
 #include "rules/RuleText.h"
+#include "rules/forms/frmAlert.h"
 #include "rules/forms/frmBanish.h"
 #include "rules/forms/frmSendMail.h"
 #include "rules/unRules.h"
@@ -113,6 +115,96 @@ TEST_F(ProgramMailTest, ARulesEmailThatFailsSaysWhyInTheStatusBar)
     TfrmSendMail* mailWindow = program->mail().windows().first();
     EXPECT_TRUE(mailWindow->isVisible());
     EXPECT_EQ(mailWindow->lblStatus->text(), u"Mailing failed: no SMTP server is set"_s);
+}
+
+TEST_F(ProgramMailTest, TheAlertSaysWhatBecameOfTheRulesEmail)
+{
+    // The alert is made while the e-mail is on its way; once the send has ended, the alert (and
+    // the alert window that shows it) says whether it went.
+    struct Case {
+        const char* what;
+        QStringList peerArguments;
+        QString ended; // the alert's e-mail line at the end (a prefix)
+    };
+    const Case cases[] = {
+        { "delivered", {}, u"- Sent Email to ops@example.org\n"_s },
+        { "refused", { u"--refuse"_s, u"ops@example.org"_s },
+            u"- Couldn't send Email to ops@example.org: RCPT failed: 550"_s },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmtpPeer peer(c.peerArguments);
+        ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
+        program->settings().values().smtpServer = peer.server();
+        RuleList().Clear();
+        AlertList().Clear();
+        auto rule = std::make_unique<TRule>();
+        rule->enabled = true;
+        rule->ipTrig = u"127.0.0.2"_s;
+        rule->sendEmailTo = u"ops@example.org"_s;
+        rule->msgAlertTxt = u"Mail rule"_s; // the alert window shows the new alert
+        TRule* r = rule.get();
+        RuleList().Add(std::move(rule));
+
+        window->tb1Click();
+        ASSERT_EQ(AlertList().Count(), 1);
+        EXPECT_EQ(
+            AlertList().Items(0).Actions, u"- Sending Email to ops@example.org\r\n- Showed this Alert\r\n"_s);
+        ASSERT_NE(frmAlert, nullptr);
+        EXPECT_TRUE(frmAlert->isVisible());
+        EXPECT_EQ(frmAlert->lblActionsTaken->text(),
+            u"- Sending Email to ops@example.org\n- Showed this Alert\n"_s);
+
+        ASSERT_TRUE(WaitUntil([&] { return !r->EmailInFlight; }, 15000)) << statusText().toStdString();
+        EXPECT_TRUE(AlertList().Items(0).Actions.startsWith(QString(c.ended).replace(u"\n"_s, u"\r\n"_s)))
+            << AlertList().Items(0).Actions.toStdString();
+        EXPECT_TRUE(AlertList().Items(0).Actions.endsWith(u"\r\n- Showed this Alert\r\n"_s));
+        EXPECT_TRUE(frmAlert->lblActionsTaken->text().startsWith(c.ended))
+            << frmAlert->lblActionsTaken->text().toStdString();
+        frmAlert->hide();
+        for (TfrmSendMail* mailWindow : program->mail().windows())
+            mailWindow->close();
+        ASSERT_TRUE(WaitUntil([&] { return program->mail().windows().isEmpty(); }, 5000));
+    }
+}
+
+TEST_F(ProgramMailTest, ARelayWithASelfSignedCertificateGetsTheMailAndTheWindowSaysSo)
+{
+    // A local relay as Debian sets one up: STARTTLS offered with a self-signed certificate. No
+    // user name is set, so the certificate's check does not stop the delivery.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString cert = dir.filePath(u"cert.pem"_s);
+    const QString key = dir.filePath(u"key.pem"_s);
+    ASSERT_TRUE(SmtpPeer::makeCertificate(cert, key));
+    SmtpPeer peer({ u"--tls"_s, cert, key });
+    ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
+    program->settings().values().smtpServer = peer.server();
+    program->settings().values().smtpUsername = QString();
+    program->mail().setCloseDelay(60000); // the window stays to be read
+    auto rule = std::make_unique<TRule>();
+    rule->enabled = true;
+    rule->ipTrig = u"127.0.0.2"_s;
+    rule->sendEmailTo = u"ops@example.org"_s;
+    TRule* r = rule.get();
+    RuleList().Add(std::move(rule));
+
+    window->tb1Click();
+    ASSERT_EQ(program->mail().windows().size(), 1);
+    QPointer<TfrmSendMail> mailWindow = program->mail().windows().first();
+    ASSERT_TRUE(WaitUntil([&] { return !r->EmailInFlight; }, 15000)) << statusText().toStdString();
+    const QList<SmtpPeer::Message> got = peer.messages();
+    ASSERT_EQ(got.size(), 1) << statusText().toStdString();
+    EXPECT_TRUE(got[0].tls);
+    EXPECT_EQ(got[0].to, QStringList { u"ops@example.org"_s });
+    EXPECT_EQ(statusText(), u"Mail delivered successfully!"_s);
+    ASSERT_TRUE(mailWindow);
+    EXPECT_EQ(mailWindow->lblStatus->text(), u"Mail delivered successfully!"_s);
+    EXPECT_TRUE(mailWindow->lblCertificate->isVisibleTo(mailWindow));
+    EXPECT_EQ(mailWindow->lblCertificate->text(),
+        u"The server's certificate was not verified (SSL certificate problem: self-signed certificate)."_s);
+    EXPECT_TRUE(AlertList().Items(0).Actions.startsWith(u"- Sent Email to ops@example.org\r\n"_s));
+    mailWindow->close();
 }
 
 TEST_F(ProgramMailTest, TheTestEmailGoesToTheTypedAddress)

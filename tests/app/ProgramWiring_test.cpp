@@ -177,7 +177,8 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
         { "rule e-mail",
             [&] {
                 // A row still in the list: the kill above took the first one out of it.
-                return actions.sendRuleEmail({ rule, 0, *ConnectionList()[0], 0, {} }, [](bool) {});
+                return actions.sendRuleEmail(
+                    { rule, 0, *ConnectionList()[0], 0, {} }, [](bool, const QString&) {});
             },
             ActionResult::Done,
             [&] { return program->mail().windows().size() == 1; } }, // ProgramMail_test sends

@@ -96,9 +96,9 @@ TEST_P(Qrv5BadStart, SignalWhileTheProblemBoxIsOpenEndsTheProgramAndSavesNothing
 
 INSTANTIATE_TEST_SUITE_P(Files, Qrv5BadStart,
     ::testing::Values(
-        BadStart { "cache_unreadable_term", "home/cache.dat", {}, true, false, "Could not read", SIGTERM },
-        BadStart { "cache_unreadable_hup", "home/cache.dat", {}, true, false, "Could not read", SIGHUP },
-        BadStart { "cache_unreadable_int", "home/cache.dat", {}, true, false, "Could not read", SIGINT },
+        BadStart { "cache_unreadable_term", "home/cache.dat", {}, true, false, "was not read", SIGTERM },
+        BadStart { "cache_unreadable_hup", "home/cache.dat", {}, true, false, "was not read", SIGHUP },
+        BadStart { "cache_unreadable_int", "home/cache.dat", {}, true, false, "was not read", SIGINT },
         BadStart { "settings_empty", "config/current-user.hive", "", false, true, "is damaged", SIGTERM },
         BadStart { "settings_corrupt", "config/current-user.hive", "QRV-HIVE 1\nK\nS a b c\n", false, true,
             "is damaged", SIGTERM },
@@ -110,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Qrv5BadStart,
             SIGHUP },
         BadStart { "rules_broken_header", "home/rules.dat", "[Rule0]\nipTrig=1.2.3.4\n[Rule1\nkillConn=1\n",
             false, true, "did not load cleanly", SIGTERM },
-        BadStart { "names_unreadable", "home/qrvfnames.ini", {}, true, false,
-            "Could not read the recognized names file", SIGTERM },
+        BadStart { "names_unreadable", "home/qrvfnames.ini", {}, true, false, "Recognized names: ", SIGTERM },
         BadStart { "log_unwritable", "home/Logs", "a file where the Logs folder goes", false, false,
             "Couldn't write the log file", SIGTERM }),
     [](const ::testing::TestParamInfo<BadStart>& info) { return std::string(info.param.name); });

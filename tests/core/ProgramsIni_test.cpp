@@ -214,6 +214,21 @@ TEST(ProgramsIni, ReadsTheUsersOwnFileOnly)
     ASSERT_TRUE(QDir().mkdir(folder));
     EXPECT_EQ(LoadProgramEntries(folder, entries, &reason), ProgramsLoad::Unreadable);
     EXPECT_FALSE(reason.isEmpty());
+
+    // A link to a device is refused for what it leads to, read or written: it is no file at all,
+    // whoever may write the device.
+    const QString link = dir.filePath(u"link.ini"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, link));
+    const QString device = u"\""_s + link + u"\" was not read: it is a device, not a file."_s;
+    EXPECT_EQ(LoadProgramEntries(link, entries, &reason), ProgramsLoad::Unreadable);
+    EXPECT_EQ(reason, device);
+    EXPECT_FALSE(WriteProgramEntry(link, u"A"_s, u"/usr/bin/true"_s, &reason));
+    EXPECT_EQ(reason, device);
+    // A link that leads nowhere is not written through.
+    const QString dangling = dir.filePath(u"dangling.ini"_s);
+    ASSERT_TRUE(QFile::link(dir.filePath(u"nothing"_s), dangling));
+    EXPECT_FALSE(WriteProgramEntry(dangling, u"A"_s, u"/usr/bin/true"_s, &reason));
+    EXPECT_EQ(reason, dangling + u" links to nothing"_s);
 }
 
 // A value wrapped in quotes, single or double, starts what it names: no shell is there to take the

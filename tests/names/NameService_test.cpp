@@ -95,7 +95,11 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     service.applyRecognizedNames(connections);
     service.applyRecognizedNames(connections);
     ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].contains(u"recognized names"_s)) << problems[0].toStdString();
+    // What is wrong with the file, said once.
+    EXPECT_EQ(problems[0],
+        u"Recognized names: \""_s + names
+            + u"\" was not read: it is a folder, not a file. The names last read are used, and new names "
+              u"cannot be stored until it can be read."_s);
     EXPECT_EQ(r->Recognized, u"Lab"_s);
     QString error;
     EXPECT_FALSE(RecognizedNames().SaveFriendlyName(u"h"_s, u"192.0.2.5"_s, u"New"_s, false, &error));
@@ -116,7 +120,11 @@ TEST(NameService, UsesTheCacheTheRecognizedNamesAndThePortDatabase)
     LoadDNSCache();
     EXPECT_FALSE(DNSCacheLoaded());
     ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].startsWith(u"Could not read "_s + dnsCacheFile())) << problems[0].toStdString();
+    EXPECT_EQ(problems[0],
+        u"\""_s + dnsCacheFile()
+            + u"\" was not read: it is a folder, not a file. The name cache is not saved in this session; "
+              u"the "
+              u"file is left as it is."_s);
     settings.cachedns = true;
     bool lookupEnded = false;
     setPendingChangedCallback([&lookupEnded] { lookupEnded = true; });

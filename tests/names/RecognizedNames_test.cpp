@@ -1,12 +1,15 @@
 #include "names/RecognizedNames.h"
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "names/FriendlyNameIndex.h"
 #include "tests/support/HostileFiles.h"
@@ -291,6 +294,63 @@ TEST_F(RecognizedNamesTest, UnsafeNamesAreRefusedAndTheFileStaysIntact)
     EXPECT_FALSE(names().SaveFriendlyName(u"h"_s, u"1.1.1.1"_s, u"Evil\n[Injected]"_s, false));
     EXPECT_FALSE(names().SaveFriendlyName(u"h\nIP=9.9.9.9"_s, u"1.1.1.1"_s, u"Name"_s, false));
     EXPECT_FALSE(QFile::exists(file()));
+}
+
+TEST_F(RecognizedNamesTest, LinesTheReaderSkipsAreKeptInACopyBeforeAWrite)
+{
+    // A hand-edited file with a line the reader skips: a write would lose it, so the file as it
+    // was is kept beside it first, whichever way the names change.
+    const QByteArray content = "[Lab]\r\nHostname=lab.example\r\nIP=10.0.0.1\r\npartial=0\r\n"
+                               "a note without an equals sign\r\n"
+                               "[Old]\r\nHostname=old.example\r\nIP=quorvelEmptyString\r\npartial=0\r\n";
+    struct Case {
+        const char* what;
+        std::function<bool(FriendlyNames&, QString*, QString*)> change;
+        QStringList sections; // the file's after the change
+    };
+    const Case cases[] = {
+        { "a name added",
+            [](FriendlyNames& n, QString* error, QString* note) {
+                return n.SaveFriendlyName(u"new.example"_s, QString(), u"New"_s, false, error, note);
+            },
+            { u"Lab"_s, u"Old"_s, u"New"_s } },
+        { "a name stopped",
+            [](FriendlyNames& n, QString* error, QString* note) {
+                std::vector<TConnection*> none;
+                return n.StopRecognizing(u"Old"_s, none, error, note);
+            },
+            { u"Lab"_s } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(u"qrvfnames.ini"_s);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        IniFile ini(path);
+        FriendlyNames names(ini);
+        QString error;
+        QString note;
+        ASSERT_TRUE(c.change(names, &error, &note)) << error.toStdString();
+        const QStringList copies = QDir(dir.path()).entryList({ u"qrvfnames.ini.bad-*"_s }, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(dir.filePath(copies.first()));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), content);
+        EXPECT_EQ(note,
+            u"Lines of "_s + path + u" that could not be read were left out; the old file was kept as "_s
+                + dir.filePath(copies.first()));
+        EXPECT_EQ(IniFile(path).sections(), c.sections);
+
+        // The file now reads cleanly: the next write keeps no second copy.
+        ASSERT_TRUE(names.SaveFriendlyName(u"x.example"_s, QString(), u"X"_s, false, &error, &note));
+        EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList({ u"qrvfnames.ini.bad-*"_s }, QDir::Files).size(), 1);
+    }
 }
 
 } // namespace

@@ -83,7 +83,7 @@ public:
     std::function<KillResult(const TConnKey&)> KillConnection;
     std::function<void()> KillSelectedRow;
     std::function<QString(const TConnection&)> ProcessNameOf;
-    std::function<bool(const RuleEmail&, std::function<void(bool)>)> SendRuleEmail;
+    std::function<bool(const RuleEmail&, MailDone)> SendRuleEmail;
     std::function<void(const QString&, const QString&)> ShowLookupTools;
     std::function<void(int, const QString&)> RunLookupTool;
     std::function<void(const QString&)> PlaySound;
@@ -117,7 +117,7 @@ public:
     {
         return ProcessNameOf ? ProcessNameOf(row) : QString();
     }
-    ActionResult sendRuleEmail(const RuleEmail& mail, std::function<void(bool)> done) override
+    ActionResult sendRuleEmail(const RuleEmail& mail, MailDone done) override
     {
         if (!SendRuleEmail)
             return ActionResult::NotAvailable;

@@ -1,6 +1,7 @@
 // The SMTP client against a real peer on the loopback interface (tests/fixtures/smtp_peer.py):
 // delivery to several recipients, the message's lines and dot-stuffing, every way a send can fail,
-// and STARTTLS with authentication.
+// STARTTLS with authentication, and STARTTLS without it to a server whose certificate cannot be
+// verified (a local relay's self-signed one).
 #include "rules/SmtpClient.h"
 
 #include <unistd.h>
@@ -27,6 +28,7 @@ struct Send {
     SmtpClient client;
     QStringList statuses;
     int connectedSignals = 0;
+    QStringList notVerified; // the reasons of certificateNotVerified
     int finishes = 0;
     bool ok = false;
     QString reason;
@@ -36,6 +38,8 @@ struct Send {
         QObject::connect(
             &client, &SmtpClient::status, [this](const QString& text) { statuses.append(text); });
         QObject::connect(&client, &SmtpClient::connected, [this] { ++connectedSignals; });
+        QObject::connect(&client, &SmtpClient::certificateNotVerified,
+            [this](const QString& why) { notVerified.append(why); });
         QObject::connect(&client, &SmtpClient::finished, [this](bool good, const QString& why) {
             ++finishes;
             ok = good;
@@ -245,16 +249,62 @@ TEST_F(SmtpTlsTest, AWrongPasswordIsRefused)
     EXPECT_TRUE(peer.messages().isEmpty());
 }
 
-TEST_F(SmtpTlsTest, ACertificateThatCannotBeVerifiedFails)
+TEST_F(SmtpTlsTest, WithoutAUserNameACertificateThatCannotBeVerifiedDoesNotStopTheDelivery)
 {
-    // STARTTLS is offered but its certificate is signed by nobody the client trusts: no message,
-    // and verification is never turned off.
+    // No login to protect: the message goes over TLS whenever the server offers it, verified or
+    // not, and the client says when the certificate was not verified.
     SmtpPeer peer({ u"--tls"_s, cert, key });
     ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
+    const QString port = QString::number(peer.port());
+    struct Case {
+        const char* what;
+        QString server;
+        bool trusted;
+        QString notVerified; // a part of the reason; empty: verified
+    };
+    const Case cases[] = {
+        { "self-signed, trusted by nobody", u"127.0.0.1:"_s + port, false, u"self-signed certificate"_s },
+        { "trusted, but made for another name", u"localhost:"_s + port, true, u"localhost"_s },
+        { "trusted and made for this address", u"127.0.0.1:"_s + port, true, QString() },
+    };
+    int delivered = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Send send;
+        SmtpSettings settings = settingsFor(c.server);
+        if (c.trusted)
+            settings.caFile = cert;
+        ASSERT_TRUE(send.run(settings, { u"a@example.org"_s }, u"over TLS"_s));
+        EXPECT_TRUE(send.ok) << send.reason.toStdString();
+        EXPECT_EQ(send.connectedSignals, 1);
+        if (c.notVerified.isEmpty()) {
+            EXPECT_TRUE(send.notVerified.isEmpty()) << send.notVerified.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(send.notVerified.size(), 1);
+            EXPECT_TRUE(send.notVerified[0].contains(c.notVerified)) << send.notVerified[0].toStdString();
+        }
+        const QList<SmtpPeer::Message> got = peer.messages();
+        ASSERT_EQ(got.size(), ++delivered);
+        EXPECT_TRUE(got.last().tls);
+        EXPECT_EQ(got.last().bodyLines(), QStringList { u"over TLS"_s });
+    }
+}
+
+TEST_F(SmtpTlsTest, WithAUserNameACertificateThatCannotBeVerifiedFailsTheSend)
+{
+    // Credentials go only to a server whose certificate was verified: nothing is sent at all.
+    SmtpPeer peer({ u"--tls"_s, cert, key, u"--auth"_s, u"alice:secret"_s });
+    ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
     Send send;
-    ASSERT_TRUE(send.run(settingsFor(peer.server()), { u"a@example.org"_s }, u"x"_s));
+    SmtpSettings settings = settingsFor(peer.server());
+    settings.username = u"alice"_s;
+    settings.password = u"secret"_s;
+    ASSERT_TRUE(send.run(settings, { u"a@example.org"_s }, u"x"_s));
     EXPECT_FALSE(send.ok);
-    EXPECT_TRUE(send.reason.startsWith(u"the encrypted connection to "_s)) << send.reason.toStdString();
+    EXPECT_TRUE(send.reason.startsWith(u"the encrypted connection to "_s + peer.server() + u" failed ("_s))
+        << send.reason.toStdString();
+    EXPECT_TRUE(send.notVerified.isEmpty());
+    EXPECT_TRUE(peer.authAttempts().isEmpty());
     EXPECT_TRUE(peer.messages().isEmpty());
 }
 

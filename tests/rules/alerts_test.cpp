@@ -101,7 +101,8 @@ TEST_F(AlertsTest, BodyAndActionsTexts)
         QString expected;
     };
     AlertActionsDone all;
-    all.ranProgram = all.loadedUrl = all.playedSound = all.sentEmail = all.startedLookup = true;
+    all.ranProgram = all.loadedUrl = all.playedSound = all.startedLookup = true;
+    all.email = AlertMail::Sent;
     const Case cases[] = {
         { [](TRule&) {}, 10, QString() },
         { [](TRule& r) { r.msgAlertTxt = u"x"_s; }, 10, u"- Showed this Alert\r\n"_s },
@@ -124,6 +125,24 @@ TEST_F(AlertsTest, BodyAndActionsTexts)
         TRule r;
         c.set(r);
         EXPECT_EQ(AlertActionsText(r, c.icon, all), c.expected);
+    }
+
+    // The e-mail's line says what became of it.
+    TRule mailing;
+    mailing.sendEmailTo = u"a@x; b@y"_s;
+    const std::tuple<AlertMail, QString, QString> mails[] = {
+        { AlertMail::None, QString(), QString() },
+        { AlertMail::Sending, QString(), u"- Sending Email to a@x; b@y\r\n"_s },
+        { AlertMail::Sent, QString(), u"- Sent Email to a@x; b@y\r\n"_s },
+        { AlertMail::Failed, u"no answer from relay:25\r\nin time"_s,
+            u"- Couldn't send Email to a@x; b@y: no answer from relay:25  in time\r\n"_s },
+        { AlertMail::Failed, QString(), u"- Couldn't send Email to a@x; b@y\r\n"_s },
+    };
+    for (const auto& [state, why, expected] : mails) {
+        AlertActionsDone done;
+        done.email = state;
+        done.emailFailure = why;
+        EXPECT_EQ(AlertActionsText(mailing, 10, done), expected) << int(state);
     }
 
     // What was not done is not listed: a program the cap skipped, a URL not opened, no e-mail or

@@ -38,11 +38,11 @@ protected:
         actions.SetTrayHint = [this](const QString& h) { log.append(u"hint "_s + h); };
         actions.StartTrayFlash = [this] { log.append(u"flash"_s); };
         actions.StopTrayFlash = [this] { log.append(u"stopflash"_s); };
-        actions.SendRuleEmail = [this](const RuleEmail& mail, std::function<void(bool)> done) {
+        actions.SendRuleEmail = [this](const RuleEmail& mail, MailDone done) {
             log.append(u"email "_s + mail.rule.sendEmailTo + u' ' + mail.row.RemoteHost);
             ++emails;
             if (completeEmails)
-                done(false);
+                done(true, QString());
             else
                 pendingDone = std::move(done);
             return true;
@@ -80,7 +80,7 @@ protected:
     bool killWorks = true;
     bool completeEmails = true;
     int emails = 0;
-    std::function<void(bool)> pendingDone;
+    MailDone pendingDone;
 };
 
 TEST_F(EngineTest, ConditionTable)
@@ -346,11 +346,13 @@ TEST_F(EngineTest, TheEmailTellsOfItsMatchAndListsTheActionsOfTheAlert)
     QString emailActions;
     int ruleNumber = -1;
     int rowIndex = -1;
-    actions.SendRuleEmail = [&](const RuleEmail& mail, std::function<void(bool)>) {
+    MailDone sent;
+    actions.SendRuleEmail = [&](const RuleEmail& mail, MailDone done) {
         log.append(u"email"_s);
         ruleNumber = mail.ruleNumber;
         rowIndex = mail.rowIndex;
         emailActions = AlertActionsText(mail.rule, mail.row.RuleIcon, mail.done);
+        sent = std::move(done);
         return true;
     };
     log.clear();
@@ -361,10 +363,16 @@ TEST_F(EngineTest, TheEmailTellsOfItsMatchAndListsTheActionsOfTheAlert)
     EXPECT_LT(log.indexOf(u"lookup 10.0.0.17 a.example"_s), log.indexOf(u"email"_s))
         << log.join(u'|').toStdString();
     ASSERT_EQ(AlertList().Count(), 1);
-    EXPECT_EQ(emailActions, AlertList().Items(0).Actions);
     EXPECT_EQ(emailActions,
         u"- Ran program /usr/bin/true\r\n- Sent Email to ops@example.com\r\n"
         u"- Couldn't kill connection!\r\n- Started Lookup\r\n"_s);
+    // The alert says the same once the e-mail was delivered; until then, that it is on its way.
+    EXPECT_EQ(AlertList().Items(0).Actions,
+        u"- Ran program /usr/bin/true\r\n- Sending Email to ops@example.com\r\n"
+        u"- Couldn't kill connection!\r\n- Started Lookup\r\n"_s);
+    ASSERT_TRUE(sent);
+    sent(true, QString());
+    EXPECT_EQ(AlertList().Items(0).Actions, emailActions);
 }
 
 TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
@@ -380,7 +388,7 @@ TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
     CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(emails, 1); // still under way
     ASSERT_TRUE(pendingDone);
-    pendingDone(false); // the send failed: the time is taken anyway
+    pendingDone(false, u"refused"_s); // the send failed: the time is taken anyway
     EXPECT_EQ(*r.LastEmail, m_tick);
     advance(30 * 60 * 1000);
     CheckRules(conns, data(), Settings(), actions, events);
@@ -388,6 +396,42 @@ TEST_F(EngineTest, NoSecondEmailWhileOneIsBeingSent)
     advance(1000);
     CheckRules(conns, data(), Settings(), actions, events);
     EXPECT_EQ(emails, 2);
+}
+
+TEST_F(EngineTest, TheAlertTellsWhatBecameOfTheEmailOnceItIsKnown)
+{
+    conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80));
+    completeEmails = false;
+    TRule& r = addRule();
+    r.ipTrig = u"a.example"_s;
+    r.sendEmailTo = u"ops@example.com"_s;
+    CheckRules(conns, data(), Settings(), actions, events);
+    ASSERT_EQ(AlertList().Count(), 1);
+    EXPECT_EQ(AlertList().Items(0).Actions, u"- Sending Email to ops@example.com\r\n"_s);
+    // Later alerts come first; the outcome still reaches the alert of its own match.
+    conns.Add(makeRow(u"10.0.0.18"_s, u"b.example"_s, 1001, 80));
+    addRule().ipTrig = u"b.example"_s;
+    CheckRules(conns, data(), Settings(), actions, events);
+    ASSERT_EQ(AlertList().Count(), 2);
+    ASSERT_TRUE(pendingDone);
+    std::exchange(pendingDone, {})(false, u"RCPT failed: 550\r\nrefused"_s);
+    EXPECT_EQ(AlertList().Items(0).Actions,
+        u"- Couldn't send Email to ops@example.com: RCPT failed: 550  refused\r\n"_s);
+    EXPECT_EQ(AlertList().Items(1).Actions, QString());
+
+    // An alert that is no longer in the list when its e-mail ends: the others stay as they were.
+    advance(31 * 60 * 1000);
+    CheckRules(conns, data(), Settings(), actions, events);
+    ASSERT_TRUE(pendingDone);
+    ASSERT_EQ(AlertList().Count(), 4);
+    ASSERT_EQ(AlertList().Items(2).Host, u"a.example"_s);
+    ASSERT_EQ(AlertList().Items(2).Actions, u"- Sending Email to ops@example.com\r\n"_s);
+    AlertList().Clear();
+    CheckRules(conns, data(), Settings(), actions, events); // new alerts; the e-mail is still on its way
+    ASSERT_EQ(AlertList().Count(), 2);
+    std::exchange(pendingDone, {})(true, QString());
+    for (int i = 0; i < AlertList().Count(); ++i)
+        EXPECT_EQ(AlertList().Items(i).Actions, QString()) << i;
 }
 
 TEST_F(EngineTest, EmailDoneAfterTheRuleWasDeletedIsHarmless)
@@ -400,7 +444,7 @@ TEST_F(EngineTest, EmailDoneAfterTheRuleWasDeletedIsHarmless)
     CheckRules(conns, data(), Settings(), actions, events);
     RuleList().Clear();
     ASSERT_TRUE(pendingDone);
-    pendingDone(true);
+    pendingDone(true, QString());
     SUCCEED();
 }
 

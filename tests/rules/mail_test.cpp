@@ -30,7 +30,7 @@ TEST_F(MailTextTest, TheBodyOfARuleEmailHasItsLinesInOrder)
     row.RemoteHost = u"bad.example"_s;
     row.RuleIcon = 10;
     AlertActionsDone done;
-    done.sentEmail = true;
+    done.email = AlertMail::Sent;
     const QDateTime when(QDate(2025, 12, 12), QTime(13, 5, 9));
     const QString body = BuildEmailBody({ rule, 2, row, 4, done }, when, QString());
     EXPECT_EQ(body,
@@ -60,7 +60,7 @@ TEST_F(MailTextTest, TheBodyListsWhatWasDoneAndNeverBreaksOnTheHostName)
     row.RemoteHost = u"evil\r\n.\r\nRCPT TO:<x@evil.test>"_s;
     row.RuleIcon = 1; // the kill failed
     AlertActionsDone done;
-    done.sentEmail = true;
+    done.email = AlertMail::Sent;
     done.ranProgram = true;
     const QString body = BuildEmailBody({ rule, 0, row, 0, done }, m_now, QString());
     EXPECT_TRUE(

@@ -31,8 +31,8 @@ protected:
     TfrmSendMail* send(const QString& to, const SmtpSettings& settings, Ended& ended,
         const QString& from = u"quorvel@client.test"_s)
     {
-        return sender.SendEmailAlert(
-            to, from, QString::fromUtf16(kTestEmailSubject), TestEmailBody(), settings, [&ended](bool ok) {
+        return sender.SendEmailAlert(to, from, QString::fromUtf16(kTestEmailSubject), TestEmailBody(),
+            settings, [&ended](bool ok, const QString&) {
                 ++ended.calls;
                 ended.ok = ok;
             });
@@ -62,6 +62,7 @@ TEST_F(SendMailWindowTest, ASuccessfulSendSaysSoAndClosesItself)
     EXPECT_EQ(window->lblStatus->text(), u"Mail delivered successfully!"_s);
     EXPECT_TRUE(window->imgSuccess->isVisibleTo(window));
     EXPECT_FALSE(window->imgFail->isVisibleTo(window));
+    EXPECT_FALSE(window->lblCertificate->isVisibleTo(window)); // no TLS: nothing to verify
     EXPECT_EQ(status.last(), u"Mail delivered successfully!"_s);
     // The window goes by itself a moment later.
     EXPECT_TRUE(WaitUntil([&] { return window.isNull(); }, 5000));
@@ -159,9 +160,9 @@ TEST_F(SendMailWindowTest, TheSenderFreesItsWindowsWhenItGoes)
     {
         MailSender own(actions);
         first = own.SendEmailAlert(u"a@example.org"_s, u"q@client.test"_s, u"s"_s, u"b"_s, settings,
-            [&ended](bool ok) { ended.calls += ok ? 100 : 1; });
+            [&ended](bool ok, const QString&) { ended.calls += ok ? 100 : 1; });
         second = own.SendEmailAlert(u"a@example.org"_s, u"q@client.test"_s, u"s"_s, u"b"_s, settings,
-            [&ended](bool ok) { ended.calls += ok ? 100 : 1; });
+            [&ended](bool ok, const QString&) { ended.calls += ok ? 100 : 1; });
         EXPECT_EQ(own.windows().size(), 2);
         WaitUntil([] { return false; }, 200);
     }

@@ -355,14 +355,16 @@ TEST_F(RulesFileTest, ThingInPlaceOfTheFileIsRefusedAndKept)
         problems.clear();
         ASSERT_FALSE(HostileFiles::make(path(), c.kind).isEmpty());
         const std::string before = HostileFiles::fingerprint(path());
-        // A link to /dev/zero is already refused as writable by others.
-        const RulesLoadResult want = c.kind == HostileFiles::Kind::DeviceLink ? RulesLoadResult::Unsafe
-                                                                              : RulesLoadResult::Unreadable;
-        EXPECT_EQ(LoadRules(RuleList(), path()), want);
+        // Each is refused for what it is (a link to /dev/zero as the device it leads to, not as a
+        // file others may write).
+        EXPECT_EQ(LoadRules(RuleList(), path()), RulesLoadResult::Unreadable);
         EXPECT_EQ(RuleList().Count(), 0);
         ASSERT_FALSE(problems.isEmpty());
-        if (want == RulesLoadResult::Unreadable) {
-            EXPECT_TRUE(problems.last().contains(u"was not read"_s)) << qPrintable(problems.last());
+        EXPECT_TRUE(problems.last().startsWith(u"Rules not loaded: \""_s + path() + u"\" was not read: "_s))
+            << qPrintable(problems.last());
+        if (c.kind == HostileFiles::Kind::DeviceLink) {
+            EXPECT_TRUE(problems.last().endsWith(u": it is a device, not a file."_s))
+                << qPrintable(problems.last());
         }
         // Through the program's own load and save: the refused file is not replaced.
         LoadRules(data());

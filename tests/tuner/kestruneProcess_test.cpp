@@ -67,6 +67,7 @@ TEST_P(KestruneBadFile, IsLeftAsItWasAndReported)
 
     EXPECT_TRUE(errors.contains(u"was not read cleanly"_s)) << errors.toStdString();
     EXPECT_TRUE(errors.contains(path)) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(u".."_s)) << "one full stop ends each sentence: " << errors.toStdString();
     EXPECT_EQ(HostileFiles::fingerprint(path), before);
     if (c.kind < 0) {
         QFile f(path);

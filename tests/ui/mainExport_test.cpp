@@ -1,6 +1,7 @@
 // The main window's save and print commands on the program's own wiring: each format from the rows
-// the list shows, the extension, the save dialog, a folder that cannot be written, printing to PDF
-// (checked with pdftotext) and through the print dialog.
+// the list shows, the extension, the save dialog, a folder that cannot be written, a full disk (a
+// small file system of the test's own, in a mount namespace), printing to PDF (checked with
+// pdftotext) and through the print dialog.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/support/OfficeReader.h"
+#include "tests/support/PrivateNetwork.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
@@ -194,6 +196,84 @@ TEST_F(MainExportTest, AFolderThatCannotBeWrittenGivesTheErrorAndKeepsTheOldFile
         EXPECT_EQ(readAll(target), "old contents");
     }
 }
+
+// The test runs itself again in a mount namespace of its own, where a file system of 1 MiB
+// (tmpfs) lies over an empty folder of the test's; the child fills it and saves onto it.
+TEST(MainExportOnAFullDisk, EveryFormatSaysNoSpaceLeftAndKeepsTheOldFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--map-root-user"_s, u"--mount"_s };
+    child.tools = { u"mount"_s };
+    child.script = uR"(
+mount -t tmpfs -o size=1m tmpfs "$2" || exit 77
+QRV_FULL_DISK="$2" exec "$1" --gtest_filter='MainExportOnAFullDiskChild.*'
+)"_s;
+    child.arguments = { QCoreApplication::applicationFilePath(), folder.path() };
+    PrivateNetwork::expectChildTestsPass(child, 1);
+}
+
+// BEGIN: inside the namespace
+
+using MainExportOnAFullDiskChild = MainExportTest;
+
+// Fills the file system of folder with one file, leaving `free` bytes (whole pages) to be written.
+bool fillUpTo(const QString& folder, qint64 free)
+{
+    QFile filler(folder + u"/filler"_s);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray chunk(64 * 1024, 'x');
+    while (filler.write(chunk) > 0) { }
+    return filler.resize(filler.size() - free);
+}
+
+TEST_F(MainExportOnAFullDiskChild, EveryFormat)
+{
+    const QString disk = qEnvironmentVariable("QRV_FULL_DISK");
+    ASSERT_FALSE(disk.isEmpty()) << "run by MainExportOnAFullDisk only";
+    // A small table onto a disk with no room at all (the export's whole file is written at its
+    // end), and a large one onto a disk with one page left (it runs out of room midway).
+    struct Space {
+        const char* what;
+        int rows;
+        qint64 free;
+    };
+    const Space spaces[]
+        = { { "small table, nothing free", 60, 0 }, { "large table, one page free", 400, 4096 } };
+    const std::pair<QString, Format> formats[] = { { u"conn.html"_s, Format::WebPage },
+        { u"conn.txt"_s, Format::Text }, { u"conn.docx"_s, Format::Document },
+        { u"conn.xlsx"_s, Format::Spreadsheet }, { u"conn.csv"_s, Format::Delimited } };
+    for (const auto& [what, count, free] : spaces) {
+        std::vector<NetTables::TcpRow> rows;
+        for (int host = 1; host <= count; ++host)
+            rows.push_back(row(host % 250 + 1, 1000 + host));
+        showRows(rows, 0);
+        for (const auto& [name, format] : formats) {
+            SCOPED_TRACE(std::string(what) + ", " + name.toStdString());
+            const QString target = disk + u'/' + name;
+            {
+                QFile old(target);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                ASSERT_EQ(old.write("old contents"), 12);
+            }
+            ASSERT_TRUE(fillUpTo(disk, free));
+            boxes.clear();
+            EXPECT_FALSE(window->SaveConnectionTable(target, format));
+            EXPECT_EQ(boxes.lines,
+                QStringList { u"Error: Cannot save \""_s + target + u"\": No space left on device"_s });
+            EXPECT_EQ(readAll(target), "old contents");
+            // Nothing else is left on the disk: no half-written temporary file.
+            EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                (QStringList { name, u"filler"_s }));
+            ASSERT_TRUE(QFile::remove(disk + u"/filler"_s));
+            ASSERT_TRUE(QFile::remove(target));
+        }
+    }
+}
+
+// END: inside the namespace
 
 TEST_F(MainExportTest, AnotherExistingFileIsReplacedOnlyWhenTheUserSaysSo)
 {

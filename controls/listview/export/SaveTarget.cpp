@@ -19,7 +19,9 @@ SaveTarget::SaveTarget(const QString& fileName)
 bool SaveTarget::open()
 {
     m_buffer.reserve(kFlushSize + 4096);
-    return m_file.open(QIODevice::WriteOnly);
+    // Unbuffered: the buffer here is the only one, so every write reaches the file in flush(),
+    // where its failure is seen with the system's reason, and none is left for commit() to write.
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 void SaveTarget::write(const QByteArray& data)
@@ -33,8 +35,17 @@ void SaveTarget::flush()
 {
     if (m_buffer.isEmpty() || m_writeFailed)
         return;
-    if (m_file.write(m_buffer) != m_buffer.size())
-        m_writeFailed = true;
+    // A write that runs out of room midway answers the bytes it wrote, with no error set; the
+    // write of the rest then fails with the reason ("No space left on device").
+    qsizetype written = 0;
+    while (written < m_buffer.size()) {
+        const qint64 n = m_file.write(m_buffer.constData() + written, m_buffer.size() - written);
+        if (n <= 0) {
+            m_writeFailed = true;
+            break;
+        }
+        written += qsizetype(n);
+    }
     m_buffer.clear();
 }
 

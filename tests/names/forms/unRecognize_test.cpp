@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -146,6 +147,31 @@ TEST_F(RecognizeDialogTest, StopErasesTheNameAndResetsItsRows)
     // "Web Server" holds "Web": reset, then named again by its own entry.
     EXPECT_EQ(other.Recognized, u"Web Server"_s);
     EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(RecognizeDialogTest, AFileWithLinesTheReaderSkipsIsKeptAsACopyAndTheUserIsTold)
+{
+    const QByteArray content = "[Lab]\r\nHostname=lab.example\r\nnot a key line\r\n";
+    {
+        QFile f(ini.fileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    MessageBoxRecorder boxes;
+    auto dlg = open();
+    dlg->Edit3->setText(u"Home Server"_s);
+    QTest::mouseClick(dlg->Button1, Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
+    const QStringList copies = QDir(home.home()).entryList({ u"qrvfnames.ini.bad-*"_s }, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(home.home() + copies.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), content);
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(boxes.all[0].caption, u"Recognize"_s);
+    EXPECT_TRUE(boxes.all[0].text.endsWith(u"the old file was kept as "_s + home.home() + copies.first()))
+        << boxes.all[0].text.toStdString();
+    EXPECT_TRUE(fileText().contains("[Home Server]"));
 }
 
 } // namespace
