@@ -183,7 +183,8 @@ void TTracePage::traceFinished(int lastHop)
     }
     btnTraceGo->setText(kTrace);
     btnTraceGo->setEnabled(!cboTraceAddr->currentText().isEmpty());
-    emit StatusText(0, u"Trace completed in "_s + QString::number(lastHop) + u" hops."_s);
+    emit StatusText(
+        0, u"Trace completed in "_s + QString::number(lastHop) + (lastHop == 1 ? u" hop."_s : u" hops."_s));
 }
 
 void TTracePage::traceFailed(const QString& error)

@@ -158,7 +158,7 @@ TEST_F(FormsTest, KillActsOnTheAlertsOwnConnectionAfterAResort)
     frmAlert->actKill->trigger();
     ASSERT_EQ(killed.size(), 1u);
     EXPECT_EQ(killed[0], key);
-    EXPECT_TRUE(status.contains(u"Succesfully killed one.example"_s));
+    EXPECT_TRUE(status.contains(u"Successfully killed one.example"_s));
     EXPECT_EQ(ConnectionList()[1]->RuleIcon, 0);
     EXPECT_EQ(ConnectionList()[0]->RuleIcon, -1);
 

@@ -448,7 +448,7 @@ TEST_F(MainCommandsTest, TraceRouteItemTracesTheRowsAddressOnTheLookupWindowsPag
     const QString status = lookup.StatusText(0);
     if (trace->trLv->topLevelItemCount() == 0)
         GTEST_SKIP() << "no ICMP socket for this user: " << status.toStdString();
-    EXPECT_EQ(status, u"Trace completed in 1 hops."_s);
+    EXPECT_EQ(status, u"Trace completed in 1 hop."_s);
     ASSERT_EQ(trace->trLv->topLevelItemCount(), 1);
     EXPECT_EQ(trace->trLv->topLevelItem(0)->text(TTracePage::ColStatus), u"EchoReply"_s);
     lookup.close();
