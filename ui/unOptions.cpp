@@ -328,8 +328,11 @@ QWidget* TfrmOptions::buildConnectionTable()
     colsCLB->setMaximumHeight(colsCLB->sizeHintForRow(0) * kColumnCount + 2 * colsCLB->frameWidth() + 4);
     cboFonts = new TFontComboBox(w);
     cboFonts->setObjectName(u"cboFonts"_s);
-    // Editable: a family this desktop lacks still shows (and is kept) as text.
+    // A list font: no symbol fonts, each entry in its own face; editable, so that a family can be
+    // typed.
     cboFonts->SetStyle(TOwnerDrawComboBox::csDropDown);
+    cboFonts->SetOptions(foNoSymbolFonts);
+    cboFonts->SetUseFonts(true);
     cboFontSize = new QComboBox(w);
     cboFontSize->setObjectName(u"cboFontSize"_s);
     cboFontSize->setEditable(true);
@@ -762,7 +765,8 @@ void TfrmOptions::loadControls()
         colsCLB->item(i)->setCheckState(m_columns.visible[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     TFontDesc font;
     FontFromText(font, s.lvFontStr);
-    cboFonts->SetFontName(font.name);
+    // A family the desktop lacks shows (and OK stores) the family the list is drawn in.
+    cboFonts->SetFontName(FontQt::installedFamily(font.name));
     cboFontSize->setEditText(QString::number(font.size));
     setFontColor(font.color);
     m_fontCharset = font.charset;
