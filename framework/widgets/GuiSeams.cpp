@@ -24,6 +24,12 @@ namespace {
         {
             return url.isValid() && isOpenableScheme(url) && QDesktopServices::openUrl(url);
         }
+        // Followed to its end, so that a file no program opens is said (QDesktopServices only tells
+        // whether the handler started).
+        bool openUrlFollowed(const QUrl& url, QObject* context, Failure failed) override
+        {
+            return OpenWithXdgOpen(url, context, std::move(failed));
+        }
     };
 
     QMessageBox::Icon iconOf(unsigned flags)

@@ -768,7 +768,8 @@ void TfrmLookup::btnNBLgoClick()
 
 void TfrmLookup::LoadOnlineTools()
 {
-    m_onlineTools = readOnlineTools(m_onlineToolsFile);
+    // The user's own list, else the one shipped with the program.
+    m_onlineTools = readOnlineTools(onlineToolsFileToRead(m_onlineToolsFile));
     olb->clear();
     for (const OnlineTool& tool : m_onlineTools)
         olb->addItem(tool.name);
@@ -785,5 +786,15 @@ void TfrmLookup::olbClick(QListWidgetItem* item)
 
 void TfrmLookup::EditOnlineToolsClick()
 {
-    m_launcher.openUrl(QUrl::fromLocalFile(QFileInfo(m_onlineToolsFile).absoluteFilePath()));
+    // The user edits a list of their own: the shipped one is copied to the data folder first.
+    const QString file = QFileInfo(m_onlineToolsFile).absoluteFilePath();
+    const auto cannot = [file](const QString& reason) {
+        MsgBox::show(u"The online tools list "_s + file + u" could not be opened: "_s + reason, u"Quorvel"_s,
+            MsgBox::kIconExclamation);
+    };
+    QString why;
+    if (!provideOwnOnlineToolsFile(file, &why))
+        cannot(why);
+    else if (!m_launcher.openUrlFollowed(QUrl::fromLocalFile(file), this, cannot))
+        cannot(u"no program on this machine opens it"_s);
 }
