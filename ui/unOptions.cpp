@@ -526,7 +526,7 @@ QWidget* TfrmOptions::buildViewbar()
     chkVbShowClock = checkBox(w, "chkVbShowClock", u"Show &clock"_s);
     chkVbShowClockSecs = checkBox(w, "chkVbShowClockSecs", u"Sho&w Seconds on clock"_s);
     chkVbShowBorder = checkBox(w, "chkVbShowBorder", u"Show b&order"_s);
-    chkVbShowLights = checkBox(w, "chkVbShowLights", u"Show transmisson &lights"_s);
+    chkVbShowLights = checkBox(w, "chkVbShowLights", u"Show transmission &lights"_s);
     chkVbSlideEffect = checkBox(w, "chkVbSlideEffect", u"S&lide effect"_s);
     chkVbAltStyle = checkBox(w, "chkVbAltStyle", u"&Blend connections in to ViewBar"_s);
     chkVbAutoScroll = checkBox(w, "chkVbAutoScroll", u"Auto&scroll connections"_s);

@@ -261,6 +261,8 @@ TEST_F(OptionsTest, EveryPageOpensFromItsNodeWithItsHeader)
         EXPECT_EQ(options.header->text(), u"Quorvel Options  >  "_s + QString::fromLatin1(nodes[i].first));
     }
     EXPECT_EQ(options.windowTitle(), u"Options"_s);
+    // Regression: the Viewbar page read "Show transmisson lights".
+    EXPECT_EQ(options.chkVbShowLights->text(), u"Show transmission &lights"_s);
     EXPECT_FALSE(options.chkVbAutoHide->isEnabled());
     // The name cache's commands are the main window's: Clear asks first.
     boxes.answer = MsgBox::kIdNo;
