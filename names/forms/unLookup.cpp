@@ -1,5 +1,6 @@
 #include "names/forms/unLookup.h"
 
+#include <algorithm>
 #include <bit>
 
 #include <QApplication>
@@ -122,6 +123,9 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
     tabs->setObjectName(u"tabs"_s);
     tabs->setDrawBase(false);
     tabs->setExpanding(false);
+    // Every tab whole, never behind scroll arrows: the window is at least as wide as the tabs.
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
     for (const char16_t* caption : { u"TraceRoute", u"WhoIs", u"Finger", u"NS lookup", u"WebSearch",
              u"Server Version", u"NB Lookup", u"Online Tools" })
         tabs->addTab(QString::fromUtf16(caption));
@@ -215,7 +219,7 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
     connect(webQuery, &QLineEdit::textChanged, this, [this] { updateButtons(); });
     LoadOnlineTools();
     updateButtons();
-    resize(560, 420);
+    resize(std::max(560, minimumSizeHint().width()), 420);
 }
 
 TfrmLookup::~TfrmLookup()
@@ -235,6 +239,9 @@ void TfrmLookup::buildWhoisPage(QWidget* page)
     auto* v = new QVBoxLayout(page);
     auto* row = new QHBoxLayout;
     cboWhoisQuery = queryCombo(u"cboWhoisQuery"_s, page);
+    // Room for a host name or domain of some length (the server's list would take it all).
+    cboWhoisQuery->setMinimumContentsLength(24);
+    cboWhoisQuery->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboWhoisServer = queryCombo(u"cboWhoisServer"_s, page);
     cboWhoisServer->addItems(whoisServers());
     btnWhoisGo = button(u"btnWhoisGo"_s, u"&Go"_s, page);
