@@ -3,6 +3,7 @@
 // against the room its widget gives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -219,11 +220,13 @@ TEST_F(TextsTest, TheServerWindowOpensOverTheMainWindowOnTheScreen)
             + std::to_string(r.height());
     };
     EXPECT_TRUE(area.contains(frame)) << text(frame) << " on " << text(area);
-    EXPECT_LE(std::abs(frame.center().x() - main.center().x()), 4) << text(frame) << " over " << text(main);
-    // Centred, unless the screen's edge holds it back.
-    const bool heldBack = frame.bottom() == area.bottom() || frame.top() == area.top();
-    EXPECT_TRUE(heldBack || std::abs(frame.center().y() - main.center().y()) <= 4)
-        << text(frame) << " over " << text(main);
+    // Centred over the main window, as far as the screen's edges let it.
+    QRect expected = frame;
+    expected.moveCenter(main.center());
+    expected.moveLeft(std::clamp(expected.left(), area.left(), area.right() + 1 - expected.width()));
+    expected.moveTop(std::clamp(expected.top(), area.top(), area.bottom() + 1 - expected.height()));
+    EXPECT_LE((frame.topLeft() - expected.topLeft()).manhattanLength(), 6)
+        << text(frame) << " over " << text(main) << ", expected at " << text(expected);
 }
 
 // Regression: a process field showed the end of a long text ("...n Software Foundation, Inc."),
