@@ -29,7 +29,7 @@ const ColumnInfo kColumns[kColumnCount] = {
     { u"Time", u"time", u"w4", u"l4", 50 },
     { u"Recognized", u"recog", u"w5", u"l5", -2 },
     { u"Protocol", u"proto", u"w6", u"l6", 50 },
-    { u"Local Addr", u"localAddr", u"w7", u"l7", 50 },
+    { u"Local Addr", u"localAddr", u"w7", u"l7", 100 }, // an address whole: "255.255.255.255"
     { u"Age", u"age", u"w8", u"l8", 57 },
     { u"Process", u"process", u"w9", u"l9", 75 },
 };

@@ -417,8 +417,8 @@ QString KillFailureText(int error)
         return {};
     case EPERM:
     case EACCES:
-        return u"closing connections needs the "_s + Capabilities::capName(Capabilities::Cap::NetAdmin)
-            + u" capability, which Quorvel does not hold"_s;
+        // Short enough for the status bar's first panel after "Couldn't kill " and an address.
+        return u"needs "_s + Capabilities::capName(Capabilities::Cap::NetAdmin);
     case ENOENT:
         return u"the connection no longer exists"_s;
     case EOPNOTSUPP:

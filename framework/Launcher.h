@@ -6,15 +6,25 @@
 #include <QStringList>
 #include <QUrl>
 
+class QObject;
+
 // Starts outside programs and opens URLs and files. Never through a shell:
 // a program gets its arguments as a list. Tests replace the launcher to record calls.
 class Launcher {
 public:
+    // Told why the desktop's handler could not open a file or address.
+    using Failure = std::function<void(const QString& reason)>;
+
     virtual ~Launcher() = default;
     // Starts a program detached. False when it could not be started.
     virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
     // Opens a URL or a local file with the desktop's handler (xdg-open).
     virtual bool openUrl(const QUrl& url) = 0;
+    // Opens a URL or a local file as openUrl does, and follows the desktop's handler to its end: when
+    // it fails after it started (no program for the file's type, a program that is missing), failed
+    // gets the reason, later, on this thread, unless context is gone by then. False at once when
+    // nothing could start. This default opens without following (a launcher that cannot tell).
+    virtual bool openUrlFollowed(const QUrl& url, QObject* context, Failure failed);
 
     // The launcher in use; a real one unless a test installed another.
     static Launcher& instance();
@@ -24,3 +34,8 @@ public:
 
 // True for the URL schemes that may be opened from outside data: http, https, ftp, mailto, file.
 bool isOpenableScheme(const QUrl& url);
+
+// The real launchers' openUrlFollowed: xdg-open as a child process whose end is watched (it waits
+// for the handler it starts where the desktop has no handler service of its own). Its output is
+// dropped; the last line it wrote on its error output is the reason of a failure.
+bool OpenWithXdgOpen(const QUrl& url, QObject* context, Launcher::Failure failed);

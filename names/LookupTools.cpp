@@ -2,12 +2,17 @@
 
 #include <cstring>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "core/stools.h"
 #include "framework/IniFile.h"
+#include "framework/SaveFile.h"
 #include "framework/NumberText.h"
 #include "names/DnsQuery.h"
 #include "names/WSocket.h"
 #include "names/WhoisText.h"
+#include "platform/Paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +98,32 @@ QList<OnlineTool> readOnlineTools(const QString& fileName)
     for (const QString& key : ini.keys(section))
         tools.append({ key, ini.readString(section, key, QString()) });
     return tools;
+}
+
+QString onlineToolsFileToRead(const QString& ownFile)
+{
+    if (QFileInfo(ownFile).isFile())
+        return ownFile;
+    return Paths::findShippedFile(QString::fromUtf16(kOnlineToolsFile));
+}
+
+bool provideOwnOnlineToolsFile(const QString& ownFile, QString* why)
+{
+    if (QFileInfo::exists(ownFile))
+        return true;
+    QByteArray list = "[" + QString::fromUtf16(kOnlineToolsSection).toUtf8() + "]\n";
+    const QString shipped = Paths::findShippedFile(QString::fromUtf16(kOnlineToolsFile));
+    if (!shipped.isEmpty()) {
+        QFile file(shipped);
+        // A list of a few lines: more than a megabyte is not one.
+        if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) {
+            if (why)
+                *why = u"the shipped list "_s + shipped + u" cannot be read"_s;
+            return false;
+        }
+        list = file.readAll();
+    }
+    return SaveFile::writeAtomically(ownFile, list, 0600, why);
 }
 
 QUrl onlineToolUrl(const OnlineTool& tool)

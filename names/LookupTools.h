@@ -84,6 +84,13 @@ struct OnlineTool {
 };
 // The tools of section "OnlineTools" of the file, in file order (none when it cannot be read).
 QList<OnlineTool> readOnlineTools(const QString& fileName);
+// The online tools file to read: the user's own when there is one, else the list shipped with the
+// program (Paths::findShippedFile); empty when neither is there.
+QString onlineToolsFileToRead(const QString& ownFile);
+// Makes the user's own online tools file, for editing, when there is none: a copy of the shipped
+// list, or only the section's heading when none is shipped (mode 0600). False, with why, when it
+// cannot be written; true at once when it exists.
+bool provideOwnOnlineToolsFile(const QString& ownFile, QString* why = nullptr);
 // The address a tool opens: its own, or the fallback when it has none.
 QUrl onlineToolUrl(const OnlineTool& tool);
 

@@ -29,7 +29,7 @@ QString statusOf(const IcmpReply::Reply& reply)
     case IcmpReply::Kind::TimeExceeded:
         return QStringLiteral("TTL=") + QString::number(reply.ttl);
     case IcmpReply::Kind::Unreachable:
-        return QStringLiteral("Destination network unreachable");
+        return QString::fromUtf16(TraceEngine::kUnreachableStatus);
     case IcmpReply::Kind::Other:
         break;
     }
@@ -139,7 +139,7 @@ void TraceEngine::sendProbe()
         m_probe.targetNetworkOrder, m_hop, IcmpReply::echoRequest(m_probe.id, m_probe.sequence));
     if (error == ENETUNREACH || error == EHOSTUNREACH) {
         // No route: the kernel answers for the network.
-        hopEnded(Hop { m_hop, QString(), QStringLiteral("Destination network unreachable"), {}, {} }, true);
+        hopEnded(Hop { m_hop, QString(), QString::fromUtf16(kUnreachableStatus), {}, {} }, true);
         return;
     }
     if (error != 0) {

@@ -33,6 +33,8 @@ public:
     };
 
     static constexpr int kProbeTimeoutMs = 5000;
+    // The status of a hop whose destination cannot be reached: the longest status a hop gets.
+    static constexpr char16_t kUnreachableStatus[] = u"Destination network unreachable";
 
     explicit TraceEngine(QObject* parent = nullptr);
     ~TraceEngine() override;

@@ -221,7 +221,7 @@ void CheckRules(TConnectionList& conns, RulesData& data, const SettingsValues& s
             }
             if (rule.killConn) {
                 if (const KillResult killed = actions.killConnection(row.Key)) {
-                    actions.showStatus(u"Succesfully killed "_s + RuleText::oneLine(host));
+                    actions.showStatus(u"Successfully killed "_s + RuleText::oneLine(host));
                     row.RuleIcon = 0;
                 } else {
                     actions.showStatus(KillFailedText(RuleText::oneLine(host), killed));

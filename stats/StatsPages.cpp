@@ -250,6 +250,17 @@ QString label(Page page, int row)
     return labels(page).value(row);
 }
 
+QString shownLabel(Page page, int row)
+{
+    // Two kept labels are misspelt; the saved and served pages keep them as they always were.
+    const QString kept = label(page, row);
+    if (kept == u"Reassemby timeout"_s)
+        return u"Reassembly timeout"_s;
+    if (kept == u"Succesfully fragmented datagrams"_s)
+        return u"Successfully fragmented datagrams"_s;
+    return kept;
+}
+
 int checkRow(Page page)
 {
     switch (page) {

@@ -26,8 +26,11 @@ enum Page : int {
 int rowCount(Page page);
 // The page's tab caption ("Interface Stats").
 QString caption(Page page);
-// The label of `row` (column 1); row 0 is the heading "Value".
+// The label of `row` (column 1) as the pages and files written from the statistics keep it; row 0
+// is the heading "Value".
 QString label(Page page, int row);
+// The label as the statistics window shows it: the kept label, spelt right.
+QString shownLabel(Page page, int row);
 // The row whose value being set means the grid has been filled once (the changed-cell flash waits for it).
 int checkRow(Page page);
 

@@ -32,6 +32,7 @@
 #include <QStringDecoder>
 
 #include "core/WebPassword.h"
+#include "framework/Product.h"
 #include "framework/GuiThread.h"
 #include "stats/StatusPage.h"
 
@@ -43,11 +44,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char kServerName[] = "Quorvel 5.0 Professional";
 constexpr char kRealm[] = "Basic realm=\"Quorvel Machine\"";
 constexpr std::size_t kLingerBytes = 1 << 20; // read and dropped after a failure, at most
 constexpr std::size_t kRememberedLogins = 16;
 constexpr std::size_t kGateEntries = 1024;
+
+// The Server header: the program's name and version as the windows and pages give them.
+const std::string& serverName()
+{
+    static const std::string name = Product::title().toStdString();
+    return name;
+}
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
 {
@@ -474,7 +481,7 @@ private:
         m_response = Response();
         m_response.result(static_cast<http::status>(status));
         m_response.version(m_version);
-        m_response.set(http::field::server, kServerName);
+        m_response.set(http::field::server, serverName());
         m_response.set(http::field::content_type, "text/html; charset=utf-8");
         m_response.set(http::field::cache_control, "no-store");
         m_response.set("X-Content-Type-Options", "nosniff");

@@ -44,7 +44,7 @@ QStringList GetSystemInfoText(const SystemInfoFacts& facts)
 {
     return {
         line(u"Quorvel Professional Version"_s, Product::version()),
-        line(u"Built on"_s, u"February 25th, 2005"_s),
+        line(u"Built on"_s, Product::buildDateText()),
         line(u"QRV Uptime"_s, AgeText(facts.programUptimeSeconds)),
         line(u"System Uptime"_s, AgeText(facts.systemUptimeSeconds)),
         QString(),

@@ -140,7 +140,7 @@ void TfrmStats::writeLabels()
         g->setCells(2, 0, StatsPages::headingValue());
         for (int row = 1; row < g->rowCount(); ++row) {
             g->setCells(0, row, QString::number(row));
-            g->setCells(1, row, StatsPages::label(Page(p), row));
+            g->setCells(1, row, StatsPages::shownLabel(Page(p), row));
         }
     }
     layoutColumns();

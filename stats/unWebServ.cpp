@@ -1,11 +1,15 @@
 #include "stats/unWebServ.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTimer>
@@ -268,6 +272,35 @@ void TfrmWebServ::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void TfrmWebServ::showEvent(QShowEvent* event)
+{
+    // At its first showing the window goes over the middle of its owner, wholly on the owner's
+    // screen: the window manager would put it below a main window that fills the top of the screen,
+    // its bottom past the screen's edge. Later showings keep the place the user left it at.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        const QScreen* on = owner ? owner->screen() : screen();
+        if (on) {
+            const QRect area = on->availableGeometry();
+            // The frame is taken to be the owner's: the window manager gives both the same.
+            const QMargins frame = owner && owner->isVisible()
+                ? QMargins(owner->geometry().left() - owner->frameGeometry().left(),
+                    owner->geometry().top() - owner->frameGeometry().top(),
+                    owner->frameGeometry().right() - owner->geometry().right(),
+                    owner->frameGeometry().bottom() - owner->geometry().bottom())
+                : QMargins();
+            QRect outer = QRect(QPoint(), size()).marginsAdded(frame);
+            outer.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
+            outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())));
+            outer.moveTop(std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
+            // The window's own rectangle (the frame comes around it).
+            setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
+        }
+    }
+    QWidget::showEvent(event);
 }
 
 void TfrmWebServ::closeEvent(QCloseEvent* event)

@@ -110,6 +110,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Event {
@@ -136,4 +137,5 @@ private:
     KeptStatusPage m_kept;
     std::vector<Event> m_events;
     bool m_flushQueued = false;
+    bool m_placed = false; // the first showing chose the window's place
 };

@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -329,6 +330,9 @@ QWidget* TInfoPanel::buildPortPage()
         u"lblLportTroj", lstLPortTrojs, u"lstLPortTrojs", &lportStrHolder);
     QGroupBox* remote = side(u"Remote Port Information"_s, memRemotePortInfo, u"memRemotePortInfo",
         lblRportTroj, u"lblRportTroj", lstRportTrojs, u"lstRportTrojs", &rportStrHolder);
+    // A port's description and note are sentences: they wrap at the memo's width.
+    memLocalPortInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memRemotePortInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     btnSuggest = new QPushButton(u"Suggest"_s, page);
     btnSuggest->setObjectName(u"btnSuggest"_s);
     btnSuggest->setToolTip(u"Incorrect or incomplete info?"_s);
@@ -385,6 +389,8 @@ QWidget* TInfoPanel::buildSystemPage()
 {
     auto* page = new QWidget(this);
     memSysInfo = memo(page, u"memSysInfo");
+    // The text is laid out in columns (labels padded to one width): a fixed-width font lines them up.
+    memSysInfo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memSysInfo->viewport()->installEventFilter(this);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(memSysInfo);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
+#include <QToolTip>
 
 #include "controls/toolbars/AdvStatusBar.h"
 #include "controls/toolbars/LED.h"
@@ -210,6 +212,16 @@ bool TMainStatusArea::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonDblClick:
             showStatCustAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
             return true;
+        case QEvent::ToolTip: {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            if (!stat->panelRect(StatusPanels::kMain).contains(help->pos()))
+                break;
+            if (statusTextCut())
+                QToolTip::showText(help->globalPos(), panelText(StatusPanels::kMain).trimmed(), stat);
+            else
+                QToolTip::hideText();
+            return true;
+        }
         default:
             break;
         }
@@ -241,6 +253,16 @@ void TMainStatusArea::setPanelText(int index, const QString& text)
 void TMainStatusArea::SetStatusText(const QString& text)
 {
     setPanelText(StatusPanels::kMain, kBlanks + text);
+}
+
+bool TMainStatusArea::statusTextCut() const
+{
+    // A bar not on screen (before the first showing, in the tray) shows nothing, so cuts nothing.
+    if (!stat || !stat->isVisible())
+        return false;
+    // The panel draws its text 2 pixels inside its rectangle on each side.
+    return stat->fontMetrics().horizontalAdvance(panelText(StatusPanels::kMain))
+        > stat->panelRect(StatusPanels::kMain).width() - 4;
 }
 
 void TMainStatusArea::LoadPanelSettings()

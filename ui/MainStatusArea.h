@@ -53,6 +53,9 @@ public:
     void setPanelText(int index, const QString& text);
     // Seven blanks and text in status panel 0.
     void SetStatusText(const QString& text);
+    // Whether the status text is wider than the first panel shows it. A tooltip over the panel then
+    // gives the whole text.
+    bool statusTextCut() const;
     // The Panels flags (LoadPanelSettings reads them once at start-up, before the first layout).
     const StatusPanels::Flags& panelFlags() const { return m_panelFlags; }
     void setPanelFlags(const StatusPanels::Flags& flags) { m_panelFlags = flags; }

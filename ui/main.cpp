@@ -11,6 +11,8 @@
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "framework/MessageBox.h"
+#include "rules/RulesData.h"
+#include "rules/unRecentMessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,8 +104,13 @@ void TfrmMain::setupStatusBar()
 void TfrmMain::SetStatusText(const QString& text)
 {
     // Nothing to show once the window is being taken down (the status area went first).
-    if (m_statusArea)
-        m_statusArea->SetStatusText(text);
+    if (!m_statusArea)
+        return;
+    m_statusArea->SetStatusText(text);
+    // A message too long for its panel is kept whole in the recent messages too (unless it is the
+    // newest there already, as a problem reported there is).
+    if (m_statusArea->statusTextCut() && !m_rules.Recent.newest(text.size() + 64).contains(text))
+        AddRecentMessage(m_rules.Recent, u"Status"_s, text);
 }
 
 TfrmMain::~TfrmMain()

@@ -61,11 +61,18 @@ void bringToFront(QWidget* window)
     window->activateWindow();
 }
 
-// Opens a shipped file with the desktop's handler; false when it is missing or nothing opened it.
-bool openShippedFile(const QString& name)
+// Opens a file shipped with the program's data with the desktop's handler. When it is missing,
+// when nothing opens it or when the handler fails after it started, a box says so.
+void openShippedFile(const QString& name, const QString& what, const QString& caption, QObject* context)
 {
+    const auto cannot = [what, caption](const QString& reason) {
+        MsgBox::show(what + u" could not be opened: "_s + reason, caption, MsgBox::kIconExclamation);
+    };
     const QString path = Paths::findShippedFile(name);
-    return !path.isEmpty() && Launcher::instance().openUrl(QUrl::fromLocalFile(path));
+    if (path.isEmpty())
+        cannot(u"it is not installed with the program"_s);
+    else if (!Launcher::instance().openUrlFollowed(QUrl::fromLocalFile(path), context, cannot))
+        cannot(u"no program on this machine opens it"_s);
 }
 
 } // namespace
@@ -252,17 +259,13 @@ void TfrmMain::CopyIPClick()
 
 void TfrmMain::ReadmeClick()
 {
-    if (!openShippedFile(u"readme.txt"_s))
-        MsgBox::show(u"The file readme.txt could not be opened."_s, u"Quorvel"_s, MsgBox::kIconExclamation);
+    openShippedFile(u"readme.txt"_s, u"The file readme.txt"_s, u"Quorvel"_s, this);
 }
 
 void TfrmMain::ManualClick()
 {
-    // The manual opens in the desktop's handler for its type; without one the user is told.
-    if (!openShippedFile(u"manual.html"_s))
-        MsgBox::show(u"The manual (manual.html) could not be opened: it is missing, or no program on this "
-                     u"machine opens it."_s,
-            u"Hmmm"_s, MsgBox::kIconExclamation);
+    // The manual opens in the desktop's handler for its type (the web browser).
+    openShippedFile(u"manual.html"_s, u"The manual (manual.html)"_s, u"Hmmm"_s, this);
 }
 
 void TfrmMain::ShowStartUpTips()

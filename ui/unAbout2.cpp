@@ -77,7 +77,7 @@ TfrmAbout2::TfrmAbout2(
     QFont bold = lblAppVersion->font();
     bold.setBold(true);
     lblAppVersion->setFont(bold);
-    lblBuildDate = new QLabel(u"Build date: February 25th, 2005"_s, this);
+    lblBuildDate = new QLabel(u"Build date: "_s + Product::buildDateText(), this);
     auto* feedback = new QLabel(u"Bug Reports, Feedback, Ideas, Comments all appreciated."_s, this);
     feedback->setWordWrap(true);
     lblUptime = new QLabel(this);

@@ -334,8 +334,11 @@ QWidget* TfrmOptions::buildConnectionTable()
     colsCLB->setMaximumHeight(colsCLB->sizeHintForRow(0) * kColumnCount + 2 * colsCLB->frameWidth() + 4);
     cboFonts = new TFontComboBox(w);
     cboFonts->setObjectName(u"cboFonts"_s);
-    // Editable: a family this desktop lacks still shows (and is kept) as text.
+    // A list font: no symbol fonts, each entry in its own face; editable, so that a family can be
+    // typed.
     cboFonts->SetStyle(TOwnerDrawComboBox::csDropDown);
+    cboFonts->SetOptions(foNoSymbolFonts);
+    cboFonts->SetUseFonts(true);
     cboFontSize = new QComboBox(w);
     cboFontSize->setObjectName(u"cboFontSize"_s);
     cboFontSize->setEditable(true);
@@ -529,7 +532,7 @@ QWidget* TfrmOptions::buildViewbar()
     chkVbShowClock = checkBox(w, "chkVbShowClock", u"Show &clock"_s);
     chkVbShowClockSecs = checkBox(w, "chkVbShowClockSecs", u"Sho&w Seconds on clock"_s);
     chkVbShowBorder = checkBox(w, "chkVbShowBorder", u"Show b&order"_s);
-    chkVbShowLights = checkBox(w, "chkVbShowLights", u"Show transmisson &lights"_s);
+    chkVbShowLights = checkBox(w, "chkVbShowLights", u"Show transmission &lights"_s);
     chkVbSlideEffect = checkBox(w, "chkVbSlideEffect", u"S&lide effect"_s);
     chkVbAltStyle = checkBox(w, "chkVbAltStyle", u"&Blend connections in to ViewBar"_s);
     chkVbAutoScroll = checkBox(w, "chkVbAutoScroll", u"Auto&scroll connections"_s);
@@ -768,7 +771,8 @@ void TfrmOptions::loadControls()
         colsCLB->item(i)->setCheckState(m_columns.visible[size_t(i)] ? Qt::Checked : Qt::Unchecked);
     TFontDesc font;
     FontFromText(font, s.lvFontStr);
-    cboFonts->SetFontName(font.name);
+    // A family the desktop lacks shows (and OK stores) the family the list is drawn in.
+    cboFonts->SetFontName(FontQt::installedFamily(font.name));
     cboFontSize->setEditText(QString::number(font.size));
     setFontColor(font.color);
     m_fontCharset = font.charset;

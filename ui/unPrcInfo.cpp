@@ -323,8 +323,10 @@ void ShowProcessDetails(const ProcessDetailEdits& edits, const ProcessDetails& d
     edits.copyright->setText(d.copyright);
     edits.internalName->setText(d.internalName);
     edits.comments->setText(d.comments);
+    // Each field shows the start of a text too long for it, never its end.
     for (QLineEdit* e :
-        { edits.exeFile, edits.exePath, edits.description, edits.company, edits.productName, edits.comments })
+        { edits.exeFile, edits.exePath, edits.fileVersion, edits.description, edits.company, edits.modified,
+            edits.productName, edits.productVersion, edits.copyright, edits.internalName, edits.comments })
         e->setCursorPosition(0);
 }
 

@@ -28,13 +28,7 @@ public:
             FontFamilyInfo info;
             info.name = family;
             info.typeBits = QFontDatabase::isSmoothlyScalable(family) ? kTrueTypeFontType : kRasterFontType;
-            const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
-            if (systems.contains(QFontDatabase::Latin))
-                info.charset = kAnsiCharset;
-            else if (systems.contains(QFontDatabase::Symbol))
-                info.charset = kSymbolCharset;
-            else
-                info.charset = kDefaultCharset;
+            info.charset = CharsetOfWritingSystems(QFontDatabase::writingSystems(family));
             info.fixedPitch = QFontDatabase::isFixedPitch(family);
             list.append(info);
         }
@@ -60,6 +54,16 @@ FontSource& SystemFontSource()
 }
 
 namespace ExCombos {
+
+int CharsetOfWritingSystems(const QList<QFontDatabase::WritingSystem>& systems)
+{
+    // Symbol fonts often have Latin letters' code points as well.
+    if (systems.contains(QFontDatabase::Symbol))
+        return kSymbolCharset;
+    if (systems.contains(QFontDatabase::Latin))
+        return kAnsiCharset;
+    return kDefaultCharset;
+}
 
 bool FontPassesOptions(const FontFamilyInfo& family, TFontListOptions options)
 {

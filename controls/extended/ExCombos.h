@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFlags>
+#include <QFontDatabase>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -68,6 +69,12 @@ struct FontListEntry {
 
 // Whether a family passes every option.
 bool FontPassesOptions(const FontFamilyInfo& family, TFontListOptions options);
+
+// The character set of a desktop family from the writing systems it supports: the symbol set for a
+// family with the symbol writing system (a symbol encoding, or no language the desktop knows:
+// dingbats, icon fonts), whatever letters it has besides; ANSI for one that writes Latin; another
+// text set for the rest.
+int CharsetOfWritingSystems(const QList<QFontDatabase::WritingSystem>& systems);
 
 } // namespace ExCombos
 

@@ -334,7 +334,8 @@ QRect SizingRect(HitArea side, const QRect& rect, QSize minimum, int horzSizeInc
     const auto snap = [](int size, int min, int inc) {
         if (inc == 0)
             return size;
-        // Delphi's div truncates toward zero.
+        // Rounds to the nearest whole number of steps above the minimum. The division truncates
+        // toward zero, so a size up to one and a half steps below the minimum snaps to the minimum.
         return min + inc * int((qint64(size) - min + inc / 2) / inc);
     };
     const int width = snap(rect.width(), minimum.width(), horzSizeInc);

@@ -45,7 +45,7 @@ void TToolbarButton::Loaded()
 
 QString TToolbarButton::Version() const
 {
-    return Toolbar97VersionPropText();
+    return ToolbarVersionText();
 }
 
 QSize TToolbarButton::sizeHint() const

@@ -180,7 +180,7 @@ void TDock::SetPopupMenu(QMenu* menu)
 
 QString TDock::Version() const
 {
-    return Toolbar97VersionPropText();
+    return ToolbarVersionText();
 }
 
 int TDock::ClientLength() const

@@ -72,7 +72,7 @@ TCustomToolWindow::~TCustomToolWindow()
 
 QString TCustomToolWindow::Version() const
 {
-    return Toolbar97VersionPropText();
+    return ToolbarVersionText();
 }
 
 void TCustomToolWindow::SetDockRow(int value)

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The text of the read-only Version property of docks, toolbars and buttons (writes are ignored).
-inline QString Toolbar97VersionPropText()
+inline QString ToolbarVersionText()
 {
     return QStringLiteral("Toolbar version 1.78");
 }

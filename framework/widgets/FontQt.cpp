@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <QFontDatabase>
+#include <QFontInfo>
+
 #include "framework/widgets/ColorsQt.h"
 
 namespace FontQt {
@@ -38,6 +41,18 @@ TFontDesc fromQFont(const QFont& font, TColor color, int charset)
     desc.color = color;
     desc.charset = charset;
     return desc;
+}
+
+QString installedFamily(const QString& family)
+{
+    if (family.isEmpty())
+        return family;
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(family, Qt::CaseInsensitive))
+        return family;
+    QFont font;
+    font.setFamilies({ family });
+    return QFontInfo(font).family();
 }
 
 } // namespace FontQt

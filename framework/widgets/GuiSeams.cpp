@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSpacerItem>
 #include <QProcess>
 #include <QUrl>
 
@@ -24,7 +27,26 @@ namespace {
         {
             return url.isValid() && isOpenableScheme(url) && QDesktopServices::openUrl(url);
         }
+        // Followed to its end, so that a file no program opens is said (QDesktopServices only tells
+        // whether the handler started).
+        bool openUrlFollowed(const QUrl& url, QObject* context, Failure failed) override
+        {
+            return OpenWithXdgOpen(url, context, std::move(failed));
+        }
     };
+
+    // A box sizes itself to its layout when shown (a message box fixes its size): an empty row as wide
+    // as the caption needs keeps it from being narrower. A box that builds its layout only when shown
+    // (the input box) gets its prompt that wide instead.
+    void keepTitleWhole(QWidget& box)
+    {
+        const int width = titleWidth(box);
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+        else if (auto* prompt = box.findChild<QLabel*>())
+            prompt->setMinimumWidth(width);
+    }
 
     QMessageBox::Icon iconOf(unsigned flags)
     {
@@ -43,6 +65,15 @@ namespace {
     }
 
 } // namespace
+
+int titleWidth(const QWidget& box)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The frame's icon and its three buttons, each about a line high, with the gaps between them.
+    return metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+}
 
 QMessageBox* createMessageBox(const QString& text, const QString& caption, unsigned flags, QWidget* parent)
 {
@@ -68,6 +99,7 @@ QMessageBox* createMessageBox(const QString& text, const QString& caption, unsig
         box->setEscapeButton(QMessageBox::Ok);
         break;
     }
+    keepTitleWhole(*box);
     return box;
 }
 
@@ -112,6 +144,7 @@ QInputDialog* createInputBox(
     box->setWindowTitle(caption);
     box->setLabelText(prompt);
     box->setTextValue(value);
+    keepTitleWhole(*box);
     return box;
 }
 

@@ -1,5 +1,6 @@
 #include "names/forms/TTracePage.h"
 
+#include <algorithm>
 #include <thread>
 
 #include <QClipboard>
@@ -61,7 +62,15 @@ TTracePage::TTracePage(NameSource& names, QWidget* parent)
     trLv->setUniformRowHeights(true);
     trLv->setColumnCount(ColumnCount);
     trLv->setHeaderLabels({ u"Hop"_s, u"Addr"_s, u"Status"_s, u"RTT"_s, u"Bytes"_s });
-    const int widths[ColumnCount] = { 31, 299, 75, 60, 60 };
+    int widths[ColumnCount] = { 31, 299, 75, 60, 60 };
+    // The Status column holds its longest text whole in the list's font (with the cell's margins);
+    // Addr gives up what it takes beyond its design width.
+    const int status
+        = trLv->fontMetrics().horizontalAdvance(QString::fromUtf16(TraceEngine::kUnreachableStatus)) + 12;
+    if (status > widths[ColStatus]) {
+        widths[ColAddr] = std::max(widths[ColAddr] - (status - widths[ColStatus]), 150);
+        widths[ColStatus] = status;
+    }
     for (int c = 0; c < ColumnCount; ++c)
         trLv->setColumnWidth(c, widths[c]);
     trLv->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -183,7 +192,8 @@ void TTracePage::traceFinished(int lastHop)
     }
     btnTraceGo->setText(kTrace);
     btnTraceGo->setEnabled(!cboTraceAddr->currentText().isEmpty());
-    emit StatusText(0, u"Trace completed in "_s + QString::number(lastHop) + u" hops."_s);
+    emit StatusText(
+        0, u"Trace completed in "_s + QString::number(lastHop) + (lastHop == 1 ? u" hop."_s : u" hops."_s));
 }
 
 void TTracePage::traceFailed(const QString& error)

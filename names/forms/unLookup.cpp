@@ -1,5 +1,6 @@
 #include "names/forms/unLookup.h"
 
+#include <algorithm>
 #include <bit>
 
 #include <QApplication>
@@ -122,6 +123,9 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
     tabs->setObjectName(u"tabs"_s);
     tabs->setDrawBase(false);
     tabs->setExpanding(false);
+    // Every tab whole, never behind scroll arrows: the window is at least as wide as the tabs.
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
     for (const char16_t* caption : { u"TraceRoute", u"WhoIs", u"Finger", u"NS lookup", u"WebSearch",
              u"Server Version", u"NB Lookup", u"Online Tools" })
         tabs->addTab(QString::fromUtf16(caption));
@@ -215,7 +219,7 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
     connect(webQuery, &QLineEdit::textChanged, this, [this] { updateButtons(); });
     LoadOnlineTools();
     updateButtons();
-    resize(560, 420);
+    resize(std::max(560, minimumSizeHint().width()), 420);
 }
 
 TfrmLookup::~TfrmLookup()
@@ -235,6 +239,9 @@ void TfrmLookup::buildWhoisPage(QWidget* page)
     auto* v = new QVBoxLayout(page);
     auto* row = new QHBoxLayout;
     cboWhoisQuery = queryCombo(u"cboWhoisQuery"_s, page);
+    // Room for a host name or domain of some length (the server's list would take it all).
+    cboWhoisQuery->setMinimumContentsLength(24);
+    cboWhoisQuery->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cboWhoisServer = queryCombo(u"cboWhoisServer"_s, page);
     cboWhoisServer->addItems(whoisServers());
     btnWhoisGo = button(u"btnWhoisGo"_s, u"&Go"_s, page);
@@ -768,7 +775,8 @@ void TfrmLookup::btnNBLgoClick()
 
 void TfrmLookup::LoadOnlineTools()
 {
-    m_onlineTools = readOnlineTools(m_onlineToolsFile);
+    // The user's own list, else the one shipped with the program.
+    m_onlineTools = readOnlineTools(onlineToolsFileToRead(m_onlineToolsFile));
     olb->clear();
     for (const OnlineTool& tool : m_onlineTools)
         olb->addItem(tool.name);
@@ -785,5 +793,15 @@ void TfrmLookup::olbClick(QListWidgetItem* item)
 
 void TfrmLookup::EditOnlineToolsClick()
 {
-    m_launcher.openUrl(QUrl::fromLocalFile(QFileInfo(m_onlineToolsFile).absoluteFilePath()));
+    // The user edits a list of their own: the shipped one is copied to the data folder first.
+    const QString file = QFileInfo(m_onlineToolsFile).absoluteFilePath();
+    const auto cannot = [file](const QString& reason) {
+        MsgBox::show(u"The online tools list "_s + file + u" could not be opened: "_s + reason, u"Quorvel"_s,
+            MsgBox::kIconExclamation);
+    };
+    QString why;
+    if (!provideOwnOnlineToolsFile(file, &why))
+        cannot(why);
+    else if (!m_launcher.openUrlFollowed(QUrl::fromLocalFile(file), this, cannot))
+        cannot(u"no program on this machine opens it"_s);
 }

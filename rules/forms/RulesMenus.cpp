@@ -31,6 +31,18 @@ QString menuText(const QString& text)
     return plainCaption(RuleText::oneLine(text));
 }
 
+// Opens a log file or the log folder with the desktop's handler; when nothing opens it, or the
+// handler fails after it started, a box says so.
+void openLogPlace(const QString& what, const QString& path, QObject* context)
+{
+    const auto cannot = [what, path](const QString& reason) {
+        MsgBox::show(what + u" "_s + path + u" could not be opened: "_s + reason, u"Quorvel"_s,
+            MsgBox::kIconExclamation);
+    };
+    if (!Launcher::instance().openUrlFollowed(QUrl::fromLocalFile(path), context, cannot))
+        cannot(u"no program on this machine opens it"_s);
+}
+
 } // namespace
 
 TLogsMenus::TLogsMenus(
@@ -55,10 +67,8 @@ void TLogsMenus::fillLogsMenu(QMenu* menu, const QString& suffix)
         item->setObjectName(u"logsMenu"_s + QString::number(k) + suffix);
         item->setToolTip(path);
         item->setStatusTip(path);
-        QObject::connect(item, &QAction::triggered, item, [path] {
-            if (!Launcher::instance().openUrl(QUrl::fromLocalFile(path)))
-                Problems::report(u"Couldn't open the log file "_s + path);
-        });
+        QObject::connect(
+            item, &QAction::triggered, this, [this, path] { openLogPlace(u"The log file"_s, path, this); });
     }
     const bool any = !days.isEmpty();
     if (any)
@@ -109,9 +119,7 @@ void TLogsMenus::enLogs1Click()
 
 void TLogsMenus::showLogsClick()
 {
-    const QString dir = m_data.log().dir();
-    if (!Launcher::instance().openUrl(QUrl::fromLocalFile(dir)))
-        Problems::report(u"Couldn't open the log folder "_s + dir);
+    openLogPlace(u"The log folder"_s, m_data.log().dir(), this);
 }
 
 void Rules1Click(QMenu* viewAlerts, QMenu* ignored, QMenu* enabled, TConnectionList& conns, RulesData& data,

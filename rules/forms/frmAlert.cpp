@@ -288,7 +288,7 @@ void TfrmAlert::killConnectionClick()
     TConnection* row = m_conns.Items(index);
     const QString text = RuleText::oneLine(row->RemoteHost);
     if (const KillResult killed = m_actions.killConnection(row->Key)) {
-        m_actions.showStatus(u"Succesfully killed "_s + text);
+        m_actions.showStatus(u"Successfully killed "_s + text);
         row->RuleIcon = 0;
     } else {
         m_actions.showStatus(KillFailedText(text, killed));

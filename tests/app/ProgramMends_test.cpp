@@ -97,17 +97,13 @@ TEST_F(ProgramMendsTest, AFailedCloseNamesTheCapabilityItNeeds)
     ASSERT_GE(n, 0);
     listView(window)->SetItemIndex(n);
     EXPECT_FALSE(window->tb7Click());
-    EXPECT_EQ(window->statusArea().panelText(0).trimmed(),
-        u"Couldn't kill 127.0.0.2: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
-        u"does not hold"_s);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Couldn't kill 127.0.0.2: needs CAP_NET_ADMIN"_s);
 
     // A kill rule's status text says it too.
     TRule& rule = addRule(u"127.0.0.3"_s);
     rule.killConn = true;
     window->tb1Click();
-    EXPECT_EQ(window->statusArea().panelText(0).trimmed(),
-        u"Couldn't kill 127.0.0.3: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
-        u"does not hold"_s);
+    EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Couldn't kill 127.0.0.3: needs CAP_NET_ADMIN"_s);
 }
 
 TEST_F(ProgramMendsTest, AHeadedAlertPopsUpWhenTheAlertListIsFull)

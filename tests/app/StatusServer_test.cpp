@@ -140,7 +140,7 @@ TEST_F(StatusServerWiring, LoginsWithCurlAndTheLogLines)
     const ProcessRun good = curl({ u"-u"_s, u"qrv:s3cret"_s, url() });
     EXPECT_EQ(statusOf(good), 200);
     EXPECT_TRUE(bodyOf(good).startsWith("<HTML>\r\n"));
-    EXPECT_EQ(headerOf(good, "Server"), QByteArray("Quorvel 5.0 Professional"));
+    EXPECT_EQ(headerOf(good, "Server"), QByteArray("Quorvel Professional 5.2"));
 
     ServeUntil([&] { return web()->RequestCount() == 3 && web()->BytesServed() > 0; });
     EXPECT_EQ(serverLogLines(),

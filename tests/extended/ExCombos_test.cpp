@@ -80,6 +80,27 @@ TEST(FontList, ValuesAndDevices)
     EXPECT_TRUE(FontListOf(fonts, TFontDevice::fdPrinter, {}).isEmpty());
 }
 
+// Regression: symbol fonts that also claim Latin letters (dingbats, "Standard Symbols PS") were
+// taken for text fonts, so the list font's box offered them. A symbol encoding makes a symbol font.
+TEST(FontList, TheWritingSystemsGiveTheCharacterSet)
+{
+    using WS = QFontDatabase;
+    const struct {
+        const char* name;
+        QList<QFontDatabase::WritingSystem> systems;
+        int charset;
+    } cases[] = {
+        { "icon font", { WS::Symbol }, kSymbolCharset },
+        { "dingbats claiming Latin", { WS::Latin, WS::Symbol }, kSymbolCharset },
+        { "text font", { WS::Latin, WS::Greek, WS::Cyrillic }, kAnsiCharset },
+        { "Latin only", { WS::Latin }, kAnsiCharset },
+        { "no Latin", { WS::Japanese }, kDefaultCharset },
+        { "nothing known", {}, kDefaultCharset },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CharsetOfWritingSystems(c.systems), c.charset) << c.name;
+}
+
 class FontComboTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -141,6 +143,99 @@ TEST(Launcher, RealLauncherRefusesUnsafeSchemes)
     EXPECT_FALSE(Launcher::instance().openUrl(QUrl(u"javascript:alert(1)"_s)));
     EXPECT_FALSE(Launcher::instance().openUrl(QUrl(u"relative.txt"_s)));
     EXPECT_FALSE(Launcher::instance().openUrl(QUrl()));
+}
+
+// A fake xdg-open first on PATH, written by the test: it keeps the argument it was given, writes on
+// its error output and ends with the status the case gives. PATH comes back at the end.
+class FollowedOpenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        m_oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + m_oldPath);
+    }
+    void TearDown() override { qputenv("PATH", m_oldPath); }
+
+    void writeXdgOpen(const QByteArray& errorLines, int status)
+    {
+        QFile script(dir.filePath(u"xdg-open"_s));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/argument\"\n");
+        for (const QByteArray& line : errorLines.split('\n')) {
+            if (!line.isEmpty())
+                script.write("echo '" + line + "' >&2\n");
+        }
+        script.write("exit " + QByteArray::number(status) + "\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    // Waits (bounded) until no handler is followed any more.
+    static bool followedToTheEnd()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (QCoreApplication::instance()->findChildren<QProcess*>().isEmpty())
+                return true;
+        }
+        return false;
+    }
+    QString argument() const
+    {
+        QFile f(dir.filePath(u"argument"_s));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+    QByteArray m_oldPath;
+};
+
+// Regression: a file that no program opens looked opened (xdg-open started; its failure went to
+// stderr only). Its handler is followed to its end and its failure reported with its last line.
+TEST_F(FollowedOpenTest, AFailureAfterTheStartIsReportedWithTheHandlersLastLine)
+{
+    const struct {
+        const char* name;
+        QByteArray errors;
+        int status;
+        const char16_t* reason; // nullptr: nothing reported
+    } cases[] = {
+        { "no terminal for the editor",
+            "looking for a handler\n/usr/bin/xdg-open: 882: x-terminal-emulator: not found\n", 4,
+            u"/usr/bin/xdg-open: 882: x-terminal-emulator: not found" },
+        { "no method, silent", "", 3, u"xdg-open ended with status 3" },
+        { "opened", "some chatter\n", 0, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeXdgOpen(c.errors, c.status);
+        QObject context;
+        QStringList reasons;
+        const QUrl url = QUrl::fromLocalFile(dir.filePath(u"a log file.txt"_s));
+        ASSERT_TRUE(OpenWithXdgOpen(url, &context, [&](const QString& reason) { reasons << reason; }));
+        ASSERT_TRUE(followedToTheEnd());
+        EXPECT_EQ(argument(), url.toString(QUrl::FullyEncoded));
+        EXPECT_EQ(reasons, c.reason ? QStringList { QString::fromUtf16(c.reason) } : QStringList());
+    }
+}
+
+TEST_F(FollowedOpenTest, NothingIsReportedOnceTheContextIsGoneAndNothingStartsWithoutXdgOpen)
+{
+    writeXdgOpen("x-terminal-emulator: not found", 4);
+    QStringList reasons;
+    {
+        QObject context;
+        ASSERT_TRUE(OpenWithXdgOpen(QUrl::fromLocalFile(dir.filePath(u"f.txt"_s)), &context,
+            [&](const QString& reason) { reasons << reason; }));
+    }
+    ASSERT_TRUE(followedToTheEnd());
+    EXPECT_TRUE(reasons.isEmpty());
+    EXPECT_FALSE(OpenWithXdgOpen(QUrl(u"javascript:alert(1)"_s), nullptr, {}));
+    qputenv("PATH", QFile::encodeName(dir.filePath(u"empty"_s)));
+    EXPECT_FALSE(OpenWithXdgOpen(QUrl::fromLocalFile(dir.filePath(u"f.txt"_s)), nullptr, {}));
 }
 
 TEST(InputBox, WithoutHandlerIsCancel)

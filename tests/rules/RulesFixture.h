@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QStringList>
 #include <QTimeZone>
+#include <QTimer>
 
 #include "core/ConnectionList.h"
 #include "core/ConnectionEvents.h"
@@ -56,10 +57,20 @@ public:
         log.append(u"open "_s + url.toString());
         return openResult;
     }
+    // Opens as openUrl; with handlerFailure set, an opened file's handler then fails with it.
+    bool openUrlFollowed(const QUrl& url, QObject* context, Failure failed) override
+    {
+        if (!openUrl(url))
+            return false;
+        if (!handlerFailure.isEmpty() && failed)
+            QTimer::singleShot(0, context, [failed, reason = handlerFailure] { failed(reason); });
+        return true;
+    }
     std::vector<Start> starts;
     QList<QUrl> urls;
     bool startResult = true; // what startDetached answers
     bool openResult = true; // what openUrl answers
+    QString handlerFailure; // why a followed handler fails after it started (empty: it does not)
     QStringList& log;
     explicit LoggingLauncher(QStringList& sharedLog)
         : log(sharedLog)

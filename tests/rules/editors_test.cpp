@@ -127,6 +127,38 @@ TEST_F(EditorsTest, OkStoresTheEditedRule)
     EXPECT_TRUE(boxes.lines.isEmpty());
 }
 
+// Regression: a sound file typed with a blank, for a file that does not exist yet, was stored cut
+// at the blank ("/x/No Such.wav" became "/x/No"). What was typed is kept; a name the edit or the
+// user quoted loses its quotes; the stored name comes back quoted and is kept by the next OK.
+TEST_F(EditorsTest, ATypedSoundFileIsKeptWhole)
+{
+    const struct {
+        const char16_t* typed;
+        const char16_t* stored;
+    } cases[] = {
+        { u"/x/No Such.wav", u"/x/No Such.wav" },
+        { u"\"/x/No Such.wav\"", u"/x/No Such.wav" },
+        { u"/x/Song [Live] 2.wav", u"/x/Song [Live] 2.wav" },
+        { u"/x/plain.wav", u"/x/plain.wav" },
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        TRule rule = editedRuleWith([](TRule& r) { r.ipTrig = u"anyone"_s; });
+        onModal<TfrmEditRule>([&](TfrmEditRule* editor) {
+            editor->chkPlayWav->setChecked(true);
+            editor->edtPlayWav->setText(typed);
+            editor->btnOK->click();
+        });
+        ASSERT_TRUE(ExecRuleEditor(nullptr, rule, u"Edit Rule #0"_s));
+        EXPECT_EQ(rule.playWav, QString::fromUtf16(c.stored));
+        // Opened again and confirmed: the same name.
+        onModal<TfrmEditRule>([&](TfrmEditRule* editor) { editor->btnOK->click(); });
+        ASSERT_TRUE(ExecRuleEditor(nullptr, rule, u"Edit Rule #0"_s));
+        EXPECT_EQ(rule.playWav, QString::fromUtf16(c.stored));
+    }
+}
+
 TEST_F(EditorsTest, ABadFieldIsNamedAndNothingIsStored)
 {
     TRule rule = editedRuleWith([](TRule& r) {

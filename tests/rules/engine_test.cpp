@@ -241,7 +241,7 @@ TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
             u"open https://example.com/x"_s,
             u"sound /snd/Ding.Wav"_s,
             u"kill"_s,
-            u"status Succesfully killed a.example"_s,
+            u"status Successfully killed a.example"_s,
             u"lookup 10.0.0.17 a.example"_s,
             u"email a@x; b@y a.example"_s,
         }));

@@ -158,7 +158,7 @@ TEST_F(FormsTest, KillActsOnTheAlertsOwnConnectionAfterAResort)
     frmAlert->actKill->trigger();
     ASSERT_EQ(killed.size(), 1u);
     EXPECT_EQ(killed[0], key);
-    EXPECT_TRUE(status.contains(u"Succesfully killed one.example"_s));
+    EXPECT_TRUE(status.contains(u"Successfully killed one.example"_s));
     EXPECT_EQ(ConnectionList()[1]->RuleIcon, 0);
     EXPECT_EQ(ConnectionList()[0]->RuleIcon, -1);
 
@@ -331,14 +331,29 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     ASSERT_EQ(launcher.urls.size(), 1);
     EXPECT_EQ(launcher.urls[0], QUrl::fromLocalFile(log.pathFor(today)));
 
-    // Regression: a log or the log folder that could not be opened was said nowhere.
+    // Regression: a log or the log folder that could not be opened was said nowhere, and then only
+    // in the status bar; a box says so, as for the other files that cannot be opened. Also when the
+    // desktop's handler fails after it started (xdg-open finds no terminal for a text editor).
     launcher.openResult = false;
-    problems.clear();
+    boxes.clear();
     pop.actions().first()->trigger();
     main.findChild<QAction*>(u"showLogsdItem1mm"_s)->trigger();
-    EXPECT_EQ(problems,
-        (QStringList { u"Couldn't open the log file "_s + log.pathFor(today),
-            u"Couldn't open the log folder "_s + log.dir() }));
+    EXPECT_EQ(boxes.lines,
+        (QStringList { u"Quorvel: The log file "_s + log.pathFor(today)
+                + u" could not be opened: no program on this machine opens it"_s,
+            u"Quorvel: The log folder "_s + log.dir()
+                + u" could not be opened: no program on this machine opens it"_s }));
+    launcher.openResult = true;
+    launcher.handlerFailure = u"/usr/bin/xdg-open: 882: x-terminal-emulator: not found"_s;
+    boxes.clear();
+    pop.actions().first()->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !boxes.lines.isEmpty(); }, 5000));
+    EXPECT_EQ(boxes.lines,
+        QStringList { u"Quorvel: The log file "_s + log.pathFor(today)
+            + u" could not be opened: /usr/bin/xdg-open: 882: x-terminal-emulator: not found"_s });
+    EXPECT_EQ(boxes.all.value(0).flags, unsigned(MsgBox::kIconExclamation));
+    EXPECT_TRUE(problems.isEmpty());
+    launcher.handlerFailure.clear();
 
     // Switching again turns logging off, and the menus say so.
     menus.enLogs1Click();

@@ -63,7 +63,7 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
         EXPECT_EQ(row->RuleIcon, 0) << "the kill failed";
     }
     EXPECT_EQ(killedRows, 1);
-    EXPECT_TRUE(status.contains(u"Succesfully killed 127.0.0.1"_s)) << status.join(u'|').toStdString();
+    EXPECT_TRUE(status.contains(u"Successfully killed 127.0.0.1"_s)) << status.join(u'|').toStdString();
 
     pollfd p { server.get(), POLLIN, 0 };
     ASSERT_EQ(::poll(&p, 1, 2000), 1);

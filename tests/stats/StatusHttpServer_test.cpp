@@ -126,7 +126,7 @@ TEST_F(StatusHttpServerTest, MalformedRequestsAreAnsweredAndClosedWithoutReachin
         ASSERT_TRUE(reply.has_value()) << c.name;
         EXPECT_EQ(reply->status, c.status) << c.name;
         EXPECT_EQ(reply->header("connection"), "close") << c.name;
-        EXPECT_EQ(reply->header("server"), "Quorvel 5.0 Professional") << c.name;
+        EXPECT_EQ(reply->header("server"), "Quorvel Professional 5.2") << c.name;
         EXPECT_TRUE(closed) << c.name;
     }
     EXPECT_TRUE(arrivals.empty()) << "a failed request is neither counted nor a login";
@@ -163,6 +163,8 @@ TEST_F(StatusHttpServerTest, KeepAliveHeadAndTheWaysAConnectionEnds)
     EXPECT_EQ(replies[0]->header("content-type"), "text/html; charset=utf-8");
     EXPECT_EQ(replies[0]->header("cache-control"), "no-store");
     EXPECT_EQ(replies[0]->header("x-content-type-options"), "nosniff");
+    // Regression: it said "Quorvel 5.0 Professional"; one version text, the windows' own.
+    EXPECT_EQ(replies[0]->header("server"), "Quorvel Professional 5.2");
     EXPECT_EQ(replies[0]->header("connection"), "");
     EXPECT_EQ(replies[1]->status, 200);
     EXPECT_EQ(replies[1]->header("content-length"), std::to_string(kPage.size()));

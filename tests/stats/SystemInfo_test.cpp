@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include "framework/Product.h"
 #include "stats/SystemInfo.h"
 #include "tests/stats/StatsFixture.h"
 
@@ -53,7 +54,7 @@ TEST(SystemInfo, LinesPadTheLabelTo31Characters)
 {
     const QStringList expected {
         u"Quorvel Professional Version   : 5.2"_s,
-        u"Built on                       : February 25th, 2005"_s,
+        u"Built on                       : "_s + Product::dateText(Product::buildDate()),
         u"QRV Uptime                     : 1 min 5 sec"_s,
         u"System Uptime                  : 3 days 0 hrs 0 min 7 sec"_s,
         QString(),

@@ -18,6 +18,7 @@
 #include "framework/Clock.h"
 #include "framework/DateTimeText.h"
 #include "framework/widgets/DesignScale.h"
+#include "stats/HTMLPages.h"
 #include "stats/unStats.h"
 #include "tests/stats/StatsFixture.h"
 #include "tests/support/LiveSockets.h"
@@ -81,6 +82,28 @@ TEST_F(StatsWindowTest, CreationFillsEveryPageForTheDefaultRouteAdapter)
     EXPECT_EQ(cell(w, StatsPages::kUdpPage, 5), u"3");
     EXPECT_TRUE(w.statsTimer().isRunning());
     EXPECT_EQ(w.updateInterval(), 5000);
+}
+
+// Regression: the window showed "Reassemby timeout" and "Succesfully fragmented datagrams". The pages
+// written to files and served from the same counters keep their labels as they always were.
+TEST_F(StatsWindowTest, TheWindowSpellsItsLabelsRightWhileThePagesKeepTheirs)
+{
+    TfrmStats w(source(StatsFixture::tree(u"new"_s)));
+    const QStringList page = NetworkStatsToHTML(StatsPages::Snapshot(), u"eth0"_s);
+    const struct {
+        int row;
+        const char16_t* shown;
+        const char16_t* kept;
+    } rows[] = {
+        { 14, u"Reassembly timeout", u"Reassemby timeout" },
+        { 16, u"Successfully reassembled datagrams", u"Successfully reassembled datagrams" },
+        { 18, u"Successfully fragmented datagrams", u"Succesfully fragmented datagrams" },
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(w.grid(StatsPages::kIpPage)->Cells(1, r.row), QString::fromUtf16(r.shown));
+        EXPECT_TRUE(page.contains(u"<td>"_s + QString::fromUtf16(r.kept) + u"</td>"_s))
+            << QString::fromUtf16(r.kept).toStdString();
+    }
 }
 
 TEST_F(StatsWindowTest, AnotherAdapterSwitchesTheByteCountersAtOnce)

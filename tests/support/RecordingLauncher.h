@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include "framework/Launcher.h"
@@ -22,6 +23,15 @@ public:
         urls.append(url.toString(QUrl::FullyEncoded));
         return openResult;
     }
+    // Opens as openUrl; with handlerFailure set, an opened file's handler then fails with it.
+    bool openUrlFollowed(const QUrl& url, QObject* context, Failure failed) override
+    {
+        if (!openUrl(url))
+            return false;
+        if (!handlerFailure.isEmpty() && failed)
+            QTimer::singleShot(0, context, [failed, reason = handlerFailure] { failed(reason); });
+        return true;
+    }
     // Both kinds of request succeed (true) or fail (false) from now on.
     void setResult(bool ok) { startResult = openResult = ok; }
 
@@ -30,4 +40,5 @@ public:
     QStringList urls; // the opened URLs, fully encoded
     bool startResult = true;
     bool openResult = true;
+    QString handlerFailure; // why a followed handler fails after it started (empty: it does not)
 };

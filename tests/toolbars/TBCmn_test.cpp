@@ -129,7 +129,7 @@ TEST_F(HookTest, DestroyedTopLevelWidgetIsReported)
 
 TEST(ToolbarCommon, TextsAndVersion)
 {
-    EXPECT_EQ(Toolbar97VersionPropText(), u"Toolbar version 1.78");
+    EXPECT_EQ(ToolbarVersionText(), u"Toolbar version 1.78");
     EXPECT_EQ(TBCnst::STBDockParentNotAllowed(),
         u"A TDock control cannot be placed inside a tool window or another TDock");
     EXPECT_EQ(TBCnst::STBDockCannotChangePosition(),

@@ -202,6 +202,50 @@ TEST_F(ToolsCommandsTest, DosCommandsAreEnabledAndOpenConsoles)
     EXPECT_TRUE(windows<TfrmConsole>().last()->Memo1->toPlainText().contains(u"Computer name"_s));
 }
 
+// Regression: the captions named the Windows commands ("Show Computers (net view)") while the items
+// ran their Linux counterparts. Each caption names what runs: the command its console shows first,
+// or for the two the program answers itself, what they read.
+TEST_F(ToolsCommandsTest, EachDosCaptionNamesTheCommandThatRuns)
+{
+    const struct {
+        const char* action;
+        const char16_t* caption;
+        const char16_t* consoleTitle;
+    } items[] = {
+        { "actDos2", u"Show Computers (smbtree -N)", u"smbtree -N" },
+        { "actDos3", u"Show User Accounts (getent passwd)", u"getent passwd" },
+        { "actDos4", u"Show Local Groups (getent group)", u"getent group" },
+        { "actDos5", u"Show Workstation Stats (/proc/fs/cifs/Stats)",
+            u"SMB client statistics (/proc/fs/cifs/Stats)" },
+        { "actDos6", u"Show Workstation Config (host, user, domain, kernel)", u"Workstation configuration" },
+        { "actDos7", u"Show Server Stats (smbstatus)", u"smbstatus" },
+        { "actDos8", u"Show Server Config (testparm -s)", u"testparm -s" },
+        { "actDos9", u"Netstat Components Sequence (ss -tuap)", u"ss -tuap" },
+        { "actDos10", u"Netstat Routing Table (ip route show)", u"ip route show; ip -6 route show" },
+        { "actDos11", u"ARP IP-To-Physical-Address Table (ip neigh show)", u"ip neigh show" },
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.action);
+        QAction* action = act(item.action);
+        EXPECT_EQ(action->text(), QString::fromUtf16(item.caption));
+        const qsizetype before = windows<TfrmConsole>().size();
+        action->trigger();
+        ASSERT_EQ(windows<TfrmConsole>().size(), before + 1);
+        const QString title = windows<TfrmConsole>().last()->windowTitle();
+        EXPECT_EQ(title, QString::fromUtf16(item.consoleTitle));
+        // The words in the caption's brackets are the command's own (or what is read).
+        const QString caption = action->text();
+        const QString named = caption.mid(caption.indexOf(u'(') + 1).chopped(1);
+        if (!named.contains(u',')) {
+            EXPECT_TRUE(title.contains(named)) << title.toStdString();
+        }
+    }
+    // Workstation Config says what its caption names.
+    const QString config = windows<TfrmConsole>().at(4)->Memo1->toPlainText();
+    for (const char16_t* line : { u"Computer name", u"User name", u"NIS domain", u"Kernel" })
+        EXPECT_TRUE(config.contains(QString::fromUtf16(line))) << QString::fromUtf16(line).toStdString();
+}
+
 TEST_F(ToolsCommandsTest, PingAsksPrefilledAndRefusesAnInvalidTarget)
 {
     showRows({ row(1, 443) }, 0);

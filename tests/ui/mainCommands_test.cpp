@@ -24,6 +24,7 @@
 #include "names/forms/unLookup.h"
 #include "names/forms/unPortInfo.h"
 #include "names/readport.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "rules/RuleActions.h"
 #include "controls/extended/ToolEdit.h"
@@ -82,6 +83,51 @@ TEST_F(MainCommandsTest, RefreshRunsOncePerTriggerFromMenuButtonAndKey)
     QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(window->refreshCount(), before + 1);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Regression: Help's "Readme file" and "Quorvel Manual" (F1) opened files that were not shipped and
+// said nothing when no program opened them. They open the shipped files (found in the data folder
+// first); a file that is missing, or that no program opens, is said in a box.
+TEST_F(MainCommandsTest, HelpOpensTheShippedReadmeAndManualOrSaysWhyNot)
+{
+    const struct {
+        const char* action;
+        const char16_t* file;
+        const char16_t* box; // its caption and text, up to the reason
+    } items[] = {
+        { "actReadme", u"readme.txt", u"Quorvel: The file readme.txt could not be opened: " },
+        { "actManual", u"manual.html", u"Hmmm: The manual (manual.html) could not be opened: " },
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.action);
+        const QString path = Paths::ExeDir() + QString::fromUtf16(item.file);
+        const QString box = QString::fromUtf16(item.box);
+        // Not shipped where the program looks (the tests run beside no shipped data).
+        boxes.clear();
+        act(item.action)->trigger();
+        EXPECT_EQ(boxes.lines, QStringList { box + u"it is not installed with the program"_s });
+        // Shipped: opened with the desktop's handler.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        boxes.clear();
+        act(item.action)->trigger();
+        EXPECT_EQ(launcher.opened.last(), QUrl::fromLocalFile(path));
+        EXPECT_TRUE(boxes.lines.isEmpty());
+        // No program for it.
+        launcher.openResult = false;
+        act(item.action)->trigger();
+        launcher.openResult = true;
+        EXPECT_EQ(boxes.lines, QStringList { box + u"no program on this machine opens it"_s });
+        // The handler fails after it started.
+        boxes.clear();
+        launcher.handlerFailure = u"/usr/bin/xdg-open: 882: x-terminal-emulator: not found"_s;
+        act(item.action)->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !boxes.lines.isEmpty(); }, 5000));
+        EXPECT_EQ(boxes.lines, QStringList { box + launcher.handlerFailure });
+        launcher.handlerFailure.clear();
+        QFile::remove(path);
+    }
 }
 
 TEST_F(MainCommandsTest, KillShortcutClosesTheSelectedConnectionOnce)
@@ -448,7 +494,7 @@ TEST_F(MainCommandsTest, TraceRouteItemTracesTheRowsAddressOnTheLookupWindowsPag
     const QString status = lookup.StatusText(0);
     if (trace->trLv->topLevelItemCount() == 0)
         GTEST_SKIP() << "no ICMP socket for this user: " << status.toStdString();
-    EXPECT_EQ(status, u"Trace completed in 1 hops."_s);
+    EXPECT_EQ(status, u"Trace completed in 1 hop."_s);
     ASSERT_EQ(trace->trLv->topLevelItemCount(), 1);
     EXPECT_EQ(trace->trLv->topLevelItem(0)->text(TTracePage::ColStatus), u"EchoReply"_s);
     lookup.close();

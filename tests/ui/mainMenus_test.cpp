@@ -148,16 +148,16 @@ Lo&gs|Log &Viewer||E
 &Tools|-
 &Tools|Options...|Ctrl+O|E
 &DOS Commands|Ping||E
-&DOS Commands|Show Computers (net view)||E
-&DOS Commands|Show User Accounts (net user)||E
-&DOS Commands|Show Local Groups (net localgroup)||E
-&DOS Commands|Show Workstation Stats (net statistics workstation)||E
-&DOS Commands|Show Workstation Config (net config workstation)||E
-&DOS Commands|Show Server Stats (net statistics server)||E
-&DOS Commands|Show Server Config (net config server)||E
-&DOS Commands|Netstat Components Sequence (netstat -b -v)||E
-&DOS Commands|Netstat Routing Table (netstat -r)||E
-&DOS Commands|ARP IP-To-Physical-Address Table (arp -a)||E
+&DOS Commands|Show Computers (smbtree -N)||E
+&DOS Commands|Show User Accounts (getent passwd)||E
+&DOS Commands|Show Local Groups (getent group)||E
+&DOS Commands|Show Workstation Stats (/proc/fs/cifs/Stats)||E
+&DOS Commands|Show Workstation Config (host, user, domain, kernel)||E
+&DOS Commands|Show Server Stats (smbstatus)||E
+&DOS Commands|Show Server Config (testparm -s)||E
+&DOS Commands|Netstat Components Sequence (ss -tuap)||E
+&DOS Commands|Netstat Routing Table (ip route show)||E
+&DOS Commands|ARP IP-To-Physical-Address Table (ip neigh show)||E
 &Help|Readme file||E
 &Help|Quorvel Manual|F1|E
 &Help|Tips||E

@@ -8,6 +8,7 @@
 #include "core/Endpoints.h"
 #include "core/ProgramState.h"
 #include "framework/Launcher.h"
+#include "framework/Product.h"
 #include "framework/widgets/DesignScale.h"
 #include "tests/support/RecordingLauncher.h"
 
@@ -37,7 +38,9 @@ TEST_F(AboutTest, FixedTexts)
     EXPECT_EQ(about.windowTitle(), u"About"_s);
     EXPECT_EQ(about.size(), DesignScale::scaled(QSize(311, 364))); // the design size, grown with the font
     EXPECT_EQ(about.lblAppVersion->text(), u"Quorvel Professional 5.2"_s);
-    EXPECT_EQ(about.lblBuildDate->text(), u"Build date: February 25th, 2005"_s);
+    // Regression: it said "February 25th, 2005" for every build; the day this build was made.
+    EXPECT_EQ(about.lblBuildDate->text(), u"Build date: "_s + Product::dateText(Product::buildDate()));
+    EXPECT_NE(Product::buildDate(), QDate(2005, 2, 25));
     QStringList texts;
     for (const QLabel* label : about.findChildren<QLabel*>())
         texts << label->text();

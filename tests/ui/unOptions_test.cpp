@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QKeyEvent>
@@ -259,6 +261,8 @@ TEST_F(OptionsTest, EveryPageOpensFromItsNodeWithItsHeader)
         EXPECT_EQ(options.header->text(), u"Quorvel Options  >  "_s + QString::fromLatin1(nodes[i].first));
     }
     EXPECT_EQ(options.windowTitle(), u"Options"_s);
+    // Regression: the Viewbar page read "Show transmisson lights".
+    EXPECT_EQ(options.chkVbShowLights->text(), u"Show transmission &lights"_s);
     EXPECT_FALSE(options.chkVbAutoHide->isEnabled());
     // The name cache's commands are the main window's: Clear asks first.
     boxes.answer = MsgBox::kIdNo;
@@ -310,11 +314,12 @@ TEST_F(OptionsTest, EverySettingIsLoadedAndStoredBothWays)
             options.cboShowConnEvents->currentText(), fromDefaults ? u"In the ViewBar"_s : u"Neither"_s);
         options.cboShowConnEvents->setCurrentText(fromDefaults ? u"Neither"_s : u"In the ViewBar"_s);
         // The font: name, size, colour and bold.
-        EXPECT_EQ(options.cboFonts->FontName(), fromDefaults ? u"Tahoma"_s : u"Courier New"_s);
+        // The default family is not installed here: the box shows the one the list is drawn in.
+        EXPECT_EQ(options.cboFonts->FontName(), fromDefaults ? u"DejaVu Sans"_s : u"DejaVu Sans Mono"_s);
         EXPECT_EQ(options.cboFontSize->currentText(), fromDefaults ? u"8"_s : u"14"_s);
         EXPECT_EQ(options.fontColor(), fromDefaults ? clWindowText : clNavy);
         EXPECT_EQ(options.tbFontBold->isChecked(), !fromDefaults);
-        options.cboFonts->SetFontName(fromDefaults ? u"Courier New"_s : u"Tahoma"_s);
+        options.cboFonts->SetFontName(fromDefaults ? u"DejaVu Sans Mono"_s : u"Tahoma"_s);
         options.cboFontSize->setEditText(fromDefaults ? u"14"_s : u"8"_s);
         options.setFontColor(fromDefaults ? clNavy : clWindowText);
         options.tbFontBold->setChecked(fromDefaults);
@@ -357,12 +362,57 @@ TEST_F(OptionsTest, EverySettingIsLoadedAndStoredBothWays)
         }
         EXPECT_EQ(file.vbStartBottom, !fromDefaults);
         EXPECT_EQ(file.connEvents, fromDefaults ? 3 : 1);
-        EXPECT_EQ(file.lvFontStr, fromDefaults ? u",Courier New,14,b,clNavy,1,"_s : defaults.lvFontStr);
+        EXPECT_EQ(file.lvFontStr, fromDefaults ? u",DejaVu Sans Mono,14,b,clNavy,1,"_s : defaults.lvFontStr);
         EXPECT_EQ(file.wsEnabled, fromDefaults);
         EXPECT_EQ(program->statusServerPort() > 0, fromDefaults);
         for (int i = 0; i < kColumnCount; ++i)
             EXPECT_EQ(columns.visible[size_t(i)], fromDefaults != defaultColumns.visible[size_t(i)]) << i;
     }
+}
+
+// Regression: the list font defaults to "Tahoma", which a Linux desktop lacks: the list was drawn in
+// DejaVu Sans while the dialog showed "Tahoma 8". The dialog shows, and OK stores, the family the
+// list is drawn in; an installed family stays. The box is a list font's: no symbol font in it, and
+// each entry drawn in its own face.
+TEST_F(OptionsTest, TheFontBoxShowsAndStoresTheFamilyTheListIsDrawnIn)
+{
+    const struct {
+        const char16_t* kept;
+        const char16_t* shown;
+    } cases[] = {
+        { u",Tahoma,8,,clWindowText,1,", u"DejaVu Sans" },
+        { u",No Such Family,9,,clWindowText,1,", u"DejaVu Sans" },
+        { u",DejaVu Sans Mono,8,,clWindowText,1,", u"DejaVu Sans Mono" },
+    };
+    for (const auto& c : cases) {
+        const QString kept = QString::fromUtf16(c.kept);
+        const QString shown = QString::fromUtf16(c.shown);
+        SCOPED_TRACE(kept.toStdString());
+        Settings().lvFontStr = kept;
+        program->ApplySettings();
+        EXPECT_EQ(QFontInfo(listView(window)->font()).family(), shown); // what the list draws
+        TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
+        EXPECT_EQ(options.cboFonts->FontName(), shown);
+        options.btnOK->click();
+        ASSERT_TRUE(boxes.all.isEmpty()) << boxes.all.first().text.toStdString();
+        QString expected = kept;
+        expected.replace(kept.section(u',', 1, 1), shown);
+        EXPECT_EQ(stored().lvFontStr, expected);
+        EXPECT_EQ(QFontInfo(listView(window)->font()).family(), shown);
+    }
+
+    TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
+    TFontComboBox* box = options.cboFonts;
+    EXPECT_TRUE(box->Options().testFlag(foNoSymbolFonts));
+    EXPECT_TRUE(box->UseFonts());
+    ASSERT_GT(box->count(), 0);
+    for (int i = 0; i < box->count(); ++i) {
+        SCOPED_TRACE(box->itemText(i).toStdString());
+        EXPECT_NE(box->ItemValue(i) & ExCombos::kNotSymbolMark, 0);
+        EXPECT_FALSE(QFontDatabase::writingSystems(box->itemText(i)).contains(QFontDatabase::Symbol));
+        EXPECT_EQ(box->ItemFont(i).families().value(0), box->itemText(i));
+    }
+    options.btnCancel->click();
 }
 
 TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)

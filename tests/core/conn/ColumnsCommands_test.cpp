@@ -59,8 +59,9 @@ TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
         const std::array<bool, kColumnCount> visible { true, true, true, true, true, false, true, false,
             false, true, advApi };
         EXPECT_EQ(ColumnSettings().visible, visible);
+        // "Local Addr" holds an address whole (it was 50, too narrow for one).
         EXPECT_EQ(ColumnSettings().width,
-            (std::array<int, kColumnCount> { 36, 250, 60, 76, 66, 50, -2, 50, 50, 57, 75 }));
+            (std::array<int, kColumnCount> { 36, 250, 60, 76, 66, 50, -2, 50, 100, 57, 75 }));
         EXPECT_EQ(
             ColumnSettings().position, (std::array<int, kColumnCount> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
     }
@@ -193,9 +194,7 @@ TEST_F(CommandsTest, KillReportsInTheStatusBarAfterTheRefresh)
     fake.closeError = EPERM;
     EXPECT_FALSE(KillSelectedConnection(table, ConnectionList().Items(0), refresh));
     // The text says why: the capability the kernel asks for.
-    EXPECT_EQ(statusTexts.last(),
-        u"Couldn't kill 10.0.0.6: closing connections needs the CAP_NET_ADMIN capability, which Quorvel "
-        u"does not hold"_s);
+    EXPECT_EQ(statusTexts.last(), u"Couldn't kill 10.0.0.6: needs CAP_NET_ADMIN"_s);
 }
 
 TEST_F(CommandsTest, NukeCancelledChangesNothing)
@@ -230,9 +229,7 @@ TEST_F(CommandsTest, NukeRefusedForWantOfTheCapabilitySaysSo)
 {
     fake.closeError = EPERM;
     EXPECT_EQ(window.nuke(), 0);
-    EXPECT_EQ(statusTexts.last(),
-        u"Nuke complete: Killed 0 out of 3: closing connections needs the CAP_NET_ADMIN "
-        u"capability, which Quorvel does not hold"_s);
+    EXPECT_EQ(statusTexts.last(), u"Nuke complete: Killed 0 out of 3: needs CAP_NET_ADMIN"_s);
 }
 
 } // namespace

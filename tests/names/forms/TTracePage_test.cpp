@@ -108,7 +108,7 @@ TEST_F(TracePageTest, LoopbackTrace)
     SKIP_WITHOUT_ICMP();
     EXPECT_EQ(texts,
         (Texts { { 0, QString() }, { 1, QString() }, { 2, QString() }, { 0, u"Tracing..."_s },
-            { 0, u"Trace reply...1"_s }, { 0, u"Trace completed in 1 hops."_s } }));
+            { 0, u"Trace reply...1"_s }, { 0, u"Trace completed in 1 hop."_s } }));
     ASSERT_EQ(page.trLv->topLevelItemCount(), 1);
     const QStringList cells = row(0);
     EXPECT_EQ(cells[0], u"1"_s);
@@ -145,7 +145,7 @@ TEST_F(TracePageTest, StopShowsCancelledUntilTheTraceEnds)
     EXPECT_EQ(texts.back(), qMakePair(0, u"Trace cancelled."_s));
     ASSERT_TRUE(waitForCompletion());
     SKIP_WITHOUT_ICMP();
-    EXPECT_EQ(texts.back(), qMakePair(0, u"Trace completed in 1 hops."_s));
+    EXPECT_EQ(texts.back(), qMakePair(0, u"Trace completed in 1 hop."_s));
     EXPECT_EQ(page.trLv->topLevelItemCount(), 1);
 }
 
@@ -163,7 +163,7 @@ TEST_F(TracePageTest, CancelThenTraceAgain)
     page.StartTrace();
     ASSERT_TRUE(waitForCompletion());
     SKIP_WITHOUT_ICMP();
-    EXPECT_EQ(texts.back(), qMakePair(0, u"Trace completed in 1 hops."_s));
+    EXPECT_EQ(texts.back(), qMakePair(0, u"Trace completed in 1 hop."_s));
     EXPECT_EQ(row(0)[2], u"EchoReply"_s);
 }
 

@@ -147,6 +147,43 @@ TEST_F(LookupWindowTest, OnlineToolsListInFileOrderAndOpen)
     EXPECT_EQ(launcher.opened.last(), QUrl::fromLocalFile(dir.filePath(u"OnlineTools.ini"_s)));
 }
 
+// Regression: with no list of the user's own, "Edit Online Tools..." opened a file that does not
+// exist, and a file no program opens looked opened. The user's own list is made first (a copy of the
+// shipped one, mode 0600); what cannot be opened is said in a box.
+TEST_F(LookupWindowTest, EditingOnlineToolsMakesTheUsersOwnListAndSaysWhatCannotBeOpened)
+{
+    const QString own = dir.filePath(u"own/OnlineTools.ini"_s);
+    TfrmLookup fresh(cache, launcher, own);
+    fresh.btnEditTools->click();
+    ASSERT_TRUE(QFile::exists(own));
+    EXPECT_EQ(QFile(own).permissions()
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions());
+    EXPECT_EQ(launcher.opened.last(), QUrl::fromLocalFile(own));
+    EXPECT_TRUE(boxes.lines.isEmpty());
+    // A list the user changed is kept as it is.
+    QFile edited(own);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write("[OnlineTools]\nMine=https://mine.test/\n");
+    edited.close();
+    fresh.btnEditTools->click();
+    fresh.btnReloadTools->click();
+    ASSERT_EQ(fresh.olb->count(), 1);
+    EXPECT_EQ(fresh.olb->item(0)->text(), u"Mine"_s);
+
+    launcher.openResult = false;
+    fresh.btnEditTools->click();
+    launcher.openResult = true;
+    launcher.handlerFailure = u"/usr/bin/xdg-open: 882: x-terminal-emulator: not found"_s;
+    fresh.btnEditTools->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return boxes.lines.size() == 2; }, 5000));
+    EXPECT_EQ(boxes.lines,
+        (QStringList { u"Quorvel: The online tools list "_s + own
+                + u" could not be opened: no program on this machine opens it"_s,
+            u"Quorvel: The online tools list "_s + own
+                + u" could not be opened: /usr/bin/xdg-open: 882: x-terminal-emulator: not found"_s }));
+}
+
 TEST_F(LookupWindowTest, WhoisRunsAgainstTheServerTypedAndReturnsItsButton)
 {
     FakeWhoisServer server(QByteArray("% answer\r\n"));
