@@ -11,7 +11,6 @@
 #include "framework/Clock.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
-#include "framework/Problems.h"
 #include "framework/TextChars.h"
 #include "rules/RuleActions.h"
 #include "rules/RuleEngine.h"
