@@ -261,6 +261,12 @@ TfrmOptions::TfrmOptions(OptionsHost& host, OptionsContext context, const Settin
     // Read back as OK reads them: a value the controls show differently (a font text written anew,
     // a number held to its range) is not taken for a change the user made.
     m_shown = settingsFromControls();
+    // Except a kept family the desktop lacks: the box shows the family the list is drawn in, and OK
+    // stores that one.
+    TFontDesc kept;
+    FontFromText(kept, m_settings.lvFontStr);
+    if (FontQt::installedFamily(kept.name) != kept.name)
+        m_shown.lvFontStr = m_settings.lvFontStr;
     m_shownColumns = columnsFromControls();
     tree->setCurrentItem(tree->topLevelItem(0));
 }
