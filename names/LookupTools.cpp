@@ -2,12 +2,16 @@
 
 #include <cstring>
 
+#include "core/ip_misc.h"
 #include "core/stools.h"
 #include "framework/IniFile.h"
 #include "framework/NumberText.h"
 #include "names/DnsQuery.h"
+#include "names/LookupThreadUnit.h"
 #include "names/WSocket.h"
 #include "names/WhoisText.h"
+#include "platform/HostLookup.h"
+#include "platform/Resolver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -203,6 +207,31 @@ QStringList dnsReplyLines(TDnsQuery& q, quint16 error)
         out << QString();
     }
     return out;
+}
+
+QString simpleAddressLine(const QString& hostName, const CancelFlag* cancel)
+{
+    const HostLookup::Result found = HostLookup::resolve(
+        hostName.trimmed(), 0, HostLookup::Family::IPv4, QDeadlineTimer(QDeadlineTimer::Forever), cancel);
+    if (found.status == HostLookup::Result::Status::Ok) {
+        if (const auto ip = HostLookup::ipv4Of(found.addresses.front()))
+            return u"IP      : "_s + IPToStr(*ip);
+    }
+    // The resolver's "no address" is never shown as an address.
+    return u"IP      : not found ("_s + found.errorText + u')';
+}
+
+QString simpleHostNameLine(const QString& address)
+{
+    const std::optional<quint32> ip = DottedToIP(address.trimmed());
+    if (!ip)
+        return u"Hostname: not found (not an IPv4 address)"_s;
+    QString why;
+    const std::optional<QByteArray> name = Resolver::reverseName(*ip, &why);
+    const QString shown = name ? sanitizeHostName(Resolver::decodeHostName(*name)) : QString();
+    if (shown.isEmpty())
+        return u"Hostname: not found ("_s + (why.isEmpty() ? u"no name"_s : why) + u')';
+    return u"Hostname: "_s + shown;
 }
 
 // ----- TcpExchange -----

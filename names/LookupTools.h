@@ -13,6 +13,7 @@
 
 #include "names/WSocket.h"
 
+class CancelFlag;
 class TDnsQuery;
 
 // What the main window's lookup items ask of the lookup tools window.
@@ -95,6 +96,13 @@ void addCappedLine(QStringList& lines, const QString& line);
 // The memo lines of a finished DNS query: "Error #" + code, or the header, the name servers and
 // mail exchangers, then every record.
 QStringList dnsReplyLines(TDnsQuery& query, quint16 error);
+// The "Simple" query's line for a host name: "IP      : " + its first IPv4 address, or, when the
+// resolver finds none, "IP      : not found (" + the resolver's reason + ")". Blocks until the
+// resolver answers or cancel is raised (a worker thread's job).
+QString simpleAddressLine(const QString& hostName, const CancelFlag* cancel);
+// The "Simple" query's line for an address: "Hostname: " + its name, cleaned as the name cache
+// cleans names, or "Hostname: not found (" + the reason + ")". Blocks.
+QString simpleHostNameLine(const QString& address);
 
 // ----- TCP exchanges -----
 struct Limits {

@@ -659,8 +659,8 @@ void TfrmLookup::btnDnsGoClick()
         if (ContainsLetter(text)) {
             addDnsLine(u"Hostname: "_s + text);
             m_dnsJob = std::make_unique<Job>(
-                u"DnsSimple"_s,
-                [text](const CancelFlag&) -> QString { return u"IP      : "_s + HostToIPText(text); }, done);
+                u"DnsSimple"_s, [text](const CancelFlag& cancel) { return simpleAddressLine(text, &cancel); },
+                done);
         } else {
             addDnsLine(u"IP      : "_s + text);
             addDnsLine(u"Hostname: "_s + m_cache.ResolveHostName(text));
@@ -668,12 +668,7 @@ void TfrmLookup::btnDnsGoClick()
             addDnsLine(QString());
             addDnsLine(u"Refreshing cache name record..."_s);
             m_dnsJob = std::make_unique<Job>(
-                u"DnsSimple"_s,
-                [text](const CancelFlag&) -> QString {
-                    const std::optional<quint32> ip = DottedToIP(text);
-                    return u"Hostname: "_s + (ip ? IPToHost(*ip) : text);
-                },
-                done);
+                u"DnsSimple"_s, [text](const CancelFlag&) { return simpleHostNameLine(text); }, done);
         }
         return;
     }
@@ -747,10 +742,9 @@ void TfrmLookup::btnNBLgoClick()
     const NbtstatOptions options = m_nbOptions;
     m_nbJob = std::make_unique<Job>(
         u"NBLookup"_s,
-        [text, options](const CancelFlag& cancel) -> QString {
-            const QString target = ContainsLetter(text) ? HostToIPText(text) : text;
-            return RunNbtstat(target, options, &cancel);
-        },
+        // A name is resolved by the query itself, within its time and cancel: one that does not
+        // resolve is said to be not found, never asked as the all-ones address.
+        [text, options](const CancelFlag& cancel) -> QString { return RunNbtstat(text, options, &cancel); },
         [this, text](const QString& result) {
             QString body = result;
             while (body.endsWith(u'\n') || body.endsWith(u'\r'))

@@ -17,6 +17,7 @@
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/SocketPeers.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/PrivateNetwork.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/TempHome.h"
 
@@ -332,4 +333,55 @@ TEST_F(LookupWindowTest, HistoriesAndChoicesAreKeptBetweenRuns)
     EXPECT_EQ(window->cboDnsType->currentIndex(), 3);
     EXPECT_EQ(window->cboWhoisServer->currentText(), u"whois.kept.test"_s);
     EXPECT_NE(window->cboNetspyAddr->findText(u"web.kept.test"_s), -1);
+}
+
+// The DNS page's "Simple" query against the system resolver, inside a private network and mount
+// namespace whose hosts file the test writes and whose name server (127.0.0.1) does not answer:
+// the test runs itself again there (LookupWindowInNamespaceChild).
+TEST(LookupWindowInNamespace, SimpleDnsQueriesOfTheSystemResolver)
+{
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--mount"_s, u"--map-root-user"_s };
+    child.files = {
+        { u"/etc/resolv.conf"_s, "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n" },
+        { u"/etc/hosts"_s,
+            "127.0.0.1 localhost\n"
+            "127.0.0.7 a\xE2\x80\xAE"
+            "moc.evil\n" },
+    };
+    child.script = uR"(exec "$1" --gtest_filter='LookupWindowInNamespaceChild.*')"_s;
+    child.arguments = { QCoreApplication::applicationFilePath() };
+    PrivateNetwork::expectChildTestsPass(child, 1);
+}
+
+// BEGIN: inside the namespace
+
+class LookupWindowInNamespaceChild : public LookupWindowTest { };
+
+TEST_F(LookupWindowInNamespaceChild, SimpleQueryShowsWhatWasNotFound)
+{
+    window->cboDnsType->setCurrentIndex(0);
+    // A name that does not resolve: said so with the reason, never shown as an address.
+    window->cboDnsQuery->setCurrentText(u"not-a-host"_s);
+    window->btnDnsGo->click();
+    ASSERT_TRUE(waitTool(TfrmLookup::kDnsTab));
+    QStringList lines = memoLines(window->memDns);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], u"Hostname: not-a-host"_s);
+    EXPECT_TRUE(lines[1].startsWith(u"IP      : not found ("_s)) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(u"255.255.255.255"_s)) << lines[1].toStdString();
+
+    // An address's name from the hosts file, with what would reorder it taken out.
+    window->cboDnsQuery->setCurrentText(u"127.0.0.7"_s);
+    window->btnDnsGo->click();
+    ASSERT_TRUE(waitTool(TfrmLookup::kDnsTab));
+    lines = memoLines(window->memDns);
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[4], u"Hostname: amoc.evil"_s);
+
+    // A name from the hosts file: its address.
+    window->cboDnsQuery->setCurrentText(u"localhost"_s);
+    window->btnDnsGo->click();
+    ASSERT_TRUE(waitTool(TfrmLookup::kDnsTab));
+    EXPECT_EQ(memoLines(window->memDns).value(1), u"IP      : 127.0.0.1"_s);
 }
