@@ -1,7 +1,5 @@
 #include "names/LookupTools.h"
 
-#include <cstring>
-
 #include "core/ip_misc.h"
 #include "core/stools.h"
 #include "framework/IniFile.h"
@@ -181,14 +179,10 @@ QStringList dnsReplyLines(TDnsQuery& q, quint16 error)
         case 12:
             out << u" PTRName:      "_s + rec.DomainName;
             break;
-        case 13: {
-            qint16 cpu = 0;
-            quint16 os = 0;
-            std::memcpy(&cpu, rec.HInfo.data(), sizeof cpu);
-            std::memcpy(&os, rec.HInfo.data() + 2, sizeof os);
-            out << u" HInfo:         CPU="_s + num(cpu) + u" OS="_s + num(os);
+        case 13:
+            // The record's two texts, as the decoder reads them (not its first bytes as numbers).
+            out << u" HInfo:         CPU="_s + rec.HInfoCPU + u" OS="_s + rec.HInfoOS;
             break;
-        }
         case 14:
             out << u" MInfo r:      "_s + rec.RMailBx + u" MInfo re:     "_s + rec.EMailBx;
             break;

@@ -73,6 +73,12 @@ TEST(DnsInNamespaceChild, DnsPageRecordKinds)
     TDnsQuery bad;
     EXPECT_EQ(
         memoOf([](TDnsQuery& d) { return d.LookupA(u"bad..name"_s); }, bad), QStringList { u"Error #13"_s });
+    // HINFO shows its two texts ("INTEL", "LINUX"), not the first bytes of its data as numbers.
+    TDnsQuery hinfo;
+    const QStringList h
+        = memoOf([](TDnsQuery& d) { return d.LookupAny(u"hinfo.example.test"_s, 13); }, hinfo);
+    EXPECT_TRUE(h.contains(u"Item for: hinfo.example.test"_s)) << h.join(u'\n').toStdString();
+    EXPECT_TRUE(h.contains(u" HInfo:         CPU=INTEL OS=LINUX"_s)) << h.join(u'\n').toStdString();
 }
 
 // The "Simple" query of a name: its address, or that it was not found and why, whatever the
