@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "controls/extended/AnswerMemo.h"
 #include "controls/extended/Placemnt.h"
 #include "core/Settings.h"
 #include "core/ip_misc.h"
@@ -79,6 +80,14 @@ QPlainTextEdit* memo(const QString& name, QWidget* parent)
     m->setObjectName(name);
     m->setReadOnly(true);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return m;
+}
+
+// A memo for what a peer answers.
+TAnswerMemo* answerMemo(const QString& name, QWidget* parent)
+{
+    auto* m = new TAnswerMemo(parent);
+    m->setObjectName(name);
     return m;
 }
 
@@ -162,7 +171,7 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
     whois = new WhoisTool(this);
     finger = new FingerTool(this);
     probe = new HeadProbe(this);
-    connect(whois, &WhoisTool::memoLine, Memo1, [this](const QString& l) { appendLine(Memo1, l); });
+    connect(whois, &WhoisTool::memoLines, Memo1, &TAnswerMemo::addLines);
     connect(whois, &WhoisTool::status, this, &TfrmLookup::SetStatusText);
     connect(whois, &WhoisTool::finished, this, [this] {
         btnWhoisGo->setText(u"&Go"_s);
@@ -174,17 +183,19 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
         updateButtons();
         emit toolFinished(kWhoisTab);
     });
-    connect(finger, &FingerTool::memoLine, memFinger, [this](const QString& l) { appendLine(memFinger, l); });
+    connect(finger, &FingerTool::memoLines, memFinger, &TAnswerMemo::addLines);
     connect(finger, &FingerTool::status, this, &TfrmLookup::SetStatusText);
     connect(finger, &FingerTool::finished, this, [this] {
-        btnFingerGo->setEnabled(true);
+        btnFingerGo->setText(u"&Finger"_s);
         memFinger->verticalScrollBar()->setValue(memFinger->verticalScrollBar()->minimum());
         setBusy(kFingerTab, false);
+        updateButtons();
         emit toolFinished(kFingerTab);
     });
-    connect(probe, &HeadProbe::memoLine, memNetspy, [this](const QString& l) { appendLine(memNetspy, l); });
+    connect(probe, &HeadProbe::memoLines, memNetspy, &TAnswerMemo::addLines);
     connect(probe, &HeadProbe::status, this, &TfrmLookup::SetStatusText);
     connect(probe, &HeadProbe::finished, this, [this] {
+        btnNetspyGo->setText(u"&Find Server Version"_s);
         setBusy(kServerTab, false);
         updateButtons();
         cboNetspyAddr->setFocus();
@@ -246,7 +257,7 @@ void TfrmLookup::buildWhoisPage(QWidget* page)
     row->addWidget(btnWhoisGo);
     row->addWidget(btnWhoisHelp);
     v->addLayout(row);
-    Memo1 = memo(u"Memo1"_s, page);
+    Memo1 = answerMemo(u"Memo1"_s, page);
     v->addWidget(Memo1, 1);
     connect(btnWhoisGo, &QPushButton::clicked, this, &TfrmLookup::btnWhoisGoClick);
     connect(btnWhoisHelp, &QPushButton::clicked, this, &TfrmLookup::btnWhoisHelpClick);
@@ -265,7 +276,7 @@ void TfrmLookup::buildFingerPage(QWidget* page)
     row->addWidget(chkFingerVerbose);
     row->addWidget(btnFingerGo);
     v->addLayout(row);
-    memFinger = memo(u"memFinger"_s, page);
+    memFinger = answerMemo(u"memFinger"_s, page);
     v->addWidget(memFinger, 1);
     connect(btnFingerGo, &QPushButton::clicked, this, &TfrmLookup::btnFingerGoClick);
 }
@@ -285,7 +296,7 @@ void TfrmLookup::buildDnsPage(QWidget* page)
     row->addWidget(cboDnsType);
     row->addWidget(btnDnsGo);
     v->addLayout(row);
-    memDns = memo(u"memDns"_s, page);
+    memDns = answerMemo(u"memDns"_s, page);
     v->addWidget(memDns, 1);
     connect(btnDnsGo, &QPushButton::clicked, this, &TfrmLookup::btnDnsGoClick);
 }
@@ -326,7 +337,7 @@ void TfrmLookup::buildServerPage(QWidget* page)
     row->addWidget(cboNetspyAddr, 1);
     row->addWidget(btnNetspyGo);
     v->addLayout(row);
-    memNetspy = memo(u"memNetspy"_s, page);
+    memNetspy = answerMemo(u"memNetspy"_s, page);
     v->addWidget(memNetspy, 1);
     connect(btnNetspyGo, &QPushButton::clicked, this, &TfrmLookup::btnNetspyGoClick);
 }
@@ -410,12 +421,16 @@ void TfrmLookup::setBusy(int tab, bool busy)
 
 void TfrmLookup::updateButtons()
 {
+    // A running tool's button is its Stop and stays enabled.
     if (!whois->running())
         btnWhoisGo->setEnabled(
             !cboWhoisQuery->currentText().isEmpty() && !cboWhoisServer->currentText().isEmpty());
+    if (!finger->running())
+        btnFingerGo->setEnabled(!cboFingerQuery->currentText().isEmpty());
     btnDnsGo->setEnabled(!cboDnsQuery->currentText().isEmpty());
     webBtnGo->setEnabled(!webQuery->text().isEmpty());
-    btnNetspyGo->setEnabled(!cboNetspyAddr->currentText().isEmpty() && !probe->running());
+    if (!probe->running())
+        btnNetspyGo->setEnabled(!cboNetspyAddr->currentText().isEmpty());
     btnNBLgo->setEnabled(!cboNbLookup->currentText().isEmpty() && !m_nbJob);
 }
 
@@ -429,7 +444,7 @@ bool TfrmLookup::eventFilter(QObject* watched, QEvent* event)
                     && !cboWhoisServer->currentText().isEmpty())
                     btnWhoisGo->click();
             } else if (watched == cboFingerQuery) {
-                if (btnFingerGo->isEnabled())
+                if (btnFingerGo->isEnabled() && !finger->running())
                     btnFingerGo->click();
             } else if (watched == cboDnsQuery) {
                 if (btnDnsGo->isEnabled())
@@ -438,7 +453,7 @@ bool TfrmLookup::eventFilter(QObject* watched, QEvent* event)
                 if (webBtnGo->isEnabled())
                     webBtnGo->click();
             } else if (watched == cboNetspyAddr) {
-                if (btnNetspyGo->isEnabled())
+                if (btnNetspyGo->isEnabled() && !probe->running())
                     btnNetspyGo->click();
             } else if (watched == cboNbLookup) {
                 if (btnNBLgo->isEnabled())
@@ -581,7 +596,7 @@ void TfrmLookup::btnWhoisGoClick()
     }
     addHistory(cboWhoisQuery);
     addHistory(cboWhoisServer);
-    Memo1->clear();
+    Memo1->clearLines();
     clearPanels();
     if (!whois->start(cboWhoisServer->currentText(), cboWhoisQuery->currentText()))
         return; // a server text without a valid port: nothing is asked
@@ -608,18 +623,21 @@ void TfrmLookup::btnWhoisHelpClick()
 
 void TfrmLookup::btnFingerGoClick()
 {
+    if (finger->running()) {
+        finger->stop();
+        return;
+    }
     const QString query = cboFingerQuery->currentText();
     if (!query.contains(u'@')) {
         MsgBox::show(u"The query must have the form user@server, for example john@example.com"_s, u"Error"_s,
             MsgBox::kIconExclamation);
         return;
     }
-    if (finger->running())
-        return;
     addHistory(cboFingerQuery);
-    memFinger->clear();
+    memFinger->clearLines();
     clearPanels();
-    btnFingerGo->setEnabled(false);
+    btnFingerGo->setText(u"S&top"_s);
+    btnFingerGo->setEnabled(true);
     setBusy(kFingerTab, true);
     finger->start(query, chkFingerVerbose->isChecked());
 }
@@ -627,7 +645,7 @@ void TfrmLookup::btnFingerGoClick()
 void TfrmLookup::addDnsLine(const QString& line)
 {
     addCappedLine(m_dnsLines, line);
-    memDns->setPlainText(m_dnsLines.join(u'\n'));
+    memDns->setLines(m_dnsLines);
     memDns->verticalScrollBar()->setValue(memDns->verticalScrollBar()->maximum());
 }
 
@@ -643,7 +661,7 @@ void TfrmLookup::btnDnsGoClick()
     while (cboDnsQuery->count() > cboDnsQuery->maxVisibleItems())
         cboDnsQuery->removeItem(cboDnsQuery->count() - 2);
     m_dnsLines.clear();
-    memDns->clear();
+    memDns->clearLines();
     m_dnsJob.reset();
     clearPanels();
     const int type = cboDnsType->currentIndex();
@@ -717,15 +735,20 @@ void TfrmLookup::webBtnGoClick()
 
 void TfrmLookup::btnNetspyGoClick()
 {
+    if (probe->running()) {
+        probe->stop();
+        return;
+    }
     const QString address = cboNetspyAddr->currentText().trimmed();
-    if (address.isEmpty() || probe->running())
+    if (address.isEmpty())
         return;
     addHistory(cboNetspyAddr);
-    memNetspy->clear();
+    memNetspy->clearLines();
     clearPanels();
+    btnNetspyGo->setText(u"S&top"_s);
+    btnNetspyGo->setEnabled(true);
     setBusy(kServerTab, true);
     probe->start(address);
-    updateButtons();
 }
 
 void TfrmLookup::btnNBLgoClick()

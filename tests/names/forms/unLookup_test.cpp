@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
+#include "controls/extended/AnswerMemo.h"
 #include "framework/InputBox.h"
 #include "framework/MessageBox.h"
 #include "names/LookupCache.h"
@@ -174,6 +181,145 @@ TEST_F(LookupWindowTest, WhoisRunsAgainstTheServerTypedAndReturnsItsButton)
     EXPECT_EQ(server.connections(), 1);
 }
 
+namespace {
+
+// The window's event loop as the user feels it: the largest gap between the ticks of a timer
+// that asks for one every frame (16 ms) while the test waits.
+class FrameWatch {
+public:
+    FrameWatch()
+    {
+        m_timer.setInterval(16);
+        QObject::connect(
+            &m_timer, &QTimer::timeout, [this] { m_largest = qMax(m_largest, m_since.restart()); });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 largestGapMs() const { return qMax(m_largest, m_since.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_largest = 0;
+};
+
+// A window answers within a frame; a loaded machine is given far more than that, but nothing
+// near the seconds a peer could take from it.
+constexpr qint64 kGenerousFrameMs = 1000;
+
+} // namespace
+
+// Peers that send as fast as the loopback carries: endless short lines (every line once cost a
+// signal, a memo append and three status labels, all inside one read loop) and one line of
+// megabytes (laid out whole at every paint). The window keeps answering, the memo keeps a bounded
+// number of lines and characters and says that the rest was cut, and a cut line is copied whole.
+TEST_F(LookupWindowTest, AFastLargeAnswerNeverHoldsTheWindow)
+{
+    const QByteArray longLine = QByteArray(3500 * 1024, 'a') + "\r\n";
+    const struct {
+        const char* what;
+        int tab;
+        FakeWhoisServer::Mode mode;
+        qsizetype maxLines; // what the memo may keep
+        qsizetype maxChars; // what it may lay out
+    } cases[] = {
+        { "whois, endless short lines", TfrmLookup::kWhoisTab, FakeWhoisServer::Mode::EndlessLines, 20010,
+            100000 },
+        { "finger, endless short lines", TfrmLookup::kFingerTab, FakeWhoisServer::Mode::EndlessLines, 20010,
+            100000 },
+        { "server version, one long line", TfrmLookup::kServerTab, FakeWhoisServer::Mode::Answer, 10, 5000 },
+    };
+    window->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWhoisServer server(longLine, c.mode);
+        // The byte cap as it always was: a peer may send this much, in lines as short as it likes.
+        LookupTools::Limits limits;
+        limits.maxBytes = 512 * 1024 + longLine.size();
+        window->whois->setLimits(limits);
+        window->finger->setLimits(limits);
+        window->probe->setLimits(limits);
+        window->finger->setPort(server.port());
+        window->probe->setPort(server.port());
+        TAnswerMemo* memo = c.tab == TfrmLookup::kWhoisTab ? window->Memo1
+            : c.tab == TfrmLookup::kFingerTab              ? window->memFinger
+                                                           : window->memNetspy;
+        QSignalSpy finished(window.get(), &TfrmLookup::toolFinished);
+        FrameWatch frames;
+        window->selectTab(c.tab);
+        if (c.tab == TfrmLookup::kWhoisTab) {
+            window->cboWhoisQuery->setCurrentText(u"q"_s);
+            window->cboWhoisServer->setCurrentText(u"127.0.0.1:"_s + QString::number(server.port()));
+            window->btnWhoisGo->click();
+        } else if (c.tab == TfrmLookup::kFingerTab) {
+            window->cboFingerQuery->setCurrentText(u"joe@127.0.0.1"_s);
+            window->btnFingerGo->click();
+        } else {
+            window->cboNetspyAddr->setCurrentText(u"127.0.0.1"_s);
+            window->btnNetspyGo->click();
+        }
+        ASSERT_TRUE(waitFor([&] { return !finished.isEmpty() && memo->waitingLines() == 0; }, 120000));
+        EXPECT_LT(frames.largestGapMs(), kGenerousFrameMs);
+        const QStringList lines = memo->lines();
+        EXPECT_LE(lines.size(), c.maxLines);
+        EXPECT_LE(memo->document()->characterCount(), c.maxChars);
+        if (c.mode == FakeWhoisServer::Mode::EndlessLines) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+                return l.contains(u"the rest of the answer was cut"_s, Qt::CaseInsensitive);
+            })) << lines.mid(lines.size() - 4).join(u'|').toStdString();
+        } else {
+            // Shown cut; the copy of the whole memo keeps every character of the line.
+            ASSERT_TRUE(lines.contains(QString(3500 * 1024, u'a')));
+            memo->selectAll();
+            memo->copy();
+            EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QString(3500 * 1024, u'a')));
+            QGuiApplication::clipboard()->clear();
+        }
+    }
+}
+
+// Finger and Server Version: the button waits for a query, becomes the Stop while the tool runs,
+// and Stop ends the query at once.
+TEST_F(LookupWindowTest, FingerAndServerVersionHaveAStop)
+{
+    FakeWhoisServer silent(QByteArray(), FakeWhoisServer::Mode::Silent);
+    window->finger->setPort(silent.port());
+    window->probe->setPort(silent.port());
+    window->show();
+    const struct {
+        int tab;
+        QComboBox* query;
+        QPushButton* button;
+        QString query_text;
+        QString caption;
+    } cases[] = {
+        { TfrmLookup::kFingerTab, window->cboFingerQuery, window->btnFingerGo, u"joe@127.0.0.1"_s,
+            u"&Finger"_s },
+        { TfrmLookup::kServerTab, window->cboNetspyAddr, window->btnNetspyGo, u"127.0.0.1"_s,
+            u"&Find Server Version"_s },
+    };
+    int connections = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        window->selectTab(c.tab);
+        c.query->setCurrentText(QString());
+        EXPECT_FALSE(c.button->isEnabled());
+        c.query->setCurrentText(c.query_text);
+        EXPECT_TRUE(c.button->isEnabled());
+        c.button->click();
+        EXPECT_EQ(c.button->text(), u"S&top"_s);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        ASSERT_TRUE(waitFor([&] { return silent.connections() == connections + 1; }));
+        ++connections;
+        QSignalSpy finished(window.get(), &TfrmLookup::toolFinished);
+        c.button->click();
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_EQ(c.button->text(), c.caption);
+        EXPECT_TRUE(c.button->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
 TEST_F(LookupWindowTest, WhoisHelpAsksForAServerOrSendsTheHelpQuery)
 {
     window->cboWhoisServer->setCurrentText(QString());
@@ -227,9 +373,12 @@ TEST_F(LookupWindowTest, ServerVersionShowsTheHeaders)
     window->probe->setPort(server.port());
     window->cboNetspyAddr->setCurrentText(u"127.0.0.1"_s);
     window->btnNetspyGo->click();
-    EXPECT_FALSE(window->btnNetspyGo->isEnabled());
+    // While it runs, the button is its Stop.
+    EXPECT_EQ(window->btnNetspyGo->text(), u"S&top"_s);
+    EXPECT_TRUE(window->btnNetspyGo->isEnabled());
     ASSERT_TRUE(waitTool(TfrmLookup::kServerTab));
     EXPECT_TRUE(memoLines(window->memNetspy).contains(u"Server: Peer/9"_s));
+    EXPECT_EQ(window->btnNetspyGo->text(), u"&Find Server Version"_s);
     EXPECT_TRUE(window->btnNetspyGo->isEnabled());
 }
 
