@@ -70,7 +70,7 @@ std::optional<QStringList> TDomainLocationLookup::lookUp(
     if (first.status != Whois::Reply::Status::Answered)
         return std::nullopt;
 
-    QStringList memo = Whois::SplitAnswerLines(first.answer);
+    QStringList memo = Whois::answerLines(first, m_options.limits.maxAnswerLines);
     if (const auto referral = Whois::domainReferral(memo)) {
         // A server named by an answer is asked only when it is a well-formed host and port.
         const auto target = Whois::parseServer(*referral);
@@ -87,7 +87,7 @@ std::optional<QStringList> TDomainLocationLookup::lookUp(
             return std::nullopt;
         } else {
             domain = query;
-            memo = Whois::SplitAnswerLines(second.answer);
+            memo = Whois::answerLines(second, m_options.limits.maxAnswerLines);
         }
     }
     const Whois::MemoFocus focus = Whois::memoFocus(memo, domain);

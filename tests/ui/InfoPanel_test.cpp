@@ -7,12 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -22,10 +24,14 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
+#include "controls/extended/AnswerMemo.h"
 #include "names/NameService.h"
 #include "names/PortDbFormat.h"
+#include "names/WhoisText.h"
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/PortDbBuilder.h"
 #include "tests/support/RunningCopy.h"
@@ -324,18 +330,88 @@ TEST_F(InfoPanelTest, LocationPageFilledByAWhoisServer)
     ip.server = Whois::Endpoint { u"127.0.0.1"_s, whois.port() };
     panel->setLookupOptions(ip, {});
     showRows({ row(1, 443) }, 0);
-    showPage(TInfoPanel::LocationPage);
-    const TConnection* c = window->listPane().selectedConnection();
-    EXPECT_EQ(panel->lblIPLookup->text(), c->ResolvedRemoteHost + u"\n(10.0.0.1)"_s);
-    EXPECT_EQ(panel->btnDomainLookup->isEnabled(), HostHasLetter(c->ResolvedRemoteHost));
+    // The row's host as the page shows it: with a name, the domain lookup may ask for it; with
+    // only the address, it may not.
+    const struct {
+        QString host;
+        QString label;
+        bool domainLookup;
+    } hosts[] = {
+        { u"gw.example.test"_s, u"gw.example.test\n(10.0.0.1)"_s, true },
+        { u"10.0.0.1"_s, u"10.0.0.1\n(10.0.0.1)"_s, false },
+    };
+    for (const auto& h : hosts) {
+        window->listPane().selectedConnection()->ResolvedRemoteHost = h.host;
+        showPage(TInfoPanel::LocationPage);
+        EXPECT_EQ(panel->lblIPLookup->text(), h.label);
+        EXPECT_EQ(panel->btnDomainLookup->isEnabled(), h.domainLookup) << h.host.toStdString();
+    }
     panel->btnIPLookup->click();
-    // The window never waits: the answer arrives later.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return panel->memLocationResult1->toPlainText().contains(u"Country: ZZ"_s); }, 15000));
-    EXPECT_TRUE(panel->memLocationResult1->toPlainText().contains(u"OrgName:   Test Net <b>x</b>"_s));
-    ASSERT_FALSE(whois.queries().isEmpty());
-    EXPECT_TRUE(whois.queries()[0].contains("10.0.0.1"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
+    // The window never waits: the answer arrives later, every line as the server sent it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PendingLookups() == 0; }, 15000));
+    EXPECT_EQ(panel->memLocationResult1->toPlainText(),
+        u"NetRange: 10.0.0.0 - 10.255.255.255\nOrgName:   Test Net <b>x</b>\nCountry: ZZ"_s);
+    EXPECT_EQ(whois.queries(), QList<QByteArray> { "10.0.0.1\r\n" });
+}
+
+// Answers as a whois server may send them: one line that is not UTF-8 among UTF-8 ones (each line
+// is read on its own), characters that would reorder what the user reads (taken out), one line
+// of megabytes (shown cut; a copy of it from the memo keeps it whole, as clicking a line selects
+// it) and endless short lines (cut after the memo's line limit, which it says).
+TEST_F(InfoPanelTest, LocationPageShowsAnyAnswerSafely)
+{
+    const QString longValue(3500 * 1024, u'a');
+    const struct {
+        const char* what;
+        QByteArray answer;
+        QStringList lines; // the memo's lines in full, or its first ones
+        qsizetype maxChars; // what the memo may lay out
+        bool cut;
+    } cases[] = {
+        { "one line of Latin-1",
+            "OrgName: gr\xC3\xBC\xC3\x9F\r\nCity: M\xFCnchen\r\nCountry: \xC3\x96sterreich\r\n",
+            { u"OrgName: gr\u00fc\u00df"_s, u"City: M\u00fcnchen"_s, u"Country: \u00d6sterreich"_s }, 1000,
+            false },
+        { "bidirectional and control characters", "OrgName: a\xE2\x80\xAEmoc.evil\x07\tx\r\n",
+            { u"OrgName: amoc.evil\tx"_s }, 1000, false },
+        { "one line of megabytes", "Descr: " + QByteArray(3500 * 1024, 'a') + "\r\n",
+            { u"Descr: "_s + longValue }, 5000, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWhoisServer whois(c.answer);
+        IPLookupOptions ip;
+        ip.server = Whois::Endpoint { u"127.0.0.1"_s, whois.port() };
+        panel->setLookupOptions(ip, {});
+        showRows({ row(1, 443) }, 0);
+        showPage(TInfoPanel::LocationPage);
+        panel->btnIPLookup->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return PendingLookups() == 0 && panel->memLocationResult1->waitingLines() == 0; }, 30000));
+        EXPECT_EQ(panel->memLocationResult1->lines(), c.lines);
+        EXPECT_LE(panel->memLocationResult1->document()->characterCount(), c.maxChars);
+    }
+    // Clicking the long line selects its value for copying: the copy holds all of it.
+    QTextCursor line(panel->memLocationResult1->document()->firstBlock());
+    panel->memLocationResult1->setTextCursor(line);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel->memLocationResult1->viewport(), &release);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->memLocationResult1->textCursor().hasSelection(); }));
+    panel->memLocationResult1->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), longValue);
+
+    // Endless short lines: the whole answer within the byte cap, but only the memo's lines kept.
+    FakeWhoisServer endless(QByteArray("x\n").repeated(100000));
+    IPLookupOptions ip;
+    ip.server = Whois::Endpoint { u"127.0.0.1"_s, endless.port() };
+    panel->setLookupOptions(ip, {});
+    panel->btnIPLookup->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return PendingLookups() == 0 && panel->memLocationResult1->waitingLines() == 0; }, 30000));
+    const QStringList lines = panel->memLocationResult1->lines();
+    ASSERT_EQ(lines.size(), Whois::kMaxAnswerLines + 1);
+    EXPECT_EQ(lines.last(), u"The rest of the answer was cut: it has more than 20,000 lines"_s);
 }
 
 TEST_F(InfoPanelTest, WhoisAutomaticAsksOnTheLocationPage)
