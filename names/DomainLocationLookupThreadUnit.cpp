@@ -2,6 +2,7 @@
 
 #include "core/stools.h"
 #include "framework/IniFile.h"
+#include "framework/Problems.h"
 #include "platform/CancelFlag.h"
 #include "platform/Paths.h"
 
@@ -17,7 +18,11 @@ QString GetWhoisServer(const QString& host, const QString& listFile)
     const QString fallback = QString::fromUtf16(kDefaultWhoisServer);
     if (listFile.isEmpty())
         return fallback;
-    const QString server = IniFile(listFile).readString(u"WHOIS"_s, GetTopLevelDomain(host), QString());
+    const IniFile list(listFile);
+    if (list.loadOutcome().failed())
+        Problems::report(u"Could not read "_s + listFile + u": "_s + list.loadOutcome().reason
+            + u". The default whois server "_s + fallback + u" is asked."_s);
+    const QString server = list.readString(u"WHOIS"_s, GetTopLevelDomain(host), QString());
     return server.isEmpty() ? fallback : server;
 }
 

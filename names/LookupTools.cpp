@@ -88,9 +88,11 @@ QUrl webSearchUrl(const QString& urlTemplate, const QString& query)
     return QUrl(text, QUrl::StrictMode);
 }
 
-QList<OnlineTool> readOnlineTools(const QString& fileName)
+QList<OnlineTool> readOnlineTools(const QString& fileName, QString* problem)
 {
     const IniFile ini(fileName);
+    if (problem && ini.loadOutcome().failed())
+        *problem = u"Could not read "_s + fileName + u": "_s + ini.loadOutcome().reason;
     QList<OnlineTool> tools;
     const QString section = QString::fromUtf16(kOnlineToolsSection);
     for (const QString& key : ini.keys(section))

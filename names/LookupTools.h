@@ -84,8 +84,9 @@ struct OnlineTool {
     QString url;
     bool operator==(const OnlineTool&) const = default;
 };
-// The tools of section "OnlineTools" of the file, in file order (none when it cannot be read).
-QList<OnlineTool> readOnlineTools(const QString& fileName);
+// The tools of section "OnlineTools" of the file, in file order. None when it cannot be read:
+// then problem (when given) says which file and why; a missing file is no problem.
+QList<OnlineTool> readOnlineTools(const QString& fileName, QString* problem = nullptr);
 // The address a tool opens: its own, or the fallback when it has none.
 QUrl onlineToolUrl(const OnlineTool& tool);
 

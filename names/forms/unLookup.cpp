@@ -21,6 +21,7 @@
 #include "framework/InputBox.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "framework/Problems.h"
 #include "names/DNSServer.h"
 #include "names/DnsQuery.h"
 #include "names/LookupCache.h"
@@ -785,7 +786,10 @@ void TfrmLookup::btnNBLgoClick()
 
 void TfrmLookup::LoadOnlineTools()
 {
-    m_onlineTools = readOnlineTools(m_onlineToolsFile);
+    QString problem;
+    m_onlineTools = readOnlineTools(m_onlineToolsFile, &problem);
+    if (!problem.isEmpty())
+        Problems::report(problem);
     olb->clear();
     for (const OnlineTool& tool : m_onlineTools)
         olb->addItem(tool.name);

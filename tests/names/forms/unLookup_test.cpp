@@ -19,10 +19,12 @@
 #include "controls/extended/AnswerMemo.h"
 #include "framework/InputBox.h"
 #include "framework/MessageBox.h"
+#include "framework/Problems.h"
 #include "names/LookupCache.h"
 #include "tests/names/FakeResolver.h"
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/SocketPeers.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/RecordingLauncher.h"
@@ -153,6 +155,35 @@ TEST_F(LookupWindowTest, OnlineToolsListInFileOrderAndOpen)
     EXPECT_EQ(window->olb->item(0)->text(), u"Only"_s);
     window->btnEditTools->click();
     EXPECT_EQ(launcher.opened.last(), QUrl::fromLocalFile(dir.filePath(u"OnlineTools.ini"_s)));
+}
+
+// An online tools file that is there but cannot be read (a FIFO, a folder, a device, a file too
+// large): the list is empty and the user is told which file and why, at once and on Reload.
+TEST_F(LookupWindowTest, AnUnreadableOnlineToolsFileIsReported)
+{
+    QStringList problems;
+    const Problems::Sink old = Problems::setSink([&](const QString& text) { problems.append(text); });
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir other;
+        const QString file = HostileFiles::make(other.filePath(u"OnlineTools.ini"_s), c.kind);
+        ASSERT_FALSE(file.isEmpty());
+        problems.clear();
+        TfrmLookup tools(cache, launcher, file);
+        EXPECT_EQ(tools.olb->count(), 0);
+        tools.btnReloadTools->click();
+        ASSERT_EQ(problems.size(), 2);
+        EXPECT_TRUE(problems[0].startsWith(u"Could not read "_s + file + u": "_s))
+            << problems[0].toStdString();
+        EXPECT_GT(problems[0].size(), (u"Could not read "_s + file + u": "_s).size() + 3)
+            << "with the reason";
+    }
+    // The readable file of the fixture, and a missing one, are no problem.
+    problems.clear();
+    window->btnReloadTools->click();
+    TfrmLookup none(cache, launcher, dir.filePath(u"none.ini"_s));
+    EXPECT_TRUE(problems.isEmpty());
+    Problems::setSink(old);
 }
 
 TEST_F(LookupWindowTest, WhoisRunsAgainstTheServerTypedAndReturnsItsButton)
