@@ -17,10 +17,12 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +31,7 @@
 #include <QToolButton>
 
 #include "controls/extended/AnswerMemo.h"
+#include "names/NBLookupThreadUnit.h"
 #include "names/NameService.h"
 #include "names/PortDbFormat.h"
 #include "names/WhoisText.h"
@@ -37,6 +40,7 @@
 #include "tests/support/RunningCopy.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "stats/unStats.h"
 #include "ui/ConnectionPage.h"
 #include "ui/InfoPanel.h"
 #include "ui/unConnInfo.h"
@@ -459,6 +463,38 @@ TEST_F(InfoPanelTest, SystemPageShowsTheSystemInformation)
     EXPECT_TRUE(text.contains(u"Local IP                       : "_s + program->facts().LocalAddress()));
     // Before the NetBIOS lookup has ended the workgroup is unknown.
     EXPECT_TRUE(text.contains(u"Workgroup                      : UNKNOWN"_s));
+}
+
+// Through the program's wiring: the NetBIOS lookup of the local address that nothing answers
+// (the usual case on Linux) keeps the adapter's own MAC address, and the page shows it; the TCP
+// and UDP counters are read for the page whichever page the statistics window shows.
+TEST_F(InfoPanelTest, SystemPageShowsTheKeptMacAndTheCountersWhateverTheStatisticsShow)
+{
+    showRows({ row(1, 443) }, 0);
+    program->facts().setLocalAddress(u"127.0.0.1"_s);
+    QSignalSpy looked(&program->localNetBIOS(), &LocalNetBIOS::finished);
+    emit window->localNetBIOSLookupDue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !looked.isEmpty(); }, 30000));
+    ASSERT_EQ(program->localNetBIOS().facts().MACAddress, u"00-00-00-00-00-00"_s) << "the loopback's own";
+
+    TfrmStats* stats = window->statusArea().statsWindow();
+    ASSERT_NE(stats, nullptr);
+    stats->pages()->setCurrentIndex(StatsPages::kInterfacePage);
+    stats->newstatTimerTimer(); // the window's own reading: its page and the ICMP page only
+    showPage(TInfoPanel::SystemPage);
+    const QStringList lines = panel->memSysInfo->toPlainText().split(u'\n');
+    const auto valueOf = [&](const QString& label) {
+        for (const QString& l : lines)
+            if (l.startsWith(label))
+                return l.mid(33);
+        return u"<missing>"_s;
+    };
+    EXPECT_EQ(valueOf(u"MAC Address"_s), u"00-00-00-00-00-00"_s);
+    const QRegularExpression count(u"^[0-9][0-9,.\u00a0\u202f']*$"_s);
+    for (const QString& label : { u"TCP Cumulative # of connections"_s, u"UDP Number of Addresses"_s,
+             u"Established connections"_s, u"TCP Active Opens"_s })
+        EXPECT_TRUE(count.match(valueOf(label)).hasMatch())
+            << label.toStdString() << ": " << valueOf(label).toStdString();
 }
 
 TEST_F(InfoPanelTest, CollapseKeepsTheOpenHeightAndATabChangeOpens)
