@@ -464,7 +464,6 @@ const BoundButton kBoundButtons[] = {
     { "tb6", "actExit", u"E&xit", u"Close Quorvel" },
     { "tb7", "actKill", u"&Kill ", u"Kill This Connection" },
     { "tb9", "actNetStats", u"Net &Stats", u"Show Network Statistics" },
-    { "tb11", "actLookupTools", u"Look&up", u"Start Lookup Tools" },
     { "tbFilter", "actFilter", u"", u"Filter Connection Table" },
     { "tbOnTop", "actOnTop", u"", u"Always On Top" },
 };
