@@ -837,6 +837,11 @@ void TMainMenus::cmenu1Popup(QMenu*)
     updateRowCommands(true);
 }
 
+void TMainMenus::followSelection()
+{
+    updateRowCommands(cmenu1->isVisible());
+}
+
 void TMainMenus::updateRowCommands(bool contextMenu)
 {
     const TConnection* c = m_window.listPane().selectedConnection();
