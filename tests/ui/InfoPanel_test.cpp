@@ -26,6 +26,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
@@ -271,6 +272,7 @@ TEST_F(InfoPanelTest, RestartStartsTheSameExecutableWithTheSameArguments)
     ASSERT_GT(copy.pid(), 0);
     RetakeProcessSnapshot();
     Settings().DontWarnOnTerminate = true;
+    launcher.startForReal = true;
     showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
     showPage(TInfoPanel::ProcessPage);
     ASSERT_TRUE(panel->tbPrcRestart->isEnabled()) << panel->shownProcess().restartRefusal().toStdString();
@@ -280,10 +282,110 @@ TEST_F(InfoPanelTest, RestartStartsTheSameExecutableWithTheSameArguments)
     int status = 0;
     ASSERT_EQ(::waitpid(copy.pid(), &status, 0), copy.pid());
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    // The same file (a blank in its name) with the same arguments, as a list.
+    // The same file (a blank in its name) with the same arguments, as a list, in its folder.
     ASSERT_EQ(launcher.runs.size(), 1);
     EXPECT_EQ(launcher.runs[0], QStringList({ dir.filePath(u"qrv sleeper"_s), u"1000"_s, u"5s"_s }));
+    EXPECT_EQ(launcher.folders, QStringList { QDir::currentPath() });
     EXPECT_EQ(window->refreshCount(), refreshes + 1);
+    // It runs on: nothing to say once the watch has looked.
+    ASSERT_EQ(launcher.started.size(), 1);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return qApp->findChildren<QTimer*>(u"restartWatch"_s).isEmpty(); }, 10000));
+    EXPECT_TRUE(boxes.all.isEmpty());
+    EXPECT_EQ(::kill(pid_t(launcher.started[0]), SIGKILL), 0) << "the new copy runs";
+}
+
+// A process started in a folder of its own by a relative path with relative arguments ("./x
+// ../out"), as a user starts a script: the new copy starts in that folder, so the same words mean
+// the same files. A copy that cannot start, or that ends within a second, is reported.
+TEST_F(InfoPanelTest, RestartOfAProcessStartedByARelativePath)
+{
+    // Writes its process id to the file $1; with $2 given, ends at once when that file is there
+    // (a second start), else makes it; then runs until killed.
+    const QByteArray script = "#!/usr/bin/python3\n"
+                              "import os, sys, time\n"
+                              "if len(sys.argv) > 2:\n"
+                              "    if os.path.exists(sys.argv[2]):\n"
+                              "        sys.exit(3)\n"
+                              "    open(sys.argv[2], 'w').close()\n"
+                              "open(sys.argv[1] + '.tmp', 'w').write(str(os.getpid()))\n"
+                              "os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n"
+                              "time.sleep(1000)\n";
+    enum class Then { Runs, EndsAtOnce, FolderGone };
+    const struct {
+        const char* what;
+        QStringList arguments;
+        Then then;
+    } cases[] = {
+        { "runs in its folder", { u"../pid"_s }, Then::Runs },
+        { "the new copy ends at once", { u"../pid"_s, u"../started"_s }, Then::EndsAtOnce },
+        { "its folder is gone", { u"../pid"_s }, Then::FolderGone },
+    };
+    Settings().DontWarnOnTerminate = true;
+    launcher.startForReal = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"work"_s);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + u"/x.py"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess first;
+        first.setWorkingDirectory(folder);
+        first.start(u"./x.py"_s, c.arguments);
+        ASSERT_TRUE(first.waitForStarted(10000));
+        const QString pidFile = dir.filePath(u"pid"_s);
+        const auto pidIn = [&] {
+            QFile f(pidFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().toLongLong() : 0;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pidIn() == first.processId(); }, 10000));
+        RetakeProcessSnapshot();
+        // A connection of its own for each case.
+        showRows({ ownedRow(int(&c - cases) + 1, 443, quint32(first.processId())) }, 0);
+        showPage(TInfoPanel::ProcessPage);
+        ASSERT_TRUE(panel->tbPrcRestart->isEnabled()) << panel->shownProcess().restartRefusal().toStdString();
+        if (c.then == Then::FolderGone) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+        boxes.all.clear();
+        launcher.started.clear();
+        panel->tbPrcRestart->click();
+        ASSERT_TRUE(first.waitForFinished(10000));
+        EXPECT_EQ(launcher.folders.last(), folder);
+        switch (c.then) {
+        case Then::Runs:
+            // The copy found its script and its file where the first one did.
+            ASSERT_EQ(launcher.started.size(), 1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pidIn() == launcher.started[0]; }, 10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([] { return qApp->findChildren<QTimer*>(u"restartWatch"_s).isEmpty(); }));
+            EXPECT_TRUE(boxes.all.isEmpty());
+            EXPECT_EQ(::kill(pid_t(launcher.started[0]), SIGKILL), 0);
+            break;
+        case Then::EndsAtOnce:
+            ASSERT_EQ(launcher.started.size(), 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.all.isEmpty(); }, 10000));
+            EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+            EXPECT_EQ(boxes.all[0].text,
+                u"The new process "_s + QString::number(launcher.started[0]) + u" of "_s
+                    + panel->shownProcess().exePath() + u" ended within a second of its start."_s);
+            break;
+        case Then::FolderGone:
+            EXPECT_TRUE(launcher.started.isEmpty());
+            ASSERT_EQ(boxes.all.size(), 1);
+            EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+            EXPECT_TRUE(boxes.all[0].text.startsWith(
+                u"Could not start "_s + panel->shownProcess().exePath() + u": "_s))
+                << boxes.all[0].text.toStdString();
+            EXPECT_TRUE(boxes.all[0].text.contains(u"No such file or directory"_s))
+                << boxes.all[0].text.toStdString();
+            break;
+        }
+    }
 }
 
 TEST_F(InfoPanelTest, AnEndedProcessIsRefused)
