@@ -457,9 +457,11 @@ TEST_F(LookupWindowTest, NbLookupItemFillsTheAddressAndRunsTheQuery)
     EXPECT_EQ(memoLines(window->memNbLookup),
         (QStringList { u"[127.0.0.1]"_s, u"Connecting ..."_s, u"Waiting for response..."_s }));
     ASSERT_TRUE(waitTool(TfrmLookup::kNbTab));
-    const QStringList lines = memoLines(window->memNbLookup);
-    EXPECT_EQ(lines.first(), u"[127.0.0.1]"_s);
-    EXPECT_GT(lines.size(), 1);
+    // Nothing answers on the port: the node-status text says the host was not found, after the
+    // address asked.
+    EXPECT_EQ(memoLines(window->memNbLookup),
+        (QStringList { u"[127.0.0.1]"_s, QString(), u"Node IpAddress: [127.0.0.1] Scope Id: []"_s,
+            u"    Host not found."_s }));
     EXPECT_TRUE(window->btnNBLgo->isEnabled());
 }
 
@@ -502,17 +504,35 @@ TEST_F(LookupWindowTest, TraceRouteItemPrefillsAndStartsTheTracePage)
 TEST_F(LookupWindowTest, HistoriesAndChoicesAreKeptBetweenRuns)
 {
     window->show();
-    window->cboDnsQuery->setCurrentText(u"kept.example"_s);
+    // Each query box's history, as its tool's button leaves it (the typed text on top).
+    const struct {
+        QComboBox* TfrmLookup::*box;
+        QStringList history;
+    } histories[] = {
+        { &TfrmLookup::cboDnsQuery, { u"kept.example"_s, u"older.example"_s } },
+        { &TfrmLookup::cboFingerQuery, { u"joe@kept.test"_s } },
+        { &TfrmLookup::cboNbLookup, { u"10.9.8.7"_s } },
+        { &TfrmLookup::cboNetspyAddr, { u"web.kept.test"_s } },
+        { &TfrmLookup::cboWhoisQuery, { u"kept.test"_s, u"192.0.2.9"_s } },
+    };
+    for (const auto& h : histories)
+        (window.get()->*h.box)->addItems(h.history);
     window->cboDnsType->setCurrentIndex(3);
     window->cboWhoisServer->setCurrentText(u"whois.kept.test"_s);
-    window->cboNetspyAddr->addItem(u"web.kept.test"_s);
     window->close();
     window.reset();
     window = std::make_unique<TfrmLookup>(cache, launcher, dir.filePath(u"OnlineTools.ini"_s));
     window->show();
+    for (const auto& h : histories) {
+        QComboBox* box = window.get()->*h.box;
+        SCOPED_TRACE(box->objectName().toStdString());
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items.append(box->itemText(i));
+        EXPECT_EQ(items, h.history);
+    }
     EXPECT_EQ(window->cboDnsType->currentIndex(), 3);
     EXPECT_EQ(window->cboWhoisServer->currentText(), u"whois.kept.test"_s);
-    EXPECT_NE(window->cboNetspyAddr->findText(u"web.kept.test"_s), -1);
 }
 
 // The DNS page's "Simple" query against the system resolver, inside a private network and mount
