@@ -246,14 +246,15 @@ public:
         f.userName = LocalIdentity::userName();
         const LocalNetBIOS& netBIOS = *m_program.m_netBIOS;
         if (!netBIOS.running() && !netBIOS.facts().NetBIOSText.isEmpty())
-            f.nodeStatusText = netBIOS.facts().NetBIOSText;
+            f.netBIOS = SystemInfoFacts::NetBIOS { netBIOS.facts().Workgroup, netBIOS.facts().MACAddress };
         f.localIP = facts.LocalAddress();
         const QString name = DNSCache().CacheValueOf(facts.LocalAddress());
         f.localHostname = name.isEmpty() ? facts.LocalAddress() : name;
         f.computerName = facts.LocalHostName();
         if (TfrmStats* stats = m_program.m_window->statusArea().statsWindow()) {
             f.adapter = stats->adapterNameText();
-            SetConnectionCounters(f, stats->counters());
+            // Read for this text: the window's own reading holds only what its page shows.
+            SetConnectionCounters(f, stats->readConnectionCounters());
         }
         if (!m_machine)
             m_machine = SystemFacts::read();

@@ -143,6 +143,11 @@ public:
         ++starts;
         return true;
     }
+    Started startDetachedIn(const QString&, const QStringList&, const QString&) override
+    {
+        ++starts;
+        return { 0, QStringLiteral("the benchmark starts nothing") };
+    }
     bool openUrl(const QUrl&) override
     {
         ++opens;

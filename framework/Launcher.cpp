@@ -22,6 +22,12 @@ public:
         return QProcess::startDetached(program, arguments);
     }
 
+    Started startDetachedIn(
+        const QString& program, const QStringList& arguments, const QString& workingDirectory) override
+    {
+        return startProcessIn(program, arguments, workingDirectory);
+    }
+
     bool openUrl(const QUrl& url) override
     {
         if (!url.isValid() || !isOpenableScheme(url))
@@ -116,6 +122,22 @@ bool OpenWithXdgOpen(const QUrl& url, QObject* context, Launcher::Failure failed
         });
     process->start();
     return true;
+}
+
+Launcher::Started startProcessIn(
+    const QString& program, const QStringList& arguments, const QString& workingDirectory)
+{
+    if (program.isEmpty())
+        return { 0, QStringLiteral("no program was given") };
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingDirectory);
+    qint64 pid = 0;
+    // The child reports a failed chdir or exec back, so the error names what went wrong.
+    if (!process.startDetached(&pid) || pid <= 0)
+        return { 0, process.errorString() };
+    return { pid, QString() };
 }
 
 bool isOpenableScheme(const QUrl& url)

@@ -18,6 +18,16 @@ public:
     virtual ~Launcher() = default;
     // Starts a program detached. False when it could not be started.
     virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+
+    // What a start in a folder gave: the new process's id, or 0 and why it could not start.
+    struct Started {
+        qint64 pid = 0;
+        QString error;
+    };
+    // Starts a program detached in the folder workingDirectory (which must exist).
+    virtual Started startDetachedIn(
+        const QString& program, const QStringList& arguments, const QString& workingDirectory)
+        = 0;
     // Opens a URL or a local file with the desktop's handler (xdg-open).
     virtual bool openUrl(const QUrl& url) = 0;
     // Opens a URL or a local file as openUrl does, and follows the desktop's handler to its end: when
@@ -31,6 +41,11 @@ public:
     // Installs a launcher (not owned); nullptr restores the real one.
     static void setInstance(Launcher* launcher);
 };
+
+// The real start of Launcher::startDetachedIn (an argument list, no shell), for launchers that
+// really start programs.
+Launcher::Started startProcessIn(
+    const QString& program, const QStringList& arguments, const QString& workingDirectory);
 
 // True for the URL schemes that may be opened from outside data: http, https, ftp, mailto, file.
 bool isOpenableScheme(const QUrl& url);

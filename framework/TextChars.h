@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QChar>
 #include <QString>
 
@@ -44,5 +46,22 @@ inline QString plainCaption(const QString& text)
 {
     QString out = text;
     out.replace(u'&', QStringLiteral("&&"));
+    return out;
+}
+
+// Outside text shown as one line of a memo (a whois, finger or DNS answer): what the name cache
+// takes out of a name is taken out here too (bidirectional controls, control characters, line
+// separators), except the tab, which keeps the answer's columns.
+inline QString memoLineText(const QString& text)
+{
+    const auto unsafe = [](QChar c) { return c != u'\t' && (isBreakingChar(c) || isBidiControl(c)); };
+    if (std::none_of(text.cbegin(), text.cend(), unsafe))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!unsafe(c))
+            out.append(c);
+    }
     return out;
 }

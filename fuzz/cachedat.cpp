@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& line : lines) {
         if (line.contains(u'\r') || line.contains(u'\n'))
             __builtin_trap(); // a parsed line never holds a line break
+        if (NameCache::isUnresolvedLine(line))
+            __builtin_trap(); // nor records a failed lookup
     }
     return 0;
 }

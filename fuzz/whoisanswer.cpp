@@ -54,5 +54,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (Whois::queryLine(answer).count('\n') != 1)
         std::abort();
+
+    // Decoded line by line: the same lines (an LF is never part of a multi-byte character), and
+    // the same text as a whole for one line.
+    const QString byLine = Whois::decodeAnswerLines(bytes);
+    if (byLine.count(u'\n') != bytes.count('\n'))
+        std::abort();
+    if (bytes.count('\n') == 0 && byLine != answer)
+        std::abort();
+    // The first lines: a prefix of the bytes with at most that many lines, cut exactly when
+    // something was left out.
+    const QByteArray all = bytes.toByteArray();
+    for (const int max : { 0, 1, 3 }) {
+        bool cut = false;
+        const QByteArray first = Whois::firstLines(all, max, &cut);
+        if (!all.startsWith(first) || first.count('\n') > max || cut != (first.size() < all.size()))
+            std::abort();
+    }
     return 0;
 }

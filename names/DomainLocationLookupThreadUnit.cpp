@@ -2,6 +2,7 @@
 
 #include "core/stools.h"
 #include "framework/IniFile.h"
+#include "framework/Problems.h"
 #include "platform/CancelFlag.h"
 #include "platform/Paths.h"
 
@@ -17,7 +18,11 @@ QString GetWhoisServer(const QString& host, const QString& listFile)
     const QString fallback = QString::fromUtf16(kDefaultWhoisServer);
     if (listFile.isEmpty())
         return fallback;
-    const QString server = IniFile(listFile).readString(u"WHOIS"_s, GetTopLevelDomain(host), QString());
+    const IniFile list(listFile);
+    if (list.loadOutcome().failed())
+        Problems::report(u"Could not read "_s + listFile + u": "_s + list.loadOutcome().reason
+            + u". The default whois server "_s + fallback + u" is asked."_s);
+    const QString server = list.readString(u"WHOIS"_s, GetTopLevelDomain(host), QString());
     return server.isEmpty() ? fallback : server;
 }
 
@@ -70,7 +75,7 @@ std::optional<QStringList> TDomainLocationLookup::lookUp(
     if (first.status != Whois::Reply::Status::Answered)
         return std::nullopt;
 
-    QStringList memo = Whois::SplitAnswerLines(first.answer);
+    QStringList memo = Whois::answerLines(first, m_options.limits.maxAnswerLines);
     if (const auto referral = Whois::domainReferral(memo)) {
         // A server named by an answer is asked only when it is a well-formed host and port.
         const auto target = Whois::parseServer(*referral);
@@ -87,7 +92,7 @@ std::optional<QStringList> TDomainLocationLookup::lookUp(
             return std::nullopt;
         } else {
             domain = query;
-            memo = Whois::SplitAnswerLines(second.answer);
+            memo = Whois::answerLines(second, m_options.limits.maxAnswerLines);
         }
     }
     const Whois::MemoFocus focus = Whois::memoFocus(memo, domain);

@@ -20,7 +20,8 @@ inline constexpr char16_t kDefaultWhoisServer[] = u"whois.iana.org";
 // installed one); empty when there is none.
 QString whoisListFile();
 // The whois server of a host's top-level domain: the value of that domain's key in section
-// [WHOIS] of the list file, else the default server.
+// [WHOIS] of the list file, else the default server. A list file that is there but cannot be read
+// is reported (Problems::report, from the caller's thread), with the file and why.
 QString GetWhoisServer(const QString& host, const QString& listFile);
 // The same with the shipped list.
 QString GetWhoisServer(const QString& host);

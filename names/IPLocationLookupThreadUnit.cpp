@@ -27,7 +27,7 @@ void TIPLocationLookup::Execute(const CancelFlag& cancel)
     if (first.status != Whois::Reply::Status::Answered)
         return;
 
-    QStringList memo = Whois::SplitAnswerLines(first.answer);
+    QStringList memo = Whois::answerLines(first, m_options.limits.maxAnswerLines);
     QString serverName = u"ARIN"_s;
     if (const auto referral = Whois::addressReferral(memo)) {
         // A server named by an answer is asked only when it is a well-formed host and port.
@@ -42,7 +42,7 @@ void TIPLocationLookup::Execute(const CancelFlag& cancel)
         else if (second.status != Whois::Reply::Status::Answered)
             return;
         else
-            memo = Whois::SplitAnswerLines(second.answer);
+            memo = Whois::answerLines(second, m_options.limits.maxAnswerLines);
     }
     const QList<Whois::FocusQueryItem> items = Whois::focusQueryItems(memo);
     post([memo, items, status = QString(u"IP Lookup ("_s + serverName + u") complete."_s)](

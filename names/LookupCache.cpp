@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QFile>
 #include <QLocale>
 #include <QUrl>
@@ -60,6 +61,7 @@ struct NameCache::Shared {
     mutable std::mutex mutex;
     std::vector<Line> lines;
     QHash<QString, std::vector<int>> index; // key -> positions, ascending
+    QSet<QString> failed; // keys whose lookup found no name: shown as themselves, not asked again
     ReverseResolver resolver;
     std::shared_ptr<std::atomic<int>> pending;
     std::function<void()> post; // tells the GUI thread that a lookup ended
@@ -110,12 +112,22 @@ public:
         }
         // The blocking part, with no lock held. An exception leaves the line pending.
         QString name = own(sanitizeHostName(m_shared->resolver(IP)));
-        if (name.isEmpty())
-            name = own(IP); // a name that is all control characters is no name: store a failure
         std::lock_guard lock(m_shared->mutex);
         const int idx = m_shared->lastIndexLocked(IP);
         if (idx < 0)
             return; // cleared or deleted meanwhile: the result is dropped
+        if (!NameCache::isName(IP, name)) {
+            // No name (a name that is all control characters is none either): the pending line
+            // goes, and the key is remembered as failed, so it is not asked again. A line that
+            // holds a name meanwhile (a reloaded file) stays.
+            if (m_shared->lines[static_cast<size_t>(idx)].isPending()) {
+                m_shared->lines.erase(m_shared->lines.begin() + idx);
+                m_shared->rebuildIndexLocked();
+            }
+            if (m_shared->lastIndexLocked(IP) < 0)
+                m_shared->failed.insert(own(IP));
+            return;
+        }
         // Moved in: the worker keeps no reference, and the old value (owned by the line alone)
         // is freed here, under the lock.
         m_shared->lines[static_cast<size_t>(idx)].rest = std::move(name);
@@ -198,6 +210,8 @@ QString NameCache::ResolveHostName(const QString& ip)
             const QString value = m_shared->lines[static_cast<size_t>(idx)].value();
             return value.isEmpty() ? ip : value;
         }
+        if (m_shared->failed.contains(ip))
+            return ip;
         // Check and append under one lock hold.
         m_shared->appendLocked(ip + u'=');
     }
@@ -232,10 +246,12 @@ int NameCache::deleteKey(const QString& key, Qt::CaseSensitivity cs)
     auto& lines = m_shared->lines;
     const auto before = lines.size();
     if (cs == Qt::CaseSensitive) {
+        m_shared->failed.remove(key);
         if (m_shared->lastIndexLocked(key) < 0)
             return 0;
         std::erase_if(lines, [&](const Line& l) { return l.key() == key; });
     } else {
+        m_shared->failed.removeIf([&](const QString& k) { return k.compare(key, Qt::CaseInsensitive) == 0; });
         std::erase_if(lines, [&](const Line& l) { return l.key().compare(key, Qt::CaseInsensitive) == 0; });
     }
     const auto removed = static_cast<int>(before - lines.size());
@@ -249,6 +265,7 @@ void NameCache::clear()
     std::lock_guard lock(m_shared->mutex);
     m_shared->lines.clear();
     m_shared->index.clear();
+    m_shared->failed.clear();
 }
 
 int NameCache::count() const
@@ -309,15 +326,30 @@ QStringList NameCache::parseFile(const QByteArray& bytes)
             text = clean;
         }
     }
-    // Empty lines and pending lines ("ip=" with nothing after it: a lookup that had not ended
-    // when the file was written, which is asked again when the address is next seen).
+    // Empty lines, pending lines ("ip=" with nothing after it: a lookup that had not ended when
+    // the file was written, which is asked again when the address is next seen) and lines that
+    // record no name (asked again as well).
     out.removeIf([](const QString& text) {
         if (text.isEmpty())
             return true;
         const qsizetype at = text.indexOf(u'=');
-        return at > 0 && at == text.size() - 1;
+        return (at > 0 && at == text.size() - 1) || isUnresolvedLine(text);
     });
     return out;
+}
+
+bool NameCache::isName(QStringView key, QStringView name)
+{
+    // The all-ones address is the resolver's "no address", never a host's name.
+    return !name.isEmpty() && name != key && name != u"255.255.255.255";
+}
+
+bool NameCache::isUnresolvedLine(QStringView line)
+{
+    const qsizetype at = line.indexOf(u'=');
+    if (at <= 0)
+        return false;
+    return !isName(line.left(at), line.mid(at + 1));
 }
 
 TextFile::Outcome NameCache::loadFile(const QString& path, qint64 maxBytes)

@@ -17,9 +17,13 @@
 // The name cache: an ordered list of "address=name" lines, persisted as "cache.dat".
 //
 // Implementation notes
-// - Three kinds of line: pending ("ip="), resolved ("ip=name") and failed ("ip=ip"). The key is
-//   the text before the first "=" (a line without one has the empty key); when several lines
-//   carry a key, the last one counts. Keys compare case-sensitively.
+// - Two kinds of line: pending ("ip=") and resolved ("ip=name"). The key is the text before the
+//   first "=" (a line without one has the empty key); when several lines carry a key, the last one
+//   counts. Keys compare case-sensitively.
+// - A lookup that finds no name (the resolver has none, or gives back the text it was asked)
+//   leaves no line: its pending line goes, and the key is kept apart in a set of failed keys, so
+//   that it shows as itself and is not asked again while the cache lives (until it is cleared or
+//   the key deleted). Nothing unresolved is ever a line, counted, read back or saved.
 // - Lines stay in file order; a hash index from key to its line positions makes every look-up
 //   O(1) instead of a scan from the end. Deleting a line rebuilds the index (rare: clear,
 //   and the lookup tools asking an address again).
@@ -67,16 +71,17 @@ public:
 
     // The name to show for an address text; never blocks. "" gives "", "0.0.0.0" gives itself
     // and adds nothing; an unknown address gets a pending line and a lookup and gives itself, as
-    // does a pending one; otherwise the cached value. A text holding "=" or a control character
-    // (outside input of the lookup tools) is given back as it is, with no line and no lookup.
+    // does a pending one and one whose lookup failed; otherwise the cached value. A text holding
+    // "=" or a control character (outside input of the lookup tools) is given back as it is, with
+    // no line and no lookup.
     QString ResolveHostName(const QString& ip);
     // Index of the last line whose key equals key, or -1.
     int CacheIndexOf(const QString& key) const;
     // Value of the last line with the key; empty when none or the line has no "=".
     QString CacheValueOf(const QString& key) const;
-    // Removes every line of the key so the address is looked up again on its next use.
-    // With Qt::CaseInsensitive the key is matched without regard to case (a scan).
-    // Returns the number of lines removed.
+    // Removes every line of the key (and forgets a failed lookup of it) so the address is looked
+    // up again on its next use. With Qt::CaseInsensitive the key is matched without regard to case
+    // (a scan). Returns the number of lines removed.
     int deleteKey(const QString& key, Qt::CaseSensitivity cs = Qt::CaseSensitive);
     void clear();
     int count() const;
@@ -93,8 +98,8 @@ public:
     // maxBytes, CR/LF/CR LF, Latin-1 for lines that are not UTF-8). A missing file leaves the cache
     // as it is; an unreadable or refused one leaves it as it is and says why. The characters the
     // resolver's names lose (bidirectional controls, line separators: sanitizeHostName) are taken
-    // out of the stored names too. Empty lines, lines holding control characters (a damaged file)
-    // and pending "ip=" lines are skipped; the rest is kept.
+    // out of the stored names too. Empty lines, lines holding control characters (a damaged file),
+    // pending "ip=" lines and unresolved ones (isUnresolvedLine) are skipped; the rest is kept.
     TextFile::Outcome loadFile(const QString& path, qint64 maxBytes = kMaxFileBytes);
     // loadFile() as a flag: true when loaded or missing; otherwise false with error set.
     bool load(const QString& path, QString* error = nullptr, qint64 maxBytes = kMaxFileBytes);
@@ -121,6 +126,13 @@ public:
 
     // Parses cache file bytes into lines, names cleaned (exposed for the fuzz target and tests).
     static QStringList parseFile(const QByteArray& bytes);
+    // A line that records no name: "key=key" (a failed lookup stored the text itself) or
+    // "key=255.255.255.255" (the resolver's "no address" taken for an address), as files written
+    // before such lines were left out may hold.
+    static bool isUnresolvedLine(QStringView line);
+    // Whether a lookup's answer for key is a name to store: not when it is empty, the key itself
+    // or the all-ones address (a failed lookup).
+    static bool isName(QStringView key, QStringView name);
 
     struct Shared;
 

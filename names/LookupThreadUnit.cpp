@@ -4,10 +4,16 @@
 
 #include "core/ip_misc.h"
 #include "framework/TextChars.h"
+#include "platform/Resolver.h"
 
 QString systemReverseLookup(const QString& ip)
 {
-    return IPToHost(HostToIP(ip));
+    const quint32 address = HostToIP(ip);
+    // HostToIP's failure value is no address to ask about; the broadcast address has no name.
+    if (address == kInvalidAddress)
+        return {};
+    const std::optional<QByteArray> name = Resolver::reverseName(address);
+    return name ? Resolver::decodeHostName(*name) : QString();
 }
 
 QString sanitizeHostName(const QString& name)

@@ -10,12 +10,14 @@
 
 #include <QString>
 
-// The reverse lookup a lookup task runs: the name of an address text, or the dotted address
-// text when it has none. It may block for seconds and may throw; it runs with no lock held.
+// The reverse lookup a lookup task runs: the name of an address text, or an empty text (or the
+// text it was given) when it has none. It may block for seconds and may throw; it runs with no
+// lock held.
 using ReverseResolver = std::function<QString(const QString& ip)>;
 
-// The system resolver: HostToIP followed by IPToHost (getaddrinfo, then getnameinfo with
-// NI_NAMEREQD); /etc/hosts and nsswitch are honoured.
+// The system resolver: HostToIP followed by the reverse lookup (getaddrinfo, then getnameinfo
+// with NI_NAMEREQD); /etc/hosts and nsswitch are honoured. Empty when the text does not resolve
+// or its address has no name: a failure is never given as a name.
 QString systemReverseLookup(const QString& ip);
 
 // A name from the network is outside data: control characters (CR and LF above all, which

@@ -5,14 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/ip_misc.h"
 #include "core/stools.h"
 #include "framework/IniFile.h"
-#include "framework/SaveFile.h"
 #include "framework/NumberText.h"
+#include "framework/SaveFile.h"
+#include "framework/TextChars.h"
 #include "names/DnsQuery.h"
+#include "names/LookupThreadUnit.h"
 #include "names/WSocket.h"
 #include "names/WhoisText.h"
+#include "platform/HostLookup.h"
 #include "platform/Paths.h"
+#include "platform/Resolver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -90,9 +95,11 @@ QUrl webSearchUrl(const QString& urlTemplate, const QString& query)
     return QUrl(text, QUrl::StrictMode);
 }
 
-QList<OnlineTool> readOnlineTools(const QString& fileName)
+QList<OnlineTool> readOnlineTools(const QString& fileName, QString* problem)
 {
     const IniFile ini(fileName);
+    if (problem && ini.loadOutcome().failed())
+        *problem = u"Could not read "_s + fileName + u": "_s + ini.loadOutcome().reason;
     QList<OnlineTool> tools;
     const QString section = QString::fromUtf16(kOnlineToolsSection);
     for (const QString& key : ini.keys(section))
@@ -102,7 +109,10 @@ QList<OnlineTool> readOnlineTools(const QString& fileName)
 
 QString onlineToolsFileToRead(const QString& ownFile)
 {
-    if (QFileInfo(ownFile).isFile())
+    // Whatever the user's own is (a file, or something that cannot be read as one), it is the one
+    // to read, so that a problem with it is told rather than passed over for the shipped list.
+    const QFileInfo own(ownFile);
+    if (own.exists() || own.isSymLink())
         return ownFile;
     return Paths::findShippedFile(QString::fromUtf16(kOnlineToolsFile));
 }
@@ -208,14 +218,10 @@ QStringList dnsReplyLines(TDnsQuery& q, quint16 error)
         case 12:
             out << u" PTRName:      "_s + rec.DomainName;
             break;
-        case 13: {
-            qint16 cpu = 0;
-            quint16 os = 0;
-            std::memcpy(&cpu, rec.HInfo.data(), sizeof cpu);
-            std::memcpy(&os, rec.HInfo.data() + 2, sizeof os);
-            out << u" HInfo:         CPU="_s + num(cpu) + u" OS="_s + num(os);
+        case 13:
+            // The record's two texts, as the decoder reads them (not its first bytes as numbers).
+            out << u" HInfo:         CPU="_s + rec.HInfoCPU + u" OS="_s + rec.HInfoOS;
             break;
-        }
         case 14:
             out << u" MInfo r:      "_s + rec.RMailBx + u" MInfo re:     "_s + rec.EMailBx;
             break;
@@ -236,17 +242,62 @@ QStringList dnsReplyLines(TDnsQuery& q, quint16 error)
     return out;
 }
 
+QString simpleAddressLine(const QString& hostName, const CancelFlag* cancel)
+{
+    const HostLookup::Result found = HostLookup::resolve(
+        hostName.trimmed(), 0, HostLookup::Family::IPv4, QDeadlineTimer(QDeadlineTimer::Forever), cancel);
+    if (found.status == HostLookup::Result::Status::Ok) {
+        if (const auto ip = HostLookup::ipv4Of(found.addresses.front()))
+            return u"IP      : "_s + IPToStr(*ip);
+    }
+    // The resolver's "no address" is never shown as an address.
+    return u"IP      : not found ("_s + found.errorText + u')';
+}
+
+QString simpleHostNameLine(const QString& address)
+{
+    const std::optional<quint32> ip = DottedToIP(address.trimmed());
+    if (!ip)
+        return u"Hostname: not found (not an IPv4 address)"_s;
+    QString why;
+    const std::optional<QByteArray> name = Resolver::reverseName(*ip, &why);
+    const QString shown = name ? sanitizeHostName(Resolver::decodeHostName(*name)) : QString();
+    if (shown.isEmpty())
+        return u"Hostname: not found ("_s + (why.isEmpty() ? u"no name"_s : why) + u')';
+    return u"Hostname: "_s + shown;
+}
+
 // ----- TcpExchange -----
+
+QString answerLineText(const QByteArray& line)
+{
+    return memoLineText(Whois::decodeAnswer(line));
+}
+
+QStringList answerLineTexts(const QList<QByteArray>& lines)
+{
+    QStringList texts;
+    texts.reserve(lines.size());
+    for (const QByteArray& line : lines)
+        texts.append(answerLineText(line));
+    return texts;
+}
 
 TcpExchange::TcpExchange(QObject* parent)
     : QObject(parent)
 {
     m_connectTimer.setSingleShot(true);
     m_idleTimer.setSingleShot(true);
+    m_totalTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this,
         [this] { finish(End::ConnectFailed, WSocketErrorDesc(10060)); });
     connect(&m_idleTimer, &QTimer::timeout, this,
-        [this] { finish(End::Broken, u"The server sent nothing for too long"_s); });
+        [this] { finish(End::TimedOut, u"The server sent nothing for too long"_s); });
+    connect(&m_totalTimer, &QTimer::timeout, this, [this] {
+        finish(End::TimedOut,
+            u"The answer took longer than "_s + QString::number(m_limits.totalTimeoutMs / 1000.0)
+                + u" seconds"_s);
+    });
 }
 
 TcpExchange::~TcpExchange()
@@ -264,9 +315,12 @@ void TcpExchange::start(const QString& host, quint16 port, const QByteArray& req
     m_request = request;
     m_pending.clear();
     m_received = 0;
+    m_lines = 0;
     m_connected = false;
     auto* socket = new TWSocket;
     m_socket = socket;
+    // One read per readiness event: the event loop runs between the steps of a long answer.
+    socket->SetComponentOptions(socket->ComponentOptions() | wsoNoReceiveLoop);
     connect(socket, &TCustomWSocket::OnSessionConnected, this,
         [this](TCustomWSocket*, quint16 error) { sessionConnected(error); });
     connect(socket, &TCustomWSocket::OnDataAvailable, this,
@@ -279,6 +333,7 @@ void TcpExchange::start(const QString& host, quint16 port, const QByteArray& req
         finish(m_connected ? End::Broken : End::ConnectFailed, text);
     });
     m_connectTimer.start(m_limits.connectTimeoutMs);
+    m_totalTimer.start(m_limits.totalTimeoutMs);
     try {
         socket->SetProto(u"tcp"_s);
         socket->SetPort(QString::number(port));
@@ -312,52 +367,79 @@ void TcpExchange::sessionConnected(quint16 error)
         m_socket->Send(m_request);
 }
 
+bool TcpExchange::take(const QByteArray& bytes)
+{
+    const qsizetype room = qMax<qsizetype>(m_limits.maxBytes - m_received, 0);
+    m_pending.append(bytes.left(room));
+    m_received += qMin(bytes.size(), room);
+    return bytes.size() <= room;
+}
+
 void TcpExchange::dataAvailable()
 {
     if (!m_socket)
         return;
-    const QByteArray chunk = m_socket->ReceiveStr();
-    if (chunk.isEmpty())
+    // One bounded step; what waits beyond it is read in the next turn of the event loop.
+    QByteArray chunk(kReadStep, Qt::Uninitialized);
+    const int n = m_socket->Receive(chunk.data(), kReadStep);
+    if (n <= 0)
         return;
+    chunk.truncate(n);
     m_idleTimer.start(m_limits.idleTimeoutMs);
-    const qsizetype room = m_limits.maxBytes - m_received;
-    const bool tooMuch = chunk.size() > room;
-    m_pending.append(chunk.left(qMax<qsizetype>(room, 0)));
-    m_received += qMin<qsizetype>(chunk.size(), qMax<qsizetype>(room, 0));
+    const bool allTaken = take(chunk);
     QPointer<TcpExchange> self(this);
     emit bytesRead(m_received);
-    if (!self)
+    if (!self || !m_socket || !deliverLines(false))
         return;
-    deliverLines(false);
-    if (self && m_socket && tooMuch)
-        finish(End::Broken,
-            u"The answer is larger than "_s + FormatCount(quint64(m_limits.maxBytes)) + u" bytes"_s);
+    if (!allTaken)
+        finish(End::TooLarge,
+            u"The rest of the answer was cut: it is larger than "_s + FormatCount(quint64(m_limits.maxBytes))
+                + u" bytes"_s);
 }
 
-void TcpExchange::deliverLines(bool flushPartial)
+bool TcpExchange::deliverLines(bool flushPartial)
 {
-    QPointer<TcpExchange> self(this);
+    QList<QByteArray> lines;
     qsizetype start = 0;
+    bool tooMany = false;
     for (;;) {
         const qsizetype lf = m_pending.indexOf('\n', start);
         if (lf < 0)
             break;
+        if (m_lines >= m_limits.maxLines) {
+            tooMany = true;
+            break;
+        }
         QByteArray line = m_pending.mid(start, lf - start);
         start = lf + 1;
         if (line.endsWith('\r'))
             line.chop(1);
-        emit lineRead(line);
-        if (!self || !m_socket)
-            return;
+        lines.append(line);
+        ++m_lines;
     }
     m_pending.remove(0, start);
-    if (flushPartial && !m_pending.isEmpty()) {
-        QByteArray line = m_pending;
-        m_pending.clear();
-        if (line.endsWith('\r'))
-            line.chop(1);
-        emit lineRead(line);
+    if (flushPartial && !tooMany && !m_pending.isEmpty()) {
+        if (m_lines >= m_limits.maxLines) {
+            tooMany = true;
+        } else {
+            QByteArray line = m_pending;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            lines.append(line);
+            ++m_lines;
+            m_pending.clear();
+        }
     }
+    QPointer<TcpExchange> self(this);
+    if (!lines.isEmpty())
+        emit linesRead(lines);
+    if (!self || !m_socket)
+        return false;
+    if (tooMany) {
+        finish(End::TooLarge, Whois::cutAnswerLine(m_limits.maxLines));
+        return false;
+    }
+    return true;
 }
 
 void TcpExchange::sessionClosed(quint16 error)
@@ -368,18 +450,26 @@ void TcpExchange::sessionClosed(quint16 error)
         finish(End::ConnectFailed, WSocketErrorDesc(error != 0 ? error : 10061));
         return;
     }
-    // What is still waiting belongs to the answer.
-    const QByteArray rest = m_socket->ReceiveStr();
-    if (!rest.isEmpty()) {
-        const qsizetype room = qMax<qsizetype>(m_limits.maxBytes - m_received, 0);
-        m_pending.append(rest.left(room));
-        m_received += qMin(rest.size(), room);
+    // What is still waiting belongs to the answer: read in bounded pieces, within the limits.
+    bool allTaken = true;
+    for (;;) {
+        QByteArray rest(kReadStep, Qt::Uninitialized);
+        const int n = m_socket->Receive(rest.data(), kReadStep);
+        if (n <= 0)
+            break;
+        rest.truncate(n);
+        if (!take(rest)) {
+            allTaken = false;
+            break;
+        }
     }
-    QPointer<TcpExchange> self(this);
-    deliverLines(true);
-    if (!self || !m_socket)
+    if (!deliverLines(true))
         return;
-    if (error == 0)
+    if (!allTaken)
+        finish(End::TooLarge,
+            u"The rest of the answer was cut: it is larger than "_s + FormatCount(quint64(m_limits.maxBytes))
+                + u" bytes"_s);
+    else if (error == 0)
         finish(End::Closed, QString());
     else
         finish(End::Broken, WSocketErrorDesc(error));
@@ -389,6 +479,7 @@ void TcpExchange::finish(End end, const QString& message)
 {
     m_connectTimer.stop();
     m_idleTimer.stop();
+    m_totalTimer.stop();
     if (TWSocket* socket = m_socket.data()) {
         m_socket = nullptr;
         socket->disconnect(this);
@@ -411,9 +502,8 @@ WhoisTool::WhoisTool(QObject* parent)
 {
     connect(&m_exchange, &TcpExchange::connected, this, [this] {
         m_count = 0;
-        emit memoLine(u">> Connected."_s);
+        emit memoLines({ u">> Connected."_s, QString() });
         emit status(0, u"Connected"_s);
-        emit memoLine(QString());
         emit status(0, u"Query sent, waiting for response..."_s);
     });
     connect(&m_exchange, &TcpExchange::bytesRead, this, [this](qint64 total) {
@@ -423,9 +513,10 @@ WhoisTool::WhoisTool(QObject* parent)
         }
         emit status(1, QString::number(total) + u" bytes "_s);
     });
-    connect(&m_exchange, &TcpExchange::lineRead, this, [this](const QByteArray& line) {
-        emit memoLine(Whois::decodeAnswer(line));
-        m_count += line.size();
+    connect(&m_exchange, &TcpExchange::linesRead, this, [this](const QList<QByteArray>& lines) {
+        for (const QByteArray& line : lines)
+            m_count += line.size();
+        emit memoLines(answerLineTexts(lines));
         emit status(0, u"Reading data..."_s);
         emit status(2, FormatCount(quint64(m_count)) + u" bytes received"_s);
     });
@@ -472,15 +563,14 @@ void WhoisTool::onEnded(TcpExchange::End end, const QString& message)
 {
     if (m_workStarted)
         emit status(1, u"Work end"_s);
-    if (end == TcpExchange::End::Broken || end == TcpExchange::End::ConnectFailed)
-        emit memoLine(u"ERROR: "_s + message);
+    QStringList lines;
+    if (end != TcpExchange::End::Closed && end != TcpExchange::End::Cancelled)
+        lines << u"ERROR: "_s + message;
     for (int panel = 0; panel < 3; ++panel)
         emit status(panel, QString());
-    if (end != TcpExchange::End::ConnectFailed) {
-        emit memoLine(u">> Closing connection..."_s);
-        emit memoLine(QString());
-        emit memoLine(u">> Disconnected."_s);
-    }
+    if (end != TcpExchange::End::ConnectFailed)
+        lines << u">> Closing connection..."_s << QString() << u">> Disconnected."_s;
+    emit memoLines(lines);
     emit status(0, u"Disconnected"_s);
     m_count = 0;
     m_workStarted = false;
@@ -493,13 +583,13 @@ FingerTool::FingerTool(QObject* parent)
     : QObject(parent)
 {
     connect(&m_exchange, &TcpExchange::connected, this, [this] {
-        emit memoLine(u">> Connected."_s);
-        emit memoLine(u"Connected."_s);
+        emit memoLines({ u">> Connected."_s, u"Connected."_s });
         emit status(0, u"Connected."_s);
     });
-    connect(&m_exchange, &TcpExchange::lineRead, this, [this](const QByteArray& line) {
-        emit memoLine(Whois::decodeAnswer(line));
-        m_count += line.size();
+    connect(&m_exchange, &TcpExchange::linesRead, this, [this](const QList<QByteArray>& lines) {
+        for (const QByteArray& line : lines)
+            m_count += line.size();
+        emit memoLines(answerLineTexts(lines));
         emit status(2, FormatCount(quint64(m_count)) + u" bytes received"_s);
     });
     connect(&m_exchange, &TcpExchange::ended, this, &FingerTool::onEnded);
@@ -529,13 +619,16 @@ bool FingerTool::start(const QString& query, bool verbose)
 void FingerTool::onEnded(TcpExchange::End end, const QString& message)
 {
     if (end == TcpExchange::End::ConnectFailed) {
-        emit memoLine(QString());
-        emit memoLine(u"ERROR: "_s + message);
+        emit memoLines({ QString(), u"ERROR: "_s + message });
         for (int panel = 0; panel < 3; ++panel)
             emit status(panel, QString());
     } else {
-        // Read errors end the answer without a word.
-        emit memoLine(u">> Disconnected."_s);
+        // Read errors end the answer without a word; a limit of ours says which one ended it.
+        QStringList lines;
+        if (end == TcpExchange::End::TimedOut || end == TcpExchange::End::TooLarge)
+            lines << u">> "_s + message;
+        lines << u">> Disconnected."_s;
+        emit memoLines(lines);
         emit status(0, u"Disconnected"_s);
     }
     m_count = 0;
@@ -549,14 +642,13 @@ HeadProbe::HeadProbe(QObject* parent)
 {
     connect(&m_exchange, &TcpExchange::connected, this, [this] {
         m_count = 0;
-        emit memoLine(u">> Sending query..."_s);
-        emit memoLine(QString());
-        emit memoLine(QString());
+        emit memoLines({ u">> Sending query..."_s, QString(), QString() });
         emit status(0, u"Waiting for data..."_s);
     });
-    connect(&m_exchange, &TcpExchange::lineRead, this, [this](const QByteArray& line) {
-        emit memoLine(Whois::decodeAnswer(line));
-        m_count += line.size();
+    connect(&m_exchange, &TcpExchange::linesRead, this, [this](const QList<QByteArray>& lines) {
+        for (const QByteArray& line : lines)
+            m_count += line.size();
+        emit memoLines(answerLineTexts(lines));
         emit status(2, FormatCount(quint64(m_count)) + u" bytes "_s);
     });
     connect(&m_exchange, &TcpExchange::ended, this, &HeadProbe::onEnded);
@@ -570,17 +662,19 @@ void HeadProbe::start(const QString& address)
 
 void HeadProbe::onEnded(TcpExchange::End end, const QString& message)
 {
+    QStringList lines;
     if (end == TcpExchange::End::ConnectFailed) {
         QString text = message;
         text.replace(u"\n"_s, u"\n>> "_s);
-        for (const QString& line : QString(u">> "_s + text).split(u'\n'))
-            emit memoLine(line);
+        lines << QString(u">> "_s + text).split(u'\n');
     } else {
+        if (end == TcpExchange::End::TimedOut || end == TcpExchange::End::TooLarge)
+            lines << u">> "_s + message;
         emit status(0, end == TcpExchange::End::Closed ? u"Done"_s : u"Error."_s);
     }
     emit status(0, u"Disconnected"_s);
-    emit memoLine(QString());
-    emit memoLine(u">> Disconnected."_s);
+    lines << QString() << u">> Disconnected."_s;
+    emit memoLines(lines);
     if (end == TcpExchange::End::ConnectFailed) {
         for (int panel = 0; panel < 3; ++panel)
             emit status(panel, QString());

@@ -12,7 +12,9 @@
 #include <QUrl>
 
 #include "names/WSocket.h"
+#include "names/WhoisText.h"
 
+class CancelFlag;
 class TDnsQuery;
 
 // What the main window's lookup items ask of the lookup tools window.
@@ -82,8 +84,9 @@ struct OnlineTool {
     QString url;
     bool operator==(const OnlineTool&) const = default;
 };
-// The tools of section "OnlineTools" of the file, in file order (none when it cannot be read).
-QList<OnlineTool> readOnlineTools(const QString& fileName);
+// The tools of section "OnlineTools" of the file, in file order. None when it cannot be read:
+// then problem (when given) says which file and why; a missing file is no problem.
+QList<OnlineTool> readOnlineTools(const QString& fileName, QString* problem = nullptr);
 // The online tools file to read: the user's own when there is one, else the list shipped with the
 // program (Paths::findShippedFile); empty when neither is there.
 QString onlineToolsFileToRead(const QString& ownFile);
@@ -102,27 +105,45 @@ void addCappedLine(QStringList& lines, const QString& line);
 // The memo lines of a finished DNS query: "Error #" + code, or the header, the name servers and
 // mail exchangers, then every record.
 QStringList dnsReplyLines(TDnsQuery& query, quint16 error);
+// The "Simple" query's line for a host name: "IP      : " + its first IPv4 address, or, when the
+// resolver finds none, "IP      : not found (" + the resolver's reason + ")". Blocks until the
+// resolver answers or cancel is raised (a worker thread's job).
+QString simpleAddressLine(const QString& hostName, const CancelFlag* cancel);
+// The "Simple" query's line for an address: "Hostname: " + its name, cleaned as the name cache
+// cleans names, or "Hostname: not found (" + the reason + ")". Blocks.
+QString simpleHostNameLine(const QString& address);
 
 // ----- TCP exchanges -----
+// What one peer may cost: the exchange ends when one is passed.
 struct Limits {
     int connectTimeoutMs = 5000;
     // The longest silence of a connected peer.
     int idleTimeoutMs = 30000;
     // The most bytes taken from one peer.
     qsizetype maxBytes = 4 * 1024 * 1024;
+    // The most lines taken from one peer (each a memo line and its share of the window's work).
+    int maxLines = Whois::kMaxAnswerLines;
+    // The whole exchange, from its start to the peer's close, however slowly the bytes come.
+    int totalTimeoutMs = 60000;
 };
 
 // One TCP exchange: connect (with a time limit), send a request, read lines (split at LF, a CR
-// before it dropped) until the peer closes. A silent peer or one that sends too much is cut off.
+// before it dropped) until the peer closes. A silent or slow peer, or one that sends too much, is
+// cut off (Limits). The socket is read in steps of at most kReadStep bytes, one per turn of the
+// event loop, and the lines of a step are reported together, so no peer holds the GUI thread.
 class TcpExchange : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TcpExchange)
 
 public:
+    static constexpr int kReadStep = 16 * 1024;
+
     enum class End {
         Closed, // the peer closed the connection normally
         ConnectFailed, // no connection (message says why)
-        Broken, // the connection broke (reset, error, silence, too much data)
+        Broken, // the connection broke (reset, error)
+        TimedOut, // the peer was silent too long, or the exchange took too long
+        TooLarge, // the answer passed maxBytes or maxLines: the rest was cut (message says so)
         Cancelled, // cancel()
     };
 
@@ -138,8 +159,9 @@ public:
 
 signals:
     void connected();
-    void lineRead(const QByteArray& line);
-    // After every chunk received: the bytes received so far.
+    // The complete lines of one step, in order.
+    void linesRead(const QList<QByteArray>& lines);
+    // After every step: the bytes received so far.
     void bytesRead(qint64 total);
     void ended(TcpExchange::End end, const QString& message);
 
@@ -148,7 +170,11 @@ private:
     void dataAvailable();
     void sessionClosed(quint16 error);
     void finish(End end, const QString& message);
-    void deliverLines(bool flushPartial);
+    // Takes bytes into the answer within maxBytes; false when some had to be left out.
+    bool take(const QByteArray& bytes);
+    // Reports the complete lines taken (and the partial last one at the end) within maxLines;
+    // false when the exchange has ended meanwhile.
+    bool deliverLines(bool flushPartial);
 
     Limits m_limits;
     QPointer<TWSocket> m_socket;
@@ -157,11 +183,18 @@ private:
     std::unique_ptr<TWSocket> m_spent;
     QTimer m_connectTimer;
     QTimer m_idleTimer;
+    QTimer m_totalTimer;
     QByteArray m_request;
     QByteArray m_pending;
     qint64 m_received = 0;
+    int m_lines = 0;
     bool m_connected = false;
 };
+
+// The text a memo shows for a line of an answer: the bytes decoded (UTF-8, or Latin-1 when the
+// line is not UTF-8) and cleaned of what would reorder or break what the user reads.
+QString answerLineText(const QByteArray& line);
+QStringList answerLineTexts(const QList<QByteArray>& lines);
 
 // Whois: query + CR LF to host[:port] (43), lines read to the end.
 class WhoisTool final : public QObject {
@@ -181,7 +214,7 @@ public:
     void stop();
 
 signals:
-    void memoLine(const QString& line);
+    void memoLines(const QStringList& lines);
     void status(int panel, const QString& text);
     // The exchange is over (button, combos and cursor return).
     void finished();
@@ -210,7 +243,7 @@ public:
     void stop() { m_exchange.cancel(); }
 
 signals:
-    void memoLine(const QString& line);
+    void memoLines(const QStringList& lines);
     void status(int panel, const QString& text);
     void finished();
 
@@ -236,7 +269,7 @@ public:
     void stop() { m_exchange.cancel(); }
 
 signals:
-    void memoLine(const QString& line);
+    void memoLines(const QStringList& lines);
     void status(int panel, const QString& text);
     void finished();
 

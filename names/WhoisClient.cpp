@@ -28,8 +28,16 @@ Reply ask(const Endpoint& server, const QString& query, const Limits& limits, QD
         return reply;
     }
     reply.status = Reply::Status::Answered;
-    reply.answer = decodeAnswer(bytes);
+    reply.answer = decodeAnswerLines(firstLines(bytes, limits.maxAnswerLines, &reply.cut));
     return reply;
+}
+
+QStringList answerLines(const Reply& reply, int maxLines)
+{
+    QStringList lines = SplitAnswerLines(reply.answer);
+    if (reply.cut)
+        lines.append(cutAnswerLine(maxLines));
+    return lines;
 }
 
 } // namespace Whois

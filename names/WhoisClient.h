@@ -19,6 +19,8 @@ struct Limits {
     // The whole lookup, both servers and a repeated query included.
     int totalTimeoutMs = 60000;
     qsizetype maxAnswerBytes = 4 * 1024 * 1024;
+    // The most lines of an answer kept (what a memo shows and the window lays out).
+    int maxAnswerLines = kMaxAnswerLines;
 };
 
 struct Reply {
@@ -29,9 +31,13 @@ struct Reply {
         Cancelled,
     };
     Status status = Status::NotConnected;
-    QString answer;
+    QString answer; // each line decoded on its own (decodeAnswerLines)
     QString errorText;
+    bool cut = false; // the answer had more than maxAnswerLines lines: the rest was left out
 };
+
+// The lines of an answer (SplitAnswerLines), followed by the line that says it was cut when it was.
+QStringList answerLines(const Reply& reply, int maxLines);
 
 // Connects to the server, sends the query line and reads the answer. deadline bounds it all.
 Reply ask(const Endpoint& server, const QString& query, const Limits& limits, QDeadlineTimer deadline,

@@ -4,6 +4,7 @@
 
 #include "core/ip_misc.h"
 #include "core/stools.h"
+#include "framework/NumberText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +67,42 @@ QString decodeAnswer(QByteArrayView bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+QString decodeAnswerLines(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        const qsizetype end = lf < 0 ? bytes.size() : lf + 1;
+        text += decodeAnswer(bytes.sliced(start, end - start));
+        start = end;
+    }
+    return text;
+}
+
+QByteArray firstLines(const QByteArray& bytes, int maxLines, bool* cut)
+{
+    qsizetype end = 0;
+    for (int line = 0; line < maxLines; ++line) {
+        const qsizetype lf = bytes.indexOf('\n', end);
+        if (lf < 0) {
+            end = bytes.size(); // the last line, without its LF
+            break;
+        }
+        end = lf + 1;
+    }
+    if (cut)
+        *cut = end < bytes.size();
+    return bytes.left(end);
+}
+
+QString cutAnswerLine(int maxLines)
+{
+    return u"The rest of the answer was cut: it has more than "_s + FormatCount(quint64(maxLines))
+        + u" lines"_s;
 }
 
 QByteArray queryLine(const QString& query)

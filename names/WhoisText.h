@@ -18,6 +18,9 @@ constexpr quint16 kPort = 43;
 
 // An answer's bytes as text: UTF-8, or Latin-1 when they are not valid UTF-8, so no byte is lost.
 QString decodeAnswer(QByteArrayView bytes);
+// The same for each line on its own (up to and with its LF): one line that is not UTF-8 is read
+// as Latin-1 without turning the rest of the answer into Latin-1 too.
+QString decodeAnswerLines(QByteArrayView bytes);
 
 // The line a query is sent as: the text up to its first line break (a query is one line), in
 // UTF-8, followed by CR LF.
@@ -27,6 +30,13 @@ QByteArray queryLine(const QString& query);
 // stays at its line's end; the text after the last LF is one more line; a final LF adds no empty
 // line; an empty answer gives one empty line.
 QStringList SplitAnswerLines(const QString& answer);
+
+// The most lines of an answer that are read; the rest is cut.
+constexpr int kMaxAnswerLines = 20000;
+// The bytes of the first maxLines lines of an answer; cut is set when more followed.
+QByteArray firstLines(const QByteArray& bytes, int maxLines, bool* cut);
+// The line that ends an answer cut after maxLines lines.
+QString cutAnswerLine(int maxLines);
 
 // The server a domain answer refers to: on the first line holding "Whois Server: " (in any case:
 // registries write "Registrar WHOIS Server: "), the text after it up to a CR, without surrounding

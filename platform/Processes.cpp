@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
@@ -310,6 +311,26 @@ QStringList ProcessHandle::arguments() const
     for (const QByteArray& arg : text.chopped(text.endsWith('\0') ? 1 : 0).split('\0'))
         args << QFile::decodeName(arg);
     return args;
+}
+
+QString ProcessHandle::workingDirectory() const
+{
+    if (m_fd < 0)
+        return {};
+    const QString link = QFile::symLinkTarget(
+        m_procRoot + QLatin1Char('/') + QString::number(m_pid) + QStringLiteral("/cwd"));
+    // Read from the process the handle holds only when it still runs afterwards.
+    if (signal(0) != 0)
+        return {};
+    return link;
+}
+
+bool ProcessHandle::hasEnded() const
+{
+    if (m_fd < 0)
+        return true;
+    pollfd ready { m_fd, POLLIN, 0 };
+    return ::poll(&ready, 1, 0) > 0 && (ready.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 bool hasPrivilege(Privilege privilege)

@@ -96,6 +96,12 @@ public:
     // Its command line (<pid>/cmdline: the argument list, the program first), read while the
     // process still runs; empty when it cannot be read or has ended.
     QStringList arguments() const;
+    // Its working folder (the <pid>/cwd link), read while the process still runs; empty when it
+    // cannot be read or has ended.
+    QString workingDirectory() const;
+    // True once the process has ended, whether or not it has been reaped yet (its pidfd reads as
+    // ready from its exit on); true as well when nothing is open.
+    bool hasEnded() const;
 
 private:
     int m_fd = -1;

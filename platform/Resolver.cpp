@@ -6,23 +6,35 @@
 
 #include <arpa/inet.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <QFile>
 #include <QStringDecoder>
 
+#include "platform/CancelFlag.h"
+
 namespace Resolver {
 
-std::optional<QByteArray> reverseName(quint32 addressNetworkOrder)
+std::optional<QByteArray> reverseName(quint32 addressNetworkOrder, QString* why)
 {
     sockaddr_in sa {};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = addressNetworkOrder;
     char host[NI_MAXHOST] = {};
-    if (::getnameinfo(
-            reinterpret_cast<const sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD)
-        != 0)
+    const int status = ::getnameinfo(
+        reinterpret_cast<const sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0, NI_NAMEREQD);
+    if (status != 0) {
+        if (why)
+            *why = status == EAI_SYSTEM ? NetWait::errorText(errno)
+                                        : QString::fromLocal8Bit(::gai_strerror(status));
         return std::nullopt;
+    }
+    if (host[0] == '\0') {
+        if (why)
+            *why = QString::fromLocal8Bit(::gai_strerror(EAI_NONAME));
+        return std::nullopt;
+    }
     return QByteArray(host, qsizetype(::strnlen(host, sizeof host)));
 }
 

@@ -12,8 +12,8 @@
 namespace Resolver {
 
 // The name of an IPv4 address (network byte order) as the resolver gives it, or nullopt when it
-// has none.
-std::optional<QByteArray> reverseName(quint32 addressNetworkOrder);
+// has none; why then gets the resolver's reason ("Name or service not known").
+std::optional<QByteArray> reverseName(quint32 addressNetworkOrder, QString* why = nullptr);
 
 // A host name's bytes as text: UTF-8 (a name from /etc/hosts or a DNS label may hold any bytes),
 // or Latin-1 when the bytes are not valid UTF-8, so no byte is lost. Nothing is removed here;

@@ -17,8 +17,14 @@ struct SystemInfoFacts {
     qint64 programUptimeSeconds = 0;
     qint64 systemUptimeSeconds = 0;
     QString userName;
-    // The local NetBIOS node-status output (nbtstat's layout); none until that lookup has ended.
-    std::optional<QString> nodeStatusText;
+    // What the NetBIOS lookup of the local address kept: the workgroup, and the MAC address (the
+    // adapter's own when nothing answered on UDP port 137, the usual case on Linux); none until
+    // that lookup has ended.
+    struct NetBIOS {
+        QString workgroup;
+        QString macAddress;
+    };
+    std::optional<NetBIOS> netBIOS;
     QString adapter; // the adapter chosen in the statistics window
     QString localIP; // LocalAddress
     QString localHostname; // LocalAddress's name through the name cache

@@ -259,6 +259,13 @@ void TfrmStats::refreshPages(const std::vector<Page>& pages, bool flashing)
     emit statsRefreshed();
 }
 
+StatsPages::Snapshot TfrmStats::readConnectionCounters() const
+{
+    StatsPages::Snapshot snapshot;
+    StatsPages::read(*m_source, StatsPages::kNeedProtocols | StatsPages::kNeedSockets, QString(), snapshot);
+    return snapshot;
+}
+
 void TfrmStats::applyPage(Page page, const StatsPages::Snapshot& snapshot, bool mayFlash)
 {
     QStringList values;

@@ -49,6 +49,9 @@ public:
     QString icmpStatusText() const { return m_icmpStatus; }
     // The last reading; each part says whether it was read.
     const StatsPages::Snapshot& counters() const { return m_snapshot; }
+    // A reading of the protocol tables and the socket counts now, whichever page shows (the
+    // pages read only what they show). Two small /proc reads.
+    StatsPages::Snapshot readConnectionCounters() const;
 
     bool flashStats() const { return m_flashStats; }
     void setFlashStats(bool on);

@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "controls/extended/AnswerMemo.h"
 #include "core/Endpoints.h"
 #include "core/Settings.h"
 #include "framework/Launcher.h"
@@ -369,7 +370,9 @@ QWidget* TInfoPanel::buildLocationPage()
     tbFocusQuery->setMenu(popFocusQuery);
     tbFocusQuery->setPopupMode(QToolButton::InstantPopup);
     tbFocusQuery->hide();
-    memLocationResult1 = memo(page, u"memLocationResult1");
+    // What a whois server answers: taken in steps, long lines shown cut (the copy keeps them whole).
+    memLocationResult1 = new TAnswerMemo(page);
+    memLocationResult1->setObjectName(u"memLocationResult1"_s);
     memLocationResult1->viewport()->installEventFilter(this);
     connect(btnIPLookup, &QPushButton::clicked, this, &TInfoPanel::btnIPLookupClick);
     connect(btnDomainLookup, &QPushButton::clicked, this, &TInfoPanel::btnDomainLookupClick);
@@ -562,7 +565,7 @@ void TInfoPanel::btnDomainLookupClick()
         return;
     const QString host = m_row->ResolvedRemoteHost;
     if (!host.contains(u'.')) {
-        memLocationResult1->setPlainText(u"Invalid Domain name: "_s + host);
+        memLocationResult1->setLines({ u"Invalid Domain name: "_s + host });
         return;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -656,22 +659,30 @@ void TInfoPanel::showLocationStatus(const QString& text)
 
 void TInfoPanel::setLocationLines(const QStringList& lines)
 {
+    // An answer is outside text: what would reorder or break what the user reads is taken out.
     QStringList shown;
     shown.reserve(lines.size());
     for (const QString& line : lines)
-        shown << (line.endsWith(u'\r') ? line.chopped(1) : line);
-    memLocationResult1->setPlainText(shown.join(u'\n'));
+        shown << memoLineText(line.endsWith(u'\r') ? line.chopped(1) : line);
+    memLocationResult1->setLines(shown);
 }
 
 void TInfoPanel::focusLocationMemo(int caretLine, int scrollLines)
 {
-    memLocationResult1->setFocus();
-    if (caretLine >= 0) {
-        QTextCursor cursor(memLocationResult1->document()->findBlockByNumber(caretLine));
-        memLocationResult1->setTextCursor(cursor);
-    }
-    QScrollBar* bar = memLocationResult1->verticalScrollBar();
-    bar->setValue(bar->value() + scrollLines);
+    const auto focus = [this, caretLine, scrollLines] {
+        memLocationResult1->setFocus();
+        if (caretLine >= 0) {
+            QTextCursor cursor(memLocationResult1->document()->findBlockByNumber(caretLine));
+            memLocationResult1->setTextCursor(cursor);
+        }
+        QScrollBar* bar = memLocationResult1->verticalScrollBar();
+        bar->setValue(bar->value() + scrollLines);
+    };
+    // A long answer is still being shown: its line is there once it all is.
+    if (memLocationResult1->waitingLines() > 0)
+        connect(memLocationResult1, &TAnswerMemo::linesShown, this, focus, Qt::SingleShotConnection);
+    else
+        focus();
 }
 
 void TInfoPanel::hideFocusQuery()

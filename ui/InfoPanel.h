@@ -24,6 +24,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+class TAnswerMemo;
 struct EndpointValues;
 struct SettingsValues;
 
@@ -130,7 +131,7 @@ public:
     QPushButton* btnIPLookup = nullptr;
     QToolButton* tbFocusQuery = nullptr;
     QMenu* popFocusQuery = nullptr;
-    QPlainTextEdit* memLocationResult1 = nullptr;
+    TAnswerMemo* memLocationResult1 = nullptr;
     // System page
     QPlainTextEdit* memSysInfo = nullptr;
 

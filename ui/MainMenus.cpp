@@ -523,10 +523,12 @@ const TMainMenus::Tables::ImageRow TMainMenus::Tables::kListImages[]
 const TMainMenus::Tables::ButtonCommandRow TMainMenus::Tables::kButtonCommands[]
     = { { u"tb1", u"actRefresh" }, { u"tb2", u"actConnInfo" }, { u"tb4", u"actOptions" },
           { u"tb6", u"actExit" }, { u"tb7", u"actKill" }, { u"tb9", u"actNetStats" },
-          { u"tb11", u"actLookupTools" }, { u"tbFilter", u"actFilter" }, { u"tbOnTop", u"actOnTop" } };
+          { u"tbFilter", u"actFilter" }, { u"tbOnTop", u"actOnTop" } };
 
 const TMainMenus::Tables::ButtonClickRow TMainMenus::Tables::kButtonClicks[]
     = { { u"tb3", [](TfrmMain& w) { w.MinimizeToTray(); } },
+          // Lookup: unlike the menu item, for the selected row.
+          { u"tb11", [](TfrmMain& w) { w.tb11Click(); } },
           { u"tbViewbar", [](TfrmMain& w) { w.tbViewbarClick(); } } };
 
 const TMainMenus::Tables::ButtonMenuRow TMainMenus::Tables::kButtonMenus[]
@@ -847,6 +849,11 @@ void TMainMenus::ConnectionMenuOpen(QMenu*)
 void TMainMenus::cmenu1Popup(QMenu*)
 {
     updateRowCommands(true);
+}
+
+void TMainMenus::followSelection()
+{
+    updateRowCommands(cmenu1->isVisible());
 }
 
 void TMainMenus::updateRowCommands(bool contextMenu)

@@ -44,6 +44,9 @@ public:
     void attachListPane(TConnectionListPane& pane);
     // The enabling rules of the row commands for the selected row; contextMenu: cmenu1's rules.
     void updateRowCommands(bool contextMenu);
+    // The selection changed (or a refresh ran): the row commands follow it, by the rules of the
+    // menu that is open (cmenu1's while it shows, so its own items stay).
+    void followSelection();
     // Fills the Programs button's drop-down from iniPath (its images are the part's own).
     void fillProgramsMenu(ProgramsMenuHooks hooks, const QString& iniPath);
     // The images the Programs menu draws its items with.

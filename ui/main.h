@@ -154,8 +154,11 @@ public:
     void BanishHostname1Click();
     // Send Test Email...: asks for an address and has the program send the test e-mail to it.
     void SendTestEmail1Click();
-    // Lookup Tools (menu and the Lookup button): the lookup tools window, empty.
+    // Lookup Tools (the menu items): the lookup tools window, empty.
     void lookup1Click();
+    // The Lookup button: the lookup tools window for the selected row's remote address and
+    // resolved host name (empty without a selected row).
+    void tb11Click();
     // The selected row's lookup items (nothing without a selected row): the lookup tools window
     // prefilled for the row, its tool started.
     void LookupCommandClick(LookupCommand command);

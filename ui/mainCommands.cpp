@@ -336,6 +336,17 @@ void TfrmMain::lookup1Click()
     emit lookupToolsRequested(QString(), QString());
 }
 
+void TfrmMain::tb11Click()
+{
+    const TConnection* c = m_listPane->selectedConnection();
+    if (!c) {
+        emit lookupToolsRequested(QString(), QString());
+        return;
+    }
+    const QString resolved = c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost;
+    emit lookupToolsRequested(c->RemoteIP, resolved);
+}
+
 void TfrmMain::LookupCommandClick(LookupCommand command)
 {
     const TConnection* c = m_listPane->selectedConnection();

@@ -220,7 +220,7 @@ QAction* TfrmMain::action(const QString& name) const
 
 void TfrmMain::lvChange()
 {
-    m_menus->updateRowCommands(false);
+    m_menus->followSelection();
     UpdateInfoPanel(true);
 }
 

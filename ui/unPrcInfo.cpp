@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -41,8 +43,10 @@ ShownProcess::ShownProcess(quint32 pid)
         m_exeDeleted = entry->exeDeleted;
         m_kernelThread = entry->exePath.isEmpty() && entry->exeError == ENOENT;
     }
-    if (m_holdError == 0)
+    if (m_holdError == 0) {
         m_arguments = m_handle->arguments();
+        m_workingDirectory = m_handle->workingDirectory();
+    }
 }
 
 QString ShownProcess::terminateRefusal() const
@@ -82,6 +86,31 @@ QString TerminateErrorText(quint32 pid, int error)
         return QString::fromLocal8Bit(std::strerror(error));
     }
 }
+
+namespace {
+
+// Says so when a restarted process has ended kRestartWatchMs after its start (a copy that cannot
+// run where it was started ends at once, and nobody would know). Lives until then, a child of the
+// application, so a window closed meanwhile does not silence it.
+void watchRestart(qint64 pid, const QString& exePath)
+{
+    auto handle = std::make_shared<Processes::ProcessHandle>();
+    // Not held (it has ended and been reaped already): it has ended.
+    handle->open(pid, 0);
+    auto* watch = new QTimer(QCoreApplication::instance());
+    watch->setObjectName(u"restartWatch"_s);
+    watch->setSingleShot(true);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, handle, pid, exePath] {
+        watch->deleteLater();
+        if (handle->hasEnded())
+            MsgBox::show(u"The new process "_s + QString::number(pid) + u" of "_s + exePath
+                    + u" ended within a second of its start."_s,
+                u"Error"_s, MsgBox::kIconError);
+    });
+    watch->start(kRestartWatchMs);
+}
+
+} // namespace
 
 bool TerminateProcessById(const ShownProcess& process)
 {
@@ -123,12 +152,17 @@ bool TerminateProcessCommand(
         return false;
     if (!restart)
         return true;
-    // The same executable with the same arguments, as a list: nothing passes through a shell.
+    // The same executable with the same arguments, as a list (nothing passes through a shell), in
+    // the folder it ran in: "./x ../client.py" means what it meant there.
     const QStringList args = process.arguments().mid(1);
-    if (!launcher.startDetached(process.exePath(), args)) {
-        MsgBox::show(u"Could not start "_s + process.exePath(), u"Error"_s, MsgBox::kIconError);
+    const Launcher::Started started
+        = launcher.startDetachedIn(process.exePath(), args, process.workingDirectory());
+    if (started.pid <= 0) {
+        MsgBox::show(u"Could not start "_s + process.exePath() + u": "_s + started.error, u"Error"_s,
+            MsgBox::kIconError);
         return false;
     }
+    watchRestart(started.pid, process.exePath());
     return true;
 }
 

@@ -48,6 +48,8 @@ public:
     quint32 pid() const { return m_pid; }
     const QString& exePath() const { return m_exePath; }
     const QStringList& arguments() const { return m_arguments; }
+    // Its working folder when it was held (a relative path among its arguments is relative to it).
+    const QString& workingDirectory() const { return m_workingDirectory; }
     bool isHeld() const { return m_handle && m_handle->isOpen(); }
     const Processes::ProcessHandle* handle() const { return m_handle.get(); }
     // Empty when the process can be terminated; otherwise why not, for the user.
@@ -62,6 +64,7 @@ private:
     bool m_exeDeleted = false;
     QString m_exePath;
     QStringList m_arguments;
+    QString m_workingDirectory;
     std::shared_ptr<Processes::ProcessHandle> m_handle;
 };
 
@@ -75,9 +78,13 @@ bool TerminateProcessById(const ShownProcess& process);
 // The Terminate and Restart commands: a process that can't be ended says why in an "Error" box;
 // else, unless the settings' DontWarnOnTerminate is on, the confirmation; then the process is ended
 // and, for restart, its executable started again with the same arguments (an argument list, no
-// shell). True when the process was ended (and restarted).
+// shell) in its own working folder. A new process that could not start says why in an "Error"
+// box, and one that ends within kRestartWatchMs of its start says so in one when that time is up
+// (a watch object named "restartWatch", a child of the application, until then). True when the
+// process was ended (and restarted).
 bool TerminateProcessCommand(
     const ShownProcess& process, bool restart, const SettingsValues& settings, Launcher& launcher);
+constexpr int kRestartWatchMs = 1000;
 // Opens the folder of the executable, when it exists. False when it does not or did not open.
 bool OpenContainingFolder(const QString& exePath, Launcher& launcher);
 // Opens the web search's result page for the text (the endpoints' search address; every value

@@ -23,6 +23,11 @@ namespace {
         {
             return !program.isEmpty() && QProcess::startDetached(program, arguments);
         }
+        Started startDetachedIn(
+            const QString& program, const QStringList& arguments, const QString& workingDirectory) override
+        {
+            return startProcessIn(program, arguments, workingDirectory);
+        }
         bool openUrl(const QUrl& url) override
         {
             return url.isValid() && isOpenableScheme(url) && QDesktopServices::openUrl(url);

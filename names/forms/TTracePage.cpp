@@ -259,7 +259,10 @@ void TTracePage::CopyHostnameClick()
         QGuiApplication::clipboard()->setText(addr);
         return;
     }
-    copyLater([addr] { return systemReverseLookup(addr); });
+    copyLater([addr] {
+        const QString name = systemReverseLookup(addr);
+        return name.isEmpty() ? addr : name;
+    });
 }
 
 void TTracePage::copyLater(std::function<QString()> lookup)

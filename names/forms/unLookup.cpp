@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "controls/extended/AnswerMemo.h"
 #include "controls/extended/Placemnt.h"
 #include "core/Settings.h"
 #include "core/ip_misc.h"
@@ -21,6 +22,7 @@
 #include "framework/InputBox.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
+#include "framework/Problems.h"
 #include "names/DNSServer.h"
 #include "names/DnsQuery.h"
 #include "names/LookupCache.h"
@@ -80,6 +82,14 @@ QPlainTextEdit* memo(const QString& name, QWidget* parent)
     m->setObjectName(name);
     m->setReadOnly(true);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return m;
+}
+
+// A memo for what a peer answers.
+TAnswerMemo* answerMemo(const QString& name, QWidget* parent)
+{
+    auto* m = new TAnswerMemo(parent);
+    m->setObjectName(name);
     return m;
 }
 
@@ -166,7 +176,7 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
     whois = new WhoisTool(this);
     finger = new FingerTool(this);
     probe = new HeadProbe(this);
-    connect(whois, &WhoisTool::memoLine, Memo1, [this](const QString& l) { appendLine(Memo1, l); });
+    connect(whois, &WhoisTool::memoLines, Memo1, &TAnswerMemo::addLines);
     connect(whois, &WhoisTool::status, this, &TfrmLookup::SetStatusText);
     connect(whois, &WhoisTool::finished, this, [this] {
         btnWhoisGo->setText(u"&Go"_s);
@@ -178,17 +188,19 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
         updateButtons();
         emit toolFinished(kWhoisTab);
     });
-    connect(finger, &FingerTool::memoLine, memFinger, [this](const QString& l) { appendLine(memFinger, l); });
+    connect(finger, &FingerTool::memoLines, memFinger, &TAnswerMemo::addLines);
     connect(finger, &FingerTool::status, this, &TfrmLookup::SetStatusText);
     connect(finger, &FingerTool::finished, this, [this] {
-        btnFingerGo->setEnabled(true);
+        btnFingerGo->setText(u"&Finger"_s);
         memFinger->verticalScrollBar()->setValue(memFinger->verticalScrollBar()->minimum());
         setBusy(kFingerTab, false);
+        updateButtons();
         emit toolFinished(kFingerTab);
     });
-    connect(probe, &HeadProbe::memoLine, memNetspy, [this](const QString& l) { appendLine(memNetspy, l); });
+    connect(probe, &HeadProbe::memoLines, memNetspy, &TAnswerMemo::addLines);
     connect(probe, &HeadProbe::status, this, &TfrmLookup::SetStatusText);
     connect(probe, &HeadProbe::finished, this, [this] {
+        btnNetspyGo->setText(u"&Find Server Version"_s);
         setBusy(kServerTab, false);
         updateButtons();
         cboNetspyAddr->setFocus();
@@ -253,7 +265,7 @@ void TfrmLookup::buildWhoisPage(QWidget* page)
     row->addWidget(btnWhoisGo);
     row->addWidget(btnWhoisHelp);
     v->addLayout(row);
-    Memo1 = memo(u"Memo1"_s, page);
+    Memo1 = answerMemo(u"Memo1"_s, page);
     v->addWidget(Memo1, 1);
     connect(btnWhoisGo, &QPushButton::clicked, this, &TfrmLookup::btnWhoisGoClick);
     connect(btnWhoisHelp, &QPushButton::clicked, this, &TfrmLookup::btnWhoisHelpClick);
@@ -272,7 +284,7 @@ void TfrmLookup::buildFingerPage(QWidget* page)
     row->addWidget(chkFingerVerbose);
     row->addWidget(btnFingerGo);
     v->addLayout(row);
-    memFinger = memo(u"memFinger"_s, page);
+    memFinger = answerMemo(u"memFinger"_s, page);
     v->addWidget(memFinger, 1);
     connect(btnFingerGo, &QPushButton::clicked, this, &TfrmLookup::btnFingerGoClick);
 }
@@ -292,7 +304,7 @@ void TfrmLookup::buildDnsPage(QWidget* page)
     row->addWidget(cboDnsType);
     row->addWidget(btnDnsGo);
     v->addLayout(row);
-    memDns = memo(u"memDns"_s, page);
+    memDns = answerMemo(u"memDns"_s, page);
     v->addWidget(memDns, 1);
     connect(btnDnsGo, &QPushButton::clicked, this, &TfrmLookup::btnDnsGoClick);
 }
@@ -333,7 +345,7 @@ void TfrmLookup::buildServerPage(QWidget* page)
     row->addWidget(cboNetspyAddr, 1);
     row->addWidget(btnNetspyGo);
     v->addLayout(row);
-    memNetspy = memo(u"memNetspy"_s, page);
+    memNetspy = answerMemo(u"memNetspy"_s, page);
     v->addWidget(memNetspy, 1);
     connect(btnNetspyGo, &QPushButton::clicked, this, &TfrmLookup::btnNetspyGoClick);
 }
@@ -417,12 +429,16 @@ void TfrmLookup::setBusy(int tab, bool busy)
 
 void TfrmLookup::updateButtons()
 {
+    // A running tool's button is its Stop and stays enabled.
     if (!whois->running())
         btnWhoisGo->setEnabled(
             !cboWhoisQuery->currentText().isEmpty() && !cboWhoisServer->currentText().isEmpty());
+    if (!finger->running())
+        btnFingerGo->setEnabled(!cboFingerQuery->currentText().isEmpty());
     btnDnsGo->setEnabled(!cboDnsQuery->currentText().isEmpty());
     webBtnGo->setEnabled(!webQuery->text().isEmpty());
-    btnNetspyGo->setEnabled(!cboNetspyAddr->currentText().isEmpty() && !probe->running());
+    if (!probe->running())
+        btnNetspyGo->setEnabled(!cboNetspyAddr->currentText().isEmpty());
     btnNBLgo->setEnabled(!cboNbLookup->currentText().isEmpty() && !m_nbJob);
 }
 
@@ -436,7 +452,7 @@ bool TfrmLookup::eventFilter(QObject* watched, QEvent* event)
                     && !cboWhoisServer->currentText().isEmpty())
                     btnWhoisGo->click();
             } else if (watched == cboFingerQuery) {
-                if (btnFingerGo->isEnabled())
+                if (btnFingerGo->isEnabled() && !finger->running())
                     btnFingerGo->click();
             } else if (watched == cboDnsQuery) {
                 if (btnDnsGo->isEnabled())
@@ -445,7 +461,7 @@ bool TfrmLookup::eventFilter(QObject* watched, QEvent* event)
                 if (webBtnGo->isEnabled())
                     webBtnGo->click();
             } else if (watched == cboNetspyAddr) {
-                if (btnNetspyGo->isEnabled())
+                if (btnNetspyGo->isEnabled() && !probe->running())
                     btnNetspyGo->click();
             } else if (watched == cboNbLookup) {
                 if (btnNBLgo->isEnabled())
@@ -588,7 +604,7 @@ void TfrmLookup::btnWhoisGoClick()
     }
     addHistory(cboWhoisQuery);
     addHistory(cboWhoisServer);
-    Memo1->clear();
+    Memo1->clearLines();
     clearPanels();
     if (!whois->start(cboWhoisServer->currentText(), cboWhoisQuery->currentText()))
         return; // a server text without a valid port: nothing is asked
@@ -615,18 +631,21 @@ void TfrmLookup::btnWhoisHelpClick()
 
 void TfrmLookup::btnFingerGoClick()
 {
+    if (finger->running()) {
+        finger->stop();
+        return;
+    }
     const QString query = cboFingerQuery->currentText();
     if (!query.contains(u'@')) {
         MsgBox::show(u"The query must have the form user@server, for example john@example.com"_s, u"Error"_s,
             MsgBox::kIconExclamation);
         return;
     }
-    if (finger->running())
-        return;
     addHistory(cboFingerQuery);
-    memFinger->clear();
+    memFinger->clearLines();
     clearPanels();
-    btnFingerGo->setEnabled(false);
+    btnFingerGo->setText(u"S&top"_s);
+    btnFingerGo->setEnabled(true);
     setBusy(kFingerTab, true);
     finger->start(query, chkFingerVerbose->isChecked());
 }
@@ -634,7 +653,7 @@ void TfrmLookup::btnFingerGoClick()
 void TfrmLookup::addDnsLine(const QString& line)
 {
     addCappedLine(m_dnsLines, line);
-    memDns->setPlainText(m_dnsLines.join(u'\n'));
+    memDns->setLines(m_dnsLines);
     memDns->verticalScrollBar()->setValue(memDns->verticalScrollBar()->maximum());
 }
 
@@ -650,7 +669,7 @@ void TfrmLookup::btnDnsGoClick()
     while (cboDnsQuery->count() > cboDnsQuery->maxVisibleItems())
         cboDnsQuery->removeItem(cboDnsQuery->count() - 2);
     m_dnsLines.clear();
-    memDns->clear();
+    memDns->clearLines();
     m_dnsJob.reset();
     clearPanels();
     const int type = cboDnsType->currentIndex();
@@ -666,8 +685,8 @@ void TfrmLookup::btnDnsGoClick()
         if (ContainsLetter(text)) {
             addDnsLine(u"Hostname: "_s + text);
             m_dnsJob = std::make_unique<Job>(
-                u"DnsSimple"_s,
-                [text](const CancelFlag&) -> QString { return u"IP      : "_s + HostToIPText(text); }, done);
+                u"DnsSimple"_s, [text](const CancelFlag& cancel) { return simpleAddressLine(text, &cancel); },
+                done);
         } else {
             addDnsLine(u"IP      : "_s + text);
             addDnsLine(u"Hostname: "_s + m_cache.ResolveHostName(text));
@@ -675,12 +694,7 @@ void TfrmLookup::btnDnsGoClick()
             addDnsLine(QString());
             addDnsLine(u"Refreshing cache name record..."_s);
             m_dnsJob = std::make_unique<Job>(
-                u"DnsSimple"_s,
-                [text](const CancelFlag&) -> QString {
-                    const std::optional<quint32> ip = DottedToIP(text);
-                    return u"Hostname: "_s + (ip ? IPToHost(*ip) : text);
-                },
-                done);
+                u"DnsSimple"_s, [text](const CancelFlag&) { return simpleHostNameLine(text); }, done);
         }
         return;
     }
@@ -729,15 +743,20 @@ void TfrmLookup::webBtnGoClick()
 
 void TfrmLookup::btnNetspyGoClick()
 {
+    if (probe->running()) {
+        probe->stop();
+        return;
+    }
     const QString address = cboNetspyAddr->currentText().trimmed();
-    if (address.isEmpty() || probe->running())
+    if (address.isEmpty())
         return;
     addHistory(cboNetspyAddr);
-    memNetspy->clear();
+    memNetspy->clearLines();
     clearPanels();
+    btnNetspyGo->setText(u"S&top"_s);
+    btnNetspyGo->setEnabled(true);
     setBusy(kServerTab, true);
     probe->start(address);
-    updateButtons();
 }
 
 void TfrmLookup::btnNBLgoClick()
@@ -754,10 +773,9 @@ void TfrmLookup::btnNBLgoClick()
     const NbtstatOptions options = m_nbOptions;
     m_nbJob = std::make_unique<Job>(
         u"NBLookup"_s,
-        [text, options](const CancelFlag& cancel) -> QString {
-            const QString target = ContainsLetter(text) ? HostToIPText(text) : text;
-            return RunNbtstat(target, options, &cancel);
-        },
+        // A name is resolved by the query itself, within its time and cancel: one that does not
+        // resolve is said to be not found, never asked as the all-ones address.
+        [text, options](const CancelFlag& cancel) -> QString { return RunNbtstat(text, options, &cancel); },
         [this, text](const QString& result) {
             QString body = result;
             while (body.endsWith(u'\n') || body.endsWith(u'\r'))
@@ -776,7 +794,10 @@ void TfrmLookup::btnNBLgoClick()
 void TfrmLookup::LoadOnlineTools()
 {
     // The user's own list, else the one shipped with the program.
-    m_onlineTools = readOnlineTools(onlineToolsFileToRead(m_onlineToolsFile));
+    QString problem;
+    m_onlineTools = readOnlineTools(onlineToolsFileToRead(m_onlineToolsFile), &problem);
+    if (!problem.isEmpty())
+        Problems::report(problem);
     olb->clear();
     for (const OnlineTool& tool : m_onlineTools)
         olb->addItem(tool.name);

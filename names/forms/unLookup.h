@@ -20,13 +20,16 @@
 
 class Launcher;
 class NameCache;
+class TAnswerMemo;
 class TDnsQuery;
 class TFormStorage;
 
 // The lookup tools window: a button-style tab strip over eight tools (traceroute, whois, finger,
 // DNS, web search, web-server version, NetBIOS and the user's online tools). Created once and
 // kept: closing hides it and ends what its tools are doing. Every tool runs on the event loop or
-// a worker thread of its own; nothing waits on the GUI thread.
+// a worker thread of its own; nothing waits on the GUI thread. The answers of whois, finger, the
+// web server and DNS show in memos that take them in steps and cut what a peer may cost
+// (TAnswerMemo, LookupTools::Limits); whois, finger and the server version each have a Stop.
 // The traceroute page is placed into TracePageHost(); the window tells it what to do through
 // the trace... signals and shows its status texts through SetStatusText.
 class TfrmLookup final : public TForm {
@@ -74,17 +77,17 @@ public:
     QComboBox* cboWhoisServer;
     QPushButton* btnWhoisGo;
     QPushButton* btnWhoisHelp;
-    QPlainTextEdit* Memo1;
+    TAnswerMemo* Memo1;
     // Finger
     QComboBox* cboFingerQuery;
     QCheckBox* chkFingerVerbose;
     QPushButton* btnFingerGo;
-    QPlainTextEdit* memFinger;
+    TAnswerMemo* memFinger;
     // NS lookup
     QComboBox* cboDnsQuery;
     QComboBox* cboDnsType;
     QPushButton* btnDnsGo;
-    QPlainTextEdit* memDns;
+    TAnswerMemo* memDns;
     // WebSearch
     QLineEdit* webQuery;
     QList<QRadioButton*> webRg;
@@ -92,7 +95,7 @@ public:
     // Server Version
     QComboBox* cboNetspyAddr;
     QPushButton* btnNetspyGo;
-    QPlainTextEdit* memNetspy;
+    TAnswerMemo* memNetspy;
     // NB Lookup
     QComboBox* cboNbLookup;
     QPushButton* btnNBLgo;

@@ -28,6 +28,8 @@ dnsmasq --keep-in-foreground --port=53 --listen-address=127.0.0.1,127.0.0.3 --bi
      --txt-record=txt.example.test,"v=spf1 -all" \
      --host-record=host.example.test,10.1.2.3,2001:db8::1 \
      --host-record=loop.example.test,127.0.0.1 \
+     --dns-rr=hinfo.example.test,13,05494E54454C054C494E5558 \
+     --local=/nx.test/ \
      --server=/silent.test/127.0.0.2#5353 &
 i=0
 until getent hosts host.example.test >/dev/null; do
@@ -44,7 +46,7 @@ TEST(DnsInNamespace, RealServerAnswersTheSocketAndTheDnsComponent)
     child.files = { { u"/etc/resolv.conf"_s, "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n" } };
     child.script = kDnsScript;
     child.arguments = { QCoreApplication::applicationFilePath() };
-    PrivateNetwork::expectChildTestsPass(child, 5);
+    PrivateNetwork::expectChildTestsPass(child, 6);
 }
 
 // BEGIN: inside the namespace

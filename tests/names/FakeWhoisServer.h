@@ -2,7 +2,8 @@
 
 // Whois servers for the tests: a TCP listener on 127.0.0.1 (a free port) served by a thread of its
 // own. Each connection's query line is recorded; then the server answers and closes, says nothing
-// and keeps the connection open, trickles a byte at a time, or sends without end.
+// and keeps the connection open, trickles a byte at a time, or sends without end (long lines or
+// short ones).
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -25,6 +26,7 @@ public:
         Silent, // never a byte, never a close
         Trickle, // one byte every 50 ms, without end
         Endless, // 64 KiB blocks as fast as the client takes them, without end
+        EndlessLines, // 64 KiB blocks of two-byte lines ("x\n") as fast as taken, without end
         Reset, // the answer, then a reset (RST) instead of a close
     };
 
@@ -109,6 +111,11 @@ private:
             }
             case Mode::Endless: {
                 const QByteArray block(64 * 1024, 'z');
+                while (sendAll(client.get(), block)) { }
+                break;
+            }
+            case Mode::EndlessLines: {
+                const QByteArray block = QByteArray("x\n").repeated(32 * 1024);
                 while (sendAll(client.get(), block)) { }
                 break;
             }

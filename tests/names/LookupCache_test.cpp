@@ -101,15 +101,61 @@ TEST_F(NameCacheTest, NewAddressIsPendingThenResolvedWithOnePost)
     EXPECT_EQ(posted, 1);
 }
 
-TEST_F(NameCacheTest, FailedLookupStoresTheAddressAndIsNotRetried)
+// A lookup that finds no name (the resolver gives nothing, or the text it was asked) leaves no
+// line: the address shows as itself, is not asked again, and neither counts nor reaches the file.
+TEST_F(NameCacheTest, FailedLookupLeavesNoLineAndIsNotRetried)
 {
-    cache.ResolveHostName(u"10.0.0.2"_s);
+    fake.setAnswer(u"not-a-host"_s, QString());
+    fake.setAnswer(u"10.0.0.1"_s, u"host.example"_s);
+    for (const QString& key : { u"10.0.0.2"_s, u"not-a-host"_s, u"10.0.0.1"_s })
+        cache.ResolveHostName(key);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.2=10.0.0.2"_s });
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(cache.ResolveHostName(u"10.0.0.2"_s), u"10.0.0.2"_s);
+    EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.1=host.example"_s });
+    EXPECT_EQ(cache.count(), 1);
+    for (const QString& key : { u"10.0.0.2"_s, u"not-a-host"_s }) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(cache.ResolveHostName(key), key);
+        EXPECT_EQ(cache.CacheIndexOf(key), -1);
+        EXPECT_EQ(cache.CacheValueOf(key), QString());
+    }
     ASSERT_TRUE(settle());
     EXPECT_EQ(fake.calls(u"10.0.0.2"_s), 1);
+    EXPECT_EQ(fake.calls(u"not-a-host"_s), 1);
+    ASSERT_TRUE(cache.save(file()));
+    EXPECT_EQ(readBytes(file()), "10.0.0.1=host.example\r\n");
+
+    // Deleting the key (the bulk window and the DNS page ask again) or clearing forgets the failure.
+    cache.deleteKey(u"10.0.0.2"_s);
+    cache.ResolveHostName(u"10.0.0.2"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fake.calls(u"10.0.0.2"_s), 2);
+    cache.clear();
+    cache.ResolveHostName(u"10.0.0.2"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fake.calls(u"10.0.0.2"_s), 3);
+    cache.ResolveHostName(u"not-a-host"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fake.calls(u"not-a-host"_s), 2);
+    cache.deleteKey(u"NOT-A-HOST"_s, Qt::CaseInsensitive);
+    cache.ResolveHostName(u"not-a-host"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fake.calls(u"not-a-host"_s), 3);
+}
+
+// A file written when failures were stored keeps them no longer: each is asked again.
+TEST_F(NameCacheTest, LoadDropsLinesThatRecordNoName)
+{
+    writeBytes(file(),
+        "not-a-host=255.255.255.255\r\n127.0.0.99=127.0.0.99\r\nwww.example.test=www.example.test\r\n"
+        "10.0.0.1=host.example\r\n");
+    ASSERT_TRUE(cache.load(file()));
+    EXPECT_EQ(cache.lines(), QStringList { u"10.0.0.1=host.example"_s });
+    fake.setAnswer(u"127.0.0.99"_s, u"ninety-nine.example"_s);
+    EXPECT_EQ(cache.ResolveHostName(u"127.0.0.99"_s), u"127.0.0.99"_s);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(cache.CacheValueOf(u"127.0.0.99"_s), u"ninety-nine.example"_s);
+    ASSERT_TRUE(cache.save(file()));
+    EXPECT_EQ(readBytes(file()), "10.0.0.1=host.example\r\n127.0.0.99=ninety-nine.example\r\n");
 }
 
 TEST_F(NameCacheTest, ResultReplacesTheLastLineOfItsKey)
@@ -246,7 +292,7 @@ TEST_F(NameCacheTest, NamesFromTheNetworkCannotBreakTheFile)
         { u"10.2.0.1"_s, u"evil\r\n10.9.9.9=planted"_s, u"evil10.9.9.9=planted"_s },
         { u"10.2.0.2"_s, u"tab\there\x01\x7f"_s, u"tabhere"_s },
         { u"10.2.0.3"_s, u"line\u2028sep"_s, u"linesep"_s }, { u"10.2.0.4"_s, longName, QString(255, u'a') },
-        { u"10.2.0.5"_s, u"\r\n"_s, u"10.2.0.5"_s }, // nothing left: a failed lookup
+        { u"10.2.0.5"_s, u"\r\n"_s, QString() }, // nothing left: a failed lookup, no line
     };
     for (const Case& c : cases) {
         fake.setAnswer(c.ip, c.answer);
@@ -256,7 +302,7 @@ TEST_F(NameCacheTest, NamesFromTheNetworkCannotBreakTheFile)
     for (const Case& c : cases)
         EXPECT_EQ(cache.CacheValueOf(c.ip), c.stored) << qPrintable(c.ip);
     ASSERT_TRUE(cache.save(file()));
-    EXPECT_EQ(readBytes(file()).count("\r\n"), 5);
+    EXPECT_EQ(readBytes(file()).count("\r\n"), 4);
     NameCache reloaded(options());
     ASSERT_TRUE(reloaded.load(file()));
     EXPECT_EQ(reloaded.lines(), cache.lines());
@@ -360,6 +406,7 @@ TEST_F(NameCacheTest, KeysCompareCaseSensitively)
 
 TEST_F(NameCacheTest, MissingFileLeavesTheCacheAndUnreadableFileIsAnError)
 {
+    fake.setAnswer(u"10.0.0.8"_s, u"eight.example"_s);
     cache.ResolveHostName(u"10.0.0.8"_s);
     ASSERT_TRUE(settle());
     EXPECT_TRUE(cache.load(home.home() + u"nothing.dat"_s));

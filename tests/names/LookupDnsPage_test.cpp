@@ -73,4 +73,35 @@ TEST(DnsInNamespaceChild, DnsPageRecordKinds)
     TDnsQuery bad;
     EXPECT_EQ(
         memoOf([](TDnsQuery& d) { return d.LookupA(u"bad..name"_s); }, bad), QStringList { u"Error #13"_s });
+    // HINFO shows its two texts ("INTEL", "LINUX"), not the first bytes of its data as numbers.
+    TDnsQuery hinfo;
+    const QStringList h
+        = memoOf([](TDnsQuery& d) { return d.LookupAny(u"hinfo.example.test"_s, 13); }, hinfo);
+    EXPECT_TRUE(h.contains(u"Item for: hinfo.example.test"_s)) << h.join(u'\n').toStdString();
+    EXPECT_TRUE(h.contains(u" HInfo:         CPU=INTEL OS=LINUX"_s)) << h.join(u'\n').toStdString();
+}
+
+// The "Simple" query of a name: its address, or that it was not found and why, whatever the
+// server answered; never the resolver's all-ones "no address".
+TEST(DnsInNamespaceChild, SimpleQueryOfANameSaysWhenItIsNotFound)
+{
+    const struct {
+        const char* what;
+        QString name;
+        QString line;
+    } cases[] = {
+        { "an address", u"host.example.test"_s, u"IP      : 10.1.2.3"_s },
+        { "NXDOMAIN", u"a.nx.test"_s, u"IP      : not found (Name or service not known)"_s },
+        { "no address record", u"txt.example.test"_s,
+            u"IP      : not found (No address associated with hostname)"_s },
+        { "REFUSED", u"elsewhere.other"_s, u"IP      : not found (Temporary failure in name resolution)"_s },
+        { "SERVFAIL", u"x.silent.test"_s, u"IP      : not found (Temporary failure in name resolution)"_s },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LookupTools::simpleAddressLine(c.name, nullptr), c.line) << c.what;
+    // An address without a name: said so, never the address given back as its name.
+    EXPECT_EQ(LookupTools::simpleHostNameLine(u"10.1.2.3"_s), u"Hostname: host.example.test"_s);
+    const QString none = LookupTools::simpleHostNameLine(u"10.1.2.9"_s);
+    EXPECT_TRUE(none.startsWith(u"Hostname: not found ("_s) && !none.contains(u"10.1.2.9"_s))
+        << none.toStdString();
 }

@@ -3,6 +3,10 @@
 // silence, too much data, cancel). Also the texts and addresses the tools build.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,13 +23,17 @@ namespace {
 template <class Tool> struct Recorder {
     explicit Recorder(Tool& tool)
     {
-        QObject::connect(&tool, &Tool::memoLine, [this](const QString& line) { memo.append(line); });
+        QObject::connect(&tool, &Tool::memoLines, [this](const QStringList& lines) {
+            memo.append(lines);
+            ++batches;
+        });
         QObject::connect(&tool, &Tool::status, [this](int panel, const QString& text) {
             status.append(u'[' + QString::number(panel) + u"] "_s + text);
         });
         QObject::connect(&tool, &Tool::finished, [this] { ++finished; });
     }
     QStringList memo;
+    int batches = 0; // memoLines signals
     QStringList status;
     int finished = 0;
     bool waitFinished()
@@ -240,7 +248,9 @@ TEST(WhoisTool, AnEndlessAnswerStopsAtTheCap)
     for (const QString& line : rec.memo)
         shown += line.size();
     EXPECT_LE(shown, 200 * 1024);
-    EXPECT_TRUE(rec.memo.contains(u"ERROR: The answer is larger than 204,800 bytes"_s));
+    EXPECT_TRUE(
+        rec.memo.contains(u"ERROR: The rest of the answer was cut: it is larger than 204,800 bytes"_s))
+        << rec.memo.mid(rec.memo.size() - 5).join(u'|').toStdString();
 }
 
 TEST(WhoisTool, StopEndsARunningQuery)
@@ -255,6 +265,134 @@ TEST(WhoisTool, StopEndsARunningQuery)
     EXPECT_FALSE(tool.running());
     EXPECT_FALSE(rec.hasError());
     EXPECT_EQ(rec.memo.last(), u">> Disconnected."_s);
+}
+
+// ----- What a peer can cost, the same for the three tools -----
+
+namespace {
+
+// One of the three tools on a peer at port, with limits, started by the window's own call.
+struct AnyTool {
+    std::unique_ptr<WhoisTool> whois;
+    std::unique_ptr<FingerTool> finger;
+    std::unique_ptr<HeadProbe> probe;
+    QStringList memo;
+    int finished = 0;
+
+    AnyTool(const char* kind, quint16 port, const Limits& limits)
+    {
+        const auto record = [this, &limits](auto* tool) {
+            QObject::connect(tool, &std::remove_pointer_t<decltype(tool)>::memoLines,
+                [this](const QStringList& lines) { memo.append(lines); });
+            QObject::connect(tool, &std::remove_pointer_t<decltype(tool)>::finished, [this] { ++finished; });
+            tool->setLimits(limits);
+        };
+        if (std::string_view(kind) == "whois") {
+            whois = std::make_unique<WhoisTool>();
+            record(whois.get());
+            EXPECT_TRUE(whois->start(local(port), u"q"_s));
+        } else if (std::string_view(kind) == "finger") {
+            finger = std::make_unique<FingerTool>();
+            finger->setPort(port);
+            record(finger.get());
+            EXPECT_TRUE(finger->start(u"joe@127.0.0.1"_s, false));
+        } else {
+            probe = std::make_unique<HeadProbe>();
+            probe->setPort(port);
+            record(probe.get());
+            probe->start(u"127.0.0.1"_s);
+        }
+    }
+    bool running() const { return whois ? whois->running() : finger ? finger->running() : probe->running(); }
+    void stop()
+    {
+        if (whois)
+            whois->stop();
+        else if (finger)
+            finger->stop();
+        else
+            probe->stop();
+    }
+    bool waitFinished(int ms = 30000)
+    {
+        return waitFor([this] { return finished > 0; }, ms);
+    }
+    bool says(const QString& text) const
+    {
+        return std::any_of(memo.begin(), memo.end(), [&](const QString& l) { return l.endsWith(text); });
+    }
+};
+
+const char* const kTools[] = { "whois", "finger", "server version" };
+
+} // namespace
+
+// A peer that sends short lines without end: the answer is cut after maxLines lines, each tool
+// says so, and the connection is closed (lines as well as bytes are bounded).
+TEST(ToolLimits, EndlessShortLinesAreCutAtTheLineLimit)
+{
+    for (const char* kind : kTools) {
+        SCOPED_TRACE(kind);
+        FakeWhoisServer server(QByteArray(), FakeWhoisServer::Mode::EndlessLines);
+        Limits limits;
+        limits.maxLines = 3000;
+        AnyTool tool(kind, server.port(), limits);
+        ASSERT_TRUE(tool.waitFinished());
+        EXPECT_EQ(tool.memo.count(u"x"_s), 3000);
+        EXPECT_TRUE(tool.says(u"The rest of the answer was cut: it has more than 3,000 lines"_s))
+            << tool.memo.mid(tool.memo.size() - 4).join(u'|').toStdString();
+        EXPECT_FALSE(tool.running());
+    }
+}
+
+// A peer that sends a byte every 50 ms is never silent long enough for the idle limit: the
+// overall limit ends the exchange, and the tool says so.
+TEST(ToolLimits, ASlowPeerMeetsTheOverallLimit)
+{
+    for (const char* kind : kTools) {
+        SCOPED_TRACE(kind);
+        FakeWhoisServer server(QByteArray(), FakeWhoisServer::Mode::Trickle);
+        Limits limits;
+        limits.idleTimeoutMs = 10000;
+        limits.totalTimeoutMs = 400;
+        AnyTool tool(kind, server.port(), limits);
+        ASSERT_TRUE(tool.waitFinished(10000)) << "the overall limit did not end it";
+        EXPECT_TRUE(tool.says(u"The answer took longer than 0.4 seconds"_s))
+            << tool.memo.mid(tool.memo.size() - 4).join(u'|').toStdString();
+        EXPECT_FALSE(tool.running());
+    }
+}
+
+// Stop ends a running exchange at once, with no error.
+TEST(ToolLimits, StopEndsEachTool)
+{
+    for (const char* kind : kTools) {
+        SCOPED_TRACE(kind);
+        FakeWhoisServer server(QByteArray(), FakeWhoisServer::Mode::Silent);
+        AnyTool tool(kind, server.port(), Limits {});
+        ASSERT_TRUE(waitFor([&] { return server.connections() == 1; }));
+        ASSERT_TRUE(tool.running());
+        tool.stop();
+        EXPECT_EQ(tool.finished, 1);
+        EXPECT_FALSE(tool.running());
+        EXPECT_EQ(tool.memo.last(), u">> Disconnected."_s);
+        EXPECT_FALSE(tool.says(u"ERROR"_s));
+    }
+}
+
+// Each line of an answer is decoded on its own (one line that is not UTF-8 leaves the others as
+// they are), and what would reorder or break the text read is taken out.
+TEST(ToolLimits, AnswerLinesAreDecodedOneByOneAndCleaned)
+{
+    FakeWhoisServer server(
+        QByteArray("gr\xC3\xBC\xC3\x9F\r\nb\xFC\x63her\r\na\xE2\x80\xAEmoc.evil\tx\x07y\r\n"));
+    WhoisTool tool;
+    Recorder rec(tool);
+    ASSERT_TRUE(tool.start(local(server.port()), u"q"_s));
+    ASSERT_TRUE(rec.waitFinished());
+    EXPECT_TRUE(rec.memo.contains(u"gr\u00fc\u00df"_s)) << rec.memo.join(u'|').toStdString();
+    EXPECT_TRUE(rec.memo.contains(u"b\u00fccher"_s)) << rec.memo.join(u'|').toStdString();
+    EXPECT_TRUE(rec.memo.contains(u"amoc.evil\txy"_s)) << rec.memo.join(u'|').toStdString();
 }
 
 // ----- Finger -----

@@ -64,8 +64,10 @@ TEST(RealResolverInNamespace, PtrRecordsAndFailures)
         GTEST_SKIP() << "runs inside the namespace set up by "
                         "RealResolver.ReverseLookupsThroughADnsServerInAPrivateNamespace";
     EXPECT_EQ(systemReverseLookup(u"10.66.0.5"_s), u"alpha.test.example"_s);
-    // No PTR record: the dotted address itself.
-    EXPECT_EQ(systemReverseLookup(u"10.66.0.6"_s), u"10.66.0.6"_s);
+    // No PTR record, or a name that does not resolve: no name at all (never the dotted address,
+    // nor the resolver's all-ones "no address").
+    EXPECT_EQ(systemReverseLookup(u"10.66.0.6"_s), QString());
+    EXPECT_EQ(systemReverseLookup(u"not-a-host"_s), QString());
 }
 
 // The resolver's bytes are UTF-8 (Latin-1 only when they are not); the cache removes what would
@@ -91,9 +93,13 @@ TEST(RealResolverInNamespace, CacheResolvesThroughTheServer)
     NameCache cache;
     EXPECT_EQ(cache.ResolveHostName(u"10.66.0.7"_s), u"10.66.0.7"_s);
     EXPECT_EQ(cache.ResolveHostName(u"10.66.0.8"_s), u"10.66.0.8"_s);
+    EXPECT_EQ(cache.ResolveHostName(u"not-a-host"_s), u"not-a-host"_s);
     ASSERT_TRUE(pumpUntil([&] { return cache.pendingLookups() == 0; }, 30000));
     EXPECT_EQ(cache.ResolveHostName(u"10.66.0.7"_s), u"beta.test.example"_s);
-    EXPECT_EQ(cache.lines(), (QStringList { u"10.66.0.7=beta.test.example"_s, u"10.66.0.8=10.66.0.8"_s }));
+    // What found no name shows as itself and is no line of the cache.
+    EXPECT_EQ(cache.ResolveHostName(u"10.66.0.8"_s), u"10.66.0.8"_s);
+    EXPECT_EQ(cache.ResolveHostName(u"not-a-host"_s), u"not-a-host"_s);
+    EXPECT_EQ(cache.lines(), QStringList { u"10.66.0.7=beta.test.example"_s });
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 
 #include "framework/IniFile.h"
+#include "framework/Problems.h"
 #include "names/WhoisText.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,34 @@ TEST(WhoisServers, MissingTableOrKeyGivesTheDefault)
     writeFile(own, "[WHOIS]\ncom=whois.own.example\nnet=\n");
     EXPECT_EQ(GetWhoisServer(u"example.com"_s, own), u"whois.own.example"_s);
     EXPECT_EQ(GetWhoisServer(u"example.net"_s, own), u"whois.iana.org"_s);
+}
+
+// A list that is there but cannot be read (a FIFO, a folder, a device, a file too large): the
+// default server, and the user is told which file could not be read and why; nothing blocks.
+TEST(WhoisServers, AnUnreadableTableIsReportedWithItsReason)
+{
+    QStringList problems;
+    const Problems::Sink old = Problems::setSink([&](const QString& text) { problems.append(text); });
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString list = HostileFiles::make(dir.filePath(u"whoislist.dat"_s), c.kind);
+        ASSERT_FALSE(list.isEmpty());
+        problems.clear();
+        EXPECT_EQ(GetWhoisServer(u"example.com"_s, list), u"whois.iana.org"_s);
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_TRUE(problems[0].startsWith(u"Could not read "_s + list + u": "_s))
+            << problems[0].toStdString();
+        EXPECT_GT(problems[0].size(), (u"Could not read "_s + list + u": "_s).size() + 3)
+            << "with the reason";
+    }
+    // A readable list, or none at all, is no problem.
+    problems.clear();
+    QTemporaryDir dir;
+    GetWhoisServer(u"example.com"_s, dir.filePath(u"none.dat"_s));
+    GetWhoisServer(u"example.com"_s, kShippedList);
+    EXPECT_TRUE(problems.isEmpty());
+    Problems::setSink(old);
 }
 
 // The data folder's copy is read before the installed table.

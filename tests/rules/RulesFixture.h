@@ -51,6 +51,12 @@ public:
         log.append(u"run "_s + program);
         return startResult;
     }
+    Started startDetachedIn(const QString& program, const QStringList& arguments, const QString&) override
+    {
+        starts.push_back({ program, arguments });
+        log.append(u"run "_s + program);
+        return { 0, u"the test's launcher starts nothing"_s };
+    }
     bool openUrl(const QUrl& url) override
     {
         urls.append(url);

@@ -1,5 +1,5 @@
 // The system information text: its labels and padding, the connection counters from a statistics
-// reading, and the workgroup and MAC address read from node-status output.
+// reading, and the workgroup and MAC address the local NetBIOS lookup kept.
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -12,29 +12,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Output in nbtstat's layout, lines ended by CR LF.
-const QString kNodeStatus = u"\r\n"
-                            "Local Area Connection:\r\n"
-                            "Node IpAddress: [10.0.0.5] Scope Id: []\r\n"
-                            "\r\n"
-                            "           NetBIOS Remote Machine Name Table\r\n"
-                            "\r\n"
-                            "       Name               Type         Status\r\n"
-                            "    ---------------------------------------------\r\n"
-                            "    MYHOST         <00>  UNIQUE      Registered\r\n"
-                            "    WORKGROUP      <00>  GROUP       Registered\r\n"
-                            "    MYHOST         <20>  UNIQUE      Registered\r\n"
-                            "\r\n"
-                            "    MAC Address = 00-1A-2B-3C-4D-5E\r\n"
-                            "\r\n"_s;
-
 SystemInfoFacts sample()
 {
     SystemInfoFacts f;
     f.programUptimeSeconds = 65;
     f.systemUptimeSeconds = 3 * 86400 + 7;
     f.userName = u"alice"_s;
-    f.nodeStatusText = kNodeStatus;
+    f.netBIOS = SystemInfoFacts::NetBIOS { u"WORKGROUP      <00>  "_s, u"00-1A-2B-3C-4D-5E"_s };
     f.adapter = u"eth0"_s;
     f.localIP = u"10.0.0.5"_s;
     f.localHostname = u"myhost.example"_s;
@@ -102,7 +86,10 @@ TEST(SystemInfo, CountersComeFromTheStatisticsReading)
     QLocale::setDefault(QLocale::c());
 }
 
-TEST(SystemInfo, WorkgroupAndMacComeFromTheNodeStatusText)
+// The workgroup and MAC address are those the local lookup kept: when nothing answered on UDP
+// port 137 (the usual case on Linux), the MAC address is the adapter's own, never read again from
+// the text that holds none.
+TEST(SystemInfo, WorkgroupAndMacAreThoseTheLocalLookupKept)
 {
     SystemInfoFacts facts;
     const auto valueOf = [&](const QString& label) {
@@ -114,7 +101,10 @@ TEST(SystemInfo, WorkgroupAndMacComeFromTheNodeStatusText)
     // Before the lookup of the local address has answered.
     EXPECT_EQ(valueOf(u"Workgroup"_s), u"UNKNOWN"_s);
     EXPECT_EQ(valueOf(u"MAC Address"_s), u"UNKNOWN"_s);
-    facts.nodeStatusText = kNodeStatus;
+    facts.netBIOS = SystemInfoFacts::NetBIOS { u"WORKGROUP      <00>  "_s, u"00-1A-2B-3C-4D-5E"_s };
     EXPECT_EQ(valueOf(u"Workgroup"_s), u"WORKGROUP      <00>  "_s);
     EXPECT_EQ(valueOf(u"MAC Address"_s), u"00-1A-2B-3C-4D-5E"_s);
+    facts.netBIOS = SystemInfoFacts::NetBIOS { u"???"_s, u"52-54-00-12-34-56"_s };
+    EXPECT_EQ(valueOf(u"Workgroup"_s), u"???"_s);
+    EXPECT_EQ(valueOf(u"MAC Address"_s), u"52-54-00-12-34-56"_s);
 }

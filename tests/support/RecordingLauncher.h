@@ -17,6 +17,20 @@ public:
         runs.append(QStringList { program } + arguments);
         return startResult;
     }
+    // Records the start (in runs and folders); really starts the program only with startForReal,
+    // keeping the new process's id in started (the test ends it).
+    Started startDetachedIn(
+        const QString& program, const QStringList& arguments, const QString& workingDirectory) override
+    {
+        runs.append(QStringList { program } + arguments);
+        folders.append(workingDirectory);
+        if (!startForReal)
+            return { 0, QStringLiteral("the test's launcher starts nothing") };
+        const Started s = startProcessIn(program, arguments, workingDirectory);
+        if (s.pid > 0)
+            started.append(s.pid);
+        return s;
+    }
     bool openUrl(const QUrl& url) override
     {
         opened.append(url);
@@ -36,6 +50,9 @@ public:
     void setResult(bool ok) { startResult = openResult = ok; }
 
     QList<QStringList> runs;
+    QStringList folders; // the working folder of each start in a folder
+    QList<qint64> started; // processes started for real
+    bool startForReal = false;
     QList<QUrl> opened;
     QStringList urls; // the opened URLs, fully encoded
     bool startResult = true;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -14,22 +15,31 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
+#include "controls/extended/AnswerMemo.h"
 #include "framework/widgets/DesignScale.h"
 #include "names/LookupCache.h"
+#include "names/NBLookupThreadUnit.h"
 #include "names/NameService.h"
 #include "names/PortDbFormat.h"
+#include "names/WhoisText.h"
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/PortDbBuilder.h"
 #include "tests/support/LiveSockets.h"
@@ -38,6 +48,7 @@
 #include "tests/support/Unprivileged.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "stats/unStats.h"
 #include "ui/ConnectionPage.h"
 #include "ui/InfoPanel.h"
 #include "ui/unConnInfo.h"
@@ -402,6 +413,7 @@ TEST_F(InfoPanelTest, RestartStartsTheSameExecutableWithTheSameArguments)
     ASSERT_GT(copy.pid(), 0);
     RetakeProcessSnapshot();
     Settings().DontWarnOnTerminate = true;
+    launcher.startForReal = true;
     showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
     showPage(TInfoPanel::ProcessPage);
     ASSERT_TRUE(panel->tbPrcRestart->isEnabled()) << panel->shownProcess().restartRefusal().toStdString();
@@ -411,10 +423,110 @@ TEST_F(InfoPanelTest, RestartStartsTheSameExecutableWithTheSameArguments)
     int status = 0;
     ASSERT_EQ(::waitpid(copy.pid(), &status, 0), copy.pid());
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    // The same file (a blank in its name) with the same arguments, as a list.
+    // The same file (a blank in its name) with the same arguments, as a list, in its folder.
     ASSERT_EQ(launcher.runs.size(), 1);
     EXPECT_EQ(launcher.runs[0], QStringList({ dir.filePath(u"qrv sleeper"_s), u"1000"_s, u"5s"_s }));
+    EXPECT_EQ(launcher.folders, QStringList { QDir::currentPath() });
     EXPECT_EQ(window->refreshCount(), refreshes + 1);
+    // It runs on: nothing to say once the watch has looked.
+    ASSERT_EQ(launcher.started.size(), 1);
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return qApp->findChildren<QTimer*>(u"restartWatch"_s).isEmpty(); }, 10000));
+    EXPECT_TRUE(boxes.all.isEmpty());
+    EXPECT_EQ(::kill(pid_t(launcher.started[0]), SIGKILL), 0) << "the new copy runs";
+}
+
+// A process started in a folder of its own by a relative path with relative arguments ("./x
+// ../out"), as a user starts a script: the new copy starts in that folder, so the same words mean
+// the same files. A copy that cannot start, or that ends within a second, is reported.
+TEST_F(InfoPanelTest, RestartOfAProcessStartedByARelativePath)
+{
+    // Writes its process id to the file $1; with $2 given, ends at once when that file is there
+    // (a second start), else makes it; then runs until killed.
+    const QByteArray script = "#!/usr/bin/python3\n"
+                              "import os, sys, time\n"
+                              "if len(sys.argv) > 2:\n"
+                              "    if os.path.exists(sys.argv[2]):\n"
+                              "        sys.exit(3)\n"
+                              "    open(sys.argv[2], 'w').close()\n"
+                              "open(sys.argv[1] + '.tmp', 'w').write(str(os.getpid()))\n"
+                              "os.rename(sys.argv[1] + '.tmp', sys.argv[1])\n"
+                              "time.sleep(1000)\n";
+    enum class Then { Runs, EndsAtOnce, FolderGone };
+    const struct {
+        const char* what;
+        QStringList arguments;
+        Then then;
+    } cases[] = {
+        { "runs in its folder", { u"../pid"_s }, Then::Runs },
+        { "the new copy ends at once", { u"../pid"_s, u"../started"_s }, Then::EndsAtOnce },
+        { "its folder is gone", { u"../pid"_s }, Then::FolderGone },
+    };
+    Settings().DontWarnOnTerminate = true;
+    launcher.startForReal = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"work"_s);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + u"/x.py"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess first;
+        first.setWorkingDirectory(folder);
+        first.start(u"./x.py"_s, c.arguments);
+        ASSERT_TRUE(first.waitForStarted(10000));
+        const QString pidFile = dir.filePath(u"pid"_s);
+        const auto pidIn = [&] {
+            QFile f(pidFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().toLongLong() : 0;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pidIn() == first.processId(); }, 10000));
+        RetakeProcessSnapshot();
+        // A connection of its own for each case.
+        showRows({ ownedRow(int(&c - cases) + 1, 443, quint32(first.processId())) }, 0);
+        showPage(TInfoPanel::ProcessPage);
+        ASSERT_TRUE(panel->tbPrcRestart->isEnabled()) << panel->shownProcess().restartRefusal().toStdString();
+        if (c.then == Then::FolderGone) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+        boxes.all.clear();
+        launcher.started.clear();
+        panel->tbPrcRestart->click();
+        ASSERT_TRUE(first.waitForFinished(10000));
+        EXPECT_EQ(launcher.folders.last(), folder);
+        switch (c.then) {
+        case Then::Runs:
+            // The copy found its script and its file where the first one did.
+            ASSERT_EQ(launcher.started.size(), 1);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pidIn() == launcher.started[0]; }, 10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([] { return qApp->findChildren<QTimer*>(u"restartWatch"_s).isEmpty(); }));
+            EXPECT_TRUE(boxes.all.isEmpty());
+            EXPECT_EQ(::kill(pid_t(launcher.started[0]), SIGKILL), 0);
+            break;
+        case Then::EndsAtOnce:
+            ASSERT_EQ(launcher.started.size(), 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.all.isEmpty(); }, 10000));
+            EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+            EXPECT_EQ(boxes.all[0].text,
+                u"The new process "_s + QString::number(launcher.started[0]) + u" of "_s
+                    + panel->shownProcess().exePath() + u" ended within a second of its start."_s);
+            break;
+        case Then::FolderGone:
+            EXPECT_TRUE(launcher.started.isEmpty());
+            ASSERT_EQ(boxes.all.size(), 1);
+            EXPECT_EQ(boxes.all[0].caption, u"Error"_s);
+            EXPECT_TRUE(boxes.all[0].text.startsWith(
+                u"Could not start "_s + panel->shownProcess().exePath() + u": "_s))
+                << boxes.all[0].text.toStdString();
+            EXPECT_TRUE(boxes.all[0].text.contains(u"No such file or directory"_s))
+                << boxes.all[0].text.toStdString();
+            break;
+        }
+    }
 }
 
 TEST_F(InfoPanelTest, AnEndedProcessIsRefused)
@@ -467,18 +579,88 @@ TEST_F(InfoPanelTest, LocationPageFilledByAWhoisServer)
     ip.server = Whois::Endpoint { u"127.0.0.1"_s, whois.port() };
     panel->setLookupOptions(ip, {});
     showRows({ row(1, 443) }, 0);
-    showPage(TInfoPanel::LocationPage);
-    const TConnection* c = window->listPane().selectedConnection();
-    EXPECT_EQ(panel->lblIPLookup->text(), c->ResolvedRemoteHost + u"\n(10.0.0.1)"_s);
-    EXPECT_EQ(panel->btnDomainLookup->isEnabled(), HostHasLetter(c->ResolvedRemoteHost));
+    // The row's host as the page shows it: with a name, the domain lookup may ask for it; with
+    // only the address, it may not.
+    const struct {
+        QString host;
+        QString label;
+        bool domainLookup;
+    } hosts[] = {
+        { u"gw.example.test"_s, u"gw.example.test\n(10.0.0.1)"_s, true },
+        { u"10.0.0.1"_s, u"10.0.0.1\n(10.0.0.1)"_s, false },
+    };
+    for (const auto& h : hosts) {
+        window->listPane().selectedConnection()->ResolvedRemoteHost = h.host;
+        showPage(TInfoPanel::LocationPage);
+        EXPECT_EQ(panel->lblIPLookup->text(), h.label);
+        EXPECT_EQ(panel->btnDomainLookup->isEnabled(), h.domainLookup) << h.host.toStdString();
+    }
     panel->btnIPLookup->click();
-    // The window never waits: the answer arrives later.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return panel->memLocationResult1->toPlainText().contains(u"Country: ZZ"_s); }, 15000));
-    EXPECT_TRUE(panel->memLocationResult1->toPlainText().contains(u"OrgName:   Test Net <b>x</b>"_s));
-    ASSERT_FALSE(whois.queries().isEmpty());
-    EXPECT_TRUE(whois.queries()[0].contains("10.0.0.1"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
+    // The window never waits: the answer arrives later, every line as the server sent it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PendingLookups() == 0; }, 15000));
+    EXPECT_EQ(panel->memLocationResult1->toPlainText(),
+        u"NetRange: 10.0.0.0 - 10.255.255.255\nOrgName:   Test Net <b>x</b>\nCountry: ZZ"_s);
+    EXPECT_EQ(whois.queries(), QList<QByteArray> { "10.0.0.1\r\n" });
+}
+
+// Answers as a whois server may send them: one line that is not UTF-8 among UTF-8 ones (each line
+// is read on its own), characters that would reorder what the user reads (taken out), one line
+// of megabytes (shown cut; a copy of it from the memo keeps it whole, as clicking a line selects
+// it) and endless short lines (cut after the memo's line limit, which it says).
+TEST_F(InfoPanelTest, LocationPageShowsAnyAnswerSafely)
+{
+    const QString longValue(3500 * 1024, u'a');
+    const struct {
+        const char* what;
+        QByteArray answer;
+        QStringList lines; // the memo's lines in full, or its first ones
+        qsizetype maxChars; // what the memo may lay out
+        bool cut;
+    } cases[] = {
+        { "one line of Latin-1",
+            "OrgName: gr\xC3\xBC\xC3\x9F\r\nCity: M\xFCnchen\r\nCountry: \xC3\x96sterreich\r\n",
+            { u"OrgName: gr\u00fc\u00df"_s, u"City: M\u00fcnchen"_s, u"Country: \u00d6sterreich"_s }, 1000,
+            false },
+        { "bidirectional and control characters", "OrgName: a\xE2\x80\xAEmoc.evil\x07\tx\r\n",
+            { u"OrgName: amoc.evil\tx"_s }, 1000, false },
+        { "one line of megabytes", "Descr: " + QByteArray(3500 * 1024, 'a') + "\r\n",
+            { u"Descr: "_s + longValue }, 5000, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWhoisServer whois(c.answer);
+        IPLookupOptions ip;
+        ip.server = Whois::Endpoint { u"127.0.0.1"_s, whois.port() };
+        panel->setLookupOptions(ip, {});
+        showRows({ row(1, 443) }, 0);
+        showPage(TInfoPanel::LocationPage);
+        panel->btnIPLookup->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return PendingLookups() == 0 && panel->memLocationResult1->waitingLines() == 0; }, 30000));
+        EXPECT_EQ(panel->memLocationResult1->lines(), c.lines);
+        EXPECT_LE(panel->memLocationResult1->document()->characterCount(), c.maxChars);
+    }
+    // Clicking the long line selects its value for copying: the copy holds all of it.
+    QTextCursor line(panel->memLocationResult1->document()->firstBlock());
+    panel->memLocationResult1->setTextCursor(line);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel->memLocationResult1->viewport(), &release);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->memLocationResult1->textCursor().hasSelection(); }));
+    panel->memLocationResult1->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), longValue);
+
+    // Endless short lines: the whole answer within the byte cap, but only the memo's lines kept.
+    FakeWhoisServer endless(QByteArray("x\n").repeated(100000));
+    IPLookupOptions ip;
+    ip.server = Whois::Endpoint { u"127.0.0.1"_s, endless.port() };
+    panel->setLookupOptions(ip, {});
+    panel->btnIPLookup->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return PendingLookups() == 0 && panel->memLocationResult1->waitingLines() == 0; }, 30000));
+    const QStringList lines = panel->memLocationResult1->lines();
+    ASSERT_EQ(lines.size(), Whois::kMaxAnswerLines + 1);
+    EXPECT_EQ(lines.last(), u"The rest of the answer was cut: it has more than 20,000 lines"_s);
 }
 
 TEST_F(InfoPanelTest, WhoisAutomaticAsksOnTheLocationPage)
@@ -526,6 +708,38 @@ TEST_F(InfoPanelTest, SystemPageShowsTheSystemInformation)
     EXPECT_TRUE(text.contains(u"Local IP                       : "_s + program->facts().LocalAddress()));
     // Before the NetBIOS lookup has ended the workgroup is unknown.
     EXPECT_TRUE(text.contains(u"Workgroup                      : UNKNOWN"_s));
+}
+
+// Through the program's wiring: the NetBIOS lookup of the local address that nothing answers
+// (the usual case on Linux) keeps the adapter's own MAC address, and the page shows it; the TCP
+// and UDP counters are read for the page whichever page the statistics window shows.
+TEST_F(InfoPanelTest, SystemPageShowsTheKeptMacAndTheCountersWhateverTheStatisticsShow)
+{
+    showRows({ row(1, 443) }, 0);
+    program->facts().setLocalAddress(u"127.0.0.1"_s);
+    QSignalSpy looked(&program->localNetBIOS(), &LocalNetBIOS::finished);
+    emit window->localNetBIOSLookupDue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !looked.isEmpty(); }, 30000));
+    ASSERT_EQ(program->localNetBIOS().facts().MACAddress, u"00-00-00-00-00-00"_s) << "the loopback's own";
+
+    TfrmStats* stats = window->statusArea().statsWindow();
+    ASSERT_NE(stats, nullptr);
+    stats->pages()->setCurrentIndex(StatsPages::kInterfacePage);
+    stats->newstatTimerTimer(); // the window's own reading: its page and the ICMP page only
+    showPage(TInfoPanel::SystemPage);
+    const QStringList lines = panel->memSysInfo->toPlainText().split(u'\n');
+    const auto valueOf = [&](const QString& label) {
+        for (const QString& l : lines)
+            if (l.startsWith(label))
+                return l.mid(33);
+        return u"<missing>"_s;
+    };
+    EXPECT_EQ(valueOf(u"MAC Address"_s), u"00-00-00-00-00-00"_s);
+    const QRegularExpression count(u"^[0-9][0-9,.\u00a0\u202f']*$"_s);
+    for (const QString& label : { u"TCP Cumulative # of connections"_s, u"UDP Number of Addresses"_s,
+             u"Established connections"_s, u"TCP Active Opens"_s })
+        EXPECT_TRUE(count.match(valueOf(label)).hasMatch())
+            << label.toStdString() << ": " << valueOf(label).toStdString();
 }
 
 TEST_F(InfoPanelTest, CollapseKeepsTheOpenHeightAndATabChangeOpens)

@@ -474,6 +474,42 @@ TEST_F(MainCommandsTest, LookupToolsItemAndButtonShowTheLookupWindow)
     lookup.close();
 }
 
+// "Look&up" on the toolbar opens the window for the selected row (its remote address and resolved
+// host name); the menu's "Lookup Tools" opens it as it is. Its own caption, hint and mnemonic.
+TEST_F(MainCommandsTest, LookupButtonPrefillsTheToolsForTheSelectedRow)
+{
+    TToolbarButton* lookupButton = toolbarButton(window, "tb11");
+    EXPECT_EQ(lookupButton->Caption(), u"Look&up"_s);
+    EXPECT_EQ(lookupButton->toolTip(), u"Start Lookup Tools"_s);
+    EXPECT_EQ(lookupButton->shortcut(), QKeySequence::mnemonic(u"Look&up"_s));
+    showRows({ row(2, 443) }, 0);
+    window->listPane().selectedConnection()->ResolvedRemoteHost = u"www.example.test"_s;
+    lookupButton->Click();
+    TfrmLookup& lookup = program->lookupWindow();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.currentTab(), TfrmLookup::kTraceTab);
+    EXPECT_EQ(lookup.cboNbLookup->currentText(), u"10.0.0.2"_s);
+    EXPECT_EQ(lookup.cboWhoisQuery->currentText(), u"example.test"_s);
+    EXPECT_EQ(lookup.cboWhoisServer->currentText(), u"whois.networksolutions.com"_s);
+    EXPECT_EQ(lookup.cboFingerQuery->currentText(), u"www@example.test"_s);
+    EXPECT_EQ(lookup.cboDnsQuery->currentText(), u"www.example.test"_s);
+    EXPECT_EQ(lookup.cboNetspyAddr->currentText(), u"www.example.test"_s);
+    lookup.close();
+
+    // The menu item leaves the fields as they are.
+    lookup.cboDnsQuery->setCurrentText(u"typed.example"_s);
+    act("actLookupTools")->trigger();
+    EXPECT_EQ(lookup.cboDnsQuery->currentText(), u"typed.example"_s);
+    lookup.close();
+    // Without a selected row the button opens the window as the menu item does.
+    listView(window)->SetItemIndex(-1);
+    window->lvChange();
+    lookupButton->Click();
+    EXPECT_TRUE(lookup.isVisible());
+    EXPECT_EQ(lookup.cboDnsQuery->currentText(), u"typed.example"_s);
+    lookup.close();
+}
+
 TEST_F(MainCommandsTest, TraceRouteItemTracesTheRowsAddressOnTheLookupWindowsPage)
 {
     // A row whose remote end is a loopback address: the trace stays on this machine.

@@ -370,6 +370,29 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
     }
 }
 
+// The list's menu stays as it opened while a refresh runs under it: its own "Automatic" (WHOIS)
+// and its rules for View Alert and Process Info are not swapped for the Connection menu's.
+TEST_F(MainMenusTest, AnOpenRowMenuKeepsItsItemsThroughARefresh)
+{
+    Settings().useAdvApi = false;
+    showRows({ row(1, 443) }, 0);
+    TExPopupMenu* cmenu1 = popupMenu(window, "cmenu1");
+    cmenu1->popup(window->mapToGlobal(QPoint(50, 120)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cmenu1->isVisible(); }));
+    EXPECT_TRUE(act("actWhoisAuto")->isVisible());
+    EXPECT_FALSE(act("actProcessInfo")->isVisible());
+    const int refreshes = window->refreshCount();
+    window->tb1Click();
+    ASSERT_EQ(window->refreshCount(), refreshes + 1);
+    EXPECT_TRUE(act("actWhoisAuto")->isVisible()) << "gone from the open menu";
+    EXPECT_FALSE(act("actProcessInfo")->isVisible());
+    cmenu1->hide();
+    // Closed, the next refresh follows the Connection menu's rules again.
+    window->tb1Click();
+    EXPECT_FALSE(act("actWhoisAuto")->isVisible());
+    EXPECT_TRUE(act("actProcessInfo")->isVisible());
+}
+
 TEST_F(MainMenusTest, EveryShortcutBelongsToOneAction)
 {
     QHash<QString, QString> owner;
@@ -511,7 +534,6 @@ const BoundButton kBoundButtons[] = {
     { "tb6", "actExit", u"E&xit", u"Close Quorvel" },
     { "tb7", "actKill", u"&Kill ", u"Kill This Connection" },
     { "tb9", "actNetStats", u"Net &Stats", u"Show Network Statistics" },
-    { "tb11", "actLookupTools", u"Look&up", u"Start Lookup Tools" },
     { "tbFilter", "actFilter", u"", u"Filter Connection Table" },
     { "tbOnTop", "actOnTop", u"", u"Always On Top" },
 };

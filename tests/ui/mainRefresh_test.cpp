@@ -54,6 +54,11 @@ public:
         calls << (QStringList { program } + arguments);
         return true;
     }
+    Started startDetachedIn(const QString& program, const QStringList& arguments, const QString&) override
+    {
+        calls << (QStringList { program } + arguments);
+        return { 0, QStringLiteral("the test's launcher starts nothing") };
+    }
     bool openUrl(const QUrl&) override { return false; }
     QList<QStringList> calls;
 };

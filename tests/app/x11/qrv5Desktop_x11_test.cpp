@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QtGui/qguiapplication_platform.h>
@@ -14,6 +15,7 @@
 
 #include "app/DesktopCheck.h"
 #include "tests/app/Qrv5ProcessFixture.h"
+#include "tests/names/FakeWhoisServer.h"
 #include "tests/support/X11Desktop.h"
 
 using namespace Qt::StringLiterals;
@@ -174,6 +176,61 @@ TEST_F(Qrv5OnDesktop, BareDisplayLacksAWindowManagerATrayAndABus)
              DesktopCheck::kNoSessionBus, DesktopCheck::kNoLogind })
         EXPECT_EQ(errors.count(text), 1) << text.toStdString() << "\n" << errors.toStdString();
     EXPECT_EQ(errors.count(DesktopCheck::kNoNotifications), 0) << errors.toStdString();
+}
+
+// A whois server that floods the lookup tools with short lines, then SIGTERM: every line used to
+// be a signal and an append inside one read loop that never returned to the event loop, so the
+// signal waited for the whole answer (minutes for 4 MiB of "x\n"). Driven by real keys: the
+// toolbar's Look&up (Alt+U), the WhoIs tab (the tab bar has the focus when the window first
+// opens), the server and query fields, Enter.
+TEST_F(Qrv5OnDesktop, SigtermDuringAFloodingLookupEndsTheProgramAtOnce)
+{
+    QRV_REQUIRE_DESKTOP();
+    X11Desktop& desktop = *X11Desktop::instance();
+    const auto xdotool = [&](const QStringList& args) {
+        int rc = -1;
+        desktop.run(u"xdotool"_s, args, &rc);
+        return rc == 0;
+    };
+    const auto windowOf = [&](QProcess* p, const QString& title) {
+        const QString out = desktop.run(u"xdotool"_s,
+            { u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(p->processId()),
+                u"--name"_s, title });
+        return out.split(u'\n', Qt::SkipEmptyParts).value(0);
+    };
+    FakeWhoisServer flood(QByteArray(), FakeWhoisServer::Mode::EndlessLines);
+    presetSettings(false);
+    QProcess* p = start(true, desktopEnvironment());
+    ASSERT_TRUE(waitForLog(u"Started Recording"_s, 60000));
+    QString main;
+    ASSERT_TRUE(
+        X11Desktop::waitFor([&] { return !(main = windowOf(p, u"^Quorvel Professional"_s)).isEmpty(); }));
+    ASSERT_TRUE(xdotool({ u"windowactivate"_s, u"--sync"_s, main }));
+    ASSERT_TRUE(xdotool({ u"key"_s, u"--clearmodifiers"_s, u"alt+u"_s }));
+    QString tools;
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return !(tools = windowOf(p, u"^Lookup Tools$"_s)).isEmpty(); }))
+        << "Alt+U did not open the lookup tools";
+    ASSERT_TRUE(xdotool({ u"windowactivate"_s, u"--sync"_s, tools }));
+    ASSERT_TRUE(xdotool({ u"key"_s, u"--delay"_s, u"80"_s, u"Right"_s, u"alt+s"_s, u"ctrl+a"_s }));
+    ASSERT_TRUE(
+        xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"127.0.0.1:"_s + QString::number(flood.port()) }));
+    ASSERT_TRUE(xdotool({ u"key"_s, u"--delay"_s, u"80"_s, u"shift+Tab"_s, u"ctrl+a"_s }));
+    ASSERT_TRUE(xdotool({ u"type"_s, u"--delay"_s, u"30"_s, u"flood.test"_s }));
+    ASSERT_TRUE(xdotool({ u"key"_s, u"Return"_s }));
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return !flood.queries().isEmpty(); }))
+        << "the whois query did not reach the server";
+    EXPECT_EQ(flood.queries().first(), QByteArray("flood.test\r\n"));
+
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(300000)) << "the program did not end";
+    // An orderly end of an idle program takes a moment here (its files are written and synced);
+    // the answer's flood must add nothing near the minutes it once did.
+    EXPECT_LT(sinceSignal.elapsed(), 5000);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(logText().contains(u"Quorvel shutdown"_s));
 }
 
 } // namespace

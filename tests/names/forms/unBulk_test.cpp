@@ -181,6 +181,27 @@ TEST_F(BulkWindowTest, AllLookupsFailedGivesOnlyQuestionMarks)
     EXPECT_EQ(dlg->l6->text(), u"3"_s);
 }
 
+// What the resolver answers when a line has no name: nothing, the line itself, or the all-ones
+// "no address" taken for an address. Each is counted unresolved and written in the failure form,
+// and none of them enters the name cache or its file.
+TEST_F(BulkWindowTest, UnresolvedLinesAreCountedUnresolvedAndNotCached)
+{
+    fake.setAnswer(u"192.0.2.1"_s, u"one.example"_s);
+    fake.setAnswer(u"not-a-host"_s, u"255.255.255.255"_s);
+    fake.setAnswer(u"www.example.test"_s, u"www.example.test"_s);
+    fake.setAnswer(u"gone.example.test"_s, QString());
+    go("192.0.2.1\nnot-a-host\n127.0.0.99\nwww.example.test\ngone.example.test\n", dlg->rb3);
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(readFile(u"out.txt"_s),
+        "192.0.2.1 -> one.example\r\nnot-a-host -> ??????????????\r\n127.0.0.99 -> ??????????????\r\n"
+        "www.example.test -> ??????????????\r\ngone.example.test -> ??????????????\r\n");
+    EXPECT_EQ(dlg->l5->text(), u"1"_s);
+    EXPECT_EQ(dlg->l6->text(), u"4"_s);
+    EXPECT_EQ(cache.lines(), QStringList { u"192.0.2.1=one.example"_s });
+    ASSERT_TRUE(cache.save(path(u"cache.dat"_s)));
+    EXPECT_EQ(readFile(u"cache.dat"_s), "192.0.2.1=one.example\r\n");
+}
+
 // Text the cache takes no line for ("0.0.0.0", a text holding "=") has no name either.
 TEST_F(BulkWindowTest, AnAddressTheCacheDoesNotTakeIsUnresolved)
 {

@@ -4,19 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 
+#include "controls/extended/AnswerMemo.h"
 #include "framework/InputBox.h"
 #include "framework/MessageBox.h"
+#include "framework/Problems.h"
 #include "names/LookupCache.h"
 #include "tests/names/FakeResolver.h"
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/SocketPeers.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/PrivateNetwork.h"
 #include "tests/support/RecordingLauncher.h"
 #include "tests/support/TempHome.h"
 
@@ -184,6 +194,35 @@ TEST_F(LookupWindowTest, EditingOnlineToolsMakesTheUsersOwnListAndSaysWhatCannot
                 + u" could not be opened: /usr/bin/xdg-open: 882: x-terminal-emulator: not found"_s }));
 }
 
+// An online tools file that is there but cannot be read (a FIFO, a folder, a device, a file too
+// large): the list is empty and the user is told which file and why, at once and on Reload.
+TEST_F(LookupWindowTest, AnUnreadableOnlineToolsFileIsReported)
+{
+    QStringList problems;
+    const Problems::Sink old = Problems::setSink([&](const QString& text) { problems.append(text); });
+    for (const HostileFiles::Case& c : HostileFiles::all()) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir other;
+        const QString file = HostileFiles::make(other.filePath(u"OnlineTools.ini"_s), c.kind);
+        ASSERT_FALSE(file.isEmpty());
+        problems.clear();
+        TfrmLookup tools(cache, launcher, file);
+        EXPECT_EQ(tools.olb->count(), 0);
+        tools.btnReloadTools->click();
+        ASSERT_EQ(problems.size(), 2);
+        EXPECT_TRUE(problems[0].startsWith(u"Could not read "_s + file + u": "_s))
+            << problems[0].toStdString();
+        EXPECT_GT(problems[0].size(), (u"Could not read "_s + file + u": "_s).size() + 3)
+            << "with the reason";
+    }
+    // The readable file of the fixture, and a missing one, are no problem.
+    problems.clear();
+    window->btnReloadTools->click();
+    TfrmLookup none(cache, launcher, dir.filePath(u"none.ini"_s));
+    EXPECT_TRUE(problems.isEmpty());
+    Problems::setSink(old);
+}
+
 TEST_F(LookupWindowTest, WhoisRunsAgainstTheServerTypedAndReturnsItsButton)
 {
     FakeWhoisServer server(QByteArray("% answer\r\n"));
@@ -208,6 +247,145 @@ TEST_F(LookupWindowTest, WhoisRunsAgainstTheServerTypedAndReturnsItsButton)
     EXPECT_EQ(window->btnWhoisGo->text(), u"&Go"_s);
     EXPECT_TRUE(window->Memo1->toPlainText().isEmpty());
     EXPECT_EQ(server.connections(), 1);
+}
+
+namespace {
+
+// The window's event loop as the user feels it: the largest gap between the ticks of a timer
+// that asks for one every frame (16 ms) while the test waits.
+class FrameWatch {
+public:
+    FrameWatch()
+    {
+        m_timer.setInterval(16);
+        QObject::connect(
+            &m_timer, &QTimer::timeout, [this] { m_largest = qMax(m_largest, m_since.restart()); });
+        m_since.start();
+        m_timer.start();
+    }
+    qint64 largestGapMs() const { return qMax(m_largest, m_since.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_largest = 0;
+};
+
+// A window answers within a frame; a loaded machine is given far more than that, but nothing
+// near the seconds a peer could take from it.
+constexpr qint64 kGenerousFrameMs = 1000;
+
+} // namespace
+
+// Peers that send as fast as the loopback carries: endless short lines (every line once cost a
+// signal, a memo append and three status labels, all inside one read loop) and one line of
+// megabytes (laid out whole at every paint). The window keeps answering, the memo keeps a bounded
+// number of lines and characters and says that the rest was cut, and a cut line is copied whole.
+TEST_F(LookupWindowTest, AFastLargeAnswerNeverHoldsTheWindow)
+{
+    const QByteArray longLine = QByteArray(3500 * 1024, 'a') + "\r\n";
+    const struct {
+        const char* what;
+        int tab;
+        FakeWhoisServer::Mode mode;
+        qsizetype maxLines; // what the memo may keep
+        qsizetype maxChars; // what it may lay out
+    } cases[] = {
+        { "whois, endless short lines", TfrmLookup::kWhoisTab, FakeWhoisServer::Mode::EndlessLines, 20010,
+            100000 },
+        { "finger, endless short lines", TfrmLookup::kFingerTab, FakeWhoisServer::Mode::EndlessLines, 20010,
+            100000 },
+        { "server version, one long line", TfrmLookup::kServerTab, FakeWhoisServer::Mode::Answer, 10, 5000 },
+    };
+    window->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeWhoisServer server(longLine, c.mode);
+        // The byte cap as it always was: a peer may send this much, in lines as short as it likes.
+        LookupTools::Limits limits;
+        limits.maxBytes = 512 * 1024 + longLine.size();
+        window->whois->setLimits(limits);
+        window->finger->setLimits(limits);
+        window->probe->setLimits(limits);
+        window->finger->setPort(server.port());
+        window->probe->setPort(server.port());
+        TAnswerMemo* memo = c.tab == TfrmLookup::kWhoisTab ? window->Memo1
+            : c.tab == TfrmLookup::kFingerTab              ? window->memFinger
+                                                           : window->memNetspy;
+        QSignalSpy finished(window.get(), &TfrmLookup::toolFinished);
+        FrameWatch frames;
+        window->selectTab(c.tab);
+        if (c.tab == TfrmLookup::kWhoisTab) {
+            window->cboWhoisQuery->setCurrentText(u"q"_s);
+            window->cboWhoisServer->setCurrentText(u"127.0.0.1:"_s + QString::number(server.port()));
+            window->btnWhoisGo->click();
+        } else if (c.tab == TfrmLookup::kFingerTab) {
+            window->cboFingerQuery->setCurrentText(u"joe@127.0.0.1"_s);
+            window->btnFingerGo->click();
+        } else {
+            window->cboNetspyAddr->setCurrentText(u"127.0.0.1"_s);
+            window->btnNetspyGo->click();
+        }
+        ASSERT_TRUE(waitFor([&] { return !finished.isEmpty() && memo->waitingLines() == 0; }, 120000));
+        EXPECT_LT(frames.largestGapMs(), kGenerousFrameMs);
+        const QStringList lines = memo->lines();
+        EXPECT_LE(lines.size(), c.maxLines);
+        EXPECT_LE(memo->document()->characterCount(), c.maxChars);
+        if (c.mode == FakeWhoisServer::Mode::EndlessLines) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+                return l.contains(u"the rest of the answer was cut"_s, Qt::CaseInsensitive);
+            })) << lines.mid(lines.size() - 4).join(u'|').toStdString();
+        } else {
+            // Shown cut; the copy of the whole memo keeps every character of the line.
+            ASSERT_TRUE(lines.contains(QString(3500 * 1024, u'a')));
+            memo->selectAll();
+            memo->copy();
+            EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QString(3500 * 1024, u'a')));
+            QGuiApplication::clipboard()->clear();
+        }
+    }
+}
+
+// Finger and Server Version: the button waits for a query, becomes the Stop while the tool runs,
+// and Stop ends the query at once.
+TEST_F(LookupWindowTest, FingerAndServerVersionHaveAStop)
+{
+    FakeWhoisServer silent(QByteArray(), FakeWhoisServer::Mode::Silent);
+    window->finger->setPort(silent.port());
+    window->probe->setPort(silent.port());
+    window->show();
+    const struct {
+        int tab;
+        QComboBox* query;
+        QPushButton* button;
+        QString query_text;
+        QString caption;
+    } cases[] = {
+        { TfrmLookup::kFingerTab, window->cboFingerQuery, window->btnFingerGo, u"joe@127.0.0.1"_s,
+            u"&Finger"_s },
+        { TfrmLookup::kServerTab, window->cboNetspyAddr, window->btnNetspyGo, u"127.0.0.1"_s,
+            u"&Find Server Version"_s },
+    };
+    int connections = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        window->selectTab(c.tab);
+        c.query->setCurrentText(QString());
+        EXPECT_FALSE(c.button->isEnabled());
+        c.query->setCurrentText(c.query_text);
+        EXPECT_TRUE(c.button->isEnabled());
+        c.button->click();
+        EXPECT_EQ(c.button->text(), u"S&top"_s);
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+        ASSERT_TRUE(waitFor([&] { return silent.connections() == connections + 1; }));
+        ++connections;
+        QSignalSpy finished(window.get(), &TfrmLookup::toolFinished);
+        c.button->click();
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_EQ(c.button->text(), c.caption);
+        EXPECT_TRUE(c.button->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 TEST_F(LookupWindowTest, WhoisHelpAsksForAServerOrSendsTheHelpQuery)
@@ -263,9 +441,12 @@ TEST_F(LookupWindowTest, ServerVersionShowsTheHeaders)
     window->probe->setPort(server.port());
     window->cboNetspyAddr->setCurrentText(u"127.0.0.1"_s);
     window->btnNetspyGo->click();
-    EXPECT_FALSE(window->btnNetspyGo->isEnabled());
+    // While it runs, the button is its Stop.
+    EXPECT_EQ(window->btnNetspyGo->text(), u"S&top"_s);
+    EXPECT_TRUE(window->btnNetspyGo->isEnabled());
     ASSERT_TRUE(waitTool(TfrmLookup::kServerTab));
     EXPECT_TRUE(memoLines(window->memNetspy).contains(u"Server: Peer/9"_s));
+    EXPECT_EQ(window->btnNetspyGo->text(), u"&Find Server Version"_s);
     EXPECT_TRUE(window->btnNetspyGo->isEnabled());
 }
 
@@ -313,9 +494,11 @@ TEST_F(LookupWindowTest, NbLookupItemFillsTheAddressAndRunsTheQuery)
     EXPECT_EQ(memoLines(window->memNbLookup),
         (QStringList { u"[127.0.0.1]"_s, u"Connecting ..."_s, u"Waiting for response..."_s }));
     ASSERT_TRUE(waitTool(TfrmLookup::kNbTab));
-    const QStringList lines = memoLines(window->memNbLookup);
-    EXPECT_EQ(lines.first(), u"[127.0.0.1]"_s);
-    EXPECT_GT(lines.size(), 1);
+    // Nothing answers on the port: the node-status text says the host was not found, after the
+    // address asked.
+    EXPECT_EQ(memoLines(window->memNbLookup),
+        (QStringList { u"[127.0.0.1]"_s, QString(), u"Node IpAddress: [127.0.0.1] Scope Id: []"_s,
+            u"    Host not found."_s }));
     EXPECT_TRUE(window->btnNBLgo->isEnabled());
 }
 
@@ -358,15 +541,84 @@ TEST_F(LookupWindowTest, TraceRouteItemPrefillsAndStartsTheTracePage)
 TEST_F(LookupWindowTest, HistoriesAndChoicesAreKeptBetweenRuns)
 {
     window->show();
-    window->cboDnsQuery->setCurrentText(u"kept.example"_s);
+    // Each query box's history, as its tool's button leaves it (the typed text on top).
+    const struct {
+        QComboBox* TfrmLookup::*box;
+        QStringList history;
+    } histories[] = {
+        { &TfrmLookup::cboDnsQuery, { u"kept.example"_s, u"older.example"_s } },
+        { &TfrmLookup::cboFingerQuery, { u"joe@kept.test"_s } },
+        { &TfrmLookup::cboNbLookup, { u"10.9.8.7"_s } },
+        { &TfrmLookup::cboNetspyAddr, { u"web.kept.test"_s } },
+        { &TfrmLookup::cboWhoisQuery, { u"kept.test"_s, u"192.0.2.9"_s } },
+    };
+    for (const auto& h : histories)
+        (window.get()->*h.box)->addItems(h.history);
     window->cboDnsType->setCurrentIndex(3);
     window->cboWhoisServer->setCurrentText(u"whois.kept.test"_s);
-    window->cboNetspyAddr->addItem(u"web.kept.test"_s);
     window->close();
     window.reset();
     window = std::make_unique<TfrmLookup>(cache, launcher, dir.filePath(u"OnlineTools.ini"_s));
     window->show();
+    for (const auto& h : histories) {
+        QComboBox* box = window.get()->*h.box;
+        SCOPED_TRACE(box->objectName().toStdString());
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items.append(box->itemText(i));
+        EXPECT_EQ(items, h.history);
+    }
     EXPECT_EQ(window->cboDnsType->currentIndex(), 3);
     EXPECT_EQ(window->cboWhoisServer->currentText(), u"whois.kept.test"_s);
-    EXPECT_NE(window->cboNetspyAddr->findText(u"web.kept.test"_s), -1);
+}
+
+// The DNS page's "Simple" query against the system resolver, inside a private network and mount
+// namespace whose hosts file the test writes and whose name server (127.0.0.1) does not answer:
+// the test runs itself again there (LookupWindowInNamespaceChild).
+TEST(LookupWindowInNamespace, SimpleDnsQueriesOfTheSystemResolver)
+{
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--mount"_s, u"--map-root-user"_s };
+    child.files = {
+        { u"/etc/resolv.conf"_s, "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n" },
+        { u"/etc/hosts"_s,
+            "127.0.0.1 localhost\n"
+            "127.0.0.7 a\xE2\x80\xAE"
+            "moc.evil\n" },
+    };
+    child.script = uR"(exec "$1" --gtest_filter='LookupWindowInNamespaceChild.*')"_s;
+    child.arguments = { QCoreApplication::applicationFilePath() };
+    PrivateNetwork::expectChildTestsPass(child, 1);
+}
+
+// BEGIN: inside the namespace
+
+class LookupWindowInNamespaceChild : public LookupWindowTest { };
+
+TEST_F(LookupWindowInNamespaceChild, SimpleQueryShowsWhatWasNotFound)
+{
+    window->cboDnsType->setCurrentIndex(0);
+    // A name that does not resolve: said so with the reason, never shown as an address.
+    window->cboDnsQuery->setCurrentText(u"not-a-host"_s);
+    window->btnDnsGo->click();
+    ASSERT_TRUE(waitTool(TfrmLookup::kDnsTab));
+    QStringList lines = memoLines(window->memDns);
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], u"Hostname: not-a-host"_s);
+    EXPECT_TRUE(lines[1].startsWith(u"IP      : not found ("_s)) << lines[1].toStdString();
+    EXPECT_FALSE(lines[1].contains(u"255.255.255.255"_s)) << lines[1].toStdString();
+
+    // An address's name from the hosts file, with what would reorder it taken out.
+    window->cboDnsQuery->setCurrentText(u"127.0.0.7"_s);
+    window->btnDnsGo->click();
+    ASSERT_TRUE(waitTool(TfrmLookup::kDnsTab));
+    lines = memoLines(window->memDns);
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[4], u"Hostname: amoc.evil"_s);
+
+    // A name from the hosts file: its address.
+    window->cboDnsQuery->setCurrentText(u"localhost"_s);
+    window->btnDnsGo->click();
+    ASSERT_TRUE(waitTool(TfrmLookup::kDnsTab));
+    EXPECT_EQ(memoLines(window->memDns).value(1), u"IP      : 127.0.0.1"_s);
 }
