@@ -11,6 +11,26 @@ public:
     virtual void addConnectionEvent(const QString& title, const QString& text) = 0;
     // One line of the daily log (the time prefix is the log's own business).
     virtual void addLogLine(const QString& line) = 0;
+    // The lines between these two belong to one refresh, which may write thousands of them: the
+    // log keeps its file open and reads the clock once for them. Pairs nest.
+    virtual void beginLogBatch() { }
+    virtual void endLogBatch() { }
+};
+
+// Holds a sink's log batch for the life of the object.
+class ConnectionLogBatch final {
+public:
+    explicit ConnectionLogBatch(ConnectionEventSink& events)
+        : m_events(events)
+    {
+        m_events.beginLogBatch();
+    }
+    ~ConnectionLogBatch() { m_events.endLogBatch(); }
+    ConnectionLogBatch(const ConnectionLogBatch&) = delete;
+    ConnectionLogBatch& operator=(const ConnectionLogBatch&) = delete;
+
+private:
+    ConnectionEventSink& m_events;
 };
 
 // A sink that drops everything (tools and benchmarks that only read the tables).

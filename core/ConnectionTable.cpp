@@ -318,6 +318,9 @@ void ConnectionTable::PollUdpTable()
 
 void ConnectionTable::RefreshConnections()
 {
+    // A first refresh (or a burst of churn) writes a line per new connection: one open file and
+    // one clock reading for them all.
+    const ConnectionLogBatch logBatch(m_events);
     emit autoRefreshWanted(false);
     m_changes.added.clear();
     m_changes.removed.clear();

@@ -57,20 +57,43 @@ QString TDailyLog::pathFor(const QDate& date) const
     return m_dir + fileNameFor(date);
 }
 
+QDateTime TDailyLog::lineTime()
+{
+    if (m_batchDepth == 0)
+        return Clock::now();
+    // Reading the local time sets up the time zone at every call: once for the batch's lines.
+    if (!m_batchTime.isValid())
+        m_batchTime = Clock::now();
+    return m_batchTime;
+}
+
 bool TDailyLog::AddLogLine(const QString& text, const SettingsValues& settings)
 {
-    const QDateTime now = Clock::now();
-    m_logFileName = pathFor(now.date());
-    const bool exists = QFileInfo::exists(m_logFileName);
-    if (!exists) {
+    const bool sameBatchTime = m_batchDepth > 0 && m_batchTime.isValid();
+    const QDateTime now = lineTime();
+    if (!sameBatchTime) {
+        m_logFileName = pathFor(now.date());
+        m_batchPrefix.clear();
+    }
+    // The batch's open file is today's: it exists.
+    const bool open = m_batchFile && m_batchPath == m_logFileName;
+    if (!open && !QFileInfo::exists(m_logFileName)) {
         if (!settings.lDoLog)
             return false;
         CreateLogFile(m_logFileName);
     }
     QString line = RuleText::oneLine(text);
-    if (settings.llTimestamp)
-        line = u'[' % RuleText::longTime(now.time()) % u"] "_s % line;
-    return writeLine(m_logFileName, (line + kCrLf).toUtf8());
+    if (settings.llTimestamp) {
+        if (m_batchDepth == 0)
+            line = u'[' % RuleText::longTime(now.time()) % u"] "_s % line;
+        else {
+            if (m_batchPrefix.isEmpty())
+                m_batchPrefix = u'[' % RuleText::longTime(now.time()) % u"] "_s;
+            line.prepend(m_batchPrefix);
+        }
+    }
+    line += kCrLf;
+    return writeLine(m_logFileName, line.toUtf8());
 }
 
 bool TDailyLog::CreateLogFile(const QString& path)
@@ -87,7 +110,7 @@ bool TDailyLog::CreateLogFile(const QString& path)
         header += RuleText::oneLine(row) + kCrLf;
     header += kCrLf;
 
-    if (m_batchFile && m_batchFile->fileName() == path)
+    if (m_batchFile && m_batchPath == path)
         m_batchFile.reset();
     QFile file(path);
     const QByteArray bytes = header.toUtf8();
@@ -108,8 +131,10 @@ bool TDailyLog::writeLine(const QString& path, const QByteArray& bytes)
     QFile* file = nullptr;
     QFile single(path);
     if (m_batchDepth > 0) {
-        if (!m_batchFile || m_batchFile->fileName() != path) {
-            m_batchFile = std::make_unique<QFile>(path);
+        // The path is kept apart: a QFile opened on a descriptor does not tell its name.
+        if (!m_batchFile || m_batchPath != path) {
+            m_batchFile = std::make_unique<QFile>();
+            m_batchPath = path;
             if (!TextFile::openForWrite(*m_batchFile, path, true))
                 m_batchFile.reset();
         }
@@ -142,8 +167,11 @@ void TDailyLog::beginBatch()
 
 void TDailyLog::endBatch()
 {
-    if (m_batchDepth > 0 && --m_batchDepth == 0)
+    if (m_batchDepth > 0 && --m_batchDepth == 0) {
         m_batchFile.reset();
+        m_batchTime = QDateTime();
+        m_batchPrefix.clear();
+    }
 }
 
 QList<QDate> TDailyLog::existingDays(const QDate& today, int days) const

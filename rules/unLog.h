@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -44,8 +45,10 @@ public:
     // Creates the folder and the file (emptying an old one) and writes the header and the snapshot.
     bool CreateLogFile(const QString& path);
 
-    // Keeps the day's file open until endBatch(), for a refresh that writes many lines.
-    // The bytes on disk are the same as without the batch.
+    // Keeps the day's file open until endBatch(), for a refresh that writes many lines; the clock
+    // is read once, at the batch's first line, and its time (and day's file) serve every line of
+    // the batch. The bytes on disk are those of lines written at that time without the batch.
+    // Batches nest: the outermost one counts.
     void beginBatch();
     void endBatch();
 
@@ -69,11 +72,17 @@ public:
 private:
     bool writeLine(const QString& path, const QByteArray& bytes);
     void reportFailure(const QString& path);
+    // The time of a line: the clock's now, or inside a batch the time of its first line.
+    QDateTime lineTime();
 
     QString m_dir;
     QString m_logFileName;
     int m_batchDepth = 0;
     std::unique_ptr<QFile> m_batchFile;
+    QString m_batchPath; // m_batchFile's
+    // Of the batch's first line: its time and the "[time] " prefix (empty until then).
+    QDateTime m_batchTime;
+    QString m_batchPrefix;
     bool m_failureReported = false;
     RuleActions* m_actions = nullptr;
     const TConnectionList* m_connections = nullptr;

@@ -91,3 +91,13 @@ void ProgramEvents::addLogLine(const QString& line)
 {
     m_data.log().AddLogLine(line, m_settings);
 }
+
+void ProgramEvents::beginLogBatch()
+{
+    m_data.log().beginBatch();
+}
+
+void ProgramEvents::endLogBatch()
+{
+    m_data.log().endBatch();
+}

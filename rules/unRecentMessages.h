@@ -61,6 +61,8 @@ public:
     ProgramEvents(RuleActions& actions, RulesData& data, const SettingsValues& settings);
     void addConnectionEvent(const QString& title, const QString& text) override;
     void addLogLine(const QString& line) override;
+    void beginLogBatch() override;
+    void endLogBatch() override;
 
 private:
     RuleActions& m_actions;
