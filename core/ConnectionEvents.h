@@ -11,23 +11,23 @@ public:
     virtual void addConnectionEvent(const QString& title, const QString& text) = 0;
     // One line of the daily log (the time prefix is the log's own business).
     virtual void addLogLine(const QString& line) = 0;
-    // The lines between these two belong to one refresh, which may write thousands of them: the
-    // log keeps its file open and reads the clock once for them. Pairs nest.
-    virtual void beginLogBatch() { }
-    virtual void endLogBatch() { }
+    // The events and lines between these two belong to one refresh, which may bring thousands of
+    // them: the clock is read once for them all, and the log keeps its file open. Pairs nest.
+    virtual void beginBatch() { }
+    virtual void endBatch() { }
 };
 
-// Holds a sink's log batch for the life of the object.
-class ConnectionLogBatch final {
+// Holds a sink's batch for the life of the object.
+class ConnectionEventBatch final {
 public:
-    explicit ConnectionLogBatch(ConnectionEventSink& events)
+    explicit ConnectionEventBatch(ConnectionEventSink& events)
         : m_events(events)
     {
-        m_events.beginLogBatch();
+        m_events.beginBatch();
     }
-    ~ConnectionLogBatch() { m_events.endLogBatch(); }
-    ConnectionLogBatch(const ConnectionLogBatch&) = delete;
-    ConnectionLogBatch& operator=(const ConnectionLogBatch&) = delete;
+    ~ConnectionEventBatch() { m_events.endBatch(); }
+    ConnectionEventBatch(const ConnectionEventBatch&) = delete;
+    ConnectionEventBatch& operator=(const ConnectionEventBatch&) = delete;
 
 private:
     ConnectionEventSink& m_events;

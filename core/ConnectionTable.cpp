@@ -318,9 +318,9 @@ void ConnectionTable::PollUdpTable()
 
 void ConnectionTable::RefreshConnections()
 {
-    // A first refresh (or a burst of churn) writes a line per new connection: one open file and
-    // one clock reading for them all.
-    const ConnectionLogBatch logBatch(m_events);
+    // A first refresh (or a burst of churn) brings an event and a line per new connection: one
+    // clock reading and one open log file for them all.
+    const ConnectionEventBatch batch(m_events);
     emit autoRefreshWanted(false);
     m_changes.added.clear();
     m_changes.removed.clear();

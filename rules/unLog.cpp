@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kCrLf = u"\r\n"_s;
+// A batch writes its lines when they reach this many bytes, and at its end.
+constexpr qsizetype kBatchWriteBytes = 64 * 1024;
 
 QStringList connectionListSnapshot(const TConnectionList* connections, const SettingsValues* settings)
 {
@@ -110,8 +112,10 @@ bool TDailyLog::CreateLogFile(const QString& path)
         header += RuleText::oneLine(row) + kCrLf;
     header += kCrLf;
 
-    if (m_batchFile && m_batchPath == path)
+    if (m_batchFile && m_batchPath == path) {
+        flushBatch();
         m_batchFile.reset();
+    }
     QFile file(path);
     const QByteArray bytes = header.toUtf8();
     // Only a regular file, opened without blocking (a FIFO in its place would hang).
@@ -128,24 +132,41 @@ bool TDailyLog::CreateLogFile(const QString& path)
 
 bool TDailyLog::writeLine(const QString& path, const QByteArray& bytes)
 {
-    QFile* file = nullptr;
-    QFile single(path);
     if (m_batchDepth > 0) {
-        // The path is kept apart: a QFile opened on a descriptor does not tell its name.
         if (!m_batchFile || m_batchPath != path) {
+            flushBatch();
+            // The path is kept apart: a QFile opened on a descriptor does not tell its name.
             m_batchFile = std::make_unique<QFile>();
             m_batchPath = path;
-            if (!TextFile::openForWrite(*m_batchFile, path, true))
+            if (!TextFile::openForWrite(*m_batchFile, path, true)) {
                 m_batchFile.reset();
+                reportFailure(path);
+                return false;
+            }
         }
-        file = m_batchFile.get();
-    } else if (TextFile::openForWrite(single, path, true)) {
-        file = &single;
+        // Whole lines gathered: one write() for many of them.
+        m_batchBytes += bytes;
+        return m_batchBytes.size() < kBatchWriteBytes || flushBatch();
     }
     // Unbuffered and opened for append (O_APPEND): one write() per line.
-    const bool ok = file && file->write(bytes) == bytes.size();
+    QFile file;
+    const bool ok = TextFile::openForWrite(file, path, true) && file.write(bytes) == bytes.size();
     if (!ok) {
         reportFailure(path);
+        return false;
+    }
+    m_failureReported = false;
+    return true;
+}
+
+bool TDailyLog::flushBatch()
+{
+    if (m_batchBytes.isEmpty())
+        return true;
+    const bool ok = m_batchFile && m_batchFile->write(m_batchBytes) == m_batchBytes.size();
+    m_batchBytes.truncate(0);
+    if (!ok) {
+        reportFailure(m_batchPath);
         return false;
     }
     m_failureReported = false;
@@ -168,7 +189,9 @@ void TDailyLog::beginBatch()
 void TDailyLog::endBatch()
 {
     if (m_batchDepth > 0 && --m_batchDepth == 0) {
+        flushBatch();
         m_batchFile.reset();
+        m_batchBytes = QByteArray();
         m_batchTime = QDateTime();
         m_batchPrefix.clear();
     }

@@ -15,8 +15,10 @@
 
 #include "core/Settings.h"
 #include "framework/Clock.h"
+#include "platform/Paths.h"
 #include "rules/RuleText.h"
 #include "rules/unLog.h"
+#include "rules/unRecentMessages.h"
 #include "tests/support/QuietProgram.h"
 #include "ui/main.h"
 
@@ -156,6 +158,33 @@ TEST_F(ProgramRefreshLogTest, ARefreshsLinesCarryOneReadingOfTheClock)
     EXPECT_NE(laterStamp, stamp);
     for (const QString& line : later)
         EXPECT_TRUE(line.startsWith(laterStamp)) << line.toStdString();
+}
+
+// The same for the "New Connection" events of a refresh: every event used to read the clock.
+TEST_F(ProgramRefreshLogTest, ARefreshsEventsCarryOneReadingOfTheClock)
+{
+    // Names from the cache file only: no lookup is started.
+    Settings().autoresolve = true;
+    QFile cache(Paths::ExeDir() + u"cache.dat"_s);
+    ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
+    for (int host = 1; host <= 30; ++host)
+        cache.write(u"127.0.0.%1=host%1.example\r\n"_s.arg(host).toUtf8());
+    cache.close();
+    std::atomic<int> reads { 0 };
+    Clock::setClockForTesting({ [&reads] { return kStart.addSecs(reads++); }, {} });
+    addRows(1, 30);
+    startStored();
+
+    const QString text = RecentMessagesText();
+    const QString title = u"New Connection ["_s;
+    QStringList times;
+    for (qsizetype at = text.indexOf(title); at >= 0; at = text.indexOf(title, at + 1)) {
+        const qsizetype start = at + title.size();
+        times.append(text.mid(start, text.indexOf(u']', start) - start));
+    }
+    ASSERT_EQ(times.size(), 30) << text.left(500).toStdString();
+    EXPECT_EQ(times.count(times.first()), 30) << times.join(u", "_s).toStdString();
+    EXPECT_TRUE(text.contains(u"host30.example has connected."_s));
 }
 
 } // namespace
