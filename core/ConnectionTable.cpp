@@ -88,7 +88,9 @@ void ConnectionTable::updateFound(TConnection& found, quint8 state, bool listeni
     // The name cache is asked again whatever autoresolve says, so a row first shown by its
     // address shows its name once the lookup has ended.
     const QString before = found.RemoteHost; // shares its text: the list replaces it only on a change
-    m_list.SetRemoteHost(&found, listening ? QString() : m_names.resolveHostName(found.RemoteIP));
+    const QString host = listening ? QString() : m_names.resolveHostName(found.RemoteIP);
+    if (host != found.RemoteHost) // a lookup ended: every row of the address gets the pool's text
+        m_list.SetRemoteHost(&found, m_texts.share(host.left(ConnCap::kHost)));
     if (!found.RemoteHost.isSharedWith(before))
         changed = true;
     if (!found.ResolvedRemoteHost.isSharedWith(found.RemoteHost))
@@ -107,21 +109,23 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(
     entry->InList = true;
     entry->Key = key;
     entry->Protocol = u"TCP"_s;
-    entry->RemoteIP = AddrToText(row.remoteAddr);
+    entry->RemoteIP = m_texts.share(AddrToText(row.remoteAddr));
     entry->RemotePort = qFromBigEndian(key.remotePort);
-    entry->LocalIP = AddrToText(row.localAddr);
+    entry->LocalIP = m_texts.share(AddrToText(row.localAddr));
     entry->LocalPort = qFromBigEndian(row.localPort);
     entry->LocalAddr = row.localAddr;
     entry->Cookie = row.cookie;
     entry->State = static_cast<quint8>(row.state);
     GetStateText(entry->State, entry->StateText);
     entry->ProcessID = withOwners ? row.pid : 0;
-    entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
+    entry->ProcessName
+        = withOwners ? m_texts.share(cut(OwnerProcessName(entry->ProcessID), ConnCap::kText)) : QString();
     if (m_settings.autoresolve) {
-        entry->RemoteHost
-            = listening ? QString() : cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost);
+        entry->RemoteHost = listening
+            ? QString()
+            : m_texts.share(cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost));
         entry->ResolvedRemoteHost = entry->RemoteHost;
-        entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
+        entry->LocalHost = m_texts.share(cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost));
         entry->ResolvedLocalHost = entry->LocalHost;
     } else {
         entry->RemoteHost = listening ? QString() : entry->RemoteIP;
@@ -206,13 +210,14 @@ void ConnectionTable::pollUdp(bool withOwners)
         entry->Key = key;
         entry->Protocol = u"UDP"_s;
         entry->ProcessID = withOwners ? row.pid : 0;
-        entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
-        entry->LocalIP = AddrToText(row.localAddr);
+        entry->ProcessName
+            = withOwners ? m_texts.share(cut(OwnerProcessName(entry->ProcessID), ConnCap::kText)) : QString();
+        entry->LocalIP = m_texts.share(AddrToText(row.localAddr));
         entry->LocalPort = qFromBigEndian(row.localPort);
         entry->State = 19;
         entry->StateText = u"UDP"_s;
         if (m_settings.autoresolve) {
-            entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
+            entry->LocalHost = m_texts.share(cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost));
             entry->ResolvedLocalHost = entry->LocalHost;
         } else {
             entry->LocalHost = entry->LocalIP;
@@ -359,6 +364,7 @@ void ConnectionTable::RefreshConnections()
     }
     std::reverse(m_changes.removed.begin(), m_changes.removed.end()); // list order
     m_list.DeleteIndexes(std::move(gone));
+    m_texts.sweep();
 
     emit statusText(u"Sorting..."_s);
     m_statusBaseText = u"Last Refresh:   "_s + Clock::now().time().toString(u"h:mm:ss AP"_s);
@@ -469,11 +475,12 @@ std::vector<bool> ConnectionTable::KillConnections(
 
 void GetStateText(int code, QString& text)
 {
-    static const char16_t* const kTexts[]
-        = { u"Closed", u"Listening", u"Syn sent", u"Syn received", u"Established", u"Fin wait1", u"Fin wait2",
-              u"Close wait", u"Closing", u"Last ack", u"Time wait", u"Delete TCB" };
+    // Literals: every row's text shares their static storage.
+    static const QString kTexts[]
+        = { u"Closed"_s, u"Listening"_s, u"Syn sent"_s, u"Syn received"_s, u"Established"_s, u"Fin wait1"_s,
+              u"Fin wait2"_s, u"Close wait"_s, u"Closing"_s, u"Last ack"_s, u"Time wait"_s, u"Delete TCB"_s };
     if (code >= 1 && code <= 12)
-        text = QString::fromUtf16(kTexts[code - 1]);
+        text = kTexts[code - 1];
 }
 
 void GetStateDescription(int code, QString& text)
