@@ -37,9 +37,9 @@ struct TcpRow {
     quint16 localPort = 0; // network order
     quint16 remotePort = 0; // network order
     quint32 pid = 0; // owning process, 0 when none, unknown or not asked for
+    bool mapped = false; // an IPv4-mapped socket of the IPv6 table (here, where it fills no padding)
     quint64 inode = 0; // socket inode, 0 for time-wait and orphaned sockets
     quint64 cookie = 0; // kernel socket cookie (netlink only), 0 when unknown
-    bool mapped = false; // an IPv4-mapped socket of the IPv6 table
 };
 
 struct UdpRow {
