@@ -76,14 +76,18 @@ private:
         QString value;
     };
     struct Section {
+        // Up to this many keys a look-up compares them in place; a larger section is hashed.
+        static constexpr size_t kScannedKeys = 12;
         QString name;
         std::vector<Entry> entries;
-        QHash<QString, qsizetype> index; // case-folded key -> position in entries
+        QHash<QString, qsizetype> index; // case-folded key -> position in entries; empty when scanned
 
+        qsizetype position(const QString& key) const;
         Entry* find(const QString& key);
         const Entry* find(const QString& key) const;
         void add(const QString& key, const QString& value);
         bool remove(const QString& key);
+        void reindex();
     };
 
     Section* findSection(const QString& name);
