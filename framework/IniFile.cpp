@@ -136,18 +136,18 @@ void IniFile::rebuildIndex()
 {
     m_index.clear();
     for (qsizetype i = 0; i < qsizetype(m_sections.size()); ++i)
-        m_index.insert(foldKey(m_sections[size_t(i)].name), i);
+        m_index.insert(NameKey { m_sections[size_t(i)].name }, i);
 }
 
 IniFile::Section* IniFile::findSection(const QString& name)
 {
-    const auto it = m_index.constFind(foldKey(name));
+    const auto it = m_index.constFind(NameKey { name });
     return it == m_index.cend() ? nullptr : &m_sections[size_t(*it)];
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const
 {
-    const auto it = m_index.constFind(foldKey(name));
+    const auto it = m_index.constFind(NameKey { name });
     return it == m_index.cend() ? nullptr : &m_sections[size_t(*it)];
 }
 
@@ -158,7 +158,7 @@ IniFile::Section& IniFile::sectionForWrite(const QString& name)
     Section section;
     section.name = name;
     m_sections.push_back(std::move(section));
-    m_index.insert(foldKey(name), qsizetype(m_sections.size()) - 1);
+    m_index.insert(NameKey { m_sections.back().name }, qsizetype(m_sections.size()) - 1);
     return m_sections.back();
 }
 
@@ -303,7 +303,7 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::eraseSection(const QString& section)
 {
-    const auto it = m_index.constFind(foldKey(section));
+    const auto it = m_index.constFind(NameKey { section });
     if (it == m_index.cend())
         return;
     m_sections.erase(m_sections.begin() + *it);
@@ -397,4 +397,5 @@ void IniFile::setText(const QString& text)
     // Sections are read once and seldom written: no room kept for growth.
     for (Section& section : m_sections)
         section.entries.shrink_to_fit();
+    m_sections.shrink_to_fit();
 }

@@ -104,6 +104,11 @@ TEST_F(IniFileTest, KeysAreFoundIgnoringCaseInSectionsOfEverySize)
     ASSERT_TRUE(ini.writeString(u"MANY"_s, u"KEY39Ü"_s, u"x"_s));
     EXPECT_EQ(ini.keys(u"Many"_s).last(), u"Key39Ü"_s);
     EXPECT_EQ(ini.readString(u"Many"_s, u"key39ü"_s, {}), u"x"_s);
+    // Section names too, beyond ASCII and beyond the 16-bit range.
+    ASSERT_TRUE(ini.writeString(u"Büro \U0001F600"_s, u"k"_s, u"v"_s));
+    EXPECT_TRUE(ini.sectionExists(u"bÜRO \U0001F600"_s));
+    EXPECT_EQ(ini.readString(u"BÜRO \U0001F600"_s, u"K"_s, {}), u"v"_s);
+    EXPECT_FALSE(ini.sectionExists(u"Büro \U0001F601"_s));
 }
 
 // The file form: CR LF line ends, UTF-8, read back exactly.
