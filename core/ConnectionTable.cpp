@@ -32,6 +32,8 @@ const QString kCrLf = u"\r\n"_s;
 constexpr size_t kPrefetchSlot = 24;
 constexpr size_t kPrefetchEntry = 12;
 constexpr size_t kPrefetchTexts = 4;
+// Room for this many keys of each kind of change is kept from one refresh to the next.
+constexpr size_t kKeptChangeKeys = 4096;
 
 TConnKey keyOf(const NetTables::TcpRow& row, bool listening)
 {
@@ -327,9 +329,13 @@ void ConnectionTable::RefreshConnections()
     // clock reading and one open log file for them all.
     const ConnectionEventBatch batch(m_events);
     emit autoRefreshWanted(false);
-    m_changes.added.clear();
-    m_changes.removed.clear();
-    m_changes.changed.clear();
+    // What a first refresh reported (a key per connection) is not kept as room for the next ones.
+    for (std::vector<TConnKey>* keys : { &m_changes.added, &m_changes.removed, &m_changes.changed }) {
+        if (keys->capacity() > kKeptChangeKeys)
+            *keys = {};
+        else
+            keys->clear();
+    }
     for (const auto& entry : m_list)
         entry->Seen = false;
 
@@ -373,6 +379,12 @@ void ConnectionTable::RefreshConnections()
 
     emit autoRefreshWanted(true);
     m_names.applyRecognizedNames(m_list);
+    // The keys grew by doubling while the tables were read; until the next refresh they take only
+    // the room they fill.
+    for (std::vector<TConnKey>* keys : { &m_changes.added, &m_changes.removed, &m_changes.changed }) {
+        if (keys->capacity() > kKeptChangeKeys && keys->capacity() > keys->size() + keys->size() / 4)
+            keys->shrink_to_fit();
+    }
 }
 
 void ConnectionTable::UpdatePendingStatus()
