@@ -3,7 +3,8 @@
 //
 // It runs in a private network namespace of its own (it needs root for that): the table holds only
 // the connections it makes, and the program's name lookups never leave the machine. For each count
-// N given (--conns, default 0,20000), /work/shared/tools/connfarm holds N loopback connections (2 N
+// N given (--conns, default 0,20000), connfarm (--connfarm or $CONNFARM; the shared tools' by
+// default) holds N loopback connections (2 N
 // table rows) and each of --runs rounds (default 7) times, one after the other:
 // - a fresh program process, started as qrv5 starts (the instance lock, the application, the
 //   Program's StartUp with its first refresh, the main window shown) on the offscreen platform, in
@@ -258,7 +259,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QList<int> counts { 0, 20000 };
     int runs = 7;
-    QString farmTool = u"/work/shared/tools/connfarm"_s;
+    QString farmTool = qEnvironmentVariable("CONNFARM", u"/work/shared/tools/connfarm"_s);
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--conns"_s) {
