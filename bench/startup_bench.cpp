@@ -4,8 +4,8 @@
 // It runs in a private network namespace of its own (it needs root for that): the table holds only
 // the connections it makes, and the program's name lookups never leave the machine. For each count
 // N given (--conns, default 0,20000), connfarm (--connfarm or $CONNFARM; the shared tools' by
-// default) holds N loopback connections (2 N
-// table rows) and each of --runs rounds (default 7) times, one after the other:
+// default) holds N loopback connections (2 N table rows), and each of --runs rounds (default 7)
+// times, one after the other:
 // - a fresh program process, started as qrv5 starts (the instance lock, the application, the
 //   Program's StartUp with its first refresh, the main window shown) on the offscreen platform, in
 //   a new data and settings folder (a new user's first start: default settings, so the log is on
