@@ -79,8 +79,11 @@ struct TConnection {
     // the local address (network order, as in the key) and the kernel's socket cookie (0 when the
     // table did not give one).
     quint32 LocalAddr = 0;
+    // Its index in the list that holds it (kept by TConnectionList; -1 while in none).
+    int ListPosition = -1;
     quint64 Cookie = 0;
 };
+static_assert(sizeof(void*) != 8 || sizeof(TConnection) <= 392, "an entry per row: keep it small");
 
 // Capacities of the fixed-size texts of TConnection.
 namespace ConnCap {

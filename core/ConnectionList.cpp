@@ -5,10 +5,10 @@
 
 #include "framework/Clock.h"
 
-// Implementation notes: the entries live in a vector in display order. Three side tables make the
-// look-ups the refresh and the rules do per row O(1): the entries per key (several entries may share
-// a key, e.g. two UDP endpoints on one port; the first in list order wins), the position of every
-// entry, and the number of entries per remote address and per remote host text. Single deletes
+// Implementation notes: the entries live in a vector in display order, and each keeps its position
+// in it. Side tables make the look-ups the refresh and the rules do per row O(1): the entries per
+// key (several entries may share a key, e.g. two UDP endpoints on one port; the first in list order
+// wins), and the number of entries per remote address and per remote host text. Single deletes
 // renumber the tail; the refresh's sweep uses DeleteIndexes, which compacts once.
 
 TConnectionList& ConnectionList()
@@ -56,7 +56,7 @@ int TConnectionList::Add(std::unique_ptr<TConnection> entry)
         m_extraByKey.emplace(key, raw);
     else
         m_byKey.set(key, raw);
-    m_position.set(slotOf(raw), index);
+    raw->ListPosition = index;
     countUp(m_perRemoteIP, raw->RemoteIP);
     countUp(m_perRemoteHost, raw->RemoteHost);
     return index;
@@ -97,7 +97,7 @@ void TConnectionList::DeleteIndexes(std::vector<int> indexes)
                 }
             }
         }
-        m_position.erase(slotOf(raw));
+        raw->ListPosition = -1;
         countDown(m_perRemoteIP, raw->RemoteIP);
         countDown(m_perRemoteHost, raw->RemoteHost);
         m_items[static_cast<size_t>(index)].reset();
@@ -114,7 +114,6 @@ void TConnectionList::Clear()
     m_items.clear();
     m_byKey.clear();
     m_extraByKey.clear();
-    m_position.clear();
     m_perRemoteIP.clear();
     m_perRemoteHost.clear();
 }
@@ -144,7 +143,9 @@ TConnection* TConnectionList::FindByKey(const TConnKey& key) const
 
 int TConnectionList::IndexOf(const TConnection* entry) const
 {
-    return m_position.find(slotOf(entry));
+    // The entry keeps its position; it is this list's when this list holds it there.
+    const int pos = entry->ListPosition;
+    return pos >= 0 && pos < Count() && m_items[static_cast<size_t>(pos)].get() == entry ? pos : -1;
 }
 
 void TConnectionList::Reorder(const std::vector<int>& newOrder)
@@ -193,7 +194,7 @@ void TConnectionList::SetRemoteHost(TConnection* entry, const QString& host)
 void TConnectionList::rebuildPositions(size_t from)
 {
     for (size_t i = from; i < m_items.size(); ++i)
-        m_position.set(slotOf(m_items[i].get()), static_cast<int>(i));
+        m_items[i]->ListPosition = static_cast<int>(i);
 }
 
 int GetConnectionAge(const TConnection& entry)

@@ -72,14 +72,12 @@ public:
 
 private:
     void rebuildPositions(size_t from);
-    static quint64 slotOf(const TConnection* entry) { return reinterpret_cast<quintptr>(entry); }
 
     std::vector<std::unique_ptr<TConnection>> m_items;
     // One entry per key; the further entries of a key held more than once (rare) wait in
     // m_extraByKey, and the first in list order is found through the positions.
     FlatIndex<TConnKey, TConnection*, nullptr, TConnKeyHash> m_byKey;
     std::unordered_multimap<TConnKey, TConnection*, TConnKeyHash> m_extraByKey;
-    FlatIndex<quint64, int, -1> m_position;
     std::unordered_map<QString, int> m_perRemoteIP;
     std::unordered_map<QString, int> m_perRemoteHost;
 };

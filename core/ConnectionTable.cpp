@@ -32,6 +32,8 @@ const QString kCrLf = u"\r\n"_s;
 constexpr size_t kPrefetchSlot = 24;
 constexpr size_t kPrefetchEntry = 12;
 constexpr size_t kPrefetchTexts = 4;
+// Room for this many keys of each kind of change is kept from one refresh to the next.
+constexpr size_t kKeptChangeKeys = 4096;
 
 TConnKey keyOf(const NetTables::TcpRow& row, bool listening)
 {
@@ -88,7 +90,9 @@ void ConnectionTable::updateFound(TConnection& found, quint8 state, bool listeni
     // The name cache is asked again whatever autoresolve says, so a row first shown by its
     // address shows its name once the lookup has ended.
     const QString before = found.RemoteHost; // shares its text: the list replaces it only on a change
-    m_list.SetRemoteHost(&found, listening ? QString() : m_names.resolveHostName(found.RemoteIP));
+    const QString host = listening ? QString() : m_names.resolveHostName(found.RemoteIP);
+    if (host != found.RemoteHost) // a lookup ended: every row of the address gets the pool's text
+        m_list.SetRemoteHost(&found, m_texts.share(host.left(ConnCap::kHost)));
     if (!found.RemoteHost.isSharedWith(before))
         changed = true;
     if (!found.ResolvedRemoteHost.isSharedWith(found.RemoteHost))
@@ -107,9 +111,9 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(
     entry->InList = true;
     entry->Key = key;
     entry->Protocol = u"TCP"_s;
-    entry->RemoteIP = AddrToText(row.remoteAddr);
+    entry->RemoteIP = m_texts.share(AddrToText(row.remoteAddr));
     entry->RemotePort = qFromBigEndian(key.remotePort);
-    entry->LocalIP = AddrToText(row.localAddr);
+    entry->LocalIP = m_texts.share(AddrToText(row.localAddr));
     entry->LocalPort = qFromBigEndian(row.localPort);
     entry->LocalAddr = row.localAddr;
     entry->Cookie = row.cookie;
@@ -117,12 +121,14 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(
     GetStateText(entry->State, entry->StateText);
     entry->ProcessID = withOwners ? row.pid : 0;
     entry->OwnerHidden = withOwners && row.ownerHidden;
-    entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
+    entry->ProcessName
+        = withOwners ? m_texts.share(cut(OwnerProcessName(entry->ProcessID), ConnCap::kText)) : QString();
     if (m_settings.autoresolve) {
-        entry->RemoteHost
-            = listening ? QString() : cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost);
+        entry->RemoteHost = listening
+            ? QString()
+            : m_texts.share(cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost));
         entry->ResolvedRemoteHost = entry->RemoteHost;
-        entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
+        entry->LocalHost = m_texts.share(cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost));
         entry->ResolvedLocalHost = entry->LocalHost;
     } else {
         entry->RemoteHost = listening ? QString() : entry->RemoteIP;
@@ -208,13 +214,14 @@ void ConnectionTable::pollUdp(bool withOwners)
         entry->Protocol = u"UDP"_s;
         entry->ProcessID = withOwners ? row.pid : 0;
         entry->OwnerHidden = withOwners && row.ownerHidden;
-        entry->ProcessName = withOwners ? cut(OwnerProcessName(entry->ProcessID), ConnCap::kText) : QString();
-        entry->LocalIP = AddrToText(row.localAddr);
+        entry->ProcessName
+            = withOwners ? m_texts.share(cut(OwnerProcessName(entry->ProcessID), ConnCap::kText)) : QString();
+        entry->LocalIP = m_texts.share(AddrToText(row.localAddr));
         entry->LocalPort = qFromBigEndian(row.localPort);
         entry->State = 19;
         entry->StateText = u"UDP"_s;
         if (m_settings.autoresolve) {
-            entry->LocalHost = cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost);
+            entry->LocalHost = m_texts.share(cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost));
             entry->ResolvedLocalHost = entry->LocalHost;
         } else {
             entry->LocalHost = entry->LocalIP;
@@ -320,10 +327,17 @@ void ConnectionTable::PollUdpTable()
 
 void ConnectionTable::RefreshConnections()
 {
+    // A first refresh (or a burst of churn) brings an event and a line per new connection: one
+    // clock reading and one open log file for them all.
+    const ConnectionEventBatch batch(m_events);
     emit autoRefreshWanted(false);
-    m_changes.added.clear();
-    m_changes.removed.clear();
-    m_changes.changed.clear();
+    // What a first refresh reported (a key per connection) is not kept as room for the next ones.
+    for (std::vector<TConnKey>* keys : { &m_changes.added, &m_changes.removed, &m_changes.changed }) {
+        if (keys->capacity() > kKeptChangeKeys)
+            *keys = {};
+        else
+            keys->clear();
+    }
     for (const auto& entry : m_list)
         entry->Seen = false;
 
@@ -358,6 +372,7 @@ void ConnectionTable::RefreshConnections()
     }
     std::reverse(m_changes.removed.begin(), m_changes.removed.end()); // list order
     m_list.DeleteIndexes(std::move(gone));
+    m_texts.sweep();
 
     emit statusText(u"Sorting..."_s);
     m_statusBaseText = u"Last Refresh:   "_s + Clock::now().time().toString(u"h:mm:ss AP"_s);
@@ -366,6 +381,12 @@ void ConnectionTable::RefreshConnections()
 
     emit autoRefreshWanted(true);
     m_names.applyRecognizedNames(m_list);
+    // The keys grew by doubling while the tables were read; until the next refresh they take only
+    // the room they fill.
+    for (std::vector<TConnKey>* keys : { &m_changes.added, &m_changes.removed, &m_changes.changed }) {
+        if (keys->capacity() > kKeptChangeKeys && keys->capacity() > keys->size() + keys->size() / 4)
+            keys->shrink_to_fit();
+    }
 }
 
 void ConnectionTable::UpdatePendingStatus()
@@ -468,11 +489,12 @@ std::vector<bool> ConnectionTable::KillConnections(
 
 void GetStateText(int code, QString& text)
 {
-    static const char16_t* const kTexts[]
-        = { u"Closed", u"Listening", u"Syn sent", u"Syn received", u"Established", u"Fin wait1", u"Fin wait2",
-              u"Close wait", u"Closing", u"Last ack", u"Time wait", u"Delete TCB" };
+    // Literals: every row's text shares their static storage.
+    static const QString kTexts[]
+        = { u"Closed"_s, u"Listening"_s, u"Syn sent"_s, u"Syn received"_s, u"Established"_s, u"Fin wait1"_s,
+              u"Fin wait2"_s, u"Close wait"_s, u"Closing"_s, u"Last ack"_s, u"Time wait"_s, u"Delete TCB"_s };
     if (code >= 1 && code <= 12)
-        text = QString::fromUtf16(kTexts[code - 1]);
+        text = kTexts[code - 1];
 }
 
 void GetStateDescription(int code, QString& text)

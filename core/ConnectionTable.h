@@ -9,6 +9,7 @@
 
 #include "core/Connection.h"
 #include "core/ConnectionList.h"
+#include "core/TextPool.h"
 #include "platform/NetTables.h"
 
 class ConnectionEventSink;
@@ -120,6 +121,7 @@ private:
     NetTables::UdpTable m_udp;
     QString m_statusBaseText;
     TableChanges m_changes;
+    TextPool m_texts; // the rows' addresses, host and process names
     int m_lastCount = 0;
     int m_newCount = 0;
 };

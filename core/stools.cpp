@@ -1,5 +1,7 @@
 #include "core/stools.h"
 
+#include <algorithm>
+
 #include "framework/MessageBox.h"
 #include "framework/TextChars.h"
 #include "platform/LocalIdentity.h"
@@ -93,6 +95,12 @@ namespace {
 
 QString replaceControls(const QString& text, bool keepBreaks)
 {
+    // Nearly every text is clean already: it is given back shared, with no copy.
+    const bool clean = std::none_of(text.cbegin(), text.cend(), [keepBreaks](QChar c) {
+        return isBidiControl(c) || (isBreakingChar(c) && !(keepBreaks && (c == u'\r' || c == u'\n')));
+    });
+    if (clean)
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {

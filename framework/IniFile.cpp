@@ -8,6 +8,8 @@
 // merged into the first; for a duplicate key the first one wins, as the classic profile functions do.
 #include "framework/IniFile.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -17,6 +19,9 @@
 #include "framework/TextChars.h"
 
 namespace {
+
+// Values this short are held once however many sections repeat them.
+constexpr qsizetype kSharedValueLength = 4;
 
 QString foldKey(const QString& name)
 {
@@ -131,18 +136,18 @@ void IniFile::rebuildIndex()
 {
     m_index.clear();
     for (qsizetype i = 0; i < qsizetype(m_sections.size()); ++i)
-        m_index.insert(foldKey(m_sections[size_t(i)].name), i);
+        m_index.insert(NameKey { m_sections[size_t(i)].name }, i);
 }
 
 IniFile::Section* IniFile::findSection(const QString& name)
 {
-    const auto it = m_index.constFind(foldKey(name));
+    const auto it = m_index.constFind(NameKey { name });
     return it == m_index.cend() ? nullptr : &m_sections[size_t(*it)];
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const
 {
-    const auto it = m_index.constFind(foldKey(name));
+    const auto it = m_index.constFind(NameKey { name });
     return it == m_index.cend() ? nullptr : &m_sections[size_t(*it)];
 }
 
@@ -153,37 +158,61 @@ IniFile::Section& IniFile::sectionForWrite(const QString& name)
     Section section;
     section.name = name;
     m_sections.push_back(std::move(section));
-    m_index.insert(foldKey(name), qsizetype(m_sections.size()) - 1);
+    m_index.insert(NameKey { m_sections.back().name }, qsizetype(m_sections.size()) - 1);
     return m_sections.back();
+}
+
+qsizetype IniFile::Section::position(const QString& key) const
+{
+    if (!index.isEmpty()) {
+        const auto it = index.constFind(foldKey(key));
+        return it == index.cend() ? -1 : *it;
+    }
+    // A few keys: compared in place (the same folding as foldKey), with no hash to keep per section.
+    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
+        if (QStringView(entries[size_t(i)].key).compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
 
 IniFile::Entry* IniFile::Section::find(const QString& key)
 {
-    const auto it = index.constFind(foldKey(key));
-    return it == index.cend() ? nullptr : &entries[size_t(*it)];
+    const qsizetype at = position(key);
+    return at < 0 ? nullptr : &entries[size_t(at)];
 }
 
 const IniFile::Entry* IniFile::Section::find(const QString& key) const
 {
-    const auto it = index.constFind(foldKey(key));
-    return it == index.cend() ? nullptr : &entries[size_t(*it)];
+    const qsizetype at = position(key);
+    return at < 0 ? nullptr : &entries[size_t(at)];
+}
+
+void IniFile::Section::reindex()
+{
+    index.clear();
+    if (entries.size() <= kScannedKeys)
+        return;
+    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i)
+        index.insert(foldKey(entries[size_t(i)].key), i);
 }
 
 void IniFile::Section::add(const QString& key, const QString& value)
 {
     entries.push_back(Entry { key, value });
-    index.insert(foldKey(key), qsizetype(entries.size()) - 1);
+    if (!index.isEmpty())
+        index.insert(foldKey(key), qsizetype(entries.size()) - 1);
+    else if (entries.size() > kScannedKeys)
+        reindex();
 }
 
 bool IniFile::Section::remove(const QString& key)
 {
-    const auto it = index.constFind(foldKey(key));
-    if (it == index.cend())
+    const qsizetype at = position(key);
+    if (at < 0)
         return false;
-    entries.erase(entries.begin() + *it);
-    index.clear();
-    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i)
-        index.insert(foldKey(entries[size_t(i)].key), i);
+    entries.erase(entries.begin() + at);
+    reindex();
     return true;
 }
 
@@ -274,7 +303,7 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::eraseSection(const QString& section)
 {
-    const auto it = m_index.constFind(foldKey(section));
+    const auto it = m_index.constFind(NameKey { section });
     if (it == m_index.cend())
         return;
     m_sections.erase(m_sections.begin() + *it);
@@ -312,6 +341,12 @@ QString IniFile::toText() const
 void IniFile::setText(const QString& text)
 {
     clear();
+    // A key (or a short value such as "0" or "1") that many sections repeat is held once.
+    QSet<QString> repeated;
+    const auto shared = [&repeated](QStringView view) {
+        const QString text = view.toString();
+        return *repeated.insert(text);
+    };
     Section* current = nullptr;
     qsizetype pos = 0;
     qsizetype lineNo = 0;
@@ -349,12 +384,18 @@ void IniFile::setText(const QString& text)
             skip();
             continue;
         }
-        const QString key = line.left(eq).trimmed().toString();
-        const QString value = decodeValue(line.mid(eq + 1).toString());
+        const QString key = shared(line.left(eq).trimmed());
+        QString value = decodeValue(line.mid(eq + 1).toString());
+        if (value.size() <= kSharedValueLength)
+            value = shared(value);
         if (!isValidKey(key) || !isSafeText(value) || current->find(key)) {
             skip();
             continue;
         }
         current->add(key, value);
     }
+    // Sections are read once and seldom written: no room kept for growth.
+    for (Section& section : m_sections)
+        section.entries.shrink_to_fit();
+    m_sections.shrink_to_fit();
 }

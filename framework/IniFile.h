@@ -76,14 +76,18 @@ private:
         QString value;
     };
     struct Section {
+        // Up to this many keys a look-up compares them in place; a larger section is hashed.
+        static constexpr size_t kScannedKeys = 12;
         QString name;
         std::vector<Entry> entries;
-        QHash<QString, qsizetype> index; // case-folded key -> position in entries
+        QHash<QString, qsizetype> index; // case-folded key -> position in entries; empty when scanned
 
+        qsizetype position(const QString& key) const;
         Entry* find(const QString& key);
         const Entry* find(const QString& key) const;
         void add(const QString& key, const QString& value);
         bool remove(const QString& key);
+        void reindex();
     };
 
     Section* findSection(const QString& name);
@@ -93,7 +97,27 @@ private:
 
     QString m_fileName;
     std::vector<Section> m_sections;
-    QHash<QString, qsizetype> m_index; // case-folded section name -> position in m_sections
+    // A section name as the index holds it: the name itself (shared with the section), hashed and
+    // compared ignoring case, so no folded copy of every name is kept.
+    struct NameKey {
+        QString text;
+        bool operator==(const NameKey& other) const
+        {
+            return QStringView(text).compare(other.text, Qt::CaseInsensitive) == 0;
+        }
+        // Over the folded characters, as the comparison folds them; the halves of a character
+        // beyond the 16-bit range are left out (their folding is not per half).
+        friend size_t qHash(const NameKey& key, size_t seed) noexcept
+        {
+            size_t h = seed ^ 0x9E3779B97F4A7C15ull;
+            for (const QChar c : key.text) {
+                if (!c.isSurrogate())
+                    h = (h ^ c.toCaseFolded().unicode()) * 0x100000001B3ull;
+            }
+            return h;
+        }
+    };
+    QHash<NameKey, qsizetype> m_index; // section name (ignoring case) -> position in m_sections
     qsizetype m_skippedLines = 0;
     qsizetype m_firstSkippedLine = 0;
     TextFile::Outcome m_loadOutcome;

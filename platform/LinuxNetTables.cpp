@@ -37,63 +37,90 @@ namespace {
             || error == ENOENT || error == EOPNOTSUPP;
     }
 
-    // Sort keys: address and port in host order packed into 48 bits each, so rows compare as two numbers.
+    // Sort keys: the local and the remote endpoint (address and port in host order, 48 bits each)
+    // packed into 80 bits, so rows compare as two numbers, and the row's place in the read.
     struct SortKey {
-        uint64_t local;
-        uint64_t remote;
+        uint64_t high; // the local endpoint, then the remote endpoint's top 16 bits
+        uint32_t low; // the remote endpoint's low 32 bits
         uint32_t index;
-        bool operator<(const SortKey& o) const
-        {
-            return local != o.local ? local < o.local : remote < o.remote;
-        }
+        bool operator<(const SortKey& o) const { return high != o.high ? high < o.high : low < o.low; }
+        bool sameEndpoints(const SortKey& o) const { return high == o.high && low == o.low; }
     };
+    static_assert(sizeof(SortKey) == 16);
 
     uint64_t endpointKey(uint32_t addr, uint16_t port)
     {
         return (uint64_t(ntohl(addr)) << 16) | ntohs(port);
     }
 
+    SortKey packKey(uint64_t local, uint64_t remote, uint32_t i)
+    {
+        return { (local << 16) | (remote >> 32), uint32_t(remote), i };
+    }
+
     SortKey keyOf(const TcpRow& r, uint32_t i)
     {
-        return { endpointKey(r.localAddr, r.localPort), endpointKey(r.remoteAddr, r.remotePort), i };
+        return packKey(endpointKey(r.localAddr, r.localPort), endpointKey(r.remoteAddr, r.remotePort), i);
     }
 
     SortKey keyOf(const UdpRow& r, uint32_t i)
     {
-        return { endpointKey(r.localAddr, r.localPort), 0, i };
+        return packKey(endpointKey(r.localAddr, r.localPort), 0, i);
     }
 
     // The sorted order of one table, kept between reads.
     struct SortState {
         std::vector<SortKey> keys; // sorted; index = the row's position in the read
         std::vector<SortKey> lastRead; // the keys in the order the last read gave them
-        std::vector<SortKey> thisRead;
     };
+
+    // Puts rows in the order of keys (row k becomes the one at keys[k].index) in place, one cycle of
+    // the permutation at a time: no second table is kept.
+    template <class Row> void permute(std::vector<Row>& rows, const std::vector<SortKey>& keys)
+    {
+        std::vector<bool> placed(rows.size(), false);
+        for (size_t start = 0; start < rows.size(); ++start) {
+            if (placed[start])
+                continue;
+            Row held = rows[start];
+            size_t k = start;
+            for (;;) {
+                placed[k] = true;
+                const size_t from = keys[k].index;
+                if (from == start) {
+                    rows[k] = held;
+                    break;
+                }
+                rows[k] = rows[from];
+                k = from;
+            }
+        }
+    }
 
     // Sorts rows by local address, local port, remote address, remote port (as numbers). Sorting small
     // keys and moving each row once is about twice as fast as sorting the rows themselves.
     // The kernel walks its socket tables in the same order while no socket comes or goes, so when a
     // read gives the same endpoints in the same order as the last one, the last sorted order still
-    // holds and the sort is skipped: the steady refresh of a large table pays only for the copy.
-    template <class Row> void sortRows(std::vector<Row>& rows, SortState& state, std::vector<Row>& scratch)
+    // holds and the sort is skipped: the steady refresh of a large table pays only for the moves.
+    template <class Row> void sortRows(std::vector<Row>& rows, SortState& state)
     {
-        state.thisRead.clear();
-        for (size_t i = 0; i < rows.size(); ++i)
-            state.thisRead.push_back(keyOf(rows[i], uint32_t(i)));
-        const bool sameOrder = state.keys.size() == rows.size()
-            && std::equal(state.thisRead.begin(), state.thisRead.end(), state.lastRead.begin(),
-                state.lastRead.end(), [](const SortKey& a, const SortKey& b) {
-                    return a.local == b.local && a.remote == b.remote;
-                });
+        // A first read grows the buffer by doubling: what it did not fill goes (the next read
+        // reserves from the count it leaves).
+        if (rows.capacity() > rows.size() + rows.size() / 4 + 64)
+            rows.shrink_to_fit();
+        // Compared with the last read and written over it in one pass.
+        bool sameOrder = state.keys.size() == rows.size() && state.lastRead.size() == rows.size();
+        state.lastRead.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const SortKey k = keyOf(rows[i], uint32_t(i));
+            sameOrder = sameOrder && k.sameEndpoints(state.lastRead[i]);
+            state.lastRead[i] = k;
+        }
         if (!sameOrder) {
-            state.keys = state.thisRead;
+            state.keys = state.lastRead;
             std::sort(state.keys.begin(), state.keys.end());
         }
-        state.lastRead.swap(state.thisRead);
-        scratch.clear();
-        for (const SortKey& k : state.keys)
-            scratch.push_back(rows[k.index]);
-        rows.swap(scratch);
+        permute(rows, state.keys);
     }
 
     class LinuxSource final : public NetTableSource {
@@ -109,13 +136,13 @@ namespace {
         void readTcp(TcpTable& out, bool withOwners) override
         {
             read(out, IPPROTO_TCP, withOwners, SockDiag::parseTcp, ProcNet::readTcpFile, "tcp", "tcp6");
-            sortRows(out.rows, m_tcpSort, m_tcpScratch);
+            sortRows(out.rows, m_tcpSort);
         }
 
         void readUdp(UdpTable& out, bool withOwners) override
         {
             read(out, IPPROTO_UDP, withOwners, SockDiag::parseUdp, ProcNet::readUdpFile, "udp", "udp6");
-            sortRows(out.rows, m_udpSort, m_udpScratch);
+            sortRows(out.rows, m_udpSort);
         }
 
         CloseResult closeTcp(const TcpRow& row) override;
@@ -145,8 +172,6 @@ namespace {
         std::vector<char> m_fileBuffer;
         SortState m_tcpSort;
         SortState m_udpSort;
-        std::vector<TcpRow> m_tcpScratch;
-        std::vector<UdpRow> m_udpScratch;
     };
 
     int LinuxSource::ensureSocket()
@@ -226,7 +251,13 @@ namespace {
     void LinuxSource::read(TableT& out, int protocol, bool withOwners, Parse parse, ReadFile readFile,
         const char* name4, const char* name6)
     {
+        // Room for the last read's rows and a little growth, so a steady refresh does not grow the
+        // buffer, and one that shrank a lot gives its memory back (it is kept between refreshes).
+        const size_t room = out.rows.size() + out.rows.size() / 8 + 64;
         out.rows.clear();
+        if (out.rows.capacity() > 2 * room)
+            out.rows.shrink_to_fit();
+        out.rows.reserve(room);
         out.error = 0;
         out.interrupted = false;
         out.origin = Origin::None;

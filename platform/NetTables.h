@@ -40,9 +40,9 @@ struct TcpRow {
     // pid 0, and the owner may be a process this user may not see (another user's, without
     // privileges); false when the socket surely has none (time-wait, orphaned, a kernel socket)
     bool ownerHidden = false;
+    bool mapped = false; // an IPv4-mapped socket of the IPv6 table (the two flags fill padding)
     quint64 inode = 0; // socket inode, 0 for time-wait and orphaned sockets
     quint64 cookie = 0; // kernel socket cookie (netlink only), 0 when unknown
-    bool mapped = false; // an IPv4-mapped socket of the IPv6 table
 };
 
 struct UdpRow {

@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kCrLf = u"\r\n"_s;
+// A batch writes its lines when they reach this many bytes, and at its end.
+constexpr qsizetype kBatchWriteBytes = 64 * 1024;
 
 QStringList connectionListSnapshot(const TConnectionList* connections, const SettingsValues* settings)
 {
@@ -57,20 +59,43 @@ QString TDailyLog::pathFor(const QDate& date) const
     return m_dir + fileNameFor(date);
 }
 
+QDateTime TDailyLog::lineTime()
+{
+    if (m_batchDepth == 0)
+        return Clock::now();
+    // Reading the local time sets up the time zone at every call: once for the batch's lines.
+    if (!m_batchTime.isValid())
+        m_batchTime = Clock::now();
+    return m_batchTime;
+}
+
 bool TDailyLog::AddLogLine(const QString& text, const SettingsValues& settings)
 {
-    const QDateTime now = Clock::now();
-    m_logFileName = pathFor(now.date());
-    const bool exists = QFileInfo::exists(m_logFileName);
-    if (!exists) {
+    const bool sameBatchTime = m_batchDepth > 0 && m_batchTime.isValid();
+    const QDateTime now = lineTime();
+    if (!sameBatchTime) {
+        m_logFileName = pathFor(now.date());
+        m_batchPrefix.clear();
+    }
+    // The batch's open file is today's: it exists.
+    const bool open = m_batchFile && m_batchPath == m_logFileName;
+    if (!open && !QFileInfo::exists(m_logFileName)) {
         if (!settings.lDoLog)
             return false;
         CreateLogFile(m_logFileName);
     }
     QString line = RuleText::oneLine(text);
-    if (settings.llTimestamp)
-        line = u'[' % RuleText::longTime(now.time()) % u"] "_s % line;
-    return writeLine(m_logFileName, (line + kCrLf).toUtf8());
+    if (settings.llTimestamp) {
+        if (m_batchDepth == 0)
+            line = u'[' % RuleText::longTime(now.time()) % u"] "_s % line;
+        else {
+            if (m_batchPrefix.isEmpty())
+                m_batchPrefix = u'[' % RuleText::longTime(now.time()) % u"] "_s;
+            line.prepend(m_batchPrefix);
+        }
+    }
+    line += kCrLf;
+    return writeLine(m_logFileName, line.toUtf8());
 }
 
 bool TDailyLog::CreateLogFile(const QString& path)
@@ -87,8 +112,10 @@ bool TDailyLog::CreateLogFile(const QString& path)
         header += RuleText::oneLine(row) + kCrLf;
     header += kCrLf;
 
-    if (m_batchFile && m_batchFile->fileName() == path)
+    if (m_batchFile && m_batchPath == path) {
+        flushBatch();
         m_batchFile.reset();
+    }
     QFile file(path);
     const QByteArray bytes = header.toUtf8();
     // Only a regular file, opened without blocking (a FIFO in its place would hang).
@@ -105,22 +132,41 @@ bool TDailyLog::CreateLogFile(const QString& path)
 
 bool TDailyLog::writeLine(const QString& path, const QByteArray& bytes)
 {
-    QFile* file = nullptr;
-    QFile single(path);
     if (m_batchDepth > 0) {
-        if (!m_batchFile || m_batchFile->fileName() != path) {
-            m_batchFile = std::make_unique<QFile>(path);
-            if (!TextFile::openForWrite(*m_batchFile, path, true))
+        if (!m_batchFile || m_batchPath != path) {
+            flushBatch();
+            // The path is kept apart: a QFile opened on a descriptor does not tell its name.
+            m_batchFile = std::make_unique<QFile>();
+            m_batchPath = path;
+            if (!TextFile::openForWrite(*m_batchFile, path, true)) {
                 m_batchFile.reset();
+                reportFailure(path);
+                return false;
+            }
         }
-        file = m_batchFile.get();
-    } else if (TextFile::openForWrite(single, path, true)) {
-        file = &single;
+        // Whole lines gathered: one write() for many of them.
+        m_batchBytes += bytes;
+        return m_batchBytes.size() < kBatchWriteBytes || flushBatch();
     }
     // Unbuffered and opened for append (O_APPEND): one write() per line.
-    const bool ok = file && file->write(bytes) == bytes.size();
+    QFile file;
+    const bool ok = TextFile::openForWrite(file, path, true) && file.write(bytes) == bytes.size();
     if (!ok) {
         reportFailure(path);
+        return false;
+    }
+    m_failureReported = false;
+    return true;
+}
+
+bool TDailyLog::flushBatch()
+{
+    if (m_batchBytes.isEmpty())
+        return true;
+    const bool ok = m_batchFile && m_batchFile->write(m_batchBytes) == m_batchBytes.size();
+    m_batchBytes.truncate(0);
+    if (!ok) {
+        reportFailure(m_batchPath);
         return false;
     }
     m_failureReported = false;
@@ -142,8 +188,13 @@ void TDailyLog::beginBatch()
 
 void TDailyLog::endBatch()
 {
-    if (m_batchDepth > 0 && --m_batchDepth == 0)
+    if (m_batchDepth > 0 && --m_batchDepth == 0) {
+        flushBatch();
         m_batchFile.reset();
+        m_batchBytes = QByteArray();
+        m_batchTime = QDateTime();
+        m_batchPrefix.clear();
+    }
 }
 
 QList<QDate> TDailyLog::existingDays(const QDate& today, int days) const

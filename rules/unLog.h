@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,8 @@ struct SettingsValues;
 // The daily log: one text file per calendar day, "mmm-dd-yy.txt" (English month), in the Logs
 // folder of the data folder. Lines end in CR LF. A new day's file starts with a header and a
 // snapshot of the connections that exist at that moment.
-// Every line is one write to a file opened for append, so lines are never torn or interleaved.
+// Every line is one write to a file opened for append (a batch's lines are gathered into writes of
+// whole lines), so lines are never torn or interleaved.
 // A log that cannot be written is reported once (Problems::report; again only after a write has
 // succeeded in between).
 class TDailyLog final {
@@ -39,13 +41,17 @@ public:
     // Appends one line to today's file, with "[long time] " in front when the settings' llTimestamp
     // is on. With lDoLog on and no file yet, the file is created first (header and snapshot); with
     // lDoLog off and no file, nothing is written. Control characters in the line become blanks.
-    // False when the line could not be written (or nothing was to be written).
+    // False when the line could not be written (or nothing was to be written); inside a batch,
+    // when the file could not be opened or the lines gathered so far could not be written.
     bool AddLogLine(const QString& text, const SettingsValues& settings);
     // Creates the folder and the file (emptying an old one) and writes the header and the snapshot.
     bool CreateLogFile(const QString& path);
 
-    // Keeps the day's file open until endBatch(), for a refresh that writes many lines.
-    // The bytes on disk are the same as without the batch.
+    // Keeps the day's file open until endBatch(), for a refresh that writes many lines; the clock
+    // is read once, at the batch's first line, and its time (and day's file) serve every line of
+    // the batch. The lines are written together, in writes of whole lines, by endBatch() at the
+    // latest (a failure is reported then). The bytes on disk are those of lines written at that
+    // time without the batch. Batches nest: the outermost one counts.
     void beginBatch();
     void endBatch();
 
@@ -68,12 +74,21 @@ public:
 
 private:
     bool writeLine(const QString& path, const QByteArray& bytes);
+    // Writes the batch's gathered lines; false (reported) when they could not be written.
+    bool flushBatch();
     void reportFailure(const QString& path);
+    // The time of a line: the clock's now, or inside a batch the time of its first line.
+    QDateTime lineTime();
 
     QString m_dir;
     QString m_logFileName;
     int m_batchDepth = 0;
     std::unique_ptr<QFile> m_batchFile;
+    QString m_batchPath; // m_batchFile's
+    QByteArray m_batchBytes; // lines gathered for m_batchFile
+    // Of the batch's first line: its time and the "[time] " prefix (empty until then).
+    QDateTime m_batchTime;
+    QString m_batchPrefix;
     bool m_failureReported = false;
     RuleActions* m_actions = nullptr;
     const TConnectionList* m_connections = nullptr;

@@ -58,12 +58,18 @@ void AddRecentMessage(TRecentMessages& messages, const QString& title, const QSt
 void AddConnectionEvent(RulesData& data, const SettingsValues& settings, const QString& title,
     const QString& text, RuleActions& actions)
 {
+    AddConnectionEventAt(data, settings, title, text, RuleText::longTime(Clock::now().time()), actions);
+}
+
+void AddConnectionEventAt(RulesData& data, const SettingsValues& settings, const QString& title,
+    const QString& text, const QString& timeText, RuleActions& actions)
+{
     const QString safeTitle = RuleText::oneLine(title);
     const QString safeText = RuleText::keepLineBreaks(text);
 
     data.LastEventWasRule = safeTitle.contains(u"Rule"_s);
     actions.hideTrayBalloon();
-    data.Recent.add(safeTitle, RuleText::longTime(Clock::now().time()), safeText);
+    data.Recent.add(safeTitle, timeText, safeText);
 
     const int mode = settings.connEvents;
     if ((mode == 1 || mode == 2) && actions.viewBarOpen()) {
@@ -84,10 +90,30 @@ ProgramEvents::ProgramEvents(RuleActions& actions, RulesData& data, const Settin
 
 void ProgramEvents::addConnectionEvent(const QString& title, const QString& text)
 {
-    AddConnectionEvent(m_data, m_settings, title, text, m_actions);
+    if (m_batchDepth == 0) {
+        AddConnectionEvent(m_data, m_settings, title, text, m_actions);
+        return;
+    }
+    // Reading the local time sets up the time zone at every call: once for the batch's events.
+    if (m_batchTime.isEmpty())
+        m_batchTime = RuleText::longTime(Clock::now().time());
+    AddConnectionEventAt(m_data, m_settings, title, text, m_batchTime, m_actions);
 }
 
 void ProgramEvents::addLogLine(const QString& line)
 {
     m_data.log().AddLogLine(line, m_settings);
+}
+
+void ProgramEvents::beginBatch()
+{
+    ++m_batchDepth;
+    m_data.log().beginBatch();
+}
+
+void ProgramEvents::endBatch()
+{
+    if (m_batchDepth > 0 && --m_batchDepth == 0)
+        m_batchTime.clear();
+    m_data.log().endBatch();
 }

@@ -53,6 +53,9 @@ void AddRecentMessage(TRecentMessages& messages, const QString& title, const QSt
 // recorded. Control characters other than line breaks are blanked.
 void AddConnectionEvent(RulesData& data, const SettingsValues& settings, const QString& title,
     const QString& text, RuleActions& actions);
+// The same, at a time given as its text in the long time format.
+void AddConnectionEventAt(RulesData& data, const SettingsValues& settings, const QString& title,
+    const QString& text, const QString& timeText, RuleActions& actions);
 
 // The program's connection events for the monitor core: AddConnectionEvent above and the daily
 // log's AddLogLine, on data and with the settings (none owned).
@@ -61,9 +64,15 @@ public:
     ProgramEvents(RuleActions& actions, RulesData& data, const SettingsValues& settings);
     void addConnectionEvent(const QString& title, const QString& text) override;
     void addLogLine(const QString& line) override;
+    // Inside a batch, every event carries the time of the batch's first one, and the daily log's
+    // batch runs with it.
+    void beginBatch() override;
+    void endBatch() override;
 
 private:
     RuleActions& m_actions;
     RulesData& m_data;
     const SettingsValues& m_settings;
+    int m_batchDepth = 0;
+    QString m_batchTime; // of the batch's first event (empty until then)
 };

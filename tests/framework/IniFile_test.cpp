@@ -71,6 +71,46 @@ TEST_F(IniFileTest, LookupIgnoresCaseAndKeepsStoredCase)
     EXPECT_TRUE(ini.sectionExists(u"PROGRAMS"_s));
 }
 
+// Small sections are looked up by comparing their keys in place, large ones through a hash: keys
+// are found ignoring case (non-ASCII letters too) in sections of every size, while one grows past
+// the size where it is hashed and shrinks below it again, read from a file or written.
+TEST_F(IniFileTest, KeysAreFoundIgnoringCaseInSectionsOfEverySize)
+{
+    QByteArray text = "[Few]\r\nÄrger=1\r\nPartial=0\r\n[Many]\r\n";
+    for (int k = 0; k < 40; ++k)
+        text += "Key" + QByteArray::number(k) + "Ü=" + QByteArray::number(k) + "\r\n";
+    writeAll(path("sizes.ini"), text);
+    IniFile ini(path("sizes.ini"));
+    EXPECT_EQ(ini.readString(u"few"_s, u"äRGER"_s, {}), u"1"_s);
+    EXPECT_EQ(ini.readString(u"FEW"_s, u"partial"_s, {}), u"0"_s);
+    for (int k = 0; k < 40; ++k)
+        EXPECT_EQ(ini.readInteger(u"many"_s, u"kEY"_s + QString::number(k) + u"ü"_s, -1), k) << k;
+
+    // Grown key by key past the hashed size, then shrunk key by key below it.
+    for (int k = 0; k < 30; ++k) {
+        ASSERT_TRUE(ini.writeInteger(u"Few"_s, u"Extra"_s + QString::number(k), k));
+        for (int j = 0; j <= k; ++j)
+            ASSERT_EQ(ini.readInteger(u"FEW"_s, u"extra"_s + QString::number(j), -1), j) << k << ' ' << j;
+        EXPECT_EQ(ini.readString(u"few"_s, u"ÄRGER"_s, {}), u"1"_s) << k;
+    }
+    for (int k = 29; k >= 0; --k) {
+        ini.deleteKey(u"few"_s, u"EXTRA"_s + QString::number(k));
+        EXPECT_FALSE(ini.valueExists(u"Few"_s, u"Extra"_s + QString::number(k))) << k;
+        for (int j = 0; j < k; ++j)
+            ASSERT_EQ(ini.readInteger(u"Few"_s, u"Extra"_s + QString::number(j), -1), j) << k << ' ' << j;
+    }
+    EXPECT_EQ(ini.keys(u"Few"_s), (QStringList { u"Ärger"_s, u"Partial"_s }));
+    // A key written again in another case replaces the value and keeps the stored case.
+    ASSERT_TRUE(ini.writeString(u"MANY"_s, u"KEY39Ü"_s, u"x"_s));
+    EXPECT_EQ(ini.keys(u"Many"_s).last(), u"Key39Ü"_s);
+    EXPECT_EQ(ini.readString(u"Many"_s, u"key39ü"_s, {}), u"x"_s);
+    // Section names too, beyond ASCII and beyond the 16-bit range.
+    ASSERT_TRUE(ini.writeString(u"Büro \U0001F600"_s, u"k"_s, u"v"_s));
+    EXPECT_TRUE(ini.sectionExists(u"bÜRO \U0001F600"_s));
+    EXPECT_EQ(ini.readString(u"BÜRO \U0001F600"_s, u"K"_s, {}), u"v"_s);
+    EXPECT_FALSE(ini.sectionExists(u"Büro \U0001F601"_s));
+}
+
 // The file form: CR LF line ends, UTF-8, read back exactly.
 TEST_F(IniFileTest, WritesCrLfUtf8)
 {
