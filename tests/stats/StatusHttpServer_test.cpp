@@ -134,6 +134,48 @@ TEST_F(StatusHttpServerTest, MalformedRequestsAreAnsweredAndClosedWithoutReachin
     EXPECT_EQ(server.counters().requests, 0u);
 }
 
+TEST_F(StatusHttpServerTest, TheRequestLineAndHeaderLinesTogetherAreLimitedTo16KiB)
+{
+    start();
+    // A GET of total bytes up to its empty line, lineBytes of them the request line.
+    const auto request = [](std::size_t total, std::size_t lineBytes) {
+        const std::string line = "GET /" + std::string(lineBytes - 16, 'a') + " HTTP/1.1\r\n";
+        const std::string fixed = line + "Host: 127.0.0.1\r\nX-Fill: ";
+        return fixed + std::string(total - fixed.size() - 4, 'v') + "\r\n\r\n";
+    };
+    struct Case {
+        const char* name;
+        std::size_t total;
+        std::size_t lineBytes;
+        int status;
+    };
+    const Case cases[] = {
+        { "short line, at the limit", 16384, 100, 200 },
+        { "short line, one byte over", 16385, 100, 431 },
+        { "long line, at the limit", 16384, 16000, 200 },
+        { "long line, one byte over", 16385, 16000, 431 },
+        { "10 KiB of line and 10 KiB of headers", 20480, 10240, 431 },
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = request(c.total, c.lineBytes);
+        ASSERT_EQ(bytes.size(), c.total + 0) << c.name;
+        for (const bool inPieces : { false, true }) {
+            const auto reply = ServeWhile([&] {
+                Client client(port);
+                if (!inPieces)
+                    return client.send(bytes) ? client.read() : std::nullopt;
+                for (std::size_t at = 0; at < bytes.size(); at += 1000) {
+                    if (!client.send(bytes.substr(at, 1000)))
+                        return std::optional<HttpProbe::Reply>();
+                }
+                return client.read();
+            });
+            ASSERT_TRUE(reply.has_value()) << c.name << (inPieces ? " in pieces" : "");
+            EXPECT_EQ(reply->status, c.status) << c.name << (inPieces ? " in pieces" : "");
+        }
+    }
+}
+
 TEST_F(StatusHttpServerTest, KeepAliveHeadAndTheWaysAConnectionEnds)
 {
     start();
