@@ -3,10 +3,14 @@
 //   start(), listen() and stop(), which the GUI thread calls: they bind a new acceptor (a distinct
 //   object, safe beside the running context) and hand it over by post, or stop the context and
 //   join the thread before anything is freed.
-// - A session lives as long as a handler of it is pending (shared_ptr). Its one timer serves every
+// - A session lives as long as a handler of it is pending (shared_ptr), or its address's entry
+//   holds it while it waits for a password check. Its one timer serves every
 //   phase: the request time or idle time while reading, the login delay, the page time, the write
 //   time and the linger. Each arming bumps a generation; a handler that finds another generation
 //   was overtaken (a timer that had already expired when it was re-armed still calls its handler).
+// - The password checks run on `checker`, a pool of one thread: a check gets copies of what it
+//   reads and posts its outcome back into the worker's context. stop() ends it after the worker's
+//   thread and before the context is freed, so an outcome never reaches a server that is gone.
 // - Events reach the GUI thread through GuiThread::post with a context object that stop() frees
 //   once the worker has ended (the worker reads it for every post), so none runs after the server
 //   is gone.
@@ -22,6 +26,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
@@ -47,7 +52,8 @@ constexpr char kServerName[] = "Quorvel 5.0 Professional";
 constexpr char kRealm[] = "Basic realm=\"Quorvel Machine\"";
 constexpr std::size_t kLingerBytes = 1 << 20; // read and dropped after a failure, at most
 constexpr std::size_t kRememberedLogins = 16;
-constexpr std::size_t kGateEntries = 1024;
+constexpr std::size_t kPeerEntries = 1024; // addresses remembered beyond their connections, at most
+constexpr int kChecksUnderWay = 8; // password checks queued or running at once, at most
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
 {
@@ -136,6 +142,7 @@ struct StatusHttpServer::Impl {
     void accept(const std::shared_ptr<tcp::acceptor>& listener);
     void setAccess(const Access& next)
     {
+        ++accessGeneration; // a check under way no longer counts
         const bool hashChanged = next.passwordHash != access.passwordHash || !accessSet;
         if (!(next == access) || !accessSet)
             rememberedLogins.clear();
@@ -173,7 +180,8 @@ struct StatusHttpServer::Impl {
             rememberedLogins.pop_front();
     }
 
-    bool check(const StatusRequest::Credentials& credentials) const
+    // The check itself, on the checker's thread: it derives the key, the costly part.
+    static bool check(const StatusRequest::Credentials& credentials, const Access& access, bool noPassword)
     {
         const QByteArray user(credentials.user.data(), qsizetype(credentials.user.size()));
         const QByteArray password(credentials.password.data(), qsizetype(credentials.password.size()));
@@ -186,30 +194,31 @@ struct StatusHttpServer::Impl {
         return userOk && passwordOk && !noPassword;
     }
 
-    // How long a check for peer must wait (0: none).
-    Clock::duration gateFor(const QString& peer)
+    // What the worker keeps of one client address.
+    struct Peer {
+        Clock::time_point gate {}; // its next check not before this (a failed check sets it)
+        bool checking = false; // a check of its credentials is under way
+        QByteArray checkingDigest; // the credentials being checked
+        // The requests waiting for that check (the one checked first), held until it ends.
+        std::vector<std::shared_ptr<Session>> waiting;
+    };
+
+    Peer& peerOf(const std::string& address)
     {
-        const auto found = gates.find(peer.toStdString());
-        if (found == gates.end())
-            return Clock::duration::zero();
-        const auto now = Clock::now();
-        if (found->second <= now) {
-            gates.erase(found);
-            return Clock::duration::zero();
+        if (peers.size() >= kPeerEntries && !peers.contains(address)) {
+            // Those with nothing under way go, the ones whose delay has ended first.
+            const auto now = Clock::now();
+            std::erase_if(peers,
+                [now](const auto& entry) { return !entry.second.checking && entry.second.gate <= now; });
+            if (peers.size() >= kPeerEntries)
+                std::erase_if(peers, [](const auto& entry) { return !entry.second.checking; });
         }
-        return found->second - now;
+        return peers[address];
     }
 
-    void closeGate(const QString& peer)
-    {
-        const auto now = Clock::now();
-        if (gates.size() >= kGateEntries) {
-            std::erase_if(gates, [now](const auto& entry) { return entry.second <= now; });
-            if (gates.size() >= kGateEntries)
-                gates.clear();
-        }
-        gates[peer.toStdString()] = now + limits.badLoginDelay;
-    }
+    void startCheck(Session& session, Peer& peer, const QByteArray& digest,
+        const StatusRequest::Credentials& credentials);
+    void checked(const std::string& address, const QByteArray& digest, bool ok, quint64 accessGeneration);
 
     Events& events;
     std::unique_ptr<QObject> context; // GUI thread: what the events are posted with
@@ -227,7 +236,10 @@ struct StatusHttpServer::Impl {
     bool noPassword = true;
     QByteArray digestKey;
     std::deque<QByteArray> rememberedLogins;
-    std::unordered_map<std::string, Clock::time_point> gates;
+    std::unordered_map<std::string, Peer> peers;
+    quint64 accessGeneration = 0;
+    int checksUnderWay = 0;
+    std::unique_ptr<asio::thread_pool> checker; // derives the keys, away from the worker's thread
     std::unordered_map<quint64, std::weak_ptr<Session>> waiting;
     quint64 nextId = 0;
     quint64 nextSession = 0;
@@ -235,7 +247,7 @@ struct StatusHttpServer::Impl {
     // Any thread.
     std::atomic<int> open { 0 };
     std::atomic<quint64> accepted { 0 }, turnedAway { 0 }, malformed { 0 }, requests { 0 }, pages { 0 },
-        pageBytes { 0 }, refused { 0 }, timedOut { 0 }, unavailable { 0 };
+        pageBytes { 0 }, refused { 0 }, timedOut { 0 }, unavailable { 0 }, checks { 0 }, checking { 0 };
 };
 
 class StatusHttpServer::Impl::Session final : public std::enable_shared_from_this<Session> {
@@ -249,6 +261,7 @@ public:
         ++m_server.open;
         boost::system::error_code ec;
         m_peer = peerText(m_socket.remote_endpoint(ec));
+        m_address = m_peer.toStdString();
     }
     ~Session() { --m_server.open; }
 
@@ -258,6 +271,24 @@ public:
         arm(m_server.limits.requestTime);
         read();
     }
+
+    // The outcome of the check of this request's credentials (or of the same ones from its address).
+    void decided(bool ok)
+    {
+        if (m_phase != Phase::Deciding)
+            return; // closed meanwhile
+        m_credentials.reset();
+        const Login login = ok ? Login::Authorized : Login::Refused;
+        Events& events = m_server.events;
+        const quint64 id = m_id;
+        m_server.toGui([&events, id, login] { events.decided(id, login); });
+        if (ok)
+            waitForPage();
+        else
+            refuse(true);
+    }
+
+    const std::string& address() const { return m_address; }
 
     void deliver(quint64 id, const QByteArray& page)
     {
@@ -297,14 +328,12 @@ private:
                 closeNow();
             }
             break;
-        case Phase::Deciding:
-            decideLater();
-            break;
         case Phase::WaitingPage:
             m_server.waiting.erase(m_id);
             ++m_server.unavailable;
             writeFailure(503);
             break;
+        case Phase::Deciding: // waits for a check or the refusal's own timer, never this one
         case Phase::Writing:
         case Phase::Closing:
         case Phase::Closed:
@@ -384,12 +413,7 @@ private:
         m_server.toGui([&events, arrival] { events.arrived(arrival); });
 
         if (!arrival.login) {
-            // A check is due: after the peer's last failure's delay.
-            const auto wait = m_server.gateFor(m_peer);
-            if (wait > Clock::duration::zero())
-                arm(std::chrono::ceil<std::chrono::milliseconds>(wait));
-            else
-                decideLater();
+            askCheck();
             return;
         }
         if (*arrival.login == Login::Refused) {
@@ -399,23 +423,22 @@ private:
         waitForPage();
     }
 
-    // The credentials' check, now that the peer's gate is open.
-    void decideLater()
+    // Credentials not yet known: one address gets one check at a time, and after a failed one
+    // none before the delay has passed, however many connections it opens. The same credentials
+    // as the check under way wait for its outcome (a browser sends them on several connections at
+    // once); any others are refused without a check.
+    void askCheck()
     {
-        const bool ok = m_credentials && m_server.check(*m_credentials);
-        m_credentials.reset();
-        if (ok)
-            m_server.remember(m_digest);
-        else
-            m_server.closeGate(m_peer);
-        const Login login = ok ? Login::Authorized : Login::Refused;
-        Events& events = m_server.events;
-        const quint64 id = m_id;
-        m_server.toGui([&events, id, login] { events.decided(id, login); });
-        if (ok)
-            waitForPage();
-        else
-            refuse(true);
+        Impl::Peer& peer = m_server.peerOf(m_address);
+        if (peer.checking && constantTimeEqual(peer.checkingDigest, m_digest)) {
+            peer.waiting.push_back(shared_from_this());
+            return;
+        }
+        if (peer.checking || Clock::now() < peer.gate || m_server.checksUnderWay >= kChecksUnderWay) {
+            decided(false);
+            return;
+        }
+        m_server.startCheck(*this, peer, m_digest, *m_credentials);
     }
 
     // 401, after the delay when credentials were sent (a browser's first request has none).
@@ -566,6 +589,7 @@ private:
     StatusRequest::Reader m_reader;
     std::array<char, 16384> m_buffer {};
     QString m_peer;
+    std::string m_address; // m_peer, as the key of the address's entry
     Phase m_phase = Phase::Reading;
     quint64 m_id = 0;
     quint64 m_requestsServed = 0;
@@ -579,6 +603,45 @@ private:
     std::size_t m_drained = 0;
     Response m_response;
 };
+
+void StatusHttpServer::Impl::startCheck(
+    Session& session, Peer& peer, const QByteArray& digest, const StatusRequest::Credentials& credentials)
+{
+    peer.checking = true;
+    peer.checkingDigest = digest;
+    peer.waiting.push_back(session.shared_from_this());
+    ++checksUnderWay;
+    ++checking;
+    asio::post(*checker,
+        [this, &worker = *io, address = session.address(), digest, credentials, access = access,
+            noPassword = noPassword, generation = accessGeneration] {
+            const bool ok = check(credentials, access, noPassword);
+            asio::post(worker,
+                [this, address, digest, ok, generation] { checked(address, digest, ok, generation); });
+        });
+}
+
+void StatusHttpServer::Impl::checked(
+    const std::string& address, const QByteArray& digest, bool ok, quint64 generation)
+{
+    --checksUnderWay;
+    --checking;
+    ++checks;
+    // Checked against settings that have changed since: neither a login nor a failure.
+    const bool current = generation == accessGeneration;
+    // The entry stays while its check is under way.
+    Peer& peer = peers.at(address);
+    peer.checking = false;
+    peer.checkingDigest.clear();
+    const std::vector<std::shared_ptr<Session>> waiting = std::exchange(peer.waiting, {});
+    if (!ok && current)
+        peer.gate = Clock::now() + limits.badLoginDelay;
+    const bool authorized = ok && current;
+    if (authorized)
+        remember(digest);
+    for (const std::shared_ptr<Session>& one : waiting)
+        one->decided(authorized);
+}
 
 void StatusHttpServer::Impl::accept(const std::shared_ptr<tcp::acceptor>& listener)
 {
@@ -633,6 +696,7 @@ QString StatusHttpServer::start(const QString& address, int port, const Access& 
     if (!d.context)
         d.context = std::make_unique<QObject>();
     d.work.emplace(d.io->get_executor());
+    d.checker = std::make_unique<asio::thread_pool>(1);
     asio::post(*d.io, [&d, access, acceptor] {
         d.setAccess(access);
         d.useAcceptor(acceptor);
@@ -695,8 +759,15 @@ void StatusHttpServer::stop()
     d.io->stop();
     if (d.thread.joinable())
         d.thread.join();
+    // A check under way ends first; its outcome goes with the context's queue.
+    if (d.checker) {
+        d.checker->stop();
+        d.checker->join();
+        d.checker.reset();
+    }
     // The worker has ended: its objects are freed here, the sessions with the handlers that hold them.
     d.waiting.clear();
+    d.peers.clear();
     if (d.acceptor) {
         boost::system::error_code ignored;
         d.acceptor->close(ignored);
@@ -706,7 +777,8 @@ void StatusHttpServer::stop()
     // Events already handed over are dropped with their context, freed only now that the worker,
     // which posts with it, has ended.
     d.context.reset();
-    d.gates.clear();
+    d.checksUnderWay = 0;
+    d.checking = 0;
     d.rememberedLogins.clear();
     d.accessSet = false;
     d.listenPort = 0;
@@ -726,7 +798,7 @@ StatusHttpServer::Counters StatusHttpServer::counters() const
 {
     const Impl& d = *m_impl;
     return { d.accepted, d.turnedAway, d.malformed, d.requests, d.pages, d.pageBytes, d.refused, d.timedOut,
-        d.unavailable };
+        d.unavailable, d.checks, quint64(d.checking.load()) };
 }
 
 int StatusHttpServer::connections() const

@@ -27,11 +27,15 @@
 // answer.
 //
 // Logins (Basic): the user name and the password are checked against the stored salted hash
-// (core/WebPassword), in constant time; credentials that passed are remembered by a keyed digest
-// for the run, so a browser's next requests cost no key derivation. A failed attempt is answered
-// only after a delay, and one peer address gets its next check only after that delay: a guesser
-// gets at most one try per delay. With no password set (none stored, or the empty one) every
-// request is refused.
+// (core/WebPassword), in constant time, on a thread of their own (the key derivation is costly, and
+// the worker goes on serving meanwhile); credentials that passed are remembered by a keyed digest
+// for the run, so a browser's next requests cost no key derivation. The checks are limited per
+// client address, not per connection: one at a time, and after a failed one the next only once the
+// delay has passed, so a guesser gets at most one try per delay however many connections it opens.
+// An attempt beyond that is refused without a check; one with the same credentials as the check
+// under way gets that check's outcome. At most a few checks are queued at once (beyond, refused
+// without a check). Every refused attempt is answered only after the delay. With no password set
+// (none stored, or the empty one) every request is refused.
 class StatusHttpServer final {
 public:
     struct Limits {
@@ -86,6 +90,8 @@ public:
         quint64 refused = 0; // 401
         quint64 timedOut = 0; // 408
         quint64 unavailable = 0; // 503
+        quint64 checks = 0; // password checks done (each derives the key)
+        quint64 checking = 0; // password checks queued or running at this moment
     };
 
     // Made on the GUI thread; events run there.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -300,6 +301,99 @@ TEST_F(StatusHttpServerTest, LoginsAreCheckedAndAFailureCostsTheDelay)
     EXPECT_EQ(arrivals[6].login, std::optional<Login>(Login::Authorized)) << "remembered";
     EXPECT_EQ(std::count(decisions.begin(), decisions.end(), Login::Refused), 2);
     EXPECT_EQ(server.counters().refused, 5u);
+}
+
+TEST_F(StatusHttpServerTest, AGuesserGetsOneCheckPerDelayHoweverManyConnectionsItOpens)
+{
+    access.needAuth = true;
+    start();
+    constexpr int kConnections = 40;
+    constexpr int kRounds = 3;
+    const std::string wrong = "Authorization: Basic cXJ2Ondyb25n\r\n"; // qrv:wrong
+    const auto [statuses, elapsed, user] = ServeWhile([&] {
+        std::vector<std::unique_ptr<Client>> guesser;
+        for (int i = 0; i < kConnections; ++i)
+            guesser.push_back(std::make_unique<Client>(port, "127.0.0.2"));
+        std::map<int, int> seen;
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<HttpProbe::Reply> login;
+        for (int round = 0; round < kRounds; ++round) {
+            // Every connection tries at once, again as soon as its answer came.
+            for (const auto& client : guesser)
+                client->send(Get("/", wrong));
+            if (round == 1) {
+                // Meanwhile the user logs in from another address.
+                Client other(port, "127.0.0.3");
+                other.send(Get("/", kGoodLogin));
+                login = other.read();
+            }
+            for (const auto& client : guesser) {
+                const auto reply = client->read();
+                ++seen[reply ? reply->status : 0];
+            }
+        }
+        return std::make_tuple(seen, std::chrono::steady_clock::now() - started, login);
+    });
+    EXPECT_EQ(statuses, (std::map<int, int> { { 401, kConnections * kRounds } }));
+    ASSERT_TRUE(user.has_value());
+    EXPECT_EQ(user->status, 200) << "another address has checks of its own";
+    // One check per delay of the guesser's, and the user's one.
+    const auto checks = server.counters().checks;
+    const auto allowed = quint64(elapsed / limits.badLoginDelay) + 1 + 1;
+    EXPECT_LE(checks, allowed) << "checks in " << std::chrono::duration<double>(elapsed).count() << " s";
+    EXPECT_GE(checks, 2u);
+    EXPECT_EQ(server.counters().refused, quint64(kConnections * kRounds));
+    EXPECT_EQ(std::count(decisions.begin(), decisions.end(), Login::Refused), kConnections * kRounds)
+        << "each attempt is a refused login to the GUI side";
+}
+
+TEST_F(StatusHttpServerTest, TheSameCredentialsOnSeveralConnectionsAtOnceAreCheckedOnce)
+{
+    // A browser sends the login it was given on several connections at once: all of them get the page.
+    access.needAuth = true;
+    start();
+    const auto statuses = ServeWhile([&] {
+        std::vector<std::unique_ptr<Client>> browser;
+        for (int i = 0; i < 6; ++i)
+            browser.push_back(std::make_unique<Client>(port, "127.0.0.4"));
+        for (const auto& client : browser)
+            client->send(Get("/", kGoodLogin));
+        std::vector<int> out;
+        for (const auto& client : browser) {
+            const auto reply = client->read();
+            out.push_back(reply ? reply->status : 0);
+        }
+        return out;
+    });
+    EXPECT_EQ(statuses, std::vector<int>(6, 200));
+    EXPECT_EQ(server.counters().checks, 1u);
+}
+
+TEST_F(StatusHttpServerTest, AKeyDerivationDoesNotHoldUpOtherClients)
+{
+    // A hash that takes a while to derive: while a guess is checked, a logged-in client of another
+    // address is served.
+    access.needAuth = true;
+    access.passwordHash = WebPassword::hash(u"s3cret"_s, 1000000);
+    start();
+    const auto [remembered, during, checksThen] = ServeWhile([&] {
+        Client user(port, "127.0.0.3");
+        user.send(Get("/", kGoodLogin));
+        const auto first = user.read(); // checked, and remembered from now on
+        Client guesser(port, "127.0.0.2");
+        guesser.send(Get("/", "Authorization: Basic cXJ2Ondyb25n\r\n"));
+        const bool checking = LiveSockets::waitFor([&] { return server.counters().checking == 1; });
+        user.send(Get("/", kGoodLogin));
+        const auto second = user.read();
+        const quint64 checks = server.counters().checks;
+        guesser.read();
+        return std::make_tuple(first && first->status == 200 && checking, second, checks);
+    });
+    EXPECT_TRUE(remembered) << "the user logged in, then the guess was being checked";
+    ASSERT_TRUE(during.has_value());
+    EXPECT_EQ(during->status, 200);
+    EXPECT_EQ(checksThen, 1u) << "the page went out while the guess was being checked";
+    EXPECT_EQ(server.counters().checks, 2u);
 }
 
 TEST_F(StatusHttpServerTest, WithNoPasswordSetEveryRequestIsRefused)
