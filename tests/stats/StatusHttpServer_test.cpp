@@ -81,6 +81,15 @@ protected:
     int port = 0;
 };
 
+// Runs the GUI side's events until done() (at most five seconds).
+template <typename Done> void serveUntil(Done done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 long residentKb()
 {
     std::ifstream status("/proc/self/status");
@@ -198,6 +207,9 @@ TEST_F(StatusHttpServerTest, KeepAliveHeadAndTheWaysAConnectionEnds)
         return std::make_pair(out, closed && old.closedByServer());
     });
     const auto& [replies, closed] = results;
+    // The worker tells of a page sent once its write has ended, which may come after the client
+    // has read it.
+    serveUntil([&] { return sent.size() == 5; });
     ASSERT_EQ(replies.size(), 5u);
     for (const auto& reply : replies)
         ASSERT_TRUE(reply.has_value());
