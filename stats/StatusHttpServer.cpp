@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <list>
 #include <thread>
 #include <unordered_map>
 
@@ -196,6 +197,7 @@ struct StatusHttpServer::Impl {
 
     // What the worker keeps of one client address.
     struct Peer {
+        int connections = 0; // open from it
         Clock::time_point gate {}; // its next check not before this (a failed check sets it)
         bool checking = false; // a check of its credentials is under way
         QByteArray checkingDigest; // the credentials being checked
@@ -208,13 +210,23 @@ struct StatusHttpServer::Impl {
         if (peers.size() >= kPeerEntries && !peers.contains(address)) {
             // Those with nothing under way go, the ones whose delay has ended first.
             const auto now = Clock::now();
-            std::erase_if(peers,
-                [now](const auto& entry) { return !entry.second.checking && entry.second.gate <= now; });
-            if (peers.size() >= kPeerEntries)
-                std::erase_if(peers, [](const auto& entry) { return !entry.second.checking; });
+            std::erase_if(peers, [now](const auto& entry) {
+                return entry.second.connections == 0 && !entry.second.checking && entry.second.gate <= now;
+            });
+            if (peers.size() >= kPeerEntries) {
+                std::erase_if(peers, [](const auto& entry) {
+                    return entry.second.connections == 0 && !entry.second.checking;
+                });
+            }
         }
         return peers[address];
     }
+
+    // Whether a new connection from address gets a slot: one address holds at most its share of
+    // them; beyond the share, or when every slot is taken, the connection that has waited longest
+    // without a whole request (of that address, or of any) gives up its slot; when none does, no.
+    bool admit(const std::string& address);
+    bool makeRoom(const std::string* address);
 
     void startCheck(Session& session, Peer& peer, const QByteArray& digest,
         const StatusRequest::Credentials& credentials);
@@ -241,34 +253,43 @@ struct StatusHttpServer::Impl {
     int checksUnderWay = 0;
     std::unique_ptr<asio::thread_pool> checker; // derives the keys, away from the worker's thread
     std::unordered_map<quint64, std::weak_ptr<Session>> waiting;
+    // The connections without a whole request (a new one, a kept one between requests, one sending
+    // its request), the one that waited longest first; those closing after their answer before all.
+    std::list<Session*> inLine;
     quint64 nextId = 0;
     quint64 nextSession = 0;
 
     // Any thread.
     std::atomic<int> open { 0 };
     std::atomic<quint64> accepted { 0 }, turnedAway { 0 }, malformed { 0 }, requests { 0 }, pages { 0 },
-        pageBytes { 0 }, refused { 0 }, timedOut { 0 }, unavailable { 0 }, checks { 0 }, checking { 0 };
+        pageBytes { 0 }, refused { 0 }, timedOut { 0 }, unavailable { 0 }, checks { 0 }, checking { 0 },
+        displaced { 0 };
 };
 
 class StatusHttpServer::Impl::Session final : public std::enable_shared_from_this<Session> {
 public:
-    Session(Impl& server, tcp::socket socket)
+    Session(Impl& server, tcp::socket socket, QString peer)
         : m_server(server)
         , m_socket(std::move(socket))
         , m_timer(m_socket.get_executor())
         , m_reader(server.limits.request)
+        , m_peer(std::move(peer))
+        , m_address(m_peer.toStdString())
     {
         ++m_server.open;
-        boost::system::error_code ec;
-        m_peer = peerText(m_socket.remote_endpoint(ec));
-        m_address = m_peer.toStdString();
+        ++m_server.peerOf(m_address).connections;
     }
-    ~Session() { --m_server.open; }
+    ~Session()
+    {
+        leaveLine();
+        releaseSlot();
+    }
 
     void start()
     {
         // A new connection has the request time for its first request, idle or not.
         arm(m_server.limits.requestTime);
+        queueUp(false);
         read();
     }
 
@@ -289,6 +310,8 @@ public:
     }
 
     const std::string& address() const { return m_address; }
+    // Closed at once without a word: its slot goes to a new connection.
+    void giveUpSlot() { closeNow(); }
 
     void deliver(quint64 id, const QByteArray& page)
     {
@@ -374,12 +397,14 @@ private:
             read();
             return;
         case StatusRequest::Reader::State::Failed:
+            leaveLine();
             ++m_server.malformed;
             m_head = false;
             m_version = 11;
             writeFailure(int(m_reader.failure()));
             return;
         case StatusRequest::Reader::State::Done:
+            leaveLine();
             break;
         }
         const StatusRequest::Request& request = m_reader.request();
@@ -493,6 +518,7 @@ private:
 
     void write(int status, const QByteArray& body, bool isPage, const std::function<void(Response&)>& extra)
     {
+        leaveLine(); // an answer is under way (408 to a slow request, say)
         m_body = body; // shared, not copied: the page stays alive while it is written
         m_response = Response();
         m_response.result(static_cast<http::status>(status));
@@ -537,6 +563,7 @@ private:
         ++m_requestsServed;
         m_reader.reset();
         arm(m_reader.started() ? m_server.limits.requestTime : m_server.limits.idleTime);
+        queueUp(false);
         // A next request sent early may be whole already.
         if (m_reader.pending() > 0) {
             m_reader.feed(nullptr, 0);
@@ -555,6 +582,7 @@ private:
         m_socket.shutdown(tcp::socket::shutdown_send, ignored);
         m_phase = Phase::Closing;
         arm(m_server.limits.lingerTime);
+        queueUp(true);
         drain();
     }
 
@@ -578,8 +606,34 @@ private:
             m_server.waiting.erase(m_id);
         m_phase = Phase::Closed;
         disarm();
+        leaveLine();
         boost::system::error_code ignored;
         m_socket.close(ignored);
+        releaseSlot();
+    }
+
+    // In the line of connections that may give up their slot: at its end, or first (closing).
+    void queueUp(bool first)
+    {
+        if (!m_inLine)
+            m_inLine = m_server.inLine.insert(first ? m_server.inLine.begin() : m_server.inLine.end(), this);
+    }
+    void leaveLine()
+    {
+        if (m_inLine)
+            m_server.inLine.erase(*std::exchange(m_inLine, std::nullopt));
+    }
+
+    // The slot is free once the socket is closed (the object may live on for its handlers' end).
+    void releaseSlot()
+    {
+        if (!std::exchange(m_holdsSlot, false))
+            return;
+        --m_server.open;
+        // None after stop(), which forgets the addresses before it frees what is left.
+        const auto found = m_server.peers.find(m_address);
+        if (found != m_server.peers.end())
+            --found->second.connections;
     }
 
     Impl& m_server;
@@ -590,6 +644,8 @@ private:
     std::array<char, 16384> m_buffer {};
     QString m_peer;
     std::string m_address; // m_peer, as the key of the address's entry
+    bool m_holdsSlot = true;
+    std::optional<std::list<Session*>::iterator> m_inLine;
     Phase m_phase = Phase::Reading;
     quint64 m_id = 0;
     quint64 m_requestsServed = 0;
@@ -603,6 +659,29 @@ private:
     std::size_t m_drained = 0;
     Response m_response;
 };
+
+bool StatusHttpServer::Impl::admit(const std::string& address)
+{
+    const int share = std::clamp(limits.connectionsPerAddress, 1, std::max(1, limits.maxConnections));
+    const auto found = peers.find(address);
+    if (found != peers.end() && found->second.connections >= share)
+        return makeRoom(&address);
+    if (open.load() >= limits.maxConnections)
+        return makeRoom(nullptr);
+    return true;
+}
+
+bool StatusHttpServer::Impl::makeRoom(const std::string* address)
+{
+    for (Session* session : inLine) {
+        if (!address || session->address() == *address) {
+            ++displaced;
+            session->giveUpSlot(); // it leaves the line: the loop ends here
+            return true;
+        }
+    }
+    return false;
+}
 
 void StatusHttpServer::Impl::startCheck(
     Session& session, Peer& peer, const QByteArray& digest, const StatusRequest::Credentials& credentials)
@@ -649,13 +728,14 @@ void StatusHttpServer::Impl::accept(const std::shared_ptr<tcp::acceptor>& listen
         if (listener != acceptor || !listener->is_open())
             return; // replaced or closed meanwhile
         if (!ec) {
-            if (open.load() >= limits.maxConnections) {
-                ++turnedAway;
-                boost::system::error_code ignored;
-                socket.close(ignored);
-            } else {
+            boost::system::error_code ignored;
+            QString peer = peerText(socket.remote_endpoint(ignored));
+            if (admit(peer.toStdString())) {
                 ++accepted;
-                std::make_shared<Session>(*this, std::move(socket))->start();
+                std::make_shared<Session>(*this, std::move(socket), std::move(peer))->start();
+            } else {
+                ++turnedAway;
+                socket.close(ignored);
             }
             accept(listener);
             return;
@@ -798,7 +878,7 @@ StatusHttpServer::Counters StatusHttpServer::counters() const
 {
     const Impl& d = *m_impl;
     return { d.accepted, d.turnedAway, d.malformed, d.requests, d.pages, d.pageBytes, d.refused, d.timedOut,
-        d.unavailable, d.checks, quint64(d.checking.load()) };
+        d.unavailable, d.checks, quint64(d.checking.load()), d.displaced };
 }
 
 int StatusHttpServer::connections() const

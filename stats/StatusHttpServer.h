@@ -19,12 +19,17 @@
 // the page and gives it back with deliverPage(); it never waits for the worker, and the worker
 // never waits for it longer than the page time (then 503).
 //
-// Connections: at most maxConnections at once (beyond that a new one is closed at once); HTTP/1.1
-// keep-alive, "Connection: close" and HTTP/1.0 honoured; a request must be whole within the
-// request time from its first byte (else 408 and close), a kept connection waits the idle time for
-// the next one, and serves at most requestsPerConnection requests. A failed request is answered with
-// Connection: close; what the client still sends is read and dropped for a short while so that it gets the
-// answer.
+// Connections: at most maxConnections at once, and at most connectionsPerAddress of them from one
+// client address. A new connection beyond either takes the slot of the connection that has waited
+// longest without a whole request (a new or kept connection that sent nothing yet, or one sending
+// its request slowly; one that lingers after its answer goes first): of its own address when that
+// is at its share, else of any. So a client that sends its request is served whoever holds the
+// slots. When none waits so (every slot has a request under way) the new one is closed at once.
+// HTTP/1.1 keep-alive, "Connection: close" and HTTP/1.0 honoured; a request must be whole within
+// the request time from its first byte (else 408 and close), a kept connection waits the idle time
+// for the next one, and serves at most requestsPerConnection requests. A failed request is answered
+// with Connection: close; what the client still sends is read and dropped for a short while so
+// that it gets the answer.
 //
 // Logins (Basic): the user name and the password are checked against the stored salted hash
 // (core/WebPassword), in constant time, on a thread of their own (the key derivation is costly, and
@@ -46,6 +51,7 @@ public:
         std::chrono::milliseconds badLoginDelay { 1000 }; // a refused login waits this long
         std::chrono::milliseconds lingerTime { 2000 }; // reading what a closed-on client still sends
         int maxConnections = 64;
+        int connectionsPerAddress = 32; // one client address's share of them
         int requestsPerConnection = 100; // the last one is answered with Connection: close
     };
 
@@ -92,6 +98,7 @@ public:
         quint64 unavailable = 0; // 503
         quint64 checks = 0; // password checks done (each derives the key)
         quint64 checking = 0; // password checks queued or running at this moment
+        quint64 displaced = 0; // connections closed to give their slot to a new one
     };
 
     // Made on the GUI thread; events run there.

@@ -319,7 +319,7 @@ TEST_F(StatusHttpServerTest, AGuesserGetsOneCheckPerDelayHoweverManyConnectionsI
 {
     access.needAuth = true;
     start();
-    constexpr int kConnections = 40;
+    constexpr int kConnections = 30; // within the address's share of the slots
     constexpr int kRounds = 3;
     const std::string wrong = "Authorization: Basic cXJ2Ondyb25n\r\n"; // qrv:wrong
     const auto [statuses, elapsed, user] = ServeWhile([&] {
@@ -355,6 +355,7 @@ TEST_F(StatusHttpServerTest, AGuesserGetsOneCheckPerDelayHoweverManyConnectionsI
     EXPECT_LE(checks, allowed) << "checks in " << std::chrono::duration<double>(elapsed).count() << " s";
     EXPECT_GE(checks, 2u);
     EXPECT_EQ(server.counters().refused, quint64(kConnections * kRounds));
+    serveUntil([&] { return decisions.size() == std::size_t(kConnections * kRounds) + 1; }); // and the user's
     EXPECT_EQ(std::count(decisions.begin(), decisions.end(), Login::Refused), kConnections * kRounds)
         << "each attempt is a refused login to the GUI side";
 }
@@ -499,28 +500,142 @@ TEST_F(StatusHttpServerTest, APageTheGuiSideDoesNotGiveInTimeGives503)
     EXPECT_EQ(server.counters().pages, 0u);
 }
 
-TEST_F(StatusHttpServerTest, ConnectionsBeyondTheCapAreClosedAtOnce)
+TEST_F(StatusHttpServerTest, ANewConnectionTakesTheSlotOfTheOneThatWaitedLongest)
 {
     limits.maxConnections = 3;
     limits.requestTime = 5s;
+    limits.idleTime = 5s;
     start();
-    const auto [turnedAway, servedAfter] = ServeWhile([&] {
-        std::vector<std::unique_ptr<Client>> open;
-        for (int i = 0; i < 3; ++i)
-            open.push_back(std::make_unique<Client>(port));
-        LiveSockets::waitFor([&] { return server.connections() == 3; });
+    const auto [idleClosed, halfClosed, served, kept] = ServeWhile([&] {
+        // Every slot taken: one idle, one sending its request slowly, one kept between requests.
+        Client idle(port);
+        LiveSockets::waitFor([&] { return server.connections() == 1; });
+        Client half(port);
+        half.send("GET / HTTP/1.1\r\nHo");
+        LiveSockets::waitFor([&] { return server.connections() == 2; });
+        Client kept(port);
+        kept.send(Get());
+        const bool keptAnswered = kept.read().has_value();
+        // A new one takes the slot of the one that waited longest (the idle one), then the next.
+        Client first(port);
+        first.send(Get());
+        const auto firstReply = first.read();
+        const bool idleGone = idle.closedByServer();
+        Client second(port);
+        second.send(Get());
+        const auto secondReply = second.read();
+        const bool halfGone = half.closedByServer();
+        // The kept one waited least: it is still there and served.
+        kept.send(Get());
+        const auto keptReply = kept.read();
+        return std::make_tuple(idleGone, halfGone,
+            firstReply && firstReply->status == 200 && secondReply && secondReply->status == 200,
+            keptAnswered && keptReply && keptReply->status == 200);
+    });
+    EXPECT_TRUE(idleClosed);
+    EXPECT_TRUE(halfClosed) << "a half-sent request loses its slot without an answer";
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(server.counters().displaced, 2u);
+    EXPECT_EQ(server.counters().turnedAway, 0u);
+    EXPECT_EQ(server.counters().timedOut, 0u);
+}
+
+TEST_F(StatusHttpServerTest, WhenEverySlotHasARequestUnderWayANewConnectionIsClosedAtOnce)
+{
+    limits.maxConnections = 3;
+    limits.pageTime = 2s;
+    givePages = false; // the requests wait for their page, then get 503
+    start();
+    const auto [turnedAway, answered] = ServeWhile([&] {
+        std::vector<std::unique_ptr<Client>> busy;
+        for (int i = 0; i < 3; ++i) {
+            busy.push_back(std::make_unique<Client>(port));
+            busy.back()->send(Get());
+        }
+        LiveSockets::waitFor([&] { return server.counters().requests == 3; });
         Client extra(port);
         const bool closed = extra.closedByServer();
-        open.clear();
-        LiveSockets::waitFor([&] { return server.connections() == 0; });
-        Client next(port);
-        next.send(Get());
-        const auto reply = next.read();
-        return std::make_pair(closed, reply && reply->status == 200);
+        int unavailable = 0;
+        for (const auto& client : busy) {
+            const auto reply = client->read();
+            unavailable += reply && reply->status == 503;
+        }
+        return std::make_pair(closed, unavailable);
     });
     EXPECT_TRUE(turnedAway);
-    EXPECT_TRUE(servedAfter);
+    EXPECT_EQ(answered, 3) << "the three kept their slots";
     EXPECT_EQ(server.counters().turnedAway, 1u);
+    EXPECT_EQ(server.counters().displaced, 0u);
+}
+
+TEST_F(StatusHttpServerTest, OneAddressHoldsAtMostItsShareOfTheSlots)
+{
+    limits.maxConnections = 6;
+    limits.connectionsPerAddress = 2;
+    limits.requestTime = 5s;
+    limits.pageTime = 5s;
+    givePages = false;
+    start();
+    const auto [ownOldestClosed, others, busyTurnedAway] = ServeWhile([&] {
+        Client a1(port, "127.0.0.2");
+        LiveSockets::waitFor([&] { return server.connections() == 1; });
+        Client a2(port, "127.0.0.2");
+        Client b1(port, "127.0.0.3");
+        Client b2(port, "127.0.0.3");
+        LiveSockets::waitFor([&] { return server.connections() == 4; });
+        // Beyond its share an address gives up its own slot that waited longest, though slots are free.
+        Client a3(port, "127.0.0.2");
+        const bool a1Closed = a1.closedByServer();
+        LiveSockets::waitFor([&] { return server.connections() == 4; });
+        const int open = server.connections();
+        // Its two slots busy with requests: a third from it is closed at once.
+        a2.send(Get());
+        a3.send(Get());
+        LiveSockets::waitFor([&] { return server.counters().requests == 2; });
+        Client a4(port, "127.0.0.2");
+        const bool a4Closed = a4.closedByServer();
+        return std::make_tuple(a1Closed, open, a4Closed);
+    });
+    EXPECT_TRUE(ownOldestClosed);
+    EXPECT_EQ(others, 4) << "the other address kept its two";
+    EXPECT_TRUE(busyTurnedAway);
+    EXPECT_EQ(server.counters().displaced, 1u);
+    EXPECT_EQ(server.counters().turnedAway, 1u);
+}
+
+TEST_F(StatusHttpServerTest, SlowClientsLockNoOneOut)
+{
+    // A hundred clients that send half a request and stay, from one address or from ten: a client
+    // that sends its whole request is served.
+    limits.maxConnections = 20;
+    limits.connectionsPerAddress = 10;
+    limits.requestTime = 10s;
+    for (const int addresses : { 1, 10 }) {
+        start();
+        const auto before = server.counters(); // counted on from the last start
+        const auto reply = ServeWhile([&] {
+            std::vector<std::unique_ptr<Client>> slow;
+            for (int i = 0; i < 100; ++i) {
+                slow.push_back(
+                    std::make_unique<Client>(port, "127.0.0." + std::to_string(2 + i % addresses)));
+                slow.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
+            }
+            LiveSockets::waitFor([&] { return server.counters().accepted == before.accepted + 100; });
+            Client user(port);
+            user.send(Get());
+            return user.read();
+        });
+        ASSERT_TRUE(reply.has_value()) << addresses << " addresses";
+        EXPECT_EQ(reply->status, 200) << addresses << " addresses";
+        // One address: 90 give up the slot of their own that waited longest, and the client takes a
+        // free one. Ten: beyond the twenty slots each takes the slot of the one that waited longest.
+        EXPECT_EQ(server.counters().displaced - before.displaced, addresses == 1 ? 90u : 81u)
+            << addresses << " addresses";
+        EXPECT_EQ(server.counters().turnedAway, before.turnedAway) << addresses << " addresses";
+        EXPECT_LE(server.connections(), limits.maxConnections);
+        server.stop();
+    }
 }
 
 TEST_F(StatusHttpServerTest, AnOversizedHeaderLeavesMemoryFlat)
