@@ -11,15 +11,17 @@
 // - The password checks run on `checker`, a pool of one thread: a check gets copies of what it
 //   reads and posts its outcome back into the worker's context. stop() ends it after the worker's
 //   thread and before the context is freed, so an outcome never reaches a server that is gone.
-// - Events reach the GUI thread through GuiThread::post with a context object that stop() frees
-//   once the worker has ended (the worker reads it for every post), so none runs after the server
-//   is gone.
+// - Events reach the GUI thread through one queue (guiQueue) that a GuiThread::post takes whole,
+//   posted with a context object that stop() frees once the worker has ended (the worker reads it
+//   for every post), so none runs after the server is gone.
 #include "stats/StatusHttpServer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <list>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -33,6 +35,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -89,9 +92,10 @@ QByteArray errorBody(int status)
 struct StatusHttpServer::Impl {
     class Session;
 
-    explicit Impl(Events& events)
+    Impl(Events& events, std::function<qint64()> clock)
         : events(events)
         , context(std::make_unique<QObject>())
+        , second(clock ? std::move(clock) : [] { return QDateTime::currentSecsSinceEpoch(); })
     {
         // The key of the remembered logins' digests: new each run, never stored.
         quint32 words[8];
@@ -124,9 +128,29 @@ struct StatusHttpServer::Impl {
         return {};
     }
 
+    // The events wait in one queue, handed over together: one hand-over for all that came while
+    // the GUI thread had not yet taken the last ones (under load, thousands a second).
     template <typename Work> void toGui(Work&& work)
     {
-        GuiThread::post(context.get(), std::forward<Work>(work));
+        bool first = false;
+        {
+            std::lock_guard lock(guiMutex);
+            first = guiQueue.empty();
+            guiQueue.emplace_back(std::forward<Work>(work));
+        }
+        if (first)
+            GuiThread::post(context.get(), [this] { runGuiQueue(); });
+    }
+    // GUI thread.
+    void runGuiQueue()
+    {
+        std::vector<std::function<void()>> due;
+        {
+            std::lock_guard lock(guiMutex);
+            due.swap(guiQueue);
+        }
+        for (const std::function<void()>& work : due)
+            work();
     }
 
     // ----- worker thread -----
@@ -232,8 +256,23 @@ struct StatusHttpServer::Impl {
         const StatusRequest::Credentials& credentials);
     void checked(const std::string& address, const QByteArray& digest, bool ok, quint64 accessGeneration);
 
+    // The published page of this second, into page.
+    bool currentPage(QByteArray& page)
+    {
+        const qint64 now = second();
+        std::lock_guard lock(publishedMutex);
+        for (const Published& one : published) {
+            if (one.valid && one.second == now) {
+                page = one.page;
+                return true;
+            }
+        }
+        return false;
+    }
+
     Events& events;
     std::unique_ptr<QObject> context; // GUI thread: what the events are posted with
+    const std::function<qint64()> second; // the page's clock, read on the worker
     std::unique_ptr<asio::io_context> io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::thread thread; // the worker: a standard thread, whose end every checker sees
@@ -258,6 +297,19 @@ struct StatusHttpServer::Impl {
     std::list<Session*> inLine;
     quint64 nextId = 0;
     quint64 nextSession = 0;
+
+    // Worker and GUI thread: the events not yet taken.
+    std::mutex guiMutex;
+    std::vector<std::function<void()>> guiQueue;
+
+    // Any thread: the pages the GUI thread published, this second's and the next one's.
+    struct Published {
+        QByteArray page; // shared, never changed once published
+        qint64 second = 0;
+        bool valid = false;
+    };
+    std::mutex publishedMutex;
+    std::array<Published, 2> published;
 
     // Any thread.
     std::atomic<int> open { 0 };
@@ -300,13 +352,17 @@ public:
             return; // closed meanwhile
         m_credentials.reset();
         const Login login = ok ? Login::Authorized : Login::Refused;
+        QByteArray page;
+        const bool served = ok && m_server.currentPage(page);
         Events& events = m_server.events;
         const quint64 id = m_id;
-        m_server.toGui([&events, id, login] { events.decided(id, login); });
-        if (ok)
-            waitForPage();
-        else
+        m_server.toGui([&events, id, login, served] { events.decided(id, login, served); });
+        if (!ok)
             refuse(true);
+        else if (served)
+            writePage(page);
+        else
+            waitForPage();
     }
 
     const std::string& address() const { return m_address; }
@@ -434,6 +490,10 @@ private:
                     arrival.login = Login::Refused;
             }
         }
+        // The page published for this second goes out at once; else the GUI thread is asked.
+        QByteArray page;
+        if (arrival.login && *arrival.login != Login::Refused)
+            arrival.served = m_server.currentPage(page);
         Events& events = m_server.events;
         m_server.toGui([&events, arrival] { events.arrived(arrival); });
 
@@ -445,7 +505,10 @@ private:
             refuse(request.authorization.has_value());
             return;
         }
-        waitForPage();
+        if (arrival.served)
+            writePage(page);
+        else
+            waitForPage();
     }
 
     // Credentials not yet known: one address gets one check at a time, and after a failed one
@@ -749,8 +812,8 @@ void StatusHttpServer::Impl::accept(const std::shared_ptr<tcp::acceptor>& listen
     });
 }
 
-StatusHttpServer::StatusHttpServer(Events events)
-    : m_impl(std::make_unique<Impl>(m_events))
+StatusHttpServer::StatusHttpServer(Events events, std::function<qint64()> second)
+    : m_impl(std::make_unique<Impl>(m_events, std::move(second)))
     , m_events(std::move(events))
 {
 }
@@ -827,6 +890,33 @@ void StatusHttpServer::deliverPage(const std::vector<quint64>& ids, const QByteA
     });
 }
 
+void StatusHttpServer::publishPage(const QByteArray& page, qint64 second)
+{
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.publishedMutex);
+    // In place of the one of the same second, else of an empty one, else of the earlier one.
+    auto& kept = d.published;
+    Impl::Published* target = nullptr;
+    for (Impl::Published& one : kept) {
+        if (one.valid && one.second == second)
+            target = &one;
+    }
+    if (!target) {
+        if (!kept[0].valid || !kept[1].valid)
+            target = kept[0].valid ? &kept[1] : &kept[0];
+        else
+            target = kept[0].second < kept[1].second ? &kept[0] : &kept[1];
+    }
+    *target = { page, second, true };
+}
+
+void StatusHttpServer::withdrawPage()
+{
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.publishedMutex);
+    d.published = {};
+}
+
 void StatusHttpServer::stop()
 {
     Impl& d = *m_impl;
@@ -855,13 +945,18 @@ void StatusHttpServer::stop()
     }
     d.io.reset();
     // Events already handed over are dropped with their context, freed only now that the worker,
-    // which posts with it, has ended.
+    // which posts with it, has ended; those it had not yet handed over go with them.
     d.context.reset();
+    {
+        std::lock_guard lock(d.guiMutex);
+        d.guiQueue.clear();
+    }
     d.checksUnderWay = 0;
     d.checking = 0;
     d.rememberedLogins.clear();
     d.accessSet = false;
     d.listenPort = 0;
+    withdrawPage();
 }
 
 bool StatusHttpServer::running() const

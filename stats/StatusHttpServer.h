@@ -16,8 +16,10 @@
 // (StatusRequest), answers what it can answer alone (400 and the other failures, 401, 408, 503)
 // and hands everything the GUI thread must do over to it through framework/GuiThread.h: the
 // request's record, the login's outcome, the page wanted, the bytes sent. The GUI thread builds
-// the page and gives it back with deliverPage(); it never waits for the worker, and the worker
-// never waits for it longer than the page time (then 503).
+// the page and gives it back with deliverPage(), and publishes it: while the page stays current
+// (the same second, not withdrawn) the worker answers every request for it at once, so only a
+// request for a new page waits for the GUI thread. The GUI thread never waits for the worker, and
+// the worker never waits for it longer than the page time (then 503).
 //
 // Connections: at most maxConnections at once, and at most connectionsPerAddress of them from one
 // client address. A new connection beyond either takes the slot of the connection that has waited
@@ -74,13 +76,15 @@ public:
         QString peer; // the client's address, IPv4 as dotted text
         bool head = false; // HEAD: the page's headers only
         std::optional<Login> login; // set when known at once, else decided() follows
+        bool served = false; // the published page went out: no page is wanted
     };
 
     // What the GUI thread hears (each runs there, in the order of the worker's events). After
-    // arrived() (and decided()) with a login other than Refused the worker waits for deliverPage().
+    // arrived() (and decided()) with a login other than Refused the worker waits for deliverPage(),
+    // unless it served the published page (served).
     struct Events {
         std::function<void(const Arrival&)> arrived;
-        std::function<void(quint64 id, Login login)> decided;
+        std::function<void(quint64 id, Login login, bool served)> decided;
         // The page went out to the request: bodyBytes of it (0 for HEAD).
         std::function<void(quint64 id, quint64 bodyBytes)> sent;
     };
@@ -101,8 +105,9 @@ public:
         quint64 displaced = 0; // connections closed to give their slot to a new one
     };
 
-    // Made on the GUI thread; events run there.
-    explicit StatusHttpServer(Events events);
+    // Made on the GUI thread; events run there. second: the clock of the published page, the
+    // current second (called on the worker thread; by default the wall clock's).
+    explicit StatusHttpServer(Events events, std::function<qint64()> second = {});
     ~StatusHttpServer();
     StatusHttpServer(const StatusHttpServer&) = delete;
     StatusHttpServer& operator=(const StatusHttpServer&) = delete;
@@ -116,6 +121,15 @@ public:
     void setAccess(const Access& access);
     // Hands the page to the requests ids (from any thread); ids no longer waiting are skipped.
     void deliverPage(const std::vector<quint64>& ids, const QByteArray& page);
+    // The page the worker gives by itself to every request for one (after its login) while the
+    // clock's second is second, until withdrawPage(). Such a request waits for nothing; the GUI side
+    // hears of it as of any, with served set. Two are kept, so the next second's page can be
+    // published before that second begins: a page of another second replaces the earlier of the
+    // two, one of the same second its page. Any thread; the page is shared, not copied, and must
+    // not change.
+    void publishPage(const QByteArray& page, qint64 second);
+    // Forgets every published page.
+    void withdrawPage();
     // Closes every connection and ends the worker (waits for its thread to end).
     void stop();
 

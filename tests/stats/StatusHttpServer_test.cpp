@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -59,12 +60,13 @@ protected:
         StatusHttpServer::Events e;
         e.arrived = [this](const StatusHttpServer::Arrival& arrival) {
             arrivals.push_back(arrival);
-            if (arrival.login && *arrival.login != Login::Refused && givePages)
+            if (arrival.login && *arrival.login != Login::Refused && givePages && !arrival.served)
                 give(arrival.id);
         };
-        e.decided = [this](quint64 id, Login login) {
+        e.decided = [this](quint64 id, Login login, bool served) {
             decisions.push_back(login);
-            if (login != Login::Refused && givePages)
+            servedDecisions += served;
+            if (login != Login::Refused && givePages && !served)
                 give(id);
         };
         e.sent = [this](quint64, quint64 bytes) { sent.push_back(bytes); };
@@ -75,9 +77,11 @@ protected:
     StatusHttpServer::Access access;
     std::vector<StatusHttpServer::Arrival> arrivals;
     std::vector<Login> decisions;
+    int servedDecisions = 0;
     std::vector<quint64> sent;
     bool givePages = true;
-    StatusHttpServer server { events() };
+    std::atomic<qint64> second { 1000 }; // the published page's clock
+    StatusHttpServer server { events(), [this] { return second.load(); } };
     int port = 0;
 };
 
@@ -233,6 +237,73 @@ TEST_F(StatusHttpServerTest, KeepAliveHeadAndTheWaysAConnectionEnds)
     EXPECT_EQ(sent,
         std::vector<quint64>({ quint64(kPage.size()), 0, quint64(kPage.size()), quint64(kPage.size()),
             quint64(kPage.size()) }));
+}
+
+TEST_F(StatusHttpServerTest, APublishedPageIsServedByTheWorkerWhileItIsCurrent)
+{
+    // The GUI side gives no page: what is answered 200 came from a published one.
+    givePages = false;
+    const std::string a = "<HTML>\r\nthe first\r\n</HTML>\r\n";
+    const std::string b = "<HTML>\r\nthe second one\r\n</HTML>\r\n";
+    const std::string c = "<HTML>\r\nthe third\r\n</HTML>\r\n";
+    const auto publish = [&](const std::string& page, qint64 at) {
+        return [&, page, at] { server.publishPage(QByteArray::fromStdString(page), at); };
+    };
+    const auto ask = [&](const std::string& request, bool head = false) {
+        return ServeWhile([&] {
+            Client client(port);
+            client.send(request);
+            const auto reply = client.read(head);
+            return reply ? std::make_pair(reply->status, reply->body) : std::make_pair(0, std::string());
+        });
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change; // before the request
+        int status;
+        std::string body; // of a 200
+    };
+    const std::vector<Step> steps = {
+        { "published for this second", publish(a, 1000), 200, a },
+        { "again", [] {}, 200, a },
+        { "the next second", [&] { second = 1001; }, 503, {} },
+        { "published for it", publish(a, 1001), 200, a },
+        { "the next one's published ahead", publish(b, 1002), 200, a },
+        { "its second begins", [&] { second = 1002; }, 200, b },
+        { "a third, ahead: the older goes", publish(c, 1003), 200, b },
+        { "withdrawn", [&] { server.withdrawPage(); }, 503, {} },
+        { "published for a second gone", publish(a, 1001), 503, {} },
+        { "published again", publish(b, 1002), 200, b },
+    };
+    start();
+    for (const Step& step : steps) {
+        step.change();
+        const auto [status, body] = ask(Get());
+        EXPECT_EQ(status, step.status) << step.name;
+        if (status == 200) {
+            EXPECT_EQ(body, step.body) << step.name;
+        }
+    }
+    // HEAD and a login checked first: the same page.
+    EXPECT_EQ(ask("HEAD / HTTP/1.1\r\nHost: h\r\n\r\n", true).first, 200);
+    access.needAuth = true;
+    server.setAccess(access);
+    EXPECT_EQ(ask(Get("/", kGoodLogin)), std::make_pair(200, b));
+    EXPECT_EQ(ask(Get("/", kGoodLogin)), std::make_pair(200, b)) << "remembered";
+    serveUntil([&] { return sent.size() == 10; });
+
+    // What the GUI side heard: every request, those served marked so, every page sent.
+    ASSERT_EQ(arrivals.size(), steps.size() + 3);
+    int served = 0;
+    for (const auto& arrival : arrivals)
+        served += arrival.served;
+    EXPECT_EQ(served, 7 + 1 + 1) << "the GET and HEAD ones answered 200, and the remembered login";
+    EXPECT_EQ(servedDecisions, 1) << "the checked login";
+    ASSERT_EQ(sent.size(), 10u);
+    EXPECT_EQ(sent[6], quint64(b.size()));
+    EXPECT_EQ(sent[7], 0u) << "HEAD";
+    EXPECT_EQ(server.counters().pages, 10u);
+    EXPECT_EQ(server.counters().unavailable, 3u);
 }
 
 TEST_F(StatusHttpServerTest, AConnectionServesItsNumberOfRequestsThenCloses)
