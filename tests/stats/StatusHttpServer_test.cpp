@@ -458,7 +458,7 @@ TEST_F(StatusHttpServerTest, AKeyDerivationDoesNotHoldUpOtherClients)
     // A hash that takes a while to derive: while a guess is checked, a logged-in client of another
     // address is served.
     access.needAuth = true;
-    access.passwordHash = WebPassword::hash(u"s3cret"_s, 1000000);
+    access.passwordHash = WebPassword::hash(u"s3cret"_s, 2000000);
     start();
     const auto [remembered, during, checksThen] = ServeWhile([&] {
         Client user(port, "127.0.0.3");
