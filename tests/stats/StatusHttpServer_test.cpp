@@ -615,7 +615,7 @@ TEST_F(StatusHttpServerTest, ANewConnectionTakesTheSlotOfTheOneThatWaitedLongest
 TEST_F(StatusHttpServerTest, WhenEverySlotHasARequestUnderWayANewConnectionIsClosedAtOnce)
 {
     limits.maxConnections = 3;
-    limits.pageTime = 2s;
+    limits.pageTime = 1s;
     givePages = false; // the requests wait for their page, then get 503
     start();
     const auto [turnedAway, answered] = ServeWhile([&] {
