@@ -2,6 +2,7 @@
 #include "app/Program.h"
 #include "framework/Product.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QLayout>
@@ -286,14 +287,16 @@ public:
             m_program.m_events->addLogLine(line);
     }
     quint64 pageGeneration() const override { return m_program.m_pageGeneration; }
-    QByteArray buildPage(const StatusPageOptions& options) override
+    QByteArray buildPage(const StatusPageOptions& options, const QDateTime& at) override
     {
         PageFacts facts;
         facts.hostName = m_program.m_facts.LocalHostName();
         facts.address = m_program.m_facts.LocalAddress();
-        facts.now = Clock::now();
-        facts.programUptimeSeconds = (Clock::tickCount() - m_program.m_facts.StartTick()) / 1000;
-        facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
+        facts.now = at;
+        // A page built ahead shows the uptimes as they will be then.
+        const qint64 ahead = std::max<qint64>(0, Clock::now().msecsTo(at));
+        facts.programUptimeSeconds = (Clock::tickCount() + ahead - m_program.m_facts.StartTick()) / 1000;
+        facts.systemUptimeSeconds = (Uptime::systemUptimeMs() + ahead) / 1000;
         // The rows the list shows, as it shows them, from the models (never from the list view).
         const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(ColumnSettings());
         ConnectionRows rows(m_program.m_table->list(), m_program.m_window->listPane().connectionFilter(),
@@ -374,7 +377,7 @@ Program::Program(QObject* parent)
     TfrmMain* window = m_window.get();
     window->setStatusServer(m_statusServer.get());
     // What the status server's kept page shows changed: the next request gets a new page.
-    connect(&window->listPane(), &TConnectionListPane::rowsShown, this, [this] { ++m_pageGeneration; });
+    connect(&window->listPane(), &TConnectionListPane::rowsShown, this, [this] { pageChanged(); });
 
     // What the connection table reports goes to the main window's status bar and countdown.
     connect(m_table.get(), &ConnectionTable::statusText, window, &TfrmMain::SetStatusText);
@@ -398,7 +401,7 @@ Program::Program(QObject* parent)
     window->statusArea().setStatsWindow(stats);
     connect(stats, &TfrmStats::statsRefreshed, this, [this] {
         if (Settings().wsIncludeStats)
-            ++m_pageGeneration;
+            pageChanged();
     });
     connect(window, &TfrmMain::netStatsRequested, stats, [stats] {
         if (stats->isMinimized())
@@ -667,7 +670,7 @@ void Program::StartUp()
     LoadDNSCache();
     setPendingChangedCallback([this] {
         m_table->UpdatePendingStatus();
-        ++m_pageGeneration; // a host name the list shows may have come
+        pageChanged(); // a host name the list shows may have come
     });
     LoadRules(m_rulesData.get());
 
@@ -713,11 +716,18 @@ void Program::ApplySettings()
         stats->setUpdateInterval(Settings().statsUpdateTime);
     }
     // The status server, and what its page shows.
-    ++m_pageGeneration;
+    pageChanged();
     applyStatusServer();
     // The log.
     if (Settings().lDoLog)
         m_events->addLogLine(LogLines::started(m_settings->values(), Clock::now()));
+}
+
+void Program::pageChanged()
+{
+    ++m_pageGeneration;
+    if (m_webServ)
+        m_webServ->pageChanged(); // the page its worker serves by itself goes at once
 }
 
 void Program::applyStatusServer()

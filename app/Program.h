@@ -130,6 +130,8 @@ private:
     // The settings' step for the status server: its window (and so the server) is made while
     // wsEnabled is on and freed when it is off; a changed port listens anew.
     void applyStatusServer();
+    // What the status page shows changed: a new generation, and the server's page is withdrawn.
+    void pageChanged();
     // The Options dialog's OK: see OptionsHost::applyOptions.
     bool applyOptions(const SettingsValues& settings, const ColumnValues& columns, QString& why);
     void freeStatusServer();

@@ -35,6 +35,20 @@ QDateTime now()
     return QDateTime::currentDateTime();
 }
 
+qint64 secsSinceEpoch()
+{
+    if (g_overridden.load(std::memory_order_acquire)) {
+        std::function<QDateTime()> fn;
+        {
+            std::lock_guard lock(g_mutex);
+            fn = g_source.now;
+        }
+        if (fn)
+            return fn().toSecsSinceEpoch();
+    }
+    return QDateTime::currentSecsSinceEpoch();
+}
+
 qint64 tickCount()
 {
     if (g_overridden.load(std::memory_order_acquire)) {

@@ -9,6 +9,9 @@ namespace Clock {
 
 // Local wall-clock time, for display and for stored times.
 QDateTime now();
+// Whole seconds of now() since 1970-01-01 UTC. The real clock's needs no time zone, so a worker
+// may read it for every request without the cost (and the locks) of the local time.
+qint64 secsSinceEpoch();
 // Milliseconds on a monotonic clock (never steps back); base for every interval.
 qint64 tickCount();
 

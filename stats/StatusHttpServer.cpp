@@ -3,18 +3,25 @@
 //   start(), listen() and stop(), which the GUI thread calls: they bind a new acceptor (a distinct
 //   object, safe beside the running context) and hand it over by post, or stop the context and
 //   join the thread before anything is freed.
-// - A session lives as long as a handler of it is pending (shared_ptr). Its one timer serves every
+// - A session lives as long as a handler of it is pending (shared_ptr), or its address's entry
+//   holds it while it waits for a password check. Its one timer serves every
 //   phase: the request time or idle time while reading, the login delay, the page time, the write
 //   time and the linger. Each arming bumps a generation; a handler that finds another generation
 //   was overtaken (a timer that had already expired when it was re-armed still calls its handler).
-// - Events reach the GUI thread through GuiThread::post with a context object that stop() frees
-//   once the worker has ended (the worker reads it for every post), so none runs after the server
-//   is gone.
+// - The password checks run on `checker`, a pool of one thread: a check gets copies of what it
+//   reads and posts its outcome back into the worker's context. stop() ends it after the worker's
+//   thread and before the context is freed, so an outcome never reaches a server that is gone.
+// - Events reach the GUI thread through one queue (guiQueue) that a GuiThread::post takes whole,
+//   posted with a context object that stop() frees once the worker has ended (the worker reads it
+//   for every post), so none runs after the server is gone.
 #include "stats/StatusHttpServer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
+#include <list>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -22,11 +29,13 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/http/span_body.hpp>
 #include <boost/beast/http/write.hpp>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -47,7 +56,8 @@ namespace {
 constexpr char kRealm[] = "Basic realm=\"Quorvel Machine\"";
 constexpr std::size_t kLingerBytes = 1 << 20; // read and dropped after a failure, at most
 constexpr std::size_t kRememberedLogins = 16;
-constexpr std::size_t kGateEntries = 1024;
+constexpr std::size_t kPeerEntries = 1024; // addresses remembered beyond their connections, at most
+constexpr int kChecksUnderWay = 8; // password checks queued or running at once, at most
 
 // The Server header: the program's name and version as the windows and pages give them.
 const std::string& serverName()
@@ -89,9 +99,10 @@ QByteArray errorBody(int status)
 struct StatusHttpServer::Impl {
     class Session;
 
-    explicit Impl(Events& events)
+    Impl(Events& events, std::function<qint64()> clock)
         : events(events)
         , context(std::make_unique<QObject>())
+        , second(clock ? std::move(clock) : [] { return QDateTime::currentSecsSinceEpoch(); })
     {
         // The key of the remembered logins' digests: new each run, never stored.
         quint32 words[8];
@@ -124,9 +135,29 @@ struct StatusHttpServer::Impl {
         return {};
     }
 
+    // The events wait in one queue, handed over together: one hand-over for all that came while
+    // the GUI thread had not yet taken the last ones (under load, thousands a second).
     template <typename Work> void toGui(Work&& work)
     {
-        GuiThread::post(context.get(), std::forward<Work>(work));
+        bool first = false;
+        {
+            std::lock_guard lock(guiMutex);
+            first = guiQueue.empty();
+            guiQueue.emplace_back(std::forward<Work>(work));
+        }
+        if (first)
+            GuiThread::post(context.get(), [this] { runGuiQueue(); });
+    }
+    // GUI thread.
+    void runGuiQueue()
+    {
+        std::vector<std::function<void()>> due;
+        {
+            std::lock_guard lock(guiMutex);
+            due.swap(guiQueue);
+        }
+        for (const std::function<void()>& work : due)
+            work();
     }
 
     // ----- worker thread -----
@@ -143,6 +174,7 @@ struct StatusHttpServer::Impl {
     void accept(const std::shared_ptr<tcp::acceptor>& listener);
     void setAccess(const Access& next)
     {
+        ++accessGeneration; // a check under way no longer counts
         const bool hashChanged = next.passwordHash != access.passwordHash || !accessSet;
         if (!(next == access) || !accessSet)
             rememberedLogins.clear();
@@ -180,7 +212,8 @@ struct StatusHttpServer::Impl {
             rememberedLogins.pop_front();
     }
 
-    bool check(const StatusRequest::Credentials& credentials) const
+    // The check itself, on the checker's thread: it derives the key, the costly part.
+    static bool check(const StatusRequest::Credentials& credentials, const Access& access, bool noPassword)
     {
         const QByteArray user(credentials.user.data(), qsizetype(credentials.user.size()));
         const QByteArray password(credentials.password.data(), qsizetype(credentials.password.size()));
@@ -193,33 +226,60 @@ struct StatusHttpServer::Impl {
         return userOk && passwordOk && !noPassword;
     }
 
-    // How long a check for peer must wait (0: none).
-    Clock::duration gateFor(const QString& peer)
+    // What the worker keeps of one client address.
+    struct Peer {
+        int connections = 0; // open from it
+        Clock::time_point gate {}; // its next check not before this (a failed check sets it)
+        bool checking = false; // a check of its credentials is under way
+        QByteArray checkingDigest; // the credentials being checked
+        // The requests waiting for that check (the one checked first), held until it ends.
+        std::vector<std::shared_ptr<Session>> waiting;
+    };
+
+    Peer& peerOf(const std::string& address)
     {
-        const auto found = gates.find(peer.toStdString());
-        if (found == gates.end())
-            return Clock::duration::zero();
-        const auto now = Clock::now();
-        if (found->second <= now) {
-            gates.erase(found);
-            return Clock::duration::zero();
+        if (peers.size() >= kPeerEntries && !peers.contains(address)) {
+            // Those with nothing under way go, the ones whose delay has ended first.
+            const auto now = Clock::now();
+            std::erase_if(peers, [now](const auto& entry) {
+                return entry.second.connections == 0 && !entry.second.checking && entry.second.gate <= now;
+            });
+            if (peers.size() >= kPeerEntries) {
+                std::erase_if(peers, [](const auto& entry) {
+                    return entry.second.connections == 0 && !entry.second.checking;
+                });
+            }
         }
-        return found->second - now;
+        return peers[address];
     }
 
-    void closeGate(const QString& peer)
+    // Whether a new connection from address gets a slot: one address holds at most its share of
+    // them; beyond the share, or when every slot is taken, the connection that has waited longest
+    // without a whole request (of that address, or of any) gives up its slot; when none does, no.
+    bool admit(const std::string& address);
+    bool makeRoom(const std::string* address);
+
+    void startCheck(Session& session, Peer& peer, const QByteArray& digest,
+        const StatusRequest::Credentials& credentials);
+    void checked(const std::string& address, const QByteArray& digest, bool ok, quint64 accessGeneration);
+
+    // The published page of this second, into page.
+    bool currentPage(QByteArray& page)
     {
-        const auto now = Clock::now();
-        if (gates.size() >= kGateEntries) {
-            std::erase_if(gates, [now](const auto& entry) { return entry.second <= now; });
-            if (gates.size() >= kGateEntries)
-                gates.clear();
+        const qint64 now = second();
+        std::lock_guard lock(publishedMutex);
+        for (const Published& one : published) {
+            if (one.valid && one.second == now) {
+                page = one.page;
+                return true;
+            }
         }
-        gates[peer.toStdString()] = now + limits.badLoginDelay;
+        return false;
     }
 
     Events& events;
     std::unique_ptr<QObject> context; // GUI thread: what the events are posted with
+    const std::function<qint64()> second; // the page's clock, read on the worker
     std::unique_ptr<asio::io_context> io;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::thread thread; // the worker: a standard thread, whose end every checker sees
@@ -234,37 +294,87 @@ struct StatusHttpServer::Impl {
     bool noPassword = true;
     QByteArray digestKey;
     std::deque<QByteArray> rememberedLogins;
-    std::unordered_map<std::string, Clock::time_point> gates;
+    std::unordered_map<std::string, Peer> peers;
+    quint64 accessGeneration = 0;
+    int checksUnderWay = 0;
+    std::unique_ptr<asio::thread_pool> checker; // derives the keys, away from the worker's thread
     std::unordered_map<quint64, std::weak_ptr<Session>> waiting;
+    // The connections without a whole request (a new one, a kept one between requests, one sending
+    // its request), the one that waited longest first; those closing after their answer before all.
+    std::list<Session*> inLine;
     quint64 nextId = 0;
     quint64 nextSession = 0;
+
+    // Worker and GUI thread: the events not yet taken.
+    std::mutex guiMutex;
+    std::vector<std::function<void()>> guiQueue;
+
+    // Any thread: the pages the GUI thread published, this second's and the next one's.
+    struct Published {
+        QByteArray page; // shared, never changed once published
+        qint64 second = 0;
+        bool valid = false;
+    };
+    std::mutex publishedMutex;
+    std::array<Published, 2> published;
 
     // Any thread.
     std::atomic<int> open { 0 };
     std::atomic<quint64> accepted { 0 }, turnedAway { 0 }, malformed { 0 }, requests { 0 }, pages { 0 },
-        pageBytes { 0 }, refused { 0 }, timedOut { 0 }, unavailable { 0 };
+        pageBytes { 0 }, refused { 0 }, timedOut { 0 }, unavailable { 0 }, checks { 0 }, checking { 0 },
+        displaced { 0 };
 };
 
 class StatusHttpServer::Impl::Session final : public std::enable_shared_from_this<Session> {
 public:
-    Session(Impl& server, tcp::socket socket)
+    Session(Impl& server, tcp::socket socket, QString peer)
         : m_server(server)
         , m_socket(std::move(socket))
         , m_timer(m_socket.get_executor())
         , m_reader(server.limits.request)
+        , m_peer(std::move(peer))
+        , m_address(m_peer.toStdString())
     {
         ++m_server.open;
-        boost::system::error_code ec;
-        m_peer = peerText(m_socket.remote_endpoint(ec));
+        ++m_server.peerOf(m_address).connections;
     }
-    ~Session() { --m_server.open; }
+    ~Session()
+    {
+        leaveLine();
+        releaseSlot();
+    }
 
     void start()
     {
         // A new connection has the request time for its first request, idle or not.
         arm(m_server.limits.requestTime);
+        queueUp(false);
         read();
     }
+
+    // The outcome of the check of this request's credentials (or of the same ones from its address).
+    void decided(bool ok)
+    {
+        if (m_phase != Phase::Deciding)
+            return; // closed meanwhile
+        m_credentials.reset();
+        const Login login = ok ? Login::Authorized : Login::Refused;
+        QByteArray page;
+        const bool served = ok && m_server.currentPage(page);
+        Events& events = m_server.events;
+        const quint64 id = m_id;
+        m_server.toGui([&events, id, login, served] { events.decided(id, login, served); });
+        if (!ok)
+            refuse(true);
+        else if (served)
+            writePage(page);
+        else
+            waitForPage();
+    }
+
+    const std::string& address() const { return m_address; }
+    // Closed at once without a word: its slot goes to a new connection.
+    void giveUpSlot() { closeNow(); }
 
     void deliver(quint64 id, const QByteArray& page)
     {
@@ -304,14 +414,12 @@ private:
                 closeNow();
             }
             break;
-        case Phase::Deciding:
-            decideLater();
-            break;
         case Phase::WaitingPage:
             m_server.waiting.erase(m_id);
             ++m_server.unavailable;
             writeFailure(503);
             break;
+        case Phase::Deciding: // waits for a check or the refusal's own timer, never this one
         case Phase::Writing:
         case Phase::Closing:
         case Phase::Closed:
@@ -352,12 +460,14 @@ private:
             read();
             return;
         case StatusRequest::Reader::State::Failed:
+            leaveLine();
             ++m_server.malformed;
             m_head = false;
             m_version = 11;
             writeFailure(int(m_reader.failure()));
             return;
         case StatusRequest::Reader::State::Done:
+            leaveLine();
             break;
         }
         const StatusRequest::Request& request = m_reader.request();
@@ -387,42 +497,43 @@ private:
                     arrival.login = Login::Refused;
             }
         }
+        // The page published for this second goes out at once; else the GUI thread is asked.
+        QByteArray page;
+        if (arrival.login && *arrival.login != Login::Refused)
+            arrival.served = m_server.currentPage(page);
         Events& events = m_server.events;
         m_server.toGui([&events, arrival] { events.arrived(arrival); });
 
         if (!arrival.login) {
-            // A check is due: after the peer's last failure's delay.
-            const auto wait = m_server.gateFor(m_peer);
-            if (wait > Clock::duration::zero())
-                arm(std::chrono::ceil<std::chrono::milliseconds>(wait));
-            else
-                decideLater();
+            askCheck();
             return;
         }
         if (*arrival.login == Login::Refused) {
             refuse(request.authorization.has_value());
             return;
         }
-        waitForPage();
+        if (arrival.served)
+            writePage(page);
+        else
+            waitForPage();
     }
 
-    // The credentials' check, now that the peer's gate is open.
-    void decideLater()
+    // Credentials not yet known: one address gets one check at a time, and after a failed one
+    // none before the delay has passed, however many connections it opens. The same credentials
+    // as the check under way wait for its outcome (a browser sends them on several connections at
+    // once); any others are refused without a check.
+    void askCheck()
     {
-        const bool ok = m_credentials && m_server.check(*m_credentials);
-        m_credentials.reset();
-        if (ok)
-            m_server.remember(m_digest);
-        else
-            m_server.closeGate(m_peer);
-        const Login login = ok ? Login::Authorized : Login::Refused;
-        Events& events = m_server.events;
-        const quint64 id = m_id;
-        m_server.toGui([&events, id, login] { events.decided(id, login); });
-        if (ok)
-            waitForPage();
-        else
-            refuse(true);
+        Impl::Peer& peer = m_server.peerOf(m_address);
+        if (peer.checking && constantTimeEqual(peer.checkingDigest, m_digest)) {
+            peer.waiting.push_back(shared_from_this());
+            return;
+        }
+        if (peer.checking || Clock::now() < peer.gate || m_server.checksUnderWay >= kChecksUnderWay) {
+            decided(false);
+            return;
+        }
+        m_server.startCheck(*this, peer, m_digest, *m_credentials);
     }
 
     // 401, after the delay when credentials were sent (a browser's first request has none).
@@ -477,6 +588,7 @@ private:
 
     void write(int status, const QByteArray& body, bool isPage, const std::function<void(Response&)>& extra)
     {
+        leaveLine(); // an answer is under way (408 to a slow request, say)
         m_body = body; // shared, not copied: the page stays alive while it is written
         m_response = Response();
         m_response.result(static_cast<http::status>(status));
@@ -521,6 +633,7 @@ private:
         ++m_requestsServed;
         m_reader.reset();
         arm(m_reader.started() ? m_server.limits.requestTime : m_server.limits.idleTime);
+        queueUp(false);
         // A next request sent early may be whole already.
         if (m_reader.pending() > 0) {
             m_reader.feed(nullptr, 0);
@@ -539,6 +652,7 @@ private:
         m_socket.shutdown(tcp::socket::shutdown_send, ignored);
         m_phase = Phase::Closing;
         arm(m_server.limits.lingerTime);
+        queueUp(true);
         drain();
     }
 
@@ -562,8 +676,34 @@ private:
             m_server.waiting.erase(m_id);
         m_phase = Phase::Closed;
         disarm();
+        leaveLine();
         boost::system::error_code ignored;
         m_socket.close(ignored);
+        releaseSlot();
+    }
+
+    // In the line of connections that may give up their slot: at its end, or first (closing).
+    void queueUp(bool first)
+    {
+        if (!m_inLine)
+            m_inLine = m_server.inLine.insert(first ? m_server.inLine.begin() : m_server.inLine.end(), this);
+    }
+    void leaveLine()
+    {
+        if (m_inLine)
+            m_server.inLine.erase(*std::exchange(m_inLine, std::nullopt));
+    }
+
+    // The slot is free once the socket is closed (the object may live on for its handlers' end).
+    void releaseSlot()
+    {
+        if (!std::exchange(m_holdsSlot, false))
+            return;
+        --m_server.open;
+        // None after stop(), which forgets the addresses before it frees what is left.
+        const auto found = m_server.peers.find(m_address);
+        if (found != m_server.peers.end())
+            --found->second.connections;
     }
 
     Impl& m_server;
@@ -573,6 +713,9 @@ private:
     StatusRequest::Reader m_reader;
     std::array<char, 16384> m_buffer {};
     QString m_peer;
+    std::string m_address; // m_peer, as the key of the address's entry
+    bool m_holdsSlot = true;
+    std::optional<std::list<Session*>::iterator> m_inLine;
     Phase m_phase = Phase::Reading;
     quint64 m_id = 0;
     quint64 m_requestsServed = 0;
@@ -587,19 +730,82 @@ private:
     Response m_response;
 };
 
+bool StatusHttpServer::Impl::admit(const std::string& address)
+{
+    const int share = std::clamp(limits.connectionsPerAddress, 1, std::max(1, limits.maxConnections));
+    const auto found = peers.find(address);
+    if (found != peers.end() && found->second.connections >= share)
+        return makeRoom(&address);
+    if (open.load() >= limits.maxConnections)
+        return makeRoom(nullptr);
+    return true;
+}
+
+bool StatusHttpServer::Impl::makeRoom(const std::string* address)
+{
+    for (Session* session : inLine) {
+        if (!address || session->address() == *address) {
+            ++displaced;
+            session->giveUpSlot(); // it leaves the line: the loop ends here
+            return true;
+        }
+    }
+    return false;
+}
+
+void StatusHttpServer::Impl::startCheck(
+    Session& session, Peer& peer, const QByteArray& digest, const StatusRequest::Credentials& credentials)
+{
+    peer.checking = true;
+    peer.checkingDigest = digest;
+    peer.waiting.push_back(session.shared_from_this());
+    ++checksUnderWay;
+    ++checking;
+    asio::post(*checker,
+        [this, &worker = *io, address = session.address(), digest, credentials, access = access,
+            noPassword = noPassword, generation = accessGeneration] {
+            const bool ok = check(credentials, access, noPassword);
+            asio::post(worker,
+                [this, address, digest, ok, generation] { checked(address, digest, ok, generation); });
+        });
+}
+
+void StatusHttpServer::Impl::checked(
+    const std::string& address, const QByteArray& digest, bool ok, quint64 generation)
+{
+    --checksUnderWay;
+    --checking;
+    ++checks;
+    // Checked against settings that have changed since: neither a login nor a failure.
+    const bool current = generation == accessGeneration;
+    // The entry stays while its check is under way.
+    Peer& peer = peers.at(address);
+    peer.checking = false;
+    peer.checkingDigest.clear();
+    const std::vector<std::shared_ptr<Session>> waiting = std::exchange(peer.waiting, {});
+    if (!ok && current)
+        peer.gate = Clock::now() + limits.badLoginDelay;
+    const bool authorized = ok && current;
+    if (authorized)
+        remember(digest);
+    for (const std::shared_ptr<Session>& one : waiting)
+        one->decided(authorized);
+}
+
 void StatusHttpServer::Impl::accept(const std::shared_ptr<tcp::acceptor>& listener)
 {
     listener->async_accept([this, listener](boost::system::error_code ec, tcp::socket socket) {
         if (listener != acceptor || !listener->is_open())
             return; // replaced or closed meanwhile
         if (!ec) {
-            if (open.load() >= limits.maxConnections) {
-                ++turnedAway;
-                boost::system::error_code ignored;
-                socket.close(ignored);
-            } else {
+            boost::system::error_code ignored;
+            QString peer = peerText(socket.remote_endpoint(ignored));
+            if (admit(peer.toStdString())) {
                 ++accepted;
-                std::make_shared<Session>(*this, std::move(socket))->start();
+                std::make_shared<Session>(*this, std::move(socket), std::move(peer))->start();
+            } else {
+                ++turnedAway;
+                socket.close(ignored);
             }
             accept(listener);
             return;
@@ -613,8 +819,8 @@ void StatusHttpServer::Impl::accept(const std::shared_ptr<tcp::acceptor>& listen
     });
 }
 
-StatusHttpServer::StatusHttpServer(Events events)
-    : m_impl(std::make_unique<Impl>(m_events))
+StatusHttpServer::StatusHttpServer(Events events, std::function<qint64()> second)
+    : m_impl(std::make_unique<Impl>(m_events, std::move(second)))
     , m_events(std::move(events))
 {
 }
@@ -640,6 +846,7 @@ QString StatusHttpServer::start(const QString& address, int port, const Access& 
     if (!d.context)
         d.context = std::make_unique<QObject>();
     d.work.emplace(d.io->get_executor());
+    d.checker = std::make_unique<asio::thread_pool>(1);
     asio::post(*d.io, [&d, access, acceptor] {
         d.setAccess(access);
         d.useAcceptor(acceptor);
@@ -690,6 +897,33 @@ void StatusHttpServer::deliverPage(const std::vector<quint64>& ids, const QByteA
     });
 }
 
+void StatusHttpServer::publishPage(const QByteArray& page, qint64 second)
+{
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.publishedMutex);
+    // In place of the one of the same second, else of an empty one, else of the earlier one.
+    auto& kept = d.published;
+    Impl::Published* target = nullptr;
+    for (Impl::Published& one : kept) {
+        if (one.valid && one.second == second)
+            target = &one;
+    }
+    if (!target) {
+        if (!kept[0].valid || !kept[1].valid)
+            target = kept[0].valid ? &kept[1] : &kept[0];
+        else
+            target = kept[0].second < kept[1].second ? &kept[0] : &kept[1];
+    }
+    *target = { page, second, true };
+}
+
+void StatusHttpServer::withdrawPage()
+{
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.publishedMutex);
+    d.published = {};
+}
+
 void StatusHttpServer::stop()
 {
     Impl& d = *m_impl;
@@ -702,8 +936,15 @@ void StatusHttpServer::stop()
     d.io->stop();
     if (d.thread.joinable())
         d.thread.join();
+    // A check under way ends first; its outcome goes with the context's queue.
+    if (d.checker) {
+        d.checker->stop();
+        d.checker->join();
+        d.checker.reset();
+    }
     // The worker has ended: its objects are freed here, the sessions with the handlers that hold them.
     d.waiting.clear();
+    d.peers.clear();
     if (d.acceptor) {
         boost::system::error_code ignored;
         d.acceptor->close(ignored);
@@ -711,12 +952,18 @@ void StatusHttpServer::stop()
     }
     d.io.reset();
     // Events already handed over are dropped with their context, freed only now that the worker,
-    // which posts with it, has ended.
+    // which posts with it, has ended; those it had not yet handed over go with them.
     d.context.reset();
-    d.gates.clear();
+    {
+        std::lock_guard lock(d.guiMutex);
+        d.guiQueue.clear();
+    }
+    d.checksUnderWay = 0;
+    d.checking = 0;
     d.rememberedLogins.clear();
     d.accessSet = false;
     d.listenPort = 0;
+    withdrawPage();
 }
 
 bool StatusHttpServer::running() const
@@ -733,7 +980,7 @@ StatusHttpServer::Counters StatusHttpServer::counters() const
 {
     const Impl& d = *m_impl;
     return { d.accepted, d.turnedAway, d.malformed, d.requests, d.pages, d.pageBytes, d.refused, d.timedOut,
-        d.unavailable };
+        d.unavailable, d.checks, quint64(d.checking.load()), d.displaced };
 }
 
 int StatusHttpServer::connections() const

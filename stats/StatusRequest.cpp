@@ -5,6 +5,7 @@
 // chunked, a missing or repeated Host.
 #include "stats/StatusRequest.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <boost/beast/core/flat_buffer.hpp>
@@ -23,6 +24,7 @@ struct Reader::Impl {
     boost::beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     bool started = false;
+    std::size_t headerRead = 0; // bytes of the request line and header lines the parser has taken
 };
 
 namespace {
@@ -63,6 +65,7 @@ void Reader::reset()
     m_impl->parser->body_limit(m_limits.bodyBytes);
     m_impl->parser->eager(true);
     m_impl->started = m_impl->buffer.size() > 0;
+    m_impl->headerRead = 0;
     m_state = State::NeedMore;
     m_failure = Failure::None;
     m_request = Request();
@@ -96,8 +99,17 @@ Reader::State Reader::parse()
     auto& parser = *m_impl->parser;
     auto& buffer = m_impl->buffer;
     while (buffer.size() > 0) {
+        // The parser limits the request line and the header lines each on its own (it takes the
+        // line before it reads on): it is given only what is left of the limit for both together.
+        const bool inHeader = !parser.is_header_done();
+        std::size_t offered = buffer.size();
+        if (inHeader) {
+            const std::size_t room = m_limits.headerBytes - m_impl->headerRead;
+            offered = std::min(offered, room);
+            parser.header_limit(static_cast<std::uint32_t>(room));
+        }
         boost::beast::error_code ec;
-        const std::size_t used = parser.put(buffer.data(), ec);
+        const std::size_t used = parser.put(boost::asio::const_buffer(buffer.data().data(), offered), ec);
         if (ec == http::error::header_limit)
             return fail(Failure::HeaderTooLarge);
         if (ec == http::error::body_limit)
@@ -112,6 +124,13 @@ Reader::State Reader::parse()
         buffer.consume(used);
         if (parser.is_done())
             return accept();
+        if (inHeader && !parser.is_header_done()) {
+            m_impl->headerRead += used;
+            // All the limit allows has come and the header has not ended.
+            if (m_impl->headerRead >= m_limits.headerBytes
+                || buffer.size() >= m_limits.headerBytes - m_impl->headerRead)
+                return fail(Failure::HeaderTooLarge);
+        }
         if (ec == http::error::need_more || used == 0)
             break;
     }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -84,15 +85,20 @@ TfrmWebServ::TfrmWebServ(
 
     StatusHttpServer::Events events;
     events.arrived = [this](const StatusHttpServer::Arrival& arrival) {
-        queue({ Event::Arrived, arrival.id, arrival.peer, arrival.login, 0 });
+        queue({ Event::Arrived, arrival.id, arrival.peer, arrival.login, arrival.served, 0 });
     };
-    events.decided = [this](quint64 id, StatusHttpServer::Login login) {
-        queue({ Event::Decided, id, QString(), login, 0 });
+    events.decided = [this](quint64 id, StatusHttpServer::Login login, bool served) {
+        queue({ Event::Decided, id, QString(), login, served, 0 });
     };
     events.sent = [this](quint64 id, quint64 bytes) {
-        queue({ Event::Sent, id, QString(), std::nullopt, bytes });
+        queue({ Event::Sent, id, QString(), std::nullopt, false, bytes });
     };
-    m_server = std::make_unique<StatusHttpServer>(std::move(events));
+    // The published page is current while the program's clock is in the second it was built for.
+    m_server = std::make_unique<StatusHttpServer>(std::move(events), [] { return Clock::secsSinceEpoch(); });
+    m_ahead = new QTimer(this);
+    m_ahead->setSingleShot(true);
+    m_ahead->setTimerType(Qt::PreciseTimer);
+    connect(m_ahead, &QTimer::timeout, this, [this] { buildAhead(); });
 }
 
 TfrmWebServ::~TfrmWebServ()
@@ -113,6 +119,8 @@ QString TfrmWebServ::start(const Config& config)
     stat->clearMessage();
     m_kept.clear();
     m_events.clear();
+    m_ahead->stop();
+    m_builtAhead = 0;
     showMemo();
     m_config = config;
     return m_server->start(config.address, config.port, config.access, config.limits);
@@ -121,8 +129,10 @@ QString TfrmWebServ::start(const Config& config)
 QString TfrmWebServ::configure(const Config& config)
 {
     const Config old = std::exchange(m_config, config);
-    if (!(config.page == old.page))
+    if (!(config.page == old.page)) {
         m_kept.clear();
+        pageChanged();
+    }
     if (!(config.access == old.access))
         m_server->setAccess(config.access);
     if (config.address != old.address || config.port != old.port)
@@ -130,8 +140,15 @@ QString TfrmWebServ::configure(const Config& config)
     return {};
 }
 
+void TfrmWebServ::pageChanged()
+{
+    m_server->withdrawPage();
+    m_builtAhead = 0;
+}
+
 void TfrmWebServ::stop()
 {
+    m_ahead->stop();
     m_server->stop();
     m_events.clear();
     Label1->setText(u"Server is not running."_s);
@@ -168,23 +185,28 @@ void TfrmWebServ::flush()
     std::vector<quint64> wantPage;
     bool recorded = false;
     bool sent = false;
+    bool pagesOut = false; // the worker's published page or one given now
     const QDateTime now = Clock::now();
-    const auto decided = [&](quint64 id, StatusHttpServer::Login login) {
+    const auto decided = [&](quint64 id, StatusHttpServer::Login login, bool served) {
         switch (login) {
         case StatusHttpServer::Login::Refused:
             if (logging)
                 log << LogLines::serverBadLogin();
-            break;
+            return;
         case StatusHttpServer::Login::Authorized:
             if (logging && m_settings.wsNeedAuth)
                 log << LogLines::serverAuthorizedLogin();
-            wantPage.push_back(id);
             break;
         case StatusHttpServer::Login::Open:
-            wantPage.push_back(id);
             break;
         }
+        pagesOut = true;
+        if (!served)
+            wantPage.push_back(id);
     };
+    // Most lines of a batch are alike (one client, one page): each text is made once.
+    QString fromPeer, fromLine, sentLine;
+    quint64 sentBytes = 0;
     for (const Event& event : events) {
         switch (event.kind) {
         case Event::Arrived:
@@ -192,20 +214,28 @@ void TfrmWebServ::flush()
                 m_host.setServerPicture(5);
             recorded = true;
             ++m_requestCount;
-            m_memo.append(ServerTexts::getFrom(event.peer, now));
+            if (fromLine.isEmpty() || event.peer != fromPeer) {
+                fromPeer = event.peer;
+                fromLine = ServerTexts::getFrom(event.peer, now);
+            }
+            m_memo.append(fromLine);
             if (logging)
                 log << LogLines::serverGet(event.peer);
             statusText = ServerTexts::statusGet(event.peer);
             if (event.login)
-                decided(event.id, *event.login);
+                decided(event.id, *event.login, event.served);
             break;
         case Event::Decided:
-            decided(event.id, *event.login);
+            decided(event.id, *event.login, event.served);
             break;
         case Event::Sent:
             sent = true;
             m_bytesServed += event.bytes;
-            m_memo.append(ServerTexts::sent(event.bytes));
+            if (sentLine.isEmpty() || event.bytes != sentBytes) {
+                sentBytes = event.bytes;
+                sentLine = ServerTexts::sent(event.bytes);
+            }
+            m_memo.append(sentLine);
             break;
         }
     }
@@ -215,21 +245,74 @@ void TfrmWebServ::flush()
         m_host.setServerHint(ServerTexts::hint(m_requestCount));
         m_host.setServerPicture(6);
     }
+    if (pagesOut) {
+        m_host.setServerPicture(7);
+        if (!wantPage.empty()) {
+            // The requests waiting get the page before the log is written; the worker serves it
+            // to the next ones by itself while it is current.
+            KeptStatusPage::Key key;
+            key.generation = m_host.pageGeneration();
+            key.second = now.toSecsSinceEpoch();
+            key.options = m_config.page;
+            const QByteArray page = pageFor(key, now);
+            m_server->deliverPage(wantPage, page);
+            m_server->publishPage(page, key.second);
+        }
+        m_host.setServerPicture(3);
+        planAhead();
+    }
     if (!log.isEmpty())
         m_host.addLogLines(log);
-    if (!wantPage.empty()) {
-        m_host.setServerPicture(7);
-        KeptStatusPage::Key key;
-        key.generation = m_host.pageGeneration();
-        key.second = now.toSecsSinceEpoch();
-        key.options = m_config.page;
-        const QByteArray page = m_kept.page(key, [this] { return m_host.buildPage(m_config.page); });
-        m_server->deliverPage(wantPage, page);
-        m_host.setServerPicture(3);
-    }
     if (sent)
         stat->showMessage(ServerTexts::served(m_bytesServed));
     showMemo();
+}
+
+QByteArray TfrmWebServ::pageFor(const KeptStatusPage::Key& key, const QDateTime& at)
+{
+    return m_kept.page(key, [&] {
+        QElapsedTimer building;
+        building.start();
+        QByteArray page = m_host.buildPage(m_config.page, at);
+        m_lastBuildMs = building.elapsed();
+        return page;
+    });
+}
+
+qint64 TfrmWebServ::leadMs() const
+{
+    // At least half a second, as a GUI thread busy with a stream of requests may take the timer
+    // late; three times the last build when that is longer; within the second.
+    return std::clamp<qint64>(3 * m_lastBuildMs + 50, 500, 900);
+}
+
+void TfrmWebServ::planAhead()
+{
+    const QDateTime now = Clock::now();
+    if (m_ahead->isActive() || m_builtAhead == now.toSecsSinceEpoch() + 1)
+        return;
+    const qint64 untilNext = 1000 - now.time().msec();
+    m_ahead->start(int(std::max<qint64>(0, untilNext - leadMs())));
+}
+
+void TfrmWebServ::buildAhead()
+{
+    if (!m_server->running())
+        return;
+    // The second that begins within the lead; none when the timer came too late for it (the
+    // first request of that second then asks for its page as usual).
+    const QDateTime now = Clock::now();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const qint64 next = (nowMs + leadMs()) / 1000;
+    if (next <= nowMs / 1000)
+        return;
+    KeptStatusPage::Key key;
+    key.generation = m_host.pageGeneration();
+    key.second = next;
+    key.options = m_config.page;
+    const QDateTime at = now.addMSecs(next * 1000 - nowMs);
+    m_server->publishPage(pageFor(key, at), next);
+    m_builtAhead = next;
 }
 
 void TfrmWebServ::showMemo()

@@ -17,6 +17,7 @@ class QLabel;
 class QMenuBar;
 class QPlainTextEdit;
 class QStatusBar;
+class QTimer;
 class QUrl;
 struct SettingsValues;
 class StartupFacts;
@@ -35,10 +36,12 @@ public:
     // Lines for the daily log (the window has checked lDoLog and lLogServer), in order.
     virtual void addLogLines(const QStringList& lines) = 0;
     // A number that changes whenever what the connection list shows changes (rows, order,
-    // filters, columns, names, the statistics): the kept page is built again then.
+    // filters, columns, names, the statistics): the kept page is built again then. The program
+    // calls the window's pageChanged() with each change.
     virtual quint64 pageGeneration() const = 0;
-    // The page, built from the program's models.
-    virtual QByteArray buildPage(const StatusPageOptions& options) = 0;
+    // The page, built from the program's models as they are, as at the time at: now, or the
+    // start of the next second when it is built ahead (its clock and uptimes as they will be).
+    virtual QByteArray buildPage(const StatusPageOptions& options, const QDateTime& at) = 0;
     // "Stop Server": the main window's server command.
     virtual void stopServer() = 0;
     // "Show Report": the page in the browser, then the program goes to the tray.
@@ -53,8 +56,11 @@ public:
 // status text, the picture's hint); with authentication on, a refused login is logged and
 // answered with the error page; otherwise the page goes out: built here on the GUI thread from the
 // program's models and kept for reuse while the key (the table's generation, the second, the
-// options) stays the same. The worker's events are taken in batches: each batch updates the
-// window once and builds at most one page for all the requests waiting in it.
+// options) stays the same, and published to the worker, which serves it by itself until the
+// second ends or pageChanged() withdraws it. While requests come, the next second's page is built
+// shortly before that second begins and published for it, so its requests need not wait for the
+// GUI thread either. The worker's events are taken in batches: each batch updates the window once
+// and builds at most one page for all the requests waiting in it.
 class TfrmWebServ final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TfrmWebServ)
@@ -82,6 +88,9 @@ public:
     // anew. Empty, or the reason the new port could not be listened on.
     QString configure(const Config& config);
 
+    // What the page shows changed (the table, the names, the statistics...): the page the worker
+    // gives by itself is withdrawn at once, and the next request waits for a new one.
+    void pageChanged();
     // Stops the server at once (freeing the window stops it too); what is still queued is dropped.
     void stop();
     bool running() const;
@@ -118,10 +127,18 @@ private:
         quint64 id = 0;
         QString peer;
         std::optional<StatusHttpServer::Login> login;
+        bool served = false;
         quint64 bytes = 0;
     };
     void queue(Event event);
     void flush();
+    // The kept page for key, built as at `at` when it is not kept.
+    QByteArray pageFor(const KeptStatusPage::Key& key, const QDateTime& at);
+    // While requests come: the next second's page is built ahead (buildAhead) a little before
+    // that second, by how long the last build took.
+    void planAhead();
+    void buildAhead();
+    qint64 leadMs() const;
     void showMemo();
 
     WebServHost& m_host;
@@ -135,6 +152,9 @@ private:
     int m_memoClearsShown = 0;
     qsizetype m_memoCharsShown = 0;
     KeptStatusPage m_kept;
+    QTimer* m_ahead = nullptr;
+    qint64 m_lastBuildMs = 0;
+    qint64 m_builtAhead = 0; // the second whose page was built ahead last
     std::vector<Event> m_events;
     bool m_flushQueued = false;
     bool m_placed = false; // the first showing chose the window's place

@@ -3,7 +3,8 @@
 // every second. No socket errors and no status other than 200; every page whole (its rows have
 // as many cells as its header); the window's counts match what was served; the log has its two
 // lines per request; a timer on the GUI thread keeps firing; the refresh keeps its pace; the
-// connections and descriptors go back to what they were.
+// connections and descriptors go back to what they were. Then clients that never finish their
+// request, from two addresses, fill every slot, and a user who logs in is served all the same.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -118,6 +119,9 @@ TEST_F(StatusServerTest, LoadFromWrkIsServedWholeWhileTheGuiKeepsItsPace)
     Settings().wsNeedAuth = true;
     Settings().autorefresh = true;
     Settings().autorefreshtime = 1;
+    // wrk's fifty connections all come from 127.0.0.1: here one address stands for many clients.
+    limits.connectionsPerAddress = limits.maxConnections;
+    program->setStatusServerOptions(u"127.0.0.1"_s, limits, 0);
     toggleServer();
     ASSERT_GT(port(), 0);
 
@@ -188,43 +192,55 @@ TEST_F(StatusServerTest, LoadFromWrkIsServedWholeWhileTheGuiKeepsItsPace)
     EXPECT_EQ(quint64(text.count("Server: Authorized Login")), web()->RequestCount());
 }
 
-TEST_F(StatusServerTest, SlowClientsTimeOutAndLoadWithoutKeepAliveIsServedWhole)
+TEST_F(StatusServerTest, SlowClientsLockNoOneOutAndLoadWithoutKeepAliveIsServedWhole)
 {
     std::vector<NetTables::TcpRow> rows;
     for (int i = 1; i <= 500; ++i)
         rows.push_back(row(i, 1000 + i));
     showRows(rows, 0);
+    Settings().wsNeedAuth = true;
     limits.maxConnections = 20;
+    limits.connectionsPerAddress = 10;
     program->setStatusServerOptions(u"127.0.0.1"_s, limits, 0);
     toggleServer();
     ASSERT_GT(port(), 0);
     const int socketsBefore = tcpSockets();
     const StatusHttpServer& server = web()->server();
 
-    // A flood of clients that never finish their request fills every place: the next is turned
-    // away, and each of them gets 408 and is closed once its request time is over.
-    const auto [floodAnswers, turnedAway] = HttpProbe::ServeWhile([&] {
+    // Clients of two addresses that never finish their request fill every slot. One more of the
+    // first address takes the slot of its own that waited longest; a user who logs in takes the
+    // slot of the one that waited longest of all and is served. Each of the others gets 408 and is
+    // closed once its request time is over.
+    const auto [timedOut, displacedClosed, login] = HttpProbe::ServeWhile([&] {
         std::vector<std::unique_ptr<HttpProbe::Client>> slow;
-        for (int i = 0; i < limits.maxConnections; ++i) {
-            slow.push_back(std::make_unique<HttpProbe::Client>(port()));
-            slow.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
+        for (const char* from : { "127.0.0.2", "127.0.0.3" }) {
+            for (int i = 0; i < limits.connectionsPerAddress; ++i) {
+                slow.push_back(std::make_unique<HttpProbe::Client>(port(), from));
+                slow.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
+                LiveSockets::waitFor([&] { return server.connections() == int(slow.size()); });
+            }
         }
-        LiveSockets::waitFor([&] { return server.connections() == limits.maxConnections; });
-        HttpProbe::Client extra(port());
-        const bool closed = extra.closedByServer();
-        int timedOut = 0;
-        for (const auto& client : slow) {
-            const auto reply = client->read();
-            if (reply && reply->status == 408 && client->closedByServer())
-                ++timedOut;
+        slow.push_back(std::make_unique<HttpProbe::Client>(port(), "127.0.0.2"));
+        slow.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
+        HttpProbe::Client user(port());
+        user.send(HttpProbe::Get("/", "Authorization: Basic cXJ2OnMzY3JldA==\r\n"));
+        const auto page = user.read();
+        const bool closed = slow[0]->closedByServer() && slow[1]->closedByServer();
+        int answered408 = 0;
+        for (std::size_t i = 2; i < slow.size(); ++i) {
+            const auto reply = slow[i]->read();
+            if (reply && reply->status == 408 && slow[i]->closedByServer())
+                ++answered408;
         }
-        return std::make_pair(timedOut, closed);
+        return std::make_tuple(answered408, closed, page ? page->status : 0);
     });
-    EXPECT_EQ(floodAnswers, limits.maxConnections);
-    EXPECT_TRUE(turnedAway);
+    EXPECT_EQ(login, 200);
+    EXPECT_TRUE(displacedClosed) << "the two that waited longest gave up their slots without an answer";
+    EXPECT_EQ(timedOut, 2 * limits.connectionsPerAddress - 1);
     ASSERT_TRUE(ServeUntil([&] { return server.connections() == 0; }));
 
-    // Then wrk with a new connection for every request: every one served whole.
+    // Then wrk with a new connection for every request: every one served whole. Five connections:
+    // the one that ends may still hold its slot for a moment while its next one comes.
     QTemporaryDir dir;
     const QString script = dir.filePath(u"check.lua"_s);
     {
@@ -233,8 +249,8 @@ TEST_F(StatusServerTest, SlowClientsTimeOutAndLoadWithoutKeepAliveIsServedWhole)
         f.write(kLoadScript);
     }
     const ProcessRun wrk = RunServing(u"/usr/bin/wrk"_s,
-        { u"-t2"_s, u"-c10"_s, u"-d2s"_s, u"--timeout"_s, u"5s"_s, u"-H"_s, u"Connection: close"_s, u"-s"_s,
-            script, url() },
+        { u"-t2"_s, u"-c5"_s, u"-d2s"_s, u"--timeout"_s, u"5s"_s, u"-H"_s, u"Connection: close"_s, u"-H"_s,
+            u"Authorization: Basic cXJ2OnMzY3JldA=="_s, u"-s"_s, script, url() },
         60000);
     ASSERT_TRUE(wrk.finished) << wrk.err.toStdString();
     ASSERT_EQ(wrk.exitCode, 0) << wrk.err.toStdString();
@@ -247,12 +263,14 @@ TEST_F(StatusServerTest, SlowClientsTimeOutAndLoadWithoutKeepAliveIsServedWhole)
 
     ASSERT_TRUE(ServeUntil([&] { return servedAndShown(server, *web()); }));
     const auto counters = server.counters();
-    EXPECT_EQ(counters.timedOut, quint64(limits.maxConnections));
-    EXPECT_GE(counters.turnedAway, 1u);
+    EXPECT_EQ(counters.timedOut, quint64(2 * limits.connectionsPerAddress - 1));
+    EXPECT_GE(counters.displaced, 2u) << "and those wrk's new connections took from its closing ones";
+    EXPECT_EQ(counters.turnedAway, 0u);
     EXPECT_EQ(web()->RequestCount(), counters.requests);
     EXPECT_EQ(web()->BytesServed(), counters.pageBytes);
-    EXPECT_GE(qint64(counters.requests), requests);
-    EXPECT_LE(qint64(counters.requests), requests + 10);
+    // The user's request, wrk's, and those wrk had under way when it stopped.
+    EXPECT_GE(qint64(counters.requests), requests + 1);
+    EXPECT_LE(qint64(counters.requests), requests + 1 + 5);
     EXPECT_GE(counters.accepted, counters.requests) << "a connection for every request";
     EXPECT_EQ(tcpSockets(), socketsBefore) << "every connection's socket is closed";
 }

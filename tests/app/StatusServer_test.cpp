@@ -2,6 +2,8 @@
 // main window's command and menus, logins on and off with the log's lines, HEAD, any path, the meta
 // refresh, the window's counts and texts, the kept page, the page against the save command's page
 // of the same list, a port in use, a changed port, the memo's limit, and the window's own menu.
+#include <future>
+
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +13,7 @@
 
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListRows.h"
+#include "framework/DateTimeText.h"
 #include "rules/unLog.h"
 #include "stats/ConnectionRows.h"
 #include "tests/app/StatusServerFixture.h"
@@ -228,6 +231,86 @@ TEST_F(StatusServerWiring, TheKeptPageFollowsTheTableAndTheClock)
     const QByteArray later = get();
     EXPECT_NE(later, first);
     EXPECT_EQ(web()->keptPage().builds(), 4);
+}
+
+TEST_F(StatusServerWiring, ThePublishedPageIsServedWhileTheGuiThreadIsBusy)
+{
+    Settings().lDoLog = true;
+    Settings().lLogServer = true;
+    Settings().wsNeedAuth = true;
+    toggleServer();
+    const auto get = [&] {
+        HttpProbe::Client client(port());
+        client.send(HttpProbe::Get("/", "Authorization: Basic cXJ2OnMzY3JldA==\r\n"));
+        const auto reply = client.read();
+        return reply ? std::make_pair(reply->status, QByteArray::fromStdString(reply->body))
+                     : std::make_pair(0, QByteArray());
+    };
+    // The first request's page is built on the GUI thread, given, and published to the worker.
+    const auto [firstStatus, page] = HttpProbe::ServeWhile(get);
+    ASSERT_EQ(firstStatus, 200);
+    EXPECT_EQ(page.count("<tr>"), 4);
+
+    // Then the GUI thread handles no event while three more come: the worker answers them alone.
+    auto busy = std::async(std::launch::async, [&] {
+        std::vector<std::pair<int, QByteArray>> out;
+        for (int i = 0; i < 3; ++i)
+            out.push_back(get());
+        return out;
+    });
+    ASSERT_EQ(busy.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    for (const auto& [status, body] : busy.get()) {
+        EXPECT_EQ(status, 200);
+        EXPECT_EQ(body, page);
+    }
+
+    // The window hears of them afterwards, as of pages it gave itself.
+    ASSERT_TRUE(ServeUntil([&] {
+        return web()->RequestCount() == 4 && web()->BytesServed() == quint64(4 * page.size())
+            && web()->memoText().count(u"  >> Sent "_s) == 4;
+    }));
+    EXPECT_EQ(web()->Label2->text(), u"4 requests"_s);
+    EXPECT_EQ(
+        web()->stat->currentMessage(), u"Served "_s + FormatCount(quint64(4 * page.size())) + u" bytes."_s);
+    EXPECT_EQ(web()->memoText().count(u"GET from 127.0.0.1 [12/12/"_s), 4);
+    EXPECT_EQ(MainWindowParts::imgServer(window)->toolTip(), u"Requests: 4"_s);
+    EXPECT_EQ(window->statusArea().serverPicture(), 3);
+    QStringList lines;
+    for (int i = 0; i < 4; ++i)
+        lines << u"Server: GET from 127.0.0.1"_s << u"Server: Authorized Login"_s;
+    EXPECT_EQ(serverLogLines(), lines);
+    EXPECT_EQ(web()->keptPage().builds(), 1);
+}
+
+TEST_F(StatusServerWiring, TheNextSecondsPageIsBuiltAheadWhileRequestsCome)
+{
+    // Late in a second a request comes: the next second's page is built before that second
+    // begins, and its requests are answered by the worker alone.
+    now = now.addMSecs(800);
+    toggleServer();
+    const auto get = [&] {
+        HttpProbe::Client client(port());
+        client.send(HttpProbe::Get());
+        const auto reply = client.read();
+        return reply ? std::make_pair(reply->status, QByteArray::fromStdString(reply->body))
+                     : std::make_pair(0, QByteArray());
+    };
+    const auto localTime = [](const QDateTime& at) -> QByteArray {
+        return QByteArray("Local Time.......... : ") + DateTimeText::dateTime(at).toLatin1();
+    };
+    const auto [firstStatus, first] = HttpProbe::ServeWhile(get);
+    ASSERT_EQ(firstStatus, 200);
+    EXPECT_TRUE(first.contains(localTime(now)));
+    ASSERT_TRUE(ServeUntil([&] { return web()->keptPage().builds() == 2; })) << "built ahead";
+
+    now = now.addMSecs(200);
+    auto busy = std::async(std::launch::async, get);
+    ASSERT_EQ(busy.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const auto [status, next] = busy.get();
+    EXPECT_EQ(status, 200) << "the GUI thread handled no event meanwhile";
+    EXPECT_TRUE(next.contains(localTime(now))) << "the page as at the next second";
+    EXPECT_EQ(next.count("<tr>"), first.count("<tr>"));
+    EXPECT_EQ(web()->keptPage().builds(), 2);
 }
 
 TEST_F(StatusServerWiring, ThePageShowsTheTableAsTheListShowsIt)

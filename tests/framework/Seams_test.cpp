@@ -28,6 +28,7 @@ TEST(Clock, RealClockIsMonotonicAndNowIsCurrent)
     EXPECT_GE(b - a, 19);
     EXPECT_LT(b - a, 5000);
     EXPECT_LE(qAbs(Clock::now().secsTo(QDateTime::currentDateTime())), 2);
+    EXPECT_LE(qAbs(Clock::secsSinceEpoch() - Clock::now().toSecsSinceEpoch()), 2);
 }
 
 TEST(Clock, TestsCanMoveEitherHalf)
@@ -36,6 +37,7 @@ TEST(Clock, TestsCanMoveEitherHalf)
     qint64 ticks = 1000;
     Clock::setClockForTesting({ [&] { return fixed; }, [&] { return ticks; } });
     EXPECT_EQ(Clock::now(), fixed);
+    EXPECT_EQ(Clock::secsSinceEpoch(), fixed.toSecsSinceEpoch());
     ticks += 10000;
     EXPECT_EQ(Clock::tickCount(), 11000);
     // Only the wall clock replaced: ticks stay real.

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -58,12 +60,13 @@ protected:
         StatusHttpServer::Events e;
         e.arrived = [this](const StatusHttpServer::Arrival& arrival) {
             arrivals.push_back(arrival);
-            if (arrival.login && *arrival.login != Login::Refused && givePages)
+            if (arrival.login && *arrival.login != Login::Refused && givePages && !arrival.served)
                 give(arrival.id);
         };
-        e.decided = [this](quint64 id, Login login) {
+        e.decided = [this](quint64 id, Login login, bool served) {
             decisions.push_back(login);
-            if (login != Login::Refused && givePages)
+            servedDecisions += served;
+            if (login != Login::Refused && givePages && !served)
                 give(id);
         };
         e.sent = [this](quint64, quint64 bytes) { sent.push_back(bytes); };
@@ -74,11 +77,22 @@ protected:
     StatusHttpServer::Access access;
     std::vector<StatusHttpServer::Arrival> arrivals;
     std::vector<Login> decisions;
+    int servedDecisions = 0;
     std::vector<quint64> sent;
     bool givePages = true;
-    StatusHttpServer server { events() };
+    std::atomic<qint64> second { 1000 }; // the published page's clock
+    StatusHttpServer server { events(), [this] { return second.load(); } };
     int port = 0;
 };
+
+// Runs the GUI side's events until done() (at most five seconds).
+template <typename Done> void serveUntil(Done done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
 
 long residentKb()
 {
@@ -134,6 +148,48 @@ TEST_F(StatusHttpServerTest, MalformedRequestsAreAnsweredAndClosedWithoutReachin
     EXPECT_EQ(server.counters().requests, 0u);
 }
 
+TEST_F(StatusHttpServerTest, TheRequestLineAndHeaderLinesTogetherAreLimitedTo16KiB)
+{
+    start();
+    // A GET of total bytes up to its empty line, lineBytes of them the request line.
+    const auto request = [](std::size_t total, std::size_t lineBytes) {
+        const std::string line = "GET /" + std::string(lineBytes - 16, 'a') + " HTTP/1.1\r\n";
+        const std::string fixed = line + "Host: 127.0.0.1\r\nX-Fill: ";
+        return fixed + std::string(total - fixed.size() - 4, 'v') + "\r\n\r\n";
+    };
+    struct Case {
+        const char* name;
+        std::size_t total;
+        std::size_t lineBytes;
+        int status;
+    };
+    const Case cases[] = {
+        { "short line, at the limit", 16384, 100, 200 },
+        { "short line, one byte over", 16385, 100, 431 },
+        { "long line, at the limit", 16384, 16000, 200 },
+        { "long line, one byte over", 16385, 16000, 431 },
+        { "10 KiB of line and 10 KiB of headers", 20480, 10240, 431 },
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = request(c.total, c.lineBytes);
+        ASSERT_EQ(bytes.size(), c.total + 0) << c.name;
+        for (const bool inPieces : { false, true }) {
+            const auto reply = ServeWhile([&] {
+                Client client(port);
+                if (!inPieces)
+                    return client.send(bytes) ? client.read() : std::nullopt;
+                for (std::size_t at = 0; at < bytes.size(); at += 1000) {
+                    if (!client.send(bytes.substr(at, 1000)))
+                        return std::optional<HttpProbe::Reply>();
+                }
+                return client.read();
+            });
+            ASSERT_TRUE(reply.has_value()) << c.name << (inPieces ? " in pieces" : "");
+            EXPECT_EQ(reply->status, c.status) << c.name << (inPieces ? " in pieces" : "");
+        }
+    }
+}
+
 TEST_F(StatusHttpServerTest, KeepAliveHeadAndTheWaysAConnectionEnds)
 {
     start();
@@ -155,6 +211,9 @@ TEST_F(StatusHttpServerTest, KeepAliveHeadAndTheWaysAConnectionEnds)
         return std::make_pair(out, closed && old.closedByServer());
     });
     const auto& [replies, closed] = results;
+    // The worker tells of a page sent once its write has ended, which may come after the client
+    // has read it.
+    serveUntil([&] { return sent.size() == 5; });
     ASSERT_EQ(replies.size(), 5u);
     for (const auto& reply : replies)
         ASSERT_TRUE(reply.has_value());
@@ -180,6 +239,73 @@ TEST_F(StatusHttpServerTest, KeepAliveHeadAndTheWaysAConnectionEnds)
     EXPECT_EQ(sent,
         std::vector<quint64>({ quint64(kPage.size()), 0, quint64(kPage.size()), quint64(kPage.size()),
             quint64(kPage.size()) }));
+}
+
+TEST_F(StatusHttpServerTest, APublishedPageIsServedByTheWorkerWhileItIsCurrent)
+{
+    // The GUI side gives no page: what is answered 200 came from a published one.
+    givePages = false;
+    const std::string a = "<HTML>\r\nthe first\r\n</HTML>\r\n";
+    const std::string b = "<HTML>\r\nthe second one\r\n</HTML>\r\n";
+    const std::string c = "<HTML>\r\nthe third\r\n</HTML>\r\n";
+    const auto publish = [&](const std::string& page, qint64 at) {
+        return [&, page, at] { server.publishPage(QByteArray::fromStdString(page), at); };
+    };
+    const auto ask = [&](const std::string& request, bool head = false) {
+        return ServeWhile([&] {
+            Client client(port);
+            client.send(request);
+            const auto reply = client.read(head);
+            return reply ? std::make_pair(reply->status, reply->body) : std::make_pair(0, std::string());
+        });
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change; // before the request
+        int status;
+        std::string body; // of a 200
+    };
+    const std::vector<Step> steps = {
+        { "published for this second", publish(a, 1000), 200, a },
+        { "again", [] {}, 200, a },
+        { "the next second", [&] { second = 1001; }, 503, {} },
+        { "published for it", publish(a, 1001), 200, a },
+        { "the next one's published ahead", publish(b, 1002), 200, a },
+        { "its second begins", [&] { second = 1002; }, 200, b },
+        { "a third, ahead: the older goes", publish(c, 1003), 200, b },
+        { "withdrawn", [&] { server.withdrawPage(); }, 503, {} },
+        { "published for a second gone", publish(a, 1001), 503, {} },
+        { "published again", publish(b, 1002), 200, b },
+    };
+    start();
+    for (const Step& step : steps) {
+        step.change();
+        const auto [status, body] = ask(Get());
+        EXPECT_EQ(status, step.status) << step.name;
+        if (status == 200) {
+            EXPECT_EQ(body, step.body) << step.name;
+        }
+    }
+    // HEAD and a login checked first: the same page.
+    EXPECT_EQ(ask("HEAD / HTTP/1.1\r\nHost: h\r\n\r\n", true).first, 200);
+    access.needAuth = true;
+    server.setAccess(access);
+    EXPECT_EQ(ask(Get("/", kGoodLogin)), std::make_pair(200, b));
+    EXPECT_EQ(ask(Get("/", kGoodLogin)), std::make_pair(200, b)) << "remembered";
+    serveUntil([&] { return sent.size() == 10; });
+
+    // What the GUI side heard: every request, those served marked so, every page sent.
+    ASSERT_EQ(arrivals.size(), steps.size() + 3);
+    int served = 0;
+    for (const auto& arrival : arrivals)
+        served += arrival.served;
+    EXPECT_EQ(served, 7 + 1 + 1) << "the GET and HEAD ones answered 200, and the remembered login";
+    EXPECT_EQ(servedDecisions, 1) << "the checked login";
+    ASSERT_EQ(sent.size(), 10u);
+    EXPECT_EQ(sent[6], quint64(b.size()));
+    EXPECT_EQ(sent[7], 0u) << "HEAD";
+    EXPECT_EQ(server.counters().pages, 10u);
+    EXPECT_EQ(server.counters().unavailable, 3u);
 }
 
 TEST_F(StatusHttpServerTest, AConnectionServesItsNumberOfRequestsThenCloses)
@@ -260,6 +386,100 @@ TEST_F(StatusHttpServerTest, LoginsAreCheckedAndAFailureCostsTheDelay)
     EXPECT_EQ(arrivals[6].login, std::optional<Login>(Login::Authorized)) << "remembered";
     EXPECT_EQ(std::count(decisions.begin(), decisions.end(), Login::Refused), 2);
     EXPECT_EQ(server.counters().refused, 5u);
+}
+
+TEST_F(StatusHttpServerTest, AGuesserGetsOneCheckPerDelayHoweverManyConnectionsItOpens)
+{
+    access.needAuth = true;
+    start();
+    constexpr int kConnections = 30; // within the address's share of the slots
+    constexpr int kRounds = 3;
+    const std::string wrong = "Authorization: Basic cXJ2Ondyb25n\r\n"; // qrv:wrong
+    const auto [statuses, elapsed, user] = ServeWhile([&] {
+        std::vector<std::unique_ptr<Client>> guesser;
+        for (int i = 0; i < kConnections; ++i)
+            guesser.push_back(std::make_unique<Client>(port, "127.0.0.2"));
+        std::map<int, int> seen;
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<HttpProbe::Reply> login;
+        for (int round = 0; round < kRounds; ++round) {
+            // Every connection tries at once, again as soon as its answer came.
+            for (const auto& client : guesser)
+                client->send(Get("/", wrong));
+            if (round == 1) {
+                // Meanwhile the user logs in from another address.
+                Client other(port, "127.0.0.3");
+                other.send(Get("/", kGoodLogin));
+                login = other.read();
+            }
+            for (const auto& client : guesser) {
+                const auto reply = client->read();
+                ++seen[reply ? reply->status : 0];
+            }
+        }
+        return std::make_tuple(seen, std::chrono::steady_clock::now() - started, login);
+    });
+    EXPECT_EQ(statuses, (std::map<int, int> { { 401, kConnections * kRounds } }));
+    ASSERT_TRUE(user.has_value());
+    EXPECT_EQ(user->status, 200) << "another address has checks of its own";
+    // One check per delay of the guesser's, and the user's one.
+    const auto checks = server.counters().checks;
+    const auto allowed = quint64(elapsed / limits.badLoginDelay) + 1 + 1;
+    EXPECT_LE(checks, allowed) << "checks in " << std::chrono::duration<double>(elapsed).count() << " s";
+    EXPECT_GE(checks, 2u);
+    EXPECT_EQ(server.counters().refused, quint64(kConnections * kRounds));
+    serveUntil([&] { return decisions.size() == std::size_t(kConnections * kRounds) + 1; }); // and the user's
+    EXPECT_EQ(std::count(decisions.begin(), decisions.end(), Login::Refused), kConnections * kRounds)
+        << "each attempt is a refused login to the GUI side";
+}
+
+TEST_F(StatusHttpServerTest, TheSameCredentialsOnSeveralConnectionsAtOnceAreCheckedOnce)
+{
+    // A browser sends the login it was given on several connections at once: all of them get the page.
+    access.needAuth = true;
+    start();
+    const auto statuses = ServeWhile([&] {
+        std::vector<std::unique_ptr<Client>> browser;
+        for (int i = 0; i < 6; ++i)
+            browser.push_back(std::make_unique<Client>(port, "127.0.0.4"));
+        for (const auto& client : browser)
+            client->send(Get("/", kGoodLogin));
+        std::vector<int> out;
+        for (const auto& client : browser) {
+            const auto reply = client->read();
+            out.push_back(reply ? reply->status : 0);
+        }
+        return out;
+    });
+    EXPECT_EQ(statuses, std::vector<int>(6, 200));
+    EXPECT_EQ(server.counters().checks, 1u);
+}
+
+TEST_F(StatusHttpServerTest, AKeyDerivationDoesNotHoldUpOtherClients)
+{
+    // A hash that takes a while to derive: while a guess is checked, a logged-in client of another
+    // address is served.
+    access.needAuth = true;
+    access.passwordHash = WebPassword::hash(u"s3cret"_s, 2000000);
+    start();
+    const auto [remembered, during, checksThen] = ServeWhile([&] {
+        Client user(port, "127.0.0.3");
+        user.send(Get("/", kGoodLogin));
+        const auto first = user.read(); // checked, and remembered from now on
+        Client guesser(port, "127.0.0.2");
+        guesser.send(Get("/", "Authorization: Basic cXJ2Ondyb25n\r\n"));
+        const bool checking = LiveSockets::waitFor([&] { return server.counters().checking == 1; });
+        user.send(Get("/", kGoodLogin));
+        const auto second = user.read();
+        const quint64 checks = server.counters().checks;
+        guesser.read();
+        return std::make_tuple(first && first->status == 200 && checking, second, checks);
+    });
+    EXPECT_TRUE(remembered) << "the user logged in, then the guess was being checked";
+    ASSERT_TRUE(during.has_value());
+    EXPECT_EQ(during->status, 200);
+    EXPECT_EQ(checksThen, 1u) << "the page went out while the guess was being checked";
+    EXPECT_EQ(server.counters().checks, 2u);
 }
 
 TEST_F(StatusHttpServerTest, WithNoPasswordSetEveryRequestIsRefused)
@@ -353,28 +573,142 @@ TEST_F(StatusHttpServerTest, APageTheGuiSideDoesNotGiveInTimeGives503)
     EXPECT_EQ(server.counters().pages, 0u);
 }
 
-TEST_F(StatusHttpServerTest, ConnectionsBeyondTheCapAreClosedAtOnce)
+TEST_F(StatusHttpServerTest, ANewConnectionTakesTheSlotOfTheOneThatWaitedLongest)
 {
     limits.maxConnections = 3;
     limits.requestTime = 5s;
+    limits.idleTime = 5s;
     start();
-    const auto [turnedAway, servedAfter] = ServeWhile([&] {
-        std::vector<std::unique_ptr<Client>> open;
-        for (int i = 0; i < 3; ++i)
-            open.push_back(std::make_unique<Client>(port));
-        LiveSockets::waitFor([&] { return server.connections() == 3; });
+    const auto [idleClosed, halfClosed, served, kept] = ServeWhile([&] {
+        // Every slot taken: one idle, one sending its request slowly, one kept between requests.
+        Client idle(port);
+        LiveSockets::waitFor([&] { return server.connections() == 1; });
+        Client half(port);
+        half.send("GET / HTTP/1.1\r\nHo");
+        LiveSockets::waitFor([&] { return server.connections() == 2; });
+        Client kept(port);
+        kept.send(Get());
+        const bool keptAnswered = kept.read().has_value();
+        // A new one takes the slot of the one that waited longest (the idle one), then the next.
+        Client first(port);
+        first.send(Get());
+        const auto firstReply = first.read();
+        const bool idleGone = idle.closedByServer();
+        Client second(port);
+        second.send(Get());
+        const auto secondReply = second.read();
+        const bool halfGone = half.closedByServer();
+        // The kept one waited least: it is still there and served.
+        kept.send(Get());
+        const auto keptReply = kept.read();
+        return std::make_tuple(idleGone, halfGone,
+            firstReply && firstReply->status == 200 && secondReply && secondReply->status == 200,
+            keptAnswered && keptReply && keptReply->status == 200);
+    });
+    EXPECT_TRUE(idleClosed);
+    EXPECT_TRUE(halfClosed) << "a half-sent request loses its slot without an answer";
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(server.counters().displaced, 2u);
+    EXPECT_EQ(server.counters().turnedAway, 0u);
+    EXPECT_EQ(server.counters().timedOut, 0u);
+}
+
+TEST_F(StatusHttpServerTest, WhenEverySlotHasARequestUnderWayANewConnectionIsClosedAtOnce)
+{
+    limits.maxConnections = 3;
+    limits.pageTime = 1s;
+    givePages = false; // the requests wait for their page, then get 503
+    start();
+    const auto [turnedAway, answered] = ServeWhile([&] {
+        std::vector<std::unique_ptr<Client>> busy;
+        for (int i = 0; i < 3; ++i) {
+            busy.push_back(std::make_unique<Client>(port));
+            busy.back()->send(Get());
+        }
+        LiveSockets::waitFor([&] { return server.counters().requests == 3; });
         Client extra(port);
         const bool closed = extra.closedByServer();
-        open.clear();
-        LiveSockets::waitFor([&] { return server.connections() == 0; });
-        Client next(port);
-        next.send(Get());
-        const auto reply = next.read();
-        return std::make_pair(closed, reply && reply->status == 200);
+        int unavailable = 0;
+        for (const auto& client : busy) {
+            const auto reply = client->read();
+            unavailable += reply && reply->status == 503;
+        }
+        return std::make_pair(closed, unavailable);
     });
     EXPECT_TRUE(turnedAway);
-    EXPECT_TRUE(servedAfter);
+    EXPECT_EQ(answered, 3) << "the three kept their slots";
     EXPECT_EQ(server.counters().turnedAway, 1u);
+    EXPECT_EQ(server.counters().displaced, 0u);
+}
+
+TEST_F(StatusHttpServerTest, OneAddressHoldsAtMostItsShareOfTheSlots)
+{
+    limits.maxConnections = 6;
+    limits.connectionsPerAddress = 2;
+    limits.requestTime = 5s;
+    limits.pageTime = 5s;
+    givePages = false;
+    start();
+    const auto [ownOldestClosed, others, busyTurnedAway] = ServeWhile([&] {
+        Client a1(port, "127.0.0.2");
+        LiveSockets::waitFor([&] { return server.connections() == 1; });
+        Client a2(port, "127.0.0.2");
+        Client b1(port, "127.0.0.3");
+        Client b2(port, "127.0.0.3");
+        LiveSockets::waitFor([&] { return server.connections() == 4; });
+        // Beyond its share an address gives up its own slot that waited longest, though slots are free.
+        Client a3(port, "127.0.0.2");
+        const bool a1Closed = a1.closedByServer();
+        LiveSockets::waitFor([&] { return server.connections() == 4; });
+        const int open = server.connections();
+        // Its two slots busy with requests: a third from it is closed at once.
+        a2.send(Get());
+        a3.send(Get());
+        LiveSockets::waitFor([&] { return server.counters().requests == 2; });
+        Client a4(port, "127.0.0.2");
+        const bool a4Closed = a4.closedByServer();
+        return std::make_tuple(a1Closed, open, a4Closed);
+    });
+    EXPECT_TRUE(ownOldestClosed);
+    EXPECT_EQ(others, 4) << "the other address kept its two";
+    EXPECT_TRUE(busyTurnedAway);
+    EXPECT_EQ(server.counters().displaced, 1u);
+    EXPECT_EQ(server.counters().turnedAway, 1u);
+}
+
+TEST_F(StatusHttpServerTest, SlowClientsLockNoOneOut)
+{
+    // A hundred clients that send half a request and stay, from one address or from ten: a client
+    // that sends its whole request is served.
+    limits.maxConnections = 20;
+    limits.connectionsPerAddress = 10;
+    limits.requestTime = 10s;
+    for (const int addresses : { 1, 10 }) {
+        start();
+        const auto before = server.counters(); // counted on from the last start
+        const auto reply = ServeWhile([&] {
+            std::vector<std::unique_ptr<Client>> slow;
+            for (int i = 0; i < 100; ++i) {
+                slow.push_back(
+                    std::make_unique<Client>(port, "127.0.0." + std::to_string(2 + i % addresses)));
+                slow.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Ag");
+            }
+            LiveSockets::waitFor([&] { return server.counters().accepted == before.accepted + 100; });
+            Client user(port);
+            user.send(Get());
+            return user.read();
+        });
+        ASSERT_TRUE(reply.has_value()) << addresses << " addresses";
+        EXPECT_EQ(reply->status, 200) << addresses << " addresses";
+        // One address: 90 give up the slot of their own that waited longest, and the client takes a
+        // free one. Ten: beyond the twenty slots each takes the slot of the one that waited longest.
+        EXPECT_EQ(server.counters().displaced - before.displaced, addresses == 1 ? 90u : 81u)
+            << addresses << " addresses";
+        EXPECT_EQ(server.counters().turnedAway, before.turnedAway) << addresses << " addresses";
+        EXPECT_LE(server.connections(), limits.maxConnections);
+        server.stop();
+    }
 }
 
 TEST_F(StatusHttpServerTest, AnOversizedHeaderLeavesMemoryFlat)

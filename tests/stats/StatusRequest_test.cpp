@@ -34,6 +34,17 @@ std::string withNul()
     return s;
 }
 
+// A GET whose request line is lineBytes long (CR LF included) and whose line and header lines
+// together are total bytes, the empty line that ends them included.
+std::string headerOf(std::size_t total, std::size_t lineBytes)
+{
+    const std::string line = "GET /" + std::string(lineBytes - 16, 'a') + " HTTP/1.1\r\n";
+    const std::string host = "Host: h\r\n";
+    const std::string filler = "X-Fill: ";
+    const std::size_t value = total - line.size() - host.size() - filler.size() - 4;
+    return line + host + filler + std::string(value, 'v') + "\r\n\r\n";
+}
+
 const Case kCases[] = {
     { "get", "GET / HTTP/1.1\r\nHost: a\r\n\r\n", State::Done },
     { "any path", "GET /any/path?x=1 HTTP/1.1\r\nHost: a\r\n\r\n", State::Done },
@@ -84,6 +95,15 @@ const Case kCases[] = {
     { "oversized headers",
         "GET / HTTP/1.1\r\nHost: a\r\n" + std::string(200, 'X') + ": " + std::string(17000, 'v') + "\r\n\r\n",
         State::Failed, Failure::HeaderTooLarge },
+    // The request line and the header lines count together against the 16 KiB limit.
+    { "line and headers at the limit", headerOf(16 * 1024, 600), State::Done },
+    { "line and headers one byte over", headerOf(16 * 1024 + 1, 600), State::Failed,
+        Failure::HeaderTooLarge },
+    { "long line, short headers, at the limit", headerOf(16 * 1024, 15000), State::Done },
+    { "long line, short headers, over", headerOf(16 * 1024 + 1, 15000), State::Failed,
+        Failure::HeaderTooLarge },
+    { "half over in the line, half in the headers", headerOf(20 * 1024, 10 * 1024), State::Failed,
+        Failure::HeaderTooLarge },
     { "oversized body",
         "POST / HTTP/1.1\r\nHost: a\r\nContent-Length: 70000\r\n\r\n" + std::string(70000, 'b'),
         State::Failed, Failure::BodyTooLarge },

@@ -42,11 +42,22 @@ struct Reply {
 class Client {
 public:
     explicit Client(int port, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+        : Client(port, "127.0.0.1", timeout)
+    {
+    }
+    // A client from another loopback address (127.0.0.2, 127.0.0.3...): to the server, another
+    // machine. The server is still reached on 127.0.0.1.
+    Client(int port, const std::string& from,
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
         : m_socket(m_io)
     {
         boost::system::error_code ec;
-        m_socket.connect(
-            { boost::asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port) }, ec);
+        m_socket.open(boost::asio::ip::tcp::v4(), ec);
+        if (!ec)
+            m_socket.bind({ boost::asio::ip::make_address_v4(from), 0 }, ec);
+        if (!ec)
+            m_socket.connect(
+                { boost::asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port) }, ec);
         m_connected = !ec;
         setTimeout(timeout);
     }
