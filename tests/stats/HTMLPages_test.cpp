@@ -3,11 +3,15 @@
 // CR LF lines, and the escaping of every outside text.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
 
 #include "stats/HTMLPages.h"
+#include "tests/listview/AwkwardRows.h"
 #include "tests/listview/ExportRows.h"
 #include "tests/stats/StatsFixture.h"
+#include "tests/support/SameBytes.h"
+#include "tests/support/TestPaths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -153,6 +157,20 @@ TEST_F(HTMLPagesTest, EveryOutsideTextIsEscaped)
     EXPECT_EQ(lines.at(10), u"<td>Zo&#235; &#128512;</td>"_s);
     EXPECT_EQ(lines.at(11), u"<td>&#65533;</td>"_s);
     EXPECT_EQ(HTMLPageHeader(u"<T>"_s, false, facts()).at(3), u"&lt;T&gt;"_s);
+}
+
+TEST_F(HTMLPagesTest, TablePageOfAwkwardCellsByteForByte)
+{
+    // The saved page (and the status server's): the header, the table streamed from the rows and
+    // the footer, kept in tests/fixtures/exports/. "Name <&>" hidden, the last column moved first.
+    const ExportRows rows = AwkwardRows();
+    const QList<ListExport::ShownColumn> order = shown(rows, { 5, 0, 1, 2, 3 });
+    const QStringList header = HTMLPageHeader(u"Quorvel Professional 5.2"_s, false, facts());
+    const QByteArray page = TablePageText(header, order, rows, HTMLPageFooter());
+    QFile kept(TestFixturesDir() + u"/exports/awkward.html"_s);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(SameBytes(page, kept.readAll()));
+    EXPECT_TRUE(SameBytes(page, PageText({ header, TableToHTML(order, rows), HTMLPageFooter() })));
 }
 
 TEST_F(HTMLPagesTest, StatisticsGrids)
