@@ -8,12 +8,12 @@
 // of its floor, and "<format>_ratio <r>", the median of the rounds' export / floor; then
 // "rss_mb <growth>", the peak resident memory above what the program had before the first export.
 // Comment lines give each export's processor time, the file sizes and each round's times. The
-// html export is the saved page: header, table and footer put together and written, as the save
-// command does.
+// html export is the saved page: header, table and footer, as the save and print commands write it.
 //
-// Before it times anything it checks that each export and its floor made the same file: the same
+// After the first round it checks that each export and its floor made the same file: the same
 // bytes; for the archives the same parts in the same order, each with the same bytes, compressed
-// the same (method, size and checksum), the archive's times apart. A difference ends the run.
+// the same (method, sizes and checksum), the archive's times apart; of the workbook the same parts
+// and the same sheet (its other parts carry the time). A difference ends the run.
 //
 //   export_bench [--rounds N] [--keep DIR] [txt|csv|html|xlsx|docx ...]
 // --rounds: rounds (5); --keep: the files of the last round are left in DIR; formats: only these.
@@ -36,7 +36,6 @@
 #include <QTemporaryDir>
 
 #include "controls/listview/export/ListExport.h"
-#include "controls/listview/export/SaveTarget.h"
 #include "export_floor.h"
 #include "stats/HTMLPages.h"
 
@@ -243,14 +242,7 @@ int main(int argc, char** argv)
             },
             [&](const QString& p) { return ExportFloor::delimitedText(kRows, local(p).c_str()); },
             sameBytes },
-        { "html",
-            [&](const QString& p) {
-                ListExport::SaveTarget out(p);
-                if (!out.open())
-                    return written(out.failed(QString()));
-                out.write(TablePageText(header, shown, rows, footer));
-                return written(out.commit());
-            },
+        { "html", [&](const QString& p) { return written(SaveTablePage(p, header, shown, rows, footer)); },
             [&](const QString& p) {
                 return ExportFloor::htmlPage(
                     kRows, head.toStdString(), shownIndexes, foot.toStdString(), local(p).c_str());
