@@ -1,12 +1,15 @@
 // The exports' byte buffer: its UTF-8 is QString::toUtf8's for every text, lone surrogates and
-// all; the pieces it hands to a file arrive whole and in order, and the buffer is reused.
+// all, and its XML text QXmlStreamWriter's; the pieces it hands to a file arrive whole and in
+// order, and the buffer is reused.
 #include <random>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamWriter>
 
 #include <gtest/gtest.h>
 
+#include "controls/listview/export/ListExport.h"
 #include "controls/listview/export/SaveTarget.h"
 #include "controls/listview/export/Utf8Buffer.h"
 #include "tests/support/SameBytes.h"
@@ -77,6 +80,53 @@ TEST(Utf8Buffer, Utf8IsThatOfQStringForGeneratedTexts)
         joined += text + u' ';
     }
     EXPECT_TRUE(SameBytes(QByteArray(out.data(), out.size()), joined.toUtf8()));
+}
+
+// What QXmlStreamWriter writes as character data for XmlSafe(text), in UTF-8.
+QByteArray streamWriterText(const QString& text)
+{
+    QString xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartElement(u"t"_s);
+    writer.writeCharacters(ListExport::XmlSafe(text));
+    writer.writeEndElement();
+    return xml.mid(3, xml.size() - 7).toUtf8(); // between <t> and </t>
+}
+
+QByteArray xmlTextOf(const QString& text)
+{
+    Utf8Buffer out(16);
+    out.appendXmlText(text);
+    return QByteArray(out.data(), out.size());
+}
+
+TEST(Utf8Buffer, XmlTextIsThatOfQXmlStreamWriter)
+{
+    const std::vector<std::pair<const char*, QString>> cases {
+        { "markup", u"<b>&amp;</b> \"q\" 'a'"_s },
+        { "blanks and tab", u" \t x "_s },
+        { "line breaks", u"a\r\nb\nc\rd"_s },
+        { "controls", units({ 0, 1, 0x0B, 0x0C, 0x1F, 0x7F, 0x85 }) },
+        { "non-characters", units({ 0xFFFD, 0xFFFE, 0xFFFF, 0xFDD0 }) },
+        { "pairs and lone halves", units({ 0xD83D, 0xDE00, 0xD800, u'x', 0xDC00, 0xDBFF }) },
+        { "beyond ASCII", u"caf\u00E9 \u65E5\u672C \uE000"_s },
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(SameBytes(xmlTextOf(text), streamWriterText(text)));
+    }
+    std::mt19937 random(99);
+    const char16_t ranges[][2] = { { 0x20, 0x7E }, { 0x00, 0x1F }, { 0x80, 0xD7FF }, { 0xD800, 0xDBFF },
+        { 0xDC00, 0xDFFF }, { 0xE000, 0xFFFF }, { 0xFFFE, 0xFFFF } };
+    for (int n = 0; n < 2000; ++n) {
+        QString text;
+        const int length = int(random() % 12);
+        for (int i = 0; i < length; ++i) {
+            const auto& range = ranges[random() % std::size(ranges)];
+            text += QChar(char16_t(range[0] + random() % (range[1] - range[0] + 1)));
+        }
+        ASSERT_TRUE(SameBytes(xmlTextOf(text), streamWriterText(text))) << "text " << n;
+    }
 }
 
 TEST(Utf8Buffer, AsciiPiecesNumbersAndBlanks)

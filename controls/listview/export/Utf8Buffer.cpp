@@ -85,6 +85,44 @@ void Utf8Buffer::appendUtf8(QStringView text)
     m_size -= 3 * n - (out - start);
 }
 
+void Utf8Buffer::appendXmlText(QStringView text)
+{
+    const char16_t* s = text.utf16();
+    const char16_t* const end = s + text.size();
+    const char16_t* run = s; // text not yet written that needs nothing
+    for (; s < end; ++s) {
+        const char16_t c = *s;
+        const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+        if (!control && c != u'&' && c != u'<' && c != u'>' && c != u'"' && c < 0xD800)
+            continue;
+        if (c >= 0xE000 && c < 0xFFFE)
+            continue;
+        if (QChar::isHighSurrogate(c) && s + 1 < end && QChar::isLowSurrogate(s[1])) {
+            ++s; // a pair stands, and is written with its run
+            continue;
+        }
+        appendUtf8(QStringView(run, s - run));
+        switch (c) {
+        case u'&':
+            appendLiteral("&amp;");
+            break;
+        case u'<':
+            appendLiteral("&lt;");
+            break;
+        case u'>':
+            appendLiteral("&gt;");
+            break;
+        case u'"':
+            appendLiteral("&quot;");
+            break;
+        default:
+            appendLiteral("\xEF\xBF\xBD"); // what XML cannot hold: U+FFFD
+        }
+        run = s + 1;
+    }
+    appendUtf8(QStringView(run, end - run));
+}
+
 void Utf8Buffer::writeTo(SaveTarget& out)
 {
     // The array goes to the target whole; once the target has written it (it does at once when

@@ -40,6 +40,9 @@ public:
     }
     void appendDecimal(quint64 value);
     void appendUtf8(QStringView text);
+    // The text as XML character data: XmlSafe(text) with & < > " escaped, as QXmlStreamWriter's
+    // writeCharacters writes it, in UTF-8.
+    void appendXmlText(QStringView text);
 
     // Hands the bytes to `out` and empties the buffer.
     void writeTo(SaveTarget& out);
