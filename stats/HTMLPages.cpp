@@ -178,7 +178,6 @@ void appendTable(ListExport::Utf8Buffer& out, const QList<ListExport::ShownColum
     }
     out.appendLiteral("</tr>\r\n");
     const int count = rows.rowCount();
-    static const QString kNone;
     TListItem item;
     for (int r = 0; r < count; ++r) {
         item = TListItem();
@@ -186,12 +185,8 @@ void appendTable(ListExport::Utf8Buffer& out, const QList<ListExport::ShownColum
         rows.fetchRow(r, item);
         out.appendLiteral("<tr>\r\n");
         for (const ListExport::ShownColumn& column : shown) {
-            const int c = column.index;
-            const QString& text = c == 0                ? item.Caption
-                : c > 0 && c - 1 < item.SubItems.size() ? item.SubItems.at(c - 1)
-                                                        : kNone;
             out.appendLiteral("<td>");
-            appendHTMLText(out, text);
+            appendHTMLText(out, item.cellRef(column.index));
             out.appendLiteral("</td>\r\n");
         }
         out.appendLiteral("</tr>\r\n");

@@ -150,7 +150,6 @@ namespace {
 
         void writeRow(int row)
         {
-            static const QString kNone;
             m_item = TListItem();
             m_item.Index = row;
             m_rows.fetchRow(row, m_item);
@@ -158,9 +157,7 @@ namespace {
             for (int c = 0; c < m_columns.size(); ++c) {
                 // The cell's width comes from the table grid (fixed layout).
                 m_bytes.appendLiteral("<w:tc>");
-                const QString& text = c == 0         ? m_item.Caption
-                    : c - 1 < m_item.SubItems.size() ? m_item.SubItems.at(c - 1)
-                                                     : kNone;
+                const QString& text = m_item.cellRef(c);
                 const Align align = m_columns.at(c).alignment;
                 // A line break in a cell (CR LF, LF or a lone CR) starts a new paragraph, as text
                 // inserted into a cell does.

@@ -98,17 +98,6 @@ namespace {
     // writes each piece at once.
     constexpr qsizetype kPieceSize = 256 * 1024;
 
-    // A cell's text without a copy: column 0 is the caption, column k the sub-item k - 1.
-    const QString& cellOf(const TListItem& item, int column)
-    {
-        static const QString kNone;
-        if (column == 0)
-            return item.Caption;
-        if (column < 0 || column - 1 >= item.SubItems.size())
-            return kNone;
-        return item.SubItems.at(column - 1);
-    }
-
     void fetch(const RowSource& rows, int row, TListItem& item)
     {
         item = TListItem();
@@ -176,7 +165,7 @@ namespace {
     {
         const int columnCount = int(columns.size());
         for (int c = 0; c < columnCount; ++c) {
-            const CellShape shape = shapeOf(cellOf(item, c));
+            const CellShape shape = shapeOf(item.cellRef(c));
             if (shape.lineBreak || shape.length > widths[size_t(c)])
                 return false;
             shapes[size_t(c)] = shape;
@@ -186,18 +175,18 @@ namespace {
             const int length = shapes[size_t(c)].length;
             switch (columns.at(c).alignment) {
             case Align::Left:
-                out.appendUtf8(cellOf(item, c));
+                out.appendUtf8(item.cellRef(c));
                 out.appendBlanks(width - length + 1);
                 break;
             case Align::Right:
                 out.appendBlanks(width - length);
-                out.appendUtf8(cellOf(item, c));
+                out.appendUtf8(item.cellRef(c));
                 out.append(' ');
                 break;
             case Align::Center: {
                 const int pad = length >= width ? 0 : (width - length + 1) / 2;
                 out.appendBlanks(pad);
-                out.appendUtf8(cellOf(item, c));
+                out.appendUtf8(item.cellRef(c));
                 out.appendBlanks(pad);
                 const int written = length + 2 * pad;
                 if (width >= written)
@@ -254,7 +243,7 @@ Result SaveToFixedWidthText(const RowSource& rows, const QString& fileName)
     for (int r = 0; r < count; ++r) {
         fetch(rows, r, item);
         for (int c = 0; c < columnCount; ++c)
-            widths[size_t(c)] = std::max(widths[size_t(c)], shapeOf(cellOf(item, c)).length);
+            widths[size_t(c)] = std::max(widths[size_t(c)], shapeOf(item.cellRef(c)).length);
     }
     std::vector<int> starts(size_t(columnCount), 0);
     for (int c = 1; c < columnCount; ++c)
