@@ -44,10 +44,11 @@ namespace {
         set(r, column, text, int(std::strlen(text)));
     }
 
-    // Appends the decimal digits of a number and a suffix; gives the length from `start`.
+    // Writes the decimal digits of a number at `at` and a suffix (of at most 16 characters) after
+    // them, into a buffer of 48 at `start`; gives the length from `start`.
     int number(char* start, char* at, int value, const char* suffix = "")
     {
-        at = std::to_chars(at, start + 40, value).ptr;
+        at = std::to_chars(at, start + 24, value).ptr;
         const size_t n = std::strlen(suffix);
         std::memcpy(at, suffix, n + 1);
         return int(at + n - start);

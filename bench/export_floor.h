@@ -5,9 +5,10 @@
 
 // The floors export_bench measures the exports against: for each format a small plain program
 // that makes the same bytes from the same rows with nothing but the C library and the format's
-// own library. Each row's texts are made on request with snprintf (as the bench's row source
-// makes them with QString::number), and each file ends as an export's does: its data synced to
-// the disk (fdatasync) and in place only when complete.
+// own library. Each row's texts are made on request, the numbers with std::to_chars (the
+// fastest plain way; the bench's row source makes them with QString::number and QStringList, as
+// the program's rows are made), and each file ends as an export's does: its data synced to the
+// disk (fdatasync) and in place only when complete.
 //   txt, csv, html: stdio (fwrite, putc) into a temporary file beside the target, renamed over it;
 //   xlsx: libxlsxwriter in its constant-memory mode, the cells written straight from the texts;
 //   docx: the same three parts added to the same archive by libzip, the document's XML made a
