@@ -1,7 +1,11 @@
 // Times the list view over 100,000 owner-data rows of the connection table's eleven columns,
 // on the offscreen platform: setting the item count, the first paint, a jump to the last row
 // with its paint, the OnData calls one paint makes, and the repaint after a refresh in which 1%
-// of the shown rows changed (at least one row), against a repaint of every shown row.
+// of the shown rows changed (at least one row), against a repaint of every shown row. Every time
+// printed is the median of several rounds (a single shot on a shared machine varies by a factor
+// of two or more); the count, the first paint and the jump take a new list each round, since
+// only the first paint lays the rows out. A comment line gives the fastest and the slowest round
+// of each.
 //
 // refresh_repaint takes the program's path: a connection table polls 100,000 scripted rows, its
 // change report gives the rows shown that went, came and changed, the list is told, and the
@@ -32,6 +36,8 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kRepeats = 21;
+// Rounds of a new list (count, first paint, jump): each lays out 100,000 rows anew.
+constexpr int kFreshRounds = 9;
 
 double msSince(const QElapsedTimer& t)
 {
@@ -42,6 +48,14 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The median, and a comment line with the fastest and the slowest of the rounds.
+void printTimes(const char* name, const std::vector<double>& rounds)
+{
+    const auto [fastest, slowest] = std::minmax_element(rounds.begin(), rounds.end());
+    std::printf("%s %.2f\n", name, median(rounds));
+    std::printf("# %s of %zu rounds: %.2f to %.2f\n", name, rounds.size(), *fastest, *slowest);
 }
 
 // Addresses for names (one shared text per address, as a name cache answers), port numbers for
@@ -89,56 +103,78 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    TAdvListView list;
-    list.SetOwnerData(true);
     const QStringList captions { QStringLiteral("#"), QStringLiteral("Remote Addr"),
         QStringLiteral("Local Port"), QStringLiteral("Remote Port"), QStringLiteral("Status"),
         QStringLiteral("Time"), QStringLiteral("Recognized"), QStringLiteral("Protocol"),
         QStringLiteral("Local Addr"), QStringLiteral("Age"), QStringLiteral("Process") };
     const int widths[] = { 36, 250, 60, 76, 66, 50, 80, 50, 50, 57, 75 };
-    for (int c = 0; c < captions.size(); ++c)
-        list.AddColumn(captions[c], widths[c]);
-    list.SetGridLines(true);
-    list.SetRowSelect(true);
-    list.SetHideSelection(false);
 
     quint64 onData = 0;
     std::vector<bool> closing(kRows, false); // rows whose state the "refresh" changed
-    list.OnData = [&onData, &closing](TListItem& item) {
-        ++onData;
-        const int n = item.Index;
-        item.Caption = QString::number(n + 1);
-        item.SubItems << QStringLiteral("host-%1.example.net").arg(n) << QString::number(1024 + n % 60000)
-                      << QStringLiteral("https (443)")
-                      << (closing[size_t(n)] ? QStringLiteral("Close Wait") : QStringLiteral("Established"))
-                      << QStringLiteral("10:21:07 am") << QString() << QStringLiteral("TCP")
-                      << QStringLiteral("desktop") << QStringLiteral("%1 sec").arg(n % 60)
-                      << QStringLiteral("firefox-esr");
+    const auto makeList = [&](TAdvListView& list) {
+        list.SetOwnerData(true);
+        for (int c = 0; c < captions.size(); ++c)
+            list.AddColumn(captions[c], widths[c]);
+        list.SetGridLines(true);
+        list.SetRowSelect(true);
+        list.SetHideSelection(false);
+        list.OnData = [&onData, &closing](TListItem& item) {
+            ++onData;
+            const int n = item.Index;
+            item.Caption = QString::number(n + 1);
+            item.SubItems << QStringLiteral("host-%1.example.net").arg(n) << QString::number(1024 + n % 60000)
+                          << QStringLiteral("https (443)")
+                          << (closing[size_t(n)] ? QStringLiteral("Close Wait")
+                                                 : QStringLiteral("Established"))
+                          << QStringLiteral("10:21:07 am") << QString() << QStringLiteral("TCP")
+                          << QStringLiteral("desktop") << QStringLiteral("%1 sec").arg(n % 60)
+                          << QStringLiteral("firefox-esr");
+        };
+        list.resize(1000, 700);
+        list.show();
+        QApplication::processEvents();
     };
-    list.resize(1000, 700);
-    list.show();
-    QApplication::processEvents();
 
     QElapsedTimer t;
-    t.start();
+    std::vector<double> countTimes;
+    std::vector<double> paintTimes;
+    std::vector<double> jumpTimes;
+    quint64 firstPaintCalls = 0;
+    int visibleRows = 0;
+    int lastRowPainted = -1;
+    for (int round = 0; round < kFreshRounds; ++round) {
+        TAdvListView fresh;
+        makeList(fresh);
+        t.start();
+        fresh.SetItemCount(kRows);
+        countTimes.push_back(msSince(t));
+
+        // A paint is the shown window's repaint into its backing store, as an expose paints it
+        // (the first one lays out the 100,000 rows); grabbing into a new pixmap would add that
+        // pixmap's allocation and fill, which a paint on screen does not have.
+        onData = 0;
+        t.restart();
+        fresh.repaint();
+        paintTimes.push_back(msSince(t));
+        firstPaintCalls = onData;
+        visibleRows = fresh.lastPaint().rows;
+
+        t.restart();
+        fresh.SelectItem(kRows - 1);
+        fresh.Repaint();
+        fresh.repaint();
+        jumpTimes.push_back(msSince(t));
+        lastRowPainted = fresh.lastPaint().lastRow;
+    }
+
+    // The list whose shown rows are repainted (it has jumped to the last row, as above).
+    TAdvListView list;
+    makeList(list);
     list.SetItemCount(kRows);
-    const double countMs = msSince(t);
-
-    // A paint is the shown window's repaint into its backing store, as an expose paints it (the
-    // first one lays out the 100,000 rows); grabbing into a new pixmap would add that pixmap's
-    // allocation and fill, which a paint on screen does not have.
-    onData = 0;
-    t.restart();
     list.repaint();
-    const double paintMs = msSince(t);
-    const quint64 firstPaintCalls = onData;
-    const int visibleRows = list.lastPaint().rows;
-
-    t.restart();
     list.SelectItem(kRows - 1);
     list.Repaint();
     list.repaint();
-    const double jumpMs = msSince(t);
 
     // Every shown row repainted, each asked anew (what a refresh cost before it was told what
     // changed). The median of kRepeats.
@@ -150,7 +186,6 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         fullTimes.push_back(msSince(t));
     }
-    const double fullMs = median(fullTimes);
 
     // The program's refresh: a connection table over 100,000 scripted rows and the list of the
     // rows it shows. Each round flips the state of 1% of the rows on screen (at least one); the
@@ -213,16 +248,15 @@ int main(int argc, char** argv)
         refreshTimes.push_back(refresh());
         refreshRowsPainted = std::max(refreshRowsPainted, int(connections.onDataCalls() - asked));
     }
-    const double refreshMs = median(refreshTimes);
 
-    std::printf("count %.2f\n", countMs);
-    std::printf("paint %.2f\n", paintMs);
-    std::printf("jump %.2f\n", jumpMs);
+    printTimes("count", countTimes);
+    printTimes("paint", paintTimes);
+    printTimes("jump", jumpTimes);
     std::printf("ondata_per_paint %llu\n", static_cast<unsigned long long>(firstPaintCalls));
     std::printf("visible_rows %d\n", visibleRows);
-    std::printf("refresh_repaint %.2f\n", refreshMs);
+    printTimes("refresh_repaint", refreshTimes);
     std::printf("refresh_rows_painted %d\n", refreshRowsPainted);
-    std::printf("full_repaint %.2f\n", fullMs);
-    std::printf("last_row_painted %d\n", list.lastPaint().lastRow);
-    return list.lastPaint().lastRow == kRows - 1 && refreshRowsPainted == changedRows ? 0 : 1;
+    printTimes("full_repaint", fullTimes);
+    std::printf("last_row_painted %d\n", lastRowPainted);
+    return lastRowPainted == kRows - 1 && refreshRowsPainted == changedRows ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "stats/HTMLPages.h"
 #include "framework/Product.h"
 
+#include "controls/listview/export/SaveTarget.h"
+#include "controls/listview/export/Utf8Buffer.h"
 #include "core/RowTexts.h"
 #include "framework/DateTimeText.h"
 
@@ -114,11 +116,87 @@ void tableLines(const QList<ListExport::ShownColumn>& shown, const ListExport::R
     line(u"</table>"_s);
 }
 
-void appendLine(QByteArray& page, const QString& line)
+// HTMLText(text) as bytes, straight into `out`: the same characters escaped, the same ASCII.
+void appendHTMLText(ListExport::Utf8Buffer& out, QStringView text)
 {
-    page += line.toUtf8();
-    page += "\r\n";
+    const char16_t* s = text.utf16();
+    const char16_t* const end = s + text.size();
+    const char16_t* run = s; // plain ASCII not yet written
+    for (; s < end; ++s) {
+        const char16_t c = *s;
+        if (c < 0x80 && c != u'&' && c != u'<' && c != u'>' && c != u'"')
+            continue;
+        out.appendUtf8(QStringView(run, s - run));
+        switch (c) {
+        case u'&':
+            out.appendLiteral("&amp;");
+            break;
+        case u'<':
+            out.appendLiteral("&lt;");
+            break;
+        case u'>':
+            out.appendLiteral("&gt;");
+            break;
+        case u'"':
+            out.appendLiteral("&quot;");
+            break;
+        default: {
+            char32_t code = c;
+            if (QChar::isHighSurrogate(c) && s + 1 < end && QChar::isLowSurrogate(s[1]))
+                code = QChar::surrogateToUcs4(c, *++s);
+            else if (QChar::isSurrogate(c))
+                code = 0xFFFD;
+            out.appendLiteral("&#");
+            out.appendDecimal(code);
+            out.append(';');
+        }
+        }
+        run = s + 1;
+    }
+    out.appendUtf8(QStringView(run, end - run));
 }
+
+void appendLines(ListExport::Utf8Buffer& out, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        out.appendUtf8(line);
+        out.appendLiteral("\r\n");
+    }
+}
+
+// The table's lines as bytes, each ended by CR LF, the lines tableLines gives; `rowDone` after
+// each row (where the bytes may be handed on).
+template <typename RowDone>
+void appendTable(ListExport::Utf8Buffer& out, const QList<ListExport::ShownColumn>& shown,
+    const ListExport::RowSource& rows, RowDone&& rowDone)
+{
+    out.appendUtf8(QString(u"<table border=\"1\" "_s + kTableStyle + u" width=\"100%\">\r\n<tr>\r\n"_s));
+    for (const ListExport::ShownColumn& column : shown) {
+        out.appendLiteral("<th bgcolor=\"#D6D6D6\">");
+        appendHTMLText(out, column.caption);
+        out.appendLiteral("</th>\r\n");
+    }
+    out.appendLiteral("</tr>\r\n");
+    const int count = rows.rowCount();
+    TListItem item;
+    for (int r = 0; r < count; ++r) {
+        item = TListItem();
+        item.Index = r;
+        rows.fetchRow(r, item);
+        out.appendLiteral("<tr>\r\n");
+        for (const ListExport::ShownColumn& column : shown) {
+            out.appendLiteral("<td>");
+            appendHTMLText(out, item.cellRef(column.index));
+            out.appendLiteral("</td>\r\n");
+        }
+        out.appendLiteral("</tr>\r\n");
+        rowDone();
+    }
+    out.appendLiteral("</table>\r\n");
+}
+
+// The bytes handed to the file at a time when a page is saved.
+constexpr qsizetype kPieceSize = 256 * 1024;
 
 } // namespace
 
@@ -133,14 +211,28 @@ QStringList TableToHTML(const QList<ListExport::ShownColumn>& shown, const ListE
 QByteArray TablePageText(const QStringList& header, const QList<ListExport::ShownColumn>& shown,
     const ListExport::RowSource& rows, const QStringList& footer)
 {
-    QByteArray page;
-    page.reserve(qsizetype(rows.rowCount()) * (shown.size() * 24 + 12) + 4096);
-    for (const QString& line : header)
-        appendLine(page, line);
-    tableLines(shown, rows, [&](const QString& line) { appendLine(page, line); });
-    for (const QString& line : footer)
-        appendLine(page, line);
-    return page;
+    ListExport::Utf8Buffer page(qsizetype(rows.rowCount()) * (shown.size() * 24 + 12) + 4096);
+    appendLines(page, header);
+    appendTable(page, shown, rows, [] {});
+    appendLines(page, footer);
+    return page.take();
+}
+
+ListExport::Result SaveTablePage(const QString& fileName, const QStringList& header,
+    const QList<ListExport::ShownColumn>& shown, const ListExport::RowSource& rows, const QStringList& footer)
+{
+    ListExport::SaveTarget target(fileName);
+    if (!target.open())
+        return target.failed(QString());
+    ListExport::Utf8Buffer page(kPieceSize + 4096);
+    appendLines(page, header);
+    appendTable(page, shown, rows, [&] {
+        if (page.size() >= kPieceSize)
+            page.writeTo(target);
+    });
+    appendLines(page, footer);
+    page.writeTo(target);
+    return target.commit();
 }
 
 QStringList NetworkStatsToHTML(const StatsPages::Snapshot& snapshot, const QString& adapter)

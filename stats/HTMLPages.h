@@ -48,7 +48,12 @@ QStringList HTMLPageFooter();
 // The page: every line of every part ended by CR LF, as bytes.
 QByteArray PageText(const QList<QStringList>& parts);
 // The page of a table, PageText({ header, TableToHTML(shown, rows), footer }) byte for byte, with
-// the table's lines written straight into it: no list of lines is kept (the save and print
-// commands at 100,000 rows).
+// the table's bytes written straight into it: no list of lines or text per cell is kept (the
+// status server at 20,000 rows).
 QByteArray TablePageText(const QStringList& header, const QList<ListExport::ShownColumn>& shown,
     const ListExport::RowSource& rows, const QStringList& footer);
+// The same page saved to a file (atomically, as the list's exports are), a few hundred kilobytes
+// at a time as the rows are read: the save and print commands at 100,000 rows.
+ListExport::Result SaveTablePage(const QString& fileName, const QStringList& header,
+    const QList<ListExport::ShownColumn>& shown, const ListExport::RowSource& rows,
+    const QStringList& footer);

@@ -252,6 +252,8 @@ public:
     bool tablePrinting() const { return m_printJob != nullptr; }
     // The connection table as the list shows it, as a page with this title (no refresh).
     QByteArray ConnectionTablePage(const QString& title) const;
+    // The same page saved to a file, written as the rows are read.
+    ListExport::Result SaveConnectionTablePage(const QString& fileName, const QString& title) const;
 
     // ===== Status server (mainServer.cpp) =====
     // The server as the commands see it (not owned; none: never running).

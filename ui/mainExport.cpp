@@ -3,7 +3,6 @@
 // through Qt Print Support (the print dialog; a PDF file needs no printer) on a thread of its own
 // (TablePrintJob), while the window goes on.
 #include "ui/main.h"
-#include "framework/Product.h"
 
 #include <algorithm>
 
@@ -20,6 +19,7 @@
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "framework/MessageBox.h"
+#include "framework/Product.h"
 #include "platform/Uptime.h"
 #include "stats/HTMLPages.h"
 #include "ui/MainStatusArea.h"
@@ -50,13 +50,17 @@ void showFailure(const QString& text)
     MsgBox::show(text, u"Error"_s, MsgBox::kIconError);
 }
 
-ListExport::Result writePage(const QString& fileName, const QByteArray& page)
+// The header of the table's page with this title: this machine, the time and the uptimes.
+QStringList tablePageHeader(const QString& title, const StartupFacts& startup, int metaSeconds)
 {
-    ListExport::SaveTarget out(fileName);
-    if (!out.open())
-        return out.failed(QString());
-    out.write(page);
-    return out.commit();
+    PageFacts facts;
+    facts.hostName = startup.LocalHostName();
+    facts.address = startup.LocalAddress();
+    facts.now = Clock::now();
+    facts.programUptimeSeconds = (Clock::tickCount() - startup.StartTick()) / 1000;
+    facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
+    facts.refreshSeconds = metaSeconds;
+    return HTMLPageHeader(title, false, facts);
 }
 
 } // namespace
@@ -72,15 +76,17 @@ QString TfrmMain::SaveTableFileName(const QString& typed, SaveFormat format)
 
 QByteArray TfrmMain::ConnectionTablePage(const QString& title) const
 {
-    PageFacts facts;
-    facts.hostName = m_facts.LocalHostName();
-    facts.address = m_facts.LocalAddress();
-    facts.now = Clock::now();
-    facts.programUptimeSeconds = (Clock::tickCount() - m_facts.StartTick()) / 1000;
-    facts.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
-    facts.refreshSeconds = m_settings.wsMetaTime;
     const TAdvListRows rows = m_listPane->shownRows();
-    return TablePageText(HTMLPageHeader(title, false, facts), rows.shownColumns(), rows, HTMLPageFooter());
+    return TablePageText(
+        tablePageHeader(title, m_facts, m_settings.wsMetaTime), rows.shownColumns(), rows, HTMLPageFooter());
+}
+
+ListExport::Result TfrmMain::SaveConnectionTablePage(const QString& fileName, const QString& title) const
+{
+    // Written as the rows are read: the page of 100,000 rows is never held whole.
+    const TAdvListRows rows = m_listPane->shownRows();
+    return SaveTablePage(fileName, tablePageHeader(title, m_facts, m_settings.wsMetaTime),
+        rows.shownColumns(), rows, HTMLPageFooter());
 }
 
 void TfrmMain::Saveconnectionstofile1Click()
@@ -118,7 +124,7 @@ bool TfrmMain::SaveConnectionTable(const QString& typed, SaveFormat format)
     ListExport::Result result;
     switch (format) {
     case SaveFormat::WebPage:
-        result = writePage(fileName, ConnectionTablePage(Product::title()));
+        result = SaveConnectionTablePage(fileName, Product::title());
         break;
     case SaveFormat::Text:
         result = m_listPane->exportRows(TConnectionListPane::ExportFormat::FixedWidthText, fileName);

@@ -1,13 +1,20 @@
 // The HTML page builders line by line: the header with and without the refresh, the table as the
 // list shows it (hidden and moved columns, no rows), the statistics grids, the footer, the page's
 // CR LF lines, and the escaping of every outside text.
+#include <random>
+
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include "stats/HTMLPages.h"
+#include "tests/listview/AwkwardRows.h"
 #include "tests/listview/ExportRows.h"
 #include "tests/stats/StatsFixture.h"
+#include "tests/support/SameBytes.h"
+#include "tests/support/TestPaths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -153,6 +160,59 @@ TEST_F(HTMLPagesTest, EveryOutsideTextIsEscaped)
     EXPECT_EQ(lines.at(10), u"<td>Zo&#235; &#128512;</td>"_s);
     EXPECT_EQ(lines.at(11), u"<td>&#65533;</td>"_s);
     EXPECT_EQ(HTMLPageHeader(u"<T>"_s, false, facts()).at(3), u"&lt;T&gt;"_s);
+}
+
+TEST_F(HTMLPagesTest, TablePageOfAwkwardCellsByteForByte)
+{
+    // The saved page (and the status server's): the header, the table streamed from the rows and
+    // the footer, kept in tests/fixtures/exports/. "Name <&>" hidden, the last column moved first.
+    const ExportRows rows = AwkwardRows();
+    const QList<ListExport::ShownColumn> order = shown(rows, { 5, 0, 1, 2, 3 });
+    const QStringList header = HTMLPageHeader(u"Quorvel Professional 5.2"_s, false, facts());
+    const QByteArray page = TablePageText(header, order, rows, HTMLPageFooter());
+    QFile kept(TestFixturesDir() + u"/exports/awkward.html"_s);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(SameBytes(page, kept.readAll()));
+    EXPECT_TRUE(SameBytes(page, PageText({ header, TableToHTML(order, rows), HTMLPageFooter() })));
+
+    // Saved to a file as the rows are read: the same bytes.
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(u"awkward.html"_s);
+    const ListExport::Result saved = SaveTablePage(path, header, order, rows, HTMLPageFooter());
+    ASSERT_EQ(saved.status, ListExport::Result::Written) << saved.error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(SameBytes(file.readAll(), page));
+}
+
+TEST_F(HTMLPagesTest, TablePageOfGeneratedCellsIsThePageOfItsLines)
+{
+    // Cells drawn from ASCII, the characters escaped, beyond ASCII and both halves of surrogates:
+    // the page written as bytes is the page of the table's lines, escaped by HTMLText.
+    std::mt19937 random(815);
+    const char16_t ranges[][2] = { { 0x20, 0x7E }, { u'"', u'"' }, { u'&', u'&' }, { u'<', u'<' },
+        { u'>', u'>' }, { 0x80, 0x7FF }, { 0x800, 0xFFFF }, { 0xD800, 0xDBFF }, { 0xDC00, 0xDFFF } };
+    ExportRows rows;
+    rows.addColumn(u"A"_s);
+    rows.addColumn(u"B"_s);
+    rows.addColumn(u"C"_s);
+    for (int r = 0; r < 300; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 3; ++c) {
+            QString text;
+            const int length = int(random() % 10);
+            for (int i = 0; i < length; ++i) {
+                const auto& range = ranges[random() % std::size(ranges)];
+                text += QChar(char16_t(range[0] + random() % (range[1] - range[0] + 1)));
+            }
+            cells << text;
+        }
+        rows.addRow(cells.at(0), cells.mid(1));
+    }
+    const QList<ListExport::ShownColumn> order = shown(rows, { 2, 0, 1 });
+    const QStringList header = HTMLPageHeader(u"T"_s, false, facts());
+    EXPECT_TRUE(SameBytes(TablePageText(header, order, rows, HTMLPageFooter()),
+        PageText({ header, TableToHTML(order, rows), HTMLPageFooter() })));
 }
 
 TEST_F(HTMLPagesTest, StatisticsGrids)

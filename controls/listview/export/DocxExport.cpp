@@ -1,17 +1,16 @@
 // The word-processor form of the list (.docx): a zip archive (libzip) of three parts, the content
-// types, the package relationships and word/document.xml, which QXmlStreamWriter writes a few rows
-// at a time while libzip reads it (a source callback), so the document's XML is never held whole. The
+// types, the package relationships and word/document.xml, which is written as bytes a few rows at
+// a time while libzip reads it (a source callback), so the document's XML is never held whole. The
 // archive is built in memory (compressed, a few megabytes at 100,000 rows) and then written
 // through SaveTarget.
 #include "controls/listview/export/ListExport.h"
 #include "controls/listview/export/SaveTarget.h"
+#include "controls/listview/export/Utf8Buffer.h"
 
 #include <zip.h>
 
 #include <cstring>
 #include <ctime>
-
-#include <QXmlStreamWriter>
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +18,7 @@ namespace ListExport {
 
 namespace {
 
-    const QString kW = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main"_s;
+    const char kW[] = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
     // A4 with one-inch margins, in twentieths of a point.
     constexpr int kPageWidth = 11906;
@@ -46,7 +45,9 @@ namespace {
           "Target=\"word/document.xml\"/>"
           "</Relationships>";
 
-    // word/document.xml, made a few rows at a time on request.
+    // word/document.xml, made a few rows at a time on request, straight into bytes: the document
+    // QXmlStreamWriter made of these elements, byte for byte (its declaration without an
+    // encoding, an element with no content closed as "<w:p/>", a line end after the last).
     class DocumentXml final {
     public:
         explicit DocumentXml(const RowSource& rows)
@@ -58,29 +59,24 @@ namespace {
         {
             m_columns = m_rows.columns();
             m_count = m_rows.rowCount();
-            m_text.clear();
             m_bytes.clear();
-            m_xml = std::make_unique<QXmlStreamWriter>(&m_text);
+            m_offset = 0;
             m_next = -1;
             m_done = false;
-            m_offset = 0;
         }
 
         // Copies up to size bytes of the document to data; 0 at the end.
         qint64 read(char* data, qint64 size)
         {
             while (m_bytes.size() - m_offset < size && !m_done) {
-                step();
-                // The XML is written as text a few rows at a time and handed on as UTF-8.
                 if (m_offset > 0) {
-                    m_bytes.remove(0, m_offset);
+                    m_bytes.removeFront(m_offset);
                     m_offset = 0;
                 }
-                m_bytes += m_text.toUtf8();
-                m_text.resize(0);
+                step();
             }
             const qint64 n = std::min<qint64>(size, m_bytes.size() - m_offset);
-            std::memcpy(data, m_bytes.constData() + m_offset, size_t(n));
+            std::memcpy(data, m_bytes.data() + m_offset, size_t(n));
             m_offset += n;
             return n;
         }
@@ -107,123 +103,109 @@ namespace {
 
         void writeStart()
         {
-            QXmlStreamWriter& x = *m_xml;
-            x.writeStartDocument(u"1.0"_s, true);
-            x.writeStartElement(u"w:document"_s);
-            x.writeAttribute(u"xmlns:w"_s, kW);
-            x.writeStartElement(u"w:body"_s);
+            Utf8Buffer& x = m_bytes;
+            x.appendLiteral("<?xml version=\"1.0\" standalone=\"yes\"?><w:document xmlns:w=\"");
+            x.appendLiteral(kW);
+            x.appendLiteral("\"><w:body>");
             if (!hasTable())
                 return;
-            const int columnCount = int(m_columns.size());
-            m_cellWidth = QString::number(std::max(1, kTextWidth / columnCount));
-            x.writeStartElement(u"w:tbl"_s);
-            x.writeStartElement(u"w:tblPr"_s);
-            x.writeEmptyElement(u"w:tblW"_s);
-            x.writeAttribute(u"w:w"_s, u"5000"_s);
-            x.writeAttribute(u"w:type"_s, u"pct"_s);
-            x.writeStartElement(u"w:tblBorders"_s);
-            for (const QString& side :
-                { u"top"_s, u"left"_s, u"bottom"_s, u"right"_s, u"insideH"_s, u"insideV"_s }) {
-                x.writeEmptyElement(u"w:"_s + side);
-                x.writeAttribute(u"w:val"_s, u"single"_s);
-                x.writeAttribute(u"w:sz"_s, u"4"_s);
-                x.writeAttribute(u"w:space"_s, u"0"_s);
-                x.writeAttribute(u"w:color"_s, u"auto"_s);
+            x.appendLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:tblBorders>");
+            for (const char* side : { "top", "left", "bottom", "right", "insideH", "insideV" }) {
+                x.appendLiteral("<w:");
+                x.append(side, qsizetype(std::strlen(side)));
+                x.appendLiteral(" w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>");
             }
-            x.writeEndElement(); // tblBorders
-            x.writeEmptyElement(u"w:tblLayout"_s);
-            x.writeAttribute(u"w:type"_s, u"fixed"_s);
-            x.writeEndElement(); // tblPr
-            x.writeStartElement(u"w:tblGrid"_s);
-            for (int c = 0; c < columnCount; ++c) {
-                x.writeEmptyElement(u"w:gridCol"_s);
-                x.writeAttribute(u"w:w"_s, m_cellWidth);
+            x.appendLiteral("</w:tblBorders><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>");
+            const int cellWidth = std::max(1, kTextWidth / int(m_columns.size()));
+            for (qsizetype c = 0; c < m_columns.size(); ++c) {
+                x.appendLiteral("<w:gridCol w:w=\"");
+                x.appendDecimal(quint64(cellWidth));
+                x.appendLiteral("\"/>");
             }
-            x.writeEndElement(); // tblGrid
+            x.appendLiteral("</w:tblGrid>");
         }
 
-        void writeParagraph(const QString& text, Align align)
+        void writeParagraph(QStringView text, Align align)
         {
-            QXmlStreamWriter& x = *m_xml;
-            x.writeStartElement(u"w:p"_s);
-            if (align != Align::Left) {
-                x.writeStartElement(u"w:pPr"_s);
-                x.writeEmptyElement(u"w:jc"_s);
-                x.writeAttribute(u"w:val"_s, align == Align::Right ? u"right"_s : u"center"_s);
-                x.writeEndElement();
+            Utf8Buffer& x = m_bytes;
+            if (align == Align::Left && text.isEmpty()) {
+                x.appendLiteral("<w:p/>");
+                return;
             }
+            x.appendLiteral("<w:p>");
+            if (align == Align::Right)
+                x.appendLiteral("<w:pPr><w:jc w:val=\"right\"/></w:pPr>");
+            else if (align == Align::Center)
+                x.appendLiteral("<w:pPr><w:jc w:val=\"center\"/></w:pPr>");
             if (!text.isEmpty()) {
-                x.writeStartElement(u"w:r"_s);
-                x.writeStartElement(u"w:t"_s);
                 if (text.front().isSpace() || text.back().isSpace())
-                    x.writeAttribute(u"xml:space"_s, u"preserve"_s);
-                x.writeCharacters(XmlSafe(text));
-                x.writeEndElement();
-                x.writeEndElement();
+                    x.appendLiteral("<w:r><w:t xml:space=\"preserve\">");
+                else
+                    x.appendLiteral("<w:r><w:t>");
+                x.appendXmlText(text);
+                x.appendLiteral("</w:t></w:r>");
             }
-            x.writeEndElement(); // p
+            x.appendLiteral("</w:p>");
         }
 
         void writeRow(int row)
         {
-            QXmlStreamWriter& x = *m_xml;
             m_item = TListItem();
             m_item.Index = row;
             m_rows.fetchRow(row, m_item);
-            x.writeStartElement(u"w:tr"_s);
+            m_bytes.appendLiteral("<w:tr>");
             for (int c = 0; c < m_columns.size(); ++c) {
                 // The cell's width comes from the table grid (fixed layout).
-                x.writeStartElement(u"w:tc"_s);
-                // A line break in a cell starts a new paragraph, as text inserted into a cell does.
-                const QString text = m_item.cellText(c);
+                m_bytes.appendLiteral("<w:tc>");
+                const QString& text = m_item.cellRef(c);
                 const Align align = m_columns.at(c).alignment;
-                if (text.contains(u'\n') || text.contains(u'\r')) {
-                    const QStringList lines
-                        = QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n');
-                    for (const QString& line : lines)
-                        writeParagraph(line, align);
-                } else {
-                    writeParagraph(text, align);
+                // A line break in a cell (CR LF, LF or a lone CR) starts a new paragraph, as text
+                // inserted into a cell does.
+                qsizetype start = 0;
+                const qsizetype n = text.size();
+                for (qsizetype i = 0; i < n; ++i) {
+                    const QChar ch = text.at(i);
+                    if (ch != u'\r' && ch != u'\n')
+                        continue;
+                    writeParagraph(QStringView(text).sliced(start, i - start), align);
+                    if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                        ++i;
+                    start = i + 1;
                 }
-                x.writeEndElement(); // tc
+                writeParagraph(QStringView(text).sliced(start), align);
+                m_bytes.appendLiteral("</w:tc>");
             }
-            x.writeEndElement(); // tr
+            m_bytes.appendLiteral("</w:tr>");
         }
 
         void writeEnd()
         {
-            QXmlStreamWriter& x = *m_xml;
+            Utf8Buffer& x = m_bytes;
             if (hasTable())
-                x.writeEndElement(); // tbl
+                x.appendLiteral("</w:tbl>");
             // The body ends with a paragraph (after a table a word processor wants one).
-            x.writeEmptyElement(u"w:p"_s);
-            x.writeStartElement(u"w:sectPr"_s);
-            x.writeEmptyElement(u"w:pgSz"_s);
-            x.writeAttribute(u"w:w"_s, QString::number(kPageWidth));
-            x.writeAttribute(u"w:h"_s, QString::number(kPageHeight));
-            x.writeEmptyElement(u"w:pgMar"_s);
-            for (const QString& side : { u"w:top"_s, u"w:right"_s, u"w:bottom"_s, u"w:left"_s })
-                x.writeAttribute(side, QString::number(kMargin));
-            x.writeAttribute(u"w:header"_s, u"708"_s);
-            x.writeAttribute(u"w:footer"_s, u"708"_s);
-            x.writeAttribute(u"w:gutter"_s, u"0"_s);
-            x.writeEndElement(); // sectPr
-            x.writeEndElement(); // body
-            x.writeEndElement(); // document
-            x.writeEndDocument();
+            x.appendLiteral("<w:p/><w:sectPr><w:pgSz w:w=\"");
+            x.appendDecimal(kPageWidth);
+            x.appendLiteral("\" w:h=\"");
+            x.appendDecimal(kPageHeight);
+            x.appendLiteral("\"/><w:pgMar");
+            for (const char* side : { " w:top=\"", " w:right=\"", " w:bottom=\"", " w:left=\"" }) {
+                x.append(side, qsizetype(std::strlen(side)));
+                x.appendDecimal(kMargin);
+                x.append('"');
+            }
+            x.appendLiteral(
+                " w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>\n");
         }
 
         const RowSource& m_rows;
         QList<Column> m_columns;
         int m_count = 0;
-        QString m_cellWidth;
         TListItem m_item;
-        QString m_text;
-        QByteArray m_bytes;
-        std::unique_ptr<QXmlStreamWriter> m_xml;
+        Utf8Buffer m_bytes { 128 * 1024 };
+        qint64 m_offset = 0;
         int m_next = -1;
         bool m_done = false;
-        qint64 m_offset = 0;
     };
 
     zip_int64_t documentSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)

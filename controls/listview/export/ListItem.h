@@ -28,6 +28,17 @@ struct TListItem {
         return SubItems.at(column - 1);
     }
 
+    // The same text without a copy, for readers of many cells (the exports).
+    const QString& cellRef(int column) const
+    {
+        static const QString kNone;
+        if (column == 0)
+            return Caption;
+        if (column < 0 || column - 1 >= SubItems.size())
+            return kNone;
+        return SubItems.at(column - 1);
+    }
+
     bool operator==(const TListItem&) const = default;
 
     // Resets everything but the index.

@@ -2,6 +2,7 @@
 // parsing of pasted text; and the small text checks the other exports share.
 #include "controls/listview/export/ListExport.h"
 #include "controls/listview/export/SaveTarget.h"
+#include "controls/listview/export/Utf8Buffer.h"
 
 #include <vector>
 
@@ -93,42 +94,46 @@ namespace {
         return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
     }
 
-} // namespace
+    // The bytes handed to the file at a time: the size of the target's own buffer, so that it
+    // writes each piece at once.
+    constexpr qsizetype kPieceSize = 256 * 1024;
 
-Result SaveToFixedWidthText(const RowSource& rows, const QString& fileName)
-{
-    const QList<Column> columns = rows.columns();
-    const int count = rows.rowCount();
-    const int columnCount = int(columns.size());
-
-    // Pass 1: the widths.
-    std::vector<int> widths(size_t(columnCount), 0);
-    TListItem item;
-    for (int r = 0; r < count; ++r) {
+    void fetch(const RowSource& rows, int row, TListItem& item)
+    {
         item = TListItem();
-        item.Index = r;
-        rows.fetchRow(r, item);
-        for (int c = 0; c < columnCount; ++c)
-            widths[size_t(c)] = std::max(widths[size_t(c)], codePoints(item.cellText(c)));
+        item.Index = row;
+        rows.fetchRow(row, item);
     }
-    std::vector<int> starts(size_t(columnCount), 0);
-    for (int c = 1; c < columnCount; ++c)
-        starts[size_t(c)] = starts[size_t(c - 1)] + widths[size_t(c - 1)] + 1;
 
-    SaveTarget out(fileName);
-    if (!out.open())
-        return out.failed(QString());
+    // A cell of the fixed-width text: its length in code points and whether it breaks its line.
+    struct CellShape {
+        int length = 0;
+        bool lineBreak = false;
+    };
 
-    // Pass 2: the lines.
-    QString line;
-    QStringList continuation;
-    for (int r = 0; r < count; ++r) {
-        item = TListItem();
-        item.Index = r;
-        rows.fetchRow(r, item);
-        line.clear();
-        continuation.clear();
-        for (int c = 0; c < columnCount; ++c) {
+    CellShape shapeOf(QStringView text)
+    {
+        CellShape shape;
+        const char16_t* s = text.utf16();
+        const char16_t* const end = s + text.size();
+        for (; s < end; ++s) {
+            const char16_t c = *s;
+            if (c == u'\r' || c == u'\n')
+                shape.lineBreak = true;
+            else if (QChar::isHighSurrogate(c) && s + 1 < end && QChar::isLowSurrogate(s[1]))
+                ++s;
+            ++shape.length;
+        }
+        return shape;
+    }
+
+    // The lines of one row as text: the row line and its continuation lines, each ended by LF.
+    // The way for a row with a line break in a cell, or a cell wider than its column.
+    void appendRowLines(QString& line, const TListItem& item, const QList<Column>& columns,
+        const std::vector<int>& widths, const std::vector<int>& starts)
+    {
+        QStringList continuation;
+        for (int c = 0; c < int(columns.size()); ++c) {
             const int width = widths[size_t(c)];
             const Align align = columns.at(c).alignment;
             QString first = item.cellText(c);
@@ -150,8 +155,120 @@ Result SaveToFixedWidthText(const RowSource& rows, const QString& fileName)
         line += u'\n';
         for (const QString& more : std::as_const(continuation))
             line += more + u'\n';
-        out.write(line);
     }
+
+    // One row of the fixed-width text straight into bytes, as appendRowLines lays it out, when
+    // no cell breaks its line and each fits its column (so a blank follows every cell); false,
+    // with nothing written, otherwise.
+    bool appendPlainRow(Utf8Buffer& out, const TListItem& item, const QList<Column>& columns,
+        const std::vector<int>& widths, std::vector<CellShape>& shapes)
+    {
+        const int columnCount = int(columns.size());
+        for (int c = 0; c < columnCount; ++c) {
+            const CellShape shape = shapeOf(item.cellRef(c));
+            if (shape.lineBreak || shape.length > widths[size_t(c)])
+                return false;
+            shapes[size_t(c)] = shape;
+        }
+        for (int c = 0; c < columnCount; ++c) {
+            const int width = widths[size_t(c)];
+            const int length = shapes[size_t(c)].length;
+            switch (columns.at(c).alignment) {
+            case Align::Left:
+                out.appendUtf8(item.cellRef(c));
+                out.appendBlanks(width - length + 1);
+                break;
+            case Align::Right:
+                out.appendBlanks(width - length);
+                out.appendUtf8(item.cellRef(c));
+                out.append(' ');
+                break;
+            case Align::Center: {
+                const int pad = length >= width ? 0 : (width - length + 1) / 2;
+                out.appendBlanks(pad);
+                out.appendUtf8(item.cellRef(c));
+                out.appendBlanks(pad);
+                const int written = length + 2 * pad;
+                if (width >= written)
+                    out.appendBlanks(width - written + 1);
+                break;
+            }
+            }
+        }
+        out.append('\n');
+        return true;
+    }
+
+    bool needsQuotes(QStringView text, char16_t delimiter)
+    {
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c == delimiter || c == u'"' || c == u'\r' || c == u'\n')
+                return true;
+        }
+        return false;
+    }
+
+    // A field of the delimited text straight into bytes, quoted as csvField quotes it.
+    void appendField(Utf8Buffer& out, QStringView text, char16_t delimiter)
+    {
+        if (!needsQuotes(text, delimiter)) {
+            out.appendUtf8(text);
+            return;
+        }
+        out.append('"');
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != u'"')
+                continue;
+            out.appendUtf8(text.sliced(start, i - start));
+            out.appendLiteral("\"\"");
+            start = i + 1;
+        }
+        out.appendUtf8(text.sliced(start));
+        out.append('"');
+    }
+
+} // namespace
+
+Result SaveToFixedWidthText(const RowSource& rows, const QString& fileName)
+{
+    const QList<Column> columns = rows.columns();
+    const int count = rows.rowCount();
+    const int columnCount = int(columns.size());
+
+    // Pass 1: the widths.
+    std::vector<int> widths(size_t(columnCount), 0);
+    TListItem item;
+    for (int r = 0; r < count; ++r) {
+        fetch(rows, r, item);
+        for (int c = 0; c < columnCount; ++c)
+            widths[size_t(c)] = std::max(widths[size_t(c)], shapeOf(item.cellRef(c)).length);
+    }
+    std::vector<int> starts(size_t(columnCount), 0);
+    for (int c = 1; c < columnCount; ++c)
+        starts[size_t(c)] = starts[size_t(c - 1)] + widths[size_t(c - 1)] + 1;
+
+    SaveTarget out(fileName);
+    if (!out.open())
+        return out.failed(QString());
+
+    // Pass 2: the lines, most rows straight into bytes; a row with a line break (or with a cell
+    // grown since pass 1) as text first.
+    Utf8Buffer bytes(kPieceSize + 4096);
+    std::vector<CellShape> shapes(static_cast<size_t>(columnCount));
+    QString line;
+    for (int r = 0; r < count; ++r) {
+        fetch(rows, r, item);
+        if (!appendPlainRow(bytes, item, columns, widths, shapes)) {
+            line.clear();
+            appendRowLines(line, item, columns, widths, starts);
+            bytes.appendUtf8(line);
+        }
+        if (bytes.size() >= kPieceSize)
+            bytes.writeTo(out);
+    }
+    bytes.writeTo(out);
     return out.commit();
 }
 
@@ -167,30 +284,48 @@ Result SaveToDelimitedText(const RowSource& rows, const QString& fileName, QChar
     SaveTarget out(fileName);
     if (!out.open())
         return out.failed(QString());
+    Utf8Buffer bytes(kPieceSize + 4096);
+    // A half of a surrogate pair as the delimiter could pair with a cell's text in UTF-8: such
+    // lines are put together as text first.
+    const bool asText = delim.isSurrogate();
     QString line;
-    if (saveHeader) {
-        for (qsizetype c = 0; c < columnCount; ++c) {
-            if (c > 0)
+    const auto appendCell = [&](const QString& text, bool first) {
+        if (asText) {
+            if (!first)
                 line += delim;
-            line += csvField(columns.at(c).caption, delim);
+            line += csvField(text, delim);
+            return;
         }
-        line += u"\r\n"_s;
-        out.write(line);
+        if (!first)
+            bytes.appendUtf8(QStringView(&delim, 1));
+        appendField(bytes, text, delim.unicode());
+    };
+    const auto endLine = [&] {
+        if (asText) {
+            line += u"\r\n"_s;
+            bytes.appendUtf8(line);
+            line.clear();
+        } else {
+            bytes.appendLiteral("\r\n");
+        }
+        if (bytes.size() >= kPieceSize)
+            bytes.writeTo(out);
+    };
+    if (saveHeader) {
+        for (qsizetype c = 0; c < columnCount; ++c)
+            appendCell(columns.at(c).caption, c == 0);
+        endLine();
     }
     TListItem item;
     for (int r = 0; r < count; ++r) {
-        item = TListItem();
-        item.Index = r;
-        rows.fetchRow(r, item);
-        line = csvField(item.Caption, delim);
+        fetch(rows, r, item);
+        appendCell(item.Caption, true);
         const qsizetype subItems = std::min(item.SubItems.size(), columnCount - 1);
-        for (qsizetype k = 0; k < subItems; ++k) {
-            line += delim;
-            line += csvField(item.SubItems.at(k), delim);
-        }
-        line += u"\r\n"_s;
-        out.write(line);
+        for (qsizetype k = 0; k < subItems; ++k)
+            appendCell(item.SubItems.at(k), false);
+        endLine();
     }
+    bytes.writeTo(out);
     return out.commit();
 }
 

@@ -4,6 +4,7 @@
 // SaveTarget, so the target changes only when the whole workbook was made.
 #include "controls/listview/export/ListExport.h"
 #include "controls/listview/export/SaveTarget.h"
+#include "controls/listview/export/Utf8Buffer.h"
 
 #include <xlsxwriter.h>
 
@@ -19,15 +20,30 @@ namespace {
     // The longest text a cell holds (Excel's limit, in UTF-16 units).
     constexpr qsizetype kMaxCellText = 32767;
 
-    QByteArray cellUtf8(const QString& text)
+    // The text of a string cell, NUL-terminated, into `out` (used again for every cell): what XML
+    // cannot hold replaced, cut to the longest text a cell holds (not inside a surrogate pair).
+    const char* cellUtf8(Utf8Buffer& out, const QString& text)
     {
-        QString safe = XmlSafe(text);
+        QString safe = XmlSafe(text); // the same string, not a copy, when nothing is replaced
         if (safe.size() > kMaxCellText) {
             safe.truncate(kMaxCellText);
             if (safe.back().isHighSurrogate())
                 safe.chop(1);
         }
-        return safe.toUtf8();
+        out.clear();
+        out.appendUtf8(safe);
+        out.append('\0');
+        return out.data();
+    }
+
+    // The value of a text CanonicalInteger accepts (at most 15 digits: exact as a double).
+    double integerValue(const QString& text)
+    {
+        qint64 value = 0;
+        const bool negative = text.front() == u'-';
+        for (qsizetype i = negative ? 1 : 0; i < text.size(); ++i)
+            value = value * 10 + (text.at(i).unicode() - u'0');
+        return double(negative ? -value : value);
     }
 
     QString reason(lxw_error error)
@@ -64,6 +80,7 @@ Result ExportToExcel(const RowSource& rows, const QString& fileName)
     }
 
     lxw_error error = LXW_NO_ERROR;
+    Utf8Buffer utf8(4096);
     TListItem item;
     const int columnCount = int(columns.size());
     for (int r = 0; r < count && error == LXW_NO_ERROR; ++r) {
@@ -77,9 +94,9 @@ Result ExportToExcel(const RowSource& rows, const QString& fileName)
             const auto row = lxw_row_t(r);
             const auto col = lxw_col_t(c);
             if (CanonicalInteger(text))
-                error = worksheet_write_number(sheet, row, col, text.toDouble(), nullptr);
+                error = worksheet_write_number(sheet, row, col, integerValue(text), nullptr);
             else
-                error = worksheet_write_string(sheet, row, col, cellUtf8(text).constData(), nullptr);
+                error = worksheet_write_string(sheet, row, col, cellUtf8(utf8, text), nullptr);
         }
     }
     const lxw_error closed = workbook_close(book); // also frees the workbook
