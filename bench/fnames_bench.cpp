@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 20000; ++i) {
         auto c = std::make_unique<TConnection>();
         c->RemoteIP = address(i * 7 % entries);
-        c->ResolvedRemoteHost = u"ws"_s + QString::number(i * 13 % entries) + u".corp.example.org"_s;
+        c->setResolvedRemoteHost(u"ws"_s + QString::number(i * 13 % entries) + u".corp.example.org"_s);
         c->Recognized = u"???"_s;
         rows.push_back(std::move(c));
     }

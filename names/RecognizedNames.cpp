@@ -75,16 +75,16 @@ bool FriendlyNames::matches(const Entry& entry, const TConnection& row)
 {
     if (entry.partial) {
         return (usable(entry.ip) && row.RemoteIP.contains(entry.ip))
-            || (usable(entry.host) && row.ResolvedRemoteHost.contains(entry.host));
+            || (usable(entry.host) && row.ResolvedRemoteHost().contains(entry.host));
     }
     return (usable(entry.ip) && row.RemoteIP == entry.ip)
-        || (usable(entry.host) && row.ResolvedRemoteHost == entry.host);
+        || (usable(entry.host) && row.ResolvedRemoteHost() == entry.host);
 }
 
 void FriendlyNames::applyTo(TConnection& row) const
 {
     // The last matching section wins: the index gives the highest matching entry.
-    const int best = m_index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost);
+    const int best = m_index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost());
     if (best >= 0)
         row.Recognized = m_entries[size_t(best)].name.left(kMaxNameLength);
 }

@@ -37,7 +37,7 @@ protected:
     {
         auto c = std::make_unique<TConnection>();
         c->RemoteIP = ip;
-        c->ResolvedRemoteHost = host;
+        c->setResolvedRemoteHost(host);
         c->Recognized = recognized;
         rows.push_back(std::move(c));
         return rows.back().get();
@@ -106,7 +106,7 @@ TEST_F(RecognizedNamesTest, MatchingRulesTable)
     for (const Case& c : cases) {
         TConnection r;
         r.RemoteIP = c.ip;
-        r.ResolvedRemoteHost = c.host;
+        r.setResolvedRemoteHost(c.host);
         EXPECT_EQ(FriendlyNames::matches(c.entry, r), c.match) << c.what;
         // The index the list is named through gives the same answer.
         FriendlyNameIndex index;
@@ -145,7 +145,7 @@ TEST_F(RecognizedNamesTest, IndexGivesTheLastMatchingEntryForEveryRow)
         for (int r = 0; r < 200; ++r) {
             TConnection row;
             row.RemoteIP = random() % 7 == 0 ? pick(specials) : pick(ipParts) + pick(ipParts);
-            row.ResolvedRemoteHost = random() % 7 == 0 ? pick(specials) : pick(hostParts) + pick(hostParts);
+            row.setResolvedRemoteHost(random() % 7 == 0 ? pick(specials) : pick(hostParts) + pick(hostParts));
             int expected = -1;
             for (int i = count - 1; i >= 0; --i) {
                 if (FriendlyNames::matches(entries[size_t(i)], row)) {
@@ -153,9 +153,9 @@ TEST_F(RecognizedNamesTest, IndexGivesTheLastMatchingEntryForEveryRow)
                     break;
                 }
             }
-            ASSERT_EQ(index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost), expected)
+            ASSERT_EQ(index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost()), expected)
                 << "round " << round << ": " << qPrintable(row.RemoteIP) << " / "
-                << qPrintable(row.ResolvedRemoteHost);
+                << qPrintable(row.ResolvedRemoteHost());
         }
     }
 }
