@@ -169,7 +169,7 @@ void BM_RecognizedNamesRefresh(benchmark::State& state)
     names.ApplyFriendlyNames(rows); // reads the file once
     for (auto _ : state)
         names.ApplyFriendlyNames(rows);
-    state.counters["entries"] = double(names.FriendlyNamesList.size());
+    state.counters["entries"] = double(names.FriendlyNamesList().size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RecognizedNamesRefresh)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
