@@ -254,7 +254,7 @@ TEST_F(ViewBarTest, TheRowMenuCopiesTheShownRow)
     EXPECT_TRUE(bar->findChild<QAction*>(u"vpAll"_s)->isEnabled());
     const QString expected = u"Hostname: "_s + shown.cellText(1) + u"\r\nIP: "_s + c.RemoteIP
         + u"\r\nLocal port: "_s + shown.cellText(2) + u"\r\nRemote port: "_s + shown.cellText(3)
-        + u"\r\nProtocol: "_s + c.Protocol + u"\r\nStatus: "_s + shown.cellText(4) + u"\r\nAware since: "_s
+        + u"\r\nProtocol: "_s + c.Protocol() + u"\r\nStatus: "_s + shown.cellText(4) + u"\r\nAware since: "_s
         + shown.cellText(5) + u"\r\n"_s;
     EXPECT_EQ(bar->AllInformationText(), expected);
     bar->findChild<QAction*>(u"vpAll"_s)->trigger();
