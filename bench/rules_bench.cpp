@@ -123,7 +123,7 @@ public:
     {
         return ActionResult::NotAvailable;
     }
-    ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult runLookupTool(int, const QString&, QObject*) override { return ActionResult::NotAvailable; }
     ActionResult playSound(const QString&) override { return ActionResult::NotAvailable; }
     ActionResult banishHost(const QString&, QString&) override { return ActionResult::NotAvailable; }
     ActionResult editRule(TRule&, const QString&, QObject*) override { return ActionResult::NotAvailable; }

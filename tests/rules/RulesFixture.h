@@ -144,7 +144,7 @@ public:
     {
         return call(ShowLookupTools, address, host);
     }
-    ActionResult runLookupTool(int page, const QString& address) override
+    ActionResult runLookupTool(int page, const QString& address, QObject*) override
     {
         return call(RunLookupTool, page, address);
     }
