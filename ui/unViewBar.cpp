@@ -262,7 +262,11 @@ void Tvb::runScrollTimer()
 
 void Tvb::AddConnectionEvent(const QString& entry)
 {
+    // One event is taken per scroll interval, and none while the scroll is paused or off: the
+    // oldest go first, so what the bar shows is never more than a queue's length behind the table.
     m_queue.append(entry);
+    if (m_queue.size() > kEventQueueLimit)
+        m_queue.remove(0, m_queue.size() - kEventQueueLimit);
     lv->show();
     runScrollTimer();
 }

@@ -417,6 +417,47 @@ TEST_F(ViewBarTest, MenuCommandsReachTheMainWindow)
     EXPECT_TRUE(Settings().vbEnabled);
 }
 
+// A burst of connection events keeps only the newest waiting, whether the scroll runs, is paused or
+// is off: the bar shows at most ten events before it is back with the table.
+TEST_F(ViewBarTest, ABurstOfEventsKeepsOnlyTheNewestWaiting)
+{
+    struct Case {
+        const char* name;
+        bool scroll;
+        bool paused;
+    };
+    for (const Case c : { Case { "scrolling", true, false }, Case { "paused", true, true },
+             Case { "scrolling off", false, false } }) {
+        SCOPED_TRACE(c.name);
+        showRows({ row(1, 443), row(2, 80), row(3, 22) }, 0);
+        Settings().vbScroll = c.scroll;
+        Tvb* bar = open();
+        ASSERT_NE(bar, nullptr);
+        if (bar->tbPause->isChecked() != c.paused)
+            bar->tbPause->click();
+        for (int n = 1; n <= 150; ++n)
+            program->events().addConnectionEvent(u"New Connection"_s, u"host "_s + QString::number(n));
+        QStringList newest;
+        for (int n = 141; n <= 150; ++n)
+            newest << u"New Connection : host "_s + QString::number(n);
+        EXPECT_EQ(bar->EventQueue(), newest);
+        EXPECT_EQ(bar->scrollconn->isActive(), c.scroll && !c.paused);
+
+        // Each tick shows one of them, in order; then the rows step again.
+        const int row = bar->RowIndex();
+        for (const QString& text : newest) {
+            bar->scrollconnTimer();
+            EXPECT_EQ(bar->lblMessage->text(), text);
+        }
+        EXPECT_TRUE(bar->EventQueue().isEmpty());
+        bar->scrollconnTimer();
+        EXPECT_FALSE(bar->EventInView());
+        EXPECT_EQ(bar->RowIndex(), row + 1);
+        act("actShowViewbar")->trigger(); // closed again
+        ASSERT_EQ(window->vb(), nullptr);
+    }
+}
+
 TEST_F(ViewBarTest, PauseStopsTheScrollAndColoursTheButton)
 {
     Tvb* bar = open();
