@@ -458,6 +458,33 @@ TEST_F(ViewBarTest, ABurstOfEventsKeepsOnlyTheNewestWaiting)
     }
 }
 
+// Only the bar's own edge sizes it: a drag that starts in the clock or the lights, where they reach
+// into the strip along the bar's inner side, neither sizes nor moves the bar.
+TEST_F(ViewBarTest, ADragFromTheClockOrTheLightsLeavesTheBarAsItIs)
+{
+    Tvb* bar = open();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Edge(), abeBottom); // the inner side is the top
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->Sliding(); }, 5000));
+    const QRect before = bar->geometry();
+    for (QWidget* part : { static_cast<QWidget*>(bar->clock1), bar->ledPan }) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        ASSERT_TRUE(part->isVisible());
+        // Two pixels below the bar's top, inside the clock or the lights.
+        const QPoint press(part->width() / 2, 2 - part->mapTo(bar, QPoint(0, 0)).y());
+        ASSERT_NE(bar->childAt(part->mapTo(bar, press)), nullptr);
+        QTest::mousePress(part, Qt::LeftButton, {}, press);
+        EXPECT_FALSE(bar->InSizeMove());
+        QTest::mouseMove(part, press - QPoint(0, 56));
+        QTest::mouseRelease(part, Qt::LeftButton, {}, press - QPoint(0, 56));
+        EXPECT_EQ(bar->geometry(), before);
+        EXPECT_EQ(bar->height(), Tvb::kHeight);
+        EXPECT_EQ(bar->HorzDockSize(), Tvb::kHeight);
+        EXPECT_EQ(bar->Edge(), abeBottom);
+    }
+}
+
 TEST_F(ViewBarTest, PauseStopsTheScrollAndColoursTheButton)
 {
     Tvb* bar = open();
