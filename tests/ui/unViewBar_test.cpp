@@ -245,26 +245,38 @@ TEST_F(ViewBarTest, TheRowMenuCopiesTheShownRow)
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         }
     }
+    // "Previous" from the first row shows the last: 127.0.0.1:40002 to 10.0.0.2:80, first seen at
+    // the fixture's 10:15:30 (no name looked up: the address stands for the host).
     showRows({ row(1, 443), row(2, 80) }, 0);
     bar->tbUPClick();
-    const int index = bar->RowIndex();
-    const TListItem shown = listView(window)->Item(index);
-    const TConnection& c = *ConnectionList()[window->listPane().entryOfRow(index)];
+    ASSERT_EQ(bar->RowIndex(), 1);
     emit bar->viewpop->aboutToShow();
     EXPECT_TRUE(bar->findChild<QAction*>(u"vpAll"_s)->isEnabled());
-    const QString expected = u"Hostname: "_s + shown.cellText(1) + u"\r\nIP: "_s + c.RemoteIP
-        + u"\r\nLocal port: "_s + shown.cellText(2) + u"\r\nRemote port: "_s + shown.cellText(3)
-        + u"\r\nProtocol: "_s + c.Protocol + u"\r\nStatus: "_s + shown.cellText(4) + u"\r\nAware since: "_s
-        + shown.cellText(5) + u"\r\n"_s;
+    const QString expected = u"Hostname: 10.0.0.2\r\n"
+                             u"IP: 10.0.0.2\r\n"
+                             u"Local port: 40002\r\n"
+                             u"Remote port: 80\r\n"
+                             u"Protocol: TCP\r\n"
+                             u"Status: Established\r\n"
+                             u"Aware since: 10:15:30 am\r\n"_s;
     EXPECT_EQ(bar->AllInformationText(), expected);
     bar->findChild<QAction*>(u"vpAll"_s)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
-    bar->findChild<QAction*>(u"vpIP"_s)->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), c.RemoteIP);
-    bar->findChild<QAction*>(u"vpRemotePort"_s)->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), shown.cellText(3));
-    bar->findChild<QAction*>(u"vpTimestamp"_s)->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), shown.cellText(5));
+    const std::pair<const char16_t*, const char16_t*> items[] = {
+        { u"vpHostname", u"10.0.0.2" },
+        { u"vpIP", u"10.0.0.2" },
+        { u"vpLocalPort", u"40002" },
+        { u"vpRemotePort", u"80" },
+        { u"vpStatus", u"Established" },
+        { u"vpTimestamp", u"10:15:30 am" },
+    };
+    for (const auto& [name, text] : items) {
+        QAction* item = bar->findChild<QAction*>(QString::fromUtf16(name));
+        ASSERT_NE(item, nullptr) << QString::fromUtf16(name).toStdString();
+        item->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf16(text))
+            << QString::fromUtf16(name).toStdString();
+    }
     EXPECT_EQ(bar->findChild<QAction*>(u"vpHeading"_s)->text(), u"Copy to clipboard"_s);
 }
 
