@@ -436,13 +436,10 @@ void Tvb::StartViewBarTimers()
 
 void Tvb::topTimerTimer()
 {
-    // The whole bar is painted again now and then, with a sign on the button while it is.
-    qrvbut->setText(u"*"_s);
-    for (QWidget* w :
-        std::initializer_list<QWidget*> { butPan, lv, Panel2, ledPan, clock1, ledSent, ledRcvd, this })
-        w->repaint();
+    // The toolkit paints what changed when it changed: painting the whole bar again now and then
+    // would wake the display for nothing. What the tick still does is keep the list's scroll bars
+    // away.
     hideScrollBars();
-    qrvbut->setText(u"QRV"_s);
 }
 
 void Tvb::CopyLights(bool sentLit, const QString& sentHint, bool receivedLit, const QString& receivedHint)

@@ -133,7 +133,7 @@ public:
     // The timers of the program's timer pair.
     void StopViewBarTimers();
     void StartViewBarTimers();
-    // Every 10 s: the whole bar is painted again.
+    // Every 10 s: the list's scroll bars stay hidden (nothing is painted for it).
     void topTimerTimer();
 
     // ---- The lights (the main window's lights tick copies its lamps here) ----

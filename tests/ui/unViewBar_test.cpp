@@ -12,6 +12,7 @@
 
 #include "controls/extended/ExClock.h"
 #include "controls/extended/ExMenus.h"
+#include "controls/extended/ExTimer.h"
 #include "controls/toolbars/LED.h"
 #include "platform/Registry.h"
 #include "rules/unRecentMessages.h"
@@ -495,6 +496,44 @@ TEST_F(ViewBarTest, ADragFromTheClockOrTheLightsLeavesTheBarAsItIs)
         EXPECT_EQ(bar->HorzDockSize(), Tvb::kHeight);
         EXPECT_EQ(bar->Edge(), abeBottom);
     }
+}
+
+// An idle bar wakes the program only for what it shows: no auto-hide timer unless it auto-hides,
+// and its 10-second timer paints nothing.
+TEST_F(ViewBarTest, AnIdleBarPaintsOnlyWhatChanged)
+{
+    Tvb* bar = open();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    EXPECT_FALSE(bar->AutoHideTimerRunning());
+    Settings().vbAutoHide = true;
+    program->ApplySettings();
+    EXPECT_TRUE(bar->AutoHideTimerRunning());
+    Settings().vbAutoHide = false;
+    program->ApplySettings();
+    EXPECT_FALSE(bar->AutoHideTimerRunning());
+
+    struct PaintCounter final : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    // What else changes on its own is held: the timer pair (the scroll, the lights) and the clock.
+    window->stopTimers();
+    bar->clock1->Timer()->SetEnabled(false);
+    QCoreApplication::processEvents(); // what was due is painted
+    const QList<QWidget*> parts = bar->findChildren<QWidget*>();
+    bar->installEventFilter(&counter);
+    for (QWidget* part : parts)
+        part->installEventFilter(&counter);
+    bar->topTimerTimer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(bar->qrvbut->text(), u"QRV"_s);
 }
 
 TEST_F(ViewBarTest, PauseStopsTheScrollAndColoursTheButton)
