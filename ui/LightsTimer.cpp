@@ -164,7 +164,6 @@ void LightsTimer::ensureThread()
                 continue;
             lock.unlock();
             Reading now { source->readByteCounters(interface), Steady::now() };
-            shared->readings.fetch_add(1);
             const bool first = !haveLast;
             const bool move = !first && moved(last, now);
             const bool tell = first || move || lastMoved;
@@ -178,6 +177,8 @@ void LightsTimer::ensureThread()
             // Handed over under the lock: once stop() or a change returned, nothing of before comes.
             if (tell && shared->generation == seen)
                 GuiThread::post(self, [self, since] { emit self->timeout(since); });
+            // Counted once handed over: a reading counted is one whose tick is on its way.
+            shared->readings.fetch_add(1);
         }
     });
 }

@@ -36,7 +36,8 @@ public:
     void start();
     void stop();
 
-    // The readings made since the timer was made (tests wait on it instead of on time).
+    // The readings made since the timer was made, each counted once its timeout() (if any) is on
+    // its way to the GUI thread (tests wait on it instead of on time).
     quint64 readings() const;
 
 signals:
