@@ -139,7 +139,7 @@ void LightsTimer::ensureThread()
         quint64 seen = ~quint64(0);
         std::unique_ptr<NetStats::Source> source;
         QString interface;
-        bool haveLast = false;
+        int readings = 0; // since the start or the last change
         Reading last {};
         bool lastMoved = false;
         while (!shared->quit) {
@@ -155,7 +155,7 @@ void LightsTimer::ensureThread()
                 if (!source || source->procRoot() != shared->procRoot)
                     source = std::make_unique<NetStats::Source>(shared->procRoot);
                 interface = shared->interface;
-                haveLast = false;
+                readings = 0;
                 lastMoved = false;
             }
             const auto due = Steady::now() + std::chrono::milliseconds(shared->interval);
@@ -164,14 +164,16 @@ void LightsTimer::ensureThread()
                 continue;
             lock.unlock();
             Reading now { source->readByteCounters(interface), Steady::now() };
-            const bool first = !haveLast;
+            // The first reading starts the count and the second gives the first rate; after them
+            // only a move and the reading after it have something to show.
+            const bool first = readings == 0;
             const bool move = !first && moved(last, now);
-            const bool tell = first || move || lastMoved;
+            const bool tell = readings < 2 || move || lastMoved;
             const int since = first
                 ? 0
                 : int(std::chrono::duration_cast<std::chrono::milliseconds>(now.at - last.at).count());
             last = now;
-            haveLast = true;
+            ++readings;
             lastMoved = move;
             lock.lock();
             // Handed over under the lock: once stop() or a change returned, nothing of before comes.

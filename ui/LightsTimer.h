@@ -7,10 +7,11 @@
 
 // The send/receive lights' timer. It reads the byte counters of the lights' interface every
 // interval on a thread of its own, and raises timeout() on the GUI thread only when there is
-// something to show: the first reading, counters that moved since the reading before, or moved the
-// time before (the lamps then go out and the rates fall back to nought), or a reading that failed
-// or worked again. An idle interface so costs the GUI thread, which paints and answers the user,
-// no wake-up at all; the reading itself is one read of a file kept open.
+// something to show: the first two readings (the count starts, the first rate), counters that moved
+// since the reading before, or moved the time before (the lamps then go out and the rates fall back
+// to nought), or a reading that failed or worked again. An idle interface so costs the GUI thread,
+// which paints and answers the user, no wake-up at all; the reading itself is one read of a file
+// kept open.
 //
 // Its interface is that of the QTimer it stands for: start, stop, interval, isActive, timeout.
 // timeout() carries the time between the reading that raised it and the one before, so that a rate

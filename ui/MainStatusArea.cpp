@@ -380,9 +380,12 @@ void TMainStatusArea::lightsTick(int spanMs)
         m_keptReceived = received;
         m_sampleTick = now;
         m_sampled = true;
-    } else if (m_sampled) {
-        // Nothing could be read: nothing is seen moving.
-        setPanelText(StatusPanels::kRates, StatusPanels::ratesPanelText(0, 0, lightsTimer->interval()));
+    } else {
+        // Nothing could be read: nothing is seen moving, and the next reading starts the count anew
+        // (the counters may have moved by any amount meanwhile).
+        if (m_sampled)
+            setPanelText(StatusPanels::kRates, StatusPanels::ratesPanelText(0, 0, lightsTimer->interval()));
+        m_sampled = false;
     }
     ledSent->setLit(sentMoved);
     ledRcvd->setLit(receivedMoved);

@@ -213,6 +213,24 @@ TEST_F(MainStatusTest, LightsFollowTheCountersAndRatesSpanTheTimeBetweenReadings
     EXPECT_TRUE(MainWindowParts::ledSent(window)->lit());
     EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
 
+    // Counters that cannot be read show nothing moving; the reading after starts the count anew,
+    // whatever the counters did meanwhile.
+    tree.write("proc/net/dev", "broken\n");
+    tick += 300;
+    window->statusArea().lightsTimerTimer();
+    EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
+    setDev("9000000000", "100");
+    tick += 300;
+    window->statusArea().lightsTimerTimer();
+    EXPECT_FALSE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
+    setDev("9000003072", "100");
+    tick += 300;
+    window->statusArea().lightsTimerTimer();
+    EXPECT_TRUE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:  10.00 KB/s  Xmt:   0.00 KB/s"_s);
+
     // Another interface: its counters are where counting starts, not traffic.
     stats.adapterBox()->setCurrentText(u"lo"_s);
     ASSERT_EQ(stats.adapter(), u"lo");
@@ -262,6 +280,7 @@ TEST_F(MainStatusTest, TheLightsTimerTicksTheLampsOnlyWhenTheCountersMove)
     TfrmStats stats(fixtureSource(tree.root()));
     window->statusArea().setStatsWindow(&stats);
     window->statusArea().setLightsInterval(5);
+    window->statusArea().setPanelText(5, QString());
     const LightsTimer* timer = MainWindowParts::lightsTimer(window);
     ASSERT_TRUE(timer->isActive());
     const auto pass = [&](quint64 readings) {
@@ -274,8 +293,10 @@ TEST_F(MainStatusTest, TheLightsTimerTicksTheLampsOnlyWhenTheCountersMove)
         const TMainStatusArea::Lights lights = window->statusArea().lights();
         ticks.append({ lights.receivedLit, lights.receivedHint });
     });
-    ASSERT_TRUE(pass(3)); // the first reading ticks once
+    ASSERT_TRUE(pass(3)); // the first two readings tick: the count starts, the first rate shows
     QCoreApplication::processEvents();
+    EXPECT_EQ(ticks.size(), 2);
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
     ticks.clear();
     ASSERT_TRUE(pass(20));
     QCoreApplication::processEvents();

@@ -1,7 +1,7 @@
 // The lights' timer reads the counters on its own thread and wakes the GUI thread only for what
-// there is to show: its first reading, a move, the reading after a move (the lamps go out), and a
-// reading that fails or works again. It counts its readings, so the tests wait on readings, never
-// on time.
+// there is to show: its first two readings (the count starts, the first rate), a move, the reading
+// after a move (the lamps go out), and a reading that fails or works again. It counts its readings,
+// so the tests wait on readings, never on time.
 #include "ui/LightsTimer.h"
 
 #include <memory>
@@ -63,12 +63,12 @@ TEST_F(LightsTimerTest, TheGuiThreadHearsOnlyOfChanges)
     ASSERT_TRUE(passReadings(timer, 1));
     ASSERT_EQ(ticks, QList<int> { 0 }); // the first reading
     ASSERT_TRUE(passReadings(timer, 20));
-    EXPECT_EQ(ticks.size(), 1) << "an idle interface woke the GUI thread";
+    ASSERT_EQ(ticks.size(), 2) << "an idle interface woke the GUI thread"; // and the second
 
     // A move: one tick for it and one for the reading after, whose lamps go out; then quiet again.
     move("200001 6000000100");
     ASSERT_TRUE(passReadings(timer, 20));
-    ASSERT_EQ(ticks.size(), 3);
+    ASSERT_EQ(ticks.size(), 4);
     for (int since : ticks.mid(1))
         EXPECT_GE(since, 5); // at least one interval between two readings
 
@@ -79,8 +79,8 @@ TEST_F(LightsTimerTest, TheGuiThreadHearsOnlyOfChanges)
         ASSERT_TRUE(passReadings(timer, 1));
     }
     ASSERT_TRUE(passReadings(timer, 20));
-    EXPECT_GE(ticks.size(), 3 + 5);
-    EXPECT_LE(ticks.size(), 3 + 8);
+    EXPECT_GE(ticks.size(), 4 + 5);
+    EXPECT_LE(ticks.size(), 4 + 8);
     const qsizetype settled = ticks.size();
     ASSERT_TRUE(passReadings(timer, 20));
     EXPECT_EQ(ticks.size(), settled);
@@ -100,7 +100,7 @@ TEST_F(LightsTimerTest, StoppedItReadsNothingAndAStartOrAnotherInterfaceBeginsAf
 {
     timer.start();
     ASSERT_TRUE(passReadings(timer, 3));
-    ASSERT_EQ(ticks.size(), 1);
+    ASSERT_EQ(ticks.size(), 2);
     timer.stop();
     EXPECT_FALSE(timer.isActive());
     QCoreApplication::processEvents();
@@ -110,18 +110,18 @@ TEST_F(LightsTimerTest, StoppedItReadsNothingAndAStartOrAnotherInterfaceBeginsAf
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     EXPECT_LE(timer.readings(), readings + 1); // at most the one under way at the stop
-    EXPECT_EQ(ticks.size(), 1);
+    EXPECT_EQ(ticks.size(), 2);
 
-    // Started again: its first reading tells, whatever it finds.
+    // Started again: its first two readings tell, whatever they find.
     timer.start();
     ASSERT_TRUE(passReadings(timer, 3));
-    EXPECT_EQ(ticks.size(), 2);
-    EXPECT_EQ(ticks.last(), 0);
-    // Another interface: a first reading again.
+    ASSERT_EQ(ticks.size(), 4);
+    EXPECT_EQ(ticks[2], 0);
+    // Another interface: first readings again.
     timer.setCounters(tree.root() + u"/proc"_s, u"lo"_s);
     ASSERT_TRUE(passReadings(timer, 3));
-    EXPECT_EQ(ticks.size(), 3);
-    EXPECT_EQ(ticks.last(), 0);
+    ASSERT_EQ(ticks.size(), 6);
+    EXPECT_EQ(ticks[4], 0);
     // No interface: nothing is read.
     timer.setCounters(tree.root() + u"/proc"_s, QString());
     for (int i = 0; i < 20; ++i)
