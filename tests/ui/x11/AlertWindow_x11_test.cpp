@@ -203,14 +203,19 @@ TEST_F(AlertWindowX11Test, TheLookupToolsOpenedFromTheAlertStayAboveIt)
     ASSERT_EQ(AlertList().Count(), 3);
     ASSERT_TRUE(X11Desktop::waitFor([] { return frmAlert->isVisible(); }, 10000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frmAlert));
-    // Its OK moved onto the Finger tab.
+    // Its OK moved onto the Finger tab. Where the alert lies is asked of the X server, and the move
+    // is made again from there until the OK lies on the tab: the window manager may still place the
+    // new alert after it is first exposed, and the toolkit learns of that later.
     const QPoint fingerTab = lookup.tabs->mapToGlobal(lookup.tabs->tabRect(TfrmLookup::kFingerTab).center());
-    const QPoint at = desktop.windowGeometry(frmAlert->winId()).topLeft();
-    const QPoint delta
-        = fingerTab - (at + frmAlert->btnOK->mapTo(frmAlert, frmAlert->btnOK->rect().center()));
-    frmAlert->move(frmAlert->pos() + delta);
-    ASSERT_TRUE(X11Desktop::waitFor(
-        [&] { return desktop.windowGeometry(frmAlert->winId()).topLeft() == at + delta; }, 10000));
+    const QRect okInAlert(frmAlert->btnOK->mapTo(frmAlert, QPoint()), frmAlert->btnOK->size());
+    const auto okOnScreen
+        = [&] { return okInAlert.translated(desktop.windowGeometry(frmAlert->winId()).topLeft()); };
+    bool okOnTab = false;
+    for (int attempt = 0; attempt < 5 && !okOnTab; ++attempt) {
+        frmAlert->move(frmAlert->pos() + fingerTab - okOnScreen().center());
+        okOnTab = X11Desktop::waitFor([&] { return okOnScreen().contains(fingerTab); }, 2000);
+    }
+    ASSERT_TRUE(okOnTab);
     ASSERT_TRUE(desktop.click(fingerTab));
     EXPECT_TRUE(X11Desktop::waitFor([] { return !frmAlert->isVisible(); }, 5000));
     EXPECT_EQ(lookup.currentTab(), TfrmLookup::kWhoisTab);
