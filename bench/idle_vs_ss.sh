@@ -104,6 +104,14 @@ rows=$(($(ss -tan state established | wc -l) - 1))
 # scheduler's statistics of each thread (/proc/<pid>/task/<tid>/schedstat: run time, wait time,
 # time slices); a thread that ended meanwhile is not counted.
 sched() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1; r += $3 } END { printf "%.0f %.0f\n", t, r }'; }
+# The same per thread: "<tid> <run time> <time slices> <name>" lines.
+threads() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        printf '%s %s %s\n' "${task##*/}" "$(cut -d' ' -f1,3 "$task/schedstat" 2>/dev/null)" \
+            "$(tr ' ' _ <"$task/comm" 2>/dev/null)"
+    done
+}
 
 # qrv5 on fresh settings; vbEnabled 0 or 1. Prints "<percent of a core> <wake-ups a second>".
 measure_qrv5() {
@@ -127,8 +135,14 @@ EOF
     sleep 25
     local t0 r0 t1 r1
     read -r t0 r0 <<<"$(sched "$pid")"
+    threads "$pid" >"$tmp/threads0"
     sleep "$seconds"
     read -r t1 r1 <<<"$(sched "$pid")"
+    threads "$pid" >"$tmp/threads1"
+    # What each thread took, on standard error: where the wake-ups come from.
+    awk -v s="$seconds" -v bar="$viewbar" 'NR == FNR { t[$1] = $2; r[$1] = $3; next }
+        ($1 in t) { printf "# view bar %s, thread %s: %.3f %% of a core, %.1f wake-ups/s\n", bar, $4,
+            100 * ($2 - t[$1]) / 1e9 / s, ($3 - r[$1]) / s }' "$tmp/threads0" "$tmp/threads1" >&2
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     awk -v t="$((t1 - t0))" -v r="$((r1 - r0))" -v s="$seconds" \
