@@ -138,7 +138,9 @@ TEST_F(LightsTimerTest, DestroyedItsThreadEndsWithIt)
 {
     const auto threads
         = [] { return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
-    const qsizetype before = threads();
+    // Counted after a first timer came and went: a sanitizer starts a helper thread of its own with the
+    // first thread the process makes, and keeps it.
+    qsizetype before = -1;
     int heard = 0;
     for (int round = 0; round < 20; ++round) {
         auto quick = std::make_unique<LightsTimer>();
@@ -153,6 +155,8 @@ TEST_F(LightsTimerTest, DestroyedItsThreadEndsWithIt)
         EXPECT_GE(quick->readings(), 2u);
         quick.reset();
         QCoreApplication::processEvents();
+        if (round == 0)
+            before = threads();
     }
     EXPECT_GT(heard, 0);
     EXPECT_EQ(threads(), before);
