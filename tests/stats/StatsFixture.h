@@ -1,6 +1,9 @@
 #pragma once
 
 // Counter sources over the fixture trees of tests/fixtures/netstats, and writable copies of them.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,9 +44,17 @@ public:
             tree(name).toStdString(), m_dir.path().toStdString(), std::filesystem::copy_options::recursive);
     }
     QString root() const { return m_dir.path(); }
+    // In place, and never emptied first: a reader that keeps the file open and reads it again (as the
+    // lights' timer does with /proc/net/dev) sees the old text or the new one, never an empty file.
     void write(const std::string& relative, const std::string& text) const
     {
-        std::ofstream(m_dir.path().toStdString() + "/" + relative, std::ios::trunc) << text;
+        const std::string path = m_dir.path().toStdString() + "/" + relative;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+        [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(text.size()));
+        ::close(fd);
     }
     std::string read(const std::string& relative) const
     {
