@@ -613,7 +613,11 @@ private:
 
     void written(boost::system::error_code ec, bool isPage)
     {
-        m_body.clear();
+        // The page may be shared with the GUI thread's copies: it is let go through the inline
+        // reference count (as a destructor does), which the thread sanitizer sees, not through
+        // QByteArray::clear inside the uninstrumented Qt library, which made it report a race with
+        // the GUI thread's release of its own copy.
+        m_body = QByteArray();
         if (ec) {
             closeNow();
             return;
