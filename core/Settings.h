@@ -9,93 +9,16 @@ class QTimer;
 
 #include "core/Columns.h"
 #include "core/Endpoints.h"
+#include "core/SettingsFields.h"
 #include "framework/Owned.h"
 #include "platform/Registry.h"
 
-// The user settings: the values of the program, loaded once at start-up, written back in one atomic
-// write of the settings file per save, followed by the running program through the changed() signal
-// of the SettingsStore that the program's wiring owns.
+// The user settings: the values of the program (SettingsValues, one member per row of the field
+// table in core/SettingsFields.h), loaded once at start-up, written back in one atomic write of the
+// settings file per save, followed by the running program through the changed() signal of the
+// SettingsStore that the program's wiring owns.
 // Stored in the registry store under "\SOFTWARE\Quorvel Professional 5", sections
 // Settings, Viewbar, Webserve and Logging, every value as a string ("1"/"0" for flags).
-struct SettingsValues {
-    // Settings section
-    int infoPanHeight = 251;
-    bool InfoPanelUp = true;
-    bool autoresolve = true;
-    bool useAdvApi = true; // default follows HasAdvApi()
-    bool autorefresh = true;
-    bool showCountDown = true;
-    bool cachedns = true;
-    bool gridlines = true;
-    QString lvFontStr = QStringLiteral(",Tahoma,8,,clWindowText,1,");
-    bool hotTracking = false;
-    bool showlistens = false;
-    bool showUDPs = false;
-    bool useShortNames = false;
-    bool startintray = false;
-    bool runOnWinStart = false;
-    bool showSplash = true;
-    int autorefreshtime = 10;
-    int lastCol = 0;
-    QString smtpServer;
-    QString smtpUsername;
-    QString smtpPassword; // plain text in memory only
-    bool showTips = true;
-    bool TBhighlight = false;
-    bool flashStats = true;
-    bool flatHead = false;
-    bool confirmExit = false;
-    int connEvents = 1;
-    bool checkIPChanges = false;
-    bool stopMemLeaks = false;
-    bool continuousRepaints = false;
-    bool NumbersWithShorts = false;
-    bool DontWarnOnTerminate = false;
-    bool checkUpdates = true;
-    int statsUpdateTime = 5000;
-    int ledUpdateTime = 300;
-    bool wasMAXd = false;
-    bool showFilterBar = false;
-
-    // Viewbar section
-    bool vbShowClock = true;
-    bool vbShowSecs = true;
-    bool vbShowBorder = false;
-    bool vbAutoHide = false;
-    bool vbShowLights = true;
-    bool vbNoSlide = false;
-    bool vbScroll = true;
-    int vbScrollTime = 5;
-    bool vbStartBottom = true;
-    bool vbEnabled = false;
-    bool vbAltStyle = false;
-
-    // Webserve section
-    bool wsEnabled = false;
-    int wsPort = 11131;
-    int wsStyle = 0;
-    bool wsIncludeStats = false;
-    bool wsMetaRefresh = false;
-    int wsMetaTime = 10;
-    bool wsNeedAuth = true;
-    QString wsUsername = QStringLiteral("qrv");
-    // The web password is only ever checked: it is kept as a salted hash (see WebPassword.h).
-    QString wsPasswordHash;
-
-    // Logging section
-    bool lDoLog = true;
-    bool lLogNewConns = true;
-    bool lLogChanges = false;
-    bool lLogCloses = false;
-    bool lLogRules = false;
-    bool lLogServer = false;
-    bool lLogKills = false;
-    bool llTimestamp = true;
-    bool llPorts = true;
-    bool llProcess = true;
-
-    bool operator==(const SettingsValues&) const = default;
-};
 
 // The settings of the current owner: the newest SettingsStore (or Owned<SettingsValues>) still
 // alive. The program's store owns them; a test owns its own. There must be one.
@@ -111,11 +34,10 @@ Registry::RegIniFile& SettingsReg();
 
 class SecretStore;
 
-// Reads every value of Settings, Viewbar, Webserve and Logging into Settings(). A missing value or
-// text that is not a number where one is expected gives the default; a number outside the range
-// the Options dialog allows for it (autorefreshtime 1..999, vbScrollTime 1..30, wsMetaTime
-// 0..999, connEvents 0..3, statsUpdateTime 500..60000, ledUpdateTime 50..1000) is held to the
-// nearest end of that range; useAdvApi defaults to advApiDefault (whether the tables with owning
+// Reads every value of Settings, Viewbar, Webserve and Logging into Settings(), row by row of the
+// field table. A missing value or text that is not a number where one is expected gives the
+// default; a number outside the range of its row is held to the nearest end of that range;
+// useAdvApi defaults to advApiDefault (whether the tables with owning
 // processes can be read). The SMTP password comes from secrets (the desktop keyring) when given and
 // it has one.
 void LoadSettings(bool advApiDefault = true, SecretStore* secrets = nullptr);
