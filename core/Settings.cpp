@@ -228,6 +228,7 @@ SettingsValues SettingsWithEdits(
 
 SettingsStore::SettingsStore(QObject* parent)
     : QObject(parent)
+    , m_announced(m_values.get())
     , m_saveTimer(new QTimer(this))
 {
     m_saveTimer->setSingleShot(true);
@@ -242,20 +243,135 @@ void SettingsStore::load(bool advApiDefault)
     m_saveTimer->stop();
     m_savePending = false;
     loadValues(m_values.get(), advApiDefault, m_secrets);
-    emit changed();
+    m_announced = m_values.get();
+    emit changed(SettingSet::all());
+}
+
+void SettingsStore::loadEndpoints()
+{
+    LoadEndpoints(m_endpoints.get());
+}
+
+void SettingsStore::loadColumns(bool advApi)
+{
+    LoadColumns(m_columns.get(), advApi);
 }
 
 bool SettingsStore::save(std::optional<bool> windowMaximized)
 {
     m_saveTimer->stop();
     m_savePending = false;
-    return saveValues(m_values.get(), m_secrets, windowMaximized);
+    const bool saved = saveValues(m_values.get(), m_secrets, windowMaximized);
+    // Recorded, not followed: the window is as it is.
+    m_announced.wasMAXd = m_values.get().wasMAXd;
+    m_announced.wsPasswordHash = m_values.get().wsPasswordHash;
+    return saved;
 }
 
-bool SettingsStore::commit()
+template <class T> bool SettingsStore::set(T SettingsValues::*member, const T& value)
 {
-    emit changed();
-    return save();
+    const SettingsField& field = FieldOf(member);
+    T stored = value;
+    if constexpr (std::is_same_v<T, int>) {
+        if (field.range)
+            stored = field.range->clamp(value);
+    }
+    SettingsValues& values = m_values.get();
+    if (values.*member == stored)
+        return false;
+    values.*member = stored;
+    scheduleSave();
+    if (field.kind == SettingsField::Kind::Layout)
+        m_announced.*member = stored; // the window shows it already
+    else
+        announce({ field.id });
+    return true;
+}
+
+template bool SettingsStore::set<bool>(bool SettingsValues::*, const bool&);
+template bool SettingsStore::set<int>(int SettingsValues::*, const int&);
+template bool SettingsStore::set<QString>(QString SettingsValues::*, const QString&);
+
+bool SettingsStore::setValues(const SettingsValues& values)
+{
+    return takeValues(values, nullptr);
+}
+
+bool SettingsStore::setValues(
+    const SettingsValues& values, const std::array<bool, kColumnCount>& visibleColumns)
+{
+    return takeValues(values, &visibleColumns);
+}
+
+bool SettingsStore::takeValues(
+    const SettingsValues& values, const std::array<bool, kColumnCount>* visibleColumns)
+{
+    // Stored first, in one write of the settings file; only then announced. A write that fails
+    // leaves the values as they were.
+    const SettingsValues oldValues = m_values.get();
+    const ColumnValues oldColumns = m_columns.get();
+    const bool wasPending = m_savePending;
+    SettingsValues& current = m_values.get();
+    current = values;
+    for (const SettingsField& field : SettingsFields()) {
+        if (const auto* member = std::get_if<int SettingsValues::*>(&field.member); member && field.range)
+            current.** member = field.range->clamp(current.**member);
+    }
+    if (visibleColumns)
+        m_columns.get().visible = *visibleColumns;
+    bool saved = false;
+    {
+        Registry::Batch batch(SettingsReg().hive());
+        saved = save();
+        if (visibleColumns)
+            saved = SaveColumns(m_columns.get(), nullptr) && saved;
+        saved = batch.commit() && saved;
+    }
+    if (!saved) {
+        m_values.get() = oldValues;
+        m_columns.get() = oldColumns;
+        if (wasPending)
+            scheduleSave();
+        return false;
+    }
+    announce({}, true);
+    if (m_columns.get().visible != oldColumns.visible)
+        emit columnsChanged();
+    return true;
+}
+
+void SettingsStore::announceAgain(const SettingSet& settings)
+{
+    announce(settings, true);
+}
+
+void SettingsStore::announce(const SettingSet& also, bool always)
+{
+    SettingSet announced = DifferentSettings(m_announced, m_values.get());
+    announced |= also;
+    if (announced.isEmpty() && !always)
+        return;
+    m_announced = m_values.get();
+    emit changed(announced);
+}
+
+bool SettingsStore::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= kColumnCount || m_columns.get().visible[size_t(column)] == visible)
+        return false;
+    m_columns.get().visible[size_t(column)] = visible;
+    emit columnsChanged();
+    return true;
+}
+
+void SettingsStore::setColumnPlaces(const ColumnSink& view)
+{
+    TakeColumnPlaces(m_columns.get(), view);
+}
+
+bool SettingsStore::writeColumns()
+{
+    return SaveColumns(m_columns.get(), nullptr);
 }
 
 void SettingsStore::scheduleSave()
@@ -274,106 +390,4 @@ void SettingsStore::savePendingChanges()
         return;
     if (!save())
         emit saveFailed();
-}
-
-template <class T> bool SettingsStore::assign(T SettingsValues::*member, const T& value, Follow follow)
-{
-    SettingsValues& values = m_values.get();
-    if (values.*member == value)
-        return false;
-    values.*member = value;
-    scheduleSave();
-    if (follow == Follow::Changed)
-        emit changed();
-    return true;
-}
-
-bool SettingsStore::setShowUDPs(bool on)
-{
-    return assign(&SettingsValues::showUDPs, on, Follow::Changed);
-}
-
-bool SettingsStore::setShowListens(bool on)
-{
-    return assign(&SettingsValues::showlistens, on, Follow::Changed);
-}
-
-bool SettingsStore::setUseShortNames(bool on)
-{
-    return assign(&SettingsValues::useShortNames, on, Follow::Changed);
-}
-
-bool SettingsStore::setShowFilterBar(bool on)
-{
-    return assign(&SettingsValues::showFilterBar, on, Follow::Changed);
-}
-
-bool SettingsStore::setWsEnabled(bool on)
-{
-    return assign(&SettingsValues::wsEnabled, on, Follow::Changed);
-}
-
-bool SettingsStore::setDoLog(bool on)
-{
-    return assign(&SettingsValues::lDoLog, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbEnabled(bool on)
-{
-    return assign(&SettingsValues::vbEnabled, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbStartBottom(bool on)
-{
-    return assign(&SettingsValues::vbStartBottom, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbShowClock(bool on)
-{
-    return assign(&SettingsValues::vbShowClock, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbShowBorder(bool on)
-{
-    return assign(&SettingsValues::vbShowBorder, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbShowSecs(bool on)
-{
-    return assign(&SettingsValues::vbShowSecs, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbScroll(bool on)
-{
-    return assign(&SettingsValues::vbScroll, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbAltStyle(bool on)
-{
-    return assign(&SettingsValues::vbAltStyle, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbShowLights(bool on)
-{
-    return assign(&SettingsValues::vbShowLights, on, Follow::Changed);
-}
-
-bool SettingsStore::setInfoPanHeight(int height)
-{
-    return assign(&SettingsValues::infoPanHeight, height, Follow::Kept);
-}
-
-bool SettingsStore::setInfoPanelUp(bool up)
-{
-    return assign(&SettingsValues::InfoPanelUp, up, Follow::Kept);
-}
-
-bool SettingsStore::setLastCol(int signedColumn)
-{
-    return assign(&SettingsValues::lastCol, signedColumn, Follow::Kept);
-}
-
-bool SettingsStore::setShowTips(bool on)
-{
-    return assign(&SettingsValues::showTips, on, Follow::Kept);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include <QObject>
@@ -64,17 +65,18 @@ public:
     virtual bool write(const QString& name, const QString& secret) = 0;
 };
 
-// The settings as one object: owns the values Settings() reaches, loads and saves them and tells the running
-// program when they changed. GUI thread only.
+// The settings as one object: owns the values (those Settings() reaches), loads and saves them and
+// tells the running program which of them changed. GUI thread only.
 //
-// A value that changes while the program runs is set through its setter. A setter returns false and
-// does nothing when the value is already the one given; otherwise it stores the value, schedules the
-// store's one write of the settings file (kSaveDelayMs later, so that a burst of changes is written
-// once) and, for a value the running program follows, emits changed(). The values that only record
+// Every change goes through the store: the values are read-only to everyone else. A setter returns
+// false and does nothing when the value is already the one given; otherwise it stores the value (a
+// number held to its row's range), schedules the store's one write of the settings file
+// (kSaveDelayMs later, so that a burst of changes is written once) and announces it: changed()
+// names the settings whose values differ from those it announced last. The rows that only record
 // the window's layout as the user left it (info panel height and state, sort column, the tips
-// window's box) are saved the same way but emit nothing: the window already shows them, and
-// following the settings again would restart the refresh countdown and log "Started Recording" at
-// every step of a splitter drag.
+// window's box) are saved the same way but their setters announce nothing: the window already
+// shows them, and following them would redo its layout at every step of a splitter drag. The
+// Options dialog's OK takes a whole set of values at once (setValues), written at once.
 class SettingsStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsStore)
@@ -86,56 +88,83 @@ public:
     explicit SettingsStore(QObject* parent = nullptr);
     ~SettingsStore() override;
 
-    SettingsValues& values() { return m_values.get(); }
+    // The values, kept in place for the store's lifetime (a reference stays current).
     const SettingsValues& values() const { return m_values.get(); }
     // The outside addresses and the list's columns, kept in place like the values.
-    EndpointValues& endpoints() { return m_endpoints.get(); }
     const EndpointValues& endpoints() const { return m_endpoints.get(); }
-    ColumnValues& columns() { return m_columns.get(); }
     const ColumnValues& columns() const { return m_columns.get(); }
     // The keyring for the SMTP password (not owned); nullptr: none.
     void setSecretStore(SecretStore* store) { m_secrets = store; }
 
-    // Loads every value, then emits changed(). A change set before is dropped with the old values.
+    // Loads every value, then announces them all. A change set before is dropped with the old values.
     void load(bool advApiDefault);
+    // Reads the outside addresses (writing the defaults of those missing, see LoadEndpoints).
+    void loadEndpoints();
+    // Reads the columns (the Process column shows by default when advApi).
+    void loadColumns(bool advApi);
     // One atomic write of the settings file, now; a scheduled write is then not needed. False when
     // it could not be written.
     bool save(std::optional<bool> windowMaximized = std::nullopt);
-    // A command or dialog changed values in values(): emits changed() and saves.
-    bool commit();
     // Whether a setter's change waits for its write.
     bool savePending() const { return m_savePending; }
 
-    // The values the running program follows (changed() after a change).
-    bool setShowUDPs(bool on);
-    bool setShowListens(bool on);
-    bool setUseShortNames(bool on);
-    bool setShowFilterBar(bool on);
-    bool setWsEnabled(bool on);
-    bool setDoLog(bool on);
-    bool setVbEnabled(bool on);
-    bool setVbStartBottom(bool on);
-    bool setVbShowClock(bool on);
-    bool setVbShowBorder(bool on);
-    bool setVbShowSecs(bool on);
-    bool setVbScroll(bool on);
-    bool setVbAltStyle(bool on);
-    bool setVbShowLights(bool on);
-    // The window's layout as the user left it (saved, no changed()).
-    bool setInfoPanHeight(int height);
-    bool setInfoPanelUp(bool up);
-    bool setLastCol(int signedColumn);
-    bool setShowTips(bool on);
+    // Sets one value (a member of SettingsValues): see the class comment. Defined for the bool,
+    // int and QString members.
+    template <class T> bool set(T SettingsValues::*member, const T& value);
+    // Takes these values whole (the Options dialog's edits on the current values), writes them now
+    // in one write of the settings file and announces what changed; the dialog's OK is announced
+    // even when it changed nothing. When the file could not be written, nothing changes and the
+    // result is false.
+    bool setValues(const SettingsValues& values);
+    // As setValues, with the columns shown, in the same write.
+    bool setValues(const SettingsValues& values, const std::array<bool, kColumnCount>& visibleColumns);
+    // Announces settings again though their values did not change, so the running program follows
+    // them once more (the server switch after a start that failed tries again).
+    void announceAgain(const SettingSet& settings);
+
+    // The columns: a column shown or hidden (announced by columnsChanged; false when it already
+    // was), and the widths and places the list shows, taken from it (recorded: the list already
+    // shows them). writeColumns writes the section now; false when it could not be written.
+    bool setColumnVisible(int column, bool visible);
+    void setColumnPlaces(const ColumnSink& view);
+    bool writeColumns();
+
+    // The values the commands switch, by name (each is set(&SettingsValues::...)).
+    bool setShowUDPs(bool on) { return set(&SettingsValues::showUDPs, on); }
+    bool setShowListens(bool on) { return set(&SettingsValues::showlistens, on); }
+    bool setUseShortNames(bool on) { return set(&SettingsValues::useShortNames, on); }
+    bool setShowFilterBar(bool on) { return set(&SettingsValues::showFilterBar, on); }
+    bool setWsEnabled(bool on) { return set(&SettingsValues::wsEnabled, on); }
+    bool setDoLog(bool on) { return set(&SettingsValues::lDoLog, on); }
+    bool setVbEnabled(bool on) { return set(&SettingsValues::vbEnabled, on); }
+    bool setVbStartBottom(bool on) { return set(&SettingsValues::vbStartBottom, on); }
+    bool setVbShowClock(bool on) { return set(&SettingsValues::vbShowClock, on); }
+    bool setVbShowBorder(bool on) { return set(&SettingsValues::vbShowBorder, on); }
+    bool setVbShowSecs(bool on) { return set(&SettingsValues::vbShowSecs, on); }
+    bool setVbScroll(bool on) { return set(&SettingsValues::vbScroll, on); }
+    bool setVbAltStyle(bool on) { return set(&SettingsValues::vbAltStyle, on); }
+    bool setVbShowLights(bool on) { return set(&SettingsValues::vbShowLights, on); }
+    // The window's layout as the user left it (saved, not announced).
+    bool setInfoPanHeight(int height) { return set(&SettingsValues::infoPanHeight, height); }
+    bool setInfoPanelUp(bool up) { return set(&SettingsValues::InfoPanelUp, up); }
+    bool setLastCol(int signedColumn) { return set(&SettingsValues::lastCol, signedColumn); }
+    bool setShowTips(bool on) { return set(&SettingsValues::showTips, on); }
 
 signals:
-    // The values changed (loaded, edited or set): the running program follows them.
-    void changed();
+    // These settings changed (all of them after a load): each part of the running program follows
+    // those it uses.
+    void changed(const SettingSet& settings);
+    // A column was shown or hidden: the list lays its columns out again.
+    void columnsChanged();
     // A scheduled write of the settings file failed (the values stay as set).
     void saveFailed();
 
 private:
-    enum class Follow { Changed, Kept };
-    template <class T> bool assign(T SettingsValues::*member, const T& value, Follow follow);
+    // Announces the settings whose values differ from those announced last, with those of also
+    // (a setter names its own, so that the part that uses it follows it whatever was announced
+    // before); when always is set even when that makes none.
+    void announce(const SettingSet& also = {}, bool always = false);
+    bool takeValues(const SettingsValues& values, const std::array<bool, kColumnCount>* visibleColumns);
     void scheduleSave();
     void savePendingChanges();
 
@@ -144,6 +173,8 @@ private:
     Owned<SettingsValues> m_values;
     Owned<EndpointValues> m_endpoints { DefaultEndpoints() };
     Owned<ColumnValues> m_columns { DefaultColumnValues(true) };
+    // The values as announced last.
+    SettingsValues m_announced;
     SecretStore* m_secrets = nullptr;
     QTimer* m_saveTimer = nullptr;
     bool m_savePending = false;

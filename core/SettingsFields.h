@@ -200,5 +200,12 @@ template <class T> const SettingsField& FieldOf(T SettingsValues::*member)
     }
     Q_UNREACHABLE();
 }
+// value held to the range of a ranged number's row (as it is stored); any other row's value as it is.
+// For a value that may have been set around the store.
+inline int HeldToRange(Setting id, int value)
+{
+    const std::optional<SettingsField::Range>& range = FieldOf(id).range;
+    return range ? range->clamp(value) : value;
+}
 // The settings whose values differ between a and b.
 SettingSet DifferentSettings(const SettingsValues& a, const SettingsValues& b);

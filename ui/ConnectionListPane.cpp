@@ -210,11 +210,7 @@ TConnectionListPane::TConnectionListPane(
     connect(lv->advHeader(), &QHeaderView::sectionMoved, this, [this] {
         if (m_applyingColumns)
             return; // the settings' own order being put in place
-        for (int n = 0; n < kColumnCount; ++n) {
-            const int index = m_lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption));
-            if (index >= 0)
-                m_store.columns().position[size_t(n)] = m_lv->ColumnPosition(index);
-        }
+        takeColumnPlaces();
         emit rowsShown();
     });
 }
@@ -231,10 +227,25 @@ void TConnectionListPane::applyColumns()
     emit rowsShown();
 }
 
+void TConnectionListPane::takeColumnPlaces()
+{
+    m_store.setColumnPlaces(ListColumnSink(m_lv));
+}
+
 bool TConnectionListPane::saveColumns()
 {
-    const ListColumnSink sink(m_lv);
-    return SaveColumns(m_store.columns(), &sink);
+    takeColumnPlaces();
+    return m_store.writeColumns();
+}
+
+void TConnectionListPane::applySettings(const SettingSet& changed)
+{
+    static const SettingSet kLook { Setting::gridlines, Setting::hotTracking, Setting::lvFontStr,
+        Setting::flatHead };
+    if (changed.containsAny(kLook))
+        applyListSettings();
+    if (changed.contains(Setting::showFilterBar))
+        applyFilterBarSetting();
 }
 
 void TConnectionListPane::applyListSettings()
