@@ -15,6 +15,7 @@
 #include <QScopedValueRollback>
 
 #include "app/KeyringStore.h"
+#include "app/OpenedWindow.h"
 #include "controls/extended/ExMenus.h"
 #include "controls/extended/Placemnt.h"
 #include "core/Columns.h"
@@ -172,9 +173,10 @@ public:
     ActionResult showLookupTools(const QString& address, const QString& hostName) override
     {
         m_program.lookupWindow().ShowLookupTools(address, hostName);
+        m_program.lookupOpenedFrom(nullptr);
         return ActionResult::Done;
     }
-    ActionResult runLookupTool(int page, const QString& address) override
+    ActionResult runLookupTool(int page, const QString& address, QObject* opener) override
     {
         LookupCommand command;
         switch (page) {
@@ -191,6 +193,8 @@ public:
             return ActionResult::NotAvailable;
         }
         m_program.lookupWindow().RunCommand(command, address, address, address);
+        // Above the window it is opened from (the alert window stays on top of the others).
+        m_program.lookupOpenedFrom(qobject_cast<QWidget*>(opener));
         return ActionResult::Done;
     }
     ActionResult playSound(const QString& fileName) override
@@ -438,10 +442,12 @@ Program::Program(QObject* parent)
     connect(
         window, &TfrmMain::lookupToolsRequested, this, [this](const QString& address, const QString& host) {
             lookupWindow().ShowLookupTools(address, host);
+            lookupOpenedFrom(nullptr);
         });
     connect(window, &TfrmMain::lookupCommandRequested, this,
         [this](LookupCommand command, const QString& shown, const QString& address, const QString& host) {
             lookupWindow().RunCommand(command, shown, address, host);
+            lookupOpenedFrom(nullptr);
         });
 
     // A click on a trojan of the port window minimises the program before its page opens.
@@ -529,8 +535,15 @@ TfrmLookup& Program::lookupWindow()
         connect(m_lookup.get(), &TfrmLookup::traceStartRequested, trace, &TTracePage::StartTrace);
         connect(m_lookup.get(), &TfrmLookup::closing, trace, &TTracePage::Cancel);
         connect(trace, &TTracePage::StatusText, m_lookup.get(), &TfrmLookup::SetStatusText);
+        m_lookupOpened = std::make_unique<OpenedWindow>(*m_lookup);
     }
     return *m_lookup;
+}
+
+void Program::lookupOpenedFrom(QWidget* opener)
+{
+    if (m_lookupOpened)
+        m_lookupOpened->openedFrom(opener);
 }
 
 RuleActions& Program::actions() const

@@ -25,6 +25,8 @@ class SettingsStore;
 class TfrmMain;
 class TLogsMenus;
 class TfrmLookup;
+class OpenedWindow;
+class QWidget;
 class TfrmWebServ;
 class TfrmOptions;
 struct ColumnValues;
@@ -50,7 +52,8 @@ struct SmtpSettings;
 //   TInfoPanel (in TfrmMain) <-- SystemInfo (uptimes, LocalNetBIOS facts, statistics, machine)
 //   TfrmMain --updateCheckDue--> TCheckUp (the version file; frees itself)
 //   TfrmMain --lookupToolsRequested / lookupCommandRequested--> TfrmLookup (made on first use;
-//                                    also the rules' lookup actions) --minimizeProgram--> TfrmMain
+//                                    also the rules' lookup actions and the alert's, above the
+//                                    alert while it shows) --minimizeProgram--> TfrmMain
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {
@@ -120,6 +123,9 @@ public:
     MailSender& mail() const { return *m_mail; }
     // The lookup tools window, created on first use and kept for the run.
     TfrmLookup& lookupWindow();
+    // The lookup tools window has just been shown from opener (nullptr: from the main window or a
+    // rule): kept above opener while opener shows.
+    void lookupOpenedFrom(QWidget* opener);
 
 signals:
     // Shut-down has ended: the entry leaves the event loop.
@@ -190,6 +196,8 @@ private:
     std::unique_ptr<MailSender> m_mail;
     // The lookup tools window (made by lookupWindow()); goes before the main window.
     std::unique_ptr<TfrmLookup> m_lookup;
+    // The window the lookup tools window was opened from; goes before that window.
+    std::unique_ptr<OpenedWindow> m_lookupOpened;
     // The status server: what its window asks of the program, and the window itself (a child of
     // the main window, freed with deleteLater as it may be what asked to stop).
     std::unique_ptr<StatusServer> m_statusServer;

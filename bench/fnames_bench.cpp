@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 20000; ++i) {
         auto c = std::make_unique<TConnection>();
         c->RemoteIP = address(i * 7 % entries);
-        c->ResolvedRemoteHost = u"ws"_s + QString::number(i * 13 % entries) + u".corp.example.org"_s;
+        c->setResolvedRemoteHost(u"ws"_s + QString::number(i * 13 % entries) + u".corp.example.org"_s);
         c->Recognized = u"???"_s;
         rows.push_back(std::move(c));
     }
@@ -101,7 +101,9 @@ int main(int argc, char** argv)
     const auto loadStart = std::chrono::steady_clock::now();
     auto ini = std::make_unique<IniFile>(path);
     auto names = std::make_unique<FriendlyNames>(*ini);
-    const size_t count = names->reloadEntries().size();
+    // As the program's first refresh does: the names are read and indexed on their first use.
+    names->ApplyFriendlyNames(std::vector<TConnection*> {});
+    const auto count = size_t(ini->sectionCount());
     const double loadMs = msSince(loadStart);
     const size_t held = heapInUse() - before;
 

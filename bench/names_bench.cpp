@@ -148,11 +148,11 @@ std::vector<std::unique_ptr<TConnection>> namedRows(int n)
         auto c = std::make_unique<TConnection>();
         c->RemoteIP = u"198.51.%1.%2"_s.arg((i >> 8) & 255).arg(i & 255);
         if (i % 25 == 0)
-            c->ResolvedRemoteHost = u"host-%1.net%2.example"_s.arg(i * 5 + 2).arg((i * 5 + 2) % 97);
+            c->setResolvedRemoteHost(u"host-%1.net%2.example"_s.arg(i * 5 + 2).arg((i * 5 + 2) % 97));
         else if (i % 50 == 1)
-            c->ResolvedRemoteHost = u"cdn-%1.net%2.example"_s.arg(i).arg(i % 89);
+            c->setResolvedRemoteHost(u"cdn-%1.net%2.example"_s.arg(i).arg(i % 89));
         else
-            c->ResolvedRemoteHost = u"client-%1.isp.example"_s.arg(i);
+            c->setResolvedRemoteHost(u"client-%1.isp.example"_s.arg(i));
         c->Recognized = u"???"_s;
         rows.push_back(std::move(c));
     }
@@ -169,7 +169,7 @@ void BM_RecognizedNamesRefresh(benchmark::State& state)
     names.ApplyFriendlyNames(rows); // reads the file once
     for (auto _ : state)
         names.ApplyFriendlyNames(rows);
-    state.counters["entries"] = double(names.FriendlyNamesList.size());
+    state.counters["entries"] = double(names.FriendlyNamesList().size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RecognizedNamesRefresh)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -123,7 +123,7 @@ public:
     {
         return ActionResult::NotAvailable;
     }
-    ActionResult runLookupTool(int, const QString&) override { return ActionResult::NotAvailable; }
+    ActionResult runLookupTool(int, const QString&, QObject*) override { return ActionResult::NotAvailable; }
     ActionResult playSound(const QString&) override { return ActionResult::NotAvailable; }
     ActionResult banishHost(const QString&, QString&) override { return ActionResult::NotAvailable; }
     ActionResult editRule(TRule&, const QString&, QObject*) override { return ActionResult::NotAvailable; }
@@ -304,13 +304,12 @@ void fillOthers(TConnectionList& list, int total)
         auto row = std::make_unique<TConnection>();
         const quint32 addr = 0x0A000000u + quint32(i / 512); // 10.x.y.z
         row->Key = TConnKey { qToBigEndian(addr), qToBigEndian(quint16(443)),
-            qToBigEndian(quint16(20000 + i % 512)) };
+            qToBigEndian(quint16(20000 + i % 512)), 0, TConnKey::kTcp };
         row->RemoteIP = AddrToText(row->Key.remoteAddr);
         row->RemoteHost = row->RemoteIP;
         row->RemotePort = 443;
         row->LocalPort = 20000 + i % 512;
-        row->State = NetTables::kTcpEstablished;
-        row->Protocol = QStringLiteral("TCP");
+        row->setState(NetTables::kTcpEstablished);
         if (list.FindByKey(row->Key))
             continue;
         list.Add(std::move(row));

@@ -73,9 +73,8 @@ void fill(TConnectionList& list, int count)
         c->RemotePort = 443;
         c->LocalPort = 30000 + i % 30000;
         c->LocalHost = u"192.168.1.20"_s;
-        c->State = 5;
-        c->StateText = u"Established"_s;
-        c->Protocol = u"TCP"_s;
+        c->Key.protocol = TConnKey::kTcp;
+        c->setState(5); // "Established"
         c->Recognized = i % 7 ? QString() : u"Work, \"VPN\""_s;
         c->ProcessName = u"firefox-esr"_s;
         c->FirstSeen = now.addSecs(-(i % 3600));

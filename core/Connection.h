@@ -45,25 +45,39 @@ struct TConnKeyHash {
     size_t operator()(const TConnKey& k) const noexcept { return static_cast<size_t>(k.hash()); }
 };
 
+// The texts a TConnection derives from its numbers share these (static storage).
+namespace ConnTexts {
+// The short text of a state code (1..12 TCP, 19 UDP); empty for any other code.
+const QString& stateText(int code);
+// "TCP", "UDP" or empty, by the key's protocol.
+const QString& protocolText(quint8 protocol);
+// The empty text the derived fields give when they are empty.
+const QString& empty();
+} // namespace ConnTexts
+
 // One row of the connection table: a TCP connection, a listening TCP port or a UDP endpoint.
 // Text fields are fixed-capacity in the stored form; setters in the table code cut longer values.
+// Texts that follow from other fields are not stored in the row: the state and protocol texts come
+// from the numbers they stand for, the resolved names from the shown names (see below), and the
+// port names from the port database's cache when a row is shown (RowTexts).
 struct TConnection {
     bool Seen = false;
     TConnKey Key;
     int RuleIcon = 0; // -1 no rule, 10 rule met, 0 closed by a rule, 1 a rule's close failed
     QString RemoteHost; // 255
-    QString ResolvedRemoteHost; // 255
     QString RemoteIP; // 15
     QString LocalHost; // 255
-    QString ResolvedLocalHost; // 255
     QString LocalIP; // 15
     int RemotePort = 0; // host order
-    QString RemotePortName; // 25
     int LocalPort = 0; // host order
-    QString LocalPortName; // 25
     quint8 State = 0; // 1..12 TCP, 19 UDP
-    QString StateText; // 255
-    QString Protocol; // "TCP" / "UDP"
+    // The code whose short text the row shows: a state code without a text (a code the table does
+    // not know) leaves the text the row had.
+    quint8 StateTextCode = 0;
+    // Whether RemoteHost and LocalHost came from the name cache (a row made with autoresolve off
+    // shows its addresses until the next refresh resolves the remote one).
+    bool RemoteResolved = false;
+    bool LocalResolved = false;
     QString Recognized; // 255
     QDateTime FirstSeen; // local time of creation
     qint64 FirstSeenTick = 0; // monotonic ms of creation: true age for rules
@@ -82,8 +96,32 @@ struct TConnection {
     // Its index in the list that holds it (kept by TConnectionList; -1 while in none).
     int ListPosition = -1;
     quint64 Cookie = 0;
+
+    // The resolved remote name: RemoteHost once the name cache gave it, empty while the row shows
+    // its address (or nothing, for a listening row made with autoresolve off).
+    const QString& ResolvedRemoteHost() const { return RemoteResolved ? RemoteHost : ConnTexts::empty(); }
+    // The resolved local name: LocalHost when it came from the name cache, else empty.
+    const QString& ResolvedLocalHost() const { return LocalResolved ? LocalHost : ConnTexts::empty(); }
+    // The short text of the state ("Established", "UDP", ...).
+    const QString& StateText() const { return ConnTexts::stateText(StateTextCode); }
+    // "TCP" or "UDP".
+    const QString& Protocol() const { return ConnTexts::protocolText(Key.protocol); }
+
+    // Sets the state and the state text as a refresh does: a code without a text keeps the text.
+    void setState(quint8 code)
+    {
+        State = code;
+        if (!ConnTexts::stateText(code).isEmpty())
+            StateTextCode = code;
+    }
+    // Sets RemoteHost as the name the cache gave (ResolvedRemoteHost then gives it too).
+    void setResolvedRemoteHost(const QString& host)
+    {
+        RemoteHost = host;
+        RemoteResolved = true;
+    }
 };
-static_assert(sizeof(void*) != 8 || sizeof(TConnection) <= 392, "an entry per row: keep it small");
+static_assert(sizeof(void*) != 8 || sizeof(TConnection) <= 248, "an entry per row: keep it small");
 
 // Capacities of the fixed-size texts of TConnection.
 namespace ConnCap {

@@ -35,11 +35,11 @@ const QString* storedCell(const TConnection& entry, int number)
     case kRemoteAddr:
         return &entry.RemoteHost;
     case kStatus:
-        return &entry.StateText;
+        return &entry.StateText();
     case kRecognized:
         return &entry.Recognized;
     case kProtocol:
-        return &entry.Protocol;
+        return &entry.Protocol();
     case kLocalAddr:
         return &entry.LocalHost;
     case kProcess:

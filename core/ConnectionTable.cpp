@@ -66,7 +66,7 @@ void logChange(
 void logNew(const SettingsValues& settings, ConnectionEventSink& events, const TConnection& c)
 {
     events.addLogLine(LogLines::newConnection(
-        settings, c.RemoteHost, c.LocalPort, c.RemotePort, c.StateText, c.ProcessName));
+        settings, c.RemoteHost, c.LocalPort, c.RemotePort, c.StateText(), c.ProcessName));
 }
 
 void logClose(const SettingsValues& settings, ConnectionEventSink& events, const TConnection& c)
@@ -83,8 +83,7 @@ void ConnectionTable::updateFound(TConnection& found, quint8 state, bool listeni
     if (changed) {
         if (logChanges)
             logChange(m_settings, m_events, found, state);
-        found.State = state;
-        GetStateText(state, found.StateText);
+        found.setState(state);
     }
     found.Seen = true;
     // The name cache is asked again whatever autoresolve says, so a row first shown by its
@@ -95,8 +94,7 @@ void ConnectionTable::updateFound(TConnection& found, quint8 state, bool listeni
         m_list.SetRemoteHost(&found, m_texts.share(host.left(ConnCap::kHost)));
     if (!found.RemoteHost.isSharedWith(before))
         changed = true;
-    if (!found.ResolvedRemoteHost.isSharedWith(found.RemoteHost))
-        found.ResolvedRemoteHost = found.RemoteHost;
+    found.RemoteResolved = true;
     if (changed)
         m_changes.changed.push_back(found.Key);
 }
@@ -110,15 +108,13 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(
     entry->RuleIndex = -1;
     entry->InList = true;
     entry->Key = key;
-    entry->Protocol = u"TCP"_s;
     entry->RemoteIP = m_texts.share(AddrToText(row.remoteAddr));
     entry->RemotePort = qFromBigEndian(key.remotePort);
     entry->LocalIP = m_texts.share(AddrToText(row.localAddr));
     entry->LocalPort = qFromBigEndian(row.localPort);
     entry->LocalAddr = row.localAddr;
     entry->Cookie = row.cookie;
-    entry->State = static_cast<quint8>(row.state);
-    GetStateText(entry->State, entry->StateText);
+    entry->setState(static_cast<quint8>(row.state));
     entry->ProcessID = withOwners ? row.pid : 0;
     entry->OwnerHidden = withOwners && row.ownerHidden;
     entry->ProcessName
@@ -127,9 +123,9 @@ std::unique_ptr<TConnection> ConnectionTable::newTcpEntry(
         entry->RemoteHost = listening
             ? QString()
             : m_texts.share(cut(m_names.resolveHostName(entry->RemoteIP), ConnCap::kHost));
-        entry->ResolvedRemoteHost = entry->RemoteHost;
+        entry->RemoteResolved = true;
         entry->LocalHost = m_texts.share(cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost));
-        entry->ResolvedLocalHost = entry->LocalHost;
+        entry->LocalResolved = true;
     } else {
         entry->RemoteHost = listening ? QString() : entry->RemoteIP;
         entry->LocalHost = entry->LocalIP;
@@ -183,9 +179,9 @@ void ConnectionTable::pollTcp(bool withOwners)
         const TConnection& c = *entry;
         m_changes.added.push_back(key);
         m_list.Add(std::move(entry));
-        if (withOwners && !c.ResolvedRemoteHost.isEmpty())
+        if (withOwners && !c.ResolvedRemoteHost().isEmpty())
             m_events.addConnectionEvent(u"New Connection"_s,
-                c.ResolvedRemoteHost + u" has connected."_s + kCrLf + u"Process: "_s + c.ProcessName);
+                c.ResolvedRemoteHost() + u" has connected."_s + kCrLf + u"Process: "_s + c.ProcessName);
         if (logNews)
             logNew(m_settings, m_events, c);
     }
@@ -211,18 +207,16 @@ void ConnectionTable::pollUdp(bool withOwners)
         entry->RuleIcon = -1;
         entry->InList = true;
         entry->Key = key;
-        entry->Protocol = u"UDP"_s;
         entry->ProcessID = withOwners ? row.pid : 0;
         entry->OwnerHidden = withOwners && row.ownerHidden;
         entry->ProcessName
             = withOwners ? m_texts.share(cut(OwnerProcessName(entry->ProcessID), ConnCap::kText)) : QString();
         entry->LocalIP = m_texts.share(AddrToText(row.localAddr));
         entry->LocalPort = qFromBigEndian(row.localPort);
-        entry->State = 19;
-        entry->StateText = u"UDP"_s;
+        entry->setState(19);
         if (m_settings.autoresolve) {
             entry->LocalHost = m_texts.share(cut(m_names.resolveHostName(entry->LocalIP), ConnCap::kHost));
-            entry->ResolvedLocalHost = entry->LocalHost;
+            entry->LocalResolved = true;
         } else {
             entry->LocalHost = entry->LocalIP;
         }
@@ -363,7 +357,7 @@ void ConnectionTable::RefreshConnections()
             continue;
         if (!c.RemoteHost.isEmpty())
             m_events.addConnectionEvent(u"Connection Closed"_s,
-                c.ResolvedRemoteHost + u" has disconnected."_s + kCrLf + u"Connection Duration: "_s
+                c.ResolvedRemoteHost() + u" has disconnected."_s + kCrLf + u"Connection Duration: "_s
                     + ConnectionAgeText(c) + kCrLf + u"Process: "_s + OwnerProcessName(c.ProcessID));
         if (logCloses)
             logClose(m_settings, m_events, c);
@@ -487,14 +481,41 @@ std::vector<bool> ConnectionTable::KillConnections(
     return results;
 }
 
-void GetStateText(int code, QString& text)
+namespace ConnTexts {
+
+const QString& stateText(int code)
 {
     // Literals: every row's text shares their static storage.
-    static const QString kTexts[]
-        = { u"Closed"_s, u"Listening"_s, u"Syn sent"_s, u"Syn received"_s, u"Established"_s, u"Fin wait1"_s,
-              u"Fin wait2"_s, u"Close wait"_s, u"Closing"_s, u"Last ack"_s, u"Time wait"_s, u"Delete TCB"_s };
+    static const QString kTexts[] = { u""_s, u"Closed"_s, u"Listening"_s, u"Syn sent"_s, u"Syn received"_s,
+        u"Established"_s, u"Fin wait1"_s, u"Fin wait2"_s, u"Close wait"_s, u"Closing"_s, u"Last ack"_s,
+        u"Time wait"_s, u"Delete TCB"_s };
+    static const QString kUdp = u"UDP"_s;
     if (code >= 1 && code <= 12)
-        text = kTexts[code - 1];
+        return kTexts[code];
+    return code == 19 ? kUdp : kTexts[0];
+}
+
+const QString& protocolText(quint8 protocol)
+{
+    static const QString kTcp = u"TCP"_s;
+    static const QString kUdp = u"UDP"_s;
+    if (protocol == TConnKey::kTcp)
+        return kTcp;
+    return protocol == TConnKey::kUdp ? kUdp : empty();
+}
+
+const QString& empty()
+{
+    static const QString kEmpty;
+    return kEmpty;
+}
+
+} // namespace ConnTexts
+
+void GetStateText(int code, QString& text)
+{
+    if (code >= 1 && code <= 12)
+        text = ConnTexts::stateText(code);
 }
 
 void GetStateDescription(int code, QString& text)

@@ -54,7 +54,8 @@ QString snapshot(const SettingsValues& settings, const QString& host, int localP
 
 QString snapshot(const SettingsValues& settings, const TConnection& row)
 {
-    return snapshot(settings, row.RemoteHost, row.LocalPort, row.RemotePort, row.StateText, row.ProcessName);
+    return snapshot(
+        settings, row.RemoteHost, row.LocalPort, row.RemotePort, row.StateText(), row.ProcessName);
 }
 
 QString newConnection(const SettingsValues& settings, const QString& host, int localPort, int remotePort,

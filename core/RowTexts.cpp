@@ -57,26 +57,26 @@ QString FirstSeenDateTimeText(const TConnection& entry)
         + entry.FirstSeen.time().toString(u"h:mm:ss AP"_s);
 }
 
-QString PortText(int port, QString& nameField, NameSource& names, const SettingsValues& settings)
+QString PortText(int port, NameSource& names, const SettingsValues& settings)
 {
     if (!settings.useShortNames)
         return QString::number(port);
-    if (nameField.isEmpty())
-        nameField = names.portShortName(port).left(ConnCap::kPortName);
+    // The port database's cache answers from memory: no copy of the name is kept in the row.
+    const QString name = names.portShortName(port).left(ConnCap::kPortName);
     if (!settings.NumbersWithShorts)
-        return nameField;
-    const QString named = nameField + u" ("_s;
+        return name;
+    const QString named = name + u" ("_s;
     return named.left(27) + QString::number(port) + u')';
 }
 
-QString LocalPortText(TConnection& entry, NameSource& names, const SettingsValues& settings)
+QString LocalPortText(const TConnection& entry, NameSource& names, const SettingsValues& settings)
 {
-    return PortText(entry.LocalPort, entry.LocalPortName, names, settings);
+    return PortText(entry.LocalPort, names, settings);
 }
 
-QString RemotePortText(TConnection& entry, NameSource& names, const SettingsValues& settings)
+QString RemotePortText(const TConnection& entry, NameSource& names, const SettingsValues& settings)
 {
-    return PortText(entry.RemotePort, entry.RemotePortName, names, settings);
+    return PortText(entry.RemotePort, names, settings);
 }
 
 bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& names,
@@ -84,17 +84,17 @@ bool GetConnectionRowTexts(const TConnectionList& list, int row, NameSource& nam
 {
     if (row < 0 || row >= list.Count())
         return false;
-    TConnection& c = *list.Items(row);
+    const TConnection& c = *list.Items(row);
     out.image = c.RuleIcon;
     out.caption = QString::number(row + 1);
     out.subItems = QStringList {
         c.RemoteHost,
         LocalPortText(c, names, settings),
         RemotePortText(c, names, settings),
-        c.StateText,
+        c.StateText(),
         FirstSeenText(c),
         c.Recognized,
-        c.Protocol,
+        c.Protocol(),
         c.LocalHost,
         ConnectionAgeText(c),
         c.ProcessName,
@@ -110,13 +110,13 @@ QString CopyFieldText(const TConnection& entry, CopyField field)
     case CopyField::RemotePort:
         return QString::number(entry.RemotePort);
     case CopyField::Status:
-        return entry.StateText;
+        return entry.StateText();
     case CopyField::Timestamp:
         return FirstSeenDateTimeText(entry);
     case CopyField::Recognized:
         return entry.Recognized;
     case CopyField::Protocol:
-        return entry.Protocol;
+        return entry.Protocol();
     case CopyField::LocalAddr:
         return entry.LocalHost;
     case CopyField::Age:

@@ -23,12 +23,11 @@ QString FirstSeenText(const TConnection& entry);
 // FirstSeen as date and time (the locale's short date, then "h:mm:ss AM").
 QString FirstSeenDateTimeText(const TConnection& entry);
 
-// The text of a port cell. With useShortNames on, an empty name field is first filled from the
-// port database (cut to its capacity); then the number, the short name, or "name (number)" by the
-// settings useShortNames and NumbersWithShorts.
-QString PortText(int port, QString& nameField, NameSource& names, const SettingsValues& settings);
-QString LocalPortText(TConnection& entry, NameSource& names, const SettingsValues& settings);
-QString RemotePortText(TConnection& entry, NameSource& names, const SettingsValues& settings);
+// The text of a port cell: the number, the port database's short name (cut to its capacity), or
+// "name (number)", by the settings useShortNames and NumbersWithShorts.
+QString PortText(int port, NameSource& names, const SettingsValues& settings);
+QString LocalPortText(const TConnection& entry, NameSource& names, const SettingsValues& settings);
+QString RemotePortText(const TConnection& entry, NameSource& names, const SettingsValues& settings);
 
 // One row of the list view: image, caption ("#": row + 1) and the ten sub-item texts in column order.
 struct ConnectionRowTexts {

@@ -85,7 +85,8 @@ void SortConnections(TConnectionList& list, int sortColumn)
         order = byNumber(list, descending, [](const TConnection& c) -> qint64 { return c.RemotePort; });
         break;
     case 4:
-        order = byText(list, descending, [](const TConnection& c) -> const QString& { return c.StateText; });
+        order
+            = byText(list, descending, [](const TConnection& c) -> const QString& { return c.StateText(); });
         break;
     case 5:
     case 9:
@@ -98,7 +99,7 @@ void SortConnections(TConnectionList& list, int sortColumn)
         order = byText(list, descending, [](const TConnection& c) -> const QString& { return c.Recognized; });
         break;
     case 7:
-        order = byText(list, descending, [](const TConnection& c) -> const QString& { return c.Protocol; });
+        order = byText(list, descending, [](const TConnection& c) -> const QString& { return c.Protocol(); });
         break;
     case 8:
         order = byText(list, descending, [](const TConnection& c) -> const QString& { return c.LocalHost; });

@@ -1,5 +1,10 @@
 // IMPLEMENTATION NOTES
 // The whole file is held in memory as sections in file order, each with its entries in file order.
+// The texts are UTF-8 in one buffer (each after its length), the entries of all sections one array
+// of offsets in section order, and the sections are found by name through an open-addressing table;
+// a key in its section by comparing in place (sections hold a few keys). Keys and short values that
+// many sections repeat are held once. A replaced or erased text stays in the buffer until such texts
+// fill half of it; then the buffer is written anew with the texts still named.
 // A value is stored as the caller gave it; when it would not read back the same (blanks at either
 // end, or a pair of surrounding double quotes), the file form wraps it in one pair of double quotes,
 // which the reader removes again. Lines that cannot be represented (no "=", a key before any section,
@@ -8,11 +13,12 @@
 // merged into the first; for a duplicate key the first one wins, as the classic profile functions do.
 #include "framework/IniFile.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "framework/SaveFile.h"
 #include "framework/TextFile.h"
@@ -22,11 +28,6 @@ namespace {
 
 // Values this short are held once however many sections repeat them.
 constexpr qsizetype kSharedValueLength = 4;
-
-QString foldKey(const QString& name)
-{
-    return name.toCaseFolded();
-}
 
 bool isBlank(QChar c)
 {
@@ -107,6 +108,7 @@ std::optional<int> parseInteger(const QString& raw)
 IniFile::IniFile(QString fileName)
     : m_fileName(std::move(fileName))
 {
+    clear();
     reload();
 }
 
@@ -132,88 +134,184 @@ bool IniFile::updateFile() const
     return SaveFile::writeAtomically(m_fileName, toText().toUtf8());
 }
 
+// ----- the text buffer -----
+
+IniFile::TextRef IniFile::addText(QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const auto ref = TextRef(m_texts.size());
+    // The length as a varint: seven bits a byte, low bits first.
+    quint32 length = quint32(utf8.size());
+    do {
+        const char byte = char((length & 0x7F) | (length > 0x7F ? 0x80 : 0));
+        m_texts.append(byte);
+        length >>= 7;
+    } while (length != 0);
+    m_texts.append(utf8);
+    return ref;
+}
+
+QUtf8StringView IniFile::textAt(TextRef ref) const
+{
+    const char* p = m_texts.constData() + ref;
+    quint32 length = 0;
+    int shift = 0;
+    for (;; ++p, shift += 7) {
+        length |= quint32(uchar(*p) & 0x7F) << shift;
+        if (!(uchar(*p) & 0x80))
+            break;
+    }
+    return QUtf8StringView(p + 1, qsizetype(length));
+}
+
+void IniFile::dropped(TextRef ref)
+{
+    m_garbage += textAt(ref).size() + 1;
+}
+
+void IniFile::compactTexts()
+{
+    if (m_garbage < 4096 || m_garbage * 2 < m_texts.size())
+        return;
+    const QByteArray old = std::exchange(m_texts, QByteArray());
+    QHash<TextRef, TextRef> moved; // a text named by many entries is copied once
+    const auto move = [&](TextRef& ref) {
+        const auto it = moved.constFind(ref);
+        if (it != moved.cend()) {
+            ref = *it;
+            return;
+        }
+        const char* p = old.constData() + ref;
+        qsizetype header = 1;
+        quint32 length = 0;
+        for (int shift = 0;; ++header, shift += 7) {
+            length |= quint32(uchar(p[header - 1]) & 0x7F) << shift;
+            if (!(uchar(p[header - 1]) & 0x80))
+                break;
+        }
+        const auto now = TextRef(m_texts.size());
+        m_texts.append(p, header + qsizetype(length));
+        moved.insert(ref, now);
+        ref = now;
+    };
+    m_texts.reserve(old.size() - m_garbage);
+    TextRef empty = 0;
+    move(empty); // the empty text stays first
+    for (Section& section : m_sections)
+        move(section.name);
+    for (Entry& e : m_entries) {
+        move(e.key);
+        move(e.value);
+    }
+    m_texts.squeeze();
+    m_garbage = 0;
+}
+
+// ----- sections and keys -----
+
+namespace {
+
+// Over the folded UTF-16 units, as the case-insensitive comparison folds them; the halves of a
+// character beyond the 16-bit range are left out (their folding is not per half).
+size_t foldedHash(QStringView text)
+{
+    size_t h = 0x9E3779B97F4A7C15ull;
+    for (const QChar c : text) {
+        if (!c.isSurrogate())
+            h = (h ^ c.toCaseFolded().unicode()) * 0x100000001B3ull;
+    }
+    return h ^ (h >> 29);
+}
+
+bool sameIgnoringCase(QUtf8StringView held, QStringView text)
+{
+    return QAnyStringView::compare(held, text, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void IniFile::indexSection(qsizetype position)
+{
+    const QString name = stringAt(m_sections[size_t(position)].name);
+    const size_t mask = m_index.size() - 1;
+    for (size_t i = foldedHash(name) & mask;; i = (i + 1) & mask) {
+        if (m_index[i] == 0) {
+            m_index[i] = quint32(position + 1);
+            return;
+        }
+    }
+}
+
 void IniFile::rebuildIndex()
 {
-    m_index.clear();
+    size_t capacity = 16;
+    while (capacity * 3 < m_sections.size() * 4 + 4)
+        capacity *= 2;
+    m_index.assign(capacity, 0);
     for (qsizetype i = 0; i < qsizetype(m_sections.size()); ++i)
-        m_index.insert(NameKey { m_sections[size_t(i)].name }, i);
+        indexSection(i);
 }
 
-IniFile::Section* IniFile::findSection(const QString& name)
+qsizetype IniFile::findSection(QStringView name) const
 {
-    const auto it = m_index.constFind(NameKey { name });
-    return it == m_index.cend() ? nullptr : &m_sections[size_t(*it)];
-}
-
-const IniFile::Section* IniFile::findSection(const QString& name) const
-{
-    const auto it = m_index.constFind(NameKey { name });
-    return it == m_index.cend() ? nullptr : &m_sections[size_t(*it)];
-}
-
-IniFile::Section& IniFile::sectionForWrite(const QString& name)
-{
-    if (Section* s = findSection(name))
-        return *s;
-    Section section;
-    section.name = name;
-    m_sections.push_back(std::move(section));
-    m_index.insert(NameKey { m_sections.back().name }, qsizetype(m_sections.size()) - 1);
-    return m_sections.back();
-}
-
-qsizetype IniFile::Section::position(const QString& key) const
-{
-    if (!index.isEmpty()) {
-        const auto it = index.constFind(foldKey(key));
-        return it == index.cend() ? -1 : *it;
+    const size_t mask = m_index.size() - 1;
+    for (size_t i = foldedHash(name) & mask;; i = (i + 1) & mask) {
+        const quint32 slot = m_index[i];
+        if (slot == 0)
+            return -1;
+        if (sameIgnoringCase(textAt(m_sections[slot - 1].name), name))
+            return qsizetype(slot - 1);
     }
-    // A few keys: compared in place (the same folding as foldKey), with no hash to keep per section.
-    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i) {
-        if (QStringView(entries[size_t(i)].key).compare(key, Qt::CaseInsensitive) == 0)
-            return i;
+}
+
+qsizetype IniFile::findKey(const Section& section, QStringView key) const
+{
+    for (quint32 i = section.first; i < section.first + section.count; ++i) {
+        if (sameIgnoringCase(textAt(m_entries[i].key), key))
+            return qsizetype(i);
     }
     return -1;
 }
 
-IniFile::Entry* IniFile::Section::find(const QString& key)
+qsizetype IniFile::sectionForWrite(const QString& name)
 {
-    const qsizetype at = position(key);
-    return at < 0 ? nullptr : &entries[size_t(at)];
+    const qsizetype found = findSection(name);
+    if (found >= 0)
+        return found;
+    m_sections.push_back(Section { addText(name), quint32(m_entries.size()), 0 });
+    const auto position = qsizetype(m_sections.size()) - 1;
+    if (m_sections.size() * 4 > m_index.size() * 3)
+        rebuildIndex();
+    else
+        indexSection(position);
+    return position;
 }
 
-const IniFile::Entry* IniFile::Section::find(const QString& key) const
+void IniFile::addEntry(qsizetype section, TextRef key, TextRef value)
 {
-    const qsizetype at = position(key);
-    return at < 0 ? nullptr : &entries[size_t(at)];
+    Section& s = m_sections[size_t(section)];
+    const quint32 at = s.first + s.count;
+    m_entries.insert(m_entries.begin() + at, Entry { key, value });
+    ++s.count;
+    for (size_t i = size_t(section) + 1; i < m_sections.size(); ++i)
+        ++m_sections[i].first;
 }
 
-void IniFile::Section::reindex()
+void IniFile::eraseEntries(qsizetype first, qsizetype count)
 {
-    index.clear();
-    if (entries.size() <= kScannedKeys)
-        return;
-    for (qsizetype i = 0; i < qsizetype(entries.size()); ++i)
-        index.insert(foldKey(entries[size_t(i)].key), i);
+    for (qsizetype i = first; i < first + count; ++i) {
+        dropped(m_entries[size_t(i)].key);
+        dropped(m_entries[size_t(i)].value);
+    }
+    m_entries.erase(m_entries.begin() + first, m_entries.begin() + first + count);
 }
 
-void IniFile::Section::add(const QString& key, const QString& value)
+std::optional<QUtf8StringView> IniFile::valueAt(qsizetype section, QStringView key) const
 {
-    entries.push_back(Entry { key, value });
-    if (!index.isEmpty())
-        index.insert(foldKey(key), qsizetype(entries.size()) - 1);
-    else if (entries.size() > kScannedKeys)
-        reindex();
-}
-
-bool IniFile::Section::remove(const QString& key)
-{
-    const qsizetype at = position(key);
+    const qsizetype at = findKey(m_sections[size_t(section)], key);
     if (at < 0)
-        return false;
-    entries.erase(entries.begin() + at);
-    reindex();
-    return true;
+        return std::nullopt;
+    return textAt(m_entries[size_t(at)].value);
 }
 
 QStringList IniFile::sections() const
@@ -221,27 +319,29 @@ QStringList IniFile::sections() const
     QStringList names;
     names.reserve(qsizetype(m_sections.size()));
     for (const Section& s : m_sections)
-        names.append(s.name);
+        names.append(stringAt(s.name));
     return names;
 }
 
 bool IniFile::sectionExists(const QString& section) const
 {
-    return findSection(section) != nullptr;
+    return findSection(section) >= 0;
 }
 
 bool IniFile::valueExists(const QString& section, const QString& key) const
 {
-    const Section* s = findSection(section);
-    return s && s->find(key);
+    const qsizetype s = findSection(section);
+    return s >= 0 && findKey(m_sections[size_t(s)], key) >= 0;
 }
 
 QStringList IniFile::keys(const QString& section) const
 {
     QStringList result;
-    if (const Section* s = findSection(section)) {
-        for (const Entry& e : s->entries)
-            result.append(e.key);
+    const qsizetype s = findSection(section);
+    if (s >= 0) {
+        const Section& sec = m_sections[size_t(s)];
+        for (quint32 i = sec.first; i < sec.first + sec.count; ++i)
+            result.append(stringAt(m_entries[i].key));
     }
     return result;
 }
@@ -249,29 +349,31 @@ QStringList IniFile::keys(const QString& section) const
 QStringList IniFile::sectionValues(const QString& section) const
 {
     QStringList result;
-    if (const Section* s = findSection(section)) {
-        for (const Entry& e : s->entries)
-            result.append(e.key + u'=' + e.value);
+    const qsizetype s = findSection(section);
+    if (s >= 0) {
+        const Section& sec = m_sections[size_t(s)];
+        for (quint32 i = sec.first; i < sec.first + sec.count; ++i)
+            result.append(stringAt(m_entries[i].key) + u'=' + stringAt(m_entries[i].value));
     }
     return result;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
-    const Section* s = findSection(section);
-    if (!s)
+    const qsizetype s = findSection(section);
+    if (s < 0)
         return def;
-    const Entry* e = s->find(key);
-    return e ? e->value : def;
+    const std::optional<QUtf8StringView> value = valueAt(s, key);
+    return value ? QString::fromUtf8(*value) : def;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
 {
-    const Section* s = findSection(section);
-    const Entry* e = s ? s->find(key) : nullptr;
-    if (!e)
+    const qsizetype s = findSection(section);
+    const std::optional<QUtf8StringView> value = s >= 0 ? valueAt(s, key) : std::nullopt;
+    if (!value)
         return def;
-    return parseInteger(e->value).value_or(def);
+    return parseInteger(QString::fromUtf8(*value)).value_or(def);
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const
@@ -283,11 +385,20 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
 {
     if (!isValidSectionName(section) || !isValidKey(key) || !isSafeText(value))
         return false;
-    Section& s = sectionForWrite(section);
-    if (Entry* e = s.find(key))
-        e->value = value;
-    else
-        s.add(key, value);
+    ++m_generation;
+    const qsizetype s = sectionForWrite(section);
+    const qsizetype at = findKey(m_sections[size_t(s)], key);
+    if (at >= 0) {
+        Entry& e = m_entries[size_t(at)];
+        if (QAnyStringView::equal(textAt(e.value), value))
+            return true;
+        dropped(e.value);
+        e.value = addText(value);
+        compactTexts();
+    } else {
+        const TextRef keyRef = addText(key);
+        addEntry(s, keyRef, addText(value));
+    }
     return true;
 }
 
@@ -303,23 +414,45 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value)
 
 void IniFile::eraseSection(const QString& section)
 {
-    const auto it = m_index.constFind(NameKey { section });
-    if (it == m_index.cend())
+    const qsizetype s = findSection(section);
+    if (s < 0)
         return;
-    m_sections.erase(m_sections.begin() + *it);
+    ++m_generation;
+    const Section gone = m_sections[size_t(s)];
+    eraseEntries(gone.first, gone.count);
+    dropped(gone.name);
+    m_sections.erase(m_sections.begin() + s);
+    for (size_t i = size_t(s); i < m_sections.size(); ++i)
+        m_sections[i].first -= gone.count;
     rebuildIndex();
+    compactTexts();
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    if (Section* s = findSection(section))
-        s->remove(key);
+    const qsizetype s = findSection(section);
+    if (s < 0)
+        return;
+    const qsizetype at = findKey(m_sections[size_t(s)], key);
+    if (at < 0)
+        return;
+    ++m_generation;
+    eraseEntries(at, 1);
+    --m_sections[size_t(s)].count;
+    for (size_t i = size_t(s) + 1; i < m_sections.size(); ++i)
+        --m_sections[i].first;
+    compactTexts();
 }
 
 void IniFile::clear()
 {
+    ++m_generation;
     m_sections.clear();
-    m_index.clear();
+    m_entries.clear();
+    m_texts.clear();
+    addText(QStringView()); // offset 0: the empty text
+    m_garbage = 0;
+    rebuildIndex();
     m_skippedLines = 0;
     m_firstSkippedLine = 0;
 }
@@ -331,9 +464,11 @@ QString IniFile::toText() const
         const Section& s = m_sections[i];
         if (i > 0)
             text += QStringLiteral("\r\n");
-        text += u'[' + s.name + QStringLiteral("]\r\n");
-        for (const Entry& e : s.entries)
-            text += e.key + u'=' + encodeValue(e.value) + QStringLiteral("\r\n");
+        text += u'[' + stringAt(s.name) + QStringLiteral("]\r\n");
+        for (quint32 k = s.first; k < s.first + s.count; ++k) {
+            const Entry& e = m_entries[k];
+            text += stringAt(e.key) + u'=' + encodeValue(stringAt(e.value)) + QStringLiteral("\r\n");
+        }
     }
     return text;
 }
@@ -342,12 +477,14 @@ void IniFile::setText(const QString& text)
 {
     clear();
     // A key (or a short value such as "0" or "1") that many sections repeat is held once.
-    QSet<QString> repeated;
-    const auto shared = [&repeated](QStringView view) {
-        const QString text = view.toString();
-        return *repeated.insert(text);
+    QHash<QString, TextRef> repeated;
+    const auto shared = [&](const QString& t) {
+        auto it = repeated.constFind(t);
+        if (it == repeated.cend())
+            it = repeated.insert(t, addText(t));
+        return *it;
     };
-    Section* current = nullptr;
+    qsizetype current = -1;
     qsizetype pos = 0;
     qsizetype lineNo = 0;
     const auto skip = [&] {
@@ -374,28 +511,27 @@ void IniFile::setText(const QString& text)
             const qsizetype close = line.indexOf(u']');
             const QString name = close > 0 ? line.mid(1, close - 1).trimmed().toString() : QString();
             // Keys after a broken header are skipped rather than put into the section before it.
-            current = isValidSectionName(name) ? &sectionForWrite(name) : nullptr;
-            if (!current || !line.mid(close + 1).trimmed().isEmpty())
+            current = isValidSectionName(name) ? sectionForWrite(name) : -1;
+            if (current < 0 || !line.mid(close + 1).trimmed().isEmpty())
                 skip();
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (!current || eq <= 0) {
+        if (current < 0 || eq <= 0) {
             skip();
             continue;
         }
-        const QString key = shared(line.left(eq).trimmed());
-        QString value = decodeValue(line.mid(eq + 1).toString());
-        if (value.size() <= kSharedValueLength)
-            value = shared(value);
-        if (!isValidKey(key) || !isSafeText(value) || current->find(key)) {
+        const QString key = line.left(eq).trimmed().toString();
+        const QString value = decodeValue(line.mid(eq + 1).toString());
+        if (!isValidKey(key) || !isSafeText(value) || findKey(m_sections[size_t(current)], key) >= 0) {
             skip();
             continue;
         }
-        current->add(key, value);
+        const TextRef valueRef = value.size() <= kSharedValueLength ? shared(value) : addText(value);
+        addEntry(current, shared(key), valueRef);
     }
-    // Sections are read once and seldom written: no room kept for growth.
-    for (Section& section : m_sections)
-        section.entries.shrink_to_fit();
+    // Read once and seldom written: no room kept for growth.
+    m_entries.shrink_to_fit();
     m_sections.shrink_to_fit();
+    m_texts.squeeze();
 }

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QUtf8StringView>
 
 #include "framework/TextFile.h"
 
@@ -70,54 +70,57 @@ public:
     // True when the text holds no control character (C0, DEL, C1) and no line or paragraph separator.
     static bool isSafeText(const QString& text);
 
+    // Reading without copies, for a reader that indexes a large file itself: the sections by
+    // position (file order), their names and values as the UTF-8 the object holds, and a count of
+    // the changes of the content (a reload, a write, an erase), so that such a reader can tell when
+    // the positions it indexed no longer hold.
+    qsizetype sectionCount() const { return qsizetype(m_sections.size()); }
+    QUtf8StringView sectionNameAt(qsizetype section) const
+    {
+        return textAt(m_sections[size_t(section)].name);
+    }
+    // The value of key in the section at a position; nullopt when the section has no such key.
+    std::optional<QUtf8StringView> valueAt(qsizetype section, QStringView key) const;
+    quint64 generation() const { return m_generation; }
+
 private:
+    // Every text of the file (section names, keys, values) lives in one buffer, as UTF-8 after its
+    // length: a section or key=value pair costs a few offsets, not a string object and an
+    // allocation of its own. A text is named by its offset in the buffer.
+    using TextRef = quint32;
     struct Entry {
-        QString key;
-        QString value;
+        TextRef key;
+        TextRef value;
     };
+    // Its entries are m_entries[first, first + count).
     struct Section {
-        // Up to this many keys a look-up compares them in place; a larger section is hashed.
-        static constexpr size_t kScannedKeys = 12;
-        QString name;
-        std::vector<Entry> entries;
-        QHash<QString, qsizetype> index; // case-folded key -> position in entries; empty when scanned
-
-        qsizetype position(const QString& key) const;
-        Entry* find(const QString& key);
-        const Entry* find(const QString& key) const;
-        void add(const QString& key, const QString& value);
-        bool remove(const QString& key);
-        void reindex();
+        TextRef name;
+        quint32 first;
+        quint32 count;
     };
 
-    Section* findSection(const QString& name);
-    const Section* findSection(const QString& name) const;
-    Section& sectionForWrite(const QString& name);
+    TextRef addText(QStringView text);
+    QUtf8StringView textAt(TextRef ref) const;
+    QString stringAt(TextRef ref) const { return QString::fromUtf8(textAt(ref)); }
+    qsizetype findSection(QStringView name) const; // its position, or -1
+    qsizetype findKey(const Section& section, QStringView key) const; // its index in m_entries, or -1
+    qsizetype sectionForWrite(const QString& name);
+    void addEntry(qsizetype section, TextRef key, TextRef value);
+    void eraseEntries(qsizetype first, qsizetype count);
     void rebuildIndex();
+    void indexSection(qsizetype position);
+    // Texts that no entry names any more are dropped once they fill half the buffer.
+    void dropped(TextRef ref);
+    void compactTexts();
 
     QString m_fileName;
+    QByteArray m_texts;
     std::vector<Section> m_sections;
-    // A section name as the index holds it: the name itself (shared with the section), hashed and
-    // compared ignoring case, so no folded copy of every name is kept.
-    struct NameKey {
-        QString text;
-        bool operator==(const NameKey& other) const
-        {
-            return QStringView(text).compare(other.text, Qt::CaseInsensitive) == 0;
-        }
-        // Over the folded characters, as the comparison folds them; the halves of a character
-        // beyond the 16-bit range are left out (their folding is not per half).
-        friend size_t qHash(const NameKey& key, size_t seed) noexcept
-        {
-            size_t h = seed ^ 0x9E3779B97F4A7C15ull;
-            for (const QChar c : key.text) {
-                if (!c.isSurrogate())
-                    h = (h ^ c.toCaseFolded().unicode()) * 0x100000001B3ull;
-            }
-            return h;
-        }
-    };
-    QHash<NameKey, qsizetype> m_index; // section name (ignoring case) -> position in m_sections
+    std::vector<Entry> m_entries;
+    // The sections by name, ignoring case: open addressing over positions + 1 (0 is a free slot).
+    std::vector<quint32> m_index;
+    qsizetype m_garbage = 0; // bytes of m_texts no entry names
+    quint64 m_generation = 0;
     qsizetype m_skippedLines = 0;
     qsizetype m_firstSkippedLine = 0;
     TextFile::Outcome m_loadOutcome;

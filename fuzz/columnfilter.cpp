@@ -18,12 +18,12 @@ void fill(TConnectionList& list)
     const int ports[] = { 0, 80, 443, 1000, 65535 };
     for (int i = 0; i < 5; ++i) {
         auto c = std::make_unique<TConnection>();
-        c->Key = TConnKey { quint32(i + 1), quint16(ports[i]), quint16(i) };
+        c->Key = TConnKey { quint32(i + 1), quint16(ports[i]), quint16(i), 0,
+            i == 2 ? TConnKey::kUdp : TConnKey::kTcp };
         c->RemoteHost = QString::fromUtf16(hosts[i]);
         c->LocalPort = ports[4 - i];
         c->RemotePort = ports[i];
-        c->StateText = i % 2 ? QStringLiteral("Established") : QStringLiteral("Listening");
-        c->Protocol = i == 2 ? QStringLiteral("UDP") : QStringLiteral("TCP");
+        c->setState(i % 2 ? 5 : 2); // "Established", "Listening"
         c->ProcessName = QString::fromUtf16(hosts[4 - i]);
         list.Add(std::move(c));
     }

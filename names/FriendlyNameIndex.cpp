@@ -54,6 +54,7 @@ void FriendlyNameIndex::SubstringMatcher::add(QStringView text, int number)
 
 void FriendlyNameIndex::SubstringMatcher::build()
 {
+    m_nodes.shrink_to_fit(); // grown by doubling while the texts were added
     // Breadth first, so a node's failure target (a shorter text) is done before the node.
     std::deque<int> queue;
     for (int n = m_nodes[0].firstChild; n >= 0; n = m_nodes[size_t(n)].next) {
@@ -97,44 +98,102 @@ int FriendlyNameIndex::SubstringMatcher::highestIn(QStringView text) const
     return best;
 }
 
-void FriendlyNameIndex::build(const std::vector<Texts>& entries, const QString& emptyMarker)
+namespace {
+
+size_t textHash(QStringView text)
 {
-    m_exactIp.clear();
-    m_exactHost.clear();
-    m_partialIp.clear();
-    m_partialHost.clear();
-    m_count = int(entries.size());
-    const auto usable
-        = [&emptyMarker](const QString& text) { return !text.isEmpty() && text != emptyMarker; };
-    const auto keepHighest = [](QHash<QString, int>& hash, const QString& text, int number) {
-        int& slot = hash[text];
-        slot = std::max(slot, number);
-    };
-    for (int i = 0; i < m_count; ++i) {
-        const Texts& e = entries[size_t(i)];
-        if (e.partial) {
-            if (usable(e.ip))
-                m_partialIp.add(e.ip, i);
-            if (usable(e.host))
-                m_partialHost.add(e.host, i);
-        } else {
-            if (usable(e.ip))
-                keepHighest(m_exactIp, e.ip, i);
-            if (usable(e.host))
-                keepHighest(m_exactHost, e.host, i);
+    size_t h = 0xCBF29CE484222325ull;
+    for (const QChar c : text)
+        h = (h ^ c.unicode()) * 0x100000001B3ull;
+    return h ^ (h >> 31);
+}
+
+} // namespace
+
+void FriendlyNameIndex::ExactTable::build(
+    const std::vector<std::pair<QString, int>>& texts, const TextOf& textOf, bool host)
+{
+    size_t capacity = 16;
+    while (capacity * 3 < texts.size() * 4 + 4)
+        capacity *= 2;
+    m_slots.assign(capacity, -1);
+    const size_t mask = capacity - 1;
+    for (const auto& [text, number] : texts) {
+        for (size_t i = textHash(text) & mask;; i = (i + 1) & mask) {
+            qint32& slot = m_slots[i];
+            if (slot < 0 || QAnyStringView::equal(textOf(slot, host), text)) {
+                slot = std::max(slot, qint32(number));
+                break;
+            }
         }
     }
+}
+
+int FriendlyNameIndex::ExactTable::find(QStringView text, const TextOf& textOf, bool host) const
+{
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = textHash(text) & mask;; i = (i + 1) & mask) {
+        const qint32 slot = m_slots[i];
+        if (slot < 0)
+            return -1;
+        if (QAnyStringView::equal(textOf(slot, host), text))
+            return slot;
+    }
+}
+
+void FriendlyNameIndex::build(
+    int count, TextOf textOf, const std::function<bool(int)>& partialOf, const QString& emptyMarker)
+{
+    m_partialIp.clear();
+    m_partialHost.clear();
+    m_textOf = std::move(textOf);
+    m_count = count;
+    const auto usable
+        = [&emptyMarker](const QString& text) { return !text.isEmpty() && text != emptyMarker; };
+    // The exact texts while the tables are built (then dropped: the tables ask m_textOf).
+    std::vector<std::pair<QString, int>> exactIp;
+    std::vector<std::pair<QString, int>> exactHost;
+    for (int i = 0; i < m_count; ++i) {
+        const QString ip = m_textOf(i, false).toString();
+        const QString host = m_textOf(i, true).toString();
+        if (partialOf(i)) {
+            if (usable(ip))
+                m_partialIp.add(ip, i);
+            if (usable(host))
+                m_partialHost.add(host, i);
+        } else {
+            if (usable(ip))
+                exactIp.emplace_back(ip, i);
+            if (usable(host))
+                exactHost.emplace_back(host, i);
+        }
+    }
+    m_exactIp.build(exactIp, m_textOf, false);
+    m_exactHost.build(exactHost, m_textOf, true);
     m_partialIp.build();
     m_partialHost.build();
 }
 
+void FriendlyNameIndex::build(const std::vector<Texts>& entries, const QString& emptyMarker)
+{
+    m_own = entries;
+    build(
+        int(m_own.size()),
+        [this](int entry, bool host) -> QAnyStringView {
+            const Texts& t = m_own[size_t(entry)];
+            return host ? t.host : t.ip;
+        },
+        [this](int entry) { return m_own[size_t(entry)].partial; }, emptyMarker);
+}
+
 int FriendlyNameIndex::bestMatch(const QString& remoteIp, const QString& resolvedHost) const
 {
-    int best = -1;
-    if (const auto it = m_exactIp.constFind(remoteIp); it != m_exactIp.cend())
-        best = *it;
-    if (const auto it = m_exactHost.constFind(resolvedHost); it != m_exactHost.cend())
-        best = std::max(best, *it);
+    if (m_count == 0)
+        return -1;
+    int best = m_exactIp.find(remoteIp, m_textOf, false);
+    best = std::max(best, m_exactHost.find(resolvedHost, m_textOf, true));
     best = std::max(best, m_partialIp.highestIn(remoteIp));
     best = std::max(best, m_partialHost.highestIn(resolvedHost));
     return best;

@@ -37,56 +37,117 @@ FriendlyNames::FriendlyNames(IniFile& ini)
 {
 }
 
-const std::vector<FriendlyNames::Entry>& FriendlyNames::reloadEntries()
+int FriendlyNames::reload()
 {
     // Taken before reading, so a change made while reading is seen next time.
     const TextFile::Stamp now = TextFile::stamp(m_ini.fileName());
-    if (m_parsed && now == m_stamp) {
-        FriendlyNamesList.clear();
-        for (const Entry& e : m_entries)
-            FriendlyNamesList.append(e.name);
-        return m_entries;
-    }
+    if (m_parsed && now == m_stamp && m_generation == m_ini.generation())
+        return m_count;
     m_readFailed = !m_ini.reload();
-    if (m_readFailed && m_parsed)
-        return m_entries; // not readable now: the last entries stay, and it is tried again next time
+    if (m_readFailed && m_parsed) {
+        // Not readable now: the last entries stay, and it is tried again next time (the INI
+        // object holds them, as it was last read or changed).
+        if (m_generation != m_ini.generation())
+            index();
+        return m_count;
+    }
     m_stamp = m_ini.loadOutcome().mayWrite() ? now : TextFile::Stamp {};
     m_parsed = true;
     ++m_parses;
-    const QStringList sections = m_ini.sections();
-    m_entries.clear();
-    m_entries.reserve(static_cast<size_t>(sections.size()));
-    std::vector<FriendlyNameIndex::Texts> texts;
-    texts.reserve(static_cast<size_t>(sections.size()));
-    for (const QString& section : sections) {
-        m_entries.push_back(Entry { clean(section), clean(m_ini.readString(section, kHostKey, kUnknown)),
-            clean(m_ini.readString(section, kIpKey, kUnknown)),
-            m_ini.readBool(section, kPartialKey, false) });
-        texts.push_back({ m_entries.back().host, m_entries.back().ip, m_entries.back().partial });
+    index();
+    return m_count;
+}
+
+void FriendlyNames::index()
+{
+    m_generation = m_ini.generation();
+    m_count = int(m_ini.sectionCount());
+    m_cleaned.clear();
+    m_rowNames.clear();
+    m_partial.assign(size_t(m_count), false);
+    for (int i = 0; i < m_count; ++i) {
+        const QString name = QString::fromUtf8(m_ini.sectionNameAt(i));
+        const std::optional<QUtf8StringView> host = m_ini.valueAt(i, kHostKey);
+        const std::optional<QUtf8StringView> ip = m_ini.valueAt(i, kIpKey);
+        const bool partial = m_ini.readBool(name, kPartialKey, false);
+        m_partial[size_t(i)] = partial;
+        const Entry read { name, host ? QString::fromUtf8(*host) : kUnknown,
+            ip ? QString::fromUtf8(*ip) : kUnknown, partial };
+        const Entry cleaned { clean(read.name), clean(read.host), clean(read.ip), partial };
+        if (!cleaned.name.isSharedWith(read.name) || !cleaned.host.isSharedWith(read.host)
+            || !cleaned.ip.isSharedWith(read.ip))
+            m_cleaned.insert(i, cleaned);
     }
-    m_index.build(texts, kEmptyMarker);
-    FriendlyNamesList.clear();
-    for (const Entry& e : m_entries)
-        FriendlyNamesList.append(e.name);
-    return m_entries;
+    m_index.build(
+        m_count, [this](int entry, bool host) { return textOf(entry, host); },
+        [this](int entry) { return bool(m_partial[size_t(entry)]); }, kEmptyMarker);
+}
+
+QAnyStringView FriendlyNames::textOf(int entry, bool host) const
+{
+    const auto cleaned = m_cleaned.constFind(entry);
+    if (cleaned != m_cleaned.cend())
+        return host ? QAnyStringView(cleaned->host) : QAnyStringView(cleaned->ip);
+    const std::optional<QUtf8StringView> value = m_ini.valueAt(entry, host ? kHostKey : kIpKey);
+    return value ? QAnyStringView(*value) : QAnyStringView(kUnknown);
+}
+
+FriendlyNames::Entry FriendlyNames::entryAt(int entry) const
+{
+    const auto cleaned = m_cleaned.constFind(entry);
+    if (cleaned != m_cleaned.cend())
+        return *cleaned;
+    return Entry { QString::fromUtf8(m_ini.sectionNameAt(entry)), textOf(entry, true).toString(),
+        textOf(entry, false).toString(), bool(m_partial[size_t(entry)]) };
+}
+
+const QString& FriendlyNames::rowName(int entry) const
+{
+    auto it = m_rowNames.constFind(entry);
+    if (it == m_rowNames.cend())
+        it = m_rowNames.insert(entry, entryAt(entry).name.left(kMaxNameLength));
+    return *it;
+}
+
+std::vector<FriendlyNames::Entry> FriendlyNames::reloadEntries()
+{
+    const int count = reload();
+    std::vector<Entry> entries;
+    entries.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        entries.push_back(entryAt(i));
+    return entries;
+}
+
+QStringList FriendlyNames::FriendlyNamesList() const
+{
+    QStringList names;
+    const auto count = m_ini.sectionCount();
+    names.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        names.append(clean(QString::fromUtf8(m_ini.sectionNameAt(i))));
+    return names;
 }
 
 bool FriendlyNames::matches(const Entry& entry, const TConnection& row)
 {
     if (entry.partial) {
         return (usable(entry.ip) && row.RemoteIP.contains(entry.ip))
-            || (usable(entry.host) && row.ResolvedRemoteHost.contains(entry.host));
+            || (usable(entry.host) && row.ResolvedRemoteHost().contains(entry.host));
     }
     return (usable(entry.ip) && row.RemoteIP == entry.ip)
-        || (usable(entry.host) && row.ResolvedRemoteHost == entry.host);
+        || (usable(entry.host) && row.ResolvedRemoteHost() == entry.host);
 }
 
 void FriendlyNames::applyTo(TConnection& row) const
 {
     // The last matching section wins: the index gives the highest matching entry.
-    const int best = m_index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost);
-    if (best >= 0)
-        row.Recognized = m_entries[size_t(best)].name.left(kMaxNameLength);
+    const int best = m_index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost());
+    if (best >= 0) {
+        const QString& name = rowName(best);
+        if (!row.Recognized.isSharedWith(name))
+            row.Recognized = name;
+    }
 }
 
 QString FriendlyNames::sectionOf(const QString& name) const
@@ -187,7 +248,6 @@ bool FriendlyNames::eraseName(const QString& name, QString* error, QString* note
             *error = u"Please enter a friendly name."_s;
         return false;
     }
-    FriendlyNamesList.removeAll(name);
     if (!m_ini.reload()) {
         if (error)
             *error = u"Could not read "_s + m_ini.fileName() + u"."_s;

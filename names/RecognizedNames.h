@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -31,17 +32,18 @@ public:
     // ini stays owned by the caller and must outlive this object.
     explicit FriendlyNames(IniFile& ini);
 
-    // The friendly names of the file (its section names, cleaned as below), in file order, as of
-    // the last apply.
-    QStringList FriendlyNamesList;
+    // The friendly names of the file (its section names, cleaned as below), in file order, as the
+    // names were last read.
+    QStringList FriendlyNamesList() const;
 
-    // The entries in file order, with FriendlyNamesList refilled. The file is parsed again only
-    // when it changed since the last parse (another inode, size or time); otherwise the entries
-    // of that parse are given. Missing keys read as "???", a missing "partial" as false. Names,
-    // host names and addresses are outside text: they are cleaned as names from the resolver and
-    // /proc are (oneLineOutsideText: no bidirectional controls, no line breaks). A file that
-    // cannot be read gives the entries last read, and readFailed() is then true.
-    const std::vector<Entry>& reloadEntries();
+    // The entries in file order. The file is parsed again only when it changed since the last
+    // parse (another inode, size or time); otherwise the entries of that parse are given. Missing
+    // keys read as "???", a missing "partial" as false. Names, host names and addresses are outside
+    // text: they are cleaned as names from the resolver and /proc are (oneLineOutsideText: no
+    // bidirectional controls, no line breaks). A file that cannot be read gives the entries last
+    // read, and readFailed() is then true. The entries are made for the call: the object keeps
+    // the file's texts once, in the INI object, and an index into them.
+    std::vector<Entry> reloadEntries();
     bool readFailed() const { return m_readFailed; }
     // How many times the file was parsed (tests, statistics).
     int parseCount() const { return m_parses; }
@@ -53,8 +55,7 @@ public:
     // are indexed when the file is parsed, so this costs time in the rows, not rows x entries.
     template <class Range> void ApplyFriendlyNames(const Range& rows)
     {
-        const std::vector<Entry>& entries = reloadEntries();
-        if (entries.empty())
+        if (reload() == 0)
             return;
         for (const auto& row : rows)
             applyTo(*row);
@@ -93,6 +94,15 @@ public:
     }
 
 private:
+    // Parses the file again when it (or the INI object) changed since the last parse, and indexes
+    // it; the number of entries.
+    int reload();
+    void index();
+    Entry entryAt(int entry) const;
+    // The entry's host (host true) or address as matching compares it.
+    QAnyStringView textOf(int entry, bool host) const;
+    // The name rows get: one text per entry, shared by every row it names.
+    const QString& rowName(int entry) const;
     bool eraseName(const QString& name, QString* error, QString* note);
     // After a reload, before a write: keeps the file aside when the write would lose lines.
     bool keepSkippedLines(QString* error, QString* note) const;
@@ -102,8 +112,14 @@ private:
 
     IniFile& m_ini;
     bool m_readFailed = false;
-    std::vector<Entry> m_entries;
-    FriendlyNameIndex m_index; // of m_entries
+    int m_count = 0; // the entries: the INI object's sections, by position
+    quint64 m_generation = 0; // the INI object's, when it was indexed
+    std::vector<bool> m_partial;
+    // The few entries whose texts cleaning changed, in their cleaned form (the rest are read from
+    // the INI object as they are).
+    QHash<int, Entry> m_cleaned;
+    mutable QHash<int, QString> m_rowNames;
+    FriendlyNameIndex m_index;
     TextFile::Stamp m_stamp; // of the file as last parsed
     bool m_parsed = false;
     int m_parses = 0;

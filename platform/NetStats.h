@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,7 +134,7 @@ struct ByteCounters {
 class Source {
 public:
     explicit Source(QString procRoot = QStringLiteral("/proc"), QString sysRoot = QStringLiteral("/sys"));
-    virtual ~Source() = default;
+    virtual ~Source();
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
 
@@ -149,7 +150,9 @@ public:
     InterfaceInfo readInterfaceInfo(const QString& name) const;
     // Only the type and the flags of an interface (two small reads), for choosing among many.
     InterfaceInfo readInterfaceKind(const QString& name) const;
-    // Two small reads: <sys>/class/net/<if>/statistics/rx_bytes and tx_bytes.
+    // The interface's line of <proc>/net/dev: the counters of this process's network namespace (the
+    // one the connection table is read in), whatever namespace <sys> belongs to. The file is kept
+    // open from the first call (read from its start each time): call it from one thread at a time.
     std::optional<ByteCounters> readByteCounters(const QString& name) const;
     // <proc>/net/sockstat.
     SocketCounts readSocketCounts() const;
@@ -168,8 +171,10 @@ public:
     static bool isSafeName(const QString& name);
 
 private:
+    struct KeptDev;
     QString m_procRoot;
     QString m_sysRoot;
+    mutable std::unique_ptr<KeptDev> m_dev; // <proc>/net/dev, open once the lights read it
 };
 
 } // namespace NetStats

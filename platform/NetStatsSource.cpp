@@ -1,5 +1,6 @@
 #include "platform/NetStats.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -267,18 +268,85 @@ InterfaceInfo Source::readInterfaceKind(const QString& name) const
     return info;
 }
 
+namespace {
+
+    // Whether text holds the whole line of interface `wanted` ("name:" at the start of a line, after
+    // the blanks that right-align the names, up to its line feed).
+    bool holdsLineOf(std::string_view text, std::string_view wanted)
+    {
+        for (size_t at = text.find(wanted); at != std::string_view::npos; at = text.find(wanted, at + 1)) {
+            size_t start = at;
+            while (start > 0 && text[start - 1] == ' ')
+                --start;
+            if (start == 0 || text[start - 1] == '\n')
+                return text.find('\n', at) != std::string_view::npos;
+        }
+        return false;
+    }
+
+} // namespace
+
+struct Source::KeptDev {
+    int fd = -1;
+    std::string text;
+    ~KeptDev()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+Source::~Source() = default;
+
 std::optional<ByteCounters> Source::readByteCounters(const QString& name) const
 {
+    // /proc/net/dev follows the reading thread's network namespace, as the connection table does;
+    // /sys/class/net shows the namespace sysfs was mounted in, which may be another one's.
     if (!isSafeName(name))
         return std::nullopt;
-    const Dir dir(m_sysRoot + u"/class/net/" + name + u"/statistics");
-    if (dir.fd() < 0)
+    // The lights read this several times a second, mostly after the processor had other work: the
+    // file stays open and is read again from its start (procfs makes its text anew for a read from
+    // offset 0), and only as far as the interface's line, which is one read where an open, reads
+    // to the end and a close were four calls into the kernel.
+    if (!m_dev)
+        m_dev = std::make_unique<KeptDev>();
+    KeptDev& dev = *m_dev;
+    if (dev.fd < 0)
+        dev.fd = ::open((m_procRoot + u"/net/dev").toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    if (dev.fd < 0)
         return std::nullopt;
-    const auto received = readUnsignedAt(dir.fd(), "rx_bytes");
-    const auto sent = readUnsignedAt(dir.fd(), "tx_bytes");
-    if (!received || !sent)
+    const QByteArray wanted = name.toLocal8Bit() + ':';
+    const std::string_view wantedView(wanted.constData(), size_t(wanted.size()));
+    size_t used = 0;
+    for (;;) {
+        if (dev.text.size() - used < 4096) {
+            if (dev.text.size() >= (16u << 20))
+                return std::nullopt;
+            dev.text.resize(std::max<size_t>(dev.text.size() * 2, 16384));
+        }
+        const ssize_t n = ::pread(dev.fd, dev.text.data() + used, dev.text.size() - used, off_t(used));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(dev.fd); // opened again at the next call
+            dev.fd = -1;
+            return std::nullopt;
+        }
+        used += size_t(n);
+        if (n == 0 || holdsLineOf(std::string_view(dev.text.data(), used), wantedView))
+            break;
+    }
+    std::vector<InterfaceCounters> interfaces;
+    if (!parseDev(std::string_view(dev.text.data(), used), interfaces))
         return std::nullopt;
-    return ByteCounters { *received, *sent };
+    for (const InterfaceCounters& i : interfaces) {
+        if (i.name != name)
+            continue;
+        if (!i.rxBytes || !i.txBytes)
+            return std::nullopt;
+        return ByteCounters { *i.rxBytes, *i.txBytes };
+    }
+    return std::nullopt;
 }
 
 SocketCounts Source::readSocketCounts() const

@@ -50,6 +50,65 @@ uint64_t SocketOwners::inodeOfLink(const char* link, size_t len)
     return v;
 }
 
+const SocketOwners::Entry* SocketOwners::OwnerMap::find(uint64_t inode) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = home(inode);; i = (i + 1) & mask) {
+        const Entry& e = m_slots[i];
+        if (e.inode == inode)
+            return &e;
+        if (e.inode == 0)
+            return nullptr;
+    }
+}
+
+SocketOwners::Entry& SocketOwners::OwnerMap::add(uint64_t inode, bool& added)
+{
+    if ((m_count + 1) * 4 > m_slots.size() * 3) {
+        // Grown by doubling: the entries move to a table twice the size.
+        std::vector<Entry> old;
+        old.swap(m_slots);
+        m_count = 0;
+        resize(std::max<size_t>(old.size(), 512));
+        for (const Entry& e : old) {
+            if (e.inode != 0) {
+                bool again = false;
+                add(e.inode, again) = e;
+            }
+        }
+    }
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = home(inode);; i = (i + 1) & mask) {
+        Entry& e = m_slots[i];
+        if (e.inode == inode) {
+            added = false;
+            return e;
+        }
+        if (e.inode == 0) {
+            e = Entry {};
+            e.inode = inode;
+            ++m_count;
+            added = true;
+            return e;
+        }
+    }
+}
+
+void SocketOwners::OwnerMap::resize(size_t entries)
+{
+    // A power of two that keeps the table at most three quarters full.
+    size_t capacity = 16;
+    int shift = 60;
+    while (capacity * 3 < entries * 4 + 4) {
+        capacity *= 2;
+        --shift;
+    }
+    m_slots.assign(capacity, Entry {});
+    m_shift = shift;
+}
+
 SocketOwners::SocketOwners(const QString& procRoot)
     : m_procRoot(QFile::encodeName(procRoot))
 {
@@ -88,9 +147,9 @@ uint32_t SocketOwners::lookup(uint64_t inode)
     if (inode == 0)
         return 0;
     ++m_lookedUp;
-    auto [it, added] = m_owner.try_emplace(inode);
-    Entry& e = it->second;
-    e.epoch = m_epoch;
+    bool added = false;
+    Entry& e = m_owner.add(inode, added);
+    e.epoch = m_epoch & 0x7FFFFFFFu;
     if (added) {
         m_missing.insert(inode);
         return 0;
@@ -132,9 +191,10 @@ void SocketOwners::scanProcess(int rootFd, uint32_t pid)
         if (inode == 0)
             continue;
         if (m_missing.erase(inode)) {
-            Entry& found = m_owner[inode];
+            bool added = false;
+            Entry& found = m_owner.add(inode, added);
             found.pid = pid;
-            found.hidden = false;
+            found.hidden = 0;
             m_found = true;
             if (m_recent.empty() || m_recent.back() != pid) {
                 std::erase(m_recent, pid);
@@ -183,16 +243,20 @@ bool SocketOwners::resolve()
     ::close(rootFd);
     // What is still missing has no owner we can see: remembered with pid 0, and whether one may
     // hide in a folder we could not read.
-    for (const uint64_t inode : m_missing)
-        m_owner[inode].hidden = m_refused;
+    for (const uint64_t inode : m_missing) {
+        bool added = false;
+        m_owner.add(inode, added).hidden = m_refused ? 1 : 0;
+    }
     m_missing.clear();
     return m_found;
 }
 
 bool SocketOwners::ownerHidden(uint64_t inode) const
 {
-    const auto it = m_owner.find(inode);
-    return it != m_owner.end() && it->second.pid == 0 && it->second.hidden;
+    if (inode == 0)
+        return false;
+    const Entry* e = m_owner.find(inode);
+    return e && e->pid == 0 && e->hidden;
 }
 
 void SocketOwners::end()
@@ -200,5 +264,6 @@ void SocketOwners::end()
     // Sweep only when the map has grown well past what the refreshes use.
     if (m_owner.size() <= 2 * m_lookedUp + 1024)
         return;
-    std::erase_if(m_owner, [this](const auto& kv) { return kv.second.epoch + 1 < m_epoch; });
+    const uint32_t epoch = m_epoch & 0x7FFFFFFFu;
+    m_owner.keepOnly([epoch](const Entry& e) { return uint32_t(e.epoch) + 1 >= epoch; });
 }

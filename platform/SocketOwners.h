@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -52,9 +52,47 @@ public:
 
 private:
     struct Entry {
+        uint64_t inode = 0; // 0: a free slot (no socket has inode 0)
         uint32_t pid = 0; // 0: no owner found by a full walk
-        uint32_t epoch = 0; // the refresh that last looked it up
-        bool hidden = false; // no owner found, and the walk was refused some fd folder
+        uint32_t epoch : 31 = 0; // the refresh that last looked it up
+        uint32_t hidden : 1 = 0; // no owner found, and the walk was refused some fd folder
+    };
+    // The inode-to-owner map: open addressing with linear probing in one flat array of 16-byte
+    // entries, so a socket costs its slot and no allocation of its own. Entries are only added
+    // (and dropped all at once by keepOnly), so no deletion is needed.
+    class OwnerMap final {
+    public:
+        size_t size() const { return m_count; }
+        // The entry of inode (not 0), or nullptr.
+        const Entry* find(uint64_t inode) const;
+        Entry* find(uint64_t inode) { return const_cast<Entry*>(std::as_const(*this).find(inode)); }
+        // The entry of inode (not 0), added when missing; added tells which. The reference holds
+        // until the next add.
+        Entry& add(uint64_t inode, bool& added);
+        // Keeps the entries keep() accepts, in a table sized for them.
+        template <class Keep> void keepOnly(Keep keep)
+        {
+            std::vector<Entry> old;
+            old.swap(m_slots);
+            m_count = 0;
+            size_t kept = 0;
+            for (const Entry& e : old)
+                kept += e.inode != 0 && keep(e);
+            resize(kept);
+            for (const Entry& e : old) {
+                if (e.inode != 0 && keep(e)) {
+                    bool added = false;
+                    add(e.inode, added) = e;
+                }
+            }
+        }
+
+    private:
+        void resize(size_t entries);
+        size_t home(uint64_t inode) const { return size_t((inode * 0x9E3779B97F4A7C15ull) >> m_shift); }
+        std::vector<Entry> m_slots;
+        size_t m_count = 0;
+        int m_shift = 60;
     };
     // Reads the list of live pids; false when the root cannot be read.
     bool readPids();
@@ -66,7 +104,7 @@ private:
     QByteArray m_procRoot;
     bool m_readable = false;
     uint32_t m_epoch = 0;
-    std::unordered_map<uint64_t, Entry> m_owner;
+    OwnerMap m_owner;
     std::unordered_set<uint32_t> m_livePids;
     std::vector<uint32_t> m_pidOrder; // live pids in directory order
     std::vector<uint32_t> m_recent; // owners of the latest sockets found, newest last

@@ -79,13 +79,14 @@ public:
     virtual ActionResult sendRuleEmail(const RuleEmail& mail, MailDone done) = 0;
     // The lookup tools window for a remote address and its host name.
     virtual ActionResult showLookupTools(const QString& address, const QString& hostName) = 0;
-    // The lookup tools window on one of its pages for an address, started at once.
+    // The lookup tools window on one of its pages for an address, started at once, opened from
+    // opener (a window: the lookup window stays above it while it shows; nullptr: no window).
     enum LookupPage {
         kLookupTraceroute = 1,
         kLookupWhois = 2,
         kLookupNetBios = 7,
     };
-    virtual ActionResult runLookupTool(int page, const QString& address) = 0;
+    virtual ActionResult runLookupTool(int page, const QString& address, QObject* opener) = 0;
     // Plays a sound file without blocking.
     virtual ActionResult playSound(const QString& fileName) = 0;
     // Adds a host name to the hosts-file banish list. Failed: why says why, for the user.

@@ -30,7 +30,7 @@ bool addressMatches(const TRule& rule, const TConnection& row)
     if (rule.ipTrig == kAnyoneAddress)
         return true;
     return row.RemoteIP.contains(rule.ipTrig) || row.RemoteHost.contains(rule.ipTrig)
-        || row.ResolvedRemoteHost.contains(rule.ipTrig);
+        || row.ResolvedRemoteHost().contains(rule.ipTrig);
 }
 
 QUrl urlOf(const QString& text)

@@ -9,7 +9,6 @@ namespace StatsPages {
 namespace {
 
     constexpr unsigned kIffUp = 0x1; // IFF_UP
-    constexpr unsigned kIffRunning = 0x40; // IFF_RUNNING
 
     const QStringList& labels(Page page)
     {
@@ -120,12 +119,13 @@ namespace {
         if (state.isEmpty())
             return notAvailable();
         const bool up = info.flags && (*info.flags & kIffUp);
-        const bool running = info.flags && (*info.flags & kIffRunning);
         int code = -1;
         if (state == u"up")
             code = 5;
         else if (state == u"unknown") // drivers without carrier reporting, loopback among them
-            code = up && running ? 5 : (up ? 2 : 0);
+            // The kernel counts such a link as up once it is switched on (netif_oper_up); the flags
+            // in sysfs never carry IFF_RUNNING, which the kernel derives from the state itself.
+            code = up ? 5 : 0;
         else if (state == u"down")
             code = up ? 2 : 0;
         else if (state == u"lowerlayerdown")

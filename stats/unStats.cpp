@@ -102,6 +102,12 @@ void TfrmStats::buildUi()
             tabLayout->addWidget(lblBR);
             tabLayout->addWidget(lblBS);
             connect(cboNic, &QComboBox::currentIndexChanged, this, [this] {
+                // Kept as text: the lights read it at every tick.
+                const QString name = cboNic->currentText();
+                if (name != m_adapter) {
+                    m_adapter = name;
+                    emit adapterNameChanged(name);
+                }
                 if (!m_detecting)
                     cboNicChange();
             });
@@ -148,7 +154,7 @@ void TfrmStats::writeLabels()
 
 QString TfrmStats::adapter() const
 {
-    return cboNic->currentText();
+    return m_adapter;
 }
 
 void TfrmStats::DetectAdapters()
@@ -183,6 +189,7 @@ void TfrmStats::cboNicChange()
 {
     const bool running = newstatTimer->enabled();
     newstatTimer->setEnabled(false);
+    m_bytesRead = false; // the counters kept are another interface's
     UpdateInterfaceStats();
     newstatTimer->setEnabled(running);
     if (isVisible())
@@ -303,9 +310,14 @@ bool TfrmStats::readByteCounters()
 
 void TfrmStats::setByteCounters(quint64 sent, quint64 received)
 {
+    // The lights read the counters several times a second: unchanged ones are not written again.
+    const bool same = sent == m_bytesSent && received == m_bytesReceived;
+    if (m_bytesRead && same)
+        return;
+    m_bytesRead = true;
     lblBR->setText(u"Bytes Received: "_s + StatsPages::FormatCount(received));
     lblBS->setText(u"Bytes Sent: "_s + StatsPages::FormatCount(sent));
-    if (sent == m_bytesSent && received == m_bytesReceived)
+    if (same)
         return;
     m_bytesSent = sent;
     m_bytesReceived = received;

@@ -22,8 +22,10 @@ class TSimpleTimer;
 //
 // What the main window connects to (the window is created once and hidden, never destroyed, on close):
 // - BytesSent() / BytesReceived(): the chosen interface's octets out and in at the last reading,
-//   64-bit as the kernel keeps them; readByteCounters() reads them afresh (two small sysfs reads,
-//   meant for the lights tick) and countersChanged() reports every change, whoever read them.
+//   64-bit as the kernel keeps them, and hasByteCounters() whether there was one since the interface
+//   was chosen; readByteCounters() reads them afresh (the interface's line of /proc/net/dev, in the
+//   network namespace the connection table is read in; meant for the lights tick) and
+//   countersChanged() reports every change, whoever read them.
 // - adapter(): the chosen interface (preselected: the one carrying the default route);
 //   adapterChanged() fires when the user picks another one, after the counters were switched to it.
 // - icmpStatusText() and icmpStatusChanged(): "In: n / Out: n" for status panel 3, on each refresh.
@@ -42,11 +44,15 @@ public:
 
     quint64 BytesSent() const { return m_bytesSent; }
     quint64 BytesReceived() const { return m_bytesReceived; }
+    // Whether BytesSent() and BytesReceived() were read for the chosen interface.
+    bool hasByteCounters() const { return m_bytesRead; }
     QString adapter() const;
     // Reads only the chosen interface's byte counters (the lights tick). False when they cannot be read:
     // the counters are then left as they were.
     bool readByteCounters();
     QString icmpStatusText() const { return m_icmpStatus; }
+    // Where the counters are read (the lights' timer reads the same files).
+    const NetStats::Source& counterSource() const { return *m_source; }
     // The last reading; each part says whether it was read.
     const StatsPages::Snapshot& counters() const { return m_snapshot; }
     // A reading of the protocol tables and the socket counts now, whichever page shows (the
@@ -86,6 +92,8 @@ public:
 signals:
     void countersChanged(quint64 sent, quint64 received);
     void adapterChanged(const QString& name);
+    // The chosen interface's name changed, whoever chose it (the user, or the box filled anew).
+    void adapterNameChanged(const QString& name);
     void icmpStatusChanged(const QString& text);
     void statsRefreshed();
 
@@ -123,6 +131,8 @@ private:
     StatsFlash m_flash;
     quint64 m_bytesSent = 0;
     quint64 m_bytesReceived = 0;
+    bool m_bytesRead = false;
+    QString m_adapter; // the box's current text
     QString m_icmpStatus;
     bool m_flashStats = true;
     bool m_detecting = false;

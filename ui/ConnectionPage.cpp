@@ -15,12 +15,12 @@ ConnectionPageTexts ConnectionPage(const TConnection& c, const SettingsValues& s
     ConnectionPageTexts t;
     t.ip = c.RemoteIP;
     t.localIP = c.LocalIP;
-    t.hostname = c.ResolvedRemoteHost.isEmpty() ? c.RemoteIP : c.ResolvedRemoteHost;
-    t.localHostname = c.ResolvedLocalHost.isEmpty() ? c.LocalIP : c.ResolvedLocalHost;
+    t.hostname = c.ResolvedRemoteHost().isEmpty() ? c.RemoteIP : c.ResolvedRemoteHost();
+    t.localHostname = c.ResolvedLocalHost().isEmpty() ? c.LocalIP : c.ResolvedLocalHost();
     t.localPort = QString::number(c.LocalPort);
     t.remotePort = QString::number(c.RemotePort);
-    t.state = c.StateText;
-    t.protocol = c.Protocol;
+    t.state = c.StateText();
+    t.protocol = c.Protocol();
     if (settings.useAdvApi) {
         // A row without an owner says so, and one whose owner this user may not see says that.
         if (c.ProcessID != 0)
@@ -64,7 +64,7 @@ PortPageTexts PortPage(qint64 port, const QString& databaseFile)
 
 QString LocationLabel(const TConnection& c)
 {
-    return c.ResolvedRemoteHost + u'\n' + u'(' + c.RemoteIP + u')';
+    return c.ResolvedRemoteHost() + u'\n' + u'(' + c.RemoteIP + u')';
 }
 
 bool HostHasLetter(const QString& host)

@@ -524,7 +524,7 @@ void TInfoPanel::fillPortPage(const TConnection& row)
 void TInfoPanel::fillLocationPage(const TConnection& row)
 {
     lblIPLookup->setText(LocationLabel(row));
-    btnDomainLookup->setEnabled(HostHasLetter(row.ResolvedRemoteHost));
+    btnDomainLookup->setEnabled(HostHasLetter(row.ResolvedRemoteHost()));
     btnIPLookup->setEnabled(!row.RemoteIP.isEmpty());
 }
 
@@ -563,7 +563,7 @@ void TInfoPanel::btnDomainLookupClick()
 {
     if (!m_row)
         return;
-    const QString host = m_row->ResolvedRemoteHost;
+    const QString host = m_row->ResolvedRemoteHost();
     if (!host.contains(u'.')) {
         memLocationResult1->setLines({ u"Invalid Domain name: "_s + host });
         return;

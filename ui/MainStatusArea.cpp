@@ -3,7 +3,9 @@
 // customisation window.
 #include "ui/MainStatusArea.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include <QApplication>
 #include <QEvent>
@@ -24,9 +26,11 @@
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "framework/AppHint.h"
+#include "framework/Clock.h"
 #include "framework/widgets/DesignScale.h"
 #include "stats/StatsPages.h"
 #include "stats/unStats.h"
+#include "ui/LightsTimer.h"
 #include "ui/unStatBarCust.h"
 
 using namespace Qt::StringLiterals;
@@ -149,10 +153,19 @@ TMainStatusArea::TMainStatusArea(
     imgRadar->move(StatusPanels::kRadarPos);
     imgRadar->setPixmap(radarPicture(1));
 
-    lightsTimer = new QTimer(this);
+    // The lights' counters are read on a thread of their own, which wakes this one only when there
+    // is something to show.
+    lightsTimer = new LightsTimer(this);
     lightsTimer->setObjectName(u"lightsTimer"_s);
     lightsTimer->setInterval(500);
-    connect(lightsTimer, &QTimer::timeout, this, [this] { lightsTimerTimer(); });
+    connect(lightsTimer, &LightsTimer::timeout, this, [this](int sinceLastReadingMs) {
+        // The timer's first reading: what was kept before may be long ago.
+        if (sinceLastReadingMs == 0)
+            m_sampled = false;
+        // Else the counters stood still until its reading before (it raises nothing while they
+        // do): the rate spans the time between its last two readings.
+        lightsTick(sinceLastReadingMs);
+    });
 
     // The radar turns from the window's creation and again from the start of each refresh, until
     // the first full turn after the refresh ended.
@@ -298,10 +311,10 @@ void TMainStatusArea::LayoutStatusPanels()
     imgServer->move(l.serverLeft, top);
     imgServer->setVisible(l.serverVisible);
     imgRadar->move(StatusPanels::kRadarPos);
-    if (l.lightsTimerOn)
-        lightsTimer->start();
-    else
+    if (!l.lightsTimerOn)
         lightsTimer->stop();
+    else if (!lightsTimer->isActive())
+        lightsTimer->start();
 }
 
 void TMainStatusArea::setStatsWindow(TfrmStats* stats)
@@ -309,15 +322,17 @@ void TMainStatusArea::setStatsWindow(TfrmStats* stats)
     if (m_stats)
         disconnect(m_stats.data(), nullptr, this, nullptr);
     m_stats = stats;
-    if (!stats)
+    if (!stats) {
+        lightsTimer->setCounters(QString(), QString());
         return;
-    m_keptSent = stats->BytesSent();
-    m_keptReceived = stats->BytesReceived();
+    }
+    keepSample();
+    // The timer reads the window's files, for the interface it shows.
+    lightsTimer->setCounters(stats->counterSource().procRoot(), stats->adapter());
+    connect(stats, &TfrmStats::adapterNameChanged, this,
+        [this](const QString& name) { lightsTimer->setCounters(m_stats->counterSource().procRoot(), name); });
     // Another interface's counters are no change of traffic: start counting from them.
-    connect(stats, &TfrmStats::adapterChanged, this, [this] {
-        m_keptSent = m_stats->BytesSent();
-        m_keptReceived = m_stats->BytesReceived();
-    });
+    connect(stats, &TfrmStats::adapterChanged, this, [this] { keepSample(); });
     connect(stats, &TfrmStats::icmpStatusChanged, this, [this](const QString& text) {
         setPanelText(StatusPanels::kPing, text);
         LayoutStatusPanels();
@@ -338,10 +353,10 @@ void TMainStatusArea::stopLights()
 
 void TMainStatusArea::startLights()
 {
-    if (lightsShown())
-        lightsTimer->start();
-    else
+    if (!lightsShown())
         lightsTimer->stop();
+    else if (!lightsTimer->isActive())
+        lightsTimer->start();
 }
 
 void TMainStatusArea::setLightsInterval(int ms)
@@ -354,22 +369,63 @@ TMainStatusArea::Lights TMainStatusArea::lights() const
     return { ledSent->lit(), ledSent->toolTip(), ledRcvd->lit(), ledRcvd->toolTip() };
 }
 
+void TMainStatusArea::keepSample()
+{
+    // The window's counters are a sample only when it read them for its current interface.
+    m_sampled = m_stats && m_stats->hasByteCounters();
+    m_keptSent = m_sampled ? m_stats->BytesSent() : 0;
+    m_keptReceived = m_sampled ? m_stats->BytesReceived() : 0;
+    m_sampleTick = Clock::tickCount();
+}
+
 void TMainStatusArea::lightsTimerTimer()
 {
-    const quint64 keptSent = m_keptSent;
-    const quint64 keptReceived = m_keptReceived;
+    lightsTick(-1);
+}
+
+void TMainStatusArea::lightsTick(int spanMs)
+{
+    bool sentMoved = false;
+    bool receivedMoved = false;
     if (m_stats && m_stats->readByteCounters()) {
-        m_keptSent = m_stats->BytesSent();
-        m_keptReceived = m_stats->BytesReceived();
+        const quint64 sent = m_stats->BytesSent();
+        const quint64 received = m_stats->BytesReceived();
+        const qint64 now = Clock::tickCount();
+        // A rate is the change between two readings over the time between them (a tick held up by
+        // a long refresh spans more than one interval); a first reading only starts the count.
+        if (m_sampled) {
+            sentMoved = sent != m_keptSent;
+            receivedMoved = received != m_keptReceived;
+            const qint64 span = spanMs >= 0 ? spanMs : now - m_sampleTick;
+            if (span > 0)
+                setPanelText(StatusPanels::kRates,
+                    StatusPanels::ratesPanelText(StatusPanels::counterDelta(m_keptReceived, received),
+                        StatusPanels::counterDelta(m_keptSent, sent),
+                        int(std::min<qint64>(span, std::numeric_limits<int>::max()))));
+        }
+        m_keptSent = sent;
+        m_keptReceived = received;
+        m_sampleTick = now;
+        m_sampled = true;
+    } else {
+        // Nothing could be read: nothing is seen moving, and the next reading starts the count anew
+        // (the counters may have moved by any amount meanwhile).
+        if (m_sampled)
+            setPanelText(StatusPanels::kRates, StatusPanels::ratesPanelText(0, 0, lightsTimer->interval()));
+        m_sampled = false;
     }
-    ledSent->setLit(m_keptSent != keptSent);
-    ledRcvd->setLit(m_keptReceived != keptReceived);
-    ledSent->setToolTip(StatsPages::FormatCount(m_keptSent) + u" bytes Sent"_s);
-    ledRcvd->setToolTip(StatsPages::FormatCount(m_keptReceived) + u" bytes Received"_s);
+    ledSent->setLit(sentMoved);
+    ledRcvd->setLit(receivedMoved);
+    // The hints are written again only when their counts changed (most ticks find none).
+    if (m_hintSent != m_keptSent || ledSent->toolTip().isEmpty()) {
+        m_hintSent = m_keptSent;
+        ledSent->setToolTip(StatsPages::FormatCount(m_keptSent) + u" bytes Sent"_s);
+    }
+    if (m_hintReceived != m_keptReceived || ledRcvd->toolTip().isEmpty()) {
+        m_hintReceived = m_keptReceived;
+        ledRcvd->setToolTip(StatsPages::FormatCount(m_keptReceived) + u" bytes Received"_s);
+    }
     emit lightsChanged();
-    setPanelText(StatusPanels::kRates,
-        StatusPanels::ratesPanelText(StatusPanels::counterDelta(keptReceived, m_keptReceived),
-            StatusPanels::counterDelta(keptSent, m_keptSent), lightsTimer->interval()));
 }
 
 void TMainStatusArea::refreshStarted()

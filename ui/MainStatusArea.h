@@ -12,6 +12,7 @@
 class ConnectionTable;
 class QLabel;
 class QMainWindow;
+class LightsTimer;
 class QTimer;
 class TAdvStatusBar;
 class TLED;
@@ -86,7 +87,8 @@ public:
     // (not owned; may be null: the lights then stay out).
     void setStatsWindow(TfrmStats* stats);
     TfrmStats* statsWindow() const;
-    // One tick of the lights timer (tests run it by hand).
+    // One tick of the lights timer (tests run it by hand): each lamp lights when its counter moved
+    // since the last reading; the rates are the change over the time between the two readings.
     void lightsTimerTimer();
 
     // A refresh begins (the radar turns) and has ended (the radar stops after its turn, the panels
@@ -138,7 +140,7 @@ private:
     TLED* ledSent = nullptr;
     QLabel* imgServer = nullptr;
     QLabel* imgRadar = nullptr;
-    QTimer* lightsTimer = nullptr;
+    LightsTimer* lightsTimer = nullptr;
     QTimer* radarTimer = nullptr;
     QPointer<TfrmStatCust> frmStatCust;
 
@@ -148,7 +150,19 @@ private:
     int m_radarFrame = 1;
     bool m_refreshEnded = true;
     std::function<int(int)> m_radarRandom;
+    // Takes the statistics window's counters as the last reading, when they are one.
+    void keepSample();
+    // Reads the counters and shows them: the rates span spanMs, or with -1 the time since the
+    // last reading.
+    void lightsTick(int spanMs);
+
+    // The last reading of the byte counters, and when it was taken (Clock::tickCount).
+    bool m_sampled = false;
     quint64 m_keptSent = 0;
     quint64 m_keptReceived = 0;
+    qint64 m_sampleTick = 0;
+    // The counts the lamps' hints show.
+    quint64 m_hintSent = 0;
+    quint64 m_hintReceived = 0;
     int m_serverPicture = 2;
 };

@@ -33,7 +33,7 @@ void DosCommandClick(TfrmMain& window, Item item)
     case Item::Ping: {
         QString target;
         if (const TConnection* c = window.listPane().selectedConnection())
-            target = c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost;
+            target = c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost();
         if (!InputBox::query(u"Ping"_s, u"Enter address:"_s, target))
             return;
         target = target.trimmed();

@@ -70,8 +70,8 @@ QString RwhoisQueryDefault(const TConnection* row)
 {
     if (!row)
         return {};
-    if (ContainsLetter(row->ResolvedRemoteHost))
-        return GetRegistrableDomain(row->ResolvedRemoteHost);
+    if (ContainsLetter(row->ResolvedRemoteHost()))
+        return GetRegistrableDomain(row->ResolvedRemoteHost());
     return row->RemoteIP;
 }
 

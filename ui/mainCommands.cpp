@@ -249,7 +249,7 @@ void TfrmMain::CopyHostnameClick()
 {
     if (const TConnection* c = m_listPane->selectedConnection())
         QApplication::clipboard()->setText(
-            c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost);
+            c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost());
 }
 
 void TfrmMain::CopyIPClick()
@@ -344,7 +344,7 @@ void TfrmMain::tb11Click()
         emit lookupToolsRequested(QString(), QString());
         return;
     }
-    const QString resolved = c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost;
+    const QString resolved = c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost();
     emit lookupToolsRequested(c->RemoteIP, resolved);
 }
 
@@ -353,7 +353,7 @@ void TfrmMain::LookupCommandClick(LookupCommand command)
     const TConnection* c = m_listPane->selectedConnection();
     if (!c)
         return;
-    const QString resolved = c->ResolvedRemoteHost.isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost;
+    const QString resolved = c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost();
     emit lookupCommandRequested(command, c->RemoteHost, c->RemoteIP, resolved);
 }
 

@@ -47,9 +47,9 @@ void MarkConnection(TConnection& connection)
 QString ConnectionInfoText(const TConnection& c, const QLocale& locale)
 {
     const QString crlf = u"\r\n"_s;
-    return u"Hostname: "_s + c.ResolvedRemoteHost + crlf + u"IP: "_s + c.RemoteIP + crlf + u"Local port: "_s
+    return u"Hostname: "_s + c.ResolvedRemoteHost() + crlf + u"IP: "_s + c.RemoteIP + crlf + u"Local port: "_s
         + QString::number(c.LocalPort) + crlf + u"Remote port: "_s + QString::number(c.RemotePort) + crlf
-        + u"Protocol: "_s + c.Protocol + crlf + u"Status: "_s + c.StateText + crlf + u"Aware since: "_s
+        + u"Protocol: "_s + c.Protocol() + crlf + u"Status: "_s + c.StateText() + crlf + u"Aware since: "_s
         + DateTimeText::dateTime(c.FirstSeen, locale) + crlf + u"Age: "_s + CopyFieldText(c, CopyField::Age)
         + crlf + u"Recognized as: "_s + c.Recognized + crlf + u"Local Addr: "_s + c.LocalHost + crlf
         + u"Process: "_s + c.ProcessName + crlf;

@@ -38,7 +38,7 @@ public:
         const TConnection& c = *list[index];
         key = c.Key;
         remoteIP = c.RemoteIP;
-        protocol = c.Protocol;
+        protocol = c.Protocol();
         return true;
     }
     int RowOfKey(const TConnKey& key) override

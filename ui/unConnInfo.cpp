@@ -166,9 +166,9 @@ void TfrmConnInfo::fillFallback(const TConnection& c, int index)
     infLocalHostname->setText(localName.isEmpty() ? c.LocalIP : localName);
     infLPort->setText(QString::number(c.LocalPort));
     infRPort->setText(QString::number(c.RemotePort));
-    infState->setText(c.StateText);
-    infStateDesc->setPlainText(c.StateText);
-    infProto->setText(c.Protocol);
+    infState->setText(c.StateText());
+    infStateDesc->setPlainText(c.StateText());
+    infProto->setText(c.Protocol());
     infProc->setText(m_settings.useAdvApi ? c.ProcessName : u"Unknown"_s);
     infProc->setProperty("tag", 0);
     btnProcLookup->setEnabled(false);

@@ -262,7 +262,11 @@ void Tvb::runScrollTimer()
 
 void Tvb::AddConnectionEvent(const QString& entry)
 {
+    // One event is taken per scroll interval, and none while the scroll is paused or off: the
+    // oldest go first, so what the bar shows is never more than a queue's length behind the table.
     m_queue.append(entry);
+    if (m_queue.size() > kEventQueueLimit)
+        m_queue.remove(0, m_queue.size() - kEventQueueLimit);
     lv->show();
     runScrollTimer();
 }
@@ -432,13 +436,10 @@ void Tvb::StartViewBarTimers()
 
 void Tvb::topTimerTimer()
 {
-    // The whole bar is painted again now and then, with a sign on the button while it is.
-    qrvbut->setText(u"*"_s);
-    for (QWidget* w :
-        std::initializer_list<QWidget*> { butPan, lv, Panel2, ledPan, clock1, ledSent, ledRcvd, this })
-        w->repaint();
+    // The toolkit paints what changed when it changed: painting the whole bar again now and then
+    // would wake the display for nothing. What the tick still does is keep the list's scroll bars
+    // away.
     hideScrollBars();
-    qrvbut->setText(u"QRV"_s);
 }
 
 void Tvb::CopyLights(bool sentLit, const QString& sentHint, bool receivedLit, const QString& receivedHint)

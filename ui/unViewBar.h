@@ -67,6 +67,8 @@ class Tvb final : public TAppBar {
 public:
     static constexpr int kHeight = 26;
     static constexpr int kLightsWidth = 31;
+    // The most events that wait to be shown (the newest are kept).
+    static constexpr int kEventQueueLimit = 10;
 
     // The bar follows and sets its values in the host's settings store (taken here, kept for the
     // bar's life).
@@ -99,7 +101,8 @@ public:
     void DockFromSettings();
 
     // ---- The event queue ----
-    // Appends a connection event's text; the list shows and the scroll timer runs when vbScroll is on.
+    // Appends a connection event's text, dropping the oldest waiting beyond kEventQueueLimit; the
+    // list shows and the scroll timer runs when vbScroll is on.
     void AddConnectionEvent(const QString& entry);
     const QStringList& EventQueue() const { return m_queue; }
     bool EventInView() const;
@@ -130,7 +133,7 @@ public:
     // The timers of the program's timer pair.
     void StopViewBarTimers();
     void StartViewBarTimers();
-    // Every 10 s: the whole bar is painted again.
+    // Every 10 s: the list's scroll bars stay hidden (nothing is painted for it).
     void topTimerTimer();
 
     // ---- The lights (the main window's lights tick copies its lamps here) ----

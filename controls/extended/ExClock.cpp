@@ -44,6 +44,9 @@ TExClock::TExClock(QWidget* parent)
     : QFrame(parent)
 {
     screenFacts();
+    // The paint fills the whole control: what lies behind it need not be painted first (the
+    // seconds would otherwise paint the parent's background beneath them every second).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer = new TExTimer(this);
     m_timer->setObjectName(u"clockTimer"_s);
     m_timer->SetInterval(450);
@@ -95,6 +98,7 @@ void TExClock::SetShowSeconds(bool on)
     update();
     if (m_autoSize)
         realign();
+    alignTimer(GetClockTime());
 }
 
 void TExClock::SetDotsColor(TColor colour)
@@ -236,6 +240,22 @@ void TExClock::ClockTick()
         }
     }
     TestAlarm();
+    alignTimer(now);
+}
+
+void TExClock::alignTimer(QTime now)
+{
+    // The timer wakes the program when what the clock shows can change, not every 450 ms: the next
+    // second, or without seconds and alarm the next minute.
+    m_timer->SetInterval(uint(MsToNextChange(now, m_showSeconds || m_alarmEnabled)));
+}
+
+void TExClock::SetAlarmEnabled(bool on)
+{
+    if (on == m_alarmEnabled)
+        return;
+    m_alarmEnabled = on;
+    alignTimer(GetClockTime());
 }
 
 // ---------------------------------------------------------------- geometry

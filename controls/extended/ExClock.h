@@ -20,10 +20,12 @@ enum TPanelBevel {
 };
 
 // A bevelled panel that shows the time as digital text or as an analog dial, and raises OnAlarm
-// once a day at a set time. A thread-capable timer (TExTimer, 450 ms) ticks it on the GUI thread;
-// each tick asks for a repaint of only the character cells that changed (or the dial), and the
-// paint draws the whole state clipped to what was asked. The timer runs while the clock is hidden,
-// so the alarm still comes; a change of the system's clock shows at the next tick.
+// once a day at a set time. A thread-capable timer (TExTimer, 450 ms until the first tick) ticks it
+// on the GUI thread, each time just after what it shows can change (the next second; without
+// seconds and alarm the next minute); each tick asks for a repaint of only the character cells that
+// changed (or the dial), and the paint draws the whole state clipped to what was asked. The timer
+// runs while the clock is hidden, so the alarm still comes; a change of the system's clock shows at
+// the next tick.
 //
 // The time comes from GetClockTime, which tests and owners adjust through OnGetTime.
 class TExClock : public QFrame {
@@ -68,7 +70,7 @@ public:
     // The alarm. A part out of range raises EConvertError ("''h:m:s'' is not a valid time") and
     // leaves the alarm time as it was.
     bool AlarmEnabled() const { return m_alarmEnabled; }
-    void SetAlarmEnabled(bool on) { m_alarmEnabled = on; }
+    void SetAlarmEnabled(bool on);
     int AlarmHour() const { return m_alarm.time().hour(); }
     void SetAlarmHour(int hour);
     int AlarmMinute() const { return m_alarm.time().minute(); }
@@ -109,6 +111,8 @@ protected:
 
 private:
     void realign();
+    // The timer's next tick: when what the clock shows can change after now.
+    void alignTimer(QTime now);
     void fitFont();
     QChar separator() const;
     ExClock::DigitalText digitalText(QTime time) const;

@@ -82,6 +82,17 @@ QList<int> SecondCells(bool twoCharHour, bool showSeconds)
     return twoCharHour ? QList<int> { 7, 8 } : QList<int> { 6, 7 };
 }
 
+int MsToNextChange(QTime now, bool everySecond)
+{
+    // A tick that comes a moment early would find nothing new and wait the whole step again.
+    constexpr int kPast = 5;
+    const int intoSecond = now.isValid() ? now.msec() : 0;
+    const int toSecond = 1000 - intoSecond;
+    if (everySecond || !now.isValid())
+        return toSecond + kPast;
+    return (59 - now.second()) * 1000 + toSecond + kPast;
+}
+
 CellUpdate ChangedCells(int shownComparisonHour, int shownMinute, int shownSecond, QTime now, bool twelveHour,
     bool leadingZero, bool showSeconds)
 {

@@ -54,6 +54,10 @@ struct CellUpdate {
 CellUpdate ChangedCells(int shownComparisonHour, int shownMinute, int shownSecond, QTime now, bool twelveHour,
     bool leadingZero, bool showSeconds);
 
+// The milliseconds from now until the next tick that can change what the clock shows: a little past
+// the start of the next second, or with everySecond false of the next minute.
+int MsToNextChange(QTime now, bool everySecond);
+
 // Where the cells and the tail go: the text (cells of cellSize, then the tail) centred in rect,
 // halves truncated toward zero. Cell i is 1-based.
 struct DigitalLayout {

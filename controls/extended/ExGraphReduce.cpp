@@ -114,19 +114,24 @@ namespace {
                 }
             }
         }
-        const int chosen = std::min(wanted, distinct);
+        // The palette picks among the used slots, in slot order. Every used slot was counted at least
+        // once and a chosen one's count drops to 0, so the first slot of the highest count is always
+        // one not chosen yet: the most frequent colour left, the first one on a tie.
+        std::vector<size_t> usedSlots;
+        usedSlots.reserve(size_t(distinct));
+        for (size_t s = 0; s < table.size(); ++s) {
+            if (table[s].used)
+                usedSlots.push_back(s);
+        }
+        const int chosen = int(std::min(size_t(wanted), usedSlots.size()));
         std::vector<bool> isChosen(kSlots, false);
         for (int i = 0; i < chosen; ++i) {
-            int best = -1;
-            for (int s = 0; s < kSlots; ++s) {
-                if (table[size_t(s)].used && !isChosen[size_t(s)]
-                    && (best < 0 || table[size_t(s)].count > table[size_t(best)].count))
-                    best = s;
-            }
-            isChosen[size_t(best)] = true;
-            table[size_t(best)].count = 0;
-            table[size_t(best)].index = uint8_t(i);
-            out.palette[size_t(i)] = table[size_t(best)].color;
+            const size_t best = *std::max_element(usedSlots.begin(), usedSlots.end(),
+                [&](size_t a, size_t b) { return table[a].count < table[b].count; });
+            isChosen[best] = true;
+            table[best].count = 0;
+            table[best].index = uint8_t(i);
+            out.palette[size_t(i)] = table[best].color;
         }
         for (int i = chosen; i < 256; ++i)
             out.palette[size_t(i)] = kGrey128;

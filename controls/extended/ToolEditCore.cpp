@@ -59,6 +59,11 @@ QString ClearFileName(const QString& text, const FileProbe& exists)
     return CtlUtils::GetCmdLineWord(text, pos, std::numeric_limits<qsizetype>::max());
 }
 
+QString typedFileName(const QString& text, const FileProbe& exists)
+{
+    return text.trimmed().startsWith(u'"') ? ClearFileName(text, exists) : text;
+}
+
 bool ValidEditFileName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QChar(0)) && !name.contains(u'"');

@@ -26,6 +26,12 @@ bool FileExists(const QString& name);
 // whole, however long.
 QString ClearFileName(const QString& text, const FileProbe& exists = FileExists);
 
+// A file name as typed into a file-name edit, for a caller whose text names one file: a name in
+// double quotes without them (the edit quotes a name that holds a blank), any other text whole. A
+// Linux file name may hold blanks and the file may not exist yet, so the text is never cut at its
+// first blank as ClearFileName cuts a command line.
+QString typedFileName(const QString& text, const FileProbe& exists = FileExists);
+
 // Whether a name can be held by a file-name edit: not empty, no NUL and no double quote (quoting
 // could not carry one). Every other character is legal in a Linux file name.
 bool ValidEditFileName(const QString& name);

@@ -58,11 +58,20 @@ TAppBarEdge TAppBar::Edge() const
 void TAppBar::SetSlideTime(int ms)
 {
     m_s.SlideTime = ms;
-    // A timer of interval 0 would tick without pause: 0 stops it, as for the system's timers.
-    if (ms > 0 && m_registered)
-        m_autoHideTimer.start(ms);
-    else
+    runAutoHideTimer();
+}
+
+void TAppBar::runAutoHideTimer()
+{
+    // Its ticks hide only an auto-hidden bar at an edge: for any other it would wake the program
+    // (and ask the display where the pointer is) for nothing. A timer of interval 0 would tick
+    // without pause: 0 stops it, as for the system's timers.
+    const bool run = m_registered && !m_destroying && m_s.SlideTime > 0 && m_s.AutoHide
+        && AppBarRules::isScreenEdge(m_s.Edge);
+    if (!run)
         m_autoHideTimer.stop();
+    else if (!m_autoHideTimer.isActive() || m_autoHideTimer.interval() != m_s.SlideTime)
+        m_autoHideTimer.start(m_s.SlideTime);
 }
 
 void TAppBar::SetBarSettings(const TAppBarSettings& settings)
@@ -216,6 +225,7 @@ void TAppBar::SetEdge(TAppBarEdge edge)
         m_strip = {};
         m_reservedNative = {};
         m_reservedEdge = abeUnknown;
+        runAutoHideTimer();
         return;
     }
     SetFloatingStyle(false, edge);
@@ -249,6 +259,7 @@ void TAppBar::SetEdge(TAppBarEdge edge)
         applyLimits(edge, rect.size());
         slideTo(rect);
     }
+    runAutoHideTimer();
     if (AppBarRules::isScreenEdge(edge) && !CanDock()) {
         const QString why = m_shell.takeNotice();
         if (!why.isEmpty())

@@ -113,7 +113,8 @@ public:
     void HideAutoHideBar() { placeAutoHide(false); }
     // One tick of the auto-hide timer: hides the bar when it is not active and the cursor is away.
     void AutoHideTimerTick(QPoint cursor);
-    // Whether the auto-hide timer runs (it does not while SlideTime is 0).
+    // Whether the auto-hide timer runs: only for an auto-hidden bar at an edge, and not while
+    // SlideTime is 0.
     bool AutoHideTimerRunning() const { return m_autoHideTimer.isActive(); }
     // Whether a slide is running, and where it goes.
     bool Sliding() const { return m_slideTimer.isActive(); }
@@ -164,6 +165,8 @@ private:
     void applyStyle(bool floating);
     Qt::WindowFlags wantedFlags(bool floating) const;
     void placeAutoHide(bool show);
+    // Starts or stops the auto-hide timer for the bar's place and settings.
+    void runAutoHideTimer();
     void slideTo(const QRect& target);
     void slideTick();
     void finishSlide();

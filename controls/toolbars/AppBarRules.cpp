@@ -273,7 +273,11 @@ bool IsSizing(HitArea hit)
 HitArea RemapHitTest(HitArea hit, bool primaryDown, bool overChild, TAppBarEdge edge, int horzSizeInc,
     int vertSizeInc, QPoint point, const QRect& client)
 {
-    if (hit == HitArea::Client && primaryDown && !overChild)
+    // A point where a child lies is the child's: only the bar's own area drags or sizes it (a
+    // press that a child did not take reaches the bar without making the child's place its edge).
+    if (overChild)
+        return HitArea::Client;
+    if (hit == HitArea::Client && primaryDown)
         return HitArea::Caption;
     if (!IsSizing(hit))
         return hit;

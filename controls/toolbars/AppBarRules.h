@@ -173,10 +173,11 @@ enum class HitArea {
     BottomLeft,
     BottomRight,
 };
-// The hit-test of the bar: a press in the client area, not on a child, drags the bar (Caption);
-// floating, the sides whose increment is 0 do not size; docked, only the inner side sizes (when the
-// increment across the bar is not 0, and the point lies on the inner side of the client area) and
-// every other sizing area is a border.
+// The hit-test of the bar: a point where a child lies is the child's (Client), whatever area of the
+// bar it is in; a press in the client area drags the bar (Caption); floating, the sides whose
+// increment is 0 do not size; docked, only the inner side sizes (when the increment across the bar
+// is not 0, and the point lies on the inner side of the client area) and every other sizing area is
+// a border.
 HitArea RemapHitTest(HitArea hit, bool primaryDown, bool overChild, TAppBarEdge edge, int horzSizeInc,
     int vertSizeInc, QPoint point, const QRect& client);
 // Sizing areas only: Left .. BottomRight.

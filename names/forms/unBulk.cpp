@@ -187,11 +187,21 @@ void TfrmBulk::endRun()
     }
 }
 
+QString TfrmBulk::inputFileName() const
+{
+    return ToolEdit::typedFileName(fe1->text());
+}
+
+QString TfrmBulk::outputFileName() const
+{
+    return ToolEdit::typedFileName(fe2->text());
+}
+
 void TfrmBulk::btnGoClick()
 {
     if (m_running)
         return;
-    if (fe1->FileName().isEmpty() || fe2->FileName().isEmpty()) {
+    if (inputFileName().isEmpty() || outputFileName().isEmpty()) {
         MsgBox::show(u"Choose the IP list and the output file first."_s, u"Error"_s, MsgBox::kIconError);
         return;
     }
@@ -204,7 +214,7 @@ void TfrmBulk::btnGoClick()
     pages->setCurrentWidget(tsProgress);
     AddLog(u"Loading IP addresses..."_s);
 
-    const QString input = fe1->FileName();
+    const QString input = inputFileName();
     const TextFile::Bytes read = TextFile::readBytes(input);
     if (!read.loaded()) {
         const QString why = read.missing() ? u"no such file"_s : read.reason;
@@ -307,7 +317,7 @@ void TfrmBulk::writeResults()
     l6->setText(FormatCount(static_cast<quint64>(unresolved)));
     m_resolvedShown = resolved;
 
-    const QString output = fe2->FileName();
+    const QString output = outputFileName();
     QString error;
     if (output.isEmpty())
         error = u"no output file was given"_s;

@@ -81,6 +81,10 @@ protected:
     void done(int result) override;
 
 private:
+    // The files' names as typed (a name that holds a blank is never cut at it, as the edit's
+    // FileName cuts a command line; the output file may not exist yet).
+    QString inputFileName() const;
+    QString outputFileName() const;
     void startNextLookup();
     void Timer1Timer();
     void memChange();

@@ -88,7 +88,7 @@ void TfrmRecog::prefill(const TConnection& row)
             return fallback;
         return stored == FriendlyNames::kEmptyMarker ? QString() : stored;
     };
-    Edit1->setText(shown(entry.host, row.ResolvedRemoteHost));
+    Edit1->setText(shown(entry.host, row.ResolvedRemoteHost()));
     Edit2->setText(shown(entry.ip, row.RemoteIP));
     (entry.partial ? optPartial : optExact)->setChecked(true);
     optExactClick();

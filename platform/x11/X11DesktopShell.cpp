@@ -39,6 +39,7 @@ struct X11DesktopShell::Atoms {
     xcb_atom_t strutPartial = XCB_ATOM_NONE;
     xcb_atom_t strut = XCB_ATOM_NONE;
     xcb_atom_t clientList = XCB_ATOM_NONE;
+    xcb_atom_t wmDesktop = XCB_ATOM_NONE;
 };
 
 X11DesktopShell::X11DesktopShell(xcb_connection_t* connection)
@@ -51,6 +52,7 @@ X11DesktopShell::X11DesktopShell(xcb_connection_t* connection)
     m_atoms->strutPartial = internAtom(m_connection, "_NET_WM_STRUT_PARTIAL");
     m_atoms->strut = internAtom(m_connection, "_NET_WM_STRUT");
     m_atoms->clientList = internAtom(m_connection, "_NET_CLIENT_LIST");
+    m_atoms->wmDesktop = internAtom(m_connection, "_NET_WM_DESKTOP");
 }
 
 // Hears the root window's property changes on the toolkit's connection: a change of the client
@@ -153,6 +155,17 @@ void X11DesktopShell::setDockType(quintptr window, bool dock)
     const xcb_atom_t type = dock ? m_atoms->typeDock : m_atoms->typeUtility;
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window), m_atoms->windowType,
         XCB_ATOM_ATOM, 32, 1, &type);
+    // A dock is on every desktop, as a panel is: not every window manager makes a dock sticky by
+    // itself (openbox puts it on the desktop that was current when it was mapped, and after a switch
+    // its strip and reservation are gone). The manager reads the property when it maps the window;
+    // an ordinary window is left to the manager's choice.
+    if (dock) {
+        const quint32 allDesktops = 0xFFFFFFFFu;
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window), m_atoms->wmDesktop,
+            XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    } else {
+        xcb_delete_property(m_connection, xcb_window_t(window), m_atoms->wmDesktop);
+    }
     xcb_flush(m_connection);
 }
 

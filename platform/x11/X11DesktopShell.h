@@ -7,8 +7,9 @@
 struct xcb_connection_t;
 
 // The desktop shell of an X11 session, spoken through the toolkit's own X connection:
-// - the dock type is _NET_WM_WINDOW_TYPE = _NET_WM_WINDOW_TYPE_DOCK (an ordinary window gets
-//   _NET_WM_WINDOW_TYPE_UTILITY back);
+// - the dock type is _NET_WM_WINDOW_TYPE = _NET_WM_WINDOW_TYPE_DOCK with _NET_WM_DESKTOP =
+//   0xFFFFFFFF, on every desktop (an ordinary window gets _NET_WM_WINDOW_TYPE_UTILITY back and the
+//   desktop the window manager gives it);
 // - a reservation is _NET_WM_STRUT_PARTIAL with the legacy _NET_WM_STRUT beside it; the window
 //   manager recomputes _NET_WORKAREA and keeps other windows out of the strip. The server drops
 //   the properties with the window, so a process that dies gives its space back;

@@ -300,7 +300,7 @@ void TfrmAlert::killConnectionClick()
 void TfrmAlert::lookupClick(int page)
 {
     if (m_hasShown && !m_shown.RemoteIP.isEmpty()
-        && m_actions.runLookupTool(page, m_shown.RemoteIP) == ActionResult::NotAvailable)
+        && m_actions.runLookupTool(page, m_shown.RemoteIP, this) == ActionResult::NotAvailable)
         m_actions.showStatus(NotAvailableText(u"The lookup tools window"_s));
 }
 

@@ -27,15 +27,6 @@ namespace {
 
 const QString kEditRuleCaption = u"Edit Rule"_s;
 
-// A file name as typed into a file-name edit: a name in double quotes without them (the edit
-// quotes a name that holds a blank), any other text whole. A Linux file name may hold blanks, and
-// the file may not exist yet, so the text is never cut at its first blank.
-QString typedFileName(const TFilenameEdit& edit)
-{
-    const QString text = edit.text();
-    return text.trimmed().startsWith(u'"') ? edit.FileName() : text;
-}
-
 // Keeps a line along the left and bottom sides of a group, a little outside it.
 class LineFollower final : public QObject {
 public:
@@ -352,7 +343,7 @@ RuleEditFields TfrmEditRule::Fields() const
     f.openUrl = chkOpenURL->isChecked();
     f.url = edtOpenURL->text();
     f.playWav = chkPlayWav->isChecked();
-    f.wavFile = typedFileName(*edtPlayWav);
+    f.wavFile = ToolEdit::typedFileName(edtPlayWav->text());
     f.killConn = chkKillConn->isChecked();
     f.startTrace = chkStartTrace->isChecked();
     f.showMessage = chkShowMessage->isChecked();

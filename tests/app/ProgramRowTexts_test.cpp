@@ -57,7 +57,7 @@ TEST_F(ProgramRowTextsTest, RowsShowingTheSameTextShareIt)
     const TConnectionList& list = ConnectionList();
     ASSERT_EQ(list.Count(), 80);
     const TConnection& first = *list[0];
-    EXPECT_EQ(first.StateText, u"Established"_s);
+    EXPECT_EQ(first.StateText(), u"Established"_s);
     EXPECT_EQ(first.LocalIP, u"127.0.0.1"_s);
     EXPECT_EQ(first.LocalHost, u"box.example"_s);
     EXPECT_FALSE(first.ProcessName.isEmpty());
@@ -65,7 +65,7 @@ TEST_F(ProgramRowTextsTest, RowsShowingTheSameTextShareIt)
     for (const auto& row : list) {
         SCOPED_TRACE(row->LocalPort);
         const TConnection& same = **byRemote.insert(row->RemoteIP, byRemote.value(row->RemoteIP, row.get()));
-        EXPECT_TRUE(sameStorage(row->StateText, first.StateText));
+        EXPECT_TRUE(sameStorage(row->StateText(), first.StateText()));
         EXPECT_TRUE(sameStorage(row->ProcessName, first.ProcessName));
         EXPECT_TRUE(sameStorage(row->LocalIP, first.LocalIP));
         EXPECT_TRUE(sameStorage(row->LocalHost, first.LocalHost));
@@ -73,7 +73,7 @@ TEST_F(ProgramRowTextsTest, RowsShowingTheSameTextShareIt)
         EXPECT_EQ(row->RemoteIP, u"10.0.0."_s + QString::number((row->LocalPort - 40000) % 4 + 1));
         EXPECT_TRUE(sameStorage(row->RemoteIP, same.RemoteIP));
         EXPECT_TRUE(sameStorage(row->RemoteHost, same.RemoteHost));
-        EXPECT_EQ(row->ResolvedRemoteHost, row->RemoteHost);
+        EXPECT_EQ(row->ResolvedRemoteHost(), row->RemoteHost);
     }
     ASSERT_EQ(byRemote.size(), 4);
     EXPECT_EQ(byRemote.value(u"10.0.0.3"_s)->RemoteHost, u"three.example"_s);

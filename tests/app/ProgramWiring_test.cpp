@@ -191,7 +191,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
         { "lookup tool page",
             [&] {
                 program->lookupWindow().selectTab(TfrmLookup::kWebTab);
-                return actions.runLookupTool(RuleActions::kLookupTraceroute, u"127.0.0.1"_s);
+                return actions.runLookupTool(RuleActions::kLookupTraceroute, u"127.0.0.1"_s, nullptr);
             },
             ActionResult::Done,
             [&] { return program->lookupWindow().currentTab() == TfrmLookup::kTraceTab; } },

@@ -89,6 +89,28 @@ TEST(ExClockCore, ATickRedrawsOnlyTheCellsThatChanged)
     EXPECT_EQ(ComparisonHour(11), 11);
 }
 
+TEST(ExClockCore, TheNextChangeIsJustPastTheNextSecondOrMinute)
+{
+    struct Case {
+        QTime now;
+        bool everySecond;
+        int ms;
+    };
+    const Case cases[] = {
+        { QTime(0, 0, 0, 0), true, 1005 },
+        { QTime(23, 59, 59, 999), true, 6 },
+        { QTime(12, 30, 15, 250), true, 755 },
+        { QTime(12, 30, 15, 250), false, 44755 },
+        { QTime(12, 30, 0, 0), false, 60005 },
+        { QTime(12, 30, 59, 999), false, 6 },
+        { QTime(), true, 1005 },
+        { QTime(), false, 1005 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MsToNextChange(c.now, c.everySecond), c.ms)
+            << c.now.toString().toStdString() << c.everySecond;
+}
+
 TEST(ExClockCore, TheAlarmFiresOnceAndIsArmedOnlyByATimeBeforeIt)
 {
     struct Step {

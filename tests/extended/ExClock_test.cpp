@@ -162,6 +162,46 @@ TEST_F(ExClockTest, ItsTimerTicksOnTheGuiThreadEvenWhileHidden)
     EXPECT_EQ(alarms, 1);
 }
 
+// The timer wakes the clock when what it shows can change, not every 450 ms: just past the next
+// second while it shows seconds or waits for an alarm, else just past the next minute.
+TEST_F(ExClockTest, ItsTimerWakesItJustAfterWhatItShowsCanChange)
+{
+    TestClock clock;
+    EXPECT_EQ(clock.Timer()->Interval(), 450u); // until the first tick
+    clock.SetShowSeconds(true);
+    struct Case {
+        const char* name;
+        QTime now;
+        bool seconds;
+        bool alarm;
+        uint interval;
+    };
+    const Case cases[] = {
+        { "seconds", QTime(10, 0, 0, 200), true, false, 805 },
+        { "seconds, at the start of one", QTime(10, 0, 0, 0), true, false, 1005 },
+        { "seconds, at its end", QTime(10, 0, 0, 999), true, false, 6 },
+        { "minutes", QTime(10, 0, 0, 200), false, false, 59805 },
+        { "minutes, in the last second", QTime(10, 0, 59, 990), false, false, 15 },
+        { "minutes with an alarm", QTime(10, 0, 30, 200), false, true, 805 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.now = c.now;
+        clock.SetShowSeconds(c.seconds);
+        clock.SetAlarmEnabled(c.alarm);
+        clock.ClockTick();
+        EXPECT_EQ(clock.Timer()->Interval(), c.interval);
+    }
+    // Seconds shown again: the next tick comes within the second, not at the minute.
+    clock.now = QTime(10, 0, 1, 500);
+    clock.SetAlarmEnabled(false);
+    clock.SetShowSeconds(false);
+    ASSERT_EQ(clock.Timer()->Interval(), 58505u);
+    clock.SetShowSeconds(true);
+    EXPECT_EQ(clock.Timer()->Interval(), 505u);
+    EXPECT_TRUE(clock.Timer()->WorkerRunning());
+}
+
 TEST_F(ExClockTest, AnAlarmPartOutOfRangeRaisesAndChangesNothing)
 {
     TestClock clock;

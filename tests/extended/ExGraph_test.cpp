@@ -47,6 +47,20 @@ TEST(ExGraph, PopularityTieKeepsSlotOrder)
     EXPECT_EQ(r.palette[1], high);
 }
 
+TEST(ExGraph, PopularityWithFewerEntriesThanColoursMapsTheRestToTheNearestChosen)
+{
+    // Two entries for four colours: the two most frequent are chosen; the others take the nearer of
+    // those two, never one of the grey entries after them (the near-grey colour would take grey).
+    const Rgb a = MakeRgb(200, 0, 0), b = MakeRgb(0, 0, 200);
+    const Rgb nearA = MakeRgb(180, 20, 0), nearGrey = MakeRgb(130, 120, 110);
+    const Reduced r = ReduceColors(fromColors(7, 1, { nearGrey, b, a, nearA, a, b, a }), rmPopularity, 2);
+    EXPECT_EQ(r.palette[0], a);
+    EXPECT_EQ(r.palette[1], b);
+    for (size_t i = 2; i < 256; ++i)
+        EXPECT_EQ(r.palette[i], kGrey) << i;
+    EXPECT_EQ(r.indexes, (std::vector<uint8_t> { 0, 1, 0, 0, 0, 1, 0 }));
+}
+
 TEST(ExGraph, PopularityCoarsensBlueFirstBeyond2049Colours)
 {
     Bitmap bm = Bitmap::rgb(64, 64);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <stdexcept>
 
 #include "framework/Exceptions.h"
@@ -252,20 +254,54 @@ TEST(ExTimer, DestroyedWhileTheGuiThreadIsInAModalLoop)
     EXPECT_EQ(ticks, atDelete);
 }
 
+// A thousand timers made, started and destroyed in quick succession, half of them ticking on their
+// worker threads: those waited on tick, none ticks once it is gone (the handler's receiver outlives
+// them all), and each worker thread ends with its timer.
 TEST(ExTimer, CreatingStartingAndDestroyingManyTimers)
 {
-    int ticks = 0;
+    const auto threads
+        = [] { return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const qsizetype threadsBefore = threads();
+    QObject receiver;
+    std::atomic<int> ticks { 0 };
+    int waited = 0;
     for (int i = 0; i < 1000; ++i) {
-        TExTimer timer;
-        timer.SetInterval(1);
-        timer.SetSyncEvent(i % 2 == 0);
-        QObject::connect(
-            &timer, &TExTimer::OnTimer, &timer, [&] { ++ticks; }, Qt::DirectConnection);
-        if (i % 50 == 0)
-            QTest::qWait(2);
+        std::atomic<int> own { 0 };
+        {
+            TExTimer timer;
+            timer.SetInterval(1);
+            timer.SetSyncEvent(i % 2 == 0);
+            QObject::connect(
+                &timer, &TExTimer::OnTimer, &receiver,
+                [&] {
+                    ++own;
+                    ++ticks;
+                },
+                Qt::DirectConnection);
+            // Every 25th timer, on the GUI thread and on its worker by turns, is waited on.
+            if (i % 25 == 0) {
+                QElapsedTimer waiting;
+                waiting.start();
+                while (own == 0 && waiting.elapsed() < 5000) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                    QThread::usleep(100);
+                }
+                EXPECT_GT(own, 0) << "timer " << i << " never ticked";
+                ++waited;
+            }
+        }
+        const int atEnd = own;
+        if (i % 100 == 0) {
+            idle(5);
+            EXPECT_EQ(own, atEnd) << "timer " << i << " ticked after it was destroyed";
+        }
     }
+    EXPECT_EQ(waited, 40);
+    EXPECT_GE(ticks, waited);
+    const int total = ticks;
     idle(20);
-    SUCCEED() << ticks << " ticks";
+    EXPECT_EQ(ticks, total) << "a tick came after its timer was destroyed";
+    EXPECT_EQ(threads(), threadsBefore);
 }
 
 TEST(ExTimer, ExceptionsOfATickGoToTheHandlerAndTheTimerGoesOn)

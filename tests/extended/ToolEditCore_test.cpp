@@ -52,6 +52,25 @@ TEST(ToolEditCore, ClearFileNameTable)
     EXPECT_EQ(ClearFileName(u"x y"_s, [](const QString&) { return false; }), u"x"_s);
 }
 
+TEST(ToolEditCore, TypedFileNameKeepsTheTextWhole)
+{
+    const auto none = [](const QString&) { return false; };
+    struct Case {
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        { u"/x/No Such.wav"_s, u"/x/No Such.wav"_s }, // not a file yet: never cut at the blank
+        { u"/x/Song [Live] 2.wav"_s, u"/x/Song [Live] 2.wav"_s },
+        { u"\"/x/No Such.wav\""_s, u"/x/No Such.wav"_s }, // quoted: without the quotes
+        { u"  \"/x/a b\" "_s, u"/x/a b"_s },
+        { u"/x/plain.wav"_s, u"/x/plain.wav"_s },
+        { QString(), QString() },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(typedFileName(c.text, none), c.expected) << c.text.toStdString();
+}
+
 TEST(ToolEditCore, EveryLinuxNameIsValidButAQuoteOrNul)
 {
     EXPECT_TRUE(ValidEditFileName(u"/music/Song [Live].wav"_s));

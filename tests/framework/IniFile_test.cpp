@@ -226,6 +226,53 @@ TEST_F(IniFileTest, EraseSectionDeleteKeyAndClear)
     EXPECT_TRUE(ini.sections().isEmpty());
 }
 
+// Values written over many times, keys added to sections before the last and sections erased
+// between: the texts that are no longer named are dropped along the way, and every value, the order
+// and the file's text stay those of the last writes.
+TEST_F(IniFileTest, ManyRewritesKeepEveryValueAndTheFileText)
+{
+    IniFile ini(path("r.ini"));
+    for (int s = 0; s < 30; ++s)
+        ini.writeString(u"S"_s + QString::number(s), u"first"_s, u"v"_s + QString::number(s));
+    for (int round = 0; round < 200; ++round) {
+        for (int s = 0; s < 30; s += 3)
+            ini.writeString(u"s"_s + QString::number(s), u"First"_s,
+                u"value of round "_s + QString::number(round) + u" in "_s + QString::number(s));
+        ini.writeString(u"S1"_s, u"k"_s + QString::number(round % 7), QString::number(round));
+    }
+    ini.eraseSection(u"S4"_s);
+    ini.deleteKey(u"S1"_s, u"k3"_s);
+    ini.writeString(u"S5"_s, u"last"_s, u" padded "_s);
+    EXPECT_EQ(ini.readString(u"S27"_s, u"first"_s, {}), u"value of round 199 in 27"_s);
+    EXPECT_EQ(ini.readString(u"S2"_s, u"first"_s, {}), u"v2"_s);
+    EXPECT_EQ(ini.keys(u"S1"_s),
+        (QStringList { u"first"_s, u"k0"_s, u"k1"_s, u"k2"_s, u"k4"_s, u"k5"_s, u"k6"_s }));
+    EXPECT_EQ(ini.readString(u"S1"_s, u"k6"_s, {}), u"195"_s);
+    EXPECT_FALSE(ini.sectionExists(u"S4"_s));
+    EXPECT_EQ(ini.readString(u"S5"_s, u"last"_s, {}), u" padded "_s);
+    QString expected;
+    for (int s = 0; s < 30; ++s) {
+        if (s == 4)
+            continue;
+        if (!expected.isEmpty())
+            expected += u"\r\n"_s;
+        expected += u"[S"_s + QString::number(s) + u"]\r\nfirst="_s
+            + (s % 3 == 0 ? u"value of round 199 in "_s + QString::number(s) : u"v"_s + QString::number(s))
+            + u"\r\n"_s;
+        if (s == 1) {
+            for (int k : { 0, 1, 2, 4, 5, 6 })
+                expected += u"k"_s + QString::number(k) + u'=' + QString::number(k <= 3 ? 196 + k : 189 + k)
+                    + u"\r\n"_s;
+        }
+        if (s == 5)
+            expected += u"last=\" padded \"\r\n"_s;
+    }
+    EXPECT_EQ(ini.toText(), expected);
+    ASSERT_TRUE(ini.updateFile());
+    IniFile again(path("r.ini"));
+    EXPECT_EQ(again.toText(), expected);
+}
+
 struct IntCase {
     const char* text;
     int expected;

@@ -37,7 +37,7 @@ protected:
     {
         auto c = std::make_unique<TConnection>();
         c->RemoteIP = ip;
-        c->ResolvedRemoteHost = host;
+        c->setResolvedRemoteHost(host);
         c->Recognized = recognized;
         rows.push_back(std::move(c));
         return rows.back().get();
@@ -71,7 +71,7 @@ TEST_F(RecognizedNamesTest, LaterSectionWinsAndUnmatchedRowsKeepTheirText)
     EXPECT_EQ(both->Recognized, u"Second"_s);
     EXPECT_EQ(first->Recognized, u"First"_s);
     EXPECT_EQ(none->Recognized, u"Old Name"_s);
-    EXPECT_EQ(names().FriendlyNamesList, (QStringList { u"First"_s, u"Second"_s }));
+    EXPECT_EQ(names().FriendlyNamesList(), (QStringList { u"First"_s, u"Second"_s }));
 }
 
 TEST_F(RecognizedNamesTest, MatchingRulesTable)
@@ -106,7 +106,7 @@ TEST_F(RecognizedNamesTest, MatchingRulesTable)
     for (const Case& c : cases) {
         TConnection r;
         r.RemoteIP = c.ip;
-        r.ResolvedRemoteHost = c.host;
+        r.setResolvedRemoteHost(c.host);
         EXPECT_EQ(FriendlyNames::matches(c.entry, r), c.match) << c.what;
         // The index the list is named through gives the same answer.
         FriendlyNameIndex index;
@@ -145,7 +145,7 @@ TEST_F(RecognizedNamesTest, IndexGivesTheLastMatchingEntryForEveryRow)
         for (int r = 0; r < 200; ++r) {
             TConnection row;
             row.RemoteIP = random() % 7 == 0 ? pick(specials) : pick(ipParts) + pick(ipParts);
-            row.ResolvedRemoteHost = random() % 7 == 0 ? pick(specials) : pick(hostParts) + pick(hostParts);
+            row.setResolvedRemoteHost(random() % 7 == 0 ? pick(specials) : pick(hostParts) + pick(hostParts));
             int expected = -1;
             for (int i = count - 1; i >= 0; --i) {
                 if (FriendlyNames::matches(entries[size_t(i)], row)) {
@@ -153,9 +153,9 @@ TEST_F(RecognizedNamesTest, IndexGivesTheLastMatchingEntryForEveryRow)
                     break;
                 }
             }
-            ASSERT_EQ(index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost), expected)
+            ASSERT_EQ(index.bestMatch(row.RemoteIP, row.ResolvedRemoteHost()), expected)
                 << "round " << round << ": " << qPrintable(row.RemoteIP) << " / "
-                << qPrintable(row.ResolvedRemoteHost);
+                << qPrintable(row.ResolvedRemoteHost());
         }
     }
 }
@@ -173,7 +173,7 @@ TEST_F(RecognizedNamesTest, NamesFromTheFileLoseBidirectionalControls)
     apply();
     EXPECT_EQ(byHost->Recognized, u"amoc.evil"_s);
     EXPECT_EQ(byIp->Recognized, u"Plain"_s);
-    EXPECT_EQ(names().FriendlyNamesList, (QStringList { u"amoc.evil"_s, u"Plain"_s }));
+    EXPECT_EQ(names().FriendlyNamesList(), (QStringList { u"amoc.evil"_s, u"Plain"_s }));
     // The dialog finds the entry by the name it shows, and shows it clean.
     const FriendlyNames::Entry e = names().entryFor(u"amoc.evil"_s);
     EXPECT_EQ(e.host, u"evil.example"_s);
@@ -208,7 +208,7 @@ TEST_F(RecognizedNamesTest, MissingFileHasNoEntriesAndTheFirstSaveCreatesIt)
 {
     TConnection* r = row(u"203.0.113.5"_s, QString(), u"keep"_s);
     apply();
-    EXPECT_TRUE(names().FriendlyNamesList.isEmpty());
+    EXPECT_TRUE(names().FriendlyNamesList().isEmpty());
     EXPECT_EQ(r->Recognized, u"keep"_s);
     EXPECT_FALSE(QFile::exists(file()));
     ASSERT_TRUE(names().SaveFriendlyName(QString(), u"203.0.113.5"_s, u"Router"_s, false));
@@ -253,7 +253,7 @@ TEST_F(RecognizedNamesTest, StoppingAShortNameResetsLongerNamesUntilTheNextApply
     EXPECT_EQ(web->Recognized, u"???"_s);
     EXPECT_EQ(server->Recognized, u"???"_s);
     EXPECT_EQ(other->Recognized, u"Other"_s);
-    EXPECT_EQ(names().FriendlyNamesList, QStringList { u"Web Server"_s });
+    EXPECT_EQ(names().FriendlyNamesList(), QStringList { u"Web Server"_s });
     apply();
     EXPECT_EQ(web->Recognized, u"???"_s);
     EXPECT_EQ(server->Recognized, u"Web Server"_s);
@@ -379,7 +379,7 @@ TEST_F(RecognizedNamesTest, FileIsParsedAgainOnlyWhenItChanges)
     apply();
     EXPECT_EQ(r->Recognized, u"ByHost"_s);
     EXPECT_EQ(names().parseCount(), 3);
-    EXPECT_EQ(names().FriendlyNamesList, (QStringList { u"Lab8"_s, u"ByHost"_s }));
+    EXPECT_EQ(names().FriendlyNamesList(), (QStringList { u"Lab8"_s, u"ByHost"_s }));
 }
 
 // A thing in place of the names file neither blocks nor is read nor changed.

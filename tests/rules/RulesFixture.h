@@ -144,7 +144,7 @@ public:
     {
         return call(ShowLookupTools, address, host);
     }
-    ActionResult runLookupTool(int page, const QString& address) override
+    ActionResult runLookupTool(int page, const QString& address, QObject*) override
     {
         return call(RunLookupTool, page, address);
     }
@@ -234,10 +234,8 @@ protected:
         row->LocalPort = lport;
         row->RemotePort = rport;
         row->Key = TConnKey { static_cast<quint32>(qHash(ip)), static_cast<quint16>(rport),
-            static_cast<quint16>(lport) };
-        row->State = 5;
-        row->StateText = u"ESTABLISHED"_s;
-        row->Protocol = u"TCP"_s;
+            static_cast<quint16>(lport), 0, TConnKey::kTcp };
+        row->setState(5); // "Established"
         row->FirstSeenTick = m_tick - ageSecs * 1000;
         row->FirstSeen = m_now.addSecs(-ageSecs);
         row->ProcessID = pid;

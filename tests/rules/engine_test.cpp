@@ -669,8 +669,8 @@ TEST_F(RulesTest, RuleLinesReachTheDailyLog)
     const QString lines
         = u"Rule0 : one.example                   \r\nRule0 : two.example                   \r\n"_s;
     // The new day's file lists the connections that exist when it is made.
-    const QString snapshot = u"*   one.example                   (ESTABLISHED) \r\n"
-                             u"*   two.example                   (ESTABLISHED) \r\n"_s;
+    const QString snapshot = u"*   one.example                   (Established) \r\n"
+                             u"*   two.example                   (Established) \r\n"_s;
     EXPECT_TRUE(text.endsWith(u"Existing Connections:\r\n"_s + snapshot + u"\r\n"_s + lines + lines))
         << text.toStdString();
     // The events were recorded too.

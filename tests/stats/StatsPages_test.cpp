@@ -71,7 +71,7 @@ TEST_F(StatsPagesTest, EveryRowOfTheFixtures)
         // An unreadable speed; lower layer down.
         { "new", "veth1a2b", StatsPages::kInterfacePage, 20, u"Speed", u"0" },
         { "new", "veth1a2b", StatsPages::kInterfacePage, 22, u"Oper Status", u"Disconnected" },
-        // Loopback: operstate "unknown" while up and running.
+        // Loopback: operstate "unknown" while up, flags as sysfs prints them (never IFF_RUNNING).
         { "new", "lo", StatsPages::kInterfacePage, 18, u"Type", u"Loopback" },
         { "new", "lo", StatsPages::kInterfacePage, 22, u"Oper Status", u"Operational" },
         { "new", "lo", StatsPages::kInterfacePage, 23, u"", u"LOOPBACK" },

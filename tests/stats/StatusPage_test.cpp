@@ -45,9 +45,8 @@ protected:
         entry->RemotePort = remotePort;
         entry->LocalPort = 40000 + list.Count();
         entry->LocalHost = u"127.0.0.1"_s;
-        entry->State = 5;
-        entry->StateText = u"Established"_s;
-        entry->Protocol = u"TCP"_s;
+        entry->Key.protocol = TConnKey::kTcp;
+        entry->setState(5); // "Established"
         entry->Recognized = recognized;
         entry->ProcessName = process;
         entry->FirstSeen = now.addSecs(-65);

@@ -128,14 +128,19 @@ TEST_F(StatsWindowTest, AnotherAdapterSwitchesTheByteCountersAtOnce)
     EXPECT_TRUE(w.statsTimer().isRunning());
 }
 
-TEST_F(StatsWindowTest, TheLightsReadOnlyTheByteCounters)
+// The lights read the interface's line of /proc/net/dev: the counters of the network namespace the
+// connection table is read in. /sys/class/net may show another namespace's (a private network made
+// without mounting a sysfs of its own shows the machine's there).
+TEST_F(StatsWindowTest, TheLightsReadTheCountersOfTheTablesNamespace)
 {
     const StatsFixture::Copy tree(u"new"_s);
     TfrmStats w(source(tree.root()));
+    EXPECT_TRUE(w.hasByteCounters());
     int emitted = 0;
     QObject::connect(&w, &TfrmStats::countersChanged, [&] { ++emitted; });
-    tree.write("sys/class/net/eth0/statistics/rx_bytes", "6000001000\n");
-    tree.write("proc/net/dev", "broken\n"); // not read by the lights
+    tree.replace("proc/net/dev", "200000 6000000000", "200000 6000001000");
+    tree.write("sys/class/net/eth0/statistics/rx_bytes", "123\n"); // another namespace's figure
+    tree.write("sys/class/net/eth0/statistics/tx_bytes", "456\n");
     ASSERT_TRUE(w.readByteCounters());
     EXPECT_EQ(w.BytesReceived(), 6000001000ULL);
     EXPECT_EQ(w.BytesSent(), 4294967296ULL);
@@ -143,9 +148,10 @@ TEST_F(StatsWindowTest, TheLightsReadOnlyTheByteCounters)
     EXPECT_EQ(emitted, 1);
     ASSERT_TRUE(w.readByteCounters()); // unchanged: no signal
     EXPECT_EQ(emitted, 1);
-    tree.remove("sys/class/net/eth0/statistics/tx_bytes");
+    tree.write("proc/net/dev", "broken\n");
     EXPECT_FALSE(w.readByteCounters());
     EXPECT_EQ(w.BytesSent(), 4294967296ULL);
+    EXPECT_TRUE(w.hasByteCounters()); // the last reading is still the interface's own
 }
 
 TEST_F(StatsWindowTest, ATickRefreshesTheActivePageAndIcmpOnly)

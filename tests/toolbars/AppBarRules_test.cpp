@@ -172,6 +172,11 @@ TEST(AppBarRules, HitTestRemapping)
         { "top bar, VertSizeInc 0: no sizing", H::Bottom, false, false, abeTop, 1, 0, below, H::Border },
         { "top bar, VertSizeInc 1: the bottom sizes", H::Bottom, false, false, abeTop, 1, 1, below,
             H::Bottom },
+        // A child reaching into the inner strip keeps its place: the press is not the bar's edge.
+        { "top bar: a child over the inner strip", H::Bottom, true, true, abeTop, 1, 1, below, H::Client },
+        { "bottom bar: a child over the inner strip", H::Top, true, true, abeBottom, 1, 1, QPoint(10, -1),
+            H::Client },
+        { "floating: a child over a corner", H::TopLeft, false, true, abeFloat, 1, 1, inside, H::Client },
         { "top bar: a corner below sizes the bottom", H::BottomLeft, false, false, abeTop, 1, 1, below,
             H::Bottom },
         { "top bar: the top side never", H::Top, false, false, abeTop, 1, 1, QPoint(100, -1), H::Border },

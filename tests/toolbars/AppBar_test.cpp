@@ -232,6 +232,33 @@ TEST_F(AppBarTest, NoSlideWithoutSlideTimeOrFullWindowDragging)
     EXPECT_TRUE(bar->AutoHideTimerRunning());
 }
 
+// The auto-hide timer's ticks hide only an auto-hidden bar at an edge: for any other bar it does not
+// run (it would wake the program and ask the display where the pointer is, for nothing).
+TEST_F(AppBarTest, TheAutoHideTimerRunsOnlyForAnAutoHiddenBarAtAnEdge)
+{
+    struct Case {
+        const char* name;
+        TAppBarEdge edge;
+        bool autoHide;
+        bool runs;
+    };
+    const Case cases[] = {
+        { "docked", abeTop, false, false },
+        { "docked, auto-hidden", abeTop, true, true },
+        { "floating", abeFloat, false, false },
+        { "floating, auto-hide set", abeFloat, true, false },
+        { "docked at the bottom, auto-hidden", abeBottom, true, true },
+        { "gone", abeUnknown, true, false },
+    };
+    bar->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->SetAutoHide(c.autoHide);
+        bar->SetEdge(c.edge);
+        EXPECT_EQ(bar->AutoHideTimerRunning(), c.runs);
+    }
+}
+
 TEST_F(AppBarTest, ASecondAutoHiddenBarOnAnEdgeIsRefused)
 {
     bar->SetAutoHide(true);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
 
@@ -82,6 +83,19 @@ protected:
         ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
         icon->setIconVisible(true);
         ASSERT_TRUE(X11Desktop::waitFor([&] { return docked(); })) << "icon not docked";
+        // The tray may still move the icon while it lays itself out after the embedding (more so on a
+        // loaded machine): a click is aimed once the icon has held still for a moment.
+        QRect last;
+        QElapsedTimer still;
+        ASSERT_TRUE(X11Desktop::waitFor([&] {
+            const QRect r = iconRect();
+            if (r != last || !still.isValid()) {
+                last = r;
+                still.start();
+                return false;
+            }
+            return still.elapsed() >= 300;
+        }));
     }
     // Waits until a held-back single click is settled either way.
     void settleClickTimer()

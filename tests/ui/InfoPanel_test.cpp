@@ -590,7 +590,7 @@ TEST_F(InfoPanelTest, LocationPageFilledByAWhoisServer)
         { u"10.0.0.1"_s, u"10.0.0.1\n(10.0.0.1)"_s, false },
     };
     for (const auto& h : hosts) {
-        window->listPane().selectedConnection()->ResolvedRemoteHost = h.host;
+        window->listPane().selectedConnection()->setResolvedRemoteHost(h.host);
         showPage(TInfoPanel::LocationPage);
         EXPECT_EQ(panel->lblIPLookup->text(), h.label);
         EXPECT_EQ(panel->btnDomainLookup->isEnabled(), h.domainLookup) << h.host.toStdString();
@@ -672,7 +672,7 @@ TEST_F(InfoPanelTest, WhoisAutomaticAsksOnTheLocationPage)
     showRows({ row(1, 443) }, 0);
     showPage(TInfoPanel::ConnectionPage);
     // A row without a domain: asked by its address.
-    window->listPane().selectedConnection()->ResolvedRemoteHost = u"10.0.0.1"_s;
+    window->listPane().selectedConnection()->setResolvedRemoteHost(u"10.0.0.1"_s);
     window->action(u"actWhoisAuto"_s)->trigger();
     EXPECT_EQ(panel->currentPage(), int(TInfoPanel::LocationPage));
     EXPECT_TRUE(panel->isOpen());
@@ -682,7 +682,7 @@ TEST_F(InfoPanelTest, WhoisAutomaticAsksOnTheLocationPage)
     EXPECT_TRUE(whois.queries()[0].contains("10.0.0.1"));
     EXPECT_TRUE(QTest::qWaitFor([] { return PendingLookups() == 0; }, 15000));
     // A host name without a dot: the domain lookup, which says so at once.
-    window->listPane().selectedConnection()->ResolvedRemoteHost = u"intranet"_s;
+    window->listPane().selectedConnection()->setResolvedRemoteHost(u"intranet"_s);
     window->action(u"actWhoisAuto"_s)->trigger();
     EXPECT_EQ(panel->memLocationResult1->toPlainText(), u"Invalid Domain name: intranet"_s);
     EXPECT_EQ(whois.queries().size(), 1);
@@ -691,7 +691,7 @@ TEST_F(InfoPanelTest, WhoisAutomaticAsksOnTheLocationPage)
 TEST_F(InfoPanelTest, DomainLookupOfAHostWithoutADot)
 {
     showRows({ row(1, 443) }, 0);
-    window->listPane().selectedConnection()->ResolvedRemoteHost = u"intranet"_s;
+    window->listPane().selectedConnection()->setResolvedRemoteHost(u"intranet"_s);
     showPage(TInfoPanel::LocationPage);
     EXPECT_TRUE(panel->btnDomainLookup->isEnabled());
     panel->btnDomainLookup->click();
@@ -805,7 +805,7 @@ TEST_F(InfoPanelTest, ConnectionInfoWindowAndItsFallback)
     EXPECT_FALSE(fallback.btnProcLookup->isEnabled());
     EXPECT_EQ(fallback.infProc->property("tag").toUInt(), 0u);
     EXPECT_EQ(fallback.lblAwareSince->text(), u"Age: 03:00:05"_s);
-    EXPECT_EQ(fallback.infStateDesc->toPlainText(), entry.StateText);
+    EXPECT_EQ(fallback.infStateDesc->toPlainText(), entry.StateText());
 }
 
 TEST_F(InfoPanelTest, ProcessInfoWindowFromTheConnectionMenu)

@@ -21,6 +21,7 @@
 #include "controls/toolbars/TBDock.h"
 #include "controls/toolbars/TBTlbr.h"
 #include "ui/InfoPanel.h"
+#include "ui/LightsTimer.h"
 #include "ui/MainMenus.h"
 #include "ui/TrayPacer.h"
 #include "ui/unStatBarCust.h"
@@ -65,9 +66,9 @@ inline QTimer* radarTimer(const QObject* w)
 {
     return part<QTimer>(w, "radarTimer");
 }
-inline QTimer* lightsTimer(const QObject* w)
+inline LightsTimer* lightsTimer(const QObject* w)
 {
-    return part<QTimer>(w, "lightsTimer");
+    return part<LightsTimer>(w, "lightsTimer");
 }
 inline TfrmStatCust* frmStatCust(const QObject* w)
 {

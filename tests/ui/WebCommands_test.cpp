@@ -147,13 +147,13 @@ TEST_F(WebCommandsTest, SearchCommandAsksOpensAndMinimises)
 TEST_F(WebCommandsTest, RwhoisQueryDefaults)
 {
     TConnection named;
-    named.ResolvedRemoteHost = u"www.mail.example.org"_s;
+    named.setResolvedRemoteHost(u"www.mail.example.org"_s);
     named.RemoteIP = u"192.0.2.1"_s;
     TConnection numeric;
-    numeric.ResolvedRemoteHost = u"192.0.2.9"_s;
+    numeric.setResolvedRemoteHost(u"192.0.2.9"_s);
     numeric.RemoteIP = u"192.0.2.9"_s;
     TConnection cc;
-    cc.ResolvedRemoteHost = u"a.b.example.co.uk"_s;
+    cc.setResolvedRemoteHost(u"a.b.example.co.uk"_s);
     EXPECT_EQ(RwhoisQueryDefault(&named), u"example.org");
     EXPECT_EQ(RwhoisQueryDefault(&numeric), u"192.0.2.9");
     EXPECT_EQ(RwhoisQueryDefault(&cc), u"example.co.uk");
@@ -165,7 +165,7 @@ TEST_F(WebCommandsTest, RwhoisMenuItemsAndQuestions)
     QMenu tools;
     QMenu* rwhois = tools.addMenu(u"RWHOIS"_s);
     TConnection row;
-    row.ResolvedRemoteHost = u"host.example.net"_s;
+    row.setResolvedRemoteHost(u"host.example.net"_s);
     const TConnection* selected = &row;
     FillRwhoisMenu(rwhois, endpoints, launcher, [&] { return selected; });
     EXPECT_TRUE(rwhois->menuAction()->isVisible());

@@ -483,7 +483,7 @@ TEST_F(MainCommandsTest, LookupButtonPrefillsTheToolsForTheSelectedRow)
     EXPECT_EQ(lookupButton->toolTip(), u"Start Lookup Tools"_s);
     EXPECT_EQ(lookupButton->shortcut(), QKeySequence::mnemonic(u"Look&up"_s));
     showRows({ row(2, 443) }, 0);
-    window->listPane().selectedConnection()->ResolvedRemoteHost = u"www.example.test"_s;
+    window->listPane().selectedConnection()->setResolvedRemoteHost(u"www.example.test"_s);
     lookupButton->Click();
     TfrmLookup& lookup = program->lookupWindow();
     EXPECT_TRUE(lookup.isVisible());

@@ -148,13 +148,12 @@ TEST(MainHelpers, ConnectionInfoBlock)
     Clock::setClockForTesting({ [&] { return first.addSecs(3723); }, {} });
 
     TConnection c;
-    c.ResolvedRemoteHost = u"host.example"_s;
-    c.RemoteHost = u"shown.example"_s;
+    c.setResolvedRemoteHost(u"host.example"_s);
     c.RemoteIP = u"192.0.2.7"_s;
     c.LocalPort = 50123;
     c.RemotePort = 443;
-    c.Protocol = u"TCP"_s;
-    c.StateText = u"Established"_s;
+    c.Key.protocol = TConnKey::kTcp;
+    c.setState(5); // "Established"
     c.FirstSeen = first;
     c.Recognized = u"Web"_s;
     c.LocalHost = u"box.local"_s;

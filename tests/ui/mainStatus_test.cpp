@@ -159,13 +159,26 @@ TEST_F(MainStatusTest, StatusTextAndHintsInPanelZero)
     EXPECT_EQ(window->statusArea().panelText(0), u"       Last Refresh:   9:00:00 AM (Paused)"_s);
 }
 
-TEST_F(MainStatusTest, LightsFollowTheCountersAndRatesUseTheTimersInterval)
+// The lamps light when a counter moved since the last reading; a rate is the change over the time
+// between the two readings (one interval while the timer keeps its pace).
+TEST_F(MainStatusTest, LightsFollowTheCountersAndRatesSpanTheTimeBetweenReadings)
 {
     const StatsFixture::Copy tree(u"new"_s);
     TfrmStats stats(fixtureSource(tree.root()));
     ASSERT_EQ(stats.adapter(), u"eth0");
     window->statusArea().setStatsWindow(&stats);
+    const auto setDev = [&](const char* received, const char* sent) {
+        tree.write("proc/net/dev",
+            std::string(
+                "Inter-|   Receive                                                |  Transmit\n"
+                " face |bytes    packets errs drop fifo frame compressed multicast|bytes    packets errs "
+                "drop fifo colls carrier compressed\n"
+                "  eth0: ")
+                + received + " 200000 0 0 0 0 0 0 " + sent + " 150000 0 0 0 0 0 0\n"
+                + "    lo: 5 1 0 0 0 0 0 0 5 1 0 0 0 0 0 0\n");
+    };
 
+    tick += 300;
     window->statusArea().lightsTimerTimer(); // nothing moved since the window was handed over
     EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
     EXPECT_FALSE(MainWindowParts::ledRcvd(window)->lit());
@@ -173,7 +186,8 @@ TEST_F(MainStatusTest, LightsFollowTheCountersAndRatesUseTheTimersInterval)
     EXPECT_EQ(MainWindowParts::ledRcvd(window)->toolTip(), u"6,000,000,000 bytes Received"_s);
     EXPECT_EQ(MainWindowParts::ledSent(window)->toolTip(), u"4,294,967,296 bytes Sent"_s);
 
-    tree.write("sys/class/net/eth0/statistics/rx_bytes", "6000003072\n");
+    setDev("6000003072", "4294967296");
+    tick += 300;
     window->statusArea().lightsTimerTimer();
     EXPECT_TRUE(MainWindowParts::ledRcvd(window)->lit());
     EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
@@ -181,21 +195,123 @@ TEST_F(MainStatusTest, LightsFollowTheCountersAndRatesUseTheTimersInterval)
     EXPECT_EQ(MainWindowParts::ledRcvd(window)->toolTip(), u"6,000,003,072 bytes Received"_s);
 
     // Unchanged: out at the next tick.
+    tick += 300;
     window->statusArea().lightsTimerTimer();
     EXPECT_FALSE(MainWindowParts::ledRcvd(window)->lit());
 
+    // A tick held up by the program for three intervals: the bytes spread over the whole time.
+    setDev("6000012288", "4294967296");
+    tick += 900;
+    window->statusArea().lightsTimerTimer();
+    EXPECT_TRUE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:  10.00 KB/s  Xmt:   0.00 KB/s"_s);
+
     // A counter that went back (the interface was re-created) lights but shows no rate.
-    tree.write("sys/class/net/eth0/statistics/tx_bytes", "100\n");
+    setDev("6000012288", "100");
+    tick += 300;
     window->statusArea().lightsTimerTimer();
     EXPECT_TRUE(MainWindowParts::ledSent(window)->lit());
     EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
 
+    // Counters that cannot be read show nothing moving; the reading after starts the count anew,
+    // whatever the counters did meanwhile.
+    tree.write("proc/net/dev", "broken\n");
+    tick += 300;
+    window->statusArea().lightsTimerTimer();
+    EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
+    setDev("9000000000", "100");
+    tick += 300;
+    window->statusArea().lightsTimerTimer();
+    EXPECT_FALSE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
+    setDev("9000003072", "100");
+    tick += 300;
+    window->statusArea().lightsTimerTimer();
+    EXPECT_TRUE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:  10.00 KB/s  Xmt:   0.00 KB/s"_s);
+
     // Another interface: its counters are where counting starts, not traffic.
     stats.adapterBox()->setCurrentText(u"lo"_s);
     ASSERT_EQ(stats.adapter(), u"lo");
+    tick += 300;
     window->statusArea().lightsTimerTimer();
     EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
     EXPECT_FALSE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_EQ(MainWindowParts::ledRcvd(window)->toolTip(), u"5 bytes Received"_s);
+}
+
+// The first rate comes from two readings of the lights' own interface: counters never read (the
+// window could not read them when it was made) are no reading, so the first counters read show no
+// rate and light no lamp, however large they are.
+TEST_F(MainStatusTest, TheFirstRateComesFromTwoRealReadings)
+{
+    const StatsFixture::Copy tree(u"new"_s);
+    const std::string dev = tree.read("proc/net/dev");
+    tree.write("proc/net/dev", "");
+    TfrmStats stats(fixtureSource(tree.root()));
+    ASSERT_FALSE(stats.hasByteCounters());
+    window->statusArea().setPanelText(5, QString());
+    window->statusArea().setStatsWindow(&stats);
+
+    tree.write("proc/net/dev", dev);
+    stats.DetectAdapters();
+    ASSERT_EQ(stats.adapter(), u"eth0");
+    tick += 300;
+    window->statusArea().lightsTimerTimer();
+    EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_FALSE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), QString());
+    EXPECT_EQ(MainWindowParts::ledRcvd(window)->toolTip(), u"6,000,000,000 bytes Received"_s);
+
+    tree.replace("proc/net/dev", "200000 6000000000", "200000 6000003072");
+    tick += 300;
+    window->statusArea().lightsTimerTimer();
+    EXPECT_TRUE(MainWindowParts::ledRcvd(window)->lit());
+    EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:  10.00 KB/s  Xmt:   0.00 KB/s"_s);
+}
+
+// The lights' timer reads the counters on its own thread: the lamps are ticked when the counters
+// moved (and once more, to go out), never while they stand still.
+TEST_F(MainStatusTest, TheLightsTimerTicksTheLampsOnlyWhenTheCountersMove)
+{
+    const StatsFixture::Copy tree(u"new"_s);
+    TfrmStats stats(fixtureSource(tree.root()));
+    window->statusArea().setStatsWindow(&stats);
+    window->statusArea().setLightsInterval(5);
+    window->statusArea().setPanelText(5, QString());
+    const LightsTimer* timer = MainWindowParts::lightsTimer(window);
+    ASSERT_TRUE(timer->isActive());
+    const auto pass = [&](quint64 readings) {
+        const quint64 until = timer->readings() + readings;
+        return QTest::qWaitFor([&] { return timer->readings() >= until; }, 10000);
+    };
+    // Each tick: whether the receive lamp is lit, and its hint.
+    QList<std::pair<bool, QString>> ticks;
+    QObject::connect(&window->statusArea(), &TMainStatusArea::lightsChanged, [&] {
+        const TMainStatusArea::Lights lights = window->statusArea().lights();
+        ticks.append({ lights.receivedLit, lights.receivedHint });
+    });
+    ASSERT_TRUE(pass(3)); // the first two readings tick: the count starts, the first rate shows
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks.size(), 2);
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
+    ticks.clear();
+    ASSERT_TRUE(pass(20));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ticks.isEmpty()) << "standing counters woke the window " << ticks.size() << " times";
+
+    tree.replace("proc/net/dev", "200000 6000000000", "200000 6000003072");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.size() >= 2; }, 10000));
+    ASSERT_TRUE(pass(20));
+    QCoreApplication::processEvents();
+    // Lit for the move, out at the next reading; then nothing.
+    const QList<std::pair<bool, QString>> expected
+        = { { true, u"6,000,003,072 bytes Received"_s }, { false, u"6,000,003,072 bytes Received"_s } };
+    EXPECT_EQ(ticks, expected);
+    EXPECT_FALSE(MainWindowParts::ledSent(window)->lit());
+    EXPECT_EQ(window->statusArea().panelText(5), u"Rcv:   0.00 KB/s  Xmt:   0.00 KB/s"_s);
 }
 
 // The real kernel: datagrams over 127.0.0.1 light both lamps of the loopback interface.
@@ -205,8 +321,10 @@ TEST_F(MainStatusTest, LoopbackTrafficLightsTheLamps)
     ASSERT_NE(stats, nullptr);
     ASSERT_GE(stats->adapterBox()->findText(u"lo"_s), 0);
     stats->adapterBox()->setCurrentText(u"lo"_s);
+    tick += 300;
     window->statusArea().lightsTimerTimer();
     ASSERT_TRUE(LiveSockets::exchangeLoopbackDatagrams(20, 1400));
+    tick += 300;
     window->statusArea().lightsTimerTimer();
     EXPECT_TRUE(MainWindowParts::ledSent(window)->lit());
     EXPECT_TRUE(MainWindowParts::ledRcvd(window)->lit());

@@ -12,6 +12,7 @@
 
 #include "controls/extended/ExClock.h"
 #include "controls/extended/ExMenus.h"
+#include "controls/extended/ExTimer.h"
 #include "controls/toolbars/LED.h"
 #include "platform/Registry.h"
 #include "rules/unRecentMessages.h"
@@ -245,26 +246,38 @@ TEST_F(ViewBarTest, TheRowMenuCopiesTheShownRow)
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         }
     }
+    // "Previous" from the first row shows the last: 127.0.0.1:40002 to 10.0.0.2:80, first seen at
+    // the fixture's 10:15:30 (no name looked up: the address stands for the host).
     showRows({ row(1, 443), row(2, 80) }, 0);
     bar->tbUPClick();
-    const int index = bar->RowIndex();
-    const TListItem shown = listView(window)->Item(index);
-    const TConnection& c = *ConnectionList()[window->listPane().entryOfRow(index)];
+    ASSERT_EQ(bar->RowIndex(), 1);
     emit bar->viewpop->aboutToShow();
     EXPECT_TRUE(bar->findChild<QAction*>(u"vpAll"_s)->isEnabled());
-    const QString expected = u"Hostname: "_s + shown.cellText(1) + u"\r\nIP: "_s + c.RemoteIP
-        + u"\r\nLocal port: "_s + shown.cellText(2) + u"\r\nRemote port: "_s + shown.cellText(3)
-        + u"\r\nProtocol: "_s + c.Protocol + u"\r\nStatus: "_s + shown.cellText(4) + u"\r\nAware since: "_s
-        + shown.cellText(5) + u"\r\n"_s;
+    const QString expected = u"Hostname: 10.0.0.2\r\n"
+                             u"IP: 10.0.0.2\r\n"
+                             u"Local port: 40002\r\n"
+                             u"Remote port: 80\r\n"
+                             u"Protocol: TCP\r\n"
+                             u"Status: Established\r\n"
+                             u"Aware since: 10:15:30 am\r\n"_s;
     EXPECT_EQ(bar->AllInformationText(), expected);
     bar->findChild<QAction*>(u"vpAll"_s)->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
-    bar->findChild<QAction*>(u"vpIP"_s)->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), c.RemoteIP);
-    bar->findChild<QAction*>(u"vpRemotePort"_s)->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), shown.cellText(3));
-    bar->findChild<QAction*>(u"vpTimestamp"_s)->trigger();
-    EXPECT_EQ(QApplication::clipboard()->text(), shown.cellText(5));
+    const std::pair<const char16_t*, const char16_t*> items[] = {
+        { u"vpHostname", u"10.0.0.2" },
+        { u"vpIP", u"10.0.0.2" },
+        { u"vpLocalPort", u"40002" },
+        { u"vpRemotePort", u"80" },
+        { u"vpStatus", u"Established" },
+        { u"vpTimestamp", u"10:15:30 am" },
+    };
+    for (const auto& [name, text] : items) {
+        QAction* item = bar->findChild<QAction*>(QString::fromUtf16(name));
+        ASSERT_NE(item, nullptr) << QString::fromUtf16(name).toStdString();
+        item->trigger();
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf16(text))
+            << QString::fromUtf16(name).toStdString();
+    }
     EXPECT_EQ(bar->findChild<QAction*>(u"vpHeading"_s)->text(), u"Copy to clipboard"_s);
 }
 
@@ -415,6 +428,112 @@ TEST_F(ViewBarTest, MenuCommandsReachTheMainWindow)
     // Shutting down closed the bar, and vbEnabled stays on for the next start.
     EXPECT_EQ(window->vb(), nullptr);
     EXPECT_TRUE(Settings().vbEnabled);
+}
+
+// A burst of connection events keeps only the newest waiting, whether the scroll runs, is paused or
+// is off: the bar shows at most ten events before it is back with the table.
+TEST_F(ViewBarTest, ABurstOfEventsKeepsOnlyTheNewestWaiting)
+{
+    struct Case {
+        const char* name;
+        bool scroll;
+        bool paused;
+    };
+    for (const Case c : { Case { "scrolling", true, false }, Case { "paused", true, true },
+             Case { "scrolling off", false, false } }) {
+        SCOPED_TRACE(c.name);
+        showRows({ row(1, 443), row(2, 80), row(3, 22) }, 0);
+        Settings().vbScroll = c.scroll;
+        Tvb* bar = open();
+        ASSERT_NE(bar, nullptr);
+        if (bar->tbPause->isChecked() != c.paused)
+            bar->tbPause->click();
+        for (int n = 1; n <= 150; ++n)
+            program->events().addConnectionEvent(u"New Connection"_s, u"host "_s + QString::number(n));
+        QStringList newest;
+        for (int n = 141; n <= 150; ++n)
+            newest << u"New Connection : host "_s + QString::number(n);
+        EXPECT_EQ(bar->EventQueue(), newest);
+        EXPECT_EQ(bar->scrollconn->isActive(), c.scroll && !c.paused);
+
+        // Each tick shows one of them, in order; then the rows step again.
+        const int row = bar->RowIndex();
+        for (const QString& text : newest) {
+            bar->scrollconnTimer();
+            EXPECT_EQ(bar->lblMessage->text(), text);
+        }
+        EXPECT_TRUE(bar->EventQueue().isEmpty());
+        bar->scrollconnTimer();
+        EXPECT_FALSE(bar->EventInView());
+        EXPECT_EQ(bar->RowIndex(), row + 1);
+        act("actShowViewbar")->trigger(); // closed again
+        ASSERT_EQ(window->vb(), nullptr);
+    }
+}
+
+// Only the bar's own edge sizes it: a drag that starts in the clock or the lights, where they reach
+// into the strip along the bar's inner side, neither sizes nor moves the bar.
+TEST_F(ViewBarTest, ADragFromTheClockOrTheLightsLeavesTheBarAsItIs)
+{
+    Tvb* bar = open();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Edge(), abeBottom); // the inner side is the top
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->Sliding(); }, 5000));
+    const QRect before = bar->geometry();
+    for (QWidget* part : { static_cast<QWidget*>(bar->clock1), bar->ledPan }) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        ASSERT_TRUE(part->isVisible());
+        // Two pixels below the bar's top, inside the clock or the lights.
+        const QPoint press(part->width() / 2, 2 - part->mapTo(bar, QPoint(0, 0)).y());
+        ASSERT_NE(bar->childAt(part->mapTo(bar, press)), nullptr);
+        QTest::mousePress(part, Qt::LeftButton, {}, press);
+        EXPECT_FALSE(bar->InSizeMove());
+        QTest::mouseMove(part, press - QPoint(0, 56));
+        QTest::mouseRelease(part, Qt::LeftButton, {}, press - QPoint(0, 56));
+        EXPECT_EQ(bar->geometry(), before);
+        EXPECT_EQ(bar->height(), Tvb::kHeight);
+        EXPECT_EQ(bar->HorzDockSize(), Tvb::kHeight);
+        EXPECT_EQ(bar->Edge(), abeBottom);
+    }
+}
+
+// An idle bar wakes the program only for what it shows: no auto-hide timer unless it auto-hides,
+// and its 10-second timer paints nothing.
+TEST_F(ViewBarTest, AnIdleBarPaintsOnlyWhatChanged)
+{
+    Tvb* bar = open();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    EXPECT_FALSE(bar->AutoHideTimerRunning());
+    Settings().vbAutoHide = true;
+    program->ApplySettings();
+    EXPECT_TRUE(bar->AutoHideTimerRunning());
+    Settings().vbAutoHide = false;
+    program->ApplySettings();
+    EXPECT_FALSE(bar->AutoHideTimerRunning());
+
+    struct PaintCounter final : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    // What else changes on its own is held: the timer pair (the scroll, the lights) and the clock.
+    window->stopTimers();
+    bar->clock1->Timer()->SetEnabled(false);
+    QCoreApplication::processEvents(); // what was due is painted
+    const QList<QWidget*> parts = bar->findChildren<QWidget*>();
+    bar->installEventFilter(&counter);
+    for (QWidget* part : parts)
+        part->installEventFilter(&counter);
+    bar->topTimerTimer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(bar->qrvbut->text(), u"QRV"_s);
 }
 
 TEST_F(ViewBarTest, PauseStopsTheScrollAndColoursTheButton)

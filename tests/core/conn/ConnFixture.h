@@ -94,6 +94,16 @@ protected:
     {
         return { 0xFFFFFFFFu, 0xFFFF, port(lport), addr(local), TConnKey::kUdp };
     }
+    // The code of a state text (its letter case aside); 0 for a text no code has.
+    static quint8 stateCode(const QString& text)
+    {
+        for (int code = 1; code <= 19; ++code) {
+            if (!ConnTexts::stateText(code).isEmpty()
+                && ConnTexts::stateText(code).compare(text, Qt::CaseInsensitive) == 0)
+                return quint8(code);
+        }
+        return 0;
+    }
     // Adds an entry from 10.0.0.1, named by RuleIndex so a result (an order, the rows a filter
     // keeps) reads as a list of ids.
     void add(int id, const QString& host, int lport, int rport, const QString& state, int secondsAgo,
@@ -105,10 +115,11 @@ protected:
         c->RemoteHost = host;
         c->LocalPort = lport;
         c->RemotePort = rport;
-        c->StateText = state;
+        c->setState(stateCode(state));
         c->FirstSeen = now.addSecs(-secondsAgo);
         c->Recognized = recog;
-        c->Protocol = proto;
+        c->Key.protocol = proto.compare(QStringLiteral("UDP"), Qt::CaseInsensitive) == 0 ? TConnKey::kUdp
+                                                                                         : TConnKey::kTcp;
         c->LocalHost = local;
         c->ProcessName = process;
         ConnectionList().Add(std::move(c));

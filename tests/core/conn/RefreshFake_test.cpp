@@ -44,10 +44,10 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     EXPECT_EQ(c.RemotePort, 443);
     EXPECT_EQ(c.LocalPort, 50000);
     EXPECT_EQ(c.State, 5);
-    EXPECT_EQ(c.StateText, u"Established"_s);
-    EXPECT_EQ(c.Protocol, u"TCP"_s);
+    EXPECT_EQ(c.StateText(), u"Established"_s);
+    EXPECT_EQ(c.Protocol(), u"TCP"_s);
     EXPECT_EQ(c.RemoteHost, u"host.example"_s);
-    EXPECT_EQ(c.ResolvedRemoteHost, u"host.example"_s);
+    EXPECT_EQ(c.ResolvedRemoteHost(), u"host.example"_s);
     EXPECT_EQ(c.LocalHost, u"192.168.1.2"_s);
     EXPECT_EQ(c.Recognized, u"???"_s);
     EXPECT_EQ(c.ProcessID, me);
@@ -76,7 +76,7 @@ TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 1);
     EXPECT_EQ(ConnectionList().Items(0), &c);
-    EXPECT_EQ(c.StateText, u"Time wait"_s);
+    EXPECT_EQ(c.StateText(), u"Time wait"_s);
     EXPECT_EQ(c.FirstSeen, now.addSecs(-65));
     EXPECT_EQ(c.Recognized, u"My server"_s);
     EXPECT_TRUE(events.empty());
@@ -149,7 +149,7 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
     EXPECT_EQ(c.RemotePort, 0);
     EXPECT_TRUE(c.RemoteHost.isEmpty());
     EXPECT_TRUE(c.Recognized.isEmpty());
-    EXPECT_EQ(c.StateText, u"Listening"_s);
+    EXPECT_EQ(c.StateText(), u"Listening"_s);
     EXPECT_TRUE(events.empty());
 
     // Found again, it keeps its empty remote host even though the address now has a name.
@@ -173,15 +173,15 @@ TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
     ASSERT_EQ(ConnectionList().Count(), 1);
     TConnection& c = *ConnectionList().Items(0);
     EXPECT_EQ(c.RemoteHost, u"10.0.0.5"_s);
-    EXPECT_TRUE(c.ResolvedRemoteHost.isEmpty());
+    EXPECT_TRUE(c.ResolvedRemoteHost().isEmpty());
     EXPECT_EQ(c.LocalHost, u"192.168.1.2"_s);
-    EXPECT_TRUE(c.ResolvedLocalHost.isEmpty());
+    EXPECT_TRUE(c.ResolvedLocalHost().isEmpty());
     EXPECT_TRUE(events.empty()); // no "New Connection" without a resolved name
     EXPECT_EQ(NumberOfConnections(table.list(), u"10.0.0.5"_s), 1);
 
     table.RefreshConnections();
     EXPECT_EQ(c.RemoteHost, u"host.example"_s);
-    EXPECT_EQ(c.ResolvedRemoteHost, u"host.example"_s);
+    EXPECT_EQ(c.ResolvedRemoteHost(), u"host.example"_s);
     EXPECT_EQ(NumberOfConnections(table.list(), u"10.0.0.5"_s), 0);
     EXPECT_EQ(NumberOfConnections(table.list(), u"host.example"_s), 1);
 }
@@ -223,9 +223,9 @@ TEST_F(RefreshTest, UdpEndpointsOnOnePortAreOneRowPerLocalAddress)
     const TConnection& c = *ConnectionList().Items(0);
     EXPECT_EQ(c.Key, udpKey("127.0.0.1", 5353));
     EXPECT_EQ(c.LocalIP, u"127.0.0.1"_s);
-    EXPECT_EQ(c.Protocol, u"UDP"_s);
+    EXPECT_EQ(c.Protocol(), u"UDP"_s);
     EXPECT_EQ(c.State, 19);
-    EXPECT_EQ(c.StateText, u"UDP"_s);
+    EXPECT_EQ(c.StateText(), u"UDP"_s);
     EXPECT_TRUE(c.RemoteHost.isEmpty());
     EXPECT_TRUE(c.RemoteIP.isEmpty());
     EXPECT_TRUE(c.Recognized.isEmpty());

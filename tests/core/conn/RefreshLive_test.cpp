@@ -90,7 +90,7 @@ TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
     ASSERT_NE(out, nullptr);
     ASSERT_NE(in, nullptr);
     for (const TConnection* c : { out, in }) {
-        EXPECT_EQ(c->StateText, u"Established"_s);
+        EXPECT_EQ(c->StateText(), u"Established"_s);
         EXPECT_EQ(c->RemoteIP, lo);
         EXPECT_EQ(c->RemoteHost, lo); // the test's name cache answers the address itself
         EXPECT_EQ(c->Recognized, u"???"_s);
@@ -102,7 +102,7 @@ TEST_F(LiveRefreshTest, ListeningConnectedAndUdpSocketsWithTheirOwner)
 
     const TConnection* dgram = ConnectionList().FindByKey(udpKey("127.0.0.1", uport));
     ASSERT_NE(dgram, nullptr);
-    EXPECT_EQ(dgram->Protocol, u"UDP"_s);
+    EXPECT_EQ(dgram->Protocol(), u"UDP"_s);
     EXPECT_EQ(dgram->ProcessID, me);
 
     // Both ends raised "New Connection" with our process name.
@@ -138,7 +138,7 @@ TEST_F(LiveRefreshTest, ActiveCloseGoesToTimeWaitAndThePeerEntryGoes)
         QThread::msleep(20);
     }
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(out->StateText, u"Time wait"_s);
+    EXPECT_EQ(out->StateText(), u"Time wait"_s);
     EXPECT_EQ(out->FirstSeen, firstSeen);
     EXPECT_EQ(out->ProcessName, myName); // named when first seen, kept
     EXPECT_EQ(find(cport, lport), nullptr);

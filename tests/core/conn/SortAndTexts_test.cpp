@@ -131,9 +131,7 @@ class TextsTest : public ConnFixture { };
 
 TEST_F(TextsTest, PortTextsBySettings)
 {
-    int asked = 0;
     portNames = [&](int port) {
-        ++asked;
         if (port == 443)
             return u"https"_s;
         if (port == 9999)
@@ -156,18 +154,16 @@ TEST_F(TextsTest, PortTextsBySettings)
     for (const Case& k : cases) {
         Settings().useShortNames = k.shortNames;
         Settings().NumbersWithShorts = k.withNumbers;
-        QString field;
-        EXPECT_EQ(PortText(k.port, field, *this, settings), k.text) << k.port;
+        EXPECT_EQ(PortText(k.port, *this, settings), k.text) << k.port;
     }
-    // The name is looked up once and then kept in the entry.
-    asked = 0;
+    // A row's port cells ask the port database's cache for its own ports.
     Settings().useShortNames = true;
+    Settings().NumbersWithShorts = false;
     TConnection c;
     c.RemotePort = 443;
-    RemotePortText(c, *this, settings);
-    RemotePortText(c, *this, settings);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(c.RemotePortName, u"https"_s);
+    c.LocalPort = 9999;
+    EXPECT_EQ(RemotePortText(c, *this, settings), u"https"_s);
+    EXPECT_EQ(LocalPortText(c, *this, settings), QString(25, u'n'));
 }
 
 TEST_F(TextsTest, RowTextsInColumnOrder)
@@ -177,10 +173,10 @@ TEST_F(TextsTest, RowTextsInColumnOrder)
     c->RemoteHost = u"host.example"_s;
     c->LocalPort = 5000;
     c->RemotePort = 443;
-    c->StateText = u"Established"_s;
+    c->setState(5); // "Established"
     c->FirstSeen = QDateTime(now.date(), QTime(19, 5, 3)).addDays(-1);
     c->Recognized = u"web"_s;
-    c->Protocol = u"TCP"_s;
+    c->Key.protocol = TConnKey::kTcp;
     c->LocalHost = u"box"_s;
     c->ProcessName = u"firefox"_s;
     ConnectionList().Add(std::make_unique<TConnection>());
@@ -207,9 +203,9 @@ TEST_F(TextsTest, CopyFields)
     TConnection c;
     c.LocalPort = 5000;
     c.RemotePort = 443;
-    c.StateText = u"Established"_s;
+    c.setState(5); // "Established"
     c.Recognized = u"web"_s;
-    c.Protocol = u"TCP"_s;
+    c.Key.protocol = TConnKey::kTcp;
     c.LocalHost = u"box"_s;
     c.FirstSeen = now.addSecs(-3725);
     // A process that has ended since the refresh (no such pid): the row keeps the name it showed.

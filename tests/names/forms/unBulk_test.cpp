@@ -339,6 +339,53 @@ TEST_F(BulkWindowTest, AListThatCannotBeReadStartsNothing)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// Regression: a new output file typed with a blank was written under the text before the blank
+// ("<dir>/My Results.txt" became "<dir>/My"), and a list typed with a blank that does not exist was
+// read from the file its first word names. The names are used as typed; a quoted one loses its
+// quotes.
+TEST_F(BulkWindowTest, FileNamesTypedWithABlankAreKeptWhole)
+{
+    fake.setAnswer(u"192.0.2.1"_s, u"one.example"_s);
+    writeFile(u"My List.txt"_s, "192.0.2.1\r\n");
+    const auto type = [](TFilenameEdit* edit, const QString& text) {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    };
+    const struct {
+        QString typed;
+        QString written;
+    } outputs[] = {
+        { path(u"My Results.txt"_s), u"My Results.txt"_s },
+        { u'"' + path(u"Quoted Out.txt"_s) + u'"', u"Quoted Out.txt"_s },
+        { path(u"Song [Live] 2.txt"_s), u"Song [Live] 2.txt"_s },
+    };
+    for (const auto& c : outputs) {
+        SCOPED_TRACE(c.typed.toStdString());
+        type(dlg->fe1, path(u"My List.txt"_s));
+        type(dlg->fe2, c.typed);
+        dlg->rb2->setChecked(true);
+        dlg->btnGo->click();
+        ASSERT_TRUE(finish());
+        EXPECT_TRUE(boxes.all.isEmpty());
+        EXPECT_EQ(readFile(c.written), "192.0.2.1=one.example\r\n");
+        EXPECT_TRUE(log().contains(u"Wrote results to "_s + path(c.written)));
+    }
+    for (const char16_t* cut : { u"My", u"Song" })
+        EXPECT_FALSE(QFile::exists(path(QString::fromUtf16(cut)))) << QString::fromUtf16(cut).toStdString();
+
+    // A list typed with a blank that does not exist: said, and no other file read in its place.
+    writeFile(u"Gone"_s, "192.0.2.9\r\n");
+    type(dlg->fe1, path(u"Gone List.txt"_s));
+    type(dlg->fe2, path(u"Gone Out.txt"_s));
+    dlg->btnGo->click();
+    EXPECT_FALSE(dlg->running());
+    ASSERT_EQ(boxes.all.size(), 1);
+    EXPECT_EQ(
+        boxes.all[0].text, u"Could not read the IP list "_s + path(u"Gone List.txt"_s) + u": no such file"_s);
+    EXPECT_EQ(fake.calls(u"192.0.2.9"_s), 0);
+    EXPECT_EQ(readFile(u"Gone Out.txt"_s), "<missing>");
+}
+
 // Closing mid-run ends the window's part; the lookups already started still fill the cache.
 TEST_F(BulkWindowTest, ClosingMidRunLeavesTheLookupsToFinish)
 {

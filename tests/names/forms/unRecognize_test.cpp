@@ -23,10 +23,10 @@ protected:
         , names(ini)
     {
         row.RemoteIP = u"192.0.2.10"_s;
-        row.ResolvedRemoteHost = u"srv.example"_s;
+        row.setResolvedRemoteHost(u"srv.example"_s);
         row.Recognized = u"???"_s;
         other.RemoteIP = u"192.0.2.11"_s;
-        other.ResolvedRemoteHost = u"other.example"_s;
+        other.setResolvedRemoteHost(u"other.example"_s);
         other.Recognized = u"Web Server"_s;
     }
     std::unique_ptr<TfrmRecog> open()

@@ -6,9 +6,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
+#include "names/forms/unLookup.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/forms/frmEditRule.h"
@@ -130,4 +134,90 @@ TEST_F(AlertWindowX11Test, TheRuleEditorOpensAboveTheAlert)
     frmAlert->btnEdit->click();
     EXPECT_TRUE(ticked);
     EXPECT_TRUE(frmAlert->isVisible()); // the alert stays while its editor runs
+}
+
+// Regression: a lookup of the alert's Actions menu opened the lookup tools window, which belongs to
+// the whole program, beside the alert; the alert, which stays on top, came up over it again with
+// the next alert and hid the tools' tabs and fields from clicks. While the alert shows, the lookup
+// window stays above it: a real click on a tab where the alert lies selects the tab. Once the alert
+// has closed the two are apart again: the next alert comes up above the lookup window.
+TEST_F(AlertWindowX11Test, TheLookupToolsOpenedFromTheAlertStayAboveIt)
+{
+    QRV_REQUIRE_DESKTOP();
+    X11Desktop& desktop = *X11Desktop::instance();
+    // The rule's rows on the loopback network: the lookup asks nothing beyond this machine.
+    RuleList().Items(0)->ipTrig = u"127.0.0.4"_s;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    source.tcp.rows = { TestTcpRow(4, 22, 0x7F000000u) };
+    window->tb1Click();
+    ASSERT_EQ(AlertList().Count(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmAlert));
+
+    // Actions > NBlookup, with real clicks. The button runs its menu in an event loop of its own:
+    // the item is clicked from inside it.
+    TfrmLookup& lookup = program->lookupWindow();
+    lookup.setNbtstatOptions({ .port = 137, .tries = 1, .tryTimeoutMs = 200 });
+    QMenu* menu = frmAlert->popActions;
+    bool itemClicked = false;
+    QTimer menuWatch;
+    menuWatch.setInterval(20);
+    QObject::connect(&menuWatch, &QTimer::timeout, [&] {
+        if (itemClicked || !menu->isVisible())
+            return;
+        itemClicked = true;
+        desktop.click(menu->mapToGlobal(menu->actionGeometry(frmAlert->actNBlookup).center()));
+    });
+    menuWatch.start();
+    ASSERT_TRUE(clickOn(frmAlert->btnActions));
+    ASSERT_TRUE(X11Desktop::waitFor(
+        [&] { return lookup.isVisible() && lookup.currentTab() == TfrmLookup::kNbTab; }, 10000));
+    menuWatch.stop();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lookup));
+
+    // The next alert comes up (a connection to another port) and lies over the WhoIs tab.
+    source.tcp.rows.push_back(TestTcpRow(4, 23, 0x7F000000u));
+    window->tb1Click();
+    ASSERT_EQ(AlertList().Count(), 2);
+    const QPoint whois = lookup.tabs->mapToGlobal(lookup.tabs->tabRect(TfrmLookup::kWhoisTab).center());
+    frmAlert->move(whois - QPoint(frmAlert->width() / 2, frmAlert->height() / 2));
+    ASSERT_TRUE(X11Desktop::waitFor(
+        [&] { return desktop.windowGeometry(frmAlert->winId()).contains(whois); }, 10000));
+    ASSERT_TRUE(desktop.click(whois));
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return lookup.currentTab() == TfrmLookup::kWhoisTab; }, 5000));
+    EXPECT_TRUE(frmAlert->isVisible());
+
+    // The alert closed and a third one come: it shows above the lookup window, and a real click on
+    // its OK where the lookup window lies reaches the alert.
+    frmAlert->btnOK->click();
+    ASSERT_TRUE(X11Desktop::waitFor([] { return !frmAlert->isVisible(); }, 10000));
+    // The window manager is told that the lookup window belongs to no other window any more (the
+    // alert comes back under the same window id).
+    const auto owner = [&] {
+        return desktop.run(u"xprop"_s, { u"-id"_s, QString::number(lookup.winId()), u"WM_TRANSIENT_FOR"_s });
+    };
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return owner().contains(u"not found"_s); }, 10000))
+        << owner().toStdString();
+    source.tcp.rows.push_back(TestTcpRow(4, 24, 0x7F000000u));
+    window->tb1Click();
+    ASSERT_EQ(AlertList().Count(), 3);
+    ASSERT_TRUE(X11Desktop::waitFor([] { return frmAlert->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmAlert));
+    // Its OK moved onto the Finger tab. Where the alert lies is asked of the X server, and the move
+    // is made again from there until the OK lies on the tab: the window manager may still place the
+    // new alert after it is first exposed, and the toolkit learns of that later.
+    const QPoint fingerTab = lookup.tabs->mapToGlobal(lookup.tabs->tabRect(TfrmLookup::kFingerTab).center());
+    const QRect okInAlert(frmAlert->btnOK->mapTo(frmAlert, QPoint()), frmAlert->btnOK->size());
+    const auto okOnScreen
+        = [&] { return okInAlert.translated(desktop.windowGeometry(frmAlert->winId()).topLeft()); };
+    bool okOnTab = false;
+    for (int attempt = 0; attempt < 5 && !okOnTab; ++attempt) {
+        frmAlert->move(frmAlert->pos() + fingerTab - okOnScreen().center());
+        okOnTab = X11Desktop::waitFor([&] { return okOnScreen().contains(fingerTab); }, 2000);
+    }
+    ASSERT_TRUE(okOnTab);
+    ASSERT_TRUE(desktop.click(fingerTab));
+    EXPECT_TRUE(X11Desktop::waitFor([] { return !frmAlert->isVisible(); }, 5000));
+    EXPECT_EQ(lookup.currentTab(), TfrmLookup::kWhoisTab);
+    EXPECT_TRUE(lookup.isVisible());
 }

@@ -127,3 +127,47 @@ TEST_F(ViewBarX11Test, TheViewBarDocksAtTheBottomShowsItsEventsAndGivesTheSpaceB
     EXPECT_EQ(window->vb(), nullptr);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return workArea() == baseArea; }));
 }
+
+// A docked bar is on every desktop, as a panel is: after a switch to another desktop it still shows
+// and its strip is still reserved there.
+TEST_F(ViewBarX11Test, TheDockedBarStaysOnEveryDesktop)
+{
+    QRV_REQUIRE_DESKTOP();
+    X11Desktop& desktop = *X11Desktop::instance();
+    ASSERT_GE(cardinals(0, u"_NET_NUMBER_OF_DESKTOPS"_s).value(0), 2);
+    const QRect baseArea = workArea();
+    showRows({ row(1, 443) }, 0);
+
+    act("actShowViewbar")->trigger();
+    Tvb* bar = window->vb();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    const quintptr id = quintptr(bar->winId());
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return workArea().height() == baseArea.height() - Tvb::kHeight; }));
+    EXPECT_EQ(cardinals(id, u"_NET_WM_DESKTOP"_s), QList<qint64> { 0xFFFFFFFFLL });
+
+    QWidget other; // an ordinary window, on the first desktop only
+    other.setWindowTitle(u"first desktop"_s);
+    other.resize(200, 100);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    const auto viewable = [&](quintptr window) {
+        return desktop.run(u"xwininfo"_s, { u"-id"_s, QString::number(window) }).contains(u"IsViewable"_s);
+    };
+    const auto switchTo = [&](int number) {
+        desktop.run(u"xdotool"_s, { u"set_desktop"_s, QString::number(number) });
+        return X11Desktop::waitFor(
+            [&] { return cardinals(0, u"_NET_CURRENT_DESKTOP"_s).value(0, -1) == number; });
+    };
+    ASSERT_TRUE(switchTo(1));
+    // The window manager has hidden what belongs to the first desktop; the bar stays.
+    ASSERT_TRUE(X11Desktop::waitFor([&] { return !viewable(other.winId()); }));
+    EXPECT_TRUE(viewable(id));
+    // The second desktop's work area (four numbers a desktop) leaves the bar's strip out.
+    const QList<qint64> areas = cardinals(0, u"_NET_WORKAREA"_s);
+    ASSERT_GE(areas.size(), 8);
+    EXPECT_EQ(areas[7], baseArea.height() - Tvb::kHeight);
+    ASSERT_TRUE(switchTo(0));
+    EXPECT_TRUE(X11Desktop::waitFor([&] { return viewable(other.winId()); }));
+    EXPECT_TRUE(viewable(id));
+}
