@@ -374,6 +374,24 @@ bool SettingsStore::writeColumns()
     return SaveColumns(m_columns.get(), nullptr);
 }
 
+bool SettingsStore::flag(const QString& section, const QString& name, bool fallback) const
+{
+    return SettingsReg().readBool(section, name, fallback);
+}
+
+bool SettingsStore::setFlags(
+    const QString& section, const QList<std::pair<QString, bool>>& flags, bool withValues)
+{
+    Registry::RegIniFile& reg = SettingsReg();
+    Registry::Batch batch(reg.hive());
+    bool ok = true;
+    for (const auto& [name, on] : flags)
+        ok = reg.writeBool(section, name, on) && ok;
+    if (withValues)
+        ok = save() && ok;
+    return batch.commit() && ok;
+}
+
 void SettingsStore::scheduleSave()
 {
     // Settings that were never read are not written over.

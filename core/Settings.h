@@ -2,7 +2,9 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -128,6 +130,14 @@ public:
     bool setColumnVisible(int column, bool visible);
     void setColumnPlaces(const ColumnSink& view);
     bool writeColumns();
+
+    // The other sections of the settings key that hold flags (the information box's
+    // DontShowAgain, the status bar's Panels): read from the key the values live in and written by
+    // the store, so that the settings file has one writer. setFlags writes them now in one write of
+    // the file, with every value (save) when withValues; false when it could not be written.
+    bool flag(const QString& section, const QString& name, bool fallback) const;
+    bool setFlags(
+        const QString& section, const QList<std::pair<QString, bool>>& flags, bool withValues = false);
 
     // The values the commands switch, by name (each is set(&SettingsValues::...)).
     bool setShowUDPs(bool on) { return set(&SettingsValues::showUDPs, on); }

@@ -146,9 +146,9 @@ const QString kFirstUseText
       u"range of ports just type the range: e.g  1000-2000"_s;
 
 // Whether the user has asked not to be told about the filter row again.
-bool firstUseExplained()
+bool firstUseExplained(const SettingsStore& store)
 {
-    return SettingsReg().readBool(QString::fromUtf16(TfrmDontShowAgain::kSection),
+    return store.flag(QString::fromUtf16(TfrmDontShowAgain::kSection),
         QString::fromUtf16(TfrmDontShowAgain::kFilterBar), false);
 }
 
@@ -467,7 +467,7 @@ void TConnectionListPane::ShowFilterBar(bool show)
     // Saved by the store, which the program follows; the row follows here too (also when unchanged).
     m_store.setShowFilterBar(show);
     applyFilterBarSetting();
-    if (show && !firstUseExplained())
+    if (show && !firstUseExplained(m_store))
         ShowDontShowAgain(kFirstUseHeader, kFirstUseText, m_store, window());
 }
 
