@@ -760,6 +760,73 @@ QWidget* TfrmOptions::buildExtraOptions()
 
 // ----- Settings into the controls and back -----
 
+namespace {
+
+// The settings that a check box shows, each filled from its row and read back into it (inverted:
+// the box shows the opposite of the flag).
+struct CheckedSetting {
+    QCheckBox* TfrmOptions::*box;
+    Setting setting;
+    bool inverted = false;
+};
+const CheckedSetting kCheckedSettings[] = {
+    { &TfrmOptions::chkAutoRefresh, Setting::autorefresh },
+    { &TfrmOptions::chkCountDown, Setting::showCountDown },
+    { &TfrmOptions::chkAutoResolve, Setting::autoresolve },
+    { &TfrmOptions::chkCacheDNS, Setting::cachedns },
+    { &TfrmOptions::chkStartInTray, Setting::startintray },
+    { &TfrmOptions::chkRunOnWinStart, Setting::runOnWinStart },
+    { &TfrmOptions::chkShowTips, Setting::showTips },
+    { &TfrmOptions::chkAdvApi, Setting::useAdvApi },
+    { &TfrmOptions::chkCheckUpdates, Setting::checkUpdates },
+    { &TfrmOptions::chkHotTrack, Setting::hotTracking },
+    { &TfrmOptions::chkGridLines, Setting::gridlines },
+    { &TfrmOptions::chkShowUDPs, Setting::showUDPs },
+    { &TfrmOptions::chkShowListens, Setting::showlistens },
+    { &TfrmOptions::chkPortName, Setting::useShortNames },
+    { &TfrmOptions::chkShowFilterBar, Setting::showFilterBar },
+    { &TfrmOptions::chkVbEnabled, Setting::vbEnabled },
+    { &TfrmOptions::chkVbAutoHide, Setting::vbAutoHide },
+    { &TfrmOptions::chkVbShowClock, Setting::vbShowClock },
+    { &TfrmOptions::chkVbShowClockSecs, Setting::vbShowSecs },
+    { &TfrmOptions::chkVbShowBorder, Setting::vbShowBorder },
+    { &TfrmOptions::chkVbShowLights, Setting::vbShowLights },
+    { &TfrmOptions::chkVbSlideEffect, Setting::vbNoSlide, true },
+    { &TfrmOptions::chkVbAltStyle, Setting::vbAltStyle },
+    { &TfrmOptions::chkVbAutoScroll, Setting::vbScroll },
+    { &TfrmOptions::chkFlashStats, Setting::flashStats },
+    { &TfrmOptions::chkShowSplash, Setting::showSplash },
+    { &TfrmOptions::chkTBhighlight, Setting::TBhighlight },
+    { &TfrmOptions::chkFlatHead, Setting::flatHead },
+    { &TfrmOptions::chkConfirmExit, Setting::confirmExit },
+    { &TfrmOptions::chkCheckIPChanges, Setting::checkIPChanges },
+    { &TfrmOptions::chkStopMemLeaks, Setting::stopMemLeaks },
+    { &TfrmOptions::chkContinuousRepaints, Setting::continuousRepaints },
+    { &TfrmOptions::chkNumbersWithShort, Setting::NumbersWithShorts },
+    { &TfrmOptions::chkDontWarnOnTerminate, Setting::DontWarnOnTerminate },
+    { &TfrmOptions::chkEnableWS, Setting::wsEnabled },
+    { &TfrmOptions::chkWSincludeStats, Setting::wsIncludeStats },
+    { &TfrmOptions::chkMetaRefresh, Setting::wsMetaRefresh },
+    { &TfrmOptions::chkWSneedauth, Setting::wsNeedAuth },
+    { &TfrmOptions::chkEnableLog, Setting::lDoLog },
+    { &TfrmOptions::chkLogNew, Setting::lLogNewConns },
+    { &TfrmOptions::chkLogChanges, Setting::lLogChanges },
+    { &TfrmOptions::chkLogCloses, Setting::lLogCloses },
+    { &TfrmOptions::chkLogRules, Setting::lLogRules },
+    { &TfrmOptions::chkLogRemote, Setting::lLogServer },
+    { &TfrmOptions::chkLogKills, Setting::lLogKills },
+    { &TfrmOptions::chkLogLRP, Setting::llPorts },
+    { &TfrmOptions::chkLogPRC, Setting::llProcess },
+    { &TfrmOptions::chkLogTS, Setting::llTimestamp },
+};
+
+bool SettingsValues::*boolMember(Setting setting)
+{
+    return std::get<bool SettingsValues::*>(FieldOf(setting).member);
+}
+
+} // namespace
+
 void TfrmOptions::setupPasswordField(QLineEdit* edit, bool isSet)
 {
     edit->setEchoMode(QLineEdit::Password);
@@ -770,17 +837,10 @@ void TfrmOptions::setupPasswordField(QLineEdit* edit, bool isSet)
 void TfrmOptions::loadControls()
 {
     const SettingsValues& s = m_settings;
-    chkAutoRefresh->setChecked(s.autorefresh);
+    for (const CheckedSetting& row : kCheckedSettings)
+        (this->*row.box)->setChecked((s.*boolMember(row.setting)) != row.inverted);
     spin1->setAsInteger(s.autorefreshtime);
     spin1->setEnabled(s.autorefresh);
-    chkCountDown->setChecked(s.showCountDown);
-    chkAutoResolve->setChecked(s.autoresolve);
-    chkCacheDNS->setChecked(s.cachedns);
-    chkStartInTray->setChecked(s.startintray);
-    chkRunOnWinStart->setChecked(s.runOnWinStart);
-    chkShowTips->setChecked(s.showTips);
-    chkAdvApi->setChecked(s.useAdvApi);
-    chkCheckUpdates->setChecked(s.checkUpdates);
 
     for (int i = 0; i < kColumnCount; ++i)
         colsCLB->item(i)->setCheckState(m_columns.visible[size_t(i)] ? Qt::Checked : Qt::Unchecked);
@@ -792,68 +852,28 @@ void TfrmOptions::loadControls()
     setFontColor(font.color);
     m_fontCharset = font.charset;
     tbFontBold->setChecked(font.bold && !font.italic && !font.underline && !font.strikeOut);
-    chkHotTrack->setChecked(s.hotTracking);
-    chkGridLines->setChecked(s.gridlines);
-    chkShowUDPs->setChecked(s.showUDPs);
-    chkShowListens->setChecked(s.showlistens);
-    chkPortName->setChecked(s.useShortNames);
-    chkShowFilterBar->setChecked(s.showFilterBar);
 
-    chkVbEnabled->setChecked(s.vbEnabled);
     cboVbDock->setCurrentIndex(s.vbStartBottom ? 1 : 0);
-    chkVbAutoHide->setChecked(s.vbAutoHide);
-    chkVbShowClock->setChecked(s.vbShowClock);
-    chkVbShowClockSecs->setChecked(s.vbShowSecs);
     chkVbShowClockSecs->setEnabled(s.vbShowClock);
-    chkVbShowBorder->setChecked(s.vbShowBorder);
-    chkVbShowLights->setChecked(s.vbShowLights);
-    chkVbSlideEffect->setChecked(!s.vbNoSlide);
-    chkVbAltStyle->setChecked(s.vbAltStyle);
-    chkVbAutoScroll->setChecked(s.vbScroll);
     spinVbScrollTime->setAsInteger(s.vbScrollTime);
     spinVbScrollTime->setEnabled(s.vbScroll);
 
     edtEmailServer->setText(s.smtpServer);
     edtEmailServerUsername->setText(s.smtpUsername);
     setupPasswordField(edtEmailServerPassword, !s.smtpPassword.isEmpty());
-    chkFlashStats->setChecked(s.flashStats);
-    chkShowSplash->setChecked(s.showSplash);
     updateStatsSpin->setAsInteger(s.statsUpdateTime);
     updateLEDspin->setAsInteger(s.ledUpdateTime);
 
-    chkTBhighlight->setChecked(s.TBhighlight);
-    chkFlatHead->setChecked(s.flatHead);
-    chkConfirmExit->setChecked(s.confirmExit);
-    chkCheckIPChanges->setChecked(s.checkIPChanges);
-    chkStopMemLeaks->setChecked(s.stopMemLeaks);
-    chkContinuousRepaints->setChecked(s.continuousRepaints);
     cboShowConnEvents->setCurrentIndex(std::clamp(s.connEvents, 0, 3));
-    chkNumbersWithShort->setChecked(s.NumbersWithShorts);
-    chkDontWarnOnTerminate->setChecked(s.DontWarnOnTerminate);
 
-    chkEnableWS->setChecked(s.wsEnabled);
     edWSporttouse->setText(QString::number(s.wsPort));
-    chkWSincludeStats->setChecked(s.wsIncludeStats);
-    chkMetaRefresh->setChecked(s.wsMetaRefresh);
     spinMetaRefresh->setAsInteger(std::max(1, s.wsMetaTime));
     spinMetaRefresh->setEnabled(s.wsMetaRefresh);
-    chkWSneedauth->setChecked(s.wsNeedAuth);
     edWSusername->setText(s.wsUsername);
     setupPasswordField(edWSpassword, WebPassword::isWellFormed(s.wsPasswordHash));
     edWSusername->setEnabled(s.wsNeedAuth);
     edWSpassword->setEnabled(s.wsNeedAuth);
     updateServerUrls();
-
-    chkEnableLog->setChecked(s.lDoLog);
-    chkLogNew->setChecked(s.lLogNewConns);
-    chkLogChanges->setChecked(s.lLogChanges);
-    chkLogCloses->setChecked(s.lLogCloses);
-    chkLogRules->setChecked(s.lLogRules);
-    chkLogRemote->setChecked(s.lLogServer);
-    chkLogKills->setChecked(s.lLogKills);
-    chkLogLRP->setChecked(s.llPorts);
-    chkLogPRC->setChecked(s.llProcess);
-    chkLogTS->setChecked(s.llTimestamp);
 
     // A password typed replaces the stored one; an untouched field keeps it.
     connect(edtEmailServerPassword, &QLineEdit::textEdited, this, [this] { m_smtpPasswordEdited = true; });
@@ -924,6 +944,8 @@ std::optional<TfrmOptions::Problem> TfrmOptions::check() const
 SettingsValues TfrmOptions::settingsFromControls() const
 {
     SettingsValues s = m_settings;
+    for (const CheckedSetting& row : kCheckedSettings)
+        s.*boolMember(row.setting) = (this->*row.box)->isChecked() != row.inverted;
     TFontDesc font;
     font.name = cboFonts->FontName().trimmed();
     font.size = cboFontSize->currentText().trimmed().toInt();
@@ -932,75 +954,26 @@ SettingsValues TfrmOptions::settingsFromControls() const
     font.charset = m_fontCharset;
     s.lvFontStr = FontToText(font);
 
-    s.autorefresh = chkAutoRefresh->isChecked();
     s.autorefreshtime = spinNumber(spin1).value_or(s.autorefreshtime);
-    s.showCountDown = chkCountDown->isChecked();
-    s.autoresolve = chkAutoResolve->isChecked();
-    s.cachedns = chkCacheDNS->isChecked();
-    s.startintray = chkStartInTray->isChecked();
-    s.runOnWinStart = chkRunOnWinStart->isChecked();
-    s.showTips = chkShowTips->isChecked();
-    s.useAdvApi = chkAdvApi->isChecked();
-    s.checkUpdates = chkCheckUpdates->isChecked();
 
-    s.hotTracking = chkHotTrack->isChecked();
-    s.gridlines = chkGridLines->isChecked();
-    s.showUDPs = chkShowUDPs->isChecked();
-    s.showlistens = chkShowListens->isChecked();
-    s.useShortNames = chkPortName->isChecked();
-    s.showFilterBar = chkShowFilterBar->isChecked();
-
-    s.vbEnabled = chkVbEnabled->isChecked();
     s.vbStartBottom = cboVbDock->currentIndex() == 1;
-    s.vbAutoHide = chkVbAutoHide->isChecked();
-    s.vbShowClock = chkVbShowClock->isChecked();
-    s.vbShowSecs = chkVbShowClockSecs->isChecked();
-    s.vbShowBorder = chkVbShowBorder->isChecked();
-    s.vbShowLights = chkVbShowLights->isChecked();
-    s.vbNoSlide = !chkVbSlideEffect->isChecked();
-    s.vbAltStyle = chkVbAltStyle->isChecked();
-    s.vbScroll = chkVbAutoScroll->isChecked();
     s.vbScrollTime = spinNumber(spinVbScrollTime).value_or(s.vbScrollTime);
 
     s.smtpServer = edtEmailServer->text().trimmed();
     s.smtpUsername = edtEmailServerUsername->text();
     if (m_smtpPasswordEdited)
         s.smtpPassword = edtEmailServerPassword->text();
-    s.flashStats = chkFlashStats->isChecked();
-    s.showSplash = chkShowSplash->isChecked();
     s.statsUpdateTime = spinNumber(updateStatsSpin).value_or(s.statsUpdateTime);
     s.ledUpdateTime = spinNumber(updateLEDspin).value_or(s.ledUpdateTime);
 
-    s.TBhighlight = chkTBhighlight->isChecked();
-    s.flatHead = chkFlatHead->isChecked();
-    s.confirmExit = chkConfirmExit->isChecked();
-    s.checkIPChanges = chkCheckIPChanges->isChecked();
-    s.stopMemLeaks = chkStopMemLeaks->isChecked();
-    s.continuousRepaints = chkContinuousRepaints->isChecked();
     s.connEvents = std::max(0, cboShowConnEvents->currentIndex());
-    s.NumbersWithShorts = chkNumbersWithShort->isChecked();
-    s.DontWarnOnTerminate = chkDontWarnOnTerminate->isChecked();
 
-    s.wsEnabled = chkEnableWS->isChecked();
     s.wsPort = edWSporttouse->text().trimmed().toInt();
-    s.wsIncludeStats = chkWSincludeStats->isChecked();
-    s.wsMetaRefresh = chkMetaRefresh->isChecked();
     s.wsMetaTime = spinNumber(spinMetaRefresh).value_or(s.wsMetaTime);
-    s.wsNeedAuth = chkWSneedauth->isChecked();
     s.wsUsername = edWSusername->text();
     if (m_wsPasswordEdited && !edWSpassword->text().isEmpty())
         s.wsPasswordHash = WebPassword::hash(edWSpassword->text());
 
-    s.lDoLog = chkEnableLog->isChecked();
-    s.lLogNewConns = chkLogNew->isChecked();
-    s.lLogChanges = chkLogChanges->isChecked();
-    s.lLogCloses = chkLogCloses->isChecked();
-    s.lLogRules = chkLogRules->isChecked();
-    s.lLogServer = chkLogRemote->isChecked();
-    s.lLogKills = chkLogKills->isChecked();
-    s.llPorts = chkLogLRP->isChecked();
-    s.llProcess = chkLogPRC->isChecked();
-    s.llTimestamp = chkLogTS->isChecked();
     return s;
 }
 
