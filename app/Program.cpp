@@ -302,7 +302,7 @@ public:
         facts.programUptimeSeconds = (Clock::tickCount() + ahead - m_program.m_facts.StartTick()) / 1000;
         facts.systemUptimeSeconds = (Uptime::systemUptimeMs() + ahead) / 1000;
         // The rows the list shows, as it shows them, from the models (never from the list view).
-        const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(ColumnSettings());
+        const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(m_program.m_settings->columns());
         ConnectionRows rows(m_program.m_table->list(), m_program.m_window->listPane().connectionFilter(),
             *m_program.m_names, m_program.m_settings->values(), facts.now);
         rows.onlyColumns(shown);
@@ -393,6 +393,8 @@ Program::Program(QObject* parent)
     // The window's commands set the settings through the store; the running program follows what
     // they change, and a write that fails is reported.
     connect(m_settings.get(), &SettingsStore::changed, this, &Program::settingsChanged);
+    connect(m_settings.get(), &SettingsStore::columnsChanged, window,
+        [window] { window->listPane().applyColumns(); });
     connect(m_settings.get(), &SettingsStore::saveFailed, this, [] {
         Problems::report(
             u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser));
@@ -404,7 +406,7 @@ Program::Program(QObject* parent)
     auto* stats = new TfrmStats({}, window);
     window->statusArea().setStatsWindow(stats);
     connect(stats, &TfrmStats::statsRefreshed, this, [this] {
-        if (Settings().wsIncludeStats)
+        if (m_settings->values().wsIncludeStats)
             pageChanged();
     });
     connect(window, &TfrmMain::netStatsRequested, stats, [stats] {
@@ -664,10 +666,10 @@ void Program::StartUp()
         m_facts.ExeDir() + u"qrvfnames.ini"_s });
     SettingsReg();
     m_settings->load(m_table->HasAdvApi());
-    LoadEndpoints();
+    m_settings->loadEndpoints();
 
     // The splash while the rest loads, painted before the event loop runs (user input waits).
-    if (Settings().showSplash && !m_noDialogs) {
+    if (m_settings->values().showSplash && !m_noDialogs) {
         ShowSplash()->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -688,7 +690,7 @@ void Program::StartUp()
     LoadRules(m_rulesData.get());
 
     // Columns and settings, then the first refresh.
-    LoadColumns(m_settings->columns(), m_table->HasAdvApi());
+    m_settings->loadColumns(m_table->HasAdvApi());
     m_window->listPane().applyColumns();
     ApplySettings();
     CloseSplash();
@@ -700,40 +702,47 @@ void Program::StartUp()
     status.setPanelText(6, QString());
     status.LayoutStatusPanels();
     m_window->tb1Click();
-    if (Settings().useShortNames)
+    if (m_settings->values().useShortNames)
         m_window->reportPortDatabaseProblem();
     m_window->listPane().selectFirstRow();
     m_window->ShowStartUpTips();
     StartingUp() = false;
 }
 
-void Program::settingsChanged()
+void Program::settingsChanged(const SettingSet& changed)
 {
     if (StartingUp() || ShuttingDown() || m_applying)
         return;
-    ApplySettings();
+    applySettings(changed);
 }
 
 void Program::ApplySettings()
 {
+    applySettings(SettingSet::all());
+}
+
+void Program::applySettings(const SettingSet& changed)
+{
     const QScopedValueRollback applying(m_applying, true);
+    const SettingsValues& values = m_settings->values();
     // The connection list, the countdown, the Pause button and the timer intervals.
-    m_window->listPane().applyListSettings();
-    m_window->listPane().applyFilterBarSetting();
-    m_window->applyTimerSettings();
+    m_window->listPane().applySettings(changed);
+    m_window->applyTimerSettings(changed);
     // The view bar follows the settings, and opens or closes by vbEnabled.
-    m_window->applyViewBarSettings();
-    m_window->applyInfoPanelSettings();
+    m_window->applyViewBarSettings(changed);
+    m_window->applyInfoPanelSettings(changed);
     if (TfrmStats* stats = m_window->statusArea().statsWindow()) {
-        stats->setFlashStats(Settings().flashStats);
-        stats->setUpdateInterval(Settings().statsUpdateTime);
+        if (changed.contains(Setting::flashStats))
+            stats->setFlashStats(values.flashStats);
+        if (changed.contains(Setting::statsUpdateTime))
+            stats->setUpdateInterval(values.statsUpdateTime);
     }
     // The status server, and what its page shows.
     pageChanged();
-    applyStatusServer();
-    // The log.
-    if (Settings().lDoLog)
-        m_events->addLogLine(LogLines::started(m_settings->values(), Clock::now()));
+    applyStatusServer(changed);
+    // The log: each time the settings are followed.
+    if (values.lDoLog)
+        m_events->addLogLine(LogLines::started(values, Clock::now()));
 }
 
 void Program::pageChanged()
@@ -743,9 +752,15 @@ void Program::pageChanged()
         m_webServ->pageChanged(); // the page its worker serves by itself goes at once
 }
 
-void Program::applyStatusServer()
+void Program::applyStatusServer(const SettingSet& changed)
 {
-    if (!Settings().wsEnabled) {
+    static const SettingSet kServer { Setting::wsEnabled, Setting::wsPort, Setting::wsIncludeStats,
+        Setting::wsMetaRefresh, Setting::wsMetaTime, Setting::wsNeedAuth, Setting::wsUsername,
+        Setting::wsPasswordHash };
+    if (!changed.containsAny(kServer))
+        return;
+    const SettingsValues& values = m_settings->values();
+    if (!values.wsEnabled) {
         if (m_webServ)
             freeStatusServer();
         m_serverFailure.clear();
@@ -754,11 +769,10 @@ void Program::applyStatusServer()
     }
     TfrmWebServ::Config config;
     config.address = m_serverAddress;
-    config.port = m_serverPort >= 0 ? m_serverPort : ClampPort(Settings().wsPort, 11131);
-    config.access = { Settings().wsNeedAuth, Settings().wsUsername, Settings().wsPasswordHash };
+    config.port = m_serverPort >= 0 ? m_serverPort : ClampPort(values.wsPort, 11131);
+    config.access = { values.wsNeedAuth, values.wsUsername, values.wsPasswordHash };
     config.limits = m_serverLimits;
-    config.page
-        = { Settings().wsMetaRefresh, MetaRefreshSeconds(Settings().wsMetaTime), Settings().wsIncludeStats };
+    config.page = { values.wsMetaRefresh, MetaRefreshSeconds(values.wsMetaTime), values.wsIncludeStats };
     QString failure;
     if (m_webServ) {
         // Running: the login and the page follow at once, another port listens anew.
@@ -824,8 +838,8 @@ void Program::ShowOptions(int page, bool modal)
     context.hostName = m_facts.LocalHostName();
     context.address = m_facts.LocalAddress();
     context.hasAdvApi = m_table->HasAdvApi();
-    auto* dialog
-        = new TfrmOptions(*m_options, std::move(context), Settings(), ColumnSettings(), m_window.get());
+    auto* dialog = new TfrmOptions(
+        *m_options, std::move(context), m_settings->values(), m_settings->columns(), m_window.get());
     dialog->showPage(page);
     if (modal) {
         dialog->exec();
@@ -845,34 +859,21 @@ TfrmOptions* Program::optionsWindow() const
 
 bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& columns, QString& why)
 {
-    // Stored first, in one write of the settings file; only then followed. A save that fails
-    // leaves the running program and its settings as they were.
-    SettingsValues& values = m_settings->values();
-    const SettingsValues oldSettings = values;
-    const ColumnValues oldColumns = ColumnSettings();
+    // Stored first, in one write of the settings file; only then followed (the store announces
+    // what changed, the list lays out the columns shown). A write that fails leaves the running
+    // program and its settings as they were.
     SaveRules(m_rulesData.get());
-    values = settings;
-    ColumnSettings().visible = columns.visible;
-    bool saved = false;
-    {
-        Registry::Batch batch(Registry::Hive::CurrentUser);
-        saved = m_settings->save();
-        saved = m_window->listPane().saveColumns() && saved;
-        saved = batch.commit() && saved;
-    }
-    if (!saved) {
-        values = oldSettings;
-        ColumnSettings() = oldColumns;
+    m_window->listPane().takeColumnPlaces();
+    if (!m_settings->setValues(settings, columns.visible)) {
         why = u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser)
             + u". Nothing was changed."_s;
         return false;
     }
+    const SettingsValues& values = m_settings->values();
     if (!SetRunAtStartup(values.runOnWinStart))
         Problems::report(u"The desktop's autostart entry could not be "_s
             + (values.runOnWinStart ? u"written: "_s : u"removed: "_s) + Autostart::entryFileName());
-    ApplySettings();
-    m_window->listPane().applyColumns();
-    ReloadDNSCacheIfEnabled(m_settings->values());
+    ReloadDNSCacheIfEnabled(values);
     return true;
 }
 
@@ -915,7 +916,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
 
     // Only what was loaded is saved: a file that could not be read keeps the user's data.
     if (SettingsLoaded()) {
-        SetRunAtStartup(Settings().runOnWinStart);
+        SetRunAtStartup(m_settings->values().runOnWinStart);
         // The settings, the columns and the window's placement: one write of the settings file.
         Registry::Batch batch(Registry::Hive::CurrentUser);
         bool saved = m_settings->save(m_window->isMaximized());
@@ -930,7 +931,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
     SaveRules(m_rulesData.get());
     SaveDNSCacheIfEnabled(m_settings->values());
 
-    if (Settings().lDoLog)
+    if (m_settings->values().lDoLog)
         m_events->addLogLine(LogLines::shutdown(m_settings->values(), Clock::now()));
 
     if (!m_shutDownProblems.isEmpty() && !m_noDialogs) {

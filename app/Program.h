@@ -20,6 +20,7 @@ class LocalNetBIOS;
 class NameService;
 class ProgramEvents;
 class SecretStore;
+class SettingSet;
 class SettingsStore;
 class TfrmMain;
 class TLogsMenus;
@@ -84,8 +85,9 @@ public:
     // missing in one line of the recent messages (and on stderr). The entry calls it once the
     // window is up, with the real desktop; tests hand in their own.
     void CheckDesktopServices(std::unique_ptr<DesktopCheck::Probe> probe);
-    // The running program follows the settings: at start-up, after the Options dialog's OK and
-    // whenever the settings store says its values changed (a menu toggle).
+    // The running program follows every setting (start-up). After that each change is followed by
+    // the parts that use it, as the settings store announces it (a menu toggle, the Options
+    // dialog's OK).
     void ApplySettings();
 
     // The Options dialog on a page: modal (the Options command), or not (the Programs and Rules
@@ -133,17 +135,20 @@ private:
     class Actions;
     class StatusServer;
     class Options;
-    // The settings' step for the status server: its window (and so the server) is made while
-    // wsEnabled is on and freed when it is off; a changed port listens anew.
-    void applyStatusServer();
+    // The settings' step for the status server, when one of its settings changed: its window (and
+    // so the server) is made while wsEnabled is on and freed when it is off; a changed port listens
+    // anew.
+    void applyStatusServer(const SettingSet& changed);
     // What the status page shows changed: a new generation, and the server's page is withdrawn.
     void pageChanged();
     // The Options dialog's OK: see OptionsHost::applyOptions.
     bool applyOptions(const SettingsValues& settings, const ColumnValues& columns, QString& why);
     void freeStatusServer();
-    // SettingsStore::changed: ApplySettings, except while starting or shutting down, and never from
-    // inside ApplySettings (what it sets itself is followed already).
-    void settingsChanged();
+    // SettingsStore::changed: each part follows the settings it uses that changed; not while
+    // starting or shutting down, and never from inside the apply step (what it sets itself is
+    // followed already).
+    void settingsChanged(const SettingSet& changed);
+    void applySettings(const SettingSet& changed);
     class SystemInfo;
     // File > Import / Resolve bulk IP list...: the bulk lookup window, modal, with the main
     // window's timers stopped while it is open.

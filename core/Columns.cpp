@@ -78,19 +78,23 @@ void LoadColumns(ColumnValues& columns, bool advApi)
     }
 }
 
+void TakeColumnPlaces(ColumnValues& columns, const ColumnSink& view)
+{
+    for (size_t i = 0; i < kColumnCount; ++i) {
+        const int index = ColumnIndexOf(view, str(kColumns[i].caption));
+        if (index < 0)
+            continue;
+        const int width = view.columnWidth(index);
+        if (width > 0)
+            columns.width[i] = width;
+        columns.position[i] = view.columnPosition(index);
+    }
+}
+
 bool SaveColumns(ColumnValues& columns, const ColumnSink* view)
 {
-    if (view) {
-        for (size_t i = 0; i < kColumnCount; ++i) {
-            const int index = ColumnIndexOf(*view, str(kColumns[i].caption));
-            if (index < 0)
-                continue;
-            const int width = view->columnWidth(index);
-            if (width > 0)
-                columns.width[i] = width;
-            columns.position[i] = view->columnPosition(index);
-        }
-    }
+    if (view)
+        TakeColumnPlaces(columns, *view);
     Registry::RegIniFile ini = openStore();
     bool ok = true;
     for (size_t i = 0; i < kColumnCount; ++i)

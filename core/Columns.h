@@ -49,8 +49,10 @@ public:
 // is shown by default when advApi: owning processes can be found).
 void LoadColumns(ColumnValues& columns, bool advApi);
 // Takes the widths (of the shown columns only, so a hidden one keeps its last width) and the
-// positions from view when given into columns, then writes its 33 values. False when the store could
-// not be written.
+// positions from view into columns.
+void TakeColumnPlaces(ColumnValues& columns, const ColumnSink& view);
+// Takes the widths and positions from view when given (TakeColumnPlaces), then writes the 33
+// values. False when the store could not be written.
 bool SaveColumns(ColumnValues& columns, const ColumnSink* view);
 // Makes view follow columns: widths (0 for hidden columns), then positions.
 void ApplyColumns(const ColumnValues& columns, ColumnSink& view);

@@ -124,6 +124,11 @@ EndpointValues DefaultEndpoints()
 
 void LoadEndpoints()
 {
+    LoadEndpoints(Endpoints());
+}
+
+void LoadEndpoints(EndpointValues& values)
+{
     Registry::RegIniFile& reg = SettingsReg();
     const EndpointValues defaults = DefaultEndpoints();
     EndpointValues loaded = defaults;
@@ -147,5 +152,5 @@ void LoadEndpoints()
         const int ms = reg.readInteger(kSection, timeoutName, defaults.httpTimeoutMs);
         loaded.httpTimeoutMs = (ms >= 1000 && ms <= 120000) ? ms : defaults.httpTimeoutMs;
     }
-    Endpoints() = loaded;
+    values = loaded;
 }

@@ -30,7 +30,9 @@ EndpointValues& Endpoints();
 
 // The values of a fresh settings key (the build's defaults).
 EndpointValues DefaultEndpoints();
-// Reads the section into Endpoints(). A URL that is not http or https (a mail address that is not
+// Reads the section into values. A URL that is not http or https (a mail address that is not
 // one) reads as empty; a time-out outside 1000..120000 ms reads as the default. Values that are
 // missing are written with their defaults, so the section shows every name that can be set.
+void LoadEndpoints(EndpointValues& values);
+// The same into Endpoints().
 void LoadEndpoints();

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -24,127 +25,11 @@ namespace {
 bool g_settingsLoaded = false;
 
 const QString kSettings = u"Settings"_s;
-const QString kViewbar = u"Viewbar"_s;
 const QString kWebserve = u"Webserve"_s;
-const QString kLogging = u"Logging"_s;
 
 const QString kSmtpPassword = u"smtpPassword"_s;
 const QString kWsPassword = u"wsPassword"_s; // the old scrambled form, migrated on load
 const QString kWsPasswordHash = u"wsPasswordHash"_s;
-
-// An integer setting with the range its control in the Options dialog allows: a stored value
-// outside it is held to the nearest end (a refresh time of 1 ms would cost a core at idle).
-struct Ranged {
-    int SettingsValues::*member;
-    int min;
-    int max;
-};
-// The SMTP password: keyring when one runs, else scrambled.
-struct SmtpPassword { };
-// The web password: a salted hash.
-struct WebPasswordHash { };
-
-using Target = std::variant<bool SettingsValues::*, int SettingsValues::*, Ranged, QString SettingsValues::*,
-    SmtpPassword, WebPasswordHash>;
-
-struct Field {
-    const QString* section;
-    const char16_t* name;
-    Target target;
-};
-
-#define QRV_FIELD(section, member)                                                                           \
-    Field                                                                                                    \
-    {                                                                                                        \
-        &section, u"" #member, &SettingsValues::member                                                       \
-    }
-#define QRV_RANGED(section, member, min, max)                                                                \
-    Field                                                                                                    \
-    {                                                                                                        \
-        &section, u"" #member, Ranged                                                                        \
-        {                                                                                                    \
-            &SettingsValues::member, min, max                                                                \
-        }                                                                                                    \
-    }
-
-// Every stored value in load order: Settings up to smtpPassword, Viewbar, Webserve, Logging,
-// then the rest of Settings. Saving walks the same table.
-const Field kFields[] = {
-    QRV_FIELD(kSettings, infoPanHeight),
-    QRV_FIELD(kSettings, InfoPanelUp),
-    QRV_FIELD(kSettings, autoresolve),
-    QRV_FIELD(kSettings, useAdvApi),
-    QRV_FIELD(kSettings, autorefresh),
-    QRV_FIELD(kSettings, showCountDown),
-    QRV_FIELD(kSettings, cachedns),
-    QRV_FIELD(kSettings, gridlines),
-    QRV_FIELD(kSettings, lvFontStr),
-    QRV_FIELD(kSettings, hotTracking),
-    QRV_FIELD(kSettings, showlistens),
-    QRV_FIELD(kSettings, showUDPs),
-    QRV_FIELD(kSettings, useShortNames),
-    QRV_FIELD(kSettings, startintray),
-    QRV_FIELD(kSettings, runOnWinStart),
-    QRV_FIELD(kSettings, showSplash),
-    QRV_RANGED(kSettings, autorefreshtime, 1, 999),
-    QRV_FIELD(kSettings, lastCol),
-    QRV_FIELD(kSettings, smtpServer),
-    QRV_FIELD(kSettings, smtpUsername),
-    Field { &kSettings, u"smtpPassword", SmtpPassword {} },
-
-    QRV_FIELD(kViewbar, vbShowClock),
-    QRV_FIELD(kViewbar, vbShowSecs),
-    QRV_FIELD(kViewbar, vbShowBorder),
-    QRV_FIELD(kViewbar, vbAutoHide),
-    QRV_FIELD(kViewbar, vbShowLights),
-    QRV_FIELD(kViewbar, vbNoSlide),
-    QRV_FIELD(kViewbar, vbScroll),
-    QRV_RANGED(kViewbar, vbScrollTime, 1, 30),
-    QRV_FIELD(kViewbar, vbStartBottom),
-    QRV_FIELD(kViewbar, vbEnabled),
-    QRV_FIELD(kViewbar, vbAltStyle),
-
-    QRV_FIELD(kWebserve, wsEnabled),
-    QRV_FIELD(kWebserve, wsPort),
-    QRV_FIELD(kWebserve, wsStyle),
-    QRV_FIELD(kWebserve, wsIncludeStats),
-    QRV_FIELD(kWebserve, wsMetaRefresh),
-    QRV_RANGED(kWebserve, wsMetaTime, 0, 999),
-    QRV_FIELD(kWebserve, wsNeedAuth),
-    QRV_FIELD(kWebserve, wsUsername),
-    Field { &kWebserve, u"wsPasswordHash", WebPasswordHash {} },
-
-    QRV_FIELD(kLogging, lDoLog),
-    QRV_FIELD(kLogging, lLogNewConns),
-    QRV_FIELD(kLogging, lLogChanges),
-    QRV_FIELD(kLogging, lLogCloses),
-    QRV_FIELD(kLogging, lLogRules),
-    QRV_FIELD(kLogging, lLogServer),
-    QRV_FIELD(kLogging, lLogKills),
-    QRV_FIELD(kLogging, llTimestamp),
-    QRV_FIELD(kLogging, llPorts),
-    QRV_FIELD(kLogging, llProcess),
-
-    QRV_FIELD(kSettings, showTips),
-    QRV_FIELD(kSettings, TBhighlight),
-    QRV_FIELD(kSettings, flashStats),
-    QRV_FIELD(kSettings, flatHead),
-    QRV_FIELD(kSettings, confirmExit),
-    QRV_RANGED(kSettings, connEvents, 0, 3),
-    QRV_FIELD(kSettings, checkIPChanges),
-    QRV_FIELD(kSettings, stopMemLeaks),
-    QRV_FIELD(kSettings, continuousRepaints),
-    QRV_FIELD(kSettings, NumbersWithShorts),
-    QRV_FIELD(kSettings, DontWarnOnTerminate),
-    QRV_FIELD(kSettings, checkUpdates),
-    QRV_RANGED(kSettings, statsUpdateTime, 500, 60000),
-    QRV_RANGED(kSettings, ledUpdateTime, 50, 1000),
-    QRV_FIELD(kSettings, wasMAXd),
-    QRV_FIELD(kSettings, showFilterBar),
-};
-
-#undef QRV_FIELD
-#undef QRV_RANGED
 
 // The stored form of a password: letters and digits substituted, then the end characters exchanged.
 QString scrambled(const QString& plain)
@@ -214,28 +99,33 @@ void loadValues(SettingsValues& values, bool advApiDefault, SecretStore* secrets
     defaults.useAdvApi = advApiDefault;
     SettingsValues loaded = defaults;
 
-    for (const Field& field : kFields) {
-        const QString name = QString::fromUtf16(field.name);
-        const QString& section = *field.section;
+    for (const SettingsField& field : SettingsFields()) {
+        const QString name = field.valueName();
+        const QString section = field.sectionName();
+        switch (field.kind) {
+        case SettingsField::Kind::Secret:
+            loaded.smtpPassword = loadSmtpPassword(reg, secrets);
+            continue;
+        case SettingsField::Kind::Hash:
+            loaded.wsPasswordHash = loadWebPasswordHash(reg);
+            continue;
+        case SettingsField::Kind::Value:
+        case SettingsField::Kind::Layout:
+            break;
+        }
         std::visit(
-            [&](const auto& target) {
-                using T = std::decay_t<decltype(target)>;
-                if constexpr (std::is_same_v<T, bool SettingsValues::*>) {
-                    loaded.*target = reg.readBool(section, name, defaults.*target);
-                } else if constexpr (std::is_same_v<T, int SettingsValues::*>) {
-                    loaded.*target = reg.readInteger(section, name, defaults.*target);
-                } else if constexpr (std::is_same_v<T, Ranged>) {
-                    const int v = reg.readInteger(section, name, defaults.*(target.member));
-                    loaded.*(target.member) = std::clamp(v, target.min, target.max);
-                } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
-                    loaded.*target = reg.readString(section, name, defaults.*target);
-                } else if constexpr (std::is_same_v<T, SmtpPassword>) {
-                    loaded.smtpPassword = loadSmtpPassword(reg, secrets);
+            [&](auto member) {
+                using T = std::remove_reference_t<decltype(loaded.*member)>;
+                if constexpr (std::is_same_v<T, bool>) {
+                    loaded.*member = reg.readBool(section, name, defaults.*member);
+                } else if constexpr (std::is_same_v<T, int>) {
+                    const int value = reg.readInteger(section, name, defaults.*member);
+                    loaded.*member = field.range ? field.range->clamp(value) : value;
                 } else {
-                    loaded.wsPasswordHash = loadWebPasswordHash(reg);
+                    loaded.*member = reg.readString(section, name, defaults.*member);
                 }
             },
-            field.target);
+            field.member);
     }
     values = std::move(loaded);
     g_settingsLoaded = true;
@@ -252,21 +142,24 @@ bool saveValues(SettingsValues& values, SecretStore* secrets, std::optional<bool
     if (!WebPassword::isWellFormed(values.wsPasswordHash))
         values.wsPasswordHash = WebPassword::defaultHash();
 
-    const auto viewbarOrder = [](const QString& name) {
+    const auto viewbarOrder = [](const SettingsField* field) {
         // Within Viewbar: vbAutoHide first, vbAltStyle just before vbEnabled.
-        if (name == u"vbAutoHide"_s)
+        switch (field->id) {
+        case Setting::vbAutoHide:
             return 0;
-        if (name == u"vbAltStyle"_s)
+        case Setting::vbAltStyle:
             return 2;
-        if (name == u"vbEnabled"_s)
+        case Setting::vbEnabled:
             return 3;
-        return 1;
+        default:
+            return 1;
+        }
     };
     // The table order, with the Viewbar block reordered as one piece.
-    std::vector<const Field*> order;
-    std::vector<const Field*> viewbar;
-    for (const Field& field : kFields) {
-        if (field.section == &kViewbar) {
+    std::vector<const SettingsField*> order;
+    std::vector<const SettingsField*> viewbar;
+    for (const SettingsField& field : SettingsFields()) {
+        if (field.sectionName() == u"Viewbar"_s) {
             if (viewbar.empty())
                 order.push_back(nullptr); // where the block goes
             viewbar.push_back(&field);
@@ -274,34 +167,34 @@ bool saveValues(SettingsValues& values, SecretStore* secrets, std::optional<bool
             order.push_back(&field);
         }
     }
-    std::stable_sort(viewbar.begin(), viewbar.end(), [&](const Field* a, const Field* b) {
-        return viewbarOrder(QString::fromUtf16(a->name)) < viewbarOrder(QString::fromUtf16(b->name));
-    });
+    std::stable_sort(viewbar.begin(), viewbar.end(),
+        [&](const SettingsField* a, const SettingsField* b) { return viewbarOrder(a) < viewbarOrder(b); });
     const auto slot = std::find(order.begin(), order.end(), nullptr);
     order.insert(order.erase(slot), viewbar.begin(), viewbar.end());
 
-    for (const Field* field : order) {
-        const QString name = QString::fromUtf16(field->name);
-        const QString& section = *field->section;
+    for (const SettingsField* field : order) {
+        const QString name = field->valueName();
+        const QString section = field->sectionName();
+        if (field->kind == SettingsField::Kind::Secret) {
+            ok = saveSmtpPassword(reg, values.smtpPassword, secrets) && ok;
+            continue;
+        }
+        if (field->kind == SettingsField::Kind::Hash) {
+            ok = reg.writeString(section, name, values.wsPasswordHash) && ok;
+            reg.deleteKey(section, kWsPassword);
+            continue;
+        }
         std::visit(
-            [&](const auto& target) {
-                using T = std::decay_t<decltype(target)>;
-                if constexpr (std::is_same_v<T, bool SettingsValues::*>) {
-                    ok = reg.writeBool(section, name, values.*target) && ok;
-                } else if constexpr (std::is_same_v<T, int SettingsValues::*>) {
-                    ok = reg.writeInteger(section, name, values.*target) && ok;
-                } else if constexpr (std::is_same_v<T, Ranged>) {
-                    ok = reg.writeInteger(section, name, values.*(target.member)) && ok;
-                } else if constexpr (std::is_same_v<T, QString SettingsValues::*>) {
-                    ok = reg.writeString(section, name, values.*target) && ok;
-                } else if constexpr (std::is_same_v<T, SmtpPassword>) {
-                    ok = saveSmtpPassword(reg, values.smtpPassword, secrets) && ok;
-                } else {
-                    ok = reg.writeString(section, name, values.wsPasswordHash) && ok;
-                    reg.deleteKey(section, kWsPassword);
-                }
+            [&](auto member) {
+                using T = std::remove_reference_t<decltype(values.*member)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    ok = reg.writeBool(section, name, values.*member) && ok;
+                else if constexpr (std::is_same_v<T, int>)
+                    ok = reg.writeInteger(section, name, values.*member) && ok;
+                else
+                    ok = reg.writeString(section, name, values.*member) && ok;
             },
-            field->target);
+            field->member);
     }
     return batch.commit() && ok;
 }
@@ -322,30 +215,20 @@ SettingsValues SettingsWithEdits(
     const SettingsValues& current, const SettingsValues& before, const SettingsValues& after)
 {
     SettingsValues out = current;
-    const auto take = [&](auto member) {
-        if (before.*member != after.*member)
-            out.*member = after.*member;
-    };
-    for (const Field& field : kFields) {
+    for (const SettingsField& field : SettingsFields()) {
         std::visit(
-            [&](const auto& target) {
-                using T = std::decay_t<decltype(target)>;
-                if constexpr (std::is_same_v<T, Ranged>)
-                    take(target.member);
-                else if constexpr (std::is_same_v<T, SmtpPassword>)
-                    take(&SettingsValues::smtpPassword);
-                else if constexpr (std::is_same_v<T, WebPasswordHash>)
-                    take(&SettingsValues::wsPasswordHash);
-                else
-                    take(target);
+            [&](auto member) {
+                if (before.*member != after.*member)
+                    out.*member = after.*member;
             },
-            field.target);
+            field.member);
     }
     return out;
 }
 
 SettingsStore::SettingsStore(QObject* parent)
     : QObject(parent)
+    , m_announced(m_values.get())
     , m_saveTimer(new QTimer(this))
 {
     m_saveTimer->setSingleShot(true);
@@ -360,20 +243,153 @@ void SettingsStore::load(bool advApiDefault)
     m_saveTimer->stop();
     m_savePending = false;
     loadValues(m_values.get(), advApiDefault, m_secrets);
-    emit changed();
+    m_announced = m_values.get();
+    emit changed(SettingSet::all());
+}
+
+void SettingsStore::loadEndpoints()
+{
+    LoadEndpoints(m_endpoints.get());
+}
+
+void SettingsStore::loadColumns(bool advApi)
+{
+    LoadColumns(m_columns.get(), advApi);
 }
 
 bool SettingsStore::save(std::optional<bool> windowMaximized)
 {
     m_saveTimer->stop();
     m_savePending = false;
-    return saveValues(m_values.get(), m_secrets, windowMaximized);
+    const bool saved = saveValues(m_values.get(), m_secrets, windowMaximized);
+    // Recorded, not followed: the window is as it is.
+    m_announced.wasMAXd = m_values.get().wasMAXd;
+    m_announced.wsPasswordHash = m_values.get().wsPasswordHash;
+    return saved;
 }
 
-bool SettingsStore::commit()
+template <class T> bool SettingsStore::set(T SettingsValues::*member, const T& value)
 {
-    emit changed();
-    return save();
+    const SettingsField& field = FieldOf(member);
+    T stored = value;
+    if constexpr (std::is_same_v<T, int>) {
+        if (field.range)
+            stored = field.range->clamp(value);
+    }
+    SettingsValues& values = m_values.get();
+    if (values.*member == stored)
+        return false;
+    values.*member = stored;
+    scheduleSave();
+    if (field.kind == SettingsField::Kind::Layout)
+        m_announced.*member = stored; // the window shows it already
+    else
+        announce({ field.id });
+    return true;
+}
+
+template bool SettingsStore::set<bool>(bool SettingsValues::*, const bool&);
+template bool SettingsStore::set<int>(int SettingsValues::*, const int&);
+template bool SettingsStore::set<QString>(QString SettingsValues::*, const QString&);
+
+bool SettingsStore::setValues(const SettingsValues& values)
+{
+    return takeValues(values, nullptr);
+}
+
+bool SettingsStore::setValues(
+    const SettingsValues& values, const std::array<bool, kColumnCount>& visibleColumns)
+{
+    return takeValues(values, &visibleColumns);
+}
+
+bool SettingsStore::takeValues(
+    const SettingsValues& values, const std::array<bool, kColumnCount>* visibleColumns)
+{
+    // Stored first, in one write of the settings file; only then announced. A write that fails
+    // leaves the values as they were.
+    const SettingsValues oldValues = m_values.get();
+    const ColumnValues oldColumns = m_columns.get();
+    const bool wasPending = m_savePending;
+    SettingsValues& current = m_values.get();
+    current = values;
+    for (const SettingsField& field : SettingsFields()) {
+        if (const auto* member = std::get_if<int SettingsValues::*>(&field.member); member && field.range)
+            current.** member = field.range->clamp(current.**member);
+    }
+    if (visibleColumns)
+        m_columns.get().visible = *visibleColumns;
+    bool saved = false;
+    {
+        Registry::Batch batch(SettingsReg().hive());
+        saved = save();
+        if (visibleColumns)
+            saved = SaveColumns(m_columns.get(), nullptr) && saved;
+        saved = batch.commit() && saved;
+    }
+    if (!saved) {
+        m_values.get() = oldValues;
+        m_columns.get() = oldColumns;
+        if (wasPending)
+            scheduleSave();
+        return false;
+    }
+    announce({}, true);
+    if (m_columns.get().visible != oldColumns.visible)
+        emit columnsChanged();
+    return true;
+}
+
+void SettingsStore::announceAgain(const SettingSet& settings)
+{
+    announce(settings, true);
+}
+
+void SettingsStore::announce(const SettingSet& also, bool always)
+{
+    SettingSet announced = DifferentSettings(m_announced, m_values.get());
+    announced |= also;
+    if (announced.isEmpty() && !always)
+        return;
+    m_announced = m_values.get();
+    emit changed(announced);
+}
+
+bool SettingsStore::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= kColumnCount || m_columns.get().visible[size_t(column)] == visible)
+        return false;
+    m_columns.get().visible[size_t(column)] = visible;
+    emit columnsChanged();
+    return true;
+}
+
+void SettingsStore::setColumnPlaces(const ColumnSink& view)
+{
+    TakeColumnPlaces(m_columns.get(), view);
+}
+
+bool SettingsStore::writeColumns()
+{
+    return SaveColumns(m_columns.get(), nullptr);
+}
+
+bool SettingsStore::flag(const QString& section, const QString& name, bool fallback) const
+{
+    return SettingsReg().readBool(section, name, fallback);
+}
+
+bool SettingsStore::setFlags(
+    const QString& section, const QList<std::pair<QString, bool>>& flags, bool withValues)
+{
+    Registry::RegIniFile& reg = SettingsReg();
+    Registry::Batch batch(reg.hive());
+    bool ok = true;
+    for (const auto& [name, on] : flags)
+        ok = reg.writeBool(section, name, on) && ok;
+    if (withValues)
+        ok = save() && ok;
+    return batch.commit() && ok;
 }
 
 void SettingsStore::scheduleSave()
@@ -392,106 +408,4 @@ void SettingsStore::savePendingChanges()
         return;
     if (!save())
         emit saveFailed();
-}
-
-template <class T> bool SettingsStore::assign(T SettingsValues::*member, const T& value, Follow follow)
-{
-    SettingsValues& values = m_values.get();
-    if (values.*member == value)
-        return false;
-    values.*member = value;
-    scheduleSave();
-    if (follow == Follow::Changed)
-        emit changed();
-    return true;
-}
-
-bool SettingsStore::setShowUDPs(bool on)
-{
-    return assign(&SettingsValues::showUDPs, on, Follow::Changed);
-}
-
-bool SettingsStore::setShowListens(bool on)
-{
-    return assign(&SettingsValues::showlistens, on, Follow::Changed);
-}
-
-bool SettingsStore::setUseShortNames(bool on)
-{
-    return assign(&SettingsValues::useShortNames, on, Follow::Changed);
-}
-
-bool SettingsStore::setShowFilterBar(bool on)
-{
-    return assign(&SettingsValues::showFilterBar, on, Follow::Changed);
-}
-
-bool SettingsStore::setWsEnabled(bool on)
-{
-    return assign(&SettingsValues::wsEnabled, on, Follow::Changed);
-}
-
-bool SettingsStore::setDoLog(bool on)
-{
-    return assign(&SettingsValues::lDoLog, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbEnabled(bool on)
-{
-    return assign(&SettingsValues::vbEnabled, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbStartBottom(bool on)
-{
-    return assign(&SettingsValues::vbStartBottom, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbShowClock(bool on)
-{
-    return assign(&SettingsValues::vbShowClock, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbShowBorder(bool on)
-{
-    return assign(&SettingsValues::vbShowBorder, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbShowSecs(bool on)
-{
-    return assign(&SettingsValues::vbShowSecs, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbScroll(bool on)
-{
-    return assign(&SettingsValues::vbScroll, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbAltStyle(bool on)
-{
-    return assign(&SettingsValues::vbAltStyle, on, Follow::Changed);
-}
-
-bool SettingsStore::setVbShowLights(bool on)
-{
-    return assign(&SettingsValues::vbShowLights, on, Follow::Changed);
-}
-
-bool SettingsStore::setInfoPanHeight(int height)
-{
-    return assign(&SettingsValues::infoPanHeight, height, Follow::Kept);
-}
-
-bool SettingsStore::setInfoPanelUp(bool up)
-{
-    return assign(&SettingsValues::InfoPanelUp, up, Follow::Kept);
-}
-
-bool SettingsStore::setLastCol(int signedColumn)
-{
-    return assign(&SettingsValues::lastCol, signedColumn, Follow::Kept);
-}
-
-bool SettingsStore::setShowTips(bool on)
-{
-    return assign(&SettingsValues::showTips, on, Follow::Kept);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <optional>
+#include <utility>
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -9,93 +12,16 @@ class QTimer;
 
 #include "core/Columns.h"
 #include "core/Endpoints.h"
+#include "core/SettingsFields.h"
 #include "framework/Owned.h"
 #include "platform/Registry.h"
 
-// The user settings: the values of the program, loaded once at start-up, written back in one atomic
-// write of the settings file per save, followed by the running program through the changed() signal
-// of the SettingsStore that the program's wiring owns.
+// The user settings: the values of the program (SettingsValues, one member per row of the field
+// table in core/SettingsFields.h), loaded once at start-up, written back in one atomic write of the
+// settings file per save, followed by the running program through the changed() signal of the
+// SettingsStore that the program's wiring owns.
 // Stored in the registry store under "\SOFTWARE\Quorvel Professional 5", sections
 // Settings, Viewbar, Webserve and Logging, every value as a string ("1"/"0" for flags).
-struct SettingsValues {
-    // Settings section
-    int infoPanHeight = 251;
-    bool InfoPanelUp = true;
-    bool autoresolve = true;
-    bool useAdvApi = true; // default follows HasAdvApi()
-    bool autorefresh = true;
-    bool showCountDown = true;
-    bool cachedns = true;
-    bool gridlines = true;
-    QString lvFontStr = QStringLiteral(",Tahoma,8,,clWindowText,1,");
-    bool hotTracking = false;
-    bool showlistens = false;
-    bool showUDPs = false;
-    bool useShortNames = false;
-    bool startintray = false;
-    bool runOnWinStart = false;
-    bool showSplash = true;
-    int autorefreshtime = 10;
-    int lastCol = 0;
-    QString smtpServer;
-    QString smtpUsername;
-    QString smtpPassword; // plain text in memory only
-    bool showTips = true;
-    bool TBhighlight = false;
-    bool flashStats = true;
-    bool flatHead = false;
-    bool confirmExit = false;
-    int connEvents = 1;
-    bool checkIPChanges = false;
-    bool stopMemLeaks = false;
-    bool continuousRepaints = false;
-    bool NumbersWithShorts = false;
-    bool DontWarnOnTerminate = false;
-    bool checkUpdates = true;
-    int statsUpdateTime = 5000;
-    int ledUpdateTime = 300;
-    bool wasMAXd = false;
-    bool showFilterBar = false;
-
-    // Viewbar section
-    bool vbShowClock = true;
-    bool vbShowSecs = true;
-    bool vbShowBorder = false;
-    bool vbAutoHide = false;
-    bool vbShowLights = true;
-    bool vbNoSlide = false;
-    bool vbScroll = true;
-    int vbScrollTime = 5;
-    bool vbStartBottom = true;
-    bool vbEnabled = false;
-    bool vbAltStyle = false;
-
-    // Webserve section
-    bool wsEnabled = false;
-    int wsPort = 11131;
-    int wsStyle = 0;
-    bool wsIncludeStats = false;
-    bool wsMetaRefresh = false;
-    int wsMetaTime = 10;
-    bool wsNeedAuth = true;
-    QString wsUsername = QStringLiteral("qrv");
-    // The web password is only ever checked: it is kept as a salted hash (see WebPassword.h).
-    QString wsPasswordHash;
-
-    // Logging section
-    bool lDoLog = true;
-    bool lLogNewConns = true;
-    bool lLogChanges = false;
-    bool lLogCloses = false;
-    bool lLogRules = false;
-    bool lLogServer = false;
-    bool lLogKills = false;
-    bool llTimestamp = true;
-    bool llPorts = true;
-    bool llProcess = true;
-
-    bool operator==(const SettingsValues&) const = default;
-};
 
 // The settings of the current owner: the newest SettingsStore (or Owned<SettingsValues>) still
 // alive. The program's store owns them; a test owns its own. There must be one.
@@ -111,11 +37,10 @@ Registry::RegIniFile& SettingsReg();
 
 class SecretStore;
 
-// Reads every value of Settings, Viewbar, Webserve and Logging into Settings(). A missing value or
-// text that is not a number where one is expected gives the default; a number outside the range
-// the Options dialog allows for it (autorefreshtime 1..999, vbScrollTime 1..30, wsMetaTime
-// 0..999, connEvents 0..3, statsUpdateTime 500..60000, ledUpdateTime 50..1000) is held to the
-// nearest end of that range; useAdvApi defaults to advApiDefault (whether the tables with owning
+// Reads every value of Settings, Viewbar, Webserve and Logging into Settings(), row by row of the
+// field table. A missing value or text that is not a number where one is expected gives the
+// default; a number outside the range of its row is held to the nearest end of that range;
+// useAdvApi defaults to advApiDefault (whether the tables with owning
 // processes can be read). The SMTP password comes from secrets (the desktop keyring) when given and
 // it has one.
 void LoadSettings(bool advApiDefault = true, SecretStore* secrets = nullptr);
@@ -142,17 +67,18 @@ public:
     virtual bool write(const QString& name, const QString& secret) = 0;
 };
 
-// The settings as one object: owns the values Settings() reaches, loads and saves them and tells the running
-// program when they changed. GUI thread only.
+// The settings as one object: owns the values (those Settings() reaches), loads and saves them and
+// tells the running program which of them changed. GUI thread only.
 //
-// A value that changes while the program runs is set through its setter. A setter returns false and
-// does nothing when the value is already the one given; otherwise it stores the value, schedules the
-// store's one write of the settings file (kSaveDelayMs later, so that a burst of changes is written
-// once) and, for a value the running program follows, emits changed(). The values that only record
+// Every change goes through the store: the values are read-only to everyone else. A setter returns
+// false and does nothing when the value is already the one given; otherwise it stores the value (a
+// number held to its row's range), schedules the store's one write of the settings file
+// (kSaveDelayMs later, so that a burst of changes is written once) and announces it: changed()
+// names the settings whose values differ from those it announced last. The rows that only record
 // the window's layout as the user left it (info panel height and state, sort column, the tips
-// window's box) are saved the same way but emit nothing: the window already shows them, and
-// following the settings again would restart the refresh countdown and log "Started Recording" at
-// every step of a splitter drag.
+// window's box) are saved the same way but their setters announce nothing: the window already
+// shows them, and following them would redo its layout at every step of a splitter drag. The
+// Options dialog's OK takes a whole set of values at once (setValues), written at once.
 class SettingsStore final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SettingsStore)
@@ -164,56 +90,91 @@ public:
     explicit SettingsStore(QObject* parent = nullptr);
     ~SettingsStore() override;
 
-    SettingsValues& values() { return m_values.get(); }
+    // The values, kept in place for the store's lifetime (a reference stays current).
     const SettingsValues& values() const { return m_values.get(); }
     // The outside addresses and the list's columns, kept in place like the values.
-    EndpointValues& endpoints() { return m_endpoints.get(); }
     const EndpointValues& endpoints() const { return m_endpoints.get(); }
-    ColumnValues& columns() { return m_columns.get(); }
     const ColumnValues& columns() const { return m_columns.get(); }
     // The keyring for the SMTP password (not owned); nullptr: none.
     void setSecretStore(SecretStore* store) { m_secrets = store; }
 
-    // Loads every value, then emits changed(). A change set before is dropped with the old values.
+    // Loads every value, then announces them all. A change set before is dropped with the old values.
     void load(bool advApiDefault);
+    // Reads the outside addresses (writing the defaults of those missing, see LoadEndpoints).
+    void loadEndpoints();
+    // Reads the columns (the Process column shows by default when advApi).
+    void loadColumns(bool advApi);
     // One atomic write of the settings file, now; a scheduled write is then not needed. False when
     // it could not be written.
     bool save(std::optional<bool> windowMaximized = std::nullopt);
-    // A command or dialog changed values in values(): emits changed() and saves.
-    bool commit();
     // Whether a setter's change waits for its write.
     bool savePending() const { return m_savePending; }
 
-    // The values the running program follows (changed() after a change).
-    bool setShowUDPs(bool on);
-    bool setShowListens(bool on);
-    bool setUseShortNames(bool on);
-    bool setShowFilterBar(bool on);
-    bool setWsEnabled(bool on);
-    bool setDoLog(bool on);
-    bool setVbEnabled(bool on);
-    bool setVbStartBottom(bool on);
-    bool setVbShowClock(bool on);
-    bool setVbShowBorder(bool on);
-    bool setVbShowSecs(bool on);
-    bool setVbScroll(bool on);
-    bool setVbAltStyle(bool on);
-    bool setVbShowLights(bool on);
-    // The window's layout as the user left it (saved, no changed()).
-    bool setInfoPanHeight(int height);
-    bool setInfoPanelUp(bool up);
-    bool setLastCol(int signedColumn);
-    bool setShowTips(bool on);
+    // Sets one value (a member of SettingsValues): see the class comment. Defined for the bool,
+    // int and QString members.
+    template <class T> bool set(T SettingsValues::*member, const T& value);
+    // Takes these values whole (the Options dialog's edits on the current values), writes them now
+    // in one write of the settings file and announces what changed; the dialog's OK is announced
+    // even when it changed nothing. When the file could not be written, nothing changes and the
+    // result is false.
+    bool setValues(const SettingsValues& values);
+    // As setValues, with the columns shown, in the same write.
+    bool setValues(const SettingsValues& values, const std::array<bool, kColumnCount>& visibleColumns);
+    // Announces settings again though their values did not change, so the running program follows
+    // them once more (the server switch after a start that failed tries again).
+    void announceAgain(const SettingSet& settings);
+
+    // The columns: a column shown or hidden (announced by columnsChanged; false when it already
+    // was), and the widths and places the list shows, taken from it (recorded: the list already
+    // shows them). writeColumns writes the section now; false when it could not be written.
+    bool setColumnVisible(int column, bool visible);
+    void setColumnPlaces(const ColumnSink& view);
+    bool writeColumns();
+
+    // The other sections of the settings key that hold flags (the information box's
+    // DontShowAgain, the status bar's Panels): read from the key the values live in and written by
+    // the store, so that the settings file has one writer. setFlags writes them now in one write of
+    // the file, with every value (save) when withValues; false when it could not be written.
+    bool flag(const QString& section, const QString& name, bool fallback) const;
+    bool setFlags(
+        const QString& section, const QList<std::pair<QString, bool>>& flags, bool withValues = false);
+
+    // The values the commands switch, by name (each is set(&SettingsValues::...)).
+    bool setShowUDPs(bool on) { return set(&SettingsValues::showUDPs, on); }
+    bool setShowListens(bool on) { return set(&SettingsValues::showlistens, on); }
+    bool setUseShortNames(bool on) { return set(&SettingsValues::useShortNames, on); }
+    bool setShowFilterBar(bool on) { return set(&SettingsValues::showFilterBar, on); }
+    bool setWsEnabled(bool on) { return set(&SettingsValues::wsEnabled, on); }
+    bool setDoLog(bool on) { return set(&SettingsValues::lDoLog, on); }
+    bool setVbEnabled(bool on) { return set(&SettingsValues::vbEnabled, on); }
+    bool setVbStartBottom(bool on) { return set(&SettingsValues::vbStartBottom, on); }
+    bool setVbShowClock(bool on) { return set(&SettingsValues::vbShowClock, on); }
+    bool setVbShowBorder(bool on) { return set(&SettingsValues::vbShowBorder, on); }
+    bool setVbShowSecs(bool on) { return set(&SettingsValues::vbShowSecs, on); }
+    bool setVbScroll(bool on) { return set(&SettingsValues::vbScroll, on); }
+    bool setVbAltStyle(bool on) { return set(&SettingsValues::vbAltStyle, on); }
+    bool setVbShowLights(bool on) { return set(&SettingsValues::vbShowLights, on); }
+    // The window's layout as the user left it (saved, not announced).
+    bool setInfoPanHeight(int height) { return set(&SettingsValues::infoPanHeight, height); }
+    bool setInfoPanelUp(bool up) { return set(&SettingsValues::InfoPanelUp, up); }
+    bool setLastCol(int signedColumn) { return set(&SettingsValues::lastCol, signedColumn); }
+    bool setShowTips(bool on) { return set(&SettingsValues::showTips, on); }
 
 signals:
-    // The values changed (loaded, edited or set): the running program follows them.
-    void changed();
+    // These settings changed (all of them after a load): each part of the running program follows
+    // those it uses.
+    void changed(const SettingSet& settings);
+    // A column was shown or hidden: the list lays its columns out again.
+    void columnsChanged();
     // A scheduled write of the settings file failed (the values stay as set).
     void saveFailed();
 
 private:
-    enum class Follow { Changed, Kept };
-    template <class T> bool assign(T SettingsValues::*member, const T& value, Follow follow);
+    // Announces the settings whose values differ from those announced last, with those of also
+    // (a setter names its own, so that the part that uses it follows it whatever was announced
+    // before); when always is set even when that makes none.
+    void announce(const SettingSet& also = {}, bool always = false);
+    bool takeValues(const SettingsValues& values, const std::array<bool, kColumnCount>* visibleColumns);
     void scheduleSave();
     void savePendingChanges();
 
@@ -222,6 +183,8 @@ private:
     Owned<SettingsValues> m_values;
     Owned<EndpointValues> m_endpoints { DefaultEndpoints() };
     Owned<ColumnValues> m_columns { DefaultColumnValues(true) };
+    // The values as announced last.
+    SettingsValues m_announced;
     SecretStore* m_secrets = nullptr;
     QTimer* m_saveTimer = nullptr;
     bool m_savePending = false;

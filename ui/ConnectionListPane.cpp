@@ -146,9 +146,9 @@ const QString kFirstUseText
       u"range of ports just type the range: e.g  1000-2000"_s;
 
 // Whether the user has asked not to be told about the filter row again.
-bool firstUseExplained()
+bool firstUseExplained(const SettingsStore& store)
 {
-    return SettingsReg().readBool(QString::fromUtf16(TfrmDontShowAgain::kSection),
+    return store.flag(QString::fromUtf16(TfrmDontShowAgain::kSection),
         QString::fromUtf16(TfrmDontShowAgain::kFilterBar), false);
 }
 
@@ -210,11 +210,7 @@ TConnectionListPane::TConnectionListPane(
     connect(lv->advHeader(), &QHeaderView::sectionMoved, this, [this] {
         if (m_applyingColumns)
             return; // the settings' own order being put in place
-        for (int n = 0; n < kColumnCount; ++n) {
-            const int index = m_lv->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption));
-            if (index >= 0)
-                m_store.columns().position[size_t(n)] = m_lv->ColumnPosition(index);
-        }
+        takeColumnPlaces();
         emit rowsShown();
     });
 }
@@ -231,10 +227,25 @@ void TConnectionListPane::applyColumns()
     emit rowsShown();
 }
 
+void TConnectionListPane::takeColumnPlaces()
+{
+    m_store.setColumnPlaces(ListColumnSink(m_lv));
+}
+
 bool TConnectionListPane::saveColumns()
 {
-    const ListColumnSink sink(m_lv);
-    return SaveColumns(m_store.columns(), &sink);
+    takeColumnPlaces();
+    return m_store.writeColumns();
+}
+
+void TConnectionListPane::applySettings(const SettingSet& changed)
+{
+    static const SettingSet kLook { Setting::gridlines, Setting::hotTracking, Setting::lvFontStr,
+        Setting::flatHead };
+    if (changed.containsAny(kLook))
+        applyListSettings();
+    if (changed.contains(Setting::showFilterBar))
+        applyFilterBarSetting();
 }
 
 void TConnectionListPane::applyListSettings()
@@ -456,7 +467,7 @@ void TConnectionListPane::ShowFilterBar(bool show)
     // Saved by the store, which the program follows; the row follows here too (also when unchanged).
     m_store.setShowFilterBar(show);
     applyFilterBarSetting();
-    if (show && !firstUseExplained())
+    if (show && !firstUseExplained(m_store))
         ShowDontShowAgain(kFirstUseHeader, kFirstUseText, m_store, window());
 }
 

@@ -13,6 +13,7 @@
 class ConnectionTable;
 class NameSource;
 class QMenu;
+class SettingSet;
 class SettingsStore;
 struct RunState;
 struct SettingsValues;
@@ -37,11 +38,15 @@ public:
     ~TConnectionListPane() override;
 
     // ----- Columns and look -----
-    // The list view follows the loaded column settings (start-up), and gives its widths and
-    // positions back to them (shut-down; false when the store could not be written).
+    // The list view follows the column settings (start-up, a column shown or hidden); gives its
+    // widths and positions to the store (takeColumnPlaces), and writes them with the other column
+    // settings (shut-down; false when the store could not be written).
     void applyColumns();
+    void takeColumnPlaces();
     bool saveColumns();
-    // The list view follows the settings: grid lines, hot tracking, font, flat headers.
+    // The list follows the settings it uses among those that changed: its look (grid lines, hot
+    // tracking, font, flat headers) and its filter row.
+    void applySettings(const SettingSet& changed);
     void applyListSettings();
     // Fills one row of the list from the connection list (rows beyond the list stay empty).
     void lvData(TListItem& item);

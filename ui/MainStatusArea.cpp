@@ -105,13 +105,14 @@ QPixmap serverPictureOf(int image)
 
 } // namespace
 
-TMainStatusArea::TMainStatusArea(
-    QMainWindow& window, const ConnectionTable& table, const RunState& run, StatusAreaHost& host)
+TMainStatusArea::TMainStatusArea(QMainWindow& window, const ConnectionTable& table, const RunState& run,
+    StatusAreaHost& host, SettingsStore& store)
     : QObject(&window)
     , m_window(window)
     , m_table(table)
     , m_run(run)
     , m_host(host)
+    , m_store(store)
 {
     setObjectName(u"statusArea"_s);
     // The panels live in our own bar; the window's status-bar slot only holds it at the bottom.
@@ -280,12 +281,12 @@ bool TMainStatusArea::statusTextCut() const
 
 void TMainStatusArea::LoadPanelSettings()
 {
-    m_panelFlags = StatusPanels::LoadPanelSettings();
+    m_panelFlags = StatusPanels::LoadPanelSettings(m_store);
 }
 
 bool TMainStatusArea::SavePanelSettings()
 {
-    return StatusPanels::SavePanelSettings(m_panelFlags);
+    return StatusPanels::SavePanelSettings(m_store, m_panelFlags);
 }
 
 void TMainStatusArea::repaintNow()

@@ -14,6 +14,7 @@ class QLabel;
 class QMainWindow;
 class LightsTimer;
 class QTimer;
+class SettingsStore;
 class TAdvStatusBar;
 class TLED;
 class TfrmStatCust;
@@ -45,9 +46,10 @@ public:
 
     // Builds the bar and installs it at the bottom of window, which owns its widgets (this object
     // too). table gives the status text that comes back when a hint ends; run tells when shut-down
-    // has begun (the panels then keep their places); host is asked for the pause and the tray.
-    TMainStatusArea(
-        QMainWindow& window, const ConnectionTable& table, const RunState& run, StatusAreaHost& host);
+    // has begun (the panels then keep their places); host is asked for the pause and the tray;
+    // store keeps which panels show.
+    TMainStatusArea(QMainWindow& window, const ConnectionTable& table, const RunState& run,
+        StatusAreaHost& host, SettingsStore& store);
     ~TMainStatusArea() override;
 
     QString panelText(int index) const;
@@ -133,6 +135,7 @@ private:
     const ConnectionTable& m_table;
     const RunState& m_run;
     StatusAreaHost& m_host;
+    SettingsStore& m_store;
 
     TAdvStatusBar* stat = nullptr;
     QWidget* panLights = nullptr;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/Settings.h"
-#include "platform/Registry.h"
 #include "stats/StatsPages.h"
 
 using namespace Qt::StringLiterals;
@@ -15,12 +14,6 @@ namespace {
 
     const QString kSection = u"Panels"_s;
 
-    // Section Panels is read and written through a key object of its own, opened on each load and save.
-    Registry::RegIniFile openStore()
-    {
-        return Registry::RegIniFile(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
-    }
-
 } // namespace
 
 const std::array<QString, kCount>& valueNames()
@@ -30,24 +23,21 @@ const std::array<QString, kCount>& valueNames()
     return names;
 }
 
-Flags LoadPanelSettings()
+Flags LoadPanelSettings(const SettingsStore& store)
 {
-    const Registry::RegIniFile ini = openStore();
     const Flags defaults;
     Flags flags;
     for (int i = 0; i < kCount; ++i)
-        flags[i] = ini.readBool(kSection, valueNames()[size_t(i)], defaults[i]);
+        flags[i] = store.flag(kSection, valueNames()[size_t(i)], defaults[i]);
     return flags;
 }
 
-bool SavePanelSettings(const Flags& flags)
+bool SavePanelSettings(SettingsStore& store, const Flags& flags)
 {
-    Registry::Batch batch(Registry::Hive::CurrentUser); // eight values, one write of the file
-    Registry::RegIniFile ini = openStore();
-    bool ok = true;
+    QList<std::pair<QString, bool>> values; // eight values, one write of the file
     for (int i = 0; i < kCount; ++i)
-        ok &= ini.writeBool(kSection, valueNames()[size_t(i)], flags[i]);
-    return batch.commit() && ok;
+        values.append({ valueNames()[size_t(i)], flags[i] });
+    return store.setFlags(kSection, values);
 }
 
 Layout layout(const Flags& flags, int barWidth, const std::function<int(int panel)>& textWidth, int mainWidth,

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+class SettingsStore;
+
 // The main window's status bar as numbers and texts: which of its eight panels show (registry
 // section Panels), how wide each is, where the lights and the server picture sit over them, the
 // rates text of the lights tick and the radar's frame steps. Qt Core only: the window applies
@@ -37,10 +39,12 @@ struct Flags {
 // The stored names of the flags, in save order (the same as the panel order).
 const std::array<QString, kCount>& valueNames();
 
-// Reads section Panels of the settings key; a missing or unreadable value gives its default.
-Flags LoadPanelSettings();
-// Writes the eight flags in save order. False when the settings file could not be written.
-bool SavePanelSettings(const Flags& flags);
+// Reads section Panels of the settings key through the store; a missing or unreadable value gives
+// its default.
+Flags LoadPanelSettings(const SettingsStore& store);
+// Writes the eight flags in save order through the store, in one write. False when the settings
+// file could not be written.
+bool SavePanelSettings(SettingsStore& store, const Flags& flags);
 
 // Fixed widths of panels 4 to 7 when shown, and what panel 0 leaves free at the right.
 inline constexpr std::array<int, 4> kFixedWidths { 35, 180, 126, 17 };

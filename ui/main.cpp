@@ -93,7 +93,7 @@ private:
 void TfrmMain::setupStatusBar()
 {
     m_statusAreaLink = new StatusAreaLink(*this);
-    m_statusArea = new TMainStatusArea(*this, m_table, m_run, *m_statusAreaLink);
+    m_statusArea = new TMainStatusArea(*this, m_table, m_run, *m_statusAreaLink, m_store);
     connect(m_statusArea, &TMainStatusArea::netStatsRequested, this, &TfrmMain::netStatsRequested);
     connect(m_statusArea, &TMainStatusArea::serverPictureDoubleClicked, this, &TfrmMain::imgServerDblClick);
     connect(m_statusArea, &TMainStatusArea::lightsChanged, this, &TfrmMain::copyLightsToViewBar);

@@ -27,6 +27,7 @@ class QVBoxLayout;
 class RuleActions;
 struct RulesData;
 struct RunState;
+class SettingSet;
 class SettingsStore;
 struct SettingsValues;
 class TAdvListView;
@@ -212,8 +213,9 @@ public:
     void WhoisAutomaticClick();
     // Opens (height infoPanHeight) or collapses (the tab strip only) the panel.
     void setInfoPanelOpen(bool open);
-    // The panel follows infoPanHeight and InfoPanelUp (applying the settings).
-    void applyInfoPanelSettings();
+    // The panel follows infoPanHeight and InfoPanelUp when one of them changed (applying the
+    // settings).
+    void applyInfoPanelSettings(const SettingSet& changed);
     // The split between the list and the bottom column as the panel is now: open (infoPanHeight),
     // collapsed (its tab strip) or closed (nothing); the list takes the rest. Before the window
     // first shows, the split is kept for its first layout.
@@ -284,8 +286,9 @@ public:
     // The connection table's wish around a poll: off stops the countdown; on restarts it unless the
     // Pause button is down (a refresh never undoes a pause).
     void tableWantsAutoRefresh(bool on);
-    // The countdown, the Pause button and the timer intervals follow the settings.
-    void applyTimerSettings();
+    // The countdown and the Pause button follow autorefresh and autorefreshtime when one of them
+    // changed (the countdown starts again), the lights' interval ledUpdateTime.
+    void applyTimerSettings(const SettingSet& changed);
 
     // ===== Refresh =====
     // The refresh command (the Refresh button, the countdown, the kill commands, start-up).
@@ -335,8 +338,9 @@ public:
     void ShowViewbar1Click();
     // tbViewbar: minimises the program, then opens the bar when it is not open.
     void tbViewbarClick();
-    // The settings' apply step for the bar: an open bar follows them; vbEnabled opens or closes it.
-    void applyViewBarSettings();
+    // The settings' apply step for the bar, when one of its settings changed: an open bar follows
+    // them; vbEnabled opens or closes it.
+    void applyViewBarSettings(const SettingSet& changed);
     // A connection event for the bar's queue (nothing while it is closed).
     void AddViewBarEvent(const QString& entry);
     // The lights tick: the bar's lamps follow the window's.

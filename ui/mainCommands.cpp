@@ -161,10 +161,11 @@ void TfrmMain::ShowColumnClick(int number, bool visible)
 {
     if (number < 0 || number >= kColumnCount)
         return;
-    m_store.columns().visible[size_t(number)] = visible;
+    // The widths the list shows are kept with the change, which the list follows (columnsChanged).
     // Unchecking the last shown column still saves and applies: the header stays to bring one back.
-    m_listPane->saveColumns();
-    m_listPane->applyColumns();
+    m_listPane->takeColumnPlaces();
+    m_store.setColumnVisible(number, visible);
+    m_store.writeColumns();
 }
 
 void TfrmMain::RecognizeAs1Click()

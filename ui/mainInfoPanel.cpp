@@ -181,9 +181,9 @@ void TfrmMain::placeInfoPanel()
     Splitter1->setSizes({ std::max(total - bottom, 1), bottom });
 }
 
-void TfrmMain::applyInfoPanelSettings()
+void TfrmMain::applyInfoPanelSettings(const SettingSet& changed)
 {
-    if (infoPanel)
+    if (infoPanel && (changed.contains(Setting::InfoPanelUp) || changed.contains(Setting::infoPanHeight)))
         setInfoPanelOpen(m_settings.InfoPanelUp);
 }
 

@@ -111,8 +111,7 @@ void TfrmMain::refresherTimer()
             + u" sec]"_s);
     --refresherTag;
     if (refresherTag <= 0) {
-        // A stored interval of 0 or less would never count down to a refresh: one second at least.
-        refresherTag = qMax(1, m_settings.autorefreshtime);
+        refresherTag = HeldToRange(Setting::autorefreshtime, m_settings.autorefreshtime); // a second at least
         tb1Click();
     }
     if (m_settings.continuousRepaints)

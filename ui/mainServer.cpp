@@ -27,7 +27,7 @@ void TfrmMain::QuorvelServer1Click()
     // The store saves the switch and the program follows it (starting or stopping the server). Still
     // on after a start that failed: the program follows the settings again, which tries again.
     if (!settingsStore().setWsEnabled(on))
-        settingsStore().commit();
+        settingsStore().announceAgain({ Setting::wsEnabled });
     const bool running = serverRunning();
     QString text = running ? u"Quorvel Server running."_s : u"Quorvel Server stopped."_s;
     if (!running && on && m_server && !m_server->serverFailure().isEmpty())

@@ -21,15 +21,18 @@ int ClampPort(int port, int fallback)
     return (port >= 1 && port <= 65535) ? port : fallback;
 }
 
-void TfrmMain::applyTimerSettings()
+void TfrmMain::applyTimerSettings(const SettingSet& changed)
 {
-    // The countdown and the Pause button.
-    if (m_settings.autorefresh && pauseUp() && !m_run.ShuttingDown)
-        refresher->start();
-    else
-        refresher->stop();
-    refresherTag = qMax(1, m_settings.autorefreshtime);
-    setPauseVisible(m_settings.autorefresh);
+    // The countdown and the Pause button: the countdown starts again only when it changed.
+    if (changed.contains(Setting::autorefresh) || changed.contains(Setting::autorefreshtime)) {
+        if (m_settings.autorefresh && pauseUp() && !m_run.ShuttingDown)
+            refresher->start();
+        else
+            refresher->stop();
+        refresherTag = HeldToRange(Setting::autorefreshtime, m_settings.autorefreshtime);
+        setPauseVisible(m_settings.autorefresh);
+    }
     // Timer intervals.
-    m_statusArea->setLightsInterval(ClampTimerMs(m_settings.ledUpdateTime, 300));
+    if (changed.contains(Setting::ledUpdateTime))
+        m_statusArea->setLightsInterval(ClampTimerMs(m_settings.ledUpdateTime, 300));
 }

@@ -160,8 +160,13 @@ void TfrmMain::tbViewbarClick()
     OpenViewBar();
 }
 
-void TfrmMain::applyViewBarSettings()
+void TfrmMain::applyViewBarSettings(const SettingSet& changed)
 {
+    static const SettingSet kBar { Setting::vbShowClock, Setting::vbShowSecs, Setting::vbShowBorder,
+        Setting::vbAutoHide, Setting::vbShowLights, Setting::vbNoSlide, Setting::vbScroll,
+        Setting::vbScrollTime, Setting::vbStartBottom, Setting::vbEnabled, Setting::vbAltStyle };
+    if (!changed.containsAny(kBar))
+        return;
     if (m_settings.vbEnabled && vb())
         vb()->ApplyViewBarSettings(false);
     if (m_settings.vbEnabled && !vb())

@@ -6,7 +6,6 @@
 
 #include "core/Settings.h"
 #include "framework/widgets/DesignScale.h"
-#include "platform/Registry.h"
 #include "ui/SmallWindowArt.h"
 
 using namespace Qt::StringLiterals;
@@ -58,11 +57,8 @@ TfrmDontShowAgain::TfrmDontShowAgain(SettingsStore& store, QWidget* parent)
 
 void TfrmDontShowAgain::btnOKClick()
 {
-    if (chkDontShowAgain->isChecked()) {
-        Registry::Batch batch(SettingsReg().hive());
-        SettingsReg().writeString(QString::fromUtf16(kSection), QString::fromUtf16(kFilterBar), u"1"_s);
-        m_store.save();
-    }
+    if (chkDontShowAgain->isChecked())
+        m_store.setFlags(QString::fromUtf16(kSection), { { QString::fromUtf16(kFilterBar), true } }, true);
     close();
 }
 

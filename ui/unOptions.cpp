@@ -79,6 +79,13 @@ TExSpinEdit* spin(QWidget* parent, const char* name, int low, int high, int step
     return edit;
 }
 
+// The spin of a number held to a range: the range of its setting's row.
+TExSpinEdit* spin(QWidget* parent, const char* name, Setting setting, int step = 1)
+{
+    const SettingsField::Range range = FieldOf(setting).range.value();
+    return spin(parent, name, range.min, range.max, step);
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption, parent);
@@ -162,11 +169,11 @@ QHBoxLayout* spinLine(QWidget* parent, const QString& before, TExSpinEdit* edit,
     return line;
 }
 
-// The spin's text as a number within low..high; nullopt when it is not one.
-std::optional<int> spinNumber(const TExSpinEdit* edit, int low, int high)
+// The spin's text as a number within the spin's range; nullopt when it is not one.
+std::optional<int> spinNumber(const TExSpinEdit* edit)
 {
     const std::optional<double> v = TExSpinEdit::parseValue(edit->text().trimmed(), vtInteger);
-    if (!v || *v < low || *v > high)
+    if (!v || *v < edit->minValue() || *v > edit->maxValue())
         return std::nullopt;
     return int(*v);
 }
@@ -281,7 +288,7 @@ QWidget* TfrmOptions::buildGeneral()
     QWidget* w = page(this, content);
     auto* v = static_cast<QVBoxLayout*>(content);
     chkAutoRefresh = checkBox(w, "chkAutoRefresh", u"&Automatically refresh connections"_s);
-    spin1 = spin(w, "spin1", 1, 999);
+    spin1 = spin(w, "spin1", Setting::autorefreshtime);
     chkCountDown = checkBox(w, "chkCountDown", u"Co&unt down seconds in status bar"_s);
     chkAutoResolve = checkBox(w, "chkAutoResolve", u"Automatically lookup &hostnames"_s);
     chkCacheDNS = checkBox(w, "chkCacheDNS", u"Cache &DNS"_s);
@@ -542,7 +549,7 @@ QWidget* TfrmOptions::buildViewbar()
     chkVbSlideEffect = checkBox(w, "chkVbSlideEffect", u"S&lide effect"_s);
     chkVbAltStyle = checkBox(w, "chkVbAltStyle", u"&Blend connections in to ViewBar"_s);
     chkVbAutoScroll = checkBox(w, "chkVbAutoScroll", u"Auto&scroll connections"_s);
-    spinVbScrollTime = spin(w, "spinVbScrollTime", 1, 30);
+    spinVbScrollTime = spin(w, "spinVbScrollTime", Setting::vbScrollTime);
 
     v->addWidget(chkVbEnabled);
     auto* dock = new QHBoxLayout;
@@ -576,7 +583,9 @@ QWidget* TfrmOptions::buildRemoteAccess()
     edWSporttouse->setMaximumWidth(80);
     chkWSincludeStats = checkBox(w, "chkWSincludeStats", u"&Include Net Stats in report"_s);
     chkMetaRefresh = checkBox(w, "chkMetaRefresh", u"Auto&Refresh report"_s);
-    spinMetaRefresh = spin(w, "spinMetaRefresh", 1, 999);
+    // A stored 0 reads as it is (the page refreshes every second), but the user types one second at
+    // least.
+    spinMetaRefresh = spin(w, "spinMetaRefresh", 1, FieldOf(Setting::wsMetaTime).range.value().max);
     chkWSneedauth = checkBox(w, "chkWSneedauth", u"&Authentication required"_s);
     edWSusername = new QLineEdit(w);
     edWSusername->setObjectName(u"edWSusername"_s);
@@ -684,9 +693,9 @@ QWidget* TfrmOptions::buildAdvanced()
     edtEmailServerPassword->setObjectName(u"edtEmailServerPassword"_s);
     chkFlashStats = checkBox(w, "chkFlashStats", u"&Flash cells in Net Stats window"_s);
     chkShowSplash = checkBox(w, "chkShowSplash", u"Show &splash screen"_s);
-    updateStatsSpin = spin(w, "updateStatsSpin", 500, 60000, 500);
+    updateStatsSpin = spin(w, "updateStatsSpin", Setting::statsUpdateTime, 500);
     updateStatsSpin->setMaxLength(5);
-    updateLEDspin = spin(w, "updateLEDspin", 50, 1000, 50);
+    updateLEDspin = spin(w, "updateLEDspin", Setting::ledUpdateTime, 50);
 
     auto* mail = new QGridLayout;
     mail->addWidget(label(w, u"SMTP &email server"_s, edtEmailServer), 0, 0);
@@ -751,6 +760,73 @@ QWidget* TfrmOptions::buildExtraOptions()
 
 // ----- Settings into the controls and back -----
 
+namespace {
+
+// The settings that a check box shows, each filled from its row and read back into it (inverted:
+// the box shows the opposite of the flag).
+struct CheckedSetting {
+    QCheckBox* TfrmOptions::*box;
+    Setting setting;
+    bool inverted = false;
+};
+const CheckedSetting kCheckedSettings[] = {
+    { &TfrmOptions::chkAutoRefresh, Setting::autorefresh },
+    { &TfrmOptions::chkCountDown, Setting::showCountDown },
+    { &TfrmOptions::chkAutoResolve, Setting::autoresolve },
+    { &TfrmOptions::chkCacheDNS, Setting::cachedns },
+    { &TfrmOptions::chkStartInTray, Setting::startintray },
+    { &TfrmOptions::chkRunOnWinStart, Setting::runOnWinStart },
+    { &TfrmOptions::chkShowTips, Setting::showTips },
+    { &TfrmOptions::chkAdvApi, Setting::useAdvApi },
+    { &TfrmOptions::chkCheckUpdates, Setting::checkUpdates },
+    { &TfrmOptions::chkHotTrack, Setting::hotTracking },
+    { &TfrmOptions::chkGridLines, Setting::gridlines },
+    { &TfrmOptions::chkShowUDPs, Setting::showUDPs },
+    { &TfrmOptions::chkShowListens, Setting::showlistens },
+    { &TfrmOptions::chkPortName, Setting::useShortNames },
+    { &TfrmOptions::chkShowFilterBar, Setting::showFilterBar },
+    { &TfrmOptions::chkVbEnabled, Setting::vbEnabled },
+    { &TfrmOptions::chkVbAutoHide, Setting::vbAutoHide },
+    { &TfrmOptions::chkVbShowClock, Setting::vbShowClock },
+    { &TfrmOptions::chkVbShowClockSecs, Setting::vbShowSecs },
+    { &TfrmOptions::chkVbShowBorder, Setting::vbShowBorder },
+    { &TfrmOptions::chkVbShowLights, Setting::vbShowLights },
+    { &TfrmOptions::chkVbSlideEffect, Setting::vbNoSlide, true },
+    { &TfrmOptions::chkVbAltStyle, Setting::vbAltStyle },
+    { &TfrmOptions::chkVbAutoScroll, Setting::vbScroll },
+    { &TfrmOptions::chkFlashStats, Setting::flashStats },
+    { &TfrmOptions::chkShowSplash, Setting::showSplash },
+    { &TfrmOptions::chkTBhighlight, Setting::TBhighlight },
+    { &TfrmOptions::chkFlatHead, Setting::flatHead },
+    { &TfrmOptions::chkConfirmExit, Setting::confirmExit },
+    { &TfrmOptions::chkCheckIPChanges, Setting::checkIPChanges },
+    { &TfrmOptions::chkStopMemLeaks, Setting::stopMemLeaks },
+    { &TfrmOptions::chkContinuousRepaints, Setting::continuousRepaints },
+    { &TfrmOptions::chkNumbersWithShort, Setting::NumbersWithShorts },
+    { &TfrmOptions::chkDontWarnOnTerminate, Setting::DontWarnOnTerminate },
+    { &TfrmOptions::chkEnableWS, Setting::wsEnabled },
+    { &TfrmOptions::chkWSincludeStats, Setting::wsIncludeStats },
+    { &TfrmOptions::chkMetaRefresh, Setting::wsMetaRefresh },
+    { &TfrmOptions::chkWSneedauth, Setting::wsNeedAuth },
+    { &TfrmOptions::chkEnableLog, Setting::lDoLog },
+    { &TfrmOptions::chkLogNew, Setting::lLogNewConns },
+    { &TfrmOptions::chkLogChanges, Setting::lLogChanges },
+    { &TfrmOptions::chkLogCloses, Setting::lLogCloses },
+    { &TfrmOptions::chkLogRules, Setting::lLogRules },
+    { &TfrmOptions::chkLogRemote, Setting::lLogServer },
+    { &TfrmOptions::chkLogKills, Setting::lLogKills },
+    { &TfrmOptions::chkLogLRP, Setting::llPorts },
+    { &TfrmOptions::chkLogPRC, Setting::llProcess },
+    { &TfrmOptions::chkLogTS, Setting::llTimestamp },
+};
+
+bool SettingsValues::*boolMember(Setting setting)
+{
+    return std::get<bool SettingsValues::*>(FieldOf(setting).member);
+}
+
+} // namespace
+
 void TfrmOptions::setupPasswordField(QLineEdit* edit, bool isSet)
 {
     edit->setEchoMode(QLineEdit::Password);
@@ -761,17 +837,10 @@ void TfrmOptions::setupPasswordField(QLineEdit* edit, bool isSet)
 void TfrmOptions::loadControls()
 {
     const SettingsValues& s = m_settings;
-    chkAutoRefresh->setChecked(s.autorefresh);
+    for (const CheckedSetting& row : kCheckedSettings)
+        (this->*row.box)->setChecked((s.*boolMember(row.setting)) != row.inverted);
     spin1->setAsInteger(s.autorefreshtime);
     spin1->setEnabled(s.autorefresh);
-    chkCountDown->setChecked(s.showCountDown);
-    chkAutoResolve->setChecked(s.autoresolve);
-    chkCacheDNS->setChecked(s.cachedns);
-    chkStartInTray->setChecked(s.startintray);
-    chkRunOnWinStart->setChecked(s.runOnWinStart);
-    chkShowTips->setChecked(s.showTips);
-    chkAdvApi->setChecked(s.useAdvApi);
-    chkCheckUpdates->setChecked(s.checkUpdates);
 
     for (int i = 0; i < kColumnCount; ++i)
         colsCLB->item(i)->setCheckState(m_columns.visible[size_t(i)] ? Qt::Checked : Qt::Unchecked);
@@ -783,68 +852,28 @@ void TfrmOptions::loadControls()
     setFontColor(font.color);
     m_fontCharset = font.charset;
     tbFontBold->setChecked(font.bold && !font.italic && !font.underline && !font.strikeOut);
-    chkHotTrack->setChecked(s.hotTracking);
-    chkGridLines->setChecked(s.gridlines);
-    chkShowUDPs->setChecked(s.showUDPs);
-    chkShowListens->setChecked(s.showlistens);
-    chkPortName->setChecked(s.useShortNames);
-    chkShowFilterBar->setChecked(s.showFilterBar);
 
-    chkVbEnabled->setChecked(s.vbEnabled);
     cboVbDock->setCurrentIndex(s.vbStartBottom ? 1 : 0);
-    chkVbAutoHide->setChecked(s.vbAutoHide);
-    chkVbShowClock->setChecked(s.vbShowClock);
-    chkVbShowClockSecs->setChecked(s.vbShowSecs);
     chkVbShowClockSecs->setEnabled(s.vbShowClock);
-    chkVbShowBorder->setChecked(s.vbShowBorder);
-    chkVbShowLights->setChecked(s.vbShowLights);
-    chkVbSlideEffect->setChecked(!s.vbNoSlide);
-    chkVbAltStyle->setChecked(s.vbAltStyle);
-    chkVbAutoScroll->setChecked(s.vbScroll);
     spinVbScrollTime->setAsInteger(s.vbScrollTime);
     spinVbScrollTime->setEnabled(s.vbScroll);
 
     edtEmailServer->setText(s.smtpServer);
     edtEmailServerUsername->setText(s.smtpUsername);
     setupPasswordField(edtEmailServerPassword, !s.smtpPassword.isEmpty());
-    chkFlashStats->setChecked(s.flashStats);
-    chkShowSplash->setChecked(s.showSplash);
     updateStatsSpin->setAsInteger(s.statsUpdateTime);
     updateLEDspin->setAsInteger(s.ledUpdateTime);
 
-    chkTBhighlight->setChecked(s.TBhighlight);
-    chkFlatHead->setChecked(s.flatHead);
-    chkConfirmExit->setChecked(s.confirmExit);
-    chkCheckIPChanges->setChecked(s.checkIPChanges);
-    chkStopMemLeaks->setChecked(s.stopMemLeaks);
-    chkContinuousRepaints->setChecked(s.continuousRepaints);
     cboShowConnEvents->setCurrentIndex(std::clamp(s.connEvents, 0, 3));
-    chkNumbersWithShort->setChecked(s.NumbersWithShorts);
-    chkDontWarnOnTerminate->setChecked(s.DontWarnOnTerminate);
 
-    chkEnableWS->setChecked(s.wsEnabled);
     edWSporttouse->setText(QString::number(s.wsPort));
-    chkWSincludeStats->setChecked(s.wsIncludeStats);
-    chkMetaRefresh->setChecked(s.wsMetaRefresh);
     spinMetaRefresh->setAsInteger(std::max(1, s.wsMetaTime));
     spinMetaRefresh->setEnabled(s.wsMetaRefresh);
-    chkWSneedauth->setChecked(s.wsNeedAuth);
     edWSusername->setText(s.wsUsername);
     setupPasswordField(edWSpassword, WebPassword::isWellFormed(s.wsPasswordHash));
     edWSusername->setEnabled(s.wsNeedAuth);
     edWSpassword->setEnabled(s.wsNeedAuth);
     updateServerUrls();
-
-    chkEnableLog->setChecked(s.lDoLog);
-    chkLogNew->setChecked(s.lLogNewConns);
-    chkLogChanges->setChecked(s.lLogChanges);
-    chkLogCloses->setChecked(s.lLogCloses);
-    chkLogRules->setChecked(s.lLogRules);
-    chkLogRemote->setChecked(s.lLogServer);
-    chkLogKills->setChecked(s.lLogKills);
-    chkLogLRP->setChecked(s.llPorts);
-    chkLogPRC->setChecked(s.llProcess);
-    chkLogTS->setChecked(s.llTimestamp);
 
     // A password typed replaces the stored one; an untouched field keeps it.
     connect(edtEmailServerPassword, &QLineEdit::textEdited, this, [this] { m_smtpPasswordEdited = true; });
@@ -860,9 +889,14 @@ std::optional<TfrmOptions::Problem> TfrmOptions::check() const
         return u"\""_s + name + u"\" must be a whole number from "_s + QString::number(low) + u" to "_s
             + QString::number(high) + u"."_s;
     };
-    if (!spinNumber(spin1, 1, 999))
-        return problem(
-            GeneralPage, spin1, range(u"Automatically refresh connections every ... seconds"_s, 1, 999));
+    // A spin's number outside the spin's range.
+    const auto outOfRange = [&](int page, TExSpinEdit* spin, const QString& name) {
+        return spinNumber(spin)
+            ? std::nullopt
+            : problem(page, spin, range(name, int(spin->minValue()), int(spin->maxValue())));
+    };
+    if (auto p = outOfRange(GeneralPage, spin1, u"Automatically refresh connections every ... seconds"_s))
+        return p;
     const QString size = cboFontSize->currentText().trimmed();
     bool sizeOk = false;
     const int points = size.toInt(&sizeOk);
@@ -870,8 +904,8 @@ std::optional<TfrmOptions::Problem> TfrmOptions::check() const
         return problem(ConnectionTablePage, cboFontSize, range(u"Font size"_s, 1, kMaxFontSize));
     if (cboFonts->FontName().trimmed().isEmpty() || cboFonts->FontName().contains(u','))
         return problem(ConnectionTablePage, cboFonts, u"Choose a font for the connection table."_s);
-    if (!spinNumber(spinVbScrollTime, 1, 30))
-        return problem(ViewbarPage, spinVbScrollTime, range(u"Show each connection for ... secs"_s, 1, 30));
+    if (auto p = outOfRange(ViewbarPage, spinVbScrollTime, u"Show each connection for ... secs"_s))
+        return p;
     const QString server = edtEmailServer->text().trimmed();
     if (!server.isEmpty()) {
         QString why;
@@ -882,17 +916,17 @@ std::optional<TfrmOptions::Problem> TfrmOptions::check() const
     if (!IniFile::isSafeText(edtEmailServerUsername->text()))
         return problem(AdvancedPage, edtEmailServerUsername,
             u"\"SMTP email server username\" cannot hold line breaks or other control characters."_s);
-    if (!spinNumber(updateStatsSpin, 500, 60000))
-        return problem(AdvancedPage, updateStatsSpin, range(u"Update Net Stats every ... ms"_s, 500, 60000));
-    if (!spinNumber(updateLEDspin, 50, 1000))
-        return problem(AdvancedPage, updateLEDspin, range(u"Update LED lights every ... ms"_s, 50, 1000));
+    if (auto p = outOfRange(AdvancedPage, updateStatsSpin, u"Update Net Stats every ... ms"_s))
+        return p;
+    if (auto p = outOfRange(AdvancedPage, updateLEDspin, u"Update LED lights every ... ms"_s))
+        return p;
     bool portOk = false;
     const int port = edWSporttouse->text().trimmed().toInt(&portOk);
     if (!portOk || port < 1 || port > 65535)
         return problem(
             RemoteAccessPage, edWSporttouse, range(fieldName(u"&Port to use:"_s).chopped(1), 1, 65535));
-    if (!spinNumber(spinMetaRefresh, 1, 999))
-        return problem(RemoteAccessPage, spinMetaRefresh, range(u"Refresh every ... seconds"_s, 1, 999));
+    if (auto p = outOfRange(RemoteAccessPage, spinMetaRefresh, u"Refresh every ... seconds"_s))
+        return p;
     if (!IniFile::isSafeText(edWSusername->text()) || edWSusername->text().contains(u':'))
         return problem(RemoteAccessPage, edWSusername,
             u"\"Username\" cannot hold a colon, line breaks or other control characters."_s);
@@ -910,6 +944,8 @@ std::optional<TfrmOptions::Problem> TfrmOptions::check() const
 SettingsValues TfrmOptions::settingsFromControls() const
 {
     SettingsValues s = m_settings;
+    for (const CheckedSetting& row : kCheckedSettings)
+        s.*boolMember(row.setting) = (this->*row.box)->isChecked() != row.inverted;
     TFontDesc font;
     font.name = cboFonts->FontName().trimmed();
     font.size = cboFontSize->currentText().trimmed().toInt();
@@ -918,75 +954,26 @@ SettingsValues TfrmOptions::settingsFromControls() const
     font.charset = m_fontCharset;
     s.lvFontStr = FontToText(font);
 
-    s.autorefresh = chkAutoRefresh->isChecked();
-    s.autorefreshtime = spinNumber(spin1, 1, 999).value_or(s.autorefreshtime);
-    s.showCountDown = chkCountDown->isChecked();
-    s.autoresolve = chkAutoResolve->isChecked();
-    s.cachedns = chkCacheDNS->isChecked();
-    s.startintray = chkStartInTray->isChecked();
-    s.runOnWinStart = chkRunOnWinStart->isChecked();
-    s.showTips = chkShowTips->isChecked();
-    s.useAdvApi = chkAdvApi->isChecked();
-    s.checkUpdates = chkCheckUpdates->isChecked();
+    s.autorefreshtime = spinNumber(spin1).value_or(s.autorefreshtime);
 
-    s.hotTracking = chkHotTrack->isChecked();
-    s.gridlines = chkGridLines->isChecked();
-    s.showUDPs = chkShowUDPs->isChecked();
-    s.showlistens = chkShowListens->isChecked();
-    s.useShortNames = chkPortName->isChecked();
-    s.showFilterBar = chkShowFilterBar->isChecked();
-
-    s.vbEnabled = chkVbEnabled->isChecked();
     s.vbStartBottom = cboVbDock->currentIndex() == 1;
-    s.vbAutoHide = chkVbAutoHide->isChecked();
-    s.vbShowClock = chkVbShowClock->isChecked();
-    s.vbShowSecs = chkVbShowClockSecs->isChecked();
-    s.vbShowBorder = chkVbShowBorder->isChecked();
-    s.vbShowLights = chkVbShowLights->isChecked();
-    s.vbNoSlide = !chkVbSlideEffect->isChecked();
-    s.vbAltStyle = chkVbAltStyle->isChecked();
-    s.vbScroll = chkVbAutoScroll->isChecked();
-    s.vbScrollTime = spinNumber(spinVbScrollTime, 1, 30).value_or(s.vbScrollTime);
+    s.vbScrollTime = spinNumber(spinVbScrollTime).value_or(s.vbScrollTime);
 
     s.smtpServer = edtEmailServer->text().trimmed();
     s.smtpUsername = edtEmailServerUsername->text();
     if (m_smtpPasswordEdited)
         s.smtpPassword = edtEmailServerPassword->text();
-    s.flashStats = chkFlashStats->isChecked();
-    s.showSplash = chkShowSplash->isChecked();
-    s.statsUpdateTime = spinNumber(updateStatsSpin, 500, 60000).value_or(s.statsUpdateTime);
-    s.ledUpdateTime = spinNumber(updateLEDspin, 50, 1000).value_or(s.ledUpdateTime);
+    s.statsUpdateTime = spinNumber(updateStatsSpin).value_or(s.statsUpdateTime);
+    s.ledUpdateTime = spinNumber(updateLEDspin).value_or(s.ledUpdateTime);
 
-    s.TBhighlight = chkTBhighlight->isChecked();
-    s.flatHead = chkFlatHead->isChecked();
-    s.confirmExit = chkConfirmExit->isChecked();
-    s.checkIPChanges = chkCheckIPChanges->isChecked();
-    s.stopMemLeaks = chkStopMemLeaks->isChecked();
-    s.continuousRepaints = chkContinuousRepaints->isChecked();
     s.connEvents = std::max(0, cboShowConnEvents->currentIndex());
-    s.NumbersWithShorts = chkNumbersWithShort->isChecked();
-    s.DontWarnOnTerminate = chkDontWarnOnTerminate->isChecked();
 
-    s.wsEnabled = chkEnableWS->isChecked();
     s.wsPort = edWSporttouse->text().trimmed().toInt();
-    s.wsIncludeStats = chkWSincludeStats->isChecked();
-    s.wsMetaRefresh = chkMetaRefresh->isChecked();
-    s.wsMetaTime = spinNumber(spinMetaRefresh, 1, 999).value_or(s.wsMetaTime);
-    s.wsNeedAuth = chkWSneedauth->isChecked();
+    s.wsMetaTime = spinNumber(spinMetaRefresh).value_or(s.wsMetaTime);
     s.wsUsername = edWSusername->text();
     if (m_wsPasswordEdited && !edWSpassword->text().isEmpty())
         s.wsPasswordHash = WebPassword::hash(edWSpassword->text());
 
-    s.lDoLog = chkEnableLog->isChecked();
-    s.lLogNewConns = chkLogNew->isChecked();
-    s.lLogChanges = chkLogChanges->isChecked();
-    s.lLogCloses = chkLogCloses->isChecked();
-    s.lLogRules = chkLogRules->isChecked();
-    s.lLogServer = chkLogRemote->isChecked();
-    s.lLogKills = chkLogKills->isChecked();
-    s.llPorts = chkLogLRP->isChecked();
-    s.llProcess = chkLogPRC->isChecked();
-    s.llTimestamp = chkLogTS->isChecked();
     return s;
 }
 

@@ -65,7 +65,7 @@ TEST_F(ProgramMailTest, ARulesEmailReachesTheServerOfTheSettings)
 {
     SmtpPeer peer;
     ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
-    program->settings().values().smtpServer = peer.server();
+    program->settings().set(&SettingsValues::smtpServer, peer.server());
     const QDateTime when(QDate(2025, 12, 12), QTime(13, 5, 9));
     Clock::setClockForTesting({ [when] { return when; }, {} });
     auto rule = std::make_unique<TRule>();
@@ -101,7 +101,7 @@ TEST_F(ProgramMailTest, ARulesEmailReachesTheServerOfTheSettings)
 
 TEST_F(ProgramMailTest, ARulesEmailThatFailsSaysWhyInTheStatusBar)
 {
-    program->settings().values().smtpServer = QString(); // none set
+    program->settings().set(&SettingsValues::smtpServer, QString()); // none set
     auto rule = std::make_unique<TRule>();
     rule->enabled = true;
     rule->ipTrig = u"127.0.0.1"_s;
@@ -135,7 +135,7 @@ TEST_F(ProgramMailTest, TheAlertSaysWhatBecameOfTheRulesEmail)
         SCOPED_TRACE(c.what);
         SmtpPeer peer(c.peerArguments);
         ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
-        program->settings().values().smtpServer = peer.server();
+        program->settings().set(&SettingsValues::smtpServer, peer.server());
         RuleList().Clear();
         AlertList().Clear();
         auto rule = std::make_unique<TRule>();
@@ -179,8 +179,8 @@ TEST_F(ProgramMailTest, ARelayWithASelfSignedCertificateGetsTheMailAndTheWindowS
     ASSERT_TRUE(SmtpPeer::makeCertificate(cert, key));
     SmtpPeer peer({ u"--tls"_s, cert, key });
     ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
-    program->settings().values().smtpServer = peer.server();
-    program->settings().values().smtpUsername = QString();
+    program->settings().set(&SettingsValues::smtpServer, peer.server());
+    program->settings().set(&SettingsValues::smtpUsername, QString());
     program->mail().setCloseDelay(60000); // the window stays to be read
     auto rule = std::make_unique<TRule>();
     rule->enabled = true;
@@ -211,7 +211,7 @@ TEST_F(ProgramMailTest, TheTestEmailGoesToTheTypedAddress)
 {
     SmtpPeer peer;
     ASSERT_NE(peer.port(), 0) << peer.errors().toStdString();
-    program->settings().values().smtpServer = peer.server();
+    program->settings().set(&SettingsValues::smtpServer, peer.server());
     QStringList asked;
     m_oldInput = InputBox::setHandler([&](const QString& caption, const QString& prompt, QString& value) {
         asked << caption + u'|' + prompt;

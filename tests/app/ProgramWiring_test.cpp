@@ -346,9 +346,8 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
         << boxes.lines.join(u'|').toStdString();
 
     // A change of the settings reaches the window.
-    Settings().gridlines = false;
-    Settings().autorefresh = true;
-    program->settings().commit();
+    program->settings().set(&SettingsValues::gridlines, false);
+    program->settings().set(&SettingsValues::autorefresh, true);
     EXPECT_FALSE(listView(window)->GridLines());
     EXPECT_TRUE(refreshCountdown(window)->isActive());
     EXPECT_TRUE(window->pauseVisible());
@@ -360,12 +359,12 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
 TEST_F(WiringTest, AMenuToggleRunsTheApplyStep)
 {
     ASSERT_TRUE(listView(window)->GridLines());
-    program->settings().values().gridlines = false; // not followed yet
+    Settings().gridlines = false; // not followed yet
     window->action(u"actShowUDP"_s)->trigger();
     EXPECT_TRUE(Settings().showUDPs);
     EXPECT_FALSE(listView(window)->GridLines()) << "the toggle ran the apply step";
 
-    program->settings().values().lDoLog = true;
+    Settings().lDoLog = true;
     const QString log = DailyLog().pathFor(Clock::now().date());
     const auto started = [&log] { return QString::fromUtf8(readAll(log)).count(u"Started Recording"_s); };
     const qsizetype before = started();

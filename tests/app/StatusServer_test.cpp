@@ -384,8 +384,7 @@ TEST_F(StatusServerWiring, AChangedPortListensAnew)
     TfrmWebServ* const first = web();
     EXPECT_EQ(statusOf(curl({ url() })), 200);
 
-    Settings().wsPort = portB;
-    program->settings().commit();
+    program->settings().set(&SettingsValues::wsPort, portB);
     EXPECT_EQ(port(), portB);
     EXPECT_EQ(web(), first) << "the same window goes on counting";
     EXPECT_EQ(statusOf(curl({ url() })), 200);

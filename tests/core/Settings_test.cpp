@@ -1,6 +1,9 @@
 #include "core/Settings.h"
 
+#include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -365,9 +368,10 @@ TEST_F(SettingsTest, StoreTellsOfChangesAndSavesInOneWrite)
     ASSERT_GE(watch, 0);
     ASSERT_GE(
         inotify_add_watch(watch, QFileInfo(file).absolutePath().toLocal8Bit().constData(), IN_MOVED_TO), 0);
-    Settings().autorefreshtime = 33;
-    Settings().vbScrollTime = 7;
-    ASSERT_TRUE(store.commit());
+    SettingsValues edited = store.values();
+    edited.autorefreshtime = 33;
+    edited.vbScrollTime = 7;
+    ASSERT_TRUE(store.setValues(edited));
     EXPECT_EQ(changes, 2);
     int renames = 0;
     alignas(inotify_event) char buffer[8192];
@@ -525,4 +529,104 @@ TEST_F(SettingsTest, AScheduledWriteThatFailsIsSaid)
     }
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(store.values().vbScroll, scroll);
+}
+
+// changed() names the settings a change touched, and only those: each part of the program follows
+// what it uses from that. A value that did not change names nothing; the window's layout is not
+// followed; a dialog's OK names what differs from before, even nothing; a setter names its own
+// setting even when a write around the store left it as it was last told.
+TEST_F(SettingsTest, ChangedNamesTheSettingsThatChanged)
+{
+    SettingsStore store;
+    std::vector<SettingSet> told;
+    QObject::connect(&store, &SettingsStore::changed, [&told](const SettingSet& s) { told.push_back(s); });
+    store.load(true);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], SettingSet::all());
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::optional<SettingSet> named; // nullopt: changed() is not emitted
+    };
+    const Case cases[] = {
+        { "a menu toggle", [&] { store.setShowUDPs(!store.values().showUDPs); },
+            SettingSet { Setting::showUDPs } },
+        { "a number", [&] { store.set(&SettingsValues::statsUpdateTime, 1000); },
+            SettingSet { Setting::statsUpdateTime } },
+        { "the same number again", [&] { store.set(&SettingsValues::statsUpdateTime, 1000); }, std::nullopt },
+        { "the window's layout", [&] { store.setInfoPanHeight(store.values().infoPanHeight + 5); },
+            std::nullopt },
+        { "a dialog's edits",
+            [&] {
+                SettingsValues edited = store.values();
+                edited.autorefreshtime = 33;
+                edited.vbScrollTime = 7;
+                edited.smtpServer = u"mail.example.org"_s;
+                EXPECT_TRUE(store.setValues(edited));
+            },
+            SettingSet { Setting::autorefreshtime, Setting::vbScrollTime, Setting::smtpServer } },
+        { "a dialog's OK that changed nothing", [&] { EXPECT_TRUE(store.setValues(store.values())); },
+            SettingSet {} },
+        { "the server switch once more", [&] { store.announceAgain({ Setting::wsEnabled }); },
+            SettingSet { Setting::wsEnabled } },
+        { "a setter back to the value last told, after a write around the store",
+            [&] {
+                const bool told = store.values().gridlines;
+                Settings().gridlines = !told;
+                store.set(&SettingsValues::gridlines, told);
+            },
+            SettingSet { Setting::gridlines } },
+    };
+    for (const Case& c : cases) {
+        told.clear();
+        c.change();
+        if (!c.named) {
+            EXPECT_TRUE(told.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u) << c.what;
+        EXPECT_EQ(told[0], *c.named) << c.what;
+    }
+}
+
+// A number is held to its row's range however it reaches the store (a setter or a dialog's OK), and
+// stored so.
+TEST_F(SettingsTest, NumbersAreHeldToTheirRangeInTheStore)
+{
+    struct Case {
+        const char* name;
+        const char16_t* section;
+        int SettingsValues::*member;
+        int given;
+        int held;
+    };
+    const Case cases[] = {
+        { "autorefreshtime", u"Settings", &SettingsValues::autorefreshtime, 0, 1 },
+        { "autorefreshtime", u"Settings", &SettingsValues::autorefreshtime, 5000, 999 },
+        { "vbScrollTime", u"Viewbar", &SettingsValues::vbScrollTime, 31, 30 },
+        { "wsMetaTime", u"Webserve", &SettingsValues::wsMetaTime, -3, 0 },
+        { "connEvents", u"Settings", &SettingsValues::connEvents, 4, 3 },
+        { "statsUpdateTime", u"Settings", &SettingsValues::statsUpdateTime, 100, 500 },
+        { "ledUpdateTime", u"Settings", &SettingsValues::ledUpdateTime, 1001, 1000 },
+        { "infoPanHeight", u"Settings", &SettingsValues::infoPanHeight, -7, -7 }, // no range
+    };
+    for (const bool throughDialog : { false, true }) {
+        SettingsStore store;
+        store.load(true);
+        for (const Case& c : cases) {
+            if (throughDialog) {
+                SettingsValues edited = store.values();
+                edited.*c.member = c.given;
+                ASSERT_TRUE(store.setValues(edited)) << c.name;
+            } else {
+                store.set(c.member, c.given);
+                ASSERT_TRUE(store.save()) << c.name;
+            }
+            EXPECT_EQ(store.values().*c.member, c.held) << c.name << " " << c.given;
+            EXPECT_EQ(settingsKey(QString::fromUtf16(c.section)).readString(QString::fromLatin1(c.name)),
+                QString::number(c.held))
+                << c.name << " " << c.given;
+        }
+    }
 }

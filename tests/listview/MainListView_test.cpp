@@ -293,7 +293,7 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
         window->listPane().applyColumns();
         window->listPane().saveColumns();
         ColumnSettings() = DefaultColumnValues(true);
-        LoadColumns(program->settings().columns(), true);
+        LoadColumns(ColumnSettings(), true);
         EXPECT_EQ(ColumnSettings().position, positions);
         window->listPane().applyColumns();
         for (int n = 0; n < kColumnCount; ++n)

@@ -301,7 +301,7 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     QMenu pop;
     QMenu main;
     SettingsStore settings;
-    settings.values().lDoLog = false;
+    Settings().lDoLog = false; // the store's own values
     TLogsMenus menus(settings, data(), &pop, &main);
     QStringList names;
     for (QAction* a : main.actions())

@@ -208,10 +208,10 @@ TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAndRefresh)
 TEST_F(MainCommandsTest, TheWindowWorksOnTheProgramsObjectsNotTheNewestOnes)
 {
     SettingsStore& own = program->settings();
-    own.endpoints().faqUrl = u"https://example.org/faq"_s;
+    Endpoints().faqUrl = u"https://example.org/faq"_s; // the program's
     SettingsStore newer;
-    newer.values().showUDPs = true;
-    newer.endpoints().faqUrl.clear();
+    Settings().showUDPs = true; // the newer store's
+    Endpoints().faqUrl.clear();
     Owned<RunState> newerRun;
     newerRun.get().StartingUp = false;
     newerRun.get().Refreshing = true;

@@ -123,7 +123,7 @@ TEST_F(MainStatusTest, StartUpReadsThePanelsAndTheBarFollowsItsResize)
     Flags stored;
     stored[StatusPanels::kPing] = true;
     stored[StatusPanels::kLights] = false;
-    ASSERT_TRUE(StatusPanels::SavePanelSettings(stored));
+    ASSERT_TRUE(StatusPanels::SavePanelSettings(program->settings(), stored));
     window->statusArea().LoadPanelSettings();
     window->statusArea().LayoutStatusPanels();
     EXPECT_EQ(window->statusArea().panelFlags(), stored);
@@ -435,7 +435,7 @@ TEST_F(MainStatusTest, CustomisationWindowOpensAboveTheCursorAndSavesOnOK)
     EXPECT_TRUE(window->statusArea().panelFlags()[StatusPanels::kPing]);
     EXPECT_EQ(width(3), textWidth(3));
     EXPECT_EQ(width(5), 0);
-    const Flags stored = StatusPanels::LoadPanelSettings();
+    const Flags stored = StatusPanels::LoadPanelSettings(program->settings());
     EXPECT_TRUE(stored[StatusPanels::kPing]);
     EXPECT_FALSE(stored[StatusPanels::kRates]);
 }

@@ -61,7 +61,7 @@ TEST_F(DontShowAgainTest, Layout)
 
 TEST_F(DontShowAgainTest, TickedWritesFilterbarAndSavesTheSettings)
 {
-    store.values().showTips = false; // a value the store's save writes
+    store.setShowTips(false); // a value the store's save writes
     QString header;
     QString text;
     runBox(true, &header, &text);

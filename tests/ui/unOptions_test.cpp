@@ -460,6 +460,44 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     EXPECT_FALSE(Autostart::exists());
 }
 
+// The countdown to the next refresh goes on through a change of any other setting (a menu toggle,
+// an OK that changed something else or nothing) and starts again when its own interval changes.
+TEST_F(OptionsTest, TheCountdownStartsAgainOnlyWhenItsIntervalChanged)
+{
+    program->ApplySettings();
+    const int interval = Settings().autorefreshtime;
+    ASSERT_EQ(window->secondsToRefresh(), interval);
+    window->refresherTimer();
+    window->refresherTimer();
+    ASSERT_EQ(window->secondsToRefresh(), interval - 2);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case others[] = {
+        { "a View menu toggle", [&] { act("actShowUDP")->trigger(); } },
+        { "an OK that changed the grid lines",
+            [&] {
+                TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
+                options.chkGridLines->setChecked(!options.chkGridLines->isChecked());
+                options.btnOK->click();
+            } },
+        { "an OK that changed nothing", [&] { open().btnOK->click(); } },
+    };
+    for (const Case& c : others) {
+        c.change();
+        ASSERT_TRUE(boxes.all.isEmpty()) << c.what;
+        EXPECT_EQ(window->secondsToRefresh(), interval - 2) << c.what;
+    }
+
+    TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
+    options.spin1->setText(QString::number(interval + 10));
+    options.btnOK->click();
+    ASSERT_TRUE(boxes.all.isEmpty());
+    EXPECT_EQ(window->secondsToRefresh(), interval + 10);
+}
+
 // Regression: OK in a dialog that stayed open wrote back every setting as it was when the dialog
 // opened: the server switched off from the File menu came back on, and an unticked "Show Open UDP
 // Ports" returned. OK applies what the user changed in the dialog and keeps every other value as the

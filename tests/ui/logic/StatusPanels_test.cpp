@@ -178,14 +178,15 @@ TEST(StatusPanelsPlacement, CustomiseWindowSitsAboveTheCursorInsideTheScreen)
 TEST(StatusPanelsStore, RoundTripMissingValuesAndSaveOrder)
 {
     TempHome home;
+    SettingsStore store;
     // Nothing stored: the defaults.
-    EXPECT_EQ(StatusPanels::LoadPanelSettings(), Flags {});
+    EXPECT_EQ(StatusPanels::LoadPanelSettings(store), Flags {});
     Flags changed;
     changed[StatusPanels::kPing] = true;
     changed[StatusPanels::kRates] = false;
-    ASSERT_TRUE(StatusPanels::SavePanelSettings(changed));
+    ASSERT_TRUE(StatusPanels::SavePanelSettings(store, changed));
     Registry::resetForTesting(); // read back from the file
-    EXPECT_EQ(StatusPanels::LoadPanelSettings(), changed);
+    EXPECT_EQ(StatusPanels::LoadPanelSettings(store), changed);
 
     Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_EQ(ini.readSection(u"Panels"_s),
@@ -195,7 +196,7 @@ TEST(StatusPanelsStore, RoundTripMissingValuesAndSaveOrder)
     // A value that is missing or not a number reads as its default.
     ini.deleteKey(u"Panels"_s, u"ping"_s);
     ini.writeString(u"Panels"_s, u"rates"_s, u"yes"_s);
-    const Flags read = StatusPanels::LoadPanelSettings();
+    const Flags read = StatusPanels::LoadPanelSettings(store);
     EXPECT_FALSE(read[StatusPanels::kPing]);
     EXPECT_TRUE(read[StatusPanels::kRates]);
 }
