@@ -67,6 +67,7 @@
 #include "platform/LocalIdentity.h"
 #include "platform/SystemFacts.h"
 #include "platform/Uptime.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/InfoPanel.h"
 #include "ui/CheckUpThreadUnit.h"
 #include "ui/DebugMenu.h"
@@ -152,7 +153,7 @@ public:
     }
     ActionResult killSelectedRow() override
     {
-        return m_program.m_window->tb7Click() ? ActionResult::Done : ActionResult::Failed;
+        return m_program.m_window->listCommands().tb7Click() ? ActionResult::Done : ActionResult::Failed;
     }
     QString processNameOf(const TConnection& row) override { return GetProcessName(row.ProcessID); }
 
@@ -420,7 +421,8 @@ Program::Program(QObject* parent)
         m_settings->values(), m_settings->endpoints()));
 
     // Tools > Banish Hostname... and the test e-mail.
-    connect(window, &TfrmMain::banishRequested, this, [window](const QString& host) {
+    TConnectionListCommands* listCommands = &window->listCommands();
+    connect(listCommands, &TConnectionListCommands::banishRequested, this, [window](const QString& host) {
         ShowBanishWindow(window, HostsFile::path(), Launcher::instance(), host);
     });
     connect(window, &TfrmMain::testEmailRequested, this, [this](const QString& to) {
@@ -437,12 +439,12 @@ Program::Program(QObject* parent)
     connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
 
     // The lookup tools: the Lookup Tools items and the row's lookup items.
-    connect(
-        window, &TfrmMain::lookupToolsRequested, this, [this](const QString& address, const QString& host) {
+    connect(listCommands, &TConnectionListCommands::lookupToolsRequested, this,
+        [this](const QString& address, const QString& host) {
             lookupWindow().ShowLookupTools(address, host);
             lookupOpenedFrom(nullptr);
         });
-    connect(window, &TfrmMain::lookupCommandRequested, this,
+    connect(listCommands, &TConnectionListCommands::lookupCommandRequested, this,
         [this](LookupCommand command, const QString& shown, const QString& address, const QString& host) {
             lookupWindow().RunCommand(command, shown, address, host);
             lookupOpenedFrom(nullptr);
@@ -879,6 +881,11 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
 TfrmWebServ* Program::webServWindow() const
 {
     return m_webServ;
+}
+
+TConnectionListCommands& Program::listCommands() const
+{
+    return m_window->listCommands();
 }
 
 int Program::statusServerPort() const

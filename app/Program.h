@@ -22,6 +22,7 @@ class ProgramEvents;
 class SecretStore;
 class SettingsStore;
 class TfrmMain;
+class TConnectionListCommands;
 class TLogsMenus;
 class TfrmLookup;
 class OpenedWindow;
@@ -105,6 +106,8 @@ public:
         const QString& address, const StatusHttpServer::Limits& limits, int port = -1);
 
     TfrmMain& mainWindow() const { return *m_window; }
+    // The commands on the connection list's selection.
+    TConnectionListCommands& listCommands() const;
     ConnectionTable& table() const { return *m_table; }
     SettingsStore& settings() const { return *m_settings; }
     // This run's state, and the rules, alerts and recent messages of this run.

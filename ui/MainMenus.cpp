@@ -21,6 +21,7 @@
 #include "rules/RuleActions.h"
 #include "rules/RulesData.h"
 #include "rules/forms/RulesMenus.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/ExternalIP.h"
 #include "ui/ToolsCommands.h"
 #include "ui/WebCommands.h"
@@ -33,20 +34,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <LookupCommand C> void lookupCommand(TfrmMain& w, bool)
+using Parts = TMainMenus::Parts;
+
+template <LookupCommand C> void lookupCommand(Parts& p, bool)
 {
-    w.LookupCommandClick(C);
+    p.list.LookupCommandClick(C);
 }
 
-template <int I> void dosCommand(TfrmMain& w, bool)
+template <int I> void dosCommand(Parts& p, bool)
 {
-    DosCommandClick(w, ConsoleCommands::Item(I));
+    DosCommandClick(p.window, ConsoleCommands::Item(I));
 }
 
 // Opens the menu bar's first menu that can open (F10).
-void openFirstMenu(TfrmMain& w, bool)
+void openFirstMenu(Parts& p, bool)
 {
-    QMenuBar* bar = w.menuBar();
+    QMenuBar* bar = p.window.menuBar();
     for (QAction* title : bar->actions()) {
         if (title->isVisible() && title->isEnabled()) {
             bar->setActiveAction(title);
@@ -92,8 +95,9 @@ TExPopupMenu* makePopup(
 struct TMainMenus::Tables {
     // ----- The commands -----
 
-    // What a command runs on the window (checked: the action's check after the click).
-    using Command = void (*)(TfrmMain& window, bool checked);
+    // What a command runs on the part that holds its state (checked: the action's check after the
+    // click).
+    using Command = void (*)(Parts& parts, bool checked);
     // A command whose work is the part's own (the Help menus' web pages).
     using OwnCommand = void (TMainMenus::*)(QAction* item);
 
@@ -168,7 +172,7 @@ struct TMainMenus::Tables {
     // The buttons without a menu item.
     struct ButtonClickRow {
         const char16_t* button;
-        void (*run)(TfrmMain& window);
+        void (*run)(Parts& parts);
     };
 
     static const ButtonClickRow kButtonClicks[];
@@ -184,50 +188,51 @@ struct TMainMenus::Tables {
 
 const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
     // File
-    { u"actRefresh", u"Refresh Connections", u"Ctrl+R", false, [](TfrmMain& w, bool) { w.tb1Click(); } },
+    { u"actRefresh", u"Refresh Connections", u"Ctrl+R", false, [](Parts& p, bool) { p.window.tb1Click(); } },
     { u"actRecentMessages", u"Display Recent Messages", u"", false,
-        [](TfrmMain& w, bool) { w.DisplayRecentMessages1Click(); } },
-    { u"actServer", u"Quorvel Server", u"", true, [](TfrmMain& w, bool) { w.QuorvelServer1Click(); } },
+        [](Parts& p, bool) { p.window.DisplayRecentMessages1Click(); } },
+    { u"actServer", u"Quorvel Server", u"", true, [](Parts& p, bool) { p.window.QuorvelServer1Click(); } },
     { u"actRoutingTable", u"Display Routing Table", u"", false,
-        [](TfrmMain& w, bool) { DisplayRoutingTableClick(&w); } },
+        [](Parts& p, bool) { DisplayRoutingTableClick(&p.window); } },
     { u"actNetBiosTable", u"Display Local NetBIOS Table", u"", false, nullptr }, // the program shows it
     { u"actBulkImport", u"Import / Resolve bulk IP list...", u"", false, nullptr }, // the program opens it
     { u"actSaveTable", u"Save Connection Table...", u"", false,
-        [](TfrmMain& w, bool) { w.Saveconnectionstofile1Click(); } },
+        [](Parts& p, bool) { p.list.Saveconnectionstofile1Click(); } },
     { u"actPrintTable", u"Print Connection Table...", u"", false,
-        [](TfrmMain& w, bool) { w.PrintConnectionTable1Click(); } },
-    { u"actExit", u"Exit", u"", false, [](TfrmMain& w, bool) { w.Exit1Click(); } },
+        [](Parts& p, bool) { p.list.PrintConnectionTable1Click(); } },
+    { u"actExit", u"Exit", u"", false, [](Parts& p, bool) { p.window.Exit1Click(); } },
     // Connection (and cmenu1)
-    { u"actViewAlert", u"&View Alert", u"", false, [](TfrmMain& w, bool) { w.ViewAlert1Click(); } },
-    { u"actCopyAll", u"All information fields", u"", false, [](TfrmMain& w, bool) { w.CopyAllClick(); } },
-    { u"actCopyHostname", u"Hostname", u"", false, [](TfrmMain& w, bool) { w.CopyHostnameClick(); } },
-    { u"actCopyIP", u"IP", u"", false, [](TfrmMain& w, bool) { w.CopyIPClick(); } },
-    { u"actCopyLocalPort", u"Local port", u"", false, [](TfrmMain& w, bool) { w.Localport3Click(); } },
-    { u"actCopyRemotePort", u"Remote port", u"", false, [](TfrmMain& w, bool) { w.Remoteport3Click(); } },
-    { u"actCopyStatus", u"Status", u"", false, [](TfrmMain& w, bool) { w.Status3Click(); } },
+    { u"actViewAlert", u"&View Alert", u"", false, [](Parts& p, bool) { p.list.ViewAlert1Click(); } },
+    { u"actCopyAll", u"All information fields", u"", false, [](Parts& p, bool) { p.list.CopyAllClick(); } },
+    { u"actCopyHostname", u"Hostname", u"", false, [](Parts& p, bool) { p.list.CopyHostnameClick(); } },
+    { u"actCopyIP", u"IP", u"", false, [](Parts& p, bool) { p.list.CopyIPClick(); } },
+    { u"actCopyLocalPort", u"Local port", u"", false, [](Parts& p, bool) { p.list.Localport3Click(); } },
+    { u"actCopyRemotePort", u"Remote port", u"", false, [](Parts& p, bool) { p.list.Remoteport3Click(); } },
+    { u"actCopyStatus", u"Status", u"", false, [](Parts& p, bool) { p.list.Status3Click(); } },
     { u"actCopyTimestamp", u"Connection &timestamp", u"", false,
-        [](TfrmMain& w, bool) { w.Connectiontimestamp3Click(); } },
-    { u"actCopyRecognized", u"Recognized", u"", false, [](TfrmMain& w, bool) { w.Recognized3Click(); } },
-    { u"actCopyProtocol", u"Protocol", u"", false, [](TfrmMain& w, bool) { w.Protocol3Click(); } },
-    { u"actCopyLocalAddr", u"Local Addr", u"", false, [](TfrmMain& w, bool) { w.LocalAddr3Click(); } },
-    { u"actCopyAge", u"Age", u"", false, [](TfrmMain& w, bool) { w.Age3Click(); } },
-    { u"actCopyProcess", u"Process", u"", false, [](TfrmMain& w, bool) { w.Process3Click(); } },
-    { u"actConnInfo", u"Connection &Info...", u"Ctrl+I", false, [](TfrmMain& w, bool) { w.tb2Click(); } },
-    { u"actProcessInfo", u"&Process Info...", u"", false, [](TfrmMain& w, bool) { w.ProcessInfo1Click(); } },
+        [](Parts& p, bool) { p.list.Connectiontimestamp3Click(); } },
+    { u"actCopyRecognized", u"Recognized", u"", false, [](Parts& p, bool) { p.list.Recognized3Click(); } },
+    { u"actCopyProtocol", u"Protocol", u"", false, [](Parts& p, bool) { p.list.Protocol3Click(); } },
+    { u"actCopyLocalAddr", u"Local Addr", u"", false, [](Parts& p, bool) { p.list.LocalAddr3Click(); } },
+    { u"actCopyAge", u"Age", u"", false, [](Parts& p, bool) { p.list.Age3Click(); } },
+    { u"actCopyProcess", u"Process", u"", false, [](Parts& p, bool) { p.list.Process3Click(); } },
+    { u"actConnInfo", u"Connection &Info...", u"Ctrl+I", false, [](Parts& p, bool) { p.list.tb2Click(); } },
+    { u"actProcessInfo", u"&Process Info...", u"", false,
+        [](Parts& p, bool) { p.list.ProcessInfo1Click(); } },
     { u"actLocalPortInfo", u"&Local Port Info", u"", false,
-        [](TfrmMain& w, bool) { w.LocalPortInfoClick(); } },
+        [](Parts& p, bool) { p.list.LocalPortInfoClick(); } },
     { u"actRemotePortInfo", u"Re&mote Port Info", u"", false,
-        [](TfrmMain& w, bool) { w.RemotePortInfoClick(); } },
+        [](Parts& p, bool) { p.list.RemotePortInfoClick(); } },
     { u"actKill", u"&Kill Connection", u"Ctrl+K", false,
-        [](TfrmMain& w, bool) { w.Killconnection1Click(); } },
+        [](Parts& p, bool) { p.list.Killconnection1Click(); } },
     { u"actAutoKill", u"Kill and add Rule to AutoKill", u"", false,
-        [](TfrmMain& w, bool) { w.ExtendedKillClick(false); } },
+        [](Parts& p, bool) { p.list.ExtendedKillClick(false); } },
     { u"actAutoKillBanish", u"Kill and add Rule to AutoKill, plus Banish via hosts file", u"", false,
-        [](TfrmMain& w, bool) { w.ExtendedKillClick(true); } },
+        [](Parts& p, bool) { p.list.ExtendedKillClick(true); } },
     // No shortcut: Ctrl+R refreshes.
-    { u"actRecognize", u"Recogni&ze as...", u"", false, [](TfrmMain& w, bool) { w.RecognizeAs1Click(); } },
+    { u"actRecognize", u"Recogni&ze as...", u"", false, [](Parts& p, bool) { p.list.RecognizeAs1Click(); } },
     { u"actTraceRoute", u"TraceR&oute", u"", false, &lookupCommand<LookupCommand::TraceRoute> },
-    { u"actWhoisAuto", u"Automatic", u"", false, [](TfrmMain& w, bool) { w.WhoisAutomaticClick(); } },
+    { u"actWhoisAuto", u"Automatic", u"", false, [](Parts& p, bool) { p.window.WhoisAutomaticClick(); } },
     { u"actWhoisARIN", u"ARIN", u"", false, &lookupCommand<LookupCommand::Arin> },
     { u"actWhoisRIPE", u"RIPE", u"", false, &lookupCommand<LookupCommand::Ripe> },
     { u"actWhoisAPNIC", u"APNIC", u"", false, &lookupCommand<LookupCommand::Apnic> },
@@ -237,50 +242,54 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
     { u"actNbLookup", u"N&B lookup", u"", false, &lookupCommand<LookupCommand::NbLookup> },
     // View: a toggle flips its setting through the store (which saves it), then refreshes.
     { u"actShowUDP", u"Show Open UDP Ports", u"", true,
-        [](TfrmMain& w, bool) {
-            w.ToggleSettingAndRefresh(&SettingsValues::showUDPs, &SettingsStore::setShowUDPs);
+        [](Parts& p, bool) {
+            p.window.ToggleSettingAndRefresh(&SettingsValues::showUDPs, &SettingsStore::setShowUDPs);
         } },
     { u"actShowTCP", u"Show Open TCP Ports", u"", true,
-        [](TfrmMain& w, bool) {
-            w.ToggleSettingAndRefresh(&SettingsValues::showlistens, &SettingsStore::setShowListens);
+        [](Parts& p, bool) {
+            p.window.ToggleSettingAndRefresh(&SettingsValues::showlistens, &SettingsStore::setShowListens);
         } },
     { u"actShortNames", u"Show Port Shortnames", u"", true,
-        [](TfrmMain& w, bool) {
-            w.ToggleSettingAndRefresh(&SettingsValues::useShortNames, &SettingsStore::setUseShortNames);
-            if (w.settingsStore().values().useShortNames)
-                w.reportPortDatabaseProblem();
+        [](Parts& p, bool) {
+            p.window.ToggleSettingAndRefresh(
+                &SettingsValues::useShortNames, &SettingsStore::setUseShortNames);
+            if (p.window.settingsStore().values().useShortNames)
+                p.window.reportPortDatabaseProblem();
         } },
     { u"actShowFilterBar", u"Show Filter Bar", u"", true,
-        [](TfrmMain& w, bool on) { w.listPane().ShowFilterBar(on); } },
-    { u"actShowToolbar", u"Show Toolbar", u"", true, [](TfrmMain& w, bool) { w.ShowToolbar1Click(); } },
-    { u"actShowViewbar", u"Show Viewbar", u"", true, [](TfrmMain& w, bool) { w.ShowViewbar1Click(); } },
-    { u"actShowInfoPan", u"Show InfoPan", u"", false, [](TfrmMain& w, bool) { w.ShowInfoPan1Click(); } },
+        [](Parts& p, bool on) { p.window.listPane().ShowFilterBar(on); } },
+    { u"actShowToolbar", u"Show Toolbar", u"", true, [](Parts& p, bool) { p.window.ShowToolbar1Click(); } },
+    { u"actShowViewbar", u"Show Viewbar", u"", true, [](Parts& p, bool) { p.window.ShowViewbar1Click(); } },
+    { u"actShowInfoPan", u"Show InfoPan", u"", false, [](Parts& p, bool) { p.window.ShowInfoPan1Click(); } },
     // The Filter and On Top buttons' commands. A click on Filter shows or hides the filter row; the
     // group releasing it (On Top pressed) only puts the button up, as the row stays. On Top follows
     // every change of its check.
-    { u"actFilter", u"", u"", true, [](TfrmMain& w, bool on) { w.listPane().ShowFilterBar(on); } },
-    { u"actOnTop", u"", u"", true, [](TfrmMain& w, bool on) { w.setOnTop(on); }, true },
+    { u"actFilter", u"", u"", true, [](Parts& p, bool on) { p.window.listPane().ShowFilterBar(on); } },
+    { u"actOnTop", u"", u"", true, [](Parts& p, bool on) { p.window.setOnTop(on); }, true },
     // Tools
     { u"actPortInformation", u"Port Information", u"Ctrl+P", false,
-        [](TfrmMain& w, bool) { w.PortInformation1Click(); } },
-    { u"actNetStats", u"Network Statistics", u"Ctrl+S", false, [](TfrmMain& w, bool) { w.tb9Click(); } },
-    { u"actLookupTools", u"Lookup Tools", u"", false, [](TfrmMain& w, bool) { w.lookup1Click(); } },
+        [](Parts& p, bool) { p.list.PortInformation1Click(); } },
+    { u"actNetStats", u"Network Statistics", u"Ctrl+S", false, [](Parts& p, bool) { p.window.tb9Click(); } },
+    { u"actLookupTools", u"Lookup Tools", u"", false, [](Parts& p, bool) { p.list.lookup1Click(); } },
     { u"actGoogle", u"Google Search...", u"Ctrl+G", false,
-        [](TfrmMain& w, bool) { w.GoogleSearch1Click(); } },
-    { u"actBanish", u"Banish Hostname...", u"", false, [](TfrmMain& w, bool) { w.BanishHostname1Click(); } },
+        [](Parts& p, bool) { p.window.GoogleSearch1Click(); } },
+    { u"actBanish", u"Banish Hostname...", u"", false,
+        [](Parts& p, bool) { p.list.BanishHostname1Click(); } },
     { u"actTestEmail", u"Send Test Email...", u"", false,
-        [](TfrmMain& w, bool) { w.SendTestEmail1Click(); } },
+        [](Parts& p, bool) { p.window.SendTestEmail1Click(); } },
     { u"actExternalIp", u"Get External IP Address", u"", false,
-        [](TfrmMain& w, bool) { GetExternalIPAddressClick(&w, w.settingsStore().endpoints()); } },
+        [](Parts& p, bool) { GetExternalIPAddressClick(&p.window, p.window.settingsStore().endpoints()); } },
     { u"actNuke", u"Nuke Connections...", u"Ctrl+Alt+N", false,
-        [](TfrmMain& w, bool) { w.Nukeconnections1Click(); } },
-    { u"actWebStatus", u"Show WebServer status", u"", false, [](TfrmMain& w, bool) { w.webserv1Click(); } },
-    { u"actClearCache", u"Clear DNS Cache", u"", false, [](TfrmMain& w, bool) { w.ClearDNSCache1Click(); } },
-    { u"actEditCache", u"Edit DNS Cache", u"", false, [](TfrmMain& w, bool) { w.EditDNSCache1Click(); } },
-    { u"actShutDown", u"Shut Down...", u"", false, [](TfrmMain& w, bool) { w.ShutDown1Click(); } },
-    { u"actRun", u"Run...", u"", false, [](TfrmMain& w, bool) { w.Run1Click(); } },
+        [](Parts& p, bool) { p.list.Nukeconnections1Click(); } },
+    { u"actWebStatus", u"Show WebServer status", u"", false,
+        [](Parts& p, bool) { p.window.webserv1Click(); } },
+    { u"actClearCache", u"Clear DNS Cache", u"", false,
+        [](Parts& p, bool) { p.window.ClearDNSCache1Click(); } },
+    { u"actEditCache", u"Edit DNS Cache", u"", false, [](Parts& p, bool) { p.window.EditDNSCache1Click(); } },
+    { u"actShutDown", u"Shut Down...", u"", false, [](Parts& p, bool) { p.window.ShutDown1Click(); } },
+    { u"actRun", u"Run...", u"", false, [](Parts& p, bool) { p.window.Run1Click(); } },
     { u"actOptions", u"Options...", u"Ctrl+O", false,
-        [](TfrmMain& w, bool) { emit w.optionsRequested(kOptionsFirstPage, true); } },
+        [](Parts& p, bool) { emit p.window.optionsRequested(kOptionsFirstPage, true); } },
     // DOS Commands: each caption names the Linux command that runs (or what is read) in place of
     // the Windows one.
     { u"actDos1", u"Ping", u"", false, &dosCommand<0> },
@@ -295,19 +304,22 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
     { u"actDos10", u"Netstat Routing Table (ip route show)", u"", false, &dosCommand<9> },
     { u"actDos11", u"ARP IP-To-Physical-Address Table (ip neigh show)", u"", false, &dosCommand<10> },
     // Help; the web pages hide while their address is not configured.
-    { u"actReadme", u"Readme file", u"", false, [](TfrmMain& w, bool) { w.ReadmeClick(); } },
-    { u"actManual", u"Quorvel Manual", u"F1", false, [](TfrmMain& w, bool) { w.ManualClick(); } },
-    { u"actTips", u"Tips", u"", false, [](TfrmMain& w, bool) { w.TipsClick(); } },
+    { u"actReadme", u"Readme file", u"", false, [](Parts& p, bool) { p.window.ReadmeClick(); } },
+    { u"actManual", u"Quorvel Manual", u"F1", false, [](Parts& p, bool) { p.window.ManualClick(); } },
+    { u"actTips", u"Tips", u"", false, [](Parts& p, bool) { p.window.TipsClick(); } },
     { u"actFaq", u"Frequently Asked Questions", u"", false, nullptr, false, &TMainMenus::openHelpPage },
     { u"actHomepage", u"Quorvel Homepage", u"", false, nullptr, false, &TMainMenus::openHelpPage },
     { u"actMakerHomepage", u"Tavmoor Software homepage", u"", false, nullptr, false,
         &TMainMenus::openHelpPage },
     { u"actFeedback", u"Send Feedback to Tavmoor Software", u"", false, nullptr, false,
         &TMainMenus::openHelpPage },
-    { u"actAbout", u"About...", u"", false, [](TfrmMain& w, bool) { w.AboutClick(); } },
+    { u"actAbout", u"About...", u"", false, [](Parts& p, bool) { p.window.AboutClick(); } },
     // Tray: the window comes back a moment after the tray menu closes.
     { u"actRestore", u"R&estore", u"", false,
-        [](TfrmMain& w, bool) { QTimer::singleShot(250, &w, [&w] { w.RestoreFromTray(); }); } },
+        [](Parts& p, bool) {
+            TfrmMain& w = p.window;
+            QTimer::singleShot(250, &w, [&w] { w.RestoreFromTray(); });
+        } },
     // The keyboard reaches the menu bar as on the desktop the program was made for: Alt, or F10,
     // which opens the first menu.
     { u"actMenuBarKey", u"", u"F10", false, &openFirstMenu },
@@ -526,18 +538,19 @@ const TMainMenus::Tables::ButtonCommandRow TMainMenus::Tables::kButtonCommands[]
           { u"tbFilter", u"actFilter" }, { u"tbOnTop", u"actOnTop" } };
 
 const TMainMenus::Tables::ButtonClickRow TMainMenus::Tables::kButtonClicks[]
-    = { { u"tb3", [](TfrmMain& w) { w.MinimizeToTray(); } },
+    = { { u"tb3", [](Parts& p) { p.window.MinimizeToTray(); } },
           // Lookup: unlike the menu item, for the selected row.
-          { u"tb11", [](TfrmMain& w) { w.tb11Click(); } },
-          { u"tbViewbar", [](TfrmMain& w) { w.tbViewbarClick(); } } };
+          { u"tb11", [](Parts& p) { p.list.tb11Click(); } },
+          { u"tbViewbar", [](Parts& p) { p.window.tbViewbarClick(); } } };
 
 const TMainMenus::Tables::ButtonMenuRow TMainMenus::Tables::kButtonMenus[]
     = { { u"tb5", u"helppop" }, { u"tb8", u"progspop" }, { u"tb10", u"logsPop" } };
 
-TMainMenus::TMainMenus(
-    TfrmMain& window, SettingsStore& store, ConnectionTable& table, RulesData& rules, RuleActions& actions)
+TMainMenus::TMainMenus(TfrmMain& window, TConnectionListCommands& listCommands, SettingsStore& store,
+    ConnectionTable& table, RulesData& rules, RuleActions& actions)
     : QObject(&window)
     , m_window(window)
+    , m_parts { window, listCommands }
     , m_store(store)
     , m_settings(store.values())
     , m_table(table)
@@ -584,7 +597,7 @@ void TMainMenus::makeActions()
         if (row.run) {
             const Tables::Command run = row.run;
             connect(a, row.onToggle ? &QAction::toggled : &QAction::triggered, this,
-                [this, run](bool checked) { run(m_window, checked); });
+                [this, run](bool checked) { run(m_parts, checked); });
         } else if (row.own) {
             const Tables::OwnCommand own = row.own;
             connect(a, &QAction::triggered, this, [this, own, a] { (this->*own)(a); });
@@ -596,6 +609,10 @@ void TMainMenus::makeActions()
     filterOnTop->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const char16_t* name : { u"actFilter", u"actOnTop" })
         filterOnTop->addAction(action(QString::fromUtf16(name)));
+    // One print at a time: the page's file is the print's own until it has printed.
+    QAction* print = action(u"actPrintTable"_s);
+    connect(&m_parts.list, &TConnectionListCommands::printingChanged, print,
+        [print](bool running) { print->setEnabled(!running); });
     QAction* showFilterBar = action(u"actShowFilterBar"_s);
     QAction* filter = action(u"actFilter"_s);
     connect(&m_window.listPane(), &TConnectionListPane::filterBarToggled, this,
@@ -719,7 +736,7 @@ void TMainMenus::bindToolbar(TToolbar& toolbar)
     }
     for (const auto& [name, run] : Tables::kButtonClicks) {
         const auto click = run;
-        connect(button(name), &QAbstractButton::clicked, this, [this, click] { click(m_window); });
+        connect(button(name), &QAbstractButton::clicked, this, [this, click] { click(m_parts); });
     }
     for (const auto& [name, menuName] : Tables::kButtonMenus)
         button(name)->SetDropdownMenu(menu(QString::fromUtf16(menuName)));

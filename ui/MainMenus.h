@@ -4,7 +4,7 @@
 // context menu cmenu1, the tray menu traypop, the Help button's helppop, the Programs button's
 // progspop and the Logs button's logsPop. One action per command, shared by every menu that shows
 // it, so that a shortcut belongs to exactly one action. Actions and menus are made from tables
-// (MainMenus.cpp); the commands themselves are the window's methods.
+// (MainMenus.cpp); the commands themselves are the methods of the parts whose state they use.
 #include <memory>
 
 #include <QObject>
@@ -17,6 +17,7 @@ class RuleActions;
 struct RulesData;
 class SettingsStore;
 struct SettingsValues;
+class TConnectionListCommands;
 class TConnectionListPane;
 class TExPopupMenu;
 class TMenuImageVector;
@@ -29,12 +30,19 @@ class TMainMenus final : public QObject {
     Q_DISABLE_COPY_MOVE(TMainMenus)
 
 public:
+    // The parts the command table binds its actions to: each command runs on the part whose state
+    // it uses.
+    struct Parts {
+        TfrmMain& window;
+        TConnectionListCommands& list;
+    };
+
     // Makes every command's action (children of window, so that their shortcuts work while the
     // menu bar or the toolbar is hidden) and every menu. store: the settings the menus show and the
     // addresses of the web pages; table, rules and actions: what the Rules menu works on. None is
     // owned; all outlive the part.
-    TMainMenus(TfrmMain& window, SettingsStore& store, ConnectionTable& table, RulesData& rules,
-        RuleActions& actions);
+    TMainMenus(TfrmMain& window, TConnectionListCommands& listCommands, SettingsStore& store,
+        ConnectionTable& table, RulesData& rules, RuleActions& actions);
     ~TMainMenus() override;
 
     // The toolbar's buttons run their commands: a button that repeats a menu command is bound to
@@ -80,6 +88,7 @@ private:
     QMenu* menu(const QString& name) const;
 
     TfrmMain& m_window;
+    Parts m_parts;
     SettingsStore& m_store;
     const SettingsValues& m_settings;
     ConnectionTable& m_table;

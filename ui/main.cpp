@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/ConnectionListCommands.h"
 #include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
 #include "core/ConnectionTable.h"
@@ -59,6 +60,34 @@ TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& r
     setTrayMenu(m_menus->trayMenu());
 }
 
+// What the list's commands ask of the window: the refresh, the timers and the status line.
+class TfrmMain::ListCommandsLink final : public QObject, public RowCommandsHost {
+public:
+    explicit ListCommandsLink(TfrmMain& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+    }
+    void refreshNow() override { m_window.tb1Click(); }
+    void stopTimers() override { m_window.stopTimers(); }
+    void startTimers() override { m_window.startTimers(); }
+    void setAutoRefresh(bool on) override { m_window.setAutoRefresh(on); }
+    void tableWantsAutoRefresh(bool on) override { m_window.tableWantsAutoRefresh(on); }
+    void setStatusText(const QString& text) override { m_window.SetStatusText(text); }
+    QString statusText() const override
+    {
+        return m_window.m_statusArea ? m_window.m_statusArea->panelText(0) : QString();
+    }
+    void repaintStatus() override
+    {
+        if (m_window.m_statusArea)
+            m_window.m_statusArea->repaintNow();
+    }
+
+private:
+    TfrmMain& m_window;
+};
+
 void TfrmMain::setupListPane()
 {
     m_listPane = new TConnectionListPane(m_table, m_store, m_run, m_names);
@@ -73,6 +102,11 @@ void TfrmMain::setupListPane()
             m_statusArea->repaintNow();
     });
     connect(m_listPane, &TConnectionListPane::refreshWanted, this, [this] { tb1Click(); });
+    m_listCommandsLink = new ListCommandsLink(*this);
+    m_listCommands = new TConnectionListCommands(
+        *m_listPane, m_table, m_store, m_rules, m_actions, m_run, m_facts, *m_listCommandsLink, this);
+    connect(m_listCommands, &TConnectionListCommands::processEnded, this, [this] { UpdateInfoPanel(true); });
+    connect(m_listCommands, &TConnectionListCommands::minimizeRequested, this, &TfrmMain::minimizeProgram);
 }
 
 // What the status area asks of the window: the Pause button and the tray.

@@ -8,7 +8,6 @@
 
 #include "core/Connection.h"
 #include "core/ConnectionFilter.h"
-#include "names/LookupTools.h"
 #include "platform/SessionPower.h"
 #include "ui/ConnectionListPane.h"
 
@@ -19,7 +18,6 @@ class DesktopShell;
 class NameSource;
 class QAction;
 class StartupFacts;
-class QFileDialog;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -32,10 +30,8 @@ struct SettingsValues;
 class TAdvListView;
 class TDock;
 class TFormStorage;
-class TfrmConnInfo;
-class TfrmPrcInfo;
 class TInfoPanel;
-class TablePrintJob;
+class TConnectionListCommands;
 class TMainMenus;
 class TMainStatusArea;
 class TToolbar;
@@ -63,7 +59,8 @@ public:
 // sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; the part
 // TMainMenus (ui/MainMenus.h) the commands' actions, every menu and what the menus set when they
 // open; mainCommands.cpp the commands; TConnectionListPane (ui/ConnectionListPane.h) the connection
-// list with its filter row, mainConnCommands.cpp the commands on it; TMainStatusArea
+// list with its filter row, TConnectionListCommands (ui/ConnectionListCommands.h) the commands on
+// its selection; TMainStatusArea
 // (ui/MainStatusArea.h) the status bar, the lights and the radar (main.cpp makes the parts and
 // connects them); mainTray.cpp the tray. It is given the objects it works with; the program's
 // wiring (app/) creates them and connects their signals. Keep additions inside their section.
@@ -112,12 +109,8 @@ public:
     void lvChange();
 
     // ===== Commands (mainCommands.cpp) =====
-    // A command that changes the connection list is refused while a refresh or the rule check
-    // runs (true: refused, the status bar says so).
-    bool refuseWhileRefreshing();
     // A refresh now, or right after the one under way.
     void refreshSoon();
-    void tb2Click(); // Info: the row's alert, or the connection information
     void tb9Click(); // Net Stats: the statistics window
     void setOnTop(bool on); // tbOnTop
     void DisplayRecentMessages1Click();
@@ -126,19 +119,10 @@ public:
     void ToggleSettingAndRefresh(bool SettingsValues::*value, bool (SettingsStore::*set)(bool));
     void ShowToolbar1Click();
     void ShowColumnClick(int number, bool visible);
-    void RecognizeAs1Click();
-    void ExtendedKillClick(bool banish);
-    void LocalPortInfoClick();
-    void RemotePortInfoClick();
-    void PortInformation1Click();
     // Short port names need the port database: a missing or damaged one is told to the user.
     void reportPortDatabaseProblem();
     void ClearDNSCache1Click();
     void EditDNSCache1Click();
-    void CopyAllClick();
-    void CopyHostnameClick();
-    void CopyIPClick();
-    void ViewAlert1Click();
     void ReadmeClick();
     void ManualClick();
     void TipsClick();
@@ -149,19 +133,8 @@ public:
     bool OpenEndpointClick(const QString& url);
     void Exit1Click();
     void GoogleSearch1Click();
-    // Banish Hostname...: asks the program for the banish window with the selected row's remote
-    // address text (empty without a selection).
-    void BanishHostname1Click();
     // Send Test Email...: asks for an address and has the program send the test e-mail to it.
     void SendTestEmail1Click();
-    // Lookup Tools (the menu items): the lookup tools window, empty.
-    void lookup1Click();
-    // The Lookup button: the lookup tools window for the selected row's remote address and
-    // resolved host name (empty without a selected row).
-    void tb11Click();
-    // The selected row's lookup items (nothing without a selected row): the lookup tools window
-    // prefilled for the row, its tool started.
-    void LookupCommandClick(LookupCommand command);
     void Run1Click();
     void ShutDown1Click();
     // Fills progspop from programs.ini (each time the Programs button drops it).
@@ -182,24 +155,11 @@ public:
     // The connection list pane (list view and filter row) in the list column; the program's wiring
     // connects to its signals and calls its start-up and shut-down steps.
     TConnectionListPane& listPane() const { return *m_listPane; }
+    // The commands on the list's selection (Kill, Nuke, the copies, the information windows, save
+    // and print), made with the pane.
+    TConnectionListCommands& listCommands() const { return *m_listCommands; }
 
-    // ===== Connection commands (mainConnCommands.cpp) =====
-    bool tb7Click(); // Kill: closes the selected connection, refreshes, reports
-    void Killconnection1Click(); // clicks tb7
-    // After the user confirms, tries to close every connection; the number closed, -1 when cancelled.
-    int Nukeconnections1Click();
-    // Copy menu items: one field of the selected row to the clipboard.
-    void Localport3Click();
-    void Remoteport3Click();
-    void Status3Click();
-    void Connectiontimestamp3Click();
-    void Recognized3Click();
-    void Protocol3Click();
-    void LocalAddr3Click();
-    void Age3Click();
-    void Process3Click();
-
-    // ===== Info panel and information windows (mainInfoPanel.cpp) =====
+    // ===== Info panel (mainInfoPanel.cpp) =====
     // The info panel (placed in iPan, not owned: iPan owns it). Its commands reach the window
     // through its signals.
     void setInfoPanel(TInfoPanel* panel);
@@ -218,42 +178,6 @@ public:
     // collapsed (its tab strip) or closed (nothing); the list takes the rest. Before the window
     // first shows, the split is kept for its first layout.
     void placeInfoPanel();
-    // The connection information window for entry index of the connection list (shown when
-    // show is true); nullptr without such an entry.
-    TfrmConnInfo* ShowConnectionInfo(int index, bool show);
-    // "Process Info...": the process information window of the selected row.
-    void ProcessInfo1Click();
-    // The process information window for pid (its commands refresh the list); nullptr, after
-    // saying why, when the process's executable can't be found.
-    TfrmPrcInfo* ShowProcessInfoWindow(quint32 pid);
-
-    // ===== Save and print (mainExport.cpp) =====
-    // The formats of the save dialog's filters, in their order.
-    enum class SaveFormat { WebPage, Text, Document, Spreadsheet, Delimited };
-    // "Save Connection Table...": the dialog, then SaveConnectionTable with the chosen filter's
-    // format; the dialog's file name is cleared afterwards.
-    void Saveconnectionstofile1Click();
-    // Writes the rows the list shows, as it shows them, to the file in the format (the name gets the
-    // format's extension when it lacks it; an existing other file is replaced only when the user
-    // says so). False, after telling the user why, when nothing was written.
-    bool SaveConnectionTable(const QString& typed, SaveFormat format);
-    // The name a save writes: the typed name, with the format's extension appended when it does
-    // not end in it (in any case; a web page may end in .htm or .html, else gets .html).
-    static QString SaveTableFileName(const QString& typed, SaveFormat format);
-    // "Print Connection Table...": the print dialog, then PrintConnectionTable; cancelling says so
-    // in the status bar. Disabled while a print runs.
-    void PrintConnectionTable1Click();
-    // Writes the page to ~qrvtmp.htm in the data folder and prints it on the job's printer, on the
-    // job's thread: the window, the refresh and the status server go on meanwhile. False, after
-    // telling the user why, when the print could not start; a print that fails later says so in a
-    // box when it ends.
-    bool PrintConnectionTable(std::unique_ptr<TablePrintJob> job);
-    // Whether a print of the table runs now.
-    bool tablePrinting() const { return m_printJob != nullptr; }
-    // The connection table as the list shows it, as a page with this title (no refresh).
-    QByteArray ConnectionTablePage(const QString& title) const;
-    // The same page saved to a file, written as the rows are read.
-    ListExport::Result SaveConnectionTablePage(const QString& fileName, const QString& title) const;
 
     // ===== Status server (mainServer.cpp) =====
     // The server as the commands see it (not owned; none: never running).
@@ -355,16 +279,8 @@ signals:
     void timersStarted();
     // A double-click on the lights asks for the statistics window (as the Net Stats button).
     void netStatsRequested();
-    // Banish Hostname...: the banish window, its field holding host.
-    void banishRequested(const QString& host);
     // Send Test Email...: the test e-mail to the recipients the user typed.
     void testEmailRequested(const QString& to);
-    // Lookup Tools: the lookup tools window, prefilled for address and hostName when either is given.
-    void lookupToolsRequested(const QString& address, const QString& hostName);
-    // A lookup item on the selected row: shown is its remote address as the list shows it, address
-    // the remote address, resolvedHost the resolved remote host.
-    void lookupCommandRequested(
-        LookupCommand command, const QString& shown, const QString& address, const QString& resolvedHost);
     // The Options dialog on a page (kOptionsFirstPage, kOptionsProgramsPage), modal or not.
     void optionsRequested(int page, bool modal);
     // The one-shot start-up timer asks for the NetBIOS lookup of the local address.
@@ -386,6 +302,10 @@ private:
     // Makes the connection list pane and puts it in the list column.
     void setupListPane();
     TConnectionListPane* m_listPane = nullptr; // a child of the list column
+    // What the list's commands ask of the refresh and the status line.
+    class ListCommandsLink;
+    ListCommandsLink* m_listCommandsLink = nullptr; // a child of the window
+    TConnectionListCommands* m_listCommands = nullptr; // a child of the window
 
     // ----- Layout and toolbar (mainToolbar.cpp) -----
     // Top to bottom: Dock1 with the toolbar, the list column (centralLayout), Splitter1, Dock2 and
@@ -466,11 +386,7 @@ private:
     QTimer* refresher = nullptr;
     int refresherTag = 10;
     QTimer* runonce = nullptr;
-    QFileDialog* save1 = nullptr;
-    TablePrintJob* m_printJob = nullptr; // the running print (a child of the window), or none
     TInfoPanel* infoPanel = nullptr;
-    // The recognized-name editor for a row (the panel's label and the list follow the new name).
-    void recognizeRow(const TConnection& row);
     // Keeps the info panel inside a window made smaller.
     class PanelHeightKeeper;
 };

@@ -1,10 +1,9 @@
 // The main window's commands that open windows, switch settings or open files and pages. The
-// commands on the connection list itself (Kill, Nuke, the copy items) are in mainConnCommands.cpp.
+// commands on the list's selection are the list's own (ui/ConnectionListCommands.h).
 #include "ui/main.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
@@ -23,9 +22,7 @@
 #include "framework/MessageBox.h"
 #include "names/NameService.h"
 #include "framework/Problems.h"
-#include "names/forms/unPortInfo.h"
 #include "names/readport.h"
-#include "names/forms/unRecognize.h"
 #include "platform/Paths.h"
 #include "platform/dbus/LoginManager.h"
 #include "rules/RuleActions.h"
@@ -33,7 +30,6 @@
 #include "rules/RulesData.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmRecentMessages.h"
-#include "rules/unAlerts.h"
 #include "rules/unRules.h"
 #include "stats/unStats.h"
 #include "ui/InfoPanel.h"
@@ -44,7 +40,6 @@
 #include "ui/mainHelpers.h"
 #include "ui/mainPrograms.h"
 #include "ui/unAbout2.h"
-#include "ui/unConnInfo.h"
 #include "ui/unTips.h"
 
 using namespace Qt::StringLiterals;
@@ -77,50 +72,12 @@ void openShippedFile(const QString& name, const QString& what, const QString& ca
 
 } // namespace
 
-bool TfrmMain::refuseWhileRefreshing()
-{
-    // A command reached from inside a refresh (a dialog of a rule) would change the list the rule
-    // check walks: it waits for the user to try again.
-    if (!m_run.Refreshing)
-        return false;
-    SetStatusText(u"Busy checking connections; try again in a moment."_s);
-    return true;
-}
-
 void TfrmMain::refreshSoon()
 {
     if (m_run.Refreshing)
         m_refreshQueued = true; // tb1Click runs it once the refresh under way has ended
     else
         tb1Click();
-}
-
-void TfrmMain::tb2Click()
-{
-    const TConnection* c = m_listPane->selectedConnection();
-    if (!c)
-        return;
-    if (c->RuleIcon == 0) {
-        ViewAlert1Click();
-        return;
-    }
-    const int index = m_listPane->selectedEntry();
-    if (ShowConnectionInfo(index, true))
-        return;
-    // The fallback window, from the entry alone.
-    auto* form = new TfrmConnInfo(m_settings, this);
-    form->fillFallback(*c, index);
-    form->show();
-}
-
-void TfrmMain::ViewAlert1Click()
-{
-    if (refuseWhileRefreshing())
-        return;
-    // The entry the user picked: with the filter bar on, list row N is not entry N.
-    const int index = m_listPane->selectedEntry();
-    if (index >= 0 && index < m_table.list().Count())
-        ViewAlertForRow(m_table.list(), m_rules, index, m_actions);
 }
 
 void TfrmMain::tb9Click()
@@ -167,45 +124,10 @@ void TfrmMain::ShowColumnClick(int number, bool visible)
     m_listPane->applyColumns();
 }
 
-void TfrmMain::RecognizeAs1Click()
-{
-    if (refuseWhileRefreshing())
-        return;
-    if (const TConnection* c = m_listPane->selectedConnection())
-        recognizeRow(*c);
-}
-
-void TfrmMain::ExtendedKillClick(bool banish)
-{
-    if (refuseWhileRefreshing())
-        return;
-    const TConnection* c = m_listPane->selectedConnection();
-    if (!c || c->RemoteHost.isEmpty())
-        return;
-    AutoKillCommand(m_rules, c, banish, m_actions);
-}
-
-void TfrmMain::LocalPortInfoClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection(); c && !ShowPortInfo(c->LocalPort))
-        SetStatusText(u"The port database could not be opened."_s);
-}
-
-void TfrmMain::RemotePortInfoClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection(); c && !ShowPortInfo(c->RemotePort))
-        SetStatusText(u"The port database could not be opened."_s);
-}
-
 void TfrmMain::reportPortDatabaseProblem()
 {
     if (const QString problem = PortNameCache().problem(); !problem.isEmpty())
         Problems::report(problem);
-}
-
-void TfrmMain::PortInformation1Click()
-{
-    ShowPortInfoWindow();
 }
 
 void TfrmMain::ClearDNSCache1Click()
@@ -236,25 +158,6 @@ void TfrmMain::EditDNSCache1Click()
             u"Could not open "_s + dnsCacheFile() + u" in a text editor."_s, u"Error"_s, MsgBox::kIconError);
         break;
     }
-}
-
-void TfrmMain::CopyAllClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection())
-        QApplication::clipboard()->setText(ConnectionInfoText(*c));
-}
-
-void TfrmMain::CopyHostnameClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection())
-        QApplication::clipboard()->setText(
-            c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost());
-}
-
-void TfrmMain::CopyIPClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection())
-        QApplication::clipboard()->setText(c->RemoteIP);
 }
 
 void TfrmMain::ReadmeClick()
@@ -317,43 +220,12 @@ void TfrmMain::GoogleSearch1Click()
     GoogleSearchCommand(settingsStore().endpoints(), Launcher::instance(), [this] { minimizeProgram(); });
 }
 
-void TfrmMain::BanishHostname1Click()
-{
-    const TConnection* c = m_listPane->selectedConnection();
-    emit banishRequested(c ? c->RemoteHost : QString());
-}
-
 void TfrmMain::SendTestEmail1Click()
 {
     QString to;
     if (!InputBox::query(u"Test Email"_s, u"Send a test email to:"_s, to) || to.trimmed().isEmpty())
         return;
     emit testEmailRequested(to.trimmed());
-}
-
-void TfrmMain::lookup1Click()
-{
-    emit lookupToolsRequested(QString(), QString());
-}
-
-void TfrmMain::tb11Click()
-{
-    const TConnection* c = m_listPane->selectedConnection();
-    if (!c) {
-        emit lookupToolsRequested(QString(), QString());
-        return;
-    }
-    const QString resolved = c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost();
-    emit lookupToolsRequested(c->RemoteIP, resolved);
-}
-
-void TfrmMain::LookupCommandClick(LookupCommand command)
-{
-    const TConnection* c = m_listPane->selectedConnection();
-    if (!c)
-        return;
-    const QString resolved = c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost();
-    emit lookupCommandRequested(command, c->RemoteHost, c->RemoteIP, resolved);
 }
 
 void TfrmMain::Run1Click()

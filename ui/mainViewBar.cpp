@@ -12,6 +12,7 @@
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
 #include "rules/RuleActions.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/unViewBar.h"
 #include "ui/MainStatusArea.h"
 
@@ -56,7 +57,7 @@ public:
     }
     void ShowConnectionInfo(const TConnKey& key) override
     {
-        m_w.ShowConnectionInfo(m_w.m_table.list().FindConnectionByKey(key), true);
+        m_w.m_listCommands->ShowConnectionInfo(m_w.m_table.list().FindConnectionByKey(key), true);
     }
     void Refresh() override
     {

@@ -397,7 +397,7 @@ TEST_F(WiringTest, AMenuToggleRunsTheApplyStep)
 TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
 {
     boxes.answer = MsgBox::kIdCancel;
-    EXPECT_EQ(window->Nukeconnections1Click(), -1);
+    EXPECT_EQ(commands->Nukeconnections1Click(), -1);
     EXPECT_EQ(boxes.lines,
         QStringList {
             u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s });
@@ -405,7 +405,7 @@ TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
     EXPECT_EQ(ConnectionList().Count(), 2);
 
     boxes.answer = MsgBox::kIdOk;
-    EXPECT_EQ(window->Nukeconnections1Click(), 2);
+    EXPECT_EQ(commands->Nukeconnections1Click(), 2);
     EXPECT_EQ(source.closed.size(), 2u);
     EXPECT_EQ(ConnectionList().Count(), 0);
     EXPECT_EQ(window->statusArea().panelText(0), u"       Nuke complete: Killed 2 out of 2"_s);
