@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QTimer>
@@ -22,11 +23,11 @@
 #include "rules/RulesData.h"
 #include "rules/forms/RulesMenus.h"
 #include "ui/ConnectionListCommands.h"
+#include "ui/ConnectionListPane.h"
 #include "ui/ExternalIP.h"
 #include "ui/ToolsCommands.h"
 #include "ui/WebCommands.h"
 #include "ui/frmShutDown.h"
-#include "ui/main.h"
 #include "ui/mainImages.h"
 #include "ui/mainPrograms.h"
 
@@ -43,13 +44,13 @@ template <LookupCommand C> void lookupCommand(Parts& p, bool)
 
 template <int I> void dosCommand(Parts& p, bool)
 {
-    DosCommandClick(p.window, ConsoleCommands::Item(I));
+    DosCommandClick(p.frame, p.pane, ConsoleCommands::Item(I));
 }
 
 // Opens the menu bar's first menu that can open (F10).
 void openFirstMenu(Parts& p, bool)
 {
-    QMenuBar* bar = p.window.menuBar();
+    QMenuBar* bar = p.frame.menuBar();
     for (QAction* title : bar->actions()) {
         if (title->isVisible() && title->isEnabled()) {
             bar->setActiveAction(title);
@@ -106,7 +107,7 @@ struct TMainMenus::Tables {
         const char16_t* text;
         const char16_t* shortcut; // portable key text; empty: none
         bool checkable;
-        Command run; // on a click; nullptr: the program's wiring connects the action
+        Command run; // on a click; nullptr: the window (ui/mainCommands.cpp) or the program's wiring binds it
         bool onToggle = false; // run on every change of the check (a group releasing it too)
         OwnCommand own = nullptr;
     };
@@ -169,7 +170,7 @@ struct TMainMenus::Tables {
 
     static const ButtonCommandRow kButtonCommands[];
 
-    // The buttons without a menu item.
+    // The buttons without a menu item that run a part's command (the window binds its own).
     struct ButtonClickRow {
         const char16_t* button;
         void (*run)(Parts& parts);
@@ -188,19 +189,18 @@ struct TMainMenus::Tables {
 
 const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
     // File
-    { u"actRefresh", u"Refresh Connections", u"Ctrl+R", false, [](Parts& p, bool) { p.window.tb1Click(); } },
-    { u"actRecentMessages", u"Display Recent Messages", u"", false,
-        [](Parts& p, bool) { p.window.DisplayRecentMessages1Click(); } },
-    { u"actServer", u"Quorvel Server", u"", true, [](Parts& p, bool) { p.window.QuorvelServer1Click(); } },
+    { u"actRefresh", u"Refresh Connections", u"Ctrl+R", false, nullptr },
+    { u"actRecentMessages", u"Display Recent Messages", u"", false, nullptr },
+    { u"actServer", u"Quorvel Server", u"", true, nullptr },
     { u"actRoutingTable", u"Display Routing Table", u"", false,
-        [](Parts& p, bool) { DisplayRoutingTableClick(&p.window); } },
+        [](Parts& p, bool) { DisplayRoutingTableClick(&p.frame); } },
     { u"actNetBiosTable", u"Display Local NetBIOS Table", u"", false, nullptr }, // the program shows it
     { u"actBulkImport", u"Import / Resolve bulk IP list...", u"", false, nullptr }, // the program opens it
     { u"actSaveTable", u"Save Connection Table...", u"", false,
         [](Parts& p, bool) { p.list.Saveconnectionstofile1Click(); } },
     { u"actPrintTable", u"Print Connection Table...", u"", false,
         [](Parts& p, bool) { p.list.PrintConnectionTable1Click(); } },
-    { u"actExit", u"Exit", u"", false, [](Parts& p, bool) { p.window.Exit1Click(); } },
+    { u"actExit", u"Exit", u"", false, nullptr },
     // Connection (and cmenu1)
     { u"actViewAlert", u"&View Alert", u"", false, [](Parts& p, bool) { p.list.ViewAlert1Click(); } },
     { u"actCopyAll", u"All information fields", u"", false, [](Parts& p, bool) { p.list.CopyAllClick(); } },
@@ -232,7 +232,7 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
     // No shortcut: Ctrl+R refreshes.
     { u"actRecognize", u"Recogni&ze as...", u"", false, [](Parts& p, bool) { p.list.RecognizeAs1Click(); } },
     { u"actTraceRoute", u"TraceR&oute", u"", false, &lookupCommand<LookupCommand::TraceRoute> },
-    { u"actWhoisAuto", u"Automatic", u"", false, [](Parts& p, bool) { p.window.WhoisAutomaticClick(); } },
+    { u"actWhoisAuto", u"Automatic", u"", false, nullptr },
     { u"actWhoisARIN", u"ARIN", u"", false, &lookupCommand<LookupCommand::Arin> },
     { u"actWhoisRIPE", u"RIPE", u"", false, &lookupCommand<LookupCommand::Ripe> },
     { u"actWhoisAPNIC", u"APNIC", u"", false, &lookupCommand<LookupCommand::Apnic> },
@@ -240,56 +240,39 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
         &lookupCommand<LookupCommand::NetworkSolutions> },
     { u"actWhoisOther", u"Other...", u"", false, &lookupCommand<LookupCommand::Other> },
     { u"actNbLookup", u"N&B lookup", u"", false, &lookupCommand<LookupCommand::NbLookup> },
-    // View: a toggle flips its setting through the store (which saves it), then refreshes.
-    { u"actShowUDP", u"Show Open UDP Ports", u"", true,
-        [](Parts& p, bool) {
-            p.window.ToggleSettingAndRefresh(&SettingsValues::showUDPs, &SettingsStore::setShowUDPs);
-        } },
-    { u"actShowTCP", u"Show Open TCP Ports", u"", true,
-        [](Parts& p, bool) {
-            p.window.ToggleSettingAndRefresh(&SettingsValues::showlistens, &SettingsStore::setShowListens);
-        } },
-    { u"actShortNames", u"Show Port Shortnames", u"", true,
-        [](Parts& p, bool) {
-            p.window.ToggleSettingAndRefresh(
-                &SettingsValues::useShortNames, &SettingsStore::setUseShortNames);
-            if (p.window.settingsStore().values().useShortNames)
-                p.window.reportPortDatabaseProblem();
-        } },
+    // View (the toggles and the window's bars are the window's commands).
+    { u"actShowUDP", u"Show Open UDP Ports", u"", true, nullptr },
+    { u"actShowTCP", u"Show Open TCP Ports", u"", true, nullptr },
+    { u"actShortNames", u"Show Port Shortnames", u"", true, nullptr },
     { u"actShowFilterBar", u"Show Filter Bar", u"", true,
-        [](Parts& p, bool on) { p.window.listPane().ShowFilterBar(on); } },
-    { u"actShowToolbar", u"Show Toolbar", u"", true, [](Parts& p, bool) { p.window.ShowToolbar1Click(); } },
-    { u"actShowViewbar", u"Show Viewbar", u"", true, [](Parts& p, bool) { p.window.ShowViewbar1Click(); } },
-    { u"actShowInfoPan", u"Show InfoPan", u"", false, [](Parts& p, bool) { p.window.ShowInfoPan1Click(); } },
+        [](Parts& p, bool on) { p.pane.ShowFilterBar(on); } },
+    { u"actShowToolbar", u"Show Toolbar", u"", true, nullptr },
+    { u"actShowViewbar", u"Show Viewbar", u"", true, nullptr },
+    { u"actShowInfoPan", u"Show InfoPan", u"", false, nullptr },
     // The Filter and On Top buttons' commands. A click on Filter shows or hides the filter row; the
-    // group releasing it (On Top pressed) only puts the button up, as the row stays. On Top follows
-    // every change of its check.
-    { u"actFilter", u"", u"", true, [](Parts& p, bool on) { p.window.listPane().ShowFilterBar(on); } },
-    { u"actOnTop", u"", u"", true, [](Parts& p, bool on) { p.window.setOnTop(on); }, true },
-    // Tools
+    // group releasing it (On Top pressed) only puts the button up, as the row stays. On Top is the
+    // window's.
+    { u"actFilter", u"", u"", true, [](Parts& p, bool on) { p.pane.ShowFilterBar(on); } },
+    { u"actOnTop", u"", u"", true, nullptr },
+    // Tools (nullptr: the window's, bound in ui/mainCommands.cpp)
     { u"actPortInformation", u"Port Information", u"Ctrl+P", false,
         [](Parts& p, bool) { p.list.PortInformation1Click(); } },
-    { u"actNetStats", u"Network Statistics", u"Ctrl+S", false, [](Parts& p, bool) { p.window.tb9Click(); } },
+    { u"actNetStats", u"Network Statistics", u"Ctrl+S", false, nullptr },
     { u"actLookupTools", u"Lookup Tools", u"", false, [](Parts& p, bool) { p.list.lookup1Click(); } },
-    { u"actGoogle", u"Google Search...", u"Ctrl+G", false,
-        [](Parts& p, bool) { p.window.GoogleSearch1Click(); } },
+    { u"actGoogle", u"Google Search...", u"Ctrl+G", false, nullptr },
     { u"actBanish", u"Banish Hostname...", u"", false,
         [](Parts& p, bool) { p.list.BanishHostname1Click(); } },
-    { u"actTestEmail", u"Send Test Email...", u"", false,
-        [](Parts& p, bool) { p.window.SendTestEmail1Click(); } },
+    { u"actTestEmail", u"Send Test Email...", u"", false, nullptr },
     { u"actExternalIp", u"Get External IP Address", u"", false,
-        [](Parts& p, bool) { GetExternalIPAddressClick(&p.window, p.window.settingsStore().endpoints()); } },
+        [](Parts& p, bool) { GetExternalIPAddressClick(&p.frame, p.store.endpoints()); } },
     { u"actNuke", u"Nuke Connections...", u"Ctrl+Alt+N", false,
         [](Parts& p, bool) { p.list.Nukeconnections1Click(); } },
-    { u"actWebStatus", u"Show WebServer status", u"", false,
-        [](Parts& p, bool) { p.window.webserv1Click(); } },
-    { u"actClearCache", u"Clear DNS Cache", u"", false,
-        [](Parts& p, bool) { p.window.ClearDNSCache1Click(); } },
-    { u"actEditCache", u"Edit DNS Cache", u"", false, [](Parts& p, bool) { p.window.EditDNSCache1Click(); } },
-    { u"actShutDown", u"Shut Down...", u"", false, [](Parts& p, bool) { p.window.ShutDown1Click(); } },
-    { u"actRun", u"Run...", u"", false, [](Parts& p, bool) { p.window.Run1Click(); } },
-    { u"actOptions", u"Options...", u"Ctrl+O", false,
-        [](Parts& p, bool) { emit p.window.optionsRequested(kOptionsFirstPage, true); } },
+    { u"actWebStatus", u"Show WebServer status", u"", false, nullptr },
+    { u"actClearCache", u"Clear DNS Cache", u"", false, nullptr },
+    { u"actEditCache", u"Edit DNS Cache", u"", false, nullptr },
+    { u"actShutDown", u"Shut Down...", u"", false, nullptr },
+    { u"actRun", u"Run...", u"", false, nullptr },
+    { u"actOptions", u"Options...", u"Ctrl+O", false, nullptr },
     // DOS Commands: each caption names the Linux command that runs (or what is read) in place of
     // the Windows one.
     { u"actDos1", u"Ping", u"", false, &dosCommand<0> },
@@ -304,22 +287,18 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
     { u"actDos10", u"Netstat Routing Table (ip route show)", u"", false, &dosCommand<9> },
     { u"actDos11", u"ARP IP-To-Physical-Address Table (ip neigh show)", u"", false, &dosCommand<10> },
     // Help; the web pages hide while their address is not configured.
-    { u"actReadme", u"Readme file", u"", false, [](Parts& p, bool) { p.window.ReadmeClick(); } },
-    { u"actManual", u"Quorvel Manual", u"F1", false, [](Parts& p, bool) { p.window.ManualClick(); } },
-    { u"actTips", u"Tips", u"", false, [](Parts& p, bool) { p.window.TipsClick(); } },
+    { u"actReadme", u"Readme file", u"", false, nullptr },
+    { u"actManual", u"Quorvel Manual", u"F1", false, nullptr },
+    { u"actTips", u"Tips", u"", false, nullptr },
     { u"actFaq", u"Frequently Asked Questions", u"", false, nullptr, false, &TMainMenus::openHelpPage },
     { u"actHomepage", u"Quorvel Homepage", u"", false, nullptr, false, &TMainMenus::openHelpPage },
     { u"actMakerHomepage", u"Tavmoor Software homepage", u"", false, nullptr, false,
         &TMainMenus::openHelpPage },
     { u"actFeedback", u"Send Feedback to Tavmoor Software", u"", false, nullptr, false,
         &TMainMenus::openHelpPage },
-    { u"actAbout", u"About...", u"", false, [](Parts& p, bool) { p.window.AboutClick(); } },
-    // Tray: the window comes back a moment after the tray menu closes.
-    { u"actRestore", u"R&estore", u"", false,
-        [](Parts& p, bool) {
-            TfrmMain& w = p.window;
-            QTimer::singleShot(250, &w, [&w] { w.RestoreFromTray(); });
-        } },
+    { u"actAbout", u"About...", u"", false, nullptr },
+    // Tray (the window's).
+    { u"actRestore", u"R&estore", u"", false, nullptr },
     // The keyboard reaches the menu bar as on the desktop the program was made for: Alt, or F10,
     // which opens the first menu.
     { u"actMenuBarKey", u"", u"F10", false, &openFirstMenu },
@@ -538,19 +517,21 @@ const TMainMenus::Tables::ButtonCommandRow TMainMenus::Tables::kButtonCommands[]
           { u"tbFilter", u"actFilter" }, { u"tbOnTop", u"actOnTop" } };
 
 const TMainMenus::Tables::ButtonClickRow TMainMenus::Tables::kButtonClicks[]
-    = { { u"tb3", [](Parts& p) { p.window.MinimizeToTray(); } },
-          // Lookup: unlike the menu item, for the selected row.
-          { u"tb11", [](Parts& p) { p.list.tb11Click(); } },
-          { u"tbViewbar", [](Parts& p) { p.window.tbViewbarClick(); } } };
+    = { // Lookup: unlike the menu item, for the selected row.
+          { u"tb11", [](Parts& p) { p.list.tb11Click(); } }
+      };
 
 const TMainMenus::Tables::ButtonMenuRow TMainMenus::Tables::kButtonMenus[]
     = { { u"tb5", u"helppop" }, { u"tb8", u"progspop" }, { u"tb10", u"logsPop" } };
 
-TMainMenus::TMainMenus(TfrmMain& window, TConnectionListCommands& listCommands, SettingsStore& store,
-    ConnectionTable& table, RulesData& rules, RuleActions& actions)
+TMainMenus::TMainMenus(QMainWindow& window, MainMenusHost& host, TConnectionListPane& pane,
+    TConnectionListCommands& listCommands, SettingsStore& store, ConnectionTable& table, RulesData& rules,
+    RuleActions& actions)
     : QObject(&window)
     , m_window(window)
-    , m_parts { window, listCommands }
+    , m_host(host)
+    , m_pane(pane)
+    , m_parts { window, pane, listCommands, store }
     , m_store(store)
     , m_settings(store.values())
     , m_table(table)
@@ -572,7 +553,7 @@ TMainMenus::~TMainMenus()
 
 QAction* TMainMenus::action(const QString& name) const
 {
-    return m_window.action(name);
+    return m_window.findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
 QMenu* TMainMenus::menu(const QString& name) const
@@ -615,11 +596,10 @@ void TMainMenus::makeActions()
         [print](bool running) { print->setEnabled(!running); });
     QAction* showFilterBar = action(u"actShowFilterBar"_s);
     QAction* filter = action(u"actFilter"_s);
-    connect(&m_window.listPane(), &TConnectionListPane::filterBarToggled, this,
-        [showFilterBar, filter](bool shown) {
-            showFilterBar->setChecked(shown);
-            filter->setChecked(shown);
-        });
+    connect(&m_pane, &TConnectionListPane::filterBarToggled, this, [showFilterBar, filter](bool shown) {
+        showFilterBar->setChecked(shown);
+        filter->setChecked(shown);
+    });
 }
 
 void TMainMenus::buildMenus()
@@ -711,14 +691,14 @@ void TMainMenus::buildMenus()
 void TMainMenus::fillRuntimeMenus()
 {
     InstallRulesMenu(mnuRules, m_table.list(), m_rules, m_actions);
-    m_window.addToolbarButtonItems(menu(u"mnuToolbarButtons"_s));
+    m_host.addToolbarButtonItems(menu(u"mnuToolbarButtons"_s));
     QMenu* columns = menu(u"mnuColumns"_s);
     for (int n = 0; n < kColumnCount; ++n) {
         QAction* item
             = columns->addAction(QString::fromUtf16(ColumnInfoOf(n).caption).replace(u'&', u"&&"_s));
         item->setObjectName(u"col"_s + QString::number(n));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, n](bool on) { m_window.ShowColumnClick(n, on); });
+        connect(item, &QAction::triggered, this, [this, n](bool on) { m_host.showColumn(n, on); });
     }
 }
 
@@ -741,7 +721,7 @@ void TMainMenus::bindToolbar(TToolbar& toolbar)
     for (const auto& [name, menuName] : Tables::kButtonMenus)
         button(name)->SetDropdownMenu(menu(QString::fromUtf16(menuName)));
     connect(button(u"tb8"), &TToolbarButton::OnDropdown, this,
-        [this](bool&, bool&) { m_window.FillProgramsPop(); });
+        [this](bool&, bool&) { m_host.fillProgramsMenu(); });
 
     // A key with two owners in one window is taken by each in turn, so that every other press does
     // nothing: a button whose caption marks the letter of a menu title (Help) leaves Alt+letter to the
@@ -759,7 +739,6 @@ void TMainMenus::bindToolbar(TToolbar& toolbar)
 void TMainMenus::attachListPane(TConnectionListPane& pane)
 {
     pane.setContextMenu(cmenu1);
-    connect(&pane, &TConnectionListPane::selectionChanged, &m_window, &TfrmMain::lvChange);
 }
 
 void TMainMenus::fillProgramsMenu(ProgramsMenuHooks hooks, const QString& iniPath)
@@ -788,8 +767,8 @@ QMenu* TMainMenus::logsMenu() const
 void TMainMenus::FileMenuOpen(QMenu*)
 {
     QAction* server = action(u"actServer"_s);
-    server->setChecked(m_window.serverRunning());
-    server->setText(m_window.serverRunning() ? u"Quorvel Server [ON]"_s : u"Quorvel Server [OFF]"_s);
+    server->setChecked(m_host.serverRunning());
+    server->setText(m_host.serverRunning() ? u"Quorvel Server [ON]"_s : u"Quorvel Server [OFF]"_s);
 }
 
 void TMainMenus::ViewMenuOpen(QMenu*)
@@ -798,17 +777,17 @@ void TMainMenus::ViewMenuOpen(QMenu*)
     action(u"actShortNames"_s)->setChecked(m_settings.useShortNames);
     action(u"actShowUDP"_s)->setChecked(m_settings.showUDPs);
     action(u"actShowTCP"_s)->setChecked(m_settings.showlistens);
-    action(u"actShowToolbar"_s)->setChecked(m_window.toolbarShown());
+    action(u"actShowToolbar"_s)->setChecked(m_host.toolbarShown());
 }
 
 void TMainMenus::ToolsMenuOpen(QMenu*)
 {
     // Enabled only while the status server runs.
-    action(u"actWebStatus"_s)->setEnabled(m_window.serverRunning());
+    action(u"actWebStatus"_s)->setEnabled(m_host.serverRunning());
     for (QMenu* rwhois : { mnuRwhois, static_cast<QMenu*>(trayRwhois) })
         FillRwhoisMenu(rwhois, m_store.endpoints(), Launcher::instance(),
-            [this]() -> const TConnection* { return m_window.listPane().selectedConnection(); });
-    action(u"actShutDown"_s)->setVisible(ShutDownAvailable(m_window.sessionPower()));
+            [this]() -> const TConnection* { return m_pane.selectedConnection(); });
+    action(u"actShutDown"_s)->setVisible(ShutDownAvailable(m_host.sessionPower()));
 }
 
 void TMainMenus::helpMenuOpen(QMenu* menu)
@@ -829,7 +808,7 @@ void TMainMenus::helpMenuOpen(QMenu* menu)
 
 void TMainMenus::openHelpPage(QAction* page)
 {
-    if (!m_window.OpenEndpointClick(page->data().toString()))
+    if (!m_host.openEndpoint(page->data().toString()))
         return;
     // Then the program minimises: from the main menu for all four pages, from the tray menu for the
     // homepage and the feedback, from the Help button for the feedback only.
@@ -838,12 +817,12 @@ void TMainMenus::openHelpPage(QAction* page)
     if (menu == u"mnuHelp"_s
         || (menu == u"trayHelp"_s && (name == u"actHomepage"_s || name == u"actFeedback"_s))
         || (menu == u"helppop"_s && name == u"actFeedback"_s))
-        m_window.minimizeProgram();
+        m_host.minimizeProgram();
 }
 
 void TMainMenus::ToolbarButtonsMenuOpen(QMenu* menu)
 {
-    m_window.ToolbarButtonsMenuOpen(menu);
+    m_host.toolbarButtonsMenuOpen(menu);
 }
 
 void TMainMenus::columnsMenuOpen(QMenu* menu)
@@ -875,7 +854,7 @@ void TMainMenus::followSelection()
 
 void TMainMenus::updateRowCommands(bool contextMenu)
 {
-    const TConnection* c = m_window.listPane().selectedConnection();
+    const TConnection* c = m_pane.selectedConnection();
     const bool selected = c != nullptr;
     const bool remote = selected && !c->RemoteHost.isEmpty();
     // Info with a selection, Kill for an established row with a remote address (their buttons

@@ -89,11 +89,6 @@ public:
     // The Pause button is shown only while autorefresh is on.
     void setPauseVisible(bool visible);
     bool pauseVisible() const;
-    bool toolbarShown() const;
-    // One checkable item per button of toolbarButtonItems() in menu, showing or hiding it.
-    void addToolbarButtonItems(QMenu* menu);
-    // A buttons menu opens: its items follow the buttons' visibility.
-    void ToolbarButtonsMenuOpen(QMenu* menu);
     // Stores the window's position, the toolbar and its buttons (the program does it once, when
     // it closes).
     void savePlacement();
@@ -343,6 +338,17 @@ private:
     QVBoxLayout* centralLayout = nullptr;
     // The buttons that "Toolbar Buttons" lists, with their item captions.
     QList<QPair<QString, TToolbarButton*>> toolbarButtonItems() const;
+    bool toolbarShown() const;
+    // One checkable item per button of toolbarButtonItems() in menu, showing or hiding it.
+    void addToolbarButtonItems(QMenu* menu);
+    // A buttons menu opens: its items follow the buttons' visibility.
+    void ToolbarButtonsMenuOpen(QMenu* menu);
+    // The commands that run on the window itself are bound to their actions and buttons
+    // (mainCommands.cpp).
+    void bindWindowCommands();
+    // What the menus ask of the window.
+    class MenusLink;
+    MenusLink* m_menusLink = nullptr; // a child of the window
     // The commands' actions and every menu (a child of the window).
     TMainMenus* m_menus = nullptr;
 

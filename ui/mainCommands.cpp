@@ -257,6 +257,90 @@ void TfrmMain::FillProgramsPop()
     m_menus->fillProgramsMenu(std::move(hooks), ProgramsIniFileName(m_facts));
 }
 
+// ----- The window's own commands -----
+
+namespace {
+
+// The commands that run on the window itself, by their action's name (the command table in
+// ui/MainMenus makes the actions and binds the others to the parts whose state they use).
+struct WindowCommandRow {
+    const char16_t* action;
+    void (*run)(TfrmMain& window, bool checked); // checked: the action's check after the click
+    bool onToggle = false; // run on every change of the check (a group releasing it too)
+};
+
+const WindowCommandRow kWindowCommands[] = {
+    { u"actRefresh", [](TfrmMain& w, bool) { w.tb1Click(); } },
+    { u"actRecentMessages", [](TfrmMain& w, bool) { w.DisplayRecentMessages1Click(); } },
+    { u"actServer", [](TfrmMain& w, bool) { w.QuorvelServer1Click(); } },
+    { u"actExit", [](TfrmMain& w, bool) { w.Exit1Click(); } },
+    { u"actWhoisAuto", [](TfrmMain& w, bool) { w.WhoisAutomaticClick(); } },
+    // View: a toggle flips its setting through the store (which saves it), then refreshes.
+    { u"actShowUDP",
+        [](TfrmMain& w, bool) {
+            w.ToggleSettingAndRefresh(&SettingsValues::showUDPs, &SettingsStore::setShowUDPs);
+        } },
+    { u"actShowTCP",
+        [](TfrmMain& w, bool) {
+            w.ToggleSettingAndRefresh(&SettingsValues::showlistens, &SettingsStore::setShowListens);
+        } },
+    { u"actShortNames",
+        [](TfrmMain& w, bool) {
+            w.ToggleSettingAndRefresh(&SettingsValues::useShortNames, &SettingsStore::setUseShortNames);
+            if (w.settingsStore().values().useShortNames)
+                w.reportPortDatabaseProblem();
+        } },
+    { u"actShowToolbar", [](TfrmMain& w, bool) { w.ShowToolbar1Click(); } },
+    { u"actShowViewbar", [](TfrmMain& w, bool) { w.ShowViewbar1Click(); } },
+    { u"actShowInfoPan", [](TfrmMain& w, bool) { w.ShowInfoPan1Click(); } },
+    // On Top follows every change of its check (the Filter button pressed releases it).
+    { u"actOnTop", [](TfrmMain& w, bool on) { w.setOnTop(on); }, true },
+    { u"actNetStats", [](TfrmMain& w, bool) { w.tb9Click(); } },
+    { u"actGoogle", [](TfrmMain& w, bool) { w.GoogleSearch1Click(); } },
+    { u"actTestEmail", [](TfrmMain& w, bool) { w.SendTestEmail1Click(); } },
+    { u"actWebStatus", [](TfrmMain& w, bool) { w.webserv1Click(); } },
+    { u"actClearCache", [](TfrmMain& w, bool) { w.ClearDNSCache1Click(); } },
+    { u"actEditCache", [](TfrmMain& w, bool) { w.EditDNSCache1Click(); } },
+    { u"actShutDown", [](TfrmMain& w, bool) { w.ShutDown1Click(); } },
+    { u"actRun", [](TfrmMain& w, bool) { w.Run1Click(); } },
+    { u"actOptions", [](TfrmMain& w, bool) { emit w.optionsRequested(kOptionsFirstPage, true); } },
+    { u"actReadme", [](TfrmMain& w, bool) { w.ReadmeClick(); } },
+    { u"actManual", [](TfrmMain& w, bool) { w.ManualClick(); } },
+    { u"actTips", [](TfrmMain& w, bool) { w.TipsClick(); } },
+    { u"actAbout", [](TfrmMain& w, bool) { w.AboutClick(); } },
+    // Tray: the window comes back a moment after the tray menu closes.
+    { u"actRestore", [](TfrmMain& w, bool) { QTimer::singleShot(250, &w, [&w] { w.RestoreFromTray(); }); } },
+};
+
+// The toolbar's buttons without a menu item that run the window's commands.
+struct WindowButtonRow {
+    const char16_t* button;
+    void (*run)(TfrmMain& window);
+};
+
+const WindowButtonRow kWindowButtons[] = {
+    { u"tb3", [](TfrmMain& w) { w.MinimizeToTray(); } },
+    { u"tbViewbar", [](TfrmMain& w) { w.tbViewbarClick(); } },
+};
+
+} // namespace
+
+void TfrmMain::bindWindowCommands()
+{
+    for (const WindowCommandRow& row : kWindowCommands) {
+        const auto run = row.run;
+        connect(action(QString::fromUtf16(row.action)),
+            row.onToggle ? &QAction::toggled : &QAction::triggered, this,
+            [this, run](bool checked) { run(*this, checked); });
+    }
+    for (const WindowButtonRow& row : kWindowButtons) {
+        const auto run = row.run;
+        connect(
+            toolbar->findChild<TToolbarButton*>(QString::fromUtf16(row.button), Qt::FindDirectChildrenOnly),
+            &QAbstractButton::clicked, this, [this, run] { run(*this); });
+    }
+}
+
 // ----- First showing -----
 
 void TfrmMain::showEvent(QShowEvent* event)
