@@ -44,16 +44,17 @@ struct SmtpSettings;
 //   RuleActions (this program's) --> ConnectionTable, TfrmMain, the rules' windows, MailSender
 //                                    (e-mail), the hosts file (banish); NotAvailable for what no
 //                                    part provides yet
-//   TfrmMain --banishRequested / testEmailRequested--> banish window, MailSender
+//   TConnectionListCommands --banishRequested--> banish window
+//   TfrmMain --testEmailRequested--> MailSender
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
 //   TfrmMain --localNetBIOSLookupDue--> LocalNetBIOS (its own thread; busy cursor while it runs)
 //   ProgramEvents --view bar entries (RuleActions)--> TfrmMain's view bar, which docks to the
 //                                    session's DesktopShell
 //   TInfoPanel (in TfrmMain) <-- SystemInfo (uptimes, LocalNetBIOS facts, statistics, machine)
 //   TfrmMain --updateCheckDue--> TCheckUp (the version file; frees itself)
-//   TfrmMain --lookupToolsRequested / lookupCommandRequested--> TfrmLookup (made on first use;
-//                                    also the rules' lookup actions and the alert's, above the
-//                                    alert while it shows) --minimizeProgram--> TfrmMain
+//   TConnectionListCommands --lookupToolsRequested / lookupCommandRequested--> TfrmLookup (made on
+//                                    first use; also the rules' lookup actions and the alert's,
+//                                    above the alert while it shows) --minimizeProgram--> TfrmMain
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {
