@@ -133,14 +133,27 @@ Program::Program(QObject* parent)
     new EditKeyFilter(this);
     frmMain = m_window.get();
     TfrmMain* window = m_window.get();
+
+    // The window's parts: the connection list, the status bar, the commands on the list's
+    // selection and the commands' actions and menus, each given what it works on and what it asks
+    // of the window.
+    const TfrmMain::Hosts hosts = window->hosts();
+    m_listPane = new TConnectionListPane(*m_table, *m_settings, m_runState.get(), *m_names);
+    m_statusArea = new TMainStatusArea(*window, *m_table, m_runState.get(), hosts.statusArea);
+    m_listCommands = new TConnectionListCommands(*m_listPane, *m_table, *m_settings, m_rulesData.get(),
+        *m_actions, m_runState.get(), m_facts, hosts.listCommands, window);
+    m_menus = new TMainMenus(*window, hosts.menus, *m_listPane, *m_listCommands, *m_settings, *m_table,
+        m_rulesData.get(), *m_actions);
+    window->setParts({ *m_listPane, *m_statusArea, *m_listCommands, *m_menus });
+
     window->setStatusServer(m_statusServer.get());
     // What the status server's kept page shows changed: the next request gets a new page.
-    connect(&window->listPane(), &TConnectionListPane::rowsShown, this, [this] { pageChanged(); });
+    connect(m_listPane, &TConnectionListPane::rowsShown, this, [this] { pageChanged(); });
 
     // What the connection table reports goes to the main window's status bar and countdown.
     connect(m_table.get(), &ConnectionTable::statusText, window, &TfrmMain::SetStatusText);
     connect(m_table.get(), &ConnectionTable::pendingStatusText, window,
-        [window](const QString& text) { window->statusArea().setPanelText(6, text); });
+        [status = m_statusArea](const QString& text) { status->setPanelText(6, text); });
     connect(m_table.get(), &ConnectionTable::autoRefreshWanted, window, &TfrmMain::tableWantsAutoRefresh);
     connect(m_table.get(), &ConnectionTable::errorMessage, this,
         [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
@@ -156,7 +169,7 @@ Program::Program(QObject* parent)
 
     // The statistics window lives with the main window; its byte counters drive the lights.
     auto* stats = new TfrmStats({}, window);
-    window->statusArea().setStatsWindow(stats);
+    m_statusArea->setStatsWindow(stats);
     connect(stats, &TfrmStats::statsRefreshed, this, [this] {
         if (Settings().wsIncludeStats)
             pageChanged();
@@ -174,7 +187,7 @@ Program::Program(QObject* parent)
         m_settings->values(), m_settings->endpoints()));
 
     // Tools > Banish Hostname... and the test e-mail.
-    TConnectionListCommands* listCommands = &window->listCommands();
+    TConnectionListCommands* listCommands = m_listCommands;
     connect(listCommands, &TConnectionListCommands::banishRequested, this, [window](const QString& host) {
         ShowBanishWindow(window, HostsFile::path(), Launcher::instance(), host);
     });
@@ -226,7 +239,7 @@ Program::Program(QObject* parent)
 
     // The Logs menus, whose Enable Logging sets lDoLog through the store.
     m_logsMenus = std::make_unique<TLogsMenus>(
-        *m_settings, m_rulesData.get(), window->menus().logsButtonMenu(), window->menus().logsMenu());
+        *m_settings, m_rulesData.get(), m_menus->logsButtonMenu(), m_menus->logsMenu());
 
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
@@ -403,7 +416,7 @@ void Program::StartUp()
     // Window size, system folders, the rest text of the status bar.
     m_window->resize(DesignScale::scaled(QSize(770, 510)));
     m_facts.setSystemFolders(GetWindowsDir(), GetSystemDir());
-    m_table->setStatusBaseText(m_window->statusArea().panelText(0).trimmed());
+    m_table->setStatusBaseText(m_statusArea->panelText(0).trimmed());
 
     // Reading other users' sockets needs capabilities; without them the program still runs.
     QString privilegeError;
@@ -444,11 +457,11 @@ void Program::StartUp()
 
     // Columns and settings, then the first refresh.
     LoadColumns(m_settings->columns(), m_table->HasAdvApi());
-    m_window->listPane().applyColumns();
+    m_listPane->applyColumns();
     ApplySettings();
     CloseSplash();
 
-    TMainStatusArea& status = m_window->statusArea();
+    TMainStatusArea& status = *m_statusArea;
     status.LoadPanelSettings();
     status.setPanelText(1, m_facts.LocalAddress());
     status.setPanelText(2, m_facts.LocalHostName());
@@ -457,7 +470,7 @@ void Program::StartUp()
     m_window->tb1Click();
     if (Settings().useShortNames)
         m_window->reportPortDatabaseProblem();
-    m_window->listPane().selectFirstRow();
+    m_listPane->selectFirstRow();
     m_window->ShowStartUpTips();
     StartingUp() = false;
 }
@@ -473,13 +486,13 @@ void Program::ApplySettings()
 {
     const QScopedValueRollback applying(m_applying, true);
     // The connection list, the countdown, the Pause button and the timer intervals.
-    m_window->listPane().applyListSettings();
-    m_window->listPane().applyFilterBarSetting();
+    m_listPane->applyListSettings();
+    m_listPane->applyFilterBarSetting();
     m_window->applyTimerSettings();
     // The view bar follows the settings, and opens or closes by vbEnabled.
     m_window->applyViewBarSettings();
     m_window->applyInfoPanelSettings();
-    if (TfrmStats* stats = m_window->statusArea().statsWindow()) {
+    if (TfrmStats* stats = m_statusArea->statsWindow()) {
         stats->setFlashStats(Settings().flashStats);
         stats->setUpdateInterval(Settings().statsUpdateTime);
     }
@@ -504,7 +517,7 @@ void Program::applyStatusServer()
         if (m_webServ)
             freeStatusServer();
         m_serverFailure.clear();
-        m_window->statusArea().setServerRunning(false);
+        m_statusArea->setServerRunning(false);
         return;
     }
     TfrmWebServ::Config config;
@@ -528,14 +541,14 @@ void Program::applyStatusServer()
             m_webServ = window;
             m_serverFailure.clear();
             window->Label1->setText(u"Server is running."_s);
-            m_window->statusArea().setServerRunning(true);
+            m_statusArea->setServerRunning(true);
             return;
         }
         delete window;
     }
     // A port in use or the like: the server shows stopped and the user hears why.
     m_serverFailure = ServerTexts::couldNotStart(failure);
-    m_window->statusArea().setServerRunning(false);
+    m_statusArea->setServerRunning(false);
     Problems::report(m_serverFailure);
 }
 
@@ -547,7 +560,7 @@ void Program::freeStatusServer()
     window->stop();
     window->hide();
     window->deleteLater();
-    m_window->statusArea().setServerRunning(false);
+    m_statusArea->setServerRunning(false);
 }
 
 void Program::ShowOptions(int page, bool modal)
@@ -574,7 +587,7 @@ void Program::ShowOptions(int page, bool modal)
             rows.push_back(ConnectionList().Items(i));
         return rows;
     };
-    context.recognize.repaintList = [this] { m_window->listPane().Repaint(); };
+    context.recognize.repaintList = [this] { m_listPane->Repaint(); };
     context.launcher = &Launcher::instance();
     context.hostName = m_facts.LocalHostName();
     context.address = m_facts.LocalAddress();
@@ -612,7 +625,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
     {
         Registry::Batch batch(Registry::Hive::CurrentUser);
         saved = m_settings->save();
-        saved = m_window->listPane().saveColumns() && saved;
+        saved = m_listPane->saveColumns() && saved;
         saved = batch.commit() && saved;
     }
     if (!saved) {
@@ -626,7 +639,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
         Problems::report(u"The desktop's autostart entry could not be "_s
             + (values.runOnWinStart ? u"written: "_s : u"removed: "_s) + Autostart::entryFileName());
     ApplySettings();
-    m_window->listPane().applyColumns();
+    m_listPane->applyColumns();
     ReloadDNSCacheIfEnabled(m_settings->values());
     return true;
 }
@@ -638,7 +651,7 @@ TfrmWebServ* Program::webServWindow() const
 
 TConnectionListCommands& Program::listCommands() const
 {
-    return m_window->listCommands();
+    return *m_listCommands;
 }
 
 int Program::statusServerPort() const
@@ -679,7 +692,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
         // The settings, the columns and the window's placement: one write of the settings file.
         Registry::Batch batch(Registry::Hive::CurrentUser);
         bool saved = m_settings->save(m_window->isMaximized());
-        m_window->listPane().saveColumns();
+        m_listPane->saveColumns();
         // The window's position, the toolbar and its buttons (once, when closing saved nothing yet).
         m_window->savePlacement();
         saved = batch.commit() && saved;

@@ -23,6 +23,9 @@ class SecretStore;
 class SettingsStore;
 class TfrmMain;
 class TConnectionListCommands;
+class TConnectionListPane;
+class TMainMenus;
+class TMainStatusArea;
 class TLogsMenus;
 class TfrmLookup;
 class OpenedWindow;
@@ -188,6 +191,12 @@ private:
     // The info panel's system page facts (before the window, whose panel reads them).
     std::unique_ptr<SystemInfo> m_systemInfo;
     std::unique_ptr<TfrmMain> m_window;
+    // The window's parts, made here and handed to the window (its children: they live as long as
+    // it does) and to what else needs them.
+    TConnectionListPane* m_listPane = nullptr;
+    TMainStatusArea* m_statusArea = nullptr;
+    TConnectionListCommands* m_listCommands = nullptr;
+    TMainMenus* m_menus = nullptr;
     // The window's Logs menus (after the window, so they go first).
     std::unique_ptr<TLogsMenus> m_logsMenus;
     std::unique_ptr<DesktopCheck> m_desktopCheck;

@@ -66,7 +66,7 @@ public:
     }
     ActionResult killSelectedRow() override
     {
-        return m_program.m_window->listCommands().tb7Click() ? ActionResult::Done : ActionResult::Failed;
+        return m_program.m_listCommands->tb7Click() ? ActionResult::Done : ActionResult::Failed;
     }
     QString processNameOf(const TConnection& row) override { return GetProcessName(row.ProcessID); }
 

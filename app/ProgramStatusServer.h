@@ -33,8 +33,8 @@ public:
     {
     }
 
-    void setServerPicture(int image) override { m_program.m_window->statusArea().setServerPicture(image); }
-    void setServerHint(const QString& hint) override { m_program.m_window->statusArea().setServerHint(hint); }
+    void setServerPicture(int image) override { m_program.m_statusArea->setServerPicture(image); }
+    void setServerHint(const QString& hint) override { m_program.m_statusArea->setServerHint(hint); }
     void setStatusText(const QString& text) override { m_program.m_window->SetStatusText(text); }
     void addLogLines(const QStringList& lines) override
     {
@@ -55,11 +55,11 @@ public:
         facts.systemUptimeSeconds = (Uptime::systemUptimeMs() + ahead) / 1000;
         // The rows the list shows, as it shows them, from the models (never from the list view).
         const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(ColumnSettings());
-        ConnectionRows rows(m_program.m_table->list(), m_program.m_window->listPane().connectionFilter(),
+        ConnectionRows rows(m_program.m_table->list(), m_program.m_listPane->connectionFilter(),
             *m_program.m_names, m_program.m_settings->values(), facts.now);
         rows.onlyColumns(shown);
         StatusPageStats stats;
-        if (const TfrmStats* window = m_program.m_window->statusArea().statsWindow()) {
+        if (const TfrmStats* window = m_program.m_statusArea->statsWindow()) {
             stats.snapshot = &window->counters();
             stats.adapter = window->adapter();
         }

@@ -41,7 +41,7 @@ public:
         const QString name = DNSCache().CacheValueOf(facts.LocalAddress());
         f.localHostname = name.isEmpty() ? facts.LocalAddress() : name;
         f.computerName = facts.LocalHostName();
-        if (TfrmStats* stats = m_program.m_window->statusArea().statsWindow()) {
+        if (TfrmStats* stats = m_program.m_statusArea->statsWindow()) {
             f.adapter = stats->adapterNameText();
             // Read for this text: the window's own reading holds only what its page shows.
             SetConnectionCounters(f, stats->readConnectionCounters());

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/ConnectionListCommands.h"
+#include "platform/SessionPower.h"
 #include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
 #include "core/ConnectionTable.h"
@@ -23,42 +24,20 @@ namespace {
 const QString kTitle = Product::title();
 } // namespace
 
-TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& rules, RunState& run,
-    NameSource& names, RuleActions& actions, ConnectionEventSink& events, StartupFacts& facts,
-    QWidget* parent)
-    : QMainWindow(parent)
-    , m_table(table)
-    , m_store(settings)
-    , m_settings(settings.values())
-    , m_rules(rules)
-    , m_run(run)
-    , m_names(names)
-    , m_actions(actions)
-    , m_events(events)
-    , m_facts(facts)
-{
-    setObjectName(u"frmMain"_s);
-    setWindowTitle(kTitle);
-    setMinimumSize(300, 250);
+// What the status area asks of the window: the Pause button and the tray.
+class TfrmMain::StatusAreaLink final : public QObject, public StatusAreaHost {
+public:
+    explicit StatusAreaLink(TfrmMain& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+    }
+    bool refreshPaused() const override { return m_window.tbPause && !m_window.pauseUp(); }
+    bool inTray() const override { return m_window.trayIconShown(); }
 
-    // ----- Docks, toolbar, list column, splitter and the info panel's place -----
-    setupLayout();
-    setupListPane();
-
-    // ----- Timers -----
-    refresher = new QTimer(this);
-    refresher->setObjectName(u"refresher"_s);
-    refresher->setInterval(1000);
-    connect(refresher, &QTimer::timeout, this, [this] { refresherTimer(); });
-
-    // ----- Status bar, lights, radar and tray (MainStatusArea.cpp, mainTray.cpp) -----
-    setupStatusBar();
-    setupTray();
-
-    // ----- Menus and the stored placement -----
-    setupMenus();
-    setTrayMenu(m_menus->trayMenu());
-}
+private:
+    TfrmMain& m_window;
+};
 
 // What the list's commands ask of the window: the refresh, the timers and the status line.
 class TfrmMain::ListCommandsLink final : public QObject, public RowCommandsHost {
@@ -88,9 +67,86 @@ private:
     TfrmMain& m_window;
 };
 
+// What the menus ask of the window: the state they show and the frame's own commands.
+class TfrmMain::MenusLink final : public QObject, public MainMenusHost {
+public:
+    explicit MenusLink(TfrmMain& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+    }
+    bool serverRunning() const override { return m_window.serverRunning(); }
+    bool toolbarShown() const override { return m_window.toolbarShown(); }
+    SessionPower& sessionPower() override { return m_window.sessionPower(); }
+    bool openEndpoint(const QString& url) override { return m_window.OpenEndpointClick(url); }
+    void minimizeProgram() override { m_window.minimizeProgram(); }
+    void addToolbarButtonItems(QMenu* menu) override { m_window.addToolbarButtonItems(menu); }
+    void toolbarButtonsMenuOpen(QMenu* menu) override { m_window.ToolbarButtonsMenuOpen(menu); }
+    void showColumn(int number, bool visible) override { m_window.ShowColumnClick(number, visible); }
+    void fillProgramsMenu() override { m_window.FillProgramsPop(); }
+
+private:
+    TfrmMain& m_window;
+};
+
+TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& rules, RunState& run,
+    NameSource& names, RuleActions& actions, ConnectionEventSink& events, StartupFacts& facts,
+    QWidget* parent)
+    : QMainWindow(parent)
+    , m_table(table)
+    , m_store(settings)
+    , m_settings(settings.values())
+    , m_rules(rules)
+    , m_run(run)
+    , m_names(names)
+    , m_actions(actions)
+    , m_events(events)
+    , m_facts(facts)
+{
+    setObjectName(u"frmMain"_s);
+    setWindowTitle(kTitle);
+    setMinimumSize(300, 250);
+
+    // ----- Docks, toolbar, list column, splitter and the info panel's place -----
+    setupLayout();
+
+    // ----- Timers -----
+    refresher = new QTimer(this);
+    refresher->setObjectName(u"refresher"_s);
+    refresher->setInterval(1000);
+    connect(refresher, &QTimer::timeout, this, [this] { refresherTimer(); });
+
+    // ----- Tray (mainTray.cpp) -----
+    setupTray();
+
+    // ----- What the parts ask of the window (the program's wiring makes the parts: setParts) -----
+    m_statusAreaLink = new StatusAreaLink(*this);
+    m_listCommandsLink = new ListCommandsLink(*this);
+    m_menusLink = new MenusLink(*this);
+}
+
+TfrmMain::Hosts TfrmMain::hosts() const
+{
+    return { *m_statusAreaLink, *m_listCommandsLink, *m_menusLink };
+}
+
+void TfrmMain::setParts(const Parts& parts)
+{
+    // ----- The list column, the status bar, the list's commands, then the menus bound to them -----
+    m_listPane = &parts.listPane;
+    setupListPane();
+    m_statusArea = &parts.statusArea;
+    setupStatusBar();
+    m_listCommands = &parts.listCommands;
+    connect(m_listCommands, &TConnectionListCommands::processEnded, this, [this] { UpdateInfoPanel(true); });
+    connect(m_listCommands, &TConnectionListCommands::minimizeRequested, this, &TfrmMain::minimizeProgram);
+    m_menus = &parts.menus;
+    setupMenus();
+    setTrayMenu(m_menus->trayMenu());
+}
+
 void TfrmMain::setupListPane()
 {
-    m_listPane = new TConnectionListPane(m_table, m_store, m_run, m_names);
     centralLayout->insertWidget(0, m_listPane, 1);
     // The pane's status texts show at once: a repaint of the panel, not a round of the event loop,
     // which could start a refresh in the middle of the filter that follows.
@@ -102,32 +158,10 @@ void TfrmMain::setupListPane()
             m_statusArea->repaintNow();
     });
     connect(m_listPane, &TConnectionListPane::refreshWanted, this, [this] { tb1Click(); });
-    m_listCommandsLink = new ListCommandsLink(*this);
-    m_listCommands = new TConnectionListCommands(
-        *m_listPane, m_table, m_store, m_rules, m_actions, m_run, m_facts, *m_listCommandsLink, this);
-    connect(m_listCommands, &TConnectionListCommands::processEnded, this, [this] { UpdateInfoPanel(true); });
-    connect(m_listCommands, &TConnectionListCommands::minimizeRequested, this, &TfrmMain::minimizeProgram);
 }
-
-// What the status area asks of the window: the Pause button and the tray.
-class TfrmMain::StatusAreaLink final : public QObject, public StatusAreaHost {
-public:
-    explicit StatusAreaLink(TfrmMain& window)
-        : QObject(&window)
-        , m_window(window)
-    {
-    }
-    bool refreshPaused() const override { return m_window.tbPause && !m_window.pauseUp(); }
-    bool inTray() const override { return m_window.trayIconShown(); }
-
-private:
-    TfrmMain& m_window;
-};
 
 void TfrmMain::setupStatusBar()
 {
-    m_statusAreaLink = new StatusAreaLink(*this);
-    m_statusArea = new TMainStatusArea(*this, m_table, m_run, *m_statusAreaLink);
     connect(m_statusArea, &TMainStatusArea::netStatsRequested, this, &TfrmMain::netStatsRequested);
     connect(m_statusArea, &TMainStatusArea::serverPictureDoubleClicked, this, &TfrmMain::imgServerDblClick);
     connect(m_statusArea, &TMainStatusArea::lightsChanged, this, &TfrmMain::copyLightsToViewBar);

@@ -33,6 +33,10 @@ class TFormStorage;
 class TInfoPanel;
 class TConnectionListCommands;
 class TMainMenus;
+class MainMenusHost;
+class RowCommandsHost;
+class StatusAreaHost;
+class TConnectionListPane;
 class TMainStatusArea;
 class TToolbar;
 class TToolbarButton;
@@ -82,6 +86,25 @@ public:
         NameSource& names, RuleActions& actions, ConnectionEventSink& events, StartupFacts& facts,
         QWidget* parent = nullptr);
     ~TfrmMain() override;
+
+    // ===== Parts =====
+    // What the window's parts ask of it: the program's wiring hands these to the parts it makes.
+    struct Hosts {
+        StatusAreaHost& statusArea;
+        RowCommandsHost& listCommands;
+        MainMenusHost& menus;
+    };
+    Hosts hosts() const;
+    // The window's parts, made by the program's wiring as children of the window (the pane is
+    // placed in the list column): the window places and connects them and binds its own commands
+    // to the menus' actions. Once, right after the window is made.
+    struct Parts {
+        TConnectionListPane& listPane;
+        TMainStatusArea& statusArea;
+        TConnectionListCommands& listCommands;
+        TMainMenus& menus;
+    };
+    void setParts(const Parts& parts);
 
     // ===== Layout and toolbar (mainToolbar.cpp) =====
     // True while the Pause button is up (the countdown may run).
@@ -151,7 +174,7 @@ public:
     // connects to its signals and calls its start-up and shut-down steps.
     TConnectionListPane& listPane() const { return *m_listPane; }
     // The commands on the list's selection (Kill, Nuke, the copies, the information windows, save
-    // and print), made with the pane.
+    // and print).
     TConnectionListCommands& listCommands() const { return *m_listCommands; }
 
     // ===== Info panel (mainInfoPanel.cpp) =====
@@ -294,8 +317,9 @@ private:
     void setupLayout();
     // The commands' actions and menus, bound to the toolbar and the list.
     void setupMenus();
-    // Makes the connection list pane and puts it in the list column.
+    // Puts the connection list pane in the list column and connects it; connects the status area.
     void setupListPane();
+    void setupStatusBar();
     TConnectionListPane* m_listPane = nullptr; // a child of the list column
     // What the list's commands ask of the refresh and the status line.
     class ListCommandsLink;
@@ -363,7 +387,6 @@ private:
     ConnectionEventSink& m_events;
     StartupFacts& m_facts;
     // Tray (mainTray.cpp), status bar and lights (MainStatusArea.h, made in main.cpp)
-    void setupStatusBar();
     void setupTray();
     bool trayEvent(QObject* watched, QEvent* event);
     void toTray();

@@ -202,33 +202,8 @@ void TfrmMain::setupLayout()
     FormStorage1->Loaded();
 }
 
-// What the menus ask of the window: the state they show and the frame's own commands.
-class TfrmMain::MenusLink final : public QObject, public MainMenusHost {
-public:
-    explicit MenusLink(TfrmMain& window)
-        : QObject(&window)
-        , m_window(window)
-    {
-    }
-    bool serverRunning() const override { return m_window.serverRunning(); }
-    bool toolbarShown() const override { return m_window.toolbarShown(); }
-    SessionPower& sessionPower() override { return m_window.sessionPower(); }
-    bool openEndpoint(const QString& url) override { return m_window.OpenEndpointClick(url); }
-    void minimizeProgram() override { m_window.minimizeProgram(); }
-    void addToolbarButtonItems(QMenu* menu) override { m_window.addToolbarButtonItems(menu); }
-    void toolbarButtonsMenuOpen(QMenu* menu) override { m_window.ToolbarButtonsMenuOpen(menu); }
-    void showColumn(int number, bool visible) override { m_window.ShowColumnClick(number, visible); }
-    void fillProgramsMenu() override { m_window.FillProgramsPop(); }
-
-private:
-    TfrmMain& m_window;
-};
-
 void TfrmMain::setupMenus()
 {
-    m_menusLink = new MenusLink(*this);
-    m_menus = new TMainMenus(
-        *this, *m_menusLink, *m_listPane, *m_listCommands, m_store, m_table, m_rules, m_actions);
     m_menus->bindToolbar(*toolbar);
     bindWindowCommands();
     m_menus->attachListPane(*m_listPane);

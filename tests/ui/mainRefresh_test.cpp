@@ -37,6 +37,9 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/ConnectionListCommands.h"
+#include "ui/ConnectionListPane.h"
+#include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
 #include "ui/main.h"
 #include "tests/ui/MainWindowParts.h"
@@ -304,6 +307,15 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
     table.setSource(&source);
     TfrmMain inTray(table, program->settings(), program->rulesData(), program->runState(), names, tray,
         events, program->facts());
+    // Its parts, made as the program's wiring makes them.
+    const TfrmMain::Hosts hosts = inTray.hosts();
+    auto* pane = new TConnectionListPane(table, program->settings(), program->runState(), names);
+    auto* status = new TMainStatusArea(inTray, table, program->runState(), hosts.statusArea);
+    auto* commands = new TConnectionListCommands(*pane, table, program->settings(), program->rulesData(),
+        tray, program->runState(), program->facts(), hosts.listCommands, &inTray);
+    auto* menus = new TMainMenus(
+        inTray, hosts.menus, *pane, *commands, program->settings(), table, program->rulesData(), tray);
+    inTray.setParts({ *pane, *status, *commands, *menus });
     inTray.tb1Click();
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(hints[0], u"Checking connections..."_s);
