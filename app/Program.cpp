@@ -77,6 +77,7 @@
 #include "ui/DebugMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
 #include "ui/ToolsCommands.h"
 #include "ui/main.h"
 #include "ui/unOptions.h"
@@ -140,11 +141,12 @@ Program::Program(QObject* parent)
     const TfrmMain::Hosts hosts = window->hosts();
     m_listPane = new TConnectionListPane(*m_table, *m_settings, m_runState.get(), *m_names);
     m_statusArea = new TMainStatusArea(*window, *m_table, m_runState.get(), hosts.statusArea);
+    m_tray = new TMainTray(*window, *m_table, m_rulesData.get(), *m_statusArea);
     m_listCommands = new TConnectionListCommands(*m_listPane, *m_table, *m_settings, m_rulesData.get(),
         *m_actions, m_runState.get(), m_facts, hosts.listCommands, window);
     m_menus = new TMainMenus(*window, hosts.menus, *m_listPane, *m_listCommands, *m_settings, *m_table,
         m_rulesData.get(), *m_actions);
-    window->setParts({ *m_listPane, *m_statusArea, *m_listCommands, *m_menus });
+    window->setParts({ *m_listPane, *m_statusArea, *m_listCommands, *m_menus, *m_tray });
 
     window->setStatusServer(m_statusServer.get());
     // What the status server's kept page shows changed: the next request gets a new page.

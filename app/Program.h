@@ -26,6 +26,7 @@ class TConnectionListCommands;
 class TConnectionListPane;
 class TMainMenus;
 class TMainStatusArea;
+class TMainTray;
 class TLogsMenus;
 class TfrmLookup;
 class OpenedWindow;
@@ -197,6 +198,7 @@ private:
     TMainStatusArea* m_statusArea = nullptr;
     TConnectionListCommands* m_listCommands = nullptr;
     TMainMenus* m_menus = nullptr;
+    TMainTray* m_tray = nullptr;
     // The window's Logs menus (after the window, so they go first).
     std::unique_ptr<TLogsMenus> m_logsMenus;
     std::unique_ptr<DesktopCheck> m_desktopCheck;

@@ -18,6 +18,7 @@
 #include "rules/unBanish.h"
 #include "rules/unSendMail.h"
 #include "ui/ConnectionListCommands.h"
+#include "ui/MainTray.h"
 #include "ui/main.h"
 #include "ui/unOptions.h"
 
@@ -44,19 +45,19 @@ public:
             m_program.m_window->AddViewBarEvent(entry);
     }
     // The tray: connection events show their balloons for 2500 ms each, queued.
-    bool trayIconVisible() override { return m_program.m_window && m_program.m_window->trayIconShown(); }
+    bool trayIconVisible() override { return m_program.m_tray && m_program.m_tray->trayIconShown(); }
     void showTrayBalloon(const QString& title, const QString& text) override
     {
-        m_program.m_window->ShowTrayBalloon(title, text, 1, 2500);
+        m_program.m_tray->ShowTrayBalloon(title, text, 1, 2500);
     }
     void hideTrayBalloon() override
     {
-        if (m_program.m_window)
-            m_program.m_window->hideTrayBalloon();
+        if (m_program.m_tray)
+            m_program.m_tray->hideTrayBalloon();
     }
-    void setTrayHint(const QString& hint) override { m_program.m_window->setTrayHint(hint); }
-    void startTrayFlash() override { m_program.m_window->startTrayFlash(); }
-    void stopTrayFlash() override { m_program.m_window->stopTrayFlash(); }
+    void setTrayHint(const QString& hint) override { m_program.m_tray->setTrayHint(hint); }
+    void startTrayFlash() override { m_program.m_tray->startTrayFlash(); }
+    void stopTrayFlash() override { m_program.m_tray->stopTrayFlash(); }
 
     KillResult killConnection(const TConnKey& key) override
     {

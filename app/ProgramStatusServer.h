@@ -22,6 +22,7 @@
 #include "stats/unWebServ.h"
 #include "ui/ConnectionListPane.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
 #include "ui/main.h"
 
 // The status server's side of the program: what its window asks of the main window, the log and
@@ -69,7 +70,7 @@ public:
     void showReport(const QUrl& url) override
     {
         Launcher::instance().openUrl(url);
-        m_program.m_window->MinimizeToTray();
+        m_program.m_tray->MinimizeToTray();
     }
 
     bool serverRunning() const override { return m_program.m_webServ && m_program.m_webServ->running(); }

@@ -9,6 +9,7 @@
 #include "platform/SessionPower.h"
 #include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -33,7 +34,7 @@ public:
     {
     }
     bool refreshPaused() const override { return m_window.tbPause && !m_window.pauseUp(); }
-    bool inTray() const override { return m_window.trayIconShown(); }
+    bool inTray() const override { return m_window.m_tray && m_window.m_tray->trayIconShown(); }
 
 private:
     TfrmMain& m_window;
@@ -116,9 +117,6 @@ TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& r
     refresher->setInterval(1000);
     connect(refresher, &QTimer::timeout, this, [this] { refresherTimer(); });
 
-    // ----- Tray (mainTray.cpp) -----
-    setupTray();
-
     // ----- What the parts ask of the window (the program's wiring makes the parts: setParts) -----
     m_statusAreaLink = new StatusAreaLink(*this);
     m_listCommandsLink = new ListCommandsLink(*this);
@@ -140,9 +138,10 @@ void TfrmMain::setParts(const Parts& parts)
     m_listCommands = &parts.listCommands;
     connect(m_listCommands, &TConnectionListCommands::processEnded, this, [this] { UpdateInfoPanel(true); });
     connect(m_listCommands, &TConnectionListCommands::minimizeRequested, this, &TfrmMain::minimizeProgram);
+    m_tray = &parts.tray;
     m_menus = &parts.menus;
     setupMenus();
-    setTrayMenu(m_menus->trayMenu());
+    m_tray->setTrayMenu(m_menus->trayMenu());
 }
 
 void TfrmMain::setupListPane()
@@ -185,13 +184,13 @@ TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
-    // The status area and the tray filter call this window's members: they go first, so the events
+    // The tray and the status area ask this window's members: they go first, so the events
     // that QWidget's destructor still sends (a child removed) never reach a window that is only a
     // QWidget by then.
+    delete m_tray;
+    m_tray = nullptr;
     delete m_statusArea;
     m_statusArea = nullptr;
-    delete m_trayFilter;
-    m_trayFilter = nullptr;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

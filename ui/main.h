@@ -11,7 +11,6 @@
 #include "platform/SessionPower.h"
 #include "ui/ConnectionListPane.h"
 
-class BalloonQueue;
 class ConnectionEventSink;
 class ConnectionTable;
 class DesktopShell;
@@ -33,6 +32,7 @@ class TFormStorage;
 class TInfoPanel;
 class TConnectionListCommands;
 class TMainMenus;
+class TMainTray;
 class MainMenusHost;
 class RowCommandsHost;
 class StatusAreaHost;
@@ -41,7 +41,6 @@ class TMainStatusArea;
 class TToolbar;
 class TToolbarButton;
 class Tvb;
-class TrayFlash;
 class TTrayIcon;
 struct TListItem;
 
@@ -59,15 +58,16 @@ public:
 };
 
 // The main window of the monitor. Everything here runs on the GUI thread.
-// The window is built in parts: this file holds the frame (the countdown timer) and the refresh
-// sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; the part
-// TMainMenus (ui/MainMenus.h) the commands' actions, every menu and what the menus set when they
-// open; mainCommands.cpp the commands; TConnectionListPane (ui/ConnectionListPane.h) the connection
-// list with its filter row, TConnectionListCommands (ui/ConnectionListCommands.h) the commands on
-// its selection; TMainStatusArea
-// (ui/MainStatusArea.h) the status bar, the lights and the radar (main.cpp makes the parts and
-// connects them); mainTray.cpp the tray. It is given the objects it works with; the program's
-// wiring (app/) creates them and connects their signals. Keep additions inside their section.
+// The window holds the frame; its slices (ui/main*.cpp) are its own methods: this file the frame
+// (the countdown timer) and the placing of its parts, mainRefresh.cpp the refresh sequence,
+// mainToolbar.cpp the docks, the toolbar and the stored placement, mainCommands.cpp the commands
+// on the window's own state. Its parts, made by the program's wiring (app/) and handed over with
+// setParts: TConnectionListPane (ui/ConnectionListPane.h) the connection list with its filter
+// row, TConnectionListCommands (ui/ConnectionListCommands.h) the commands on its selection,
+// TMainStatusArea (ui/MainStatusArea.h) the status bar, the lights and the radar, TMainTray
+// (ui/MainTray.h) the tray, TMainMenus (ui/MainMenus.h) the commands' actions and every menu. It is
+// given the objects it works with; the program's wiring connects their signals. Keep additions
+// inside their section.
 // The pages the window's commands open the Options dialog on (TfrmOptions's page numbers).
 inline constexpr int kOptionsFirstPage = 0;
 inline constexpr int kOptionsProgramsPage = 2;
@@ -103,6 +103,7 @@ public:
         TMainStatusArea& statusArea;
         TConnectionListCommands& listCommands;
         TMainMenus& menus;
+        TMainTray& tray;
     };
     void setParts(const Parts& parts);
 
@@ -237,7 +238,7 @@ public:
     // Refreshes run so far (tests and the status text read it).
     int refreshCount() const { return m_refreshCount; }
 
-    // ===== Tray, status bar, lights (mainTray.cpp; the status area in MainStatusArea.h) =====
+    // ===== Status bar, lights and tray (the parts in MainStatusArea.h and MainTray.h) =====
     // The status bar, its panels, the lights, the radar and the server picture (the program's
     // wiring sets the panels' texts, the server picture and the statistics window through it).
     TMainStatusArea& statusArea() const { return *m_statusArea; }
@@ -246,23 +247,7 @@ public:
     void SetStatusText(const QString& text);
 
     // The tray icon with its menu, hint, balloons and flash.
-    void setTrayMenu(QMenu* menu);
-    // Puts the program in the tray (or minimises it normally when the desktop has no tray).
-    void MinimizeToTray();
-    // Brings the program back from the tray.
-    void RestoreFromTray();
-    bool trayIconShown() const;
-    Qt::WindowStates lastWindowState() const { return m_lastWindowState; }
-    void setTrayHint(const QString& hint);
-    // Queues a balloon on the tray icon, shown for ms milliseconds (below 0: until the next one).
-    void ShowTrayBalloon(const QString& title, const QString& text, int iconKind, int ms);
-    // Takes down a balloon shown without a time (timed ones go at their time).
-    void hideTrayBalloon();
-    void startTrayFlash();
-    // Stops the flash and puts the normal icon back.
-    void stopTrayFlash();
-    // Replaces the tray icon (tests give one on a scripted tray).
-    void replaceTrayIcon(TTrayIcon* icon);
+    TMainTray& tray() const { return *m_tray; }
 
     // ===== View bar (mainViewBar.cpp) =====
     // The view bar while it is open, else null; it docks to the desktop the program hands over.
@@ -386,18 +371,11 @@ private:
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
     StartupFacts& m_facts;
-    // Tray (mainTray.cpp), status bar and lights (MainStatusArea.h, made in main.cpp)
-    void setupTray();
-    bool trayEvent(QObject* watched, QEvent* event);
-    void toTray();
+    // The status bar and lights (MainStatusArea.h) and the tray (MainTray.h)
     class StatusAreaLink;
     StatusAreaLink* m_statusAreaLink = nullptr;
     TMainStatusArea* m_statusArea = nullptr; // a child of the window, deleted first
-    QObject* m_trayFilter = nullptr;
-    TTrayIcon* tray = nullptr;
-    TrayFlash* trayFlash = nullptr;
-    BalloonQueue* balloons = nullptr;
-    Qt::WindowStates m_lastWindowState = Qt::WindowNoState;
+    TMainTray* m_tray = nullptr; // a child of the window, deleted first
     int m_refreshCount = 0;
     bool m_refreshQueued = false;
     bool m_shownOnce = false; // the first-showing guard

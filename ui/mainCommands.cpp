@@ -33,6 +33,7 @@
 #include "rules/unRules.h"
 #include "stats/unStats.h"
 #include "ui/InfoPanel.h"
+#include "ui/MainTray.h"
 #include "ui/MainMenus.h"
 #include "ui/WebCommands.h"
 #include "ui/frmRun.h"
@@ -207,7 +208,7 @@ bool TfrmMain::OpenEndpointClick(const QString& url)
 
 void TfrmMain::minimizeProgram()
 {
-    MinimizeToTray();
+    m_tray->MinimizeToTray();
 }
 
 void TfrmMain::Exit1Click()
@@ -309,7 +310,8 @@ const WindowCommandRow kWindowCommands[] = {
     { u"actTips", [](TfrmMain& w, bool) { w.TipsClick(); } },
     { u"actAbout", [](TfrmMain& w, bool) { w.AboutClick(); } },
     // Tray: the window comes back a moment after the tray menu closes.
-    { u"actRestore", [](TfrmMain& w, bool) { QTimer::singleShot(250, &w, [&w] { w.RestoreFromTray(); }); } },
+    { u"actRestore",
+        [](TfrmMain& w, bool) { QTimer::singleShot(250, &w, [&w] { w.tray().RestoreFromTray(); }); } },
 };
 
 // The toolbar's buttons without a menu item that run the window's commands.
@@ -319,7 +321,7 @@ struct WindowButtonRow {
 };
 
 const WindowButtonRow kWindowButtons[] = {
-    { u"tb3", [](TfrmMain& w) { w.MinimizeToTray(); } },
+    { u"tb3", [](TfrmMain& w) { w.tray().MinimizeToTray(); } },
     { u"tbViewbar", [](TfrmMain& w) { w.tbViewbarClick(); } },
 };
 

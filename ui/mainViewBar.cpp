@@ -15,6 +15,7 @@
 #include "ui/ConnectionListCommands.h"
 #include "ui/unViewBar.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
 
 using namespace Qt::StringLiterals;
 
@@ -67,8 +68,8 @@ public:
     }
     void ShowMainWindow() override
     {
-        if (m_w.trayIconShown()) {
-            m_w.RestoreFromTray();
+        if (m_w.m_tray->trayIconShown()) {
+            m_w.m_tray->RestoreFromTray();
         } else if (m_w.isMinimized()) {
             m_w.showNormal();
         } else {
@@ -154,7 +155,7 @@ void TfrmMain::ShowViewbar1Click()
 
 void TfrmMain::tbViewbarClick()
 {
-    MinimizeToTray();
+    m_tray->MinimizeToTray();
     if (vb())
         return;
     settingsStore().setVbEnabled(true);

@@ -41,6 +41,7 @@
 #include "ui/ConnectionListPane.h"
 #include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
 #include "ui/main.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
@@ -311,11 +312,12 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
     const TfrmMain::Hosts hosts = inTray.hosts();
     auto* pane = new TConnectionListPane(table, program->settings(), program->runState(), names);
     auto* status = new TMainStatusArea(inTray, table, program->runState(), hosts.statusArea);
+    auto* trayPart = new TMainTray(inTray, table, program->rulesData(), *status);
     auto* commands = new TConnectionListCommands(*pane, table, program->settings(), program->rulesData(),
         tray, program->runState(), program->facts(), hosts.listCommands, &inTray);
     auto* menus = new TMainMenus(
         inTray, hosts.menus, *pane, *commands, program->settings(), table, program->rulesData(), tray);
-    inTray.setParts({ *pane, *status, *commands, *menus });
+    inTray.setParts({ *pane, *status, *commands, *menus, *trayPart });
     inTray.tb1Click();
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(hints[0], u"Checking connections..."_s);

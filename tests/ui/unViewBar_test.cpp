@@ -19,6 +19,7 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
 #include "ui/unConnInfo.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
@@ -146,7 +147,7 @@ TEST_F(ViewBarTest, TheViewbarButtonMinimisesAndOpensTheBar)
 {
     window->show();
     toolbarButton(window, "tbViewbar")->Click();
-    EXPECT_TRUE(window->isMinimized() || window->trayIconShown() || window->isHidden());
+    EXPECT_TRUE(window->isMinimized() || window->tray().trayIconShown() || window->isHidden());
     ASSERT_NE(window->vb(), nullptr);
     EXPECT_TRUE(Settings().vbEnabled);
     EXPECT_TRUE(window->vb()->isVisible()); // it stays up while the program is minimised
