@@ -78,6 +78,7 @@
 #include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
 #include "ui/MainTray.h"
+#include "ui/MainViewBar.h"
 #include "ui/ToolsCommands.h"
 #include "ui/main.h"
 #include "ui/unOptions.h"
@@ -144,9 +145,11 @@ Program::Program(QObject* parent)
     m_tray = new TMainTray(*window, *m_table, m_rulesData.get(), *m_statusArea);
     m_listCommands = new TConnectionListCommands(*m_listPane, *m_table, *m_settings, m_rulesData.get(),
         *m_actions, m_runState.get(), m_facts, hosts.listCommands, window);
+    m_viewBar = new TMainViewBar(
+        *window, *m_listPane, *m_table, *m_listCommands, *m_statusArea, *m_tray, *m_settings, hosts.viewBar);
     m_menus = new TMainMenus(*window, hosts.menus, *m_listPane, *m_listCommands, *m_settings, *m_table,
         m_rulesData.get(), *m_actions);
-    window->setParts({ *m_listPane, *m_statusArea, *m_listCommands, *m_menus, *m_tray });
+    window->setParts({ *m_listPane, *m_statusArea, *m_listCommands, *m_menus, *m_tray, *m_viewBar });
 
     window->setStatusServer(m_statusServer.get());
     // What the status server's kept page shows changed: the next request gets a new page.
@@ -167,7 +170,7 @@ Program::Program(QObject* parent)
             u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser));
     });
     // The view bar docks to the session's desktop.
-    window->setDesktopShell(m_desktopShell.get());
+    m_viewBar->setDesktopShell(m_desktopShell.get());
 
     // The statistics window lives with the main window; its byte counters drive the lights.
     auto* stats = new TfrmStats({}, window);
@@ -492,7 +495,7 @@ void Program::ApplySettings()
     m_listPane->applyFilterBarSetting();
     m_window->applyTimerSettings();
     // The view bar follows the settings, and opens or closes by vbEnabled.
-    m_window->applyViewBarSettings();
+    m_viewBar->applyViewBarSettings();
     m_window->applyInfoPanelSettings();
     if (TfrmStats* stats = m_statusArea->statsWindow()) {
         stats->setFlashStats(Settings().flashStats);
@@ -686,7 +689,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
     // No more requests: the server stops (wsEnabled is kept as the user left it).
     if (m_webServ)
         m_webServ->stop();
-    m_window->CloseViewBar();
+    m_viewBar->CloseViewBar();
 
     // Only what was loaded is saved: a file that could not be read keeps the user's data.
     if (SettingsLoaded()) {

@@ -27,6 +27,7 @@ class TConnectionListPane;
 class TMainMenus;
 class TMainStatusArea;
 class TMainTray;
+class TMainViewBar;
 class TLogsMenus;
 class TfrmLookup;
 class OpenedWindow;
@@ -199,6 +200,7 @@ private:
     TConnectionListCommands* m_listCommands = nullptr;
     TMainMenus* m_menus = nullptr;
     TMainTray* m_tray = nullptr;
+    TMainViewBar* m_viewBar = nullptr;
     // The window's Logs menus (after the window, so they go first).
     std::unique_ptr<TLogsMenus> m_logsMenus;
     std::unique_ptr<DesktopCheck> m_desktopCheck;

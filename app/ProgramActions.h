@@ -19,6 +19,7 @@
 #include "rules/unSendMail.h"
 #include "ui/ConnectionListCommands.h"
 #include "ui/MainTray.h"
+#include "ui/MainViewBar.h"
 #include "ui/main.h"
 #include "ui/unOptions.h"
 
@@ -38,11 +39,11 @@ public:
     }
 
     // The view bar: open while the main window has it; entries go to its queue.
-    bool viewBarOpen() override { return m_program.m_window && m_program.m_window->viewBarOpen(); }
+    bool viewBarOpen() override { return m_program.m_viewBar && m_program.m_viewBar->viewBarOpen(); }
     void addViewBarEvent(const QString& entry) override
     {
-        if (m_program.m_window)
-            m_program.m_window->AddViewBarEvent(entry);
+        if (m_program.m_viewBar)
+            m_program.m_viewBar->AddViewBarEvent(entry);
     }
     // The tray: connection events show their balloons for 2500 ms each, queued.
     bool trayIconVisible() override { return m_program.m_tray && m_program.m_tray->trayIconShown(); }

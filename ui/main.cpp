@@ -10,6 +10,8 @@
 #include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
 #include "ui/MainTray.h"
+#include "ui/MainViewBar.h"
+#include "controls/toolbars/TBCtls.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
@@ -90,6 +92,25 @@ private:
     TfrmMain& m_window;
 };
 
+// What the view bar part asks of the window: its Refresh button's command and the status line.
+class TfrmMain::ViewBarLink final : public QObject, public MainViewBarHost {
+public:
+    explicit ViewBarLink(TfrmMain& window)
+        : QObject(&window)
+        , m_window(window)
+    {
+    }
+    void refreshAsButton() override
+    {
+        if (m_window.tb1->isEnabled())
+            m_window.tb1Click();
+    }
+    void setStatusText(const QString& text) override { m_window.SetStatusText(text); }
+
+private:
+    TfrmMain& m_window;
+};
+
 TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& rules, RunState& run,
     NameSource& names, RuleActions& actions, ConnectionEventSink& events, StartupFacts& facts,
     QWidget* parent)
@@ -121,11 +142,12 @@ TfrmMain::TfrmMain(ConnectionTable& table, SettingsStore& settings, RulesData& r
     m_statusAreaLink = new StatusAreaLink(*this);
     m_listCommandsLink = new ListCommandsLink(*this);
     m_menusLink = new MenusLink(*this);
+    m_viewBarLink = new ViewBarLink(*this);
 }
 
 TfrmMain::Hosts TfrmMain::hosts() const
 {
-    return { *m_statusAreaLink, *m_listCommandsLink, *m_menusLink };
+    return { *m_statusAreaLink, *m_listCommandsLink, *m_menusLink, *m_viewBarLink };
 }
 
 void TfrmMain::setParts(const Parts& parts)
@@ -139,6 +161,10 @@ void TfrmMain::setParts(const Parts& parts)
     connect(m_listCommands, &TConnectionListCommands::processEnded, this, [this] { UpdateInfoPanel(true); });
     connect(m_listCommands, &TConnectionListCommands::minimizeRequested, this, &TfrmMain::minimizeProgram);
     m_tray = &parts.tray;
+    m_viewBar = &parts.viewBar;
+    connect(m_statusArea, &TMainStatusArea::lightsChanged, m_viewBar, &TMainViewBar::copyLightsToViewBar);
+    connect(this, &TfrmMain::timersStopped, m_viewBar, &TMainViewBar::stopTimers);
+    connect(this, &TfrmMain::timersStarted, m_viewBar, &TMainViewBar::startTimers);
     m_menus = &parts.menus;
     setupMenus();
     m_tray->setTrayMenu(m_menus->trayMenu());
@@ -163,7 +189,6 @@ void TfrmMain::setupStatusBar()
 {
     connect(m_statusArea, &TMainStatusArea::netStatsRequested, this, &TfrmMain::netStatsRequested);
     connect(m_statusArea, &TMainStatusArea::serverPictureDoubleClicked, this, &TfrmMain::imgServerDblClick);
-    connect(m_statusArea, &TMainStatusArea::lightsChanged, this, &TfrmMain::copyLightsToViewBar);
     connect(this, &TfrmMain::refreshStarted, m_statusArea, &TMainStatusArea::refreshStarted);
     connect(this, &TfrmMain::refreshed, m_statusArea, &TMainStatusArea::refreshEnded);
 }

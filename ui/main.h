@@ -33,6 +33,8 @@ class TInfoPanel;
 class TConnectionListCommands;
 class TMainMenus;
 class TMainTray;
+class TMainViewBar;
+class MainViewBarHost;
 class MainMenusHost;
 class RowCommandsHost;
 class StatusAreaHost;
@@ -93,6 +95,7 @@ public:
         StatusAreaHost& statusArea;
         RowCommandsHost& listCommands;
         MainMenusHost& menus;
+        MainViewBarHost& viewBar;
     };
     Hosts hosts() const;
     // The window's parts, made by the program's wiring as children of the window (the pane is
@@ -104,6 +107,7 @@ public:
         TConnectionListCommands& listCommands;
         TMainMenus& menus;
         TMainTray& tray;
+        TMainViewBar& viewBar;
     };
     void setParts(const Parts& parts);
 
@@ -249,25 +253,8 @@ public:
     // The tray icon with its menu, hint, balloons and flash.
     TMainTray& tray() const { return *m_tray; }
 
-    // ===== View bar (mainViewBar.cpp) =====
-    // The view bar while it is open, else null; it docks to the desktop the program hands over.
-    Tvb* vb() const;
-    void setDesktopShell(DesktopShell* shell) { m_desktopShell = shell; }
-    bool viewBarOpen() const;
-    // Opens the bar docked and styled as the Viewbar settings say (nothing when it is open).
-    void OpenViewBar();
-    // Closes the bar: it gives its edge back and is freed; failures are ignored. vbEnabled stays.
-    void CloseViewBar();
-    // "Show Viewbar": toggles vbEnabled and opens or closes the bar.
-    void ShowViewbar1Click();
-    // tbViewbar: minimises the program, then opens the bar when it is not open.
-    void tbViewbarClick();
-    // The settings' apply step for the bar: an open bar follows them; vbEnabled opens or closes it.
-    void applyViewBarSettings();
-    // A connection event for the bar's queue (nothing while it is closed).
-    void AddViewBarEvent(const QString& entry);
-    // The lights tick: the bar's lamps follow the window's.
-    void copyLightsToViewBar();
+    // ===== View bar (the part in MainViewBar.h) =====
+    TMainViewBar& viewBar() const { return *m_viewBar; }
 
 signals:
     // The user closed the window: the program shuts down.
@@ -383,10 +370,10 @@ private:
     SessionPower* m_power = nullptr;
     StatusServerControl* m_server = nullptr;
     std::unique_ptr<SessionPower> m_loginManager;
-    // View bar (mainViewBar.cpp)
+    // The view bar (MainViewBar.h) and what it asks of the window
     class ViewBarLink;
-    ViewBarLink* m_viewBarLink = nullptr; // a child of the window: the bar goes with it
-    DesktopShell* m_desktopShell = nullptr;
+    ViewBarLink* m_viewBarLink = nullptr; // a child of the window
+    TMainViewBar* m_viewBar = nullptr; // a child of the window: the bar goes with it
     // The frame: the 1-second countdown (refresherTag holds the seconds left), the one-shot start-up
     // timer (made by the first showing), the save dialog (made when first used: title, filters, the
     // question before overwriting) and the info panel.

@@ -34,6 +34,7 @@
 #include "stats/unStats.h"
 #include "ui/InfoPanel.h"
 #include "ui/MainTray.h"
+#include "ui/MainViewBar.h"
 #include "ui/MainMenus.h"
 #include "ui/WebCommands.h"
 #include "ui/frmRun.h"
@@ -292,7 +293,10 @@ const WindowCommandRow kWindowCommands[] = {
                 w.reportPortDatabaseProblem();
         } },
     { u"actShowToolbar", [](TfrmMain& w, bool) { w.ShowToolbar1Click(); } },
-    { u"actShowViewbar", [](TfrmMain& w, bool) { w.ShowViewbar1Click(); } },
+    { u"actShowViewbar",
+        [](TfrmMain& w, bool) {
+            w.action(u"actShowViewbar"_s)->setChecked(w.viewBar().ShowViewbar1Click());
+        } },
     { u"actShowInfoPan", [](TfrmMain& w, bool) { w.ShowInfoPan1Click(); } },
     // On Top follows every change of its check (the Filter button pressed releases it).
     { u"actOnTop", [](TfrmMain& w, bool on) { w.setOnTop(on); }, true },
@@ -322,7 +326,7 @@ struct WindowButtonRow {
 
 const WindowButtonRow kWindowButtons[] = {
     { u"tb3", [](TfrmMain& w) { w.tray().MinimizeToTray(); } },
-    { u"tbViewbar", [](TfrmMain& w) { w.tbViewbarClick(); } },
+    { u"tbViewbar", [](TfrmMain& w) { w.viewBar().tbViewbarClick(); } },
 };
 
 } // namespace

@@ -61,6 +61,7 @@
 #include "ui/unOptions.h"
 #include <QTreeWidget>
 #include "ui/unSplash.h"
+#include "ui/MainViewBar.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
 
@@ -264,12 +265,12 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     EXPECT_FALSE(actions.trayIconVisible());
     EXPECT_FALSE(actions.viewBarOpen());
     actions.addViewBarEvent(u"nowhere to go"_s); // closed: dropped
-    window->OpenViewBar();
-    ASSERT_NE(window->vb(), nullptr);
+    window->viewBar().OpenViewBar();
+    ASSERT_NE(window->viewBar().vb(), nullptr);
     EXPECT_TRUE(actions.viewBarOpen());
     actions.addViewBarEvent(u"New Connection : host"_s);
-    EXPECT_EQ(window->vb()->EventQueue(), QStringList { u"New Connection : host"_s });
-    window->CloseViewBar();
+    EXPECT_EQ(window->viewBar().vb()->EventQueue(), QStringList { u"New Connection : host"_s });
+    window->viewBar().CloseViewBar();
     EXPECT_FALSE(actions.viewBarOpen());
 }
 
@@ -504,12 +505,12 @@ TEST(StartUpViewBar, OpensWhenStoredOnAndStaysOnAfterShutDown)
     Settings().vbStartBottom = false;
     ASSERT_TRUE(SaveSettings());
     Program& program = quiet.start(&source);
-    Tvb* bar = program.mainWindow().vb();
+    Tvb* bar = program.mainWindow().viewBar().vb();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->Edge(), abeTop);
     program.ShutDownProgram();
-    EXPECT_EQ(program.mainWindow().vb(), nullptr);
+    EXPECT_EQ(program.mainWindow().viewBar().vb(), nullptr);
     const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_TRUE(ini.readBool(u"Viewbar"_s, u"vbEnabled"_s, false));
     quiet.program.reset();

@@ -42,6 +42,7 @@
 #include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
 #include "ui/MainTray.h"
+#include "ui/MainViewBar.h"
 #include "ui/main.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
@@ -315,9 +316,11 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
     auto* trayPart = new TMainTray(inTray, table, program->rulesData(), *status);
     auto* commands = new TConnectionListCommands(*pane, table, program->settings(), program->rulesData(),
         tray, program->runState(), program->facts(), hosts.listCommands, &inTray);
+    auto* viewBar = new TMainViewBar(
+        inTray, *pane, table, *commands, *status, *trayPart, program->settings(), hosts.viewBar);
     auto* menus = new TMainMenus(
         inTray, hosts.menus, *pane, *commands, program->settings(), table, program->rulesData(), tray);
-    inTray.setParts({ *pane, *status, *commands, *menus, *trayPart });
+    inTray.setParts({ *pane, *status, *commands, *menus, *trayPart, *viewBar });
     inTray.tb1Click();
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(hints[0], u"Checking connections..."_s);
