@@ -53,7 +53,7 @@ struct SmtpSettings;
 //   TfrmMain --testEmailRequested--> MailSender
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
 //   TfrmMain --localNetBIOSLookupDue--> LocalNetBIOS (its own thread; busy cursor while it runs)
-//   ProgramEvents --view bar entries (RuleActions)--> TfrmMain's view bar, which docks to the
+//   ProgramEvents --view bar entries (RuleActions)--> TMainViewBar, whose bar docks to the
 //                                    session's DesktopShell
 //   TInfoPanel (in TfrmMain) <-- SystemInfo (uptimes, LocalNetBIOS facts, statistics, machine)
 //   TfrmMain --updateCheckDue--> TCheckUp (the version file; frees itself)
