@@ -16,6 +16,10 @@
 
 #include "app/KeyringStore.h"
 #include "app/OpenedWindow.h"
+#include "app/ProgramActions.h"
+#include "app/ProgramOptions.h"
+#include "app/ProgramStatusServer.h"
+#include "app/ProgramSystemInfo.h"
 #include "controls/extended/ExMenus.h"
 #include "controls/extended/Placemnt.h"
 #include "core/Columns.h"
@@ -67,11 +71,14 @@
 #include "platform/LocalIdentity.h"
 #include "platform/SystemFacts.h"
 #include "platform/Uptime.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/InfoPanel.h"
 #include "ui/CheckUpThreadUnit.h"
 #include "ui/DebugMenu.h"
 #include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
+#include "ui/MainViewBar.h"
 #include "ui/ToolsCommands.h"
 #include "ui/main.h"
 #include "ui/unOptions.h"
@@ -107,257 +114,6 @@ QString problemsText(const QString& intro, const QStringList& problems)
 
 } // namespace
 
-// The rule actions of this program: each goes to the part that provides it. What no part provides
-// yet (the lookup tools and the options dialog) answers NotAvailable.
-class Program::Actions final : public RuleActions {
-public:
-    explicit Actions(Program& program)
-        : m_program(program)
-    {
-    }
-
-    void showStatus(const QString& text) override
-    {
-        if (m_program.m_window)
-            m_program.m_window->SetStatusText(text);
-    }
-
-    // The view bar: open while the main window has it; entries go to its queue.
-    bool viewBarOpen() override { return m_program.m_window && m_program.m_window->viewBarOpen(); }
-    void addViewBarEvent(const QString& entry) override
-    {
-        if (m_program.m_window)
-            m_program.m_window->AddViewBarEvent(entry);
-    }
-    // The tray: connection events show their balloons for 2500 ms each, queued.
-    bool trayIconVisible() override { return m_program.m_window && m_program.m_window->trayIconShown(); }
-    void showTrayBalloon(const QString& title, const QString& text) override
-    {
-        m_program.m_window->ShowTrayBalloon(title, text, 1, 2500);
-    }
-    void hideTrayBalloon() override
-    {
-        if (m_program.m_window)
-            m_program.m_window->hideTrayBalloon();
-    }
-    void setTrayHint(const QString& hint) override { m_program.m_window->setTrayHint(hint); }
-    void startTrayFlash() override { m_program.m_window->startTrayFlash(); }
-    void stopTrayFlash() override { m_program.m_window->stopTrayFlash(); }
-
-    KillResult killConnection(const TConnKey& key) override
-    {
-        int error = 0;
-        const bool ok = m_program.m_table->KillConnection(key, &error);
-        return { ok, KillFailureText(error) };
-    }
-    ActionResult killSelectedRow() override
-    {
-        return m_program.m_window->tb7Click() ? ActionResult::Done : ActionResult::Failed;
-    }
-    QString processNameOf(const TConnection& row) override { return GetProcessName(row.ProcessID); }
-
-    // A rule's e-mail: its own send window, from the program's sender address. Its end puts the
-    // outcome into the alert of the match, which the alert window then shows anew.
-    ActionResult sendRuleEmail(const RuleEmail& mail, MailDone done) override
-    {
-        const QString body = BuildEmailBody(mail, Clock::now(), m_program.statusServerUrl());
-        m_program.m_mail->SendEmailAlert(mail.rule.sendEmailTo,
-            MailSenderAddress(m_program.m_facts.LocalHostName()), QString::fromUtf16(kRuleEmailSubject), body,
-            m_program.smtpSettings(), [done = std::move(done)](bool ok, const QString& reason) {
-                if (done)
-                    done(ok, reason);
-                RefreshShownAlert();
-            });
-        return ActionResult::Done;
-    }
-    ActionResult showLookupTools(const QString& address, const QString& hostName) override
-    {
-        m_program.lookupWindow().ShowLookupTools(address, hostName);
-        m_program.lookupOpenedFrom(nullptr);
-        return ActionResult::Done;
-    }
-    ActionResult runLookupTool(int page, const QString& address, QObject* opener) override
-    {
-        LookupCommand command;
-        switch (page) {
-        case kLookupTraceroute:
-            command = LookupCommand::TraceRoute;
-            break;
-        case kLookupWhois:
-            command = LookupCommand::Arin;
-            break;
-        case kLookupNetBios:
-            command = LookupCommand::NbLookup;
-            break;
-        default:
-            return ActionResult::NotAvailable;
-        }
-        m_program.lookupWindow().RunCommand(command, address, address, address);
-        // Above the window it is opened from (the alert window stays on top of the others).
-        m_program.lookupOpenedFrom(qobject_cast<QWidget*>(opener));
-        return ActionResult::Done;
-    }
-    ActionResult playSound(const QString& fileName) override
-    {
-        return PlayRuleSound(fileName) ? ActionResult::Done : ActionResult::Failed;
-    }
-    // Banish: a line in the system hosts file.
-    ActionResult banishHost(const QString& hostName, QString& why) override
-    {
-        why = BanishHost(HostsFile::path(), hostName);
-        return why.isEmpty() ? ActionResult::Done : ActionResult::Failed;
-    }
-    ActionResult editRule(TRule& rule, const QString& caption, QObject* opener) override
-    {
-        // A child of the window it is opened from, so that it opens above it (the alert window
-        // stays on top of the main window).
-        auto* parent = qobject_cast<QWidget*>(opener);
-        return ExecRuleEditor(parent ? parent : m_program.m_window.get(), rule, caption)
-            ? ActionResult::Done
-            : ActionResult::Failed;
-    }
-    ActionResult editRules() override
-    {
-        m_program.ShowOptions(TfrmOptions::RulesPage, false);
-        return ActionResult::Done;
-    }
-    ActionResult showAlertWindow(int position) override { return ShowAlertWindow(position); }
-    ActionResult rebuildLogsMenu() override
-    {
-        if (!m_program.m_logsMenus)
-            return ActionResult::NotAvailable;
-        m_program.m_logsMenus->BuildLogsMenu();
-        return ActionResult::Done;
-    }
-
-private:
-    Program& m_program;
-};
-
-// The system page's facts, gathered for each showing (the machine's once).
-class Program::SystemInfo final : public SystemInfoSource {
-public:
-    explicit SystemInfo(Program& program)
-        : m_program(program)
-    {
-    }
-
-    SystemInfoFacts systemInfoFacts() override
-    {
-        SystemInfoFacts f;
-        const StartupFacts& facts = m_program.m_facts;
-        f.programUptimeSeconds = (Clock::tickCount() - facts.StartTick()) / 1000;
-        f.systemUptimeSeconds = Uptime::systemUptimeMs() / 1000;
-        f.userName = LocalIdentity::userName();
-        const LocalNetBIOS& netBIOS = *m_program.m_netBIOS;
-        if (!netBIOS.running() && !netBIOS.facts().NetBIOSText.isEmpty())
-            f.netBIOS = SystemInfoFacts::NetBIOS { netBIOS.facts().Workgroup, netBIOS.facts().MACAddress };
-        f.localIP = facts.LocalAddress();
-        const QString name = DNSCache().CacheValueOf(facts.LocalAddress());
-        f.localHostname = name.isEmpty() ? facts.LocalAddress() : name;
-        f.computerName = facts.LocalHostName();
-        if (TfrmStats* stats = m_program.m_window->statusArea().statsWindow()) {
-            f.adapter = stats->adapterNameText();
-            // Read for this text: the window's own reading holds only what its page shows.
-            SetConnectionCounters(f, stats->readConnectionCounters());
-        }
-        if (!m_machine)
-            m_machine = SystemFacts::read();
-        f.machine = *m_machine;
-        return f;
-    }
-
-private:
-    Program& m_program;
-    std::optional<SystemFacts::Facts> m_machine;
-};
-
-// The status server's side of the program: what its window asks of the main window, the log and
-// the models, and what the main window's server commands ask of it.
-class Program::StatusServer final : public WebServHost, public StatusServerControl {
-public:
-    explicit StatusServer(Program& program)
-        : m_program(program)
-    {
-    }
-
-    void setServerPicture(int image) override { m_program.m_window->statusArea().setServerPicture(image); }
-    void setServerHint(const QString& hint) override { m_program.m_window->statusArea().setServerHint(hint); }
-    void setStatusText(const QString& text) override { m_program.m_window->SetStatusText(text); }
-    void addLogLines(const QStringList& lines) override
-    {
-        const TLogBatch batch(m_program.m_rulesData.get().log()); // the day's file opened once for them all
-        for (const QString& line : lines)
-            m_program.m_events->addLogLine(line);
-    }
-    quint64 pageGeneration() const override { return m_program.m_pageGeneration; }
-    QByteArray buildPage(const StatusPageOptions& options, const QDateTime& at) override
-    {
-        PageFacts facts;
-        facts.hostName = m_program.m_facts.LocalHostName();
-        facts.address = m_program.m_facts.LocalAddress();
-        facts.now = at;
-        // A page built ahead shows the uptimes as they will be then.
-        const qint64 ahead = std::max<qint64>(0, Clock::now().msecsTo(at));
-        facts.programUptimeSeconds = (Clock::tickCount() + ahead - m_program.m_facts.StartTick()) / 1000;
-        facts.systemUptimeSeconds = (Uptime::systemUptimeMs() + ahead) / 1000;
-        // The rows the list shows, as it shows them, from the models (never from the list view).
-        const QList<ListExport::ShownColumn> shown = ShownConnectionColumns(m_program.m_settings->columns());
-        ConnectionRows rows(m_program.m_table->list(), m_program.m_window->listPane().connectionFilter(),
-            *m_program.m_names, m_program.m_settings->values(), facts.now);
-        rows.onlyColumns(shown);
-        StatusPageStats stats;
-        if (const TfrmStats* window = m_program.m_window->statusArea().statsWindow()) {
-            stats.snapshot = &window->counters();
-            stats.adapter = window->adapter();
-        }
-        return StatusPageText(facts, options, shown, rows, stats);
-    }
-    void stopServer() override { m_program.m_window->QuorvelServer1Click(); }
-    void showReport(const QUrl& url) override
-    {
-        Launcher::instance().openUrl(url);
-        m_program.m_window->MinimizeToTray();
-    }
-
-    bool serverRunning() const override { return m_program.m_webServ && m_program.m_webServ->running(); }
-    QString serverFailure() const override { return m_program.m_serverFailure; }
-    void showServerWindow() override
-    {
-        TfrmWebServ* window = m_program.m_webServ;
-        if (!window)
-            return;
-        if (window->isMinimized())
-            window->showNormal();
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
-
-private:
-    Program& m_program;
-};
-
-// What the Options dialog asks of the program: OK's settings stored and followed, and the name
-// cache's commands of the main window.
-class Program::Options final : public OptionsHost {
-public:
-    explicit Options(Program& program)
-        : m_program(program)
-    {
-    }
-
-    bool applyOptions(const SettingsValues& settings, const ColumnValues& columns, QString& why) override
-    {
-        return m_program.applyOptions(settings, columns, why);
-    }
-    void editDnsCache() override { m_program.m_window->EditDNSCache1Click(); }
-    void clearDnsCache() override { m_program.m_window->ClearDNSCache1Click(); }
-
-private:
-    Program& m_program;
-};
-
 Program::Program(QObject* parent)
     : QObject(parent)
     , m_facts(Paths::ExeDir())
@@ -379,32 +135,47 @@ Program::Program(QObject* parent)
     new EditKeyFilter(this);
     frmMain = m_window.get();
     TfrmMain* window = m_window.get();
+
+    // The window's parts: the connection list, the status bar, the commands on the list's
+    // selection and the commands' actions and menus, each given what it works on and what it asks
+    // of the window.
+    const TfrmMain::Hosts hosts = window->hosts();
+    m_listPane = new TConnectionListPane(*m_table, *m_settings, m_runState.get(), *m_names);
+    m_statusArea = new TMainStatusArea(*window, *m_table, m_runState.get(), hosts.statusArea, *m_settings);
+    m_tray = new TMainTray(*window, *m_table, m_rulesData.get(), *m_statusArea);
+    m_listCommands = new TConnectionListCommands(*m_listPane, *m_table, *m_settings, m_rulesData.get(),
+        *m_actions, m_runState.get(), m_facts, hosts.listCommands, window);
+    m_viewBar = new TMainViewBar(
+        *window, *m_listPane, *m_table, *m_listCommands, *m_statusArea, *m_tray, *m_settings, hosts.viewBar);
+    m_menus = new TMainMenus(*window, hosts.menus, *m_listPane, *m_listCommands, *m_settings, *m_table,
+        m_rulesData.get(), *m_actions);
+    window->setParts({ *m_listPane, *m_statusArea, *m_listCommands, *m_menus, *m_tray, *m_viewBar });
+
     window->setStatusServer(m_statusServer.get());
     // What the status server's kept page shows changed: the next request gets a new page.
-    connect(&window->listPane(), &TConnectionListPane::rowsShown, this, [this] { pageChanged(); });
+    connect(m_listPane, &TConnectionListPane::rowsShown, this, [this] { pageChanged(); });
 
     // What the connection table reports goes to the main window's status bar and countdown.
     connect(m_table.get(), &ConnectionTable::statusText, window, &TfrmMain::SetStatusText);
     connect(m_table.get(), &ConnectionTable::pendingStatusText, window,
-        [window](const QString& text) { window->statusArea().setPanelText(6, text); });
+        [status = m_statusArea](const QString& text) { status->setPanelText(6, text); });
     connect(m_table.get(), &ConnectionTable::autoRefreshWanted, window, &TfrmMain::tableWantsAutoRefresh);
     connect(m_table.get(), &ConnectionTable::errorMessage, this,
         [](const QString& text) { MsgBox::show(text, u"Error"_s, MsgBox::kIconError); });
     // The window's commands set the settings through the store; the running program follows what
     // they change, and a write that fails is reported.
     connect(m_settings.get(), &SettingsStore::changed, this, &Program::settingsChanged);
-    connect(m_settings.get(), &SettingsStore::columnsChanged, window,
-        [window] { window->listPane().applyColumns(); });
+    connect(m_settings.get(), &SettingsStore::columnsChanged, m_listPane, &TConnectionListPane::applyColumns);
     connect(m_settings.get(), &SettingsStore::saveFailed, this, [] {
         Problems::report(
             u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser));
     });
     // The view bar docks to the session's desktop.
-    window->setDesktopShell(m_desktopShell.get());
+    m_viewBar->setDesktopShell(m_desktopShell.get());
 
     // The statistics window lives with the main window; its byte counters drive the lights.
     auto* stats = new TfrmStats({}, window);
-    window->statusArea().setStatsWindow(stats);
+    m_statusArea->setStatsWindow(stats);
     connect(stats, &TfrmStats::statsRefreshed, this, [this] {
         if (m_settings->values().wsIncludeStats)
             pageChanged();
@@ -422,7 +193,8 @@ Program::Program(QObject* parent)
         m_settings->values(), m_settings->endpoints()));
 
     // Tools > Banish Hostname... and the test e-mail.
-    connect(window, &TfrmMain::banishRequested, this, [window](const QString& host) {
+    TConnectionListCommands* listCommands = m_listCommands;
+    connect(listCommands, &TConnectionListCommands::banishRequested, this, [window](const QString& host) {
         ShowBanishWindow(window, HostsFile::path(), Launcher::instance(), host);
     });
     connect(window, &TfrmMain::testEmailRequested, this, [this](const QString& to) {
@@ -439,12 +211,12 @@ Program::Program(QObject* parent)
     connect(m_netBIOS.get(), &LocalNetBIOS::finished, this, [] { QGuiApplication::restoreOverrideCursor(); });
 
     // The lookup tools: the Lookup Tools items and the row's lookup items.
-    connect(
-        window, &TfrmMain::lookupToolsRequested, this, [this](const QString& address, const QString& host) {
+    connect(listCommands, &TConnectionListCommands::lookupToolsRequested, this,
+        [this](const QString& address, const QString& host) {
             lookupWindow().ShowLookupTools(address, host);
             lookupOpenedFrom(nullptr);
         });
-    connect(window, &TfrmMain::lookupCommandRequested, this,
+    connect(listCommands, &TConnectionListCommands::lookupCommandRequested, this,
         [this](LookupCommand command, const QString& shown, const QString& address, const QString& host) {
             lookupWindow().RunCommand(command, shown, address, host);
             lookupOpenedFrom(nullptr);
@@ -473,7 +245,7 @@ Program::Program(QObject* parent)
 
     // The Logs menus, whose Enable Logging sets lDoLog through the store.
     m_logsMenus = std::make_unique<TLogsMenus>(
-        *m_settings, m_rulesData.get(), window->menus().logsButtonMenu(), window->menus().logsMenu());
+        *m_settings, m_rulesData.get(), m_menus->logsButtonMenu(), m_menus->logsMenu());
 
     // The window's requests to end the program.
     connect(window, &TfrmMain::closeRequested, this, [this] { ShutDownProgram(ShutDownCause::User); });
@@ -650,7 +422,7 @@ void Program::StartUp()
     // Window size, system folders, the rest text of the status bar.
     m_window->resize(DesignScale::scaled(QSize(770, 510)));
     m_facts.setSystemFolders(GetWindowsDir(), GetSystemDir());
-    m_table->setStatusBaseText(m_window->statusArea().panelText(0).trimmed());
+    m_table->setStatusBaseText(m_statusArea->panelText(0).trimmed());
 
     // Reading other users' sockets needs capabilities; without them the program still runs.
     QString privilegeError;
@@ -691,11 +463,11 @@ void Program::StartUp()
 
     // Columns and settings, then the first refresh.
     m_settings->loadColumns(m_table->HasAdvApi());
-    m_window->listPane().applyColumns();
+    m_listPane->applyColumns();
     ApplySettings();
     CloseSplash();
 
-    TMainStatusArea& status = m_window->statusArea();
+    TMainStatusArea& status = *m_statusArea;
     status.LoadPanelSettings();
     status.setPanelText(1, m_facts.LocalAddress());
     status.setPanelText(2, m_facts.LocalHostName());
@@ -704,7 +476,7 @@ void Program::StartUp()
     m_window->tb1Click();
     if (m_settings->values().useShortNames)
         m_window->reportPortDatabaseProblem();
-    m_window->listPane().selectFirstRow();
+    m_listPane->selectFirstRow();
     m_window->ShowStartUpTips();
     StartingUp() = false;
 }
@@ -726,12 +498,12 @@ void Program::applySettings(const SettingSet& changed)
     const QScopedValueRollback applying(m_applying, true);
     const SettingsValues& values = m_settings->values();
     // The connection list, the countdown, the Pause button and the timer intervals.
-    m_window->listPane().applySettings(changed);
+    m_listPane->applySettings(changed);
     m_window->applyTimerSettings(changed);
     // The view bar follows the settings, and opens or closes by vbEnabled.
-    m_window->applyViewBarSettings(changed);
+    m_viewBar->applyViewBarSettings(changed);
     m_window->applyInfoPanelSettings(changed);
-    if (TfrmStats* stats = m_window->statusArea().statsWindow()) {
+    if (TfrmStats* stats = m_statusArea->statsWindow()) {
         if (changed.contains(Setting::flashStats))
             stats->setFlashStats(values.flashStats);
         if (changed.contains(Setting::statsUpdateTime))
@@ -764,7 +536,7 @@ void Program::applyStatusServer(const SettingSet& changed)
         if (m_webServ)
             freeStatusServer();
         m_serverFailure.clear();
-        m_window->statusArea().setServerRunning(false);
+        m_statusArea->setServerRunning(false);
         return;
     }
     TfrmWebServ::Config config;
@@ -787,14 +559,14 @@ void Program::applyStatusServer(const SettingSet& changed)
             m_webServ = window;
             m_serverFailure.clear();
             window->Label1->setText(u"Server is running."_s);
-            m_window->statusArea().setServerRunning(true);
+            m_statusArea->setServerRunning(true);
             return;
         }
         delete window;
     }
     // A port in use or the like: the server shows stopped and the user hears why.
     m_serverFailure = ServerTexts::couldNotStart(failure);
-    m_window->statusArea().setServerRunning(false);
+    m_statusArea->setServerRunning(false);
     Problems::report(m_serverFailure);
 }
 
@@ -806,7 +578,7 @@ void Program::freeStatusServer()
     window->stop();
     window->hide();
     window->deleteLater();
-    m_window->statusArea().setServerRunning(false);
+    m_statusArea->setServerRunning(false);
 }
 
 void Program::ShowOptions(int page, bool modal)
@@ -833,7 +605,7 @@ void Program::ShowOptions(int page, bool modal)
             rows.push_back(ConnectionList().Items(i));
         return rows;
     };
-    context.recognize.repaintList = [this] { m_window->listPane().Repaint(); };
+    context.recognize.repaintList = [this] { m_listPane->Repaint(); };
     context.launcher = &Launcher::instance();
     context.hostName = m_facts.LocalHostName();
     context.address = m_facts.LocalAddress();
@@ -863,7 +635,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
     // what changed, the list lays out the columns shown). A write that fails leaves the running
     // program and its settings as they were.
     SaveRules(m_rulesData.get());
-    m_window->listPane().takeColumnPlaces();
+    m_listPane->takeColumnPlaces();
     if (!m_settings->setValues(settings, columns.visible)) {
         why = u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser)
             + u". Nothing was changed."_s;
@@ -880,6 +652,11 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
 TfrmWebServ* Program::webServWindow() const
 {
     return m_webServ;
+}
+
+TConnectionListCommands& Program::listCommands() const
+{
+    return *m_listCommands;
 }
 
 int Program::statusServerPort() const
@@ -912,7 +689,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
     // No more requests: the server stops (wsEnabled is kept as the user left it).
     if (m_webServ)
         m_webServ->stop();
-    m_window->CloseViewBar();
+    m_viewBar->CloseViewBar();
 
     // Only what was loaded is saved: a file that could not be read keeps the user's data.
     if (SettingsLoaded()) {
@@ -920,7 +697,7 @@ void Program::ShutDownProgram(ShutDownCause cause)
         // The settings, the columns and the window's placement: one write of the settings file.
         Registry::Batch batch(Registry::Hive::CurrentUser);
         bool saved = m_settings->save(m_window->isMaximized());
-        m_window->listPane().saveColumns();
+        m_listPane->saveColumns();
         // The window's position, the toolbar and its buttons (once, when closing saved nothing yet).
         m_window->savePlacement();
         saved = batch.commit() && saved;

@@ -23,6 +23,12 @@ class SecretStore;
 class SettingSet;
 class SettingsStore;
 class TfrmMain;
+class TConnectionListCommands;
+class TConnectionListPane;
+class TMainMenus;
+class TMainStatusArea;
+class TMainTray;
+class TMainViewBar;
 class TLogsMenus;
 class TfrmLookup;
 class OpenedWindow;
@@ -44,16 +50,17 @@ struct SmtpSettings;
 //   RuleActions (this program's) --> ConnectionTable, TfrmMain, the rules' windows, MailSender
 //                                    (e-mail), the hosts file (banish); NotAvailable for what no
 //                                    part provides yet
-//   TfrmMain --banishRequested / testEmailRequested--> banish window, MailSender
+//   TConnectionListCommands --banishRequested--> banish window
+//   TfrmMain --testEmailRequested--> MailSender
 //   TfrmMain --closeRequested / dailyRestartDue--> ShutDownProgram
 //   TfrmMain --localNetBIOSLookupDue--> LocalNetBIOS (its own thread; busy cursor while it runs)
-//   ProgramEvents --view bar entries (RuleActions)--> TfrmMain's view bar, which docks to the
+//   ProgramEvents --view bar entries (RuleActions)--> TMainViewBar, whose bar docks to the
 //                                    session's DesktopShell
 //   TInfoPanel (in TfrmMain) <-- SystemInfo (uptimes, LocalNetBIOS facts, statistics, machine)
 //   TfrmMain --updateCheckDue--> TCheckUp (the version file; frees itself)
-//   TfrmMain --lookupToolsRequested / lookupCommandRequested--> TfrmLookup (made on first use;
-//                                    also the rules' lookup actions and the alert's, above the
-//                                    alert while it shows) --minimizeProgram--> TfrmMain
+//   TConnectionListCommands --lookupToolsRequested / lookupCommandRequested--> TfrmLookup (made on
+//                                    first use; also the rules' lookup actions and the alert's,
+//                                    above the alert while it shows) --minimizeProgram--> TfrmMain
 // Who asked for the shut-down: the user (window close, Exit) or a signal / the session manager,
 // when nobody may be there to answer a dialog.
 enum class ShutDownCause {
@@ -107,6 +114,8 @@ public:
         const QString& address, const StatusHttpServer::Limits& limits, int port = -1);
 
     TfrmMain& mainWindow() const { return *m_window; }
+    // The commands on the connection list's selection.
+    TConnectionListCommands& listCommands() const;
     ConnectionTable& table() const { return *m_table; }
     SettingsStore& settings() const { return *m_settings; }
     // This run's state, and the rules, alerts and recent messages of this run.
@@ -189,6 +198,14 @@ private:
     // The info panel's system page facts (before the window, whose panel reads them).
     std::unique_ptr<SystemInfo> m_systemInfo;
     std::unique_ptr<TfrmMain> m_window;
+    // The window's parts, made here and handed to the window (its children: they live as long as
+    // it does) and to what else needs them.
+    TConnectionListPane* m_listPane = nullptr;
+    TMainStatusArea* m_statusArea = nullptr;
+    TConnectionListCommands* m_listCommands = nullptr;
+    TMainMenus* m_menus = nullptr;
+    TMainTray* m_tray = nullptr;
+    TMainViewBar* m_viewBar = nullptr;
     // The window's Logs menus (after the window, so they go first).
     std::unique_ptr<TLogsMenus> m_logsMenus;
     std::unique_ptr<DesktopCheck> m_desktopCheck;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QTimer>
@@ -21,11 +22,12 @@
 #include "rules/RuleActions.h"
 #include "rules/RulesData.h"
 #include "rules/forms/RulesMenus.h"
+#include "ui/ConnectionListCommands.h"
+#include "ui/ConnectionListPane.h"
 #include "ui/ExternalIP.h"
 #include "ui/ToolsCommands.h"
 #include "ui/WebCommands.h"
 #include "ui/frmShutDown.h"
-#include "ui/main.h"
 #include "ui/mainImages.h"
 #include "ui/mainPrograms.h"
 
@@ -33,20 +35,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <LookupCommand C> void lookupCommand(TfrmMain& w, bool)
+using Parts = TMainMenus::Parts;
+
+template <LookupCommand C> void lookupCommand(Parts& p, bool)
 {
-    w.LookupCommandClick(C);
+    p.list.LookupCommandClick(C);
 }
 
-template <int I> void dosCommand(TfrmMain& w, bool)
+template <int I> void dosCommand(Parts& p, bool)
 {
-    DosCommandClick(w, ConsoleCommands::Item(I));
+    DosCommandClick(p.frame, p.pane, ConsoleCommands::Item(I));
 }
 
 // Opens the menu bar's first menu that can open (F10).
-void openFirstMenu(TfrmMain& w, bool)
+void openFirstMenu(Parts& p, bool)
 {
-    QMenuBar* bar = w.menuBar();
+    QMenuBar* bar = p.frame.menuBar();
     for (QAction* title : bar->actions()) {
         if (title->isVisible() && title->isEnabled()) {
             bar->setActiveAction(title);
@@ -92,8 +96,9 @@ TExPopupMenu* makePopup(
 struct TMainMenus::Tables {
     // ----- The commands -----
 
-    // What a command runs on the window (checked: the action's check after the click).
-    using Command = void (*)(TfrmMain& window, bool checked);
+    // What a command runs on the part that holds its state (checked: the action's check after the
+    // click).
+    using Command = void (*)(Parts& parts, bool checked);
     // A command whose work is the part's own (the Help menus' web pages).
     using OwnCommand = void (TMainMenus::*)(QAction* item);
 
@@ -102,7 +107,7 @@ struct TMainMenus::Tables {
         const char16_t* text;
         const char16_t* shortcut; // portable key text; empty: none
         bool checkable;
-        Command run; // on a click; nullptr: the program's wiring connects the action
+        Command run; // on a click; nullptr: the window (ui/mainCommands.cpp) or the program's wiring binds it
         bool onToggle = false; // run on every change of the check (a group releasing it too)
         OwnCommand own = nullptr;
     };
@@ -165,10 +170,10 @@ struct TMainMenus::Tables {
 
     static const ButtonCommandRow kButtonCommands[];
 
-    // The buttons without a menu item.
+    // The buttons without a menu item that run a part's command (the window binds its own).
     struct ButtonClickRow {
         const char16_t* button;
-        void (*run)(TfrmMain& window);
+        void (*run)(Parts& parts);
     };
 
     static const ButtonClickRow kButtonClicks[];
@@ -184,50 +189,50 @@ struct TMainMenus::Tables {
 
 const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
     // File
-    { u"actRefresh", u"Refresh Connections", u"Ctrl+R", false, [](TfrmMain& w, bool) { w.tb1Click(); } },
-    { u"actRecentMessages", u"Display Recent Messages", u"", false,
-        [](TfrmMain& w, bool) { w.DisplayRecentMessages1Click(); } },
-    { u"actServer", u"Quorvel Server", u"", true, [](TfrmMain& w, bool) { w.QuorvelServer1Click(); } },
+    { u"actRefresh", u"Refresh Connections", u"Ctrl+R", false, nullptr },
+    { u"actRecentMessages", u"Display Recent Messages", u"", false, nullptr },
+    { u"actServer", u"Quorvel Server", u"", true, nullptr },
     { u"actRoutingTable", u"Display Routing Table", u"", false,
-        [](TfrmMain& w, bool) { DisplayRoutingTableClick(&w); } },
+        [](Parts& p, bool) { DisplayRoutingTableClick(&p.frame); } },
     { u"actNetBiosTable", u"Display Local NetBIOS Table", u"", false, nullptr }, // the program shows it
     { u"actBulkImport", u"Import / Resolve bulk IP list...", u"", false, nullptr }, // the program opens it
     { u"actSaveTable", u"Save Connection Table...", u"", false,
-        [](TfrmMain& w, bool) { w.Saveconnectionstofile1Click(); } },
+        [](Parts& p, bool) { p.list.Saveconnectionstofile1Click(); } },
     { u"actPrintTable", u"Print Connection Table...", u"", false,
-        [](TfrmMain& w, bool) { w.PrintConnectionTable1Click(); } },
-    { u"actExit", u"Exit", u"", false, [](TfrmMain& w, bool) { w.Exit1Click(); } },
+        [](Parts& p, bool) { p.list.PrintConnectionTable1Click(); } },
+    { u"actExit", u"Exit", u"", false, nullptr },
     // Connection (and cmenu1)
-    { u"actViewAlert", u"&View Alert", u"", false, [](TfrmMain& w, bool) { w.ViewAlert1Click(); } },
-    { u"actCopyAll", u"All information fields", u"", false, [](TfrmMain& w, bool) { w.CopyAllClick(); } },
-    { u"actCopyHostname", u"Hostname", u"", false, [](TfrmMain& w, bool) { w.CopyHostnameClick(); } },
-    { u"actCopyIP", u"IP", u"", false, [](TfrmMain& w, bool) { w.CopyIPClick(); } },
-    { u"actCopyLocalPort", u"Local port", u"", false, [](TfrmMain& w, bool) { w.Localport3Click(); } },
-    { u"actCopyRemotePort", u"Remote port", u"", false, [](TfrmMain& w, bool) { w.Remoteport3Click(); } },
-    { u"actCopyStatus", u"Status", u"", false, [](TfrmMain& w, bool) { w.Status3Click(); } },
+    { u"actViewAlert", u"&View Alert", u"", false, [](Parts& p, bool) { p.list.ViewAlert1Click(); } },
+    { u"actCopyAll", u"All information fields", u"", false, [](Parts& p, bool) { p.list.CopyAllClick(); } },
+    { u"actCopyHostname", u"Hostname", u"", false, [](Parts& p, bool) { p.list.CopyHostnameClick(); } },
+    { u"actCopyIP", u"IP", u"", false, [](Parts& p, bool) { p.list.CopyIPClick(); } },
+    { u"actCopyLocalPort", u"Local port", u"", false, [](Parts& p, bool) { p.list.Localport3Click(); } },
+    { u"actCopyRemotePort", u"Remote port", u"", false, [](Parts& p, bool) { p.list.Remoteport3Click(); } },
+    { u"actCopyStatus", u"Status", u"", false, [](Parts& p, bool) { p.list.Status3Click(); } },
     { u"actCopyTimestamp", u"Connection &timestamp", u"", false,
-        [](TfrmMain& w, bool) { w.Connectiontimestamp3Click(); } },
-    { u"actCopyRecognized", u"Recognized", u"", false, [](TfrmMain& w, bool) { w.Recognized3Click(); } },
-    { u"actCopyProtocol", u"Protocol", u"", false, [](TfrmMain& w, bool) { w.Protocol3Click(); } },
-    { u"actCopyLocalAddr", u"Local Addr", u"", false, [](TfrmMain& w, bool) { w.LocalAddr3Click(); } },
-    { u"actCopyAge", u"Age", u"", false, [](TfrmMain& w, bool) { w.Age3Click(); } },
-    { u"actCopyProcess", u"Process", u"", false, [](TfrmMain& w, bool) { w.Process3Click(); } },
-    { u"actConnInfo", u"Connection &Info...", u"Ctrl+I", false, [](TfrmMain& w, bool) { w.tb2Click(); } },
-    { u"actProcessInfo", u"&Process Info...", u"", false, [](TfrmMain& w, bool) { w.ProcessInfo1Click(); } },
+        [](Parts& p, bool) { p.list.Connectiontimestamp3Click(); } },
+    { u"actCopyRecognized", u"Recognized", u"", false, [](Parts& p, bool) { p.list.Recognized3Click(); } },
+    { u"actCopyProtocol", u"Protocol", u"", false, [](Parts& p, bool) { p.list.Protocol3Click(); } },
+    { u"actCopyLocalAddr", u"Local Addr", u"", false, [](Parts& p, bool) { p.list.LocalAddr3Click(); } },
+    { u"actCopyAge", u"Age", u"", false, [](Parts& p, bool) { p.list.Age3Click(); } },
+    { u"actCopyProcess", u"Process", u"", false, [](Parts& p, bool) { p.list.Process3Click(); } },
+    { u"actConnInfo", u"Connection &Info...", u"Ctrl+I", false, [](Parts& p, bool) { p.list.tb2Click(); } },
+    { u"actProcessInfo", u"&Process Info...", u"", false,
+        [](Parts& p, bool) { p.list.ProcessInfo1Click(); } },
     { u"actLocalPortInfo", u"&Local Port Info", u"", false,
-        [](TfrmMain& w, bool) { w.LocalPortInfoClick(); } },
+        [](Parts& p, bool) { p.list.LocalPortInfoClick(); } },
     { u"actRemotePortInfo", u"Re&mote Port Info", u"", false,
-        [](TfrmMain& w, bool) { w.RemotePortInfoClick(); } },
+        [](Parts& p, bool) { p.list.RemotePortInfoClick(); } },
     { u"actKill", u"&Kill Connection", u"Ctrl+K", false,
-        [](TfrmMain& w, bool) { w.Killconnection1Click(); } },
+        [](Parts& p, bool) { p.list.Killconnection1Click(); } },
     { u"actAutoKill", u"Kill and add Rule to AutoKill", u"", false,
-        [](TfrmMain& w, bool) { w.ExtendedKillClick(false); } },
+        [](Parts& p, bool) { p.list.ExtendedKillClick(false); } },
     { u"actAutoKillBanish", u"Kill and add Rule to AutoKill, plus Banish via hosts file", u"", false,
-        [](TfrmMain& w, bool) { w.ExtendedKillClick(true); } },
+        [](Parts& p, bool) { p.list.ExtendedKillClick(true); } },
     // No shortcut: Ctrl+R refreshes.
-    { u"actRecognize", u"Recogni&ze as...", u"", false, [](TfrmMain& w, bool) { w.RecognizeAs1Click(); } },
+    { u"actRecognize", u"Recogni&ze as...", u"", false, [](Parts& p, bool) { p.list.RecognizeAs1Click(); } },
     { u"actTraceRoute", u"TraceR&oute", u"", false, &lookupCommand<LookupCommand::TraceRoute> },
-    { u"actWhoisAuto", u"Automatic", u"", false, [](TfrmMain& w, bool) { w.WhoisAutomaticClick(); } },
+    { u"actWhoisAuto", u"Automatic", u"", false, nullptr },
     { u"actWhoisARIN", u"ARIN", u"", false, &lookupCommand<LookupCommand::Arin> },
     { u"actWhoisRIPE", u"RIPE", u"", false, &lookupCommand<LookupCommand::Ripe> },
     { u"actWhoisAPNIC", u"APNIC", u"", false, &lookupCommand<LookupCommand::Apnic> },
@@ -235,52 +240,39 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
         &lookupCommand<LookupCommand::NetworkSolutions> },
     { u"actWhoisOther", u"Other...", u"", false, &lookupCommand<LookupCommand::Other> },
     { u"actNbLookup", u"N&B lookup", u"", false, &lookupCommand<LookupCommand::NbLookup> },
-    // View: a toggle flips its setting through the store (which saves it), then refreshes.
-    { u"actShowUDP", u"Show Open UDP Ports", u"", true,
-        [](TfrmMain& w, bool) {
-            w.ToggleSettingAndRefresh(&SettingsValues::showUDPs, &SettingsStore::setShowUDPs);
-        } },
-    { u"actShowTCP", u"Show Open TCP Ports", u"", true,
-        [](TfrmMain& w, bool) {
-            w.ToggleSettingAndRefresh(&SettingsValues::showlistens, &SettingsStore::setShowListens);
-        } },
-    { u"actShortNames", u"Show Port Shortnames", u"", true,
-        [](TfrmMain& w, bool) {
-            w.ToggleSettingAndRefresh(&SettingsValues::useShortNames, &SettingsStore::setUseShortNames);
-            if (w.settingsStore().values().useShortNames)
-                w.reportPortDatabaseProblem();
-        } },
+    // View (the toggles and the window's bars are the window's commands).
+    { u"actShowUDP", u"Show Open UDP Ports", u"", true, nullptr },
+    { u"actShowTCP", u"Show Open TCP Ports", u"", true, nullptr },
+    { u"actShortNames", u"Show Port Shortnames", u"", true, nullptr },
     { u"actShowFilterBar", u"Show Filter Bar", u"", true,
-        [](TfrmMain& w, bool on) { w.listPane().ShowFilterBar(on); } },
-    { u"actShowToolbar", u"Show Toolbar", u"", true, [](TfrmMain& w, bool) { w.ShowToolbar1Click(); } },
-    { u"actShowViewbar", u"Show Viewbar", u"", true, [](TfrmMain& w, bool) { w.ShowViewbar1Click(); } },
-    { u"actShowInfoPan", u"Show InfoPan", u"", false, [](TfrmMain& w, bool) { w.ShowInfoPan1Click(); } },
+        [](Parts& p, bool on) { p.pane.ShowFilterBar(on); } },
+    { u"actShowToolbar", u"Show Toolbar", u"", true, nullptr },
+    { u"actShowViewbar", u"Show Viewbar", u"", true, nullptr },
+    { u"actShowInfoPan", u"Show InfoPan", u"", false, nullptr },
     // The Filter and On Top buttons' commands. A click on Filter shows or hides the filter row; the
-    // group releasing it (On Top pressed) only puts the button up, as the row stays. On Top follows
-    // every change of its check.
-    { u"actFilter", u"", u"", true, [](TfrmMain& w, bool on) { w.listPane().ShowFilterBar(on); } },
-    { u"actOnTop", u"", u"", true, [](TfrmMain& w, bool on) { w.setOnTop(on); }, true },
-    // Tools
+    // group releasing it (On Top pressed) only puts the button up, as the row stays. On Top is the
+    // window's.
+    { u"actFilter", u"", u"", true, [](Parts& p, bool on) { p.pane.ShowFilterBar(on); } },
+    { u"actOnTop", u"", u"", true, nullptr },
+    // Tools (nullptr: the window's, bound in ui/mainCommands.cpp)
     { u"actPortInformation", u"Port Information", u"Ctrl+P", false,
-        [](TfrmMain& w, bool) { w.PortInformation1Click(); } },
-    { u"actNetStats", u"Network Statistics", u"Ctrl+S", false, [](TfrmMain& w, bool) { w.tb9Click(); } },
-    { u"actLookupTools", u"Lookup Tools", u"", false, [](TfrmMain& w, bool) { w.lookup1Click(); } },
-    { u"actGoogle", u"Google Search...", u"Ctrl+G", false,
-        [](TfrmMain& w, bool) { w.GoogleSearch1Click(); } },
-    { u"actBanish", u"Banish Hostname...", u"", false, [](TfrmMain& w, bool) { w.BanishHostname1Click(); } },
-    { u"actTestEmail", u"Send Test Email...", u"", false,
-        [](TfrmMain& w, bool) { w.SendTestEmail1Click(); } },
+        [](Parts& p, bool) { p.list.PortInformation1Click(); } },
+    { u"actNetStats", u"Network Statistics", u"Ctrl+S", false, nullptr },
+    { u"actLookupTools", u"Lookup Tools", u"", false, [](Parts& p, bool) { p.list.lookup1Click(); } },
+    { u"actGoogle", u"Google Search...", u"Ctrl+G", false, nullptr },
+    { u"actBanish", u"Banish Hostname...", u"", false,
+        [](Parts& p, bool) { p.list.BanishHostname1Click(); } },
+    { u"actTestEmail", u"Send Test Email...", u"", false, nullptr },
     { u"actExternalIp", u"Get External IP Address", u"", false,
-        [](TfrmMain& w, bool) { GetExternalIPAddressClick(&w, w.settingsStore().endpoints()); } },
+        [](Parts& p, bool) { GetExternalIPAddressClick(&p.frame, p.store.endpoints()); } },
     { u"actNuke", u"Nuke Connections...", u"Ctrl+Alt+N", false,
-        [](TfrmMain& w, bool) { w.Nukeconnections1Click(); } },
-    { u"actWebStatus", u"Show WebServer status", u"", false, [](TfrmMain& w, bool) { w.webserv1Click(); } },
-    { u"actClearCache", u"Clear DNS Cache", u"", false, [](TfrmMain& w, bool) { w.ClearDNSCache1Click(); } },
-    { u"actEditCache", u"Edit DNS Cache", u"", false, [](TfrmMain& w, bool) { w.EditDNSCache1Click(); } },
-    { u"actShutDown", u"Shut Down...", u"", false, [](TfrmMain& w, bool) { w.ShutDown1Click(); } },
-    { u"actRun", u"Run...", u"", false, [](TfrmMain& w, bool) { w.Run1Click(); } },
-    { u"actOptions", u"Options...", u"Ctrl+O", false,
-        [](TfrmMain& w, bool) { emit w.optionsRequested(kOptionsFirstPage, true); } },
+        [](Parts& p, bool) { p.list.Nukeconnections1Click(); } },
+    { u"actWebStatus", u"Show WebServer status", u"", false, nullptr },
+    { u"actClearCache", u"Clear DNS Cache", u"", false, nullptr },
+    { u"actEditCache", u"Edit DNS Cache", u"", false, nullptr },
+    { u"actShutDown", u"Shut Down...", u"", false, nullptr },
+    { u"actRun", u"Run...", u"", false, nullptr },
+    { u"actOptions", u"Options...", u"Ctrl+O", false, nullptr },
     // DOS Commands: each caption names the Linux command that runs (or what is read) in place of
     // the Windows one.
     { u"actDos1", u"Ping", u"", false, &dosCommand<0> },
@@ -295,19 +287,18 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
     { u"actDos10", u"Netstat Routing Table (ip route show)", u"", false, &dosCommand<9> },
     { u"actDos11", u"ARP IP-To-Physical-Address Table (ip neigh show)", u"", false, &dosCommand<10> },
     // Help; the web pages hide while their address is not configured.
-    { u"actReadme", u"Readme file", u"", false, [](TfrmMain& w, bool) { w.ReadmeClick(); } },
-    { u"actManual", u"Quorvel Manual", u"F1", false, [](TfrmMain& w, bool) { w.ManualClick(); } },
-    { u"actTips", u"Tips", u"", false, [](TfrmMain& w, bool) { w.TipsClick(); } },
+    { u"actReadme", u"Readme file", u"", false, nullptr },
+    { u"actManual", u"Quorvel Manual", u"F1", false, nullptr },
+    { u"actTips", u"Tips", u"", false, nullptr },
     { u"actFaq", u"Frequently Asked Questions", u"", false, nullptr, false, &TMainMenus::openHelpPage },
     { u"actHomepage", u"Quorvel Homepage", u"", false, nullptr, false, &TMainMenus::openHelpPage },
     { u"actMakerHomepage", u"Tavmoor Software homepage", u"", false, nullptr, false,
         &TMainMenus::openHelpPage },
     { u"actFeedback", u"Send Feedback to Tavmoor Software", u"", false, nullptr, false,
         &TMainMenus::openHelpPage },
-    { u"actAbout", u"About...", u"", false, [](TfrmMain& w, bool) { w.AboutClick(); } },
-    // Tray: the window comes back a moment after the tray menu closes.
-    { u"actRestore", u"R&estore", u"", false,
-        [](TfrmMain& w, bool) { QTimer::singleShot(250, &w, [&w] { w.RestoreFromTray(); }); } },
+    { u"actAbout", u"About...", u"", false, nullptr },
+    // Tray (the window's).
+    { u"actRestore", u"R&estore", u"", false, nullptr },
     // The keyboard reaches the menu bar as on the desktop the program was made for: Alt, or F10,
     // which opens the first menu.
     { u"actMenuBarKey", u"", u"F10", false, &openFirstMenu },
@@ -526,18 +517,21 @@ const TMainMenus::Tables::ButtonCommandRow TMainMenus::Tables::kButtonCommands[]
           { u"tbFilter", u"actFilter" }, { u"tbOnTop", u"actOnTop" } };
 
 const TMainMenus::Tables::ButtonClickRow TMainMenus::Tables::kButtonClicks[]
-    = { { u"tb3", [](TfrmMain& w) { w.MinimizeToTray(); } },
-          // Lookup: unlike the menu item, for the selected row.
-          { u"tb11", [](TfrmMain& w) { w.tb11Click(); } },
-          { u"tbViewbar", [](TfrmMain& w) { w.tbViewbarClick(); } } };
+    = { // Lookup: unlike the menu item, for the selected row.
+          { u"tb11", [](Parts& p) { p.list.tb11Click(); } }
+      };
 
 const TMainMenus::Tables::ButtonMenuRow TMainMenus::Tables::kButtonMenus[]
     = { { u"tb5", u"helppop" }, { u"tb8", u"progspop" }, { u"tb10", u"logsPop" } };
 
-TMainMenus::TMainMenus(
-    TfrmMain& window, SettingsStore& store, ConnectionTable& table, RulesData& rules, RuleActions& actions)
+TMainMenus::TMainMenus(QMainWindow& window, MainMenusHost& host, TConnectionListPane& pane,
+    TConnectionListCommands& listCommands, SettingsStore& store, ConnectionTable& table, RulesData& rules,
+    RuleActions& actions)
     : QObject(&window)
     , m_window(window)
+    , m_host(host)
+    , m_pane(pane)
+    , m_parts { window, pane, listCommands, store }
     , m_store(store)
     , m_settings(store.values())
     , m_table(table)
@@ -559,7 +553,7 @@ TMainMenus::~TMainMenus()
 
 QAction* TMainMenus::action(const QString& name) const
 {
-    return m_window.action(name);
+    return m_window.findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
 }
 
 QMenu* TMainMenus::menu(const QString& name) const
@@ -584,7 +578,7 @@ void TMainMenus::makeActions()
         if (row.run) {
             const Tables::Command run = row.run;
             connect(a, row.onToggle ? &QAction::toggled : &QAction::triggered, this,
-                [this, run](bool checked) { run(m_window, checked); });
+                [this, run](bool checked) { run(m_parts, checked); });
         } else if (row.own) {
             const Tables::OwnCommand own = row.own;
             connect(a, &QAction::triggered, this, [this, own, a] { (this->*own)(a); });
@@ -596,13 +590,16 @@ void TMainMenus::makeActions()
     filterOnTop->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const char16_t* name : { u"actFilter", u"actOnTop" })
         filterOnTop->addAction(action(QString::fromUtf16(name)));
+    // One print at a time: the page's file is the print's own until it has printed.
+    QAction* print = action(u"actPrintTable"_s);
+    connect(&m_parts.list, &TConnectionListCommands::printingChanged, print,
+        [print](bool running) { print->setEnabled(!running); });
     QAction* showFilterBar = action(u"actShowFilterBar"_s);
     QAction* filter = action(u"actFilter"_s);
-    connect(&m_window.listPane(), &TConnectionListPane::filterBarToggled, this,
-        [showFilterBar, filter](bool shown) {
-            showFilterBar->setChecked(shown);
-            filter->setChecked(shown);
-        });
+    connect(&m_pane, &TConnectionListPane::filterBarToggled, this, [showFilterBar, filter](bool shown) {
+        showFilterBar->setChecked(shown);
+        filter->setChecked(shown);
+    });
 }
 
 void TMainMenus::buildMenus()
@@ -694,14 +691,14 @@ void TMainMenus::buildMenus()
 void TMainMenus::fillRuntimeMenus()
 {
     InstallRulesMenu(mnuRules, m_table.list(), m_rules, m_actions);
-    m_window.addToolbarButtonItems(menu(u"mnuToolbarButtons"_s));
+    m_host.addToolbarButtonItems(menu(u"mnuToolbarButtons"_s));
     QMenu* columns = menu(u"mnuColumns"_s);
     for (int n = 0; n < kColumnCount; ++n) {
         QAction* item
             = columns->addAction(QString::fromUtf16(ColumnInfoOf(n).caption).replace(u'&', u"&&"_s));
         item->setObjectName(u"col"_s + QString::number(n));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, n](bool on) { m_window.ShowColumnClick(n, on); });
+        connect(item, &QAction::triggered, this, [this, n](bool on) { m_host.showColumn(n, on); });
     }
 }
 
@@ -719,12 +716,12 @@ void TMainMenus::bindToolbar(TToolbar& toolbar)
     }
     for (const auto& [name, run] : Tables::kButtonClicks) {
         const auto click = run;
-        connect(button(name), &QAbstractButton::clicked, this, [this, click] { click(m_window); });
+        connect(button(name), &QAbstractButton::clicked, this, [this, click] { click(m_parts); });
     }
     for (const auto& [name, menuName] : Tables::kButtonMenus)
         button(name)->SetDropdownMenu(menu(QString::fromUtf16(menuName)));
     connect(button(u"tb8"), &TToolbarButton::OnDropdown, this,
-        [this](bool&, bool&) { m_window.FillProgramsPop(); });
+        [this](bool&, bool&) { m_host.fillProgramsMenu(); });
 
     // A key with two owners in one window is taken by each in turn, so that every other press does
     // nothing: a button whose caption marks the letter of a menu title (Help) leaves Alt+letter to the
@@ -742,7 +739,6 @@ void TMainMenus::bindToolbar(TToolbar& toolbar)
 void TMainMenus::attachListPane(TConnectionListPane& pane)
 {
     pane.setContextMenu(cmenu1);
-    connect(&pane, &TConnectionListPane::selectionChanged, &m_window, &TfrmMain::lvChange);
 }
 
 void TMainMenus::fillProgramsMenu(ProgramsMenuHooks hooks, const QString& iniPath)
@@ -771,8 +767,8 @@ QMenu* TMainMenus::logsMenu() const
 void TMainMenus::FileMenuOpen(QMenu*)
 {
     QAction* server = action(u"actServer"_s);
-    server->setChecked(m_window.serverRunning());
-    server->setText(m_window.serverRunning() ? u"Quorvel Server [ON]"_s : u"Quorvel Server [OFF]"_s);
+    server->setChecked(m_host.serverRunning());
+    server->setText(m_host.serverRunning() ? u"Quorvel Server [ON]"_s : u"Quorvel Server [OFF]"_s);
 }
 
 void TMainMenus::ViewMenuOpen(QMenu*)
@@ -781,17 +777,17 @@ void TMainMenus::ViewMenuOpen(QMenu*)
     action(u"actShortNames"_s)->setChecked(m_settings.useShortNames);
     action(u"actShowUDP"_s)->setChecked(m_settings.showUDPs);
     action(u"actShowTCP"_s)->setChecked(m_settings.showlistens);
-    action(u"actShowToolbar"_s)->setChecked(m_window.toolbarShown());
+    action(u"actShowToolbar"_s)->setChecked(m_host.toolbarShown());
 }
 
 void TMainMenus::ToolsMenuOpen(QMenu*)
 {
     // Enabled only while the status server runs.
-    action(u"actWebStatus"_s)->setEnabled(m_window.serverRunning());
+    action(u"actWebStatus"_s)->setEnabled(m_host.serverRunning());
     for (QMenu* rwhois : { mnuRwhois, static_cast<QMenu*>(trayRwhois) })
         FillRwhoisMenu(rwhois, m_store.endpoints(), Launcher::instance(),
-            [this]() -> const TConnection* { return m_window.listPane().selectedConnection(); });
-    action(u"actShutDown"_s)->setVisible(ShutDownAvailable(m_window.sessionPower()));
+            [this]() -> const TConnection* { return m_pane.selectedConnection(); });
+    action(u"actShutDown"_s)->setVisible(ShutDownAvailable(m_host.sessionPower()));
 }
 
 void TMainMenus::helpMenuOpen(QMenu* menu)
@@ -812,7 +808,7 @@ void TMainMenus::helpMenuOpen(QMenu* menu)
 
 void TMainMenus::openHelpPage(QAction* page)
 {
-    if (!m_window.OpenEndpointClick(page->data().toString()))
+    if (!m_host.openEndpoint(page->data().toString()))
         return;
     // Then the program minimises: from the main menu for all four pages, from the tray menu for the
     // homepage and the feedback, from the Help button for the feedback only.
@@ -821,12 +817,12 @@ void TMainMenus::openHelpPage(QAction* page)
     if (menu == u"mnuHelp"_s
         || (menu == u"trayHelp"_s && (name == u"actHomepage"_s || name == u"actFeedback"_s))
         || (menu == u"helppop"_s && name == u"actFeedback"_s))
-        m_window.minimizeProgram();
+        m_host.minimizeProgram();
 }
 
 void TMainMenus::ToolbarButtonsMenuOpen(QMenu* menu)
 {
-    m_window.ToolbarButtonsMenuOpen(menu);
+    m_host.toolbarButtonsMenuOpen(menu);
 }
 
 void TMainMenus::columnsMenuOpen(QMenu* menu)
@@ -858,7 +854,7 @@ void TMainMenus::followSelection()
 
 void TMainMenus::updateRowCommands(bool contextMenu)
 {
-    const TConnection* c = m_window.listPane().selectedConnection();
+    const TConnection* c = m_pane.selectedConnection();
     const bool selected = c != nullptr;
     const bool remote = selected && !c->RemoteHost.isEmpty();
     // Info with a selection, Kill for an established row with a remote address (their buttons

@@ -4,43 +4,82 @@
 // context menu cmenu1, the tray menu traypop, the Help button's helppop, the Programs button's
 // progspop and the Logs button's logsPop. One action per command, shared by every menu that shows
 // it, so that a shortcut belongs to exactly one action. Actions and menus are made from tables
-// (MainMenus.cpp); the commands themselves are the window's methods.
+// (MainMenus.cpp); the commands themselves are the methods of the parts whose state they use: the
+// list's commands are bound here, the window binds its own (ui/mainCommands.cpp) by action name.
 #include <memory>
 
 #include <QObject>
 #include <QPointer>
 
 class ConnectionTable;
+class QMainWindow;
 class QAction;
 class QMenu;
 class RuleActions;
 struct RulesData;
 class SettingsStore;
 struct SettingsValues;
+class TConnectionListCommands;
 class TConnectionListPane;
 class TExPopupMenu;
 class TMenuImageVector;
 class TToolbar;
-class TfrmMain;
+class SessionPower;
 struct ProgramsMenuHooks;
+
+// What the menus ask of the window they are in: the state they show when they open, and what their
+// items that belong to the window's frame do.
+class MainMenusHost {
+public:
+    virtual ~MainMenusHost() = default;
+    // Whether the status server listens now (File and Tools menus).
+    virtual bool serverRunning() const = 0;
+    virtual bool toolbarShown() const = 0;
+    // The session manager Shut Down... asks.
+    virtual SessionPower& sessionPower() = 0;
+    // Opens a configured page or mail address; false when there is none or it did not open.
+    virtual bool openEndpoint(const QString& url) = 0;
+    virtual void minimizeProgram() = 0;
+    // The toolbar's buttons menu: one checkable item per button, and its checks when it opens.
+    virtual void addToolbarButtonItems(QMenu* menu) = 0;
+    virtual void toolbarButtonsMenuOpen(QMenu* menu) = 0;
+    // A Show Columns item: shows or hides the list column.
+    virtual void showColumn(int number, bool visible) = 0;
+    // The Programs button drops its menu: fill it.
+    virtual void fillProgramsMenu() = 0;
+};
 
 class TMainMenus final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TMainMenus)
 
 public:
+    // The parts the command table binds its actions to: each command runs on the part whose state
+    // it uses.
+    struct Parts {
+        QMainWindow& frame; // the window the menus are in
+        TConnectionListPane& pane;
+        TConnectionListCommands& list;
+        SettingsStore& store;
+    };
+
     // Makes every command's action (children of window, so that their shortcuts work while the
-    // menu bar or the toolbar is hidden) and every menu. store: the settings the menus show and the
-    // addresses of the web pages; table, rules and actions: what the Rules menu works on. None is
-    // owned; all outlive the part.
-    TMainMenus(TfrmMain& window, SettingsStore& store, ConnectionTable& table, RulesData& rules,
+    // menu bar or the toolbar is hidden) and every menu. host: what the menus ask of the window;
+    // pane and listCommands: the list and the commands on its selection; store: the settings the
+    // menus show and the addresses of the web pages; table, rules and actions: what the Rules menu
+    // works on. None is owned; all outlive the part.
+    TMainMenus(QMainWindow& window, MainMenusHost& host, TConnectionListPane& pane,
+        TConnectionListCommands& listCommands, SettingsStore& store, ConnectionTable& table, RulesData& rules,
         RuleActions& actions);
     ~TMainMenus() override;
 
     // The toolbar's buttons run their commands: a button that repeats a menu command is bound to
-    // its action, the others to their own commands, the drop-down buttons to their menus.
+    // its action, the Lookup button to the list's command, the drop-down buttons to their menus
+    // (the window binds the buttons that run its own commands).
     void bindToolbar(TToolbar& toolbar);
-    // The list's context menu is cmenu1; a change of selection updates the row commands.
+    // One action per command, shared by every menu that shows it; found by object name.
+    QAction* action(const QString& name) const;
+    // The list's context menu is cmenu1.
     void attachListPane(TConnectionListPane& pane);
     // The enabling rules of the row commands for the selected row; contextMenu: cmenu1's rules.
     void updateRowCommands(bool contextMenu);
@@ -76,10 +115,12 @@ private:
     void makeActions();
     void buildMenus();
     void fillRuntimeMenus();
-    QAction* action(const QString& name) const;
     QMenu* menu(const QString& name) const;
 
-    TfrmMain& m_window;
+    QMainWindow& m_window;
+    MainMenusHost& m_host;
+    TConnectionListPane& m_pane;
+    Parts m_parts;
     SettingsStore& m_store;
     const SettingsValues& m_settings;
     ConnectionTable& m_table;

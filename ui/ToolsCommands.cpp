@@ -8,7 +8,7 @@
 #include "framework/MessageBox.h"
 #include "platform/RoutingTable.h"
 #include "ui/frmConsole.h"
-#include "ui/main.h"
+#include "ui/ConnectionListPane.h"
 #include "ui/unSimpleMessage.h"
 
 using namespace Qt::StringLiterals;
@@ -27,12 +27,12 @@ void showSimpleMessageWindow(
 
 } // namespace
 
-void DosCommandClick(TfrmMain& window, Item item)
+void DosCommandClick(QWidget& window, const TConnectionListPane& pane, Item item)
 {
     switch (item) {
     case Item::Ping: {
         QString target;
-        if (const TConnection* c = window.listPane().selectedConnection())
+        if (const TConnection* c = pane.selectedConnection())
             target = c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost();
         if (!InputBox::query(u"Ping"_s, u"Enter address:"_s, target))
             return;

@@ -5,14 +5,15 @@
 #include "platform/ConsoleCommands.h"
 
 class QWidget;
-class TfrmMain;
+class TConnectionListPane;
 
 // The system commands of the main window: the DOS Commands menu (each in a console window of its
 // own) and the File menu's routing and local NetBIOS tables.
 
 // A DOS Commands item. Ping asks "Enter address:" first, prefilled with the selected row's remote
-// host, and refuses an answer that is not a host name or an address ("Invalid address").
-void DosCommandClick(TfrmMain& window, ConsoleCommands::Item item);
+// host, and refuses an answer that is not a host name or an address ("Invalid address"). The
+// console windows are children of window.
+void DosCommandClick(QWidget& window, const TConnectionListPane& pane, ConsoleCommands::Item item);
 
 // File > "Display Routing Table": the busy cursor while the table is read, then the table in a
 // simple message window ("Routing Table", 570 x 350). The window does not wait for it.

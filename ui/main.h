@@ -8,18 +8,15 @@
 
 #include "core/Connection.h"
 #include "core/ConnectionFilter.h"
-#include "names/LookupTools.h"
 #include "platform/SessionPower.h"
 #include "ui/ConnectionListPane.h"
 
-class BalloonQueue;
 class ConnectionEventSink;
 class ConnectionTable;
 class DesktopShell;
 class NameSource;
 class QAction;
 class StartupFacts;
-class QFileDialog;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -33,16 +30,20 @@ struct SettingsValues;
 class TAdvListView;
 class TDock;
 class TFormStorage;
-class TfrmConnInfo;
-class TfrmPrcInfo;
 class TInfoPanel;
-class TablePrintJob;
+class TConnectionListCommands;
 class TMainMenus;
+class TMainTray;
+class TMainViewBar;
+class MainViewBarHost;
+class MainMenusHost;
+class RowCommandsHost;
+class StatusAreaHost;
+class TConnectionListPane;
 class TMainStatusArea;
 class TToolbar;
 class TToolbarButton;
 class Tvb;
-class TrayFlash;
 class TTrayIcon;
 struct TListItem;
 
@@ -60,14 +61,16 @@ public:
 };
 
 // The main window of the monitor. Everything here runs on the GUI thread.
-// The window is built in parts: this file holds the frame (the countdown timer) and the refresh
-// sequence; mainToolbar.cpp the docks, the toolbar and the stored placement; the part
-// TMainMenus (ui/MainMenus.h) the commands' actions, every menu and what the menus set when they
-// open; mainCommands.cpp the commands; TConnectionListPane (ui/ConnectionListPane.h) the connection
-// list with its filter row, mainConnCommands.cpp the commands on it; TMainStatusArea
-// (ui/MainStatusArea.h) the status bar, the lights and the radar (main.cpp makes the parts and
-// connects them); mainTray.cpp the tray. It is given the objects it works with; the program's
-// wiring (app/) creates them and connects their signals. Keep additions inside their section.
+// The window holds the frame; its slices (ui/main*.cpp) are its own methods: this file the frame
+// (the countdown timer) and the placing of its parts, mainRefresh.cpp the refresh sequence,
+// mainToolbar.cpp the docks, the toolbar and the stored placement, mainCommands.cpp the commands
+// on the window's own state. Its parts, made by the program's wiring (app/) and handed over with
+// setParts: TConnectionListPane (ui/ConnectionListPane.h) the connection list with its filter
+// row, TConnectionListCommands (ui/ConnectionListCommands.h) the commands on its selection,
+// TMainStatusArea (ui/MainStatusArea.h) the status bar, the lights and the radar, TMainTray
+// (ui/MainTray.h) the tray, TMainMenus (ui/MainMenus.h) the commands' actions and every menu. It is
+// given the objects it works with; the program's wiring connects their signals. Keep additions
+// inside their section.
 // The pages the window's commands open the Options dialog on (TfrmOptions's page numbers).
 inline constexpr int kOptionsFirstPage = 0;
 inline constexpr int kOptionsProgramsPage = 2;
@@ -87,17 +90,34 @@ public:
         QWidget* parent = nullptr);
     ~TfrmMain() override;
 
+    // ===== Parts =====
+    // What the window's parts ask of it: the program's wiring hands these to the parts it makes.
+    struct Hosts {
+        StatusAreaHost& statusArea;
+        RowCommandsHost& listCommands;
+        MainMenusHost& menus;
+        MainViewBarHost& viewBar;
+    };
+    Hosts hosts() const;
+    // The window's parts, made by the program's wiring as children of the window (the pane is
+    // placed in the list column): the window places and connects them and binds its own commands
+    // to the menus' actions. Once, right after the window is made.
+    struct Parts {
+        TConnectionListPane& listPane;
+        TMainStatusArea& statusArea;
+        TConnectionListCommands& listCommands;
+        TMainMenus& menus;
+        TMainTray& tray;
+        TMainViewBar& viewBar;
+    };
+    void setParts(const Parts& parts);
+
     // ===== Layout and toolbar (mainToolbar.cpp) =====
     // True while the Pause button is up (the countdown may run).
     bool pauseUp() const;
     // The Pause button is shown only while autorefresh is on.
     void setPauseVisible(bool visible);
     bool pauseVisible() const;
-    bool toolbarShown() const;
-    // One checkable item per button of toolbarButtonItems() in menu, showing or hiding it.
-    void addToolbarButtonItems(QMenu* menu);
-    // A buttons menu opens: its items follow the buttons' visibility.
-    void ToolbarButtonsMenuOpen(QMenu* menu);
     // Stores the window's position, the toolbar and its buttons (the program does it once, when
     // it closes).
     void savePlacement();
@@ -113,12 +133,8 @@ public:
     void lvChange();
 
     // ===== Commands (mainCommands.cpp) =====
-    // A command that changes the connection list is refused while a refresh or the rule check
-    // runs (true: refused, the status bar says so).
-    bool refuseWhileRefreshing();
     // A refresh now, or right after the one under way.
     void refreshSoon();
-    void tb2Click(); // Info: the row's alert, or the connection information
     void tb9Click(); // Net Stats: the statistics window
     void setOnTop(bool on); // tbOnTop
     void DisplayRecentMessages1Click();
@@ -127,19 +143,10 @@ public:
     void ToggleSettingAndRefresh(bool SettingsValues::*value, bool (SettingsStore::*set)(bool));
     void ShowToolbar1Click();
     void ShowColumnClick(int number, bool visible);
-    void RecognizeAs1Click();
-    void ExtendedKillClick(bool banish);
-    void LocalPortInfoClick();
-    void RemotePortInfoClick();
-    void PortInformation1Click();
     // Short port names need the port database: a missing or damaged one is told to the user.
     void reportPortDatabaseProblem();
     void ClearDNSCache1Click();
     void EditDNSCache1Click();
-    void CopyAllClick();
-    void CopyHostnameClick();
-    void CopyIPClick();
-    void ViewAlert1Click();
     void ReadmeClick();
     void ManualClick();
     void TipsClick();
@@ -150,19 +157,8 @@ public:
     bool OpenEndpointClick(const QString& url);
     void Exit1Click();
     void GoogleSearch1Click();
-    // Banish Hostname...: asks the program for the banish window with the selected row's remote
-    // address text (empty without a selection).
-    void BanishHostname1Click();
     // Send Test Email...: asks for an address and has the program send the test e-mail to it.
     void SendTestEmail1Click();
-    // Lookup Tools (the menu items): the lookup tools window, empty.
-    void lookup1Click();
-    // The Lookup button: the lookup tools window for the selected row's remote address and
-    // resolved host name (empty without a selected row).
-    void tb11Click();
-    // The selected row's lookup items (nothing without a selected row): the lookup tools window
-    // prefilled for the row, its tool started.
-    void LookupCommandClick(LookupCommand command);
     void Run1Click();
     void ShutDown1Click();
     // Fills progspop from programs.ini (each time the Programs button drops it).
@@ -183,24 +179,11 @@ public:
     // The connection list pane (list view and filter row) in the list column; the program's wiring
     // connects to its signals and calls its start-up and shut-down steps.
     TConnectionListPane& listPane() const { return *m_listPane; }
+    // The commands on the list's selection (Kill, Nuke, the copies, the information windows, save
+    // and print).
+    TConnectionListCommands& listCommands() const { return *m_listCommands; }
 
-    // ===== Connection commands (mainConnCommands.cpp) =====
-    bool tb7Click(); // Kill: closes the selected connection, refreshes, reports
-    void Killconnection1Click(); // clicks tb7
-    // After the user confirms, tries to close every connection; the number closed, -1 when cancelled.
-    int Nukeconnections1Click();
-    // Copy menu items: one field of the selected row to the clipboard.
-    void Localport3Click();
-    void Remoteport3Click();
-    void Status3Click();
-    void Connectiontimestamp3Click();
-    void Recognized3Click();
-    void Protocol3Click();
-    void LocalAddr3Click();
-    void Age3Click();
-    void Process3Click();
-
-    // ===== Info panel and information windows (mainInfoPanel.cpp) =====
+    // ===== Info panel (mainInfoPanel.cpp) =====
     // The info panel (placed in iPan, not owned: iPan owns it). Its commands reach the window
     // through its signals.
     void setInfoPanel(TInfoPanel* panel);
@@ -220,42 +203,6 @@ public:
     // collapsed (its tab strip) or closed (nothing); the list takes the rest. Before the window
     // first shows, the split is kept for its first layout.
     void placeInfoPanel();
-    // The connection information window for entry index of the connection list (shown when
-    // show is true); nullptr without such an entry.
-    TfrmConnInfo* ShowConnectionInfo(int index, bool show);
-    // "Process Info...": the process information window of the selected row.
-    void ProcessInfo1Click();
-    // The process information window for pid (its commands refresh the list); nullptr, after
-    // saying why, when the process's executable can't be found.
-    TfrmPrcInfo* ShowProcessInfoWindow(quint32 pid);
-
-    // ===== Save and print (mainExport.cpp) =====
-    // The formats of the save dialog's filters, in their order.
-    enum class SaveFormat { WebPage, Text, Document, Spreadsheet, Delimited };
-    // "Save Connection Table...": the dialog, then SaveConnectionTable with the chosen filter's
-    // format; the dialog's file name is cleared afterwards.
-    void Saveconnectionstofile1Click();
-    // Writes the rows the list shows, as it shows them, to the file in the format (the name gets the
-    // format's extension when it lacks it; an existing other file is replaced only when the user
-    // says so). False, after telling the user why, when nothing was written.
-    bool SaveConnectionTable(const QString& typed, SaveFormat format);
-    // The name a save writes: the typed name, with the format's extension appended when it does
-    // not end in it (in any case; a web page may end in .htm or .html, else gets .html).
-    static QString SaveTableFileName(const QString& typed, SaveFormat format);
-    // "Print Connection Table...": the print dialog, then PrintConnectionTable; cancelling says so
-    // in the status bar. Disabled while a print runs.
-    void PrintConnectionTable1Click();
-    // Writes the page to ~qrvtmp.htm in the data folder and prints it on the job's printer, on the
-    // job's thread: the window, the refresh and the status server go on meanwhile. False, after
-    // telling the user why, when the print could not start; a print that fails later says so in a
-    // box when it ends.
-    bool PrintConnectionTable(std::unique_ptr<TablePrintJob> job);
-    // Whether a print of the table runs now.
-    bool tablePrinting() const { return m_printJob != nullptr; }
-    // The connection table as the list shows it, as a page with this title (no refresh).
-    QByteArray ConnectionTablePage(const QString& title) const;
-    // The same page saved to a file, written as the rows are read.
-    ListExport::Result SaveConnectionTablePage(const QString& fileName, const QString& title) const;
 
     // ===== Status server (mainServer.cpp) =====
     // The server as the commands see it (not owned; none: never running).
@@ -298,7 +245,7 @@ public:
     // Refreshes run so far (tests and the status text read it).
     int refreshCount() const { return m_refreshCount; }
 
-    // ===== Tray, status bar, lights (mainTray.cpp; the status area in MainStatusArea.h) =====
+    // ===== Status bar, lights and tray (the parts in MainStatusArea.h and MainTray.h) =====
     // The status bar, its panels, the lights, the radar and the server picture (the program's
     // wiring sets the panels' texts, the server picture and the statistics window through it).
     TMainStatusArea& statusArea() const { return *m_statusArea; }
@@ -307,44 +254,10 @@ public:
     void SetStatusText(const QString& text);
 
     // The tray icon with its menu, hint, balloons and flash.
-    void setTrayMenu(QMenu* menu);
-    // Puts the program in the tray (or minimises it normally when the desktop has no tray).
-    void MinimizeToTray();
-    // Brings the program back from the tray.
-    void RestoreFromTray();
-    bool trayIconShown() const;
-    Qt::WindowStates lastWindowState() const { return m_lastWindowState; }
-    void setTrayHint(const QString& hint);
-    // Queues a balloon on the tray icon, shown for ms milliseconds (below 0: until the next one).
-    void ShowTrayBalloon(const QString& title, const QString& text, int iconKind, int ms);
-    // Takes down a balloon shown without a time (timed ones go at their time).
-    void hideTrayBalloon();
-    void startTrayFlash();
-    // Stops the flash and puts the normal icon back.
-    void stopTrayFlash();
-    // Replaces the tray icon (tests give one on a scripted tray).
-    void replaceTrayIcon(TTrayIcon* icon);
+    TMainTray& tray() const { return *m_tray; }
 
-    // ===== View bar (mainViewBar.cpp) =====
-    // The view bar while it is open, else null; it docks to the desktop the program hands over.
-    Tvb* vb() const;
-    void setDesktopShell(DesktopShell* shell) { m_desktopShell = shell; }
-    bool viewBarOpen() const;
-    // Opens the bar docked and styled as the Viewbar settings say (nothing when it is open).
-    void OpenViewBar();
-    // Closes the bar: it gives its edge back and is freed; failures are ignored. vbEnabled stays.
-    void CloseViewBar();
-    // "Show Viewbar": toggles vbEnabled and opens or closes the bar.
-    void ShowViewbar1Click();
-    // tbViewbar: minimises the program, then opens the bar when it is not open.
-    void tbViewbarClick();
-    // The settings' apply step for the bar, when one of its settings changed: an open bar follows
-    // them; vbEnabled opens or closes it.
-    void applyViewBarSettings(const SettingSet& changed);
-    // A connection event for the bar's queue (nothing while it is closed).
-    void AddViewBarEvent(const QString& entry);
-    // The lights tick: the bar's lamps follow the window's.
-    void copyLightsToViewBar();
+    // ===== View bar (the part in MainViewBar.h) =====
+    TMainViewBar& viewBar() const { return *m_viewBar; }
 
 signals:
     // The user closed the window: the program shuts down.
@@ -359,16 +272,8 @@ signals:
     void timersStarted();
     // A double-click on the lights asks for the statistics window (as the Net Stats button).
     void netStatsRequested();
-    // Banish Hostname...: the banish window, its field holding host.
-    void banishRequested(const QString& host);
     // Send Test Email...: the test e-mail to the recipients the user typed.
     void testEmailRequested(const QString& to);
-    // Lookup Tools: the lookup tools window, prefilled for address and hostName when either is given.
-    void lookupToolsRequested(const QString& address, const QString& hostName);
-    // A lookup item on the selected row: shown is its remote address as the list shows it, address
-    // the remote address, resolvedHost the resolved remote host.
-    void lookupCommandRequested(
-        LookupCommand command, const QString& shown, const QString& address, const QString& resolvedHost);
     // The Options dialog on a page (kOptionsFirstPage, kOptionsProgramsPage), modal or not.
     void optionsRequested(int page, bool modal);
     // The one-shot start-up timer asks for the NetBIOS lookup of the local address.
@@ -387,9 +292,14 @@ private:
     void setupLayout();
     // The commands' actions and menus, bound to the toolbar and the list.
     void setupMenus();
-    // Makes the connection list pane and puts it in the list column.
+    // Puts the connection list pane in the list column and connects it; connects the status area.
     void setupListPane();
+    void setupStatusBar();
     TConnectionListPane* m_listPane = nullptr; // a child of the list column
+    // What the list's commands ask of the refresh and the status line.
+    class ListCommandsLink;
+    ListCommandsLink* m_listCommandsLink = nullptr; // a child of the window
+    TConnectionListCommands* m_listCommands = nullptr; // a child of the window
 
     // ----- Layout and toolbar (mainToolbar.cpp) -----
     // Top to bottom: Dock1 with the toolbar, the list column (centralLayout), Splitter1, Dock2 and
@@ -427,6 +337,17 @@ private:
     QVBoxLayout* centralLayout = nullptr;
     // The buttons that "Toolbar Buttons" lists, with their item captions.
     QList<QPair<QString, TToolbarButton*>> toolbarButtonItems() const;
+    bool toolbarShown() const;
+    // One checkable item per button of toolbarButtonItems() in menu, showing or hiding it.
+    void addToolbarButtonItems(QMenu* menu);
+    // A buttons menu opens: its items follow the buttons' visibility.
+    void ToolbarButtonsMenuOpen(QMenu* menu);
+    // The commands that run on the window itself are bound to their actions and buttons
+    // (mainCommands.cpp).
+    void bindWindowCommands();
+    // What the menus ask of the window.
+    class MenusLink;
+    MenusLink* m_menusLink = nullptr; // a child of the window
     // The commands' actions and every menu (a child of the window).
     TMainMenus* m_menus = nullptr;
 
@@ -440,19 +361,11 @@ private:
     RuleActions& m_actions;
     ConnectionEventSink& m_events;
     StartupFacts& m_facts;
-    // Tray (mainTray.cpp), status bar and lights (MainStatusArea.h, made in main.cpp)
-    void setupStatusBar();
-    void setupTray();
-    bool trayEvent(QObject* watched, QEvent* event);
-    void toTray();
+    // The status bar and lights (MainStatusArea.h) and the tray (MainTray.h)
     class StatusAreaLink;
     StatusAreaLink* m_statusAreaLink = nullptr;
     TMainStatusArea* m_statusArea = nullptr; // a child of the window, deleted first
-    QObject* m_trayFilter = nullptr;
-    TTrayIcon* tray = nullptr;
-    TrayFlash* trayFlash = nullptr;
-    BalloonQueue* balloons = nullptr;
-    Qt::WindowStates m_lastWindowState = Qt::WindowNoState;
+    TMainTray* m_tray = nullptr; // a child of the window, deleted first
     int m_refreshCount = 0;
     bool m_refreshQueued = false;
     bool m_shownOnce = false; // the first-showing guard
@@ -460,21 +373,17 @@ private:
     SessionPower* m_power = nullptr;
     StatusServerControl* m_server = nullptr;
     std::unique_ptr<SessionPower> m_loginManager;
-    // View bar (mainViewBar.cpp)
+    // The view bar (MainViewBar.h) and what it asks of the window
     class ViewBarLink;
-    ViewBarLink* m_viewBarLink = nullptr; // a child of the window: the bar goes with it
-    DesktopShell* m_desktopShell = nullptr;
+    ViewBarLink* m_viewBarLink = nullptr; // a child of the window
+    TMainViewBar* m_viewBar = nullptr; // a child of the window: the bar goes with it
     // The frame: the 1-second countdown (refresherTag holds the seconds left), the one-shot start-up
     // timer (made by the first showing), the save dialog (made when first used: title, filters, the
     // question before overwriting) and the info panel.
     QTimer* refresher = nullptr;
     int refresherTag = 10;
     QTimer* runonce = nullptr;
-    QFileDialog* save1 = nullptr;
-    TablePrintJob* m_printJob = nullptr; // the running print (a child of the window), or none
     TInfoPanel* infoPanel = nullptr;
-    // The recognized-name editor for a row (the panel's label and the list follow the new name).
-    void recognizeRow(const TConnection& row);
     // Keeps the info panel inside a window made smaller.
     class PanelHeightKeeper;
 };

@@ -1,10 +1,9 @@
 // The main window's commands that open windows, switch settings or open files and pages. The
-// commands on the connection list itself (Kill, Nuke, the copy items) are in mainConnCommands.cpp.
+// commands on the list's selection are the list's own (ui/ConnectionListCommands.h).
 #include "ui/main.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
@@ -23,9 +22,7 @@
 #include "framework/MessageBox.h"
 #include "names/NameService.h"
 #include "framework/Problems.h"
-#include "names/forms/unPortInfo.h"
 #include "names/readport.h"
-#include "names/forms/unRecognize.h"
 #include "platform/Paths.h"
 #include "platform/dbus/LoginManager.h"
 #include "rules/RuleActions.h"
@@ -33,10 +30,11 @@
 #include "rules/RulesData.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmRecentMessages.h"
-#include "rules/unAlerts.h"
 #include "rules/unRules.h"
 #include "stats/unStats.h"
 #include "ui/InfoPanel.h"
+#include "ui/MainTray.h"
+#include "ui/MainViewBar.h"
 #include "ui/MainMenus.h"
 #include "ui/WebCommands.h"
 #include "ui/frmRun.h"
@@ -44,7 +42,6 @@
 #include "ui/mainHelpers.h"
 #include "ui/mainPrograms.h"
 #include "ui/unAbout2.h"
-#include "ui/unConnInfo.h"
 #include "ui/unTips.h"
 
 using namespace Qt::StringLiterals;
@@ -77,50 +74,12 @@ void openShippedFile(const QString& name, const QString& what, const QString& ca
 
 } // namespace
 
-bool TfrmMain::refuseWhileRefreshing()
-{
-    // A command reached from inside a refresh (a dialog of a rule) would change the list the rule
-    // check walks: it waits for the user to try again.
-    if (!m_run.Refreshing)
-        return false;
-    SetStatusText(u"Busy checking connections; try again in a moment."_s);
-    return true;
-}
-
 void TfrmMain::refreshSoon()
 {
     if (m_run.Refreshing)
         m_refreshQueued = true; // tb1Click runs it once the refresh under way has ended
     else
         tb1Click();
-}
-
-void TfrmMain::tb2Click()
-{
-    const TConnection* c = m_listPane->selectedConnection();
-    if (!c)
-        return;
-    if (c->RuleIcon == 0) {
-        ViewAlert1Click();
-        return;
-    }
-    const int index = m_listPane->selectedEntry();
-    if (ShowConnectionInfo(index, true))
-        return;
-    // The fallback window, from the entry alone.
-    auto* form = new TfrmConnInfo(m_settings, this);
-    form->fillFallback(*c, index);
-    form->show();
-}
-
-void TfrmMain::ViewAlert1Click()
-{
-    if (refuseWhileRefreshing())
-        return;
-    // The entry the user picked: with the filter bar on, list row N is not entry N.
-    const int index = m_listPane->selectedEntry();
-    if (index >= 0 && index < m_table.list().Count())
-        ViewAlertForRow(m_table.list(), m_rules, index, m_actions);
 }
 
 void TfrmMain::tb9Click()
@@ -168,45 +127,10 @@ void TfrmMain::ShowColumnClick(int number, bool visible)
     m_store.writeColumns();
 }
 
-void TfrmMain::RecognizeAs1Click()
-{
-    if (refuseWhileRefreshing())
-        return;
-    if (const TConnection* c = m_listPane->selectedConnection())
-        recognizeRow(*c);
-}
-
-void TfrmMain::ExtendedKillClick(bool banish)
-{
-    if (refuseWhileRefreshing())
-        return;
-    const TConnection* c = m_listPane->selectedConnection();
-    if (!c || c->RemoteHost.isEmpty())
-        return;
-    AutoKillCommand(m_rules, c, banish, m_actions);
-}
-
-void TfrmMain::LocalPortInfoClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection(); c && !ShowPortInfo(c->LocalPort))
-        SetStatusText(u"The port database could not be opened."_s);
-}
-
-void TfrmMain::RemotePortInfoClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection(); c && !ShowPortInfo(c->RemotePort))
-        SetStatusText(u"The port database could not be opened."_s);
-}
-
 void TfrmMain::reportPortDatabaseProblem()
 {
     if (const QString problem = PortNameCache().problem(); !problem.isEmpty())
         Problems::report(problem);
-}
-
-void TfrmMain::PortInformation1Click()
-{
-    ShowPortInfoWindow();
 }
 
 void TfrmMain::ClearDNSCache1Click()
@@ -237,25 +161,6 @@ void TfrmMain::EditDNSCache1Click()
             u"Could not open "_s + dnsCacheFile() + u" in a text editor."_s, u"Error"_s, MsgBox::kIconError);
         break;
     }
-}
-
-void TfrmMain::CopyAllClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection())
-        QApplication::clipboard()->setText(ConnectionInfoText(*c));
-}
-
-void TfrmMain::CopyHostnameClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection())
-        QApplication::clipboard()->setText(
-            c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost());
-}
-
-void TfrmMain::CopyIPClick()
-{
-    if (const TConnection* c = m_listPane->selectedConnection())
-        QApplication::clipboard()->setText(c->RemoteIP);
 }
 
 void TfrmMain::ReadmeClick()
@@ -305,7 +210,7 @@ bool TfrmMain::OpenEndpointClick(const QString& url)
 
 void TfrmMain::minimizeProgram()
 {
-    MinimizeToTray();
+    m_tray->MinimizeToTray();
 }
 
 void TfrmMain::Exit1Click()
@@ -318,43 +223,12 @@ void TfrmMain::GoogleSearch1Click()
     GoogleSearchCommand(settingsStore().endpoints(), Launcher::instance(), [this] { minimizeProgram(); });
 }
 
-void TfrmMain::BanishHostname1Click()
-{
-    const TConnection* c = m_listPane->selectedConnection();
-    emit banishRequested(c ? c->RemoteHost : QString());
-}
-
 void TfrmMain::SendTestEmail1Click()
 {
     QString to;
     if (!InputBox::query(u"Test Email"_s, u"Send a test email to:"_s, to) || to.trimmed().isEmpty())
         return;
     emit testEmailRequested(to.trimmed());
-}
-
-void TfrmMain::lookup1Click()
-{
-    emit lookupToolsRequested(QString(), QString());
-}
-
-void TfrmMain::tb11Click()
-{
-    const TConnection* c = m_listPane->selectedConnection();
-    if (!c) {
-        emit lookupToolsRequested(QString(), QString());
-        return;
-    }
-    const QString resolved = c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost();
-    emit lookupToolsRequested(c->RemoteIP, resolved);
-}
-
-void TfrmMain::LookupCommandClick(LookupCommand command)
-{
-    const TConnection* c = m_listPane->selectedConnection();
-    if (!c)
-        return;
-    const QString resolved = c->ResolvedRemoteHost().isEmpty() ? c->RemoteHost : c->ResolvedRemoteHost();
-    emit lookupCommandRequested(command, c->RemoteHost, c->RemoteIP, resolved);
 }
 
 void TfrmMain::Run1Click()
@@ -384,6 +258,94 @@ void TfrmMain::FillProgramsPop()
     // time it opens).
     hooks.editPrograms = [this] { emit optionsRequested(kOptionsProgramsPage, false); };
     m_menus->fillProgramsMenu(std::move(hooks), ProgramsIniFileName(m_facts));
+}
+
+// ----- The window's own commands -----
+
+namespace {
+
+// The commands that run on the window itself, by their action's name (the command table in
+// ui/MainMenus makes the actions and binds the others to the parts whose state they use).
+struct WindowCommandRow {
+    const char16_t* action;
+    void (*run)(TfrmMain& window, bool checked); // checked: the action's check after the click
+    bool onToggle = false; // run on every change of the check (a group releasing it too)
+};
+
+const WindowCommandRow kWindowCommands[] = {
+    { u"actRefresh", [](TfrmMain& w, bool) { w.tb1Click(); } },
+    { u"actRecentMessages", [](TfrmMain& w, bool) { w.DisplayRecentMessages1Click(); } },
+    { u"actServer", [](TfrmMain& w, bool) { w.QuorvelServer1Click(); } },
+    { u"actExit", [](TfrmMain& w, bool) { w.Exit1Click(); } },
+    { u"actWhoisAuto", [](TfrmMain& w, bool) { w.WhoisAutomaticClick(); } },
+    // View: a toggle flips its setting through the store (which saves it), then refreshes.
+    { u"actShowUDP",
+        [](TfrmMain& w, bool) {
+            w.ToggleSettingAndRefresh(&SettingsValues::showUDPs, &SettingsStore::setShowUDPs);
+        } },
+    { u"actShowTCP",
+        [](TfrmMain& w, bool) {
+            w.ToggleSettingAndRefresh(&SettingsValues::showlistens, &SettingsStore::setShowListens);
+        } },
+    { u"actShortNames",
+        [](TfrmMain& w, bool) {
+            w.ToggleSettingAndRefresh(&SettingsValues::useShortNames, &SettingsStore::setUseShortNames);
+            if (w.settingsStore().values().useShortNames)
+                w.reportPortDatabaseProblem();
+        } },
+    { u"actShowToolbar", [](TfrmMain& w, bool) { w.ShowToolbar1Click(); } },
+    { u"actShowViewbar",
+        [](TfrmMain& w, bool) {
+            w.action(u"actShowViewbar"_s)->setChecked(w.viewBar().ShowViewbar1Click());
+        } },
+    { u"actShowInfoPan", [](TfrmMain& w, bool) { w.ShowInfoPan1Click(); } },
+    // On Top follows every change of its check (the Filter button pressed releases it).
+    { u"actOnTop", [](TfrmMain& w, bool on) { w.setOnTop(on); }, true },
+    { u"actNetStats", [](TfrmMain& w, bool) { w.tb9Click(); } },
+    { u"actGoogle", [](TfrmMain& w, bool) { w.GoogleSearch1Click(); } },
+    { u"actTestEmail", [](TfrmMain& w, bool) { w.SendTestEmail1Click(); } },
+    { u"actWebStatus", [](TfrmMain& w, bool) { w.webserv1Click(); } },
+    { u"actClearCache", [](TfrmMain& w, bool) { w.ClearDNSCache1Click(); } },
+    { u"actEditCache", [](TfrmMain& w, bool) { w.EditDNSCache1Click(); } },
+    { u"actShutDown", [](TfrmMain& w, bool) { w.ShutDown1Click(); } },
+    { u"actRun", [](TfrmMain& w, bool) { w.Run1Click(); } },
+    { u"actOptions", [](TfrmMain& w, bool) { emit w.optionsRequested(kOptionsFirstPage, true); } },
+    { u"actReadme", [](TfrmMain& w, bool) { w.ReadmeClick(); } },
+    { u"actManual", [](TfrmMain& w, bool) { w.ManualClick(); } },
+    { u"actTips", [](TfrmMain& w, bool) { w.TipsClick(); } },
+    { u"actAbout", [](TfrmMain& w, bool) { w.AboutClick(); } },
+    // Tray: the window comes back a moment after the tray menu closes.
+    { u"actRestore",
+        [](TfrmMain& w, bool) { QTimer::singleShot(250, &w, [&w] { w.tray().RestoreFromTray(); }); } },
+};
+
+// The toolbar's buttons without a menu item that run the window's commands.
+struct WindowButtonRow {
+    const char16_t* button;
+    void (*run)(TfrmMain& window);
+};
+
+const WindowButtonRow kWindowButtons[] = {
+    { u"tb3", [](TfrmMain& w) { w.tray().MinimizeToTray(); } },
+    { u"tbViewbar", [](TfrmMain& w) { w.viewBar().tbViewbarClick(); } },
+};
+
+} // namespace
+
+void TfrmMain::bindWindowCommands()
+{
+    for (const WindowCommandRow& row : kWindowCommands) {
+        const auto run = row.run;
+        connect(action(QString::fromUtf16(row.action)),
+            row.onToggle ? &QAction::toggled : &QAction::triggered, this,
+            [this, run](bool checked) { run(*this, checked); });
+    }
+    for (const WindowButtonRow& row : kWindowButtons) {
+        const auto run = row.run;
+        connect(
+            toolbar->findChild<TToolbarButton*>(QString::fromUtf16(row.button), Qt::FindDirectChildrenOnly),
+            &QAbstractButton::clicked, this, [this, run] { run(*this); });
+    }
 }
 
 // ----- First showing -----

@@ -1,4 +1,4 @@
-// The main window's part of the info panel and of the connection and process information windows.
+// The main window's part of the info panel.
 #include "ui/main.h"
 
 #include <QAction>
@@ -12,36 +12,10 @@
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
-#include "framework/Launcher.h"
-#include "names/forms/unRecognize.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/InfoPanel.h"
-#include "ui/unConnInfo.h"
-#include "ui/unPrcInfo.h"
 
 using namespace Qt::StringLiterals;
-
-void TfrmMain::recognizeRow(const TConnection& row)
-{
-    if (refuseWhileRefreshing() || row.RemoteHost.isEmpty())
-        return;
-    TfrmRecog::Context context;
-    context.rows = [this] {
-        TConnectionList& list = m_table.list();
-        std::vector<TConnection*> rows;
-        rows.reserve(size_t(list.Count()));
-        for (int i = 0; i < list.Count(); ++i)
-            rows.push_back(list.Items(i));
-        return rows;
-    };
-    context.setRecognizedLabel = [this](const QString& name) {
-        if (infoPanel)
-            infoPanel->lblRecognizedText->setText(name);
-    };
-    context.repaintList = [this] { m_listPane->Repaint(); };
-    // The dialog copies what it shows from the row before it runs; a refresh meanwhile is harmless.
-    const TConnection copy = row;
-    RecognizeAs(copy, std::move(context), this);
-}
 
 // Keeps the panel inside a window made smaller: when the window's height less 150 is below the
 // panel's height, the panel gets the window's height less 100.
@@ -85,11 +59,14 @@ void TfrmMain::setInfoPanel(TInfoPanel* panel)
     connect(panel, &TInfoPanel::refreshRequested, this, [this] { tb1Click(); });
     connect(panel, &TInfoPanel::minimizeRequested, this, [this] { minimizeProgram(); });
     connect(panel, &TInfoPanel::statusText, this, &TfrmMain::SetStatusText);
-    connect(panel, &TInfoPanel::viewAlertRequested, this, [this] { ViewAlert1Click(); });
+    connect(
+        panel, &TInfoPanel::viewAlertRequested, m_listCommands, &TConnectionListCommands::ViewAlert1Click);
     connect(panel, &TInfoPanel::recognizeRequested, this, [this] {
         if (const TConnection* c = m_listPane->selectedConnection())
-            recognizeRow(*c);
+            m_listCommands->recognizeRow(*c);
     });
+    connect(m_listCommands, &TConnectionListCommands::recognizedNameChanged, panel->lblRecognizedText,
+        &QLabel::setText);
     connect(panel, &TInfoPanel::closeRequested, this, [this] { ShowInfoPan1Click(); });
     connect(panel, &TInfoPanel::openChanged, this, [this](bool open) {
         if (!open)
@@ -185,48 +162,4 @@ void TfrmMain::applyInfoPanelSettings(const SettingSet& changed)
 {
     if (infoPanel && (changed.contains(Setting::InfoPanelUp) || changed.contains(Setting::infoPanHeight)))
         setInfoPanelOpen(m_settings.InfoPanelUp);
-}
-
-TfrmConnInfo* TfrmMain::ShowConnectionInfo(int index, bool show)
-{
-    const TConnection* c
-        = index >= 0 && index < m_table.list().Count() ? m_table.list().Items(index) : nullptr;
-    if (!c)
-        return nullptr;
-    auto* form = new TfrmConnInfo(m_settings, this);
-    form->fill(*c, index);
-    connect(
-        form, &TfrmConnInfo::processInfoRequested, this, [this](quint32 pid) { ShowProcessInfoWindow(pid); });
-    connect(form, &TfrmConnInfo::recognizeRequested, this,
-        [this](const TConnection& entry) { recognizeRow(entry); });
-    if (show)
-        form->show();
-    return form;
-}
-
-TfrmPrcInfo* TfrmMain::ShowProcessInfoWindow(quint32 pid)
-{
-    TfrmPrcInfo* form
-        = ShowProcessInfo(pid, Launcher::instance(), m_settings, settingsStore().endpoints(), this);
-    if (form) {
-        connect(form, &TfrmPrcInfo::processEnded, this, [this] {
-            tb1Click();
-            UpdateInfoPanel(true);
-        });
-        connect(form, &TfrmPrcInfo::searchOpened, this, [this] { minimizeProgram(); });
-    }
-    return form;
-}
-
-void TfrmMain::ProcessInfo1Click()
-{
-    const int index = m_listPane->selectedEntry();
-    if (index < 0)
-        return;
-    // As the connection information window's process button does, without showing that window.
-    TfrmConnInfo* form = ShowConnectionInfo(index, false);
-    if (!form)
-        return;
-    form->btnProcLookupClick();
-    form->close();
 }

@@ -21,6 +21,7 @@
 #include "controls/toolbars/TBTlbr.h"
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/MainMenus.h"
 
 using namespace Qt::StringLiterals;
@@ -203,12 +204,13 @@ void TfrmMain::setupLayout()
 
 void TfrmMain::setupMenus()
 {
-    m_menus = new TMainMenus(*this, m_store, m_table, m_rules, m_actions);
     m_menus->bindToolbar(*toolbar);
+    bindWindowCommands();
     m_menus->attachListPane(*m_listPane);
+    connect(m_listPane, &TConnectionListPane::selectionChanged, this, &TfrmMain::lvChange);
     connect(m_listPane, &TConnectionListPane::rowDoubleClicked, this, [this] {
         if (tb2->isEnabled())
-            tb2Click();
+            m_listCommands->tb2Click();
     });
     lvChange();
 }

@@ -18,6 +18,7 @@
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuietProgram.h"
 #include "tests/support/RecordingLauncher.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/MainStatusArea.h"
 #include "ui/main.h"
 
@@ -57,7 +58,8 @@ TEST(LocalAddressInNamespaceChild, ShownServedAndFollowedByTheRefresh)
     // 127.0.0.1.
     EXPECT_EQ(program.facts().LocalAddress().toStdString(), "127.0.0.1");
     EXPECT_EQ(window.statusArea().panelText(1).toStdString(), "127.0.0.1");
-    const QString page = QString::fromUtf8(window.ConnectionTablePage(u"Quorvel Connections"_s));
+    const QString page
+        = QString::fromUtf8(program.listCommands().ConnectionTablePage(u"Quorvel Connections"_s));
     EXPECT_TRUE(page.contains(u"<H3>"_s + program.facts().LocalHostName() + u" (127.0.0.1)</H3><br>"_s))
         << page.left(400).toStdString();
     program.setStatusServerOptions(u"127.0.0.1"_s, StatusHttpServer::Limits {}, 0);

@@ -96,7 +96,7 @@ TEST_F(ProgramMendsTest, AFailedCloseNamesTheCapabilityItNeeds)
     const int n = rowOf(u"127.0.0.2"_s);
     ASSERT_GE(n, 0);
     listView(window)->SetItemIndex(n);
-    EXPECT_FALSE(window->tb7Click());
+    EXPECT_FALSE(commands->tb7Click());
     EXPECT_EQ(window->statusArea().panelText(0).trimmed(), u"Couldn't kill 127.0.0.2: needs CAP_NET_ADMIN"_s);
 
     // A kill rule's status text says it too.
@@ -161,7 +161,7 @@ TEST_F(ProgramMendsTest, CopyingTheProcessOfAnEndedProcessGivesTheNameTheRowShow
     listView(window)->SetItemIndex(again);
     ASSERT_EQ(window->listPane().selectedConnection(), ConnectionList()[again]);
     QApplication::clipboard()->clear();
-    window->Process3Click();
+    commands->Process3Click();
     EXPECT_EQ(QApplication::clipboard()->text(), shown);
 }
 

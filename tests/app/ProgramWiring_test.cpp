@@ -61,6 +61,7 @@
 #include "ui/unOptions.h"
 #include <QTreeWidget>
 #include "ui/unSplash.h"
+#include "ui/MainViewBar.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
 
@@ -264,12 +265,12 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
     EXPECT_FALSE(actions.trayIconVisible());
     EXPECT_FALSE(actions.viewBarOpen());
     actions.addViewBarEvent(u"nowhere to go"_s); // closed: dropped
-    window->OpenViewBar();
-    ASSERT_NE(window->vb(), nullptr);
+    window->viewBar().OpenViewBar();
+    ASSERT_NE(window->viewBar().vb(), nullptr);
     EXPECT_TRUE(actions.viewBarOpen());
     actions.addViewBarEvent(u"New Connection : host"_s);
-    EXPECT_EQ(window->vb()->EventQueue(), QStringList { u"New Connection : host"_s });
-    window->CloseViewBar();
+    EXPECT_EQ(window->viewBar().vb()->EventQueue(), QStringList { u"New Connection : host"_s });
+    window->viewBar().CloseViewBar();
     EXPECT_FALSE(actions.viewBarOpen());
 }
 
@@ -396,7 +397,7 @@ TEST_F(WiringTest, AMenuToggleRunsTheApplyStep)
 TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
 {
     boxes.answer = MsgBox::kIdCancel;
-    EXPECT_EQ(window->Nukeconnections1Click(), -1);
+    EXPECT_EQ(commands->Nukeconnections1Click(), -1);
     EXPECT_EQ(boxes.lines,
         QStringList {
             u"Confirm: Quorvel will kill every established connection. Are you sure you want to do this?"_s });
@@ -404,7 +405,7 @@ TEST_F(WiringTest, NukeAsksFirstThenClosesEveryConnection)
     EXPECT_EQ(ConnectionList().Count(), 2);
 
     boxes.answer = MsgBox::kIdOk;
-    EXPECT_EQ(window->Nukeconnections1Click(), 2);
+    EXPECT_EQ(commands->Nukeconnections1Click(), 2);
     EXPECT_EQ(source.closed.size(), 2u);
     EXPECT_EQ(ConnectionList().Count(), 0);
     EXPECT_EQ(window->statusArea().panelText(0), u"       Nuke complete: Killed 2 out of 2"_s);
@@ -503,12 +504,12 @@ TEST(StartUpViewBar, OpensWhenStoredOnAndStaysOnAfterShutDown)
     Settings().vbStartBottom = false;
     ASSERT_TRUE(SaveSettings());
     Program& program = quiet.start(&source);
-    Tvb* bar = program.mainWindow().vb();
+    Tvb* bar = program.mainWindow().viewBar().vb();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->Edge(), abeTop);
     program.ShutDownProgram();
-    EXPECT_EQ(program.mainWindow().vb(), nullptr);
+    EXPECT_EQ(program.mainWindow().viewBar().vb(), nullptr);
     const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_TRUE(ini.readBool(u"Viewbar"_s, u"vbEnabled"_s, false));
     quiet.program.reset();

@@ -425,13 +425,13 @@ TEST_F(SettingsFileBytesTest, ALivedRunWritesEachSectionInItsPlace)
 
     // The view bar: opened, a toggle of its menu (which writes its record), closed again.
     act("actShowViewbar")->trigger();
-    Tvb* bar = window->vb();
+    Tvb* bar = window->viewBar().vb();
     ASSERT_NE(bar, nullptr);
     emit bar->vbMenu->aboutToShow();
     bar->menuItem(u"vbShowSeconds"_s)->trigger();
     bar->menuItem(u"vbCloseViewbar"_s)->trigger();
     QCoreApplication::processEvents();
-    ASSERT_EQ(window->vb(), nullptr);
+    ASSERT_EQ(window->viewBar().vb(), nullptr);
 
     // The lookup tools with a query in their history, closed (their histories are kept).
     TfrmLookup& lookup = program->lookupWindow();

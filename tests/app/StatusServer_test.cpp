@@ -327,7 +327,7 @@ TEST_F(StatusServerWiring, ThePageShowsTheTableAsTheListShowsIt)
     toggleServer();
     const ProcessRun served = curl({ url() });
     const QByteArray page = bodyOf(served);
-    const QByteArray saved = window->ConnectionTablePage(u"Quorvel 5.2 Server"_s);
+    const QByteArray saved = commands->ConnectionTablePage(u"Quorvel 5.2 Server"_s);
     const auto table = [](const QByteArray& p) {
         return p.mid(p.indexOf("<table"), p.indexOf("</table>") - p.indexOf("<table"));
     };

@@ -19,6 +19,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/main.h"
 
 class QuietProgram final {
@@ -68,6 +69,7 @@ protected:
     {
         quiet.start(&source);
         window = &program->mainWindow();
+        commands = &program->listCommands();
     }
     // An established row from 127.0.0.<host> to a remote port, owned by this process.
     static NetTables::TcpRow row(int host, int remotePort)
@@ -83,4 +85,5 @@ protected:
     TempHome& home = quiet.home;
     std::unique_ptr<Program>& program = quiet.program;
     TfrmMain* window = nullptr;
+    TConnectionListCommands* commands = nullptr;
 };

@@ -784,7 +784,7 @@ TEST_F(InfoPanelTest, CollapseKeepsTheOpenHeightAndATabChangeOpens)
 TEST_F(InfoPanelTest, ConnectionInfoWindowAndItsFallback)
 {
     showRows({ row(1, 443), row(2, 80) }, 1);
-    window->tb2Click();
+    commands->tb2Click();
     auto* form = window->findChild<TfrmConnInfo*>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), u"Connection Info (#2)"_s);
@@ -837,7 +837,7 @@ TEST_F(InfoPanelTest, ProcessInfoWindowFromTheConnectionMenu)
     EXPECT_EQ(window->findChild<TfrmPrcInfo*>(), nullptr);
 
     // A process whose file can't be found gives no window.
-    EXPECT_EQ(window->ShowProcessInfoWindow(0x7ffffff0u), nullptr);
+    EXPECT_EQ(commands->ShowProcessInfoWindow(0x7ffffff0u), nullptr);
     ASSERT_FALSE(boxes.all.isEmpty());
     EXPECT_EQ(boxes.all.last().caption, u"Error"_s);
 }

@@ -33,6 +33,7 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/main.h"
 
 namespace MainWindowFixture {
@@ -60,6 +61,7 @@ protected:
         program->actions().rebuildLogsMenu(); // the Logs menus follow lDoLog, as when logging is switched
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
+        commands = &program->listCommands();
         window->setSessionPower(&power);
         program->table().setSource(&source);
         QObject::connect(program.get(), &Program::finished, [this] { ++finished; });
@@ -99,6 +101,7 @@ protected:
     MessageBoxRecorder boxes; // every box shown, answered with boxes.answer
     std::unique_ptr<Program> program;
     TfrmMain* window = nullptr;
+    TConnectionListCommands* commands = nullptr;
     int finished = 0;
 };
 

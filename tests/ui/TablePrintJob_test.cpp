@@ -208,11 +208,11 @@ TEST_F(TablePrintJobTest, TheWindowTheRefreshAndTheServerGoOnWhileTheTablePrints
     EXPECT_NE(reply->body.find("10.0.0.201"), std::string::npos) << "the refreshed table";
     EXPECT_FALSE(held.ended()) << "all of that while the table was printing";
     EXPECT_FALSE(held.letGoByItself());
-    EXPECT_TRUE(window->tablePrinting());
+    EXPECT_TRUE(commands->tablePrinting());
 
     // Let the print go on to its end: every row is printed and the page's file is gone.
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->tablePrinting(); }, 300000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !commands->tablePrinting(); }, 300000));
     EXPECT_TRUE(held.ended());
     EXPECT_TRUE(boxes.all.isEmpty());
     EXPECT_TRUE(act("actPrintTable")->isEnabled());

@@ -24,6 +24,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
 #include "tests/toolbars/ScriptedTray.h"
+#include "ui/MainTray.h"
 #include "ui/main.h"
 
 class TrayStatusTest : public ::testing::Test {
@@ -49,7 +50,7 @@ protected:
         window = &program->mainWindow();
         auto backend = std::make_unique<ScriptedTray>();
         tray = backend.get();
-        window->replaceTrayIcon(
+        window->tray().replaceTrayIcon(
             new TTrayIcon(window, std::move(backend), QDBusConnection(QStringLiteral("qrv-no-bus"))));
     }
     void TearDown() override

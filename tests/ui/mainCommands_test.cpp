@@ -227,9 +227,9 @@ TEST_F(MainCommandsTest, TheWindowWorksOnTheProgramsObjectsNotTheNewestOnes)
     EXPECT_TRUE(act("actFaq")->isVisible());
     EXPECT_EQ(act("actFaq")->data().toString(), u"https://example.org/faq"_s);
 
-    EXPECT_FALSE(window->refuseWhileRefreshing());
+    EXPECT_FALSE(commands->refuseWhileRefreshing());
     program->runState().Refreshing = true;
-    EXPECT_TRUE(window->refuseWhileRefreshing());
+    EXPECT_TRUE(commands->refuseWhileRefreshing());
     program->runState().Refreshing = false;
 }
 
@@ -573,24 +573,24 @@ TEST_F(MainCommandsTest, RowLookupItemsPrefillTheirToolAndStartIt)
     InputBox::setHandler(old);
 
     // The others ask the registries: what the window is told, without asking them.
-    QObject::disconnect(window, &TfrmMain::lookupCommandRequested, nullptr, nullptr);
-    QSignalSpy commands(window, &TfrmMain::lookupCommandRequested);
+    QObject::disconnect(commands, &TConnectionListCommands::lookupCommandRequested, nullptr, nullptr);
+    QSignalSpy requests(commands, &TConnectionListCommands::lookupCommandRequested);
     for (const char* name :
         { "actWhoisARIN", "actWhoisRIPE", "actWhoisAPNIC", "actWhoisNetworkSolutions", "actNbLookup" })
         act(name)->trigger();
-    ASSERT_EQ(commands.size(), 5);
+    ASSERT_EQ(requests.size(), 5);
     const LookupCommand expected[] = { LookupCommand::Arin, LookupCommand::Ripe, LookupCommand::Apnic,
         LookupCommand::NetworkSolutions, LookupCommand::NbLookup };
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(commands[i][0].value<LookupCommand>(), expected[i]);
-        EXPECT_EQ(commands[i][1].toString(), c->RemoteHost);
-        EXPECT_EQ(commands[i][2].toString(), u"10.0.0.4"_s);
+        EXPECT_EQ(requests[i][0].value<LookupCommand>(), expected[i]);
+        EXPECT_EQ(requests[i][1].toString(), c->RemoteHost);
+        EXPECT_EQ(requests[i][2].toString(), u"10.0.0.4"_s);
     }
     // Without a selected row nothing is asked.
     listView(window)->SetItemIndex(-1);
     window->lvChange();
-    window->LookupCommandClick(LookupCommand::Arin);
-    EXPECT_EQ(commands.size(), 5);
+    commands->LookupCommandClick(LookupCommand::Arin);
+    EXPECT_EQ(requests.size(), 5);
     lookup.close();
 }
 

@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
 using namespace MainWindowFixture;
 using namespace MainWindowParts;
-using Format = TfrmMain::SaveFormat;
+using Format = TConnectionListCommands::SaveFormat;
 
 namespace {
 
@@ -74,9 +74,9 @@ protected:
         auto job = std::make_unique<TablePrintJob>();
         job->printer().setOutputFormat(QPrinter::PdfFormat);
         job->printer().setOutputFileName(pdf);
-        if (!window->PrintConnectionTable(std::move(job)))
+        if (!commands->PrintConnectionTable(std::move(job)))
             return false;
-        return QTest::qWaitFor([this] { return !window->tablePrinting(); }, 300000);
+        return QTest::qWaitFor([this] { return !commands->tablePrinting(); }, 300000);
     }
     QString printPageFile() const { return program->facts().ExeDir() + u"~qrvtmp.htm"_s; }
     QTemporaryDir dir;
@@ -105,8 +105,8 @@ TEST_F(MainExportTest, FileNamesGetTheirExtensionOnlyWhenTheyLackIt)
         { u"/t/conn.csv", Format::Delimited, u"/t/conn.csv" },
     };
     for (const auto& [typed, format, expected] : cases)
-        EXPECT_EQ(
-            TfrmMain::SaveTableFileName(QString::fromUtf16(typed), format), QString::fromUtf16(expected));
+        EXPECT_EQ(TConnectionListCommands::SaveTableFileName(QString::fromUtf16(typed), format),
+            QString::fromUtf16(expected));
 }
 
 TEST_F(MainExportTest, EachFormatSavesTheRowsTheListShows)
@@ -118,7 +118,7 @@ TEST_F(MainExportTest, EachFormatSavesTheRowsTheListShows)
     ASSERT_FALSE(remote.isEmpty());
     for (const Format format :
         { Format::WebPage, Format::Text, Format::Document, Format::Spreadsheet, Format::Delimited })
-        ASSERT_TRUE(window->SaveConnectionTable(path(u"conn"_s), format)) << int(format);
+        ASSERT_TRUE(commands->SaveConnectionTable(path(u"conn"_s), format)) << int(format);
     EXPECT_TRUE(boxes.all.isEmpty());
 
     const QString html = QString::fromUtf8(readAll(path(u"conn.html"_s)));
@@ -186,7 +186,7 @@ TEST_F(MainExportTest, AFolderThatCannotBeWrittenGivesTheErrorAndKeepsTheOldFile
         bool saved = true;
         {
             ReadOnlyFolder locked(folder);
-            saved = window->SaveConnectionTable(target, format);
+            saved = commands->SaveConnectionTable(target, format);
         }
         EXPECT_FALSE(saved);
         ASSERT_EQ(boxes.all.size(), 1);
@@ -260,7 +260,7 @@ TEST_F(MainExportOnAFullDiskChild, EveryFormat)
             }
             ASSERT_TRUE(fillUpTo(disk, free));
             boxes.clear();
-            EXPECT_FALSE(window->SaveConnectionTable(target, format));
+            EXPECT_FALSE(commands->SaveConnectionTable(target, format));
             EXPECT_EQ(boxes.lines,
                 QStringList { u"Error: Cannot save \""_s + target + u"\": No space left on device"_s });
             EXPECT_EQ(readAll(target), "old contents");
@@ -284,23 +284,24 @@ TEST_F(MainExportTest, AnotherExistingFileIsReplacedOnlyWhenTheUserSaysSo)
         old.write("old");
     }
     boxes.answer = MsgBox::kIdNo;
-    EXPECT_FALSE(window->SaveConnectionTable(path(u"conn"_s), Format::Delimited));
+    EXPECT_FALSE(commands->SaveConnectionTable(path(u"conn"_s), Format::Delimited));
     ASSERT_EQ(boxes.all.size(), 1);
     EXPECT_TRUE(boxes.all[0].text.startsWith(target + u" already exists."_s));
     EXPECT_EQ(readAll(target), "old");
     boxes.answer = MsgBox::kIdYes;
-    EXPECT_TRUE(window->SaveConnectionTable(path(u"conn"_s), Format::Delimited));
+    EXPECT_TRUE(commands->SaveConnectionTable(path(u"conn"_s), Format::Delimited));
     EXPECT_NE(readAll(target), "old");
 }
 
 TEST_F(MainExportTest, AnEmptyTableSavesNoCsvAndSaysSo)
 {
     showRows({}, -1);
-    EXPECT_FALSE(window->SaveConnectionTable(path(u"none"_s), Format::Delimited));
+    EXPECT_FALSE(commands->SaveConnectionTable(path(u"none"_s), Format::Delimited));
     EXPECT_FALSE(QFile::exists(path(u"none.csv"_s)));
     ASSERT_EQ(boxes.all.size(), 1);
     EXPECT_TRUE(boxes.all[0].text.contains(u"no rows"_s));
-    EXPECT_TRUE(window->SaveConnectionTable(path(u"none"_s), Format::WebPage)) << "an empty table is a page";
+    EXPECT_TRUE(commands->SaveConnectionTable(path(u"none"_s), Format::WebPage))
+        << "an empty table is a page";
 }
 
 TEST_F(MainExportTest, PrintsThePageToPdf)
@@ -350,7 +351,7 @@ TEST_F(MainExportTest, PrintDialogPrintsToAFileOrIsCancelled)
         dialog->accept();
     });
     act("actPrintTable")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->tablePrinting(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !commands->tablePrinting(); }, 60000));
     EXPECT_EQ(window->statusArea().panelText(0), u"       "_s);
     EXPECT_TRUE(pdfText(pdf).contains(u"Quorvel Connections"_s));
 }
@@ -367,7 +368,7 @@ TEST_F(MainExportTest, SavesAndPrintsTheLiveTable)
     ASSERT_GT(rows, 0);
     for (const Format format :
         { Format::WebPage, Format::Text, Format::Document, Format::Spreadsheet, Format::Delimited })
-        ASSERT_TRUE(window->SaveConnectionTable(path(u"live"_s), format)) << int(format);
+        ASSERT_TRUE(commands->SaveConnectionTable(path(u"live"_s), format)) << int(format);
     EXPECT_TRUE(boxes.all.isEmpty());
     EXPECT_EQ(readAll(path(u"live.csv"_s)).count("\r\n"), rows);
     EXPECT_EQ(QString::fromUtf8(readAll(path(u"live.html"_s))).count(u"<tr>"_s), rows + 1);

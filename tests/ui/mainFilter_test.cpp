@@ -33,6 +33,7 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/ConnectionListCommands.h"
 #include "ui/main.h"
 #include "ui/unDontShowAgain.h"
 #include "ui/MainStatusArea.h"
@@ -52,6 +53,7 @@ protected:
         Settings().autorefresh = false; // no countdown ticks while a test waits on the event loop
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
+        rowCommands = &program->listCommands();
         program->table().setSource(&source);
         program->ApplySettings();
         window->resize(900, 400);
@@ -120,6 +122,7 @@ protected:
     qint64 tick = 1000;
     std::unique_ptr<Program> program;
     TfrmMain* window = nullptr;
+    TConnectionListCommands* rowCommands = nullptr;
 };
 
 TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
@@ -226,7 +229,7 @@ TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn
     type(u"Remote Port"_s, u"8080"_s);
     EXPECT_EQ(shownHosts(), QStringList { u"10.0.0.3"_s });
     EXPECT_EQ(window->listPane().selectedConnection(), nullptr);
-    EXPECT_FALSE(window->tb7Click());
+    EXPECT_FALSE(rowCommands->tb7Click());
     EXPECT_TRUE(source.closed.empty());
 
     // A header click sorts the whole list and the rows shown follow the new order.
@@ -256,8 +259,8 @@ TEST_F(MainFilterTest, AlertCommandsFollowThePickedRowWhileFiltered)
     const struct {
         const char* command;
         std::function<void()> run;
-    } commands[]
-        = { { "View Alert", [&] { window->ViewAlert1Click(); } }, { "Info", [&] { window->tb2Click(); } } };
+    } commands[] = { { "View Alert", [&] { rowCommands->ViewAlert1Click(); } },
+        { "Info", [&] { rowCommands->tb2Click(); } } };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.command);
         AlertList().Clear();

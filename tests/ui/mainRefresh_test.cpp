@@ -37,7 +37,12 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/ConnectionListCommands.h"
+#include "ui/ConnectionListPane.h"
+#include "ui/MainMenus.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
+#include "ui/MainViewBar.h"
 #include "ui/main.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
@@ -304,6 +309,19 @@ TEST_F(MainRefreshTest, WhileInTheTrayTheHintIsUpdatedInsteadOfTheList)
     table.setSource(&source);
     TfrmMain inTray(table, program->settings(), program->rulesData(), program->runState(), names, tray,
         events, program->facts());
+    // Its parts, made as the program's wiring makes them.
+    const TfrmMain::Hosts hosts = inTray.hosts();
+    auto* pane = new TConnectionListPane(table, program->settings(), program->runState(), names);
+    auto* status
+        = new TMainStatusArea(inTray, table, program->runState(), hosts.statusArea, program->settings());
+    auto* trayPart = new TMainTray(inTray, table, program->rulesData(), *status);
+    auto* commands = new TConnectionListCommands(*pane, table, program->settings(), program->rulesData(),
+        tray, program->runState(), program->facts(), hosts.listCommands, &inTray);
+    auto* viewBar = new TMainViewBar(
+        inTray, *pane, table, *commands, *status, *trayPart, program->settings(), hosts.viewBar);
+    auto* menus = new TMainMenus(
+        inTray, hosts.menus, *pane, *commands, program->settings(), table, program->rulesData(), tray);
+    inTray.setParts({ *pane, *status, *commands, *menus, *trayPart, *viewBar });
     inTray.tb1Click();
     ASSERT_EQ(hints.size(), 2);
     EXPECT_EQ(hints[0], u"Checking connections..."_s);

@@ -22,6 +22,7 @@
 #include "ui/unStatBarCust.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowParts;
@@ -387,7 +388,7 @@ TEST_F(MainStatusTest, RadarTurnsDuringARefreshAndStopsAfterItsTurn)
 
     // In the tray the radar stands still.
     emit window->refreshStarted();
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     window->statusArea().radarTimerTimer();
     EXPECT_EQ(window->statusArea().radar().tag, 0);
 }

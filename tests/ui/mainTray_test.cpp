@@ -17,6 +17,7 @@
 #include "ui/TrayPacer.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowParts;
@@ -32,10 +33,10 @@ using MainTrayTest = TrayStatusTest;
 TEST_F(MainTrayTest, MinimizeShowsTheIconHintAndBalloonAndHidesTheWindow)
 {
     window->show();
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(tray->visible);
-    EXPECT_TRUE(window->trayIconShown());
+    EXPECT_TRUE(window->tray().trayIconShown());
     EXPECT_TRUE(program->actions().trayIconVisible());
     EXPECT_EQ(tray->tip, kProduct);
     ASSERT_EQ(tray->messages.size(), 1u);
@@ -56,15 +57,15 @@ TEST_F(MainTrayTest, MinimizeShowsTheIconHintAndBalloonAndHidesTheWindow)
 TEST_F(MainTrayTest, RestoreHidesTheIconStopsTheFlashAndGivesBackTheWindowState)
 {
     window->showMaximized();
-    window->MinimizeToTray();
-    EXPECT_EQ(window->lastWindowState(), Qt::WindowMaximized);
-    window->startTrayFlash();
+    window->tray().MinimizeToTray();
+    EXPECT_EQ(window->tray().lastWindowState(), Qt::WindowMaximized);
+    window->tray().startTrayFlash();
     tick += 2000; // two ticks: tag back to 1, icon 1
     MainWindowParts::trayFlash(window)->pump();
     EXPECT_EQ(MainWindowParts::trayFlash(window)->tag(), 1);
     EXPECT_EQ(MainWindowParts::tray(window)->iconIndex(), 1);
 
-    window->RestoreFromTray();
+    window->tray().RestoreFromTray();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isMaximized());
     EXPECT_FALSE(tray->visible);
@@ -78,7 +79,7 @@ TEST_F(MainTrayTest, WithoutATrayTheWindowIsMinimisedNotHidden)
 {
     tray->available = false;
     window->show();
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isMinimized());
     EXPECT_FALSE(tray->visible);
@@ -90,11 +91,11 @@ TEST_F(MainTrayTest, TheWindowManagersMinimiseGoesToTheTray)
     window->show();
     window->setWindowState(Qt::WindowMinimized);
     EXPECT_TRUE(tray->visible);
-    EXPECT_EQ(window->lastWindowState(), Qt::WindowNoState);
+    EXPECT_EQ(window->tray().lastWindowState(), Qt::WindowNoState);
     // Hidden once the state change is through.
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
-    window->RestoreFromTray();
+    window->tray().RestoreFromTray();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isMinimized());
 }
@@ -103,7 +104,7 @@ TEST_F(MainTrayTest, ConnectionEventBalloonsQueueEachForItsTime)
 {
     Settings().connEvents = 0; // in the tray
     window->show();
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     tick += 1500;
     MainWindowParts::balloons(window)->pump(); // the minimise balloon is gone
     const size_t before = tray->messages.size();
@@ -127,7 +128,7 @@ TEST_F(MainTrayTest, ConnectionEventBalloonsQueueEachForItsTime)
 TEST_F(MainTrayTest, BalloonTextsFromOutsideShowAsPlainText)
 {
     Settings().connEvents = 0;
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     tick += 1500;
     MainWindowParts::balloons(window)->pump();
     program->events().addConnectionEvent(u"<b>Rule</b> & <i>x</i>"_s, u"<a href=\"x\">host</a> & co"_s);
@@ -143,7 +144,7 @@ TEST_F(MainTrayTest, BalloonTextsFromOutsideShowAsPlainText)
 
 TEST_F(MainTrayTest, RulesWriteTheHintAndFlashThroughTheActions)
 {
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     RuleActions& actions = program->actions();
     actions.setTrayHint(u"bad.example met rule #3"_s);
     EXPECT_EQ(tray->tip, u"bad.example met rule #3"_s);
@@ -161,7 +162,7 @@ TEST_F(MainTrayTest, RulesWriteTheHintAndFlashThroughTheActions)
 
 TEST_F(MainTrayTest, BalloonClickShowsTheAlertWindowAfterARuleElseTheRecentMessages)
 {
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     ASSERT_NE(frmAlert, nullptr);
     ASSERT_NE(frmRecentMessages, nullptr);
     LastEventWasRule() = true;
@@ -180,9 +181,9 @@ TEST_F(MainTrayTest, BalloonClickShowsTheAlertWindowAfterARuleElseTheRecentMessa
 TEST_F(MainTrayTest, DoubleClickOnTheIconRestoresAndTheMenuIsTheTraysMenu)
 {
     QMenu menu;
-    window->setTrayMenu(&menu);
+    window->tray().setTrayMenu(&menu);
     EXPECT_EQ(MainWindowParts::tray(window)->popupMenu(), &menu);
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     emit tray->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(tray->visible);

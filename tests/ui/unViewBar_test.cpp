@@ -19,7 +19,9 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
+#include "ui/MainTray.h"
 #include "ui/unConnInfo.h"
+#include "ui/MainViewBar.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
@@ -41,9 +43,9 @@ protected:
     }
     Tvb* open()
     {
-        if (!window->vb())
+        if (!window->viewBar().vb())
             act("actShowViewbar")->trigger();
-        return window->vb();
+        return window->viewBar().vb();
     }
     static bool storedBool(const QString& name)
     {
@@ -72,9 +74,9 @@ protected:
 
 TEST_F(ViewBarTest, ShowViewbarOpensTheBarAtItsEdgeAndClosesIt)
 {
-    ASSERT_FALSE(window->viewBarOpen());
+    ASSERT_FALSE(window->viewBar().viewBarOpen());
     act("actShowViewbar")->trigger();
-    Tvb* bar = window->vb();
+    Tvb* bar = window->viewBar().vb();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(Settings().vbEnabled);
     EXPECT_TRUE(bar->isVisible());
@@ -94,7 +96,7 @@ TEST_F(ViewBarTest, ShowViewbarOpensTheBarAtItsEdgeAndClosesIt)
     EXPECT_TRUE(QTest::qWaitFor([] { return storedBool(u"vbEnabled"_s); }, 5000)); // a menu toggle is saved
 
     act("actShowViewbar")->trigger();
-    EXPECT_EQ(window->vb(), nullptr);
+    EXPECT_EQ(window->viewBar().vb(), nullptr);
     EXPECT_FALSE(Settings().vbEnabled);
     EXPECT_TRUE(QTest::qWaitFor([] { return !storedBool(u"vbEnabled"_s); }, 5000));
     EXPECT_FALSE(program->actions().viewBarOpen());
@@ -102,7 +104,7 @@ TEST_F(ViewBarTest, ShowViewbarOpensTheBarAtItsEdgeAndClosesIt)
     // Opened again, it does not say it again.
     window->SetStatusText(u"quiet"_s);
     act("actShowViewbar")->trigger();
-    ASSERT_NE(window->vb(), nullptr);
+    ASSERT_NE(window->viewBar().vb(), nullptr);
     EXPECT_EQ(window->statusArea().panelText(0), u"       quiet"_s);
 }
 
@@ -113,7 +115,7 @@ TEST_F(ViewBarTest, TheSettingsOpenCloseAndRestyleTheBar)
     Settings().vbShowClock = false;
     Settings().vbShowLights = false;
     program->ApplySettings();
-    Tvb* bar = window->vb();
+    Tvb* bar = window->viewBar().vb();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Edge(), abeTop);
     EXPECT_TRUE(bar->clock1->isHidden());
@@ -126,7 +128,7 @@ TEST_F(ViewBarTest, TheSettingsOpenCloseAndRestyleTheBar)
     Settings().vbShowLights = true;
     Settings().vbNoSlide = true;
     program->ApplySettings();
-    ASSERT_EQ(window->vb(), bar);
+    ASSERT_EQ(window->viewBar().vb(), bar);
     EXPECT_FALSE(bar->clock1->isHidden());
     EXPECT_FALSE(bar->clock1->ShowSeconds());
     EXPECT_EQ(bar->clock1->BevelOuter(), bvLowered);
@@ -139,17 +141,17 @@ TEST_F(ViewBarTest, TheSettingsOpenCloseAndRestyleTheBar)
 
     Settings().vbEnabled = false;
     program->ApplySettings();
-    EXPECT_EQ(window->vb(), nullptr);
+    EXPECT_EQ(window->viewBar().vb(), nullptr);
 }
 
 TEST_F(ViewBarTest, TheViewbarButtonMinimisesAndOpensTheBar)
 {
     window->show();
     toolbarButton(window, "tbViewbar")->Click();
-    EXPECT_TRUE(window->isMinimized() || window->trayIconShown() || window->isHidden());
-    ASSERT_NE(window->vb(), nullptr);
+    EXPECT_TRUE(window->isMinimized() || window->tray().trayIconShown() || window->isHidden());
+    ASSERT_NE(window->viewBar().vb(), nullptr);
     EXPECT_TRUE(Settings().vbEnabled);
-    EXPECT_TRUE(window->vb()->isVisible()); // it stays up while the program is minimised
+    EXPECT_TRUE(window->viewBar().vb()->isVisible()); // it stays up while the program is minimised
 }
 
 TEST_F(ViewBarTest, ConnectionEventsQueueAndShowOneIntervalEachBeforeTheRowSteps)
@@ -406,7 +408,7 @@ TEST_F(ViewBarTest, MenuTogglesChangeTheSettingsAndSaveTheBarRecord)
     // Close Viewbar switches the bar off, once the menu is done.
     bar->menuItem(u"vbCloseViewbar"_s)->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->vb(), nullptr);
+    EXPECT_EQ(window->viewBar().vb(), nullptr);
     EXPECT_FALSE(Settings().vbEnabled);
     EXPECT_TRUE(QTest::qWaitFor([] { return !storedBool(u"vbEnabled"_s); }, 5000));
 }
@@ -426,7 +428,7 @@ TEST_F(ViewBarTest, MenuCommandsReachTheMainWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(finished, 1);
     // Shutting down closed the bar, and vbEnabled stays on for the next start.
-    EXPECT_EQ(window->vb(), nullptr);
+    EXPECT_EQ(window->viewBar().vb(), nullptr);
     EXPECT_TRUE(Settings().vbEnabled);
 }
 
@@ -467,7 +469,7 @@ TEST_F(ViewBarTest, ABurstOfEventsKeepsOnlyTheNewestWaiting)
         EXPECT_FALSE(bar->EventInView());
         EXPECT_EQ(bar->RowIndex(), row + 1);
         act("actShowViewbar")->trigger(); // closed again
-        ASSERT_EQ(window->vb(), nullptr);
+        ASSERT_EQ(window->viewBar().vb(), nullptr);
     }
 }
 
@@ -568,13 +570,13 @@ TEST_F(ViewBarTest, TheTimerPairAndTheLightsReachTheBar)
     MainWindowParts::ledSent(window)->setLit(true);
     MainWindowParts::ledSent(window)->setToolTip(u"1,234 bytes Sent"_s);
     MainWindowParts::ledRcvd(window)->setLit(false);
-    window->copyLightsToViewBar();
+    window->viewBar().copyLightsToViewBar();
     EXPECT_TRUE(bar->ledSent->lit());
     EXPECT_FALSE(bar->ledRcvd->lit());
     EXPECT_EQ(bar->ledSent->toolTip(), u"1,234 bytes Sent"_s);
     Settings().vbShowLights = false;
     MainWindowParts::ledRcvd(window)->setLit(true);
-    window->copyLightsToViewBar();
+    window->viewBar().copyLightsToViewBar();
     EXPECT_FALSE(bar->ledRcvd->lit());
 }
 
@@ -596,10 +598,10 @@ TEST_F(ViewBarTest, ClosingGivesUpTheEdgeAndClearsTheOpenFlag)
 {
     Tvb* bar = open();
     QPointer<Tvb> guard = bar;
-    window->CloseViewBar();
+    window->viewBar().CloseViewBar();
     EXPECT_TRUE(guard.isNull());
-    EXPECT_FALSE(window->viewBarOpen());
+    EXPECT_FALSE(window->viewBar().viewBarOpen());
     EXPECT_TRUE(Settings().vbEnabled); // closing alone keeps the setting
-    window->CloseViewBar(); // nothing to close: nothing happens
-    EXPECT_FALSE(window->viewBarOpen());
+    window->viewBar().CloseViewBar(); // nothing to close: nothing happens
+    EXPECT_FALSE(window->viewBar().viewBarOpen());
 }

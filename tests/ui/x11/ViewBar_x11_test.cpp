@@ -14,6 +14,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "ui/MainViewBar.h"
 #include "ui/unViewBar.h"
 
 using namespace Qt::StringLiterals;
@@ -61,7 +62,7 @@ TEST_F(ViewBarX11Test, TheViewBarDocksAtTheBottomShowsItsEventsAndGivesTheSpaceB
     Settings().connEvents = 1;
 
     act("actShowViewbar")->trigger();
-    Tvb* bar = window->vb();
+    Tvb* bar = window->viewBar().vb();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     const quintptr id = quintptr(bar->winId());
@@ -124,7 +125,7 @@ TEST_F(ViewBarX11Test, TheViewBarDocksAtTheBottomShowsItsEventsAndGivesTheSpaceB
 
     // Closed: the desktop has its space again.
     act("actShowViewbar")->trigger();
-    EXPECT_EQ(window->vb(), nullptr);
+    EXPECT_EQ(window->viewBar().vb(), nullptr);
     ASSERT_TRUE(X11Desktop::waitFor([&] { return workArea() == baseArea; }));
 }
 
@@ -139,7 +140,7 @@ TEST_F(ViewBarX11Test, TheDockedBarStaysOnEveryDesktop)
     showRows({ row(1, 443) }, 0);
 
     act("actShowViewbar")->trigger();
-    Tvb* bar = window->vb();
+    Tvb* bar = window->viewBar().vb();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     const quintptr id = quintptr(bar->winId());

@@ -31,6 +31,7 @@
 #include "ui/TrayPacer.h"
 #include "controls/toolbars/AdvStatusBar.h"
 #include "controls/toolbars/LED.h"
+#include "ui/MainTray.h"
 #include "ui/main.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
@@ -112,7 +113,7 @@ protected:
 TEST_F(MainTrayDesktop, MinimiseDocksTheIconShowsTheBalloonAndTheDoubleClickRestores)
 {
     ASSERT_TRUE(X11Desktop::waitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(X11Desktop::waitFor([] { return docked(); })) << "icon not docked";
     // The balloon is on screen, then taken down by the program after its 1500 ms, not by the server.
@@ -129,13 +130,13 @@ TEST_F(MainTrayDesktop, MinimiseDocksTheIconShowsTheBalloonAndTheDoubleClickRest
     const QRect r = desktop->windowGeometry(icon->winId());
     ASSERT_TRUE(desktop->doubleClick(r.center()));
     ASSERT_TRUE(X11Desktop::waitFor([&] { return window->isVisible(); }));
-    EXPECT_FALSE(window->trayIconShown());
+    EXPECT_FALSE(window->tray().trayIconShown());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
 }
 
 TEST_F(MainTrayDesktop, EventBalloonsComeOneAfterAnotherNeverTwoAtOnce)
 {
-    window->MinimizeToTray();
+    window->tray().MinimizeToTray();
     ASSERT_TRUE(X11Desktop::waitFor([&] { return hidden == 1; })); // the minimise balloon went
     program->events().addConnectionEvent(u"New Connection"_s, u"first.example"_s);
     program->events().addConnectionEvent(u"New Connection"_s, u"<b>second</b>.example & co"_s);

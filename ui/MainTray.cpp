@@ -4,12 +4,14 @@
 // Nothing here waits: a balloon stays up for its time through the balloon queue's timer, and the
 // window is hidden and shown at once. Without a system tray (plain X11 without one, many Wayland
 // sessions) hiding the window would lose it, so the program then minimises normally.
-#include "ui/main.h"
+#include "ui/MainTray.h"
+
 #include "framework/Product.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWidget>
 #include <QWindowStateChangeEvent>
 
 #include "controls/toolbars/TrayBackend.h"
@@ -52,29 +54,18 @@ int serverSeconds(int ms)
     return ms < 0 ? 0 : ms / 1000 + 2;
 }
 
-// Hands the events of the watched objects to one function of the window.
-class EventHook final : public QObject {
-public:
-    EventHook(QObject* parent, std::function<bool(QObject*, QEvent*)> handler)
-        : QObject(parent)
-        , m_handler(std::move(handler))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return m_handler(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> m_handler;
-};
-
 } // namespace
 
-void TfrmMain::setupTray()
+TMainTray::TMainTray(
+    QWidget& window, const ConnectionTable& table, const RulesData& rules, const TMainStatusArea& status)
+    : QObject(&window)
+    , m_window(window)
+    , m_table(table)
+    , m_rules(rules)
+    , m_status(status)
 {
-    m_trayFilter
-        = new EventHook(this, [this](QObject* watched, QEvent* event) { return trayEvent(watched, event); });
-    installEventFilter(m_trayFilter);
+    setObjectName(u"trayPart"_s);
+    window.installEventFilter(this);
     trayFlash = new TrayFlash(this);
     trayFlash->setObjectName(u"trayFlash"_s);
     balloons = new BalloonQueue(this);
@@ -91,10 +82,12 @@ void TfrmMain::setupTray()
         if (tray)
             tray->hideBalloonHint();
     });
-    replaceTrayIcon(new TTrayIcon(this, this));
+    replaceTrayIcon(new TTrayIcon(&window, this));
 }
 
-void TfrmMain::replaceTrayIcon(TTrayIcon* icon)
+TMainTray::~TMainTray() = default;
+
+void TMainTray::replaceTrayIcon(TTrayIcon* icon)
 {
     QMenu* menu = tray ? tray->popupMenu() : nullptr;
     delete tray;
@@ -122,52 +115,52 @@ void TfrmMain::replaceTrayIcon(TTrayIcon* icon)
     });
 }
 
-void TfrmMain::setTrayMenu(QMenu* menu)
+void TMainTray::setTrayMenu(QMenu* menu)
 {
     tray->setPopupMenu(menu);
 }
 
-bool TfrmMain::trayIconShown() const
+bool TMainTray::trayIconShown() const
 {
     return tray && tray->iconVisible();
 }
 
-bool TfrmMain::trayEvent(QObject* watched, QEvent* event)
+bool TMainTray::eventFilter(QObject* watched, QEvent* event)
 {
     // The window manager minimised the window (its button, a key): it goes to the tray instead.
-    if (watched == this && event->type() == QEvent::WindowStateChange && isMinimized() && !trayIconShown()
-        && tray && tray->backend()->isTrayAvailable()) {
+    if (watched == &m_window && event->type() == QEvent::WindowStateChange && m_window.isMinimized()
+        && !trayIconShown() && tray && tray->backend()->isTrayAvailable()) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         m_lastWindowState = change->oldState() & ~Qt::WindowMinimized;
         // Hidden once the state change is through, or the window manager keeps an icon for it.
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized() && trayIconShown())
-                hide();
+            if (m_window.isMinimized() && trayIconShown())
+                m_window.hide();
         });
         toTray();
     }
     return false;
 }
 
-void TfrmMain::MinimizeToTray()
+void TMainTray::MinimizeToTray()
 {
     if (trayIconShown())
         return;
     if (!tray || !tray->backend()->isTrayAvailable()) {
         // Nowhere to go: an ordinary minimise keeps the window reachable.
-        showMinimized();
+        m_window.showMinimized();
         return;
     }
-    m_lastWindowState = windowState() & ~Qt::WindowMinimized;
+    m_lastWindowState = m_window.windowState() & ~Qt::WindowMinimized;
     toTray();
-    hide();
+    m_window.hide();
 }
 
-void TfrmMain::toTray()
+void TMainTray::toTray()
 {
     setTrayHint(Product::title());
     tray->setIconVisible(true);
-    const TfrmStats* stats = m_statusArea ? m_statusArea->statsWindow() : nullptr;
+    const TfrmStats* stats = m_status.statsWindow();
     const QString adapter = stats ? stats->adapter() : QString();
     ShowTrayBalloon(Product::title(),
         u"Monitoring "_s + adapter + u"\r\r"_s + QString::number(m_table.LastConnectionCount())
@@ -175,27 +168,27 @@ void TfrmMain::toTray()
         1, 1500);
 }
 
-void TfrmMain::RestoreFromTray()
+void TMainTray::RestoreFromTray()
 {
     balloons->clear();
-    setWindowState(m_lastWindowState & ~Qt::WindowMinimized);
-    show();
+    m_window.setWindowState(m_lastWindowState & ~Qt::WindowMinimized);
+    m_window.show();
     if (tray)
         tray->setIconVisible(false);
-    raise();
-    activateWindow();
+    m_window.raise();
+    m_window.activateWindow();
     trayFlash->stop();
     if (trayFlash->tag() == 1 && tray)
         tray->setIconIndex(0);
 }
 
-void TfrmMain::setTrayHint(const QString& hint)
+void TMainTray::setTrayHint(const QString& hint)
 {
     if (tray)
         tray->setHint(hint);
 }
 
-void TfrmMain::ShowTrayBalloon(const QString& title, const QString& text, int iconKind, int ms)
+void TMainTray::ShowTrayBalloon(const QString& title, const QString& text, int iconKind, int ms)
 {
     // Balloons belong to the icon: none while the window is up (the queue was cleared on restore).
     if (!trayIconShown())
@@ -203,17 +196,17 @@ void TfrmMain::ShowTrayBalloon(const QString& title, const QString& text, int ic
     balloons->enqueue({ title, text, iconKind, ms });
 }
 
-void TfrmMain::hideTrayBalloon()
+void TMainTray::hideTrayBalloon()
 {
     balloons->hideUntimed();
 }
 
-void TfrmMain::startTrayFlash()
+void TMainTray::startTrayFlash()
 {
     trayFlash->start();
 }
 
-void TfrmMain::stopTrayFlash()
+void TMainTray::stopTrayFlash()
 {
     trayFlash->stop();
     if (tray)

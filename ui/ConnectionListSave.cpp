@@ -1,8 +1,8 @@
-// The main window's save and print commands for the connection table: the list's own exports
-// (text, document, spreadsheet, CSV) and the HTML page of the table, written atomically; printing
-// through Qt Print Support (the print dialog; a PDF file needs no printer) on a thread of its own
-// (TablePrintJob), while the window goes on.
-#include "ui/main.h"
+// The save and print commands of the connection list: the list's own exports (text, document,
+// spreadsheet, CSV) and the HTML page of the table, written atomically; printing through Qt Print
+// Support (the print dialog; a PDF file needs no printer) on a thread of its own (TablePrintJob),
+// while the window goes on.
+#include "ui/ConnectionListCommands.h"
 
 #include <algorithm>
 
@@ -10,7 +10,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QStatusBar>
 
 #include "controls/listview/AdvListRows.h"
 #include "controls/listview/AdvListV.h"
@@ -22,7 +21,7 @@
 #include "framework/Product.h"
 #include "platform/Uptime.h"
 #include "stats/HTMLPages.h"
-#include "ui/MainStatusArea.h"
+#include "ui/ConnectionListPane.h"
 #include "ui/TablePrintJob.h"
 
 using namespace Qt::StringLiterals;
@@ -65,7 +64,7 @@ QStringList tablePageHeader(const QString& title, const StartupFacts& startup, i
 
 } // namespace
 
-QString TfrmMain::SaveTableFileName(const QString& typed, SaveFormat format)
+QString TConnectionListCommands::SaveTableFileName(const QString& typed, SaveFormat format)
 {
     const auto ends = [&](const QString& suffix) { return typed.endsWith(suffix, Qt::CaseInsensitive); };
     if (format == SaveFormat::WebPage && (ends(u".htm"_s) || ends(u".html"_s)))
@@ -74,25 +73,26 @@ QString TfrmMain::SaveTableFileName(const QString& typed, SaveFormat format)
     return ends(extension) ? typed : typed + extension;
 }
 
-QByteArray TfrmMain::ConnectionTablePage(const QString& title) const
+QByteArray TConnectionListCommands::ConnectionTablePage(const QString& title) const
 {
-    const TAdvListRows rows = m_listPane->shownRows();
+    const TAdvListRows rows = m_pane.shownRows();
     return TablePageText(
         tablePageHeader(title, m_facts, m_settings.wsMetaTime), rows.shownColumns(), rows, HTMLPageFooter());
 }
 
-ListExport::Result TfrmMain::SaveConnectionTablePage(const QString& fileName, const QString& title) const
+ListExport::Result TConnectionListCommands::SaveConnectionTablePage(
+    const QString& fileName, const QString& title) const
 {
     // Written as the rows are read: the page of 100,000 rows is never held whole.
-    const TAdvListRows rows = m_listPane->shownRows();
+    const TAdvListRows rows = m_pane.shownRows();
     return SaveTablePage(fileName, tablePageHeader(title, m_facts, m_settings.wsMetaTime),
         rows.shownColumns(), rows, HTMLPageFooter());
 }
 
-void TfrmMain::Saveconnectionstofile1Click()
+void TConnectionListCommands::Saveconnectionstofile1Click()
 {
     if (!save1) {
-        save1 = new QFileDialog(this, kSaveTitle);
+        save1 = new QFileDialog(windowParent(), kSaveTitle);
         save1->setObjectName(u"save1"_s);
         save1->setAcceptMode(QFileDialog::AcceptSave);
         save1->setFileMode(QFileDialog::AnyFile);
@@ -111,7 +111,7 @@ void TfrmMain::Saveconnectionstofile1Click()
         SaveConnectionTable(typed, SaveFormat(std::clamp(filter, 0, int(std::size(kFilters)) - 1)));
 }
 
-bool TfrmMain::SaveConnectionTable(const QString& typed, SaveFormat format)
+bool TConnectionListCommands::SaveConnectionTable(const QString& typed, SaveFormat format)
 {
     const QString fileName = SaveTableFileName(typed, format);
     // The dialog asked about the name as typed; the name with its extension may be another file.
@@ -127,16 +127,16 @@ bool TfrmMain::SaveConnectionTable(const QString& typed, SaveFormat format)
         result = SaveConnectionTablePage(fileName, Product::title());
         break;
     case SaveFormat::Text:
-        result = m_listPane->exportRows(TConnectionListPane::ExportFormat::FixedWidthText, fileName);
+        result = m_pane.exportRows(TConnectionListPane::ExportFormat::FixedWidthText, fileName);
         break;
     case SaveFormat::Document:
-        result = m_listPane->exportRows(TConnectionListPane::ExportFormat::Document, fileName);
+        result = m_pane.exportRows(TConnectionListPane::ExportFormat::Document, fileName);
         break;
     case SaveFormat::Spreadsheet:
-        result = m_listPane->exportRows(TConnectionListPane::ExportFormat::Spreadsheet, fileName);
+        result = m_pane.exportRows(TConnectionListPane::ExportFormat::Spreadsheet, fileName);
         break;
     case SaveFormat::Delimited:
-        result = m_listPane->exportRows(TConnectionListPane::ExportFormat::Delimited, fileName);
+        result = m_pane.exportRows(TConnectionListPane::ExportFormat::Delimited, fileName);
         break;
     }
     if (result.status == ListExport::Result::Failed) {
@@ -151,45 +151,45 @@ bool TfrmMain::SaveConnectionTable(const QString& typed, SaveFormat format)
     return true;
 }
 
-bool TfrmMain::PrintConnectionTable(std::unique_ptr<TablePrintJob> job)
+bool TConnectionListCommands::PrintConnectionTable(std::unique_ptr<TablePrintJob> job)
 {
     QString error;
     if (!job->start(
             m_facts.ExeDir() + u"~qrvtmp.htm"_s, ConnectionTablePage(u"Quorvel Connections"_s), &error)) {
         showFailure(error);
-        SetStatusText(u"Printing failed."_s);
+        m_host.setStatusText(u"Printing failed."_s);
         return false;
     }
     // One print at a time: the page's file is the print's own until it has printed.
-    action(u"actPrintTable"_s)->setEnabled(false);
     m_printJob = job.release();
     m_printJob->setParent(this);
+    emit printingChanged(true);
     connect(m_printJob, &TablePrintJob::finished, this, [this](const QString& failure) {
         m_printJob->deleteLater();
         m_printJob = nullptr;
-        action(u"actPrintTable"_s)->setEnabled(true);
+        emit printingChanged(false);
         if (!failure.isEmpty()) {
-            SetStatusText(u"Printing failed."_s);
+            m_host.setStatusText(u"Printing failed."_s);
             showFailure(failure);
-        } else if (m_statusArea && m_statusArea->panelText(0).trimmed() == kPrintingText) {
+        } else if (m_host.statusText().trimmed() == kPrintingText) {
             // Only the command's own text goes: a refresh meanwhile has put its own there.
-            SetStatusText(QString());
+            m_host.setStatusText(QString());
         }
     });
     return true;
 }
 
-void TfrmMain::PrintConnectionTable1Click()
+void TConnectionListCommands::PrintConnectionTable1Click()
 {
     if (m_printJob)
         return; // the command is disabled until the running print has ended
-    SetStatusText(kPrintingText);
-    statusBar()->repaint();
+    m_host.setStatusText(kPrintingText);
+    m_host.repaintStatus();
     auto job = std::make_unique<TablePrintJob>();
-    QPrintDialog dialog(&job->printer(), this);
+    QPrintDialog dialog(&job->printer(), windowParent());
     dialog.setObjectName(u"printDialog"_s);
     if (dialog.exec() != QDialog::Accepted) {
-        SetStatusText(u"Printing cancelled."_s);
+        m_host.setStatusText(u"Printing cancelled."_s);
         return;
     }
     PrintConnectionTable(std::move(job));
