@@ -145,13 +145,7 @@ TStrHolder::TStrHolder(QObject* owner)
 {
 }
 
-TStrHolder::~TStrHolder()
-{
-    // The handlers go first, so that nothing fires while the lines are freed.
-    OnChanging = nullptr;
-    OnChange = nullptr;
-    OnExpandMacros = nullptr;
-}
+TStrHolder::~TStrHolder() = default;
 
 QString TStrHolder::Text() const
 {
@@ -163,8 +157,8 @@ QString TStrHolder::Text() const
 
 void TStrHolder::changing()
 {
-    if (!m_loading && OnChanging)
-        OnChanging(this);
+    if (!m_loading)
+        emit OnChanging();
 }
 
 void TStrHolder::changed()
@@ -172,8 +166,7 @@ void TStrHolder::changed()
     if (m_loading)
         return;
     rescan();
-    if (OnChange)
-        OnChange(this);
+    emit OnChange();
 }
 
 void TStrHolder::rescan()

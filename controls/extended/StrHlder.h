@@ -92,8 +92,6 @@ class TStrHolder final : public QObject {
     Q_DISABLE_COPY_MOVE(TStrHolder)
 
 public:
-    using NotifyEvent = std::function<void(TStrHolder* sender)>;
-
     explicit TStrHolder(QObject* owner = nullptr);
     ~TStrHolder() override;
 
@@ -149,10 +147,12 @@ public:
     // XOR-and-hex when InternalVer >= 1, else by the older per-character XOR (lines cut to 255).
     void ReadData(const TStrHolderData& data);
 
-    NotifyEvent OnChanging;
-    NotifyEvent OnChange;
-    // Kept for the layout; the program never expands macros, so it never fires.
-    NotifyEvent OnExpandMacros;
+signals:
+    // Before a change of the lines, and after it (the macros rescanned); neither while loading.
+    void OnChanging();
+    void OnChange();
+    // Kept for the layout; the program never expands macros, so it is never emitted.
+    void OnExpandMacros();
 
 private:
     void changing();

@@ -88,8 +88,10 @@ TEST(StrHlder, ChangeEventsInOrderAndNoneWhileLoading)
 {
     TStrHolder holder;
     QStringList log;
-    holder.OnChanging = [&](TStrHolder* h) { log << QStringLiteral("changing %1").arg(h->Count()); };
-    holder.OnChange = [&](TStrHolder* h) { log << QStringLiteral("change %1").arg(h->Count()); };
+    QObject::connect(&holder, &TStrHolder::OnChanging, &holder,
+        [&] { log << QStringLiteral("changing %1").arg(holder.Count()); });
+    QObject::connect(&holder, &TStrHolder::OnChange, &holder,
+        [&] { log << QStringLiteral("change %1").arg(holder.Count()); });
     holder.Add(QStringLiteral("a"));
     holder.Clear();
     holder.Clear(); // nothing to clear: no events
