@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "framework/Launcher.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "stats/StatusHttpServer.h"
 #include "stats/unWebServ.h"
 #include "tests/support/FindTool.h"

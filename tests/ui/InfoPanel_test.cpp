@@ -42,6 +42,7 @@
 #include "names/WhoisText.h"
 #include "tests/names/FakeWhoisServer.h"
 #include "tests/names/PortDbBuilder.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/support/QuietProgram.h"
 #include "tests/support/RunningCopy.h"

@@ -18,6 +18,7 @@
 #include "framework/Clock.h"
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"

@@ -26,6 +26,7 @@
 #include "framework/Problems.h"
 #include "names/NameService.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "platform/Paths.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmAlert.h"

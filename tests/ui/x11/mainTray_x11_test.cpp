@@ -19,6 +19,7 @@
 #include "core/Settings.h"
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"

@@ -1,8 +1,7 @@
-#include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace NetTables {
 
@@ -41,14 +40,6 @@ CloseResult FakeNetTableSource::closeTcp(const TcpRow& row)
         return { ENOENT };
     tcp.rows.erase(it);
     return {};
-}
-
-QString errorText(int error)
-{
-    char buf[256];
-    // GNU strerror_r returns the text (maybe not in buf).
-    const char* text = strerror_r(error, buf, sizeof buf);
-    return QString::fromLocal8Bit(text);
 }
 
 } // namespace NetTables
