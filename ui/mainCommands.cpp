@@ -35,7 +35,7 @@
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unAlerts.h"
 #include "rules/unRules.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "ui/InfoPanel.h"
 #include "ui/MainMenus.h"
 #include "ui/WebCommands.h"

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "controls/extended/AppUtils.h"
+#include "toolkit/extended/AppUtils.h"
 
 class QWidget;
 class TExWindowHook;

@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "controls/toolbars/TBDockArrange.h"
-#include "controls/toolbars/TBDragController.h"
+#include "toolkit/tbarrange/TBDockArrange.h"
+#include "toolkit/tbarrange/TBDragController.h"
 #include "framework/Colors.h"
 
 class QFontMetrics;

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "controls/toolbars/TBDock.h"
-#include "controls/toolbars/TBTlbrLayout.h"
+#include "toolkit/tbarrange/TBTlbrLayout.h"
 
 // The toolbar and its separator.
 //

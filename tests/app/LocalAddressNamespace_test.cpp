@@ -14,7 +14,7 @@
 #include "platform/NetTables.h"
 #include "tests/support/FakeNetTableSource.h"
 #include "stats/StatusHttpServer.h"
-#include "stats/unWebServ.h"
+#include "stats/forms/unWebServ.h"
 #include "tests/support/FindTool.h"
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuietProgram.h"

@@ -1,8 +1,8 @@
-#include "controls/extended/StrHlder.h"
+#include "toolkit/extended/StrHlder.h"
 
 #include <gtest/gtest.h>
 
-#include "controls/extended/exStrUtils.h"
+#include "toolkit/extended/exStrUtils.h"
 
 namespace {
 

@@ -49,7 +49,7 @@
 #include "tests/support/Unprivileged.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "ui/ConnectionPage.h"
 #include "ui/InfoPanel.h"
 #include "ui/unConnInfo.h"

@@ -9,8 +9,8 @@
 
 #include "app/Program.h"
 #include "controls/extended/ExMenus.h"
-#include "controls/toolbars/TrayBackend.h"
-#include "controls/toolbars/TrayIcon.h"
+#include "controls/trayicon/TrayBackend.h"
+#include "controls/trayicon/TrayIcon.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"

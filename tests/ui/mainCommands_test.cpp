@@ -32,7 +32,7 @@
 #include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unRecentMessages.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "tests/names/PortDbBuilder.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"

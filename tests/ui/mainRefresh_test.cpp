@@ -14,7 +14,7 @@
 
 #include "app/Program.h"
 #include "controls/listview/AdvListV.h"
-#include "controls/toolbars/AdvStatusBar.h"
+#include "controls/smallcontrols/AdvStatusBar.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/NameSource.h"
