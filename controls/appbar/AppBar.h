@@ -27,6 +27,8 @@
 //   window would end the pointer grab.
 // - Where the desktop cannot reserve an edge the bar floats at the edge's rectangle and tells why
 //   once (dockingUnavailable).
+// A plain QWidget: no Qt class docks a top-level window to a screen edge (QDockWidget docks in a
+// QMainWindow); the bar is a window of its own.
 class TAppBar : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAppBar)

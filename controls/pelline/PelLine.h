@@ -5,6 +5,7 @@
 
 // A graphic control that draws chosen sides of its rectangle with a one-pixel pen, used to
 // decorate group boxes and forms.
+// A plain QWidget: QFrame draws a whole box or one centred line, never a chosen set of sides.
 class TPelLine final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TPelLine)

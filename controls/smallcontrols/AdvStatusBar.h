@@ -7,6 +7,9 @@
 // A status bar of panels that may hold child controls: the owner places lamps, images and the like
 // over a panel by its pixel position (panelRect). Panels have a width, a text, an alignment and a
 // bevel; the last panel runs to the right edge. With SimplePanel on, one plain text fills the bar.
+// A plain QWidget, not a QStatusBar: QStatusBar lays its widgets out in its own box layout (stretch,
+// a size grip, a temporary message that hides them), while these panels are fixed pixel columns
+// with bevels that the owner places child controls over (panelRect).
 class TAdvStatusBar final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TAdvStatusBar)

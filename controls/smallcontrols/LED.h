@@ -9,6 +9,8 @@ enum TLEDColor { lcRed = 0, lcGreen = 1, lcYellow = 2 };
 // disabled cell), drawn on first use and freed with the last lamp. Around the lamp the parent's
 // background shows.
 // The picture is our own artwork, drawn when the first lamp is made.
+// A plain QWidget: it shows a cell of a shared picture and reports clicks without being a button
+// (no focus, no pressed look, no check state), which QLabel and QAbstractButton would add or lack.
 class TLED final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TLED)
