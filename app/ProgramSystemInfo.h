@@ -14,7 +14,7 @@
 #include "platform/SystemFacts.h"
 #include "platform/Uptime.h"
 #include "stats/SystemInfo.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "ui/InfoPanel.h"
 #include "ui/MainStatusArea.h"
 #include "ui/main.h"

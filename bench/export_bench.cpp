@@ -35,7 +35,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 #include "export_floor.h"
 #include "stats/HTMLPages.h"
 

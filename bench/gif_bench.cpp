@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 
-#include "controls/extended/ExGIF.h"
+#include "toolkit/extended/ExGIF.h"
 #include "controls/extended/ExGIFQt.h"
 
 namespace {

@@ -31,6 +31,7 @@
 #include "core/Settings.h"
 #include "core/ShownRows.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 
 namespace {
 

@@ -29,6 +29,7 @@
 #include "core/NameSource.h"
 #include "core/Settings.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <QApplication>
 
-#include "controls/toolbars/SimpleTimer.h"
-#include "stats/unStats.h"
+#include "toolkit/simpletimer/SimpleTimer.h"
+#include "stats/forms/unStats.h"
 
 namespace {
 

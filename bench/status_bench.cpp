@@ -49,7 +49,7 @@
 #include "stats/ConnectionRows.h"
 #include "stats/StatusHttpServer.h"
 #include "stats/StatusPage.h"
-#include "stats/unWebServ.h"
+#include "stats/forms/unWebServ.h"
 
 using namespace Qt::StringLiterals;
 namespace asio = boost::asio;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "controls/extended/ExGraph.h"
+#include "toolkit/extended/ExGraph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

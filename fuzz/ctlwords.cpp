@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "controls/extended/CtlUtilsCore.h"
-#include "controls/extended/exStrUtils.h"
+#include "toolkit/extended/CtlUtilsCore.h"
+#include "toolkit/extended/exStrUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,7 +10,7 @@
 #include <QDBusVariant>
 #include <QStringList>
 
-#include "controls/toolbars/TrayBalloon.h"
+#include "controls/trayicon/TrayBalloon.h"
 #include "platform/dbus/BusNames.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "controls/extended/ExGIF.h"
+#include "toolkit/extended/ExGIF.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

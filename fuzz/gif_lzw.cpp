@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "controls/extended/GifCore.h"
+#include "toolkit/extended/GifCore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-#include "controls/listview/markup/GifFrames.h"
+#include "toolkit/markup/GifFrames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -9,9 +9,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "controls/listview/HTMLText.h"
-#include "controls/listview/PictureContainer.h"
-#include "controls/listview/markup/HTMLMarkup.h"
+#include "toolkit/htmltext/HTMLText.h"
+#include "toolkit/htmltext/PictureContainer.h"
+#include "toolkit/markup/HTMLMarkup.h"
 
 // fontconfig keeps what it allocates for a font match it has not seen before in caches it never
 // frees; the leak check is for our code.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "controls/extended/IcoList.h"
+#include "toolkit/extended/IcoList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,8 +11,8 @@
 #include <QRect>
 #include <QStringList>
 
-#include "controls/extended/AppUtils.h"
-#include "controls/extended/ExPropsCodec.h"
+#include "toolkit/extended/AppUtils.h"
+#include "toolkit/extended/ExPropsCodec.h"
 
 using namespace AppUtils;
 

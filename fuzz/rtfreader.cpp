@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "controls/listview/markup/RTFReader.h"
+#include "toolkit/markup/RTFReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "controls/extended/StrHlder.h"
-#include "controls/extended/exStrUtils.h"
+#include "toolkit/extended/StrHlder.h"
+#include "toolkit/extended/exStrUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -349,4 +349,12 @@ std::unique_ptr<NetTableSource> makeLinuxSource(const LinuxOptions& options)
     return std::make_unique<LinuxSource>(options);
 }
 
+QString errorText(int error)
+{
+    char buf[256];
+    // GNU strerror_r returns the text (maybe not in buf).
+    const char* text = strerror_r(error, buf, sizeof buf);
+    return QString::fromLocal8Bit(text);
+}
+
 } // namespace NetTables

@@ -118,22 +118,6 @@ struct LinuxOptions {
 // The real source of this system.
 std::unique_ptr<NetTableSource> makeLinuxSource(const LinuxOptions& options = {});
 
-// A source that returns the tables given to it, for tests of the code above.
-class FakeNetTableSource final : public NetTableSource {
-public:
-    void readTcp(TcpTable& out, bool withOwners) override;
-    void readUdp(UdpTable& out, bool withOwners) override;
-    CloseResult closeTcp(const TcpRow& row) override;
-    bool hasAdvApi() const override { return advApi; }
-
-    TcpTable tcp; // returned by readTcp (pids cleared when owners are not asked for)
-    UdpTable udp; // returned by readUdp
-    bool advApi = true;
-    int closeError = 0; // errno closeTcp reports (0: success, the row leaves `tcp`)
-    std::vector<TcpRow> closed; // every row closeTcp was asked to close
-    int tcpReads = 0; // how many times readTcp was called
-};
-
 // Text for an errno, for log lines and messages ("Operation not permitted").
 QString errorText(int error);
 

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QList>
 
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 
 class ConnectionFilter;
 class NameSource;

@@ -1,8 +1,8 @@
 #include "stats/HTMLPages.h"
 #include "framework/Product.h"
 
-#include "controls/listview/export/SaveTarget.h"
-#include "controls/listview/export/Utf8Buffer.h"
+#include "toolkit/export/SaveTarget.h"
+#include "toolkit/export/Utf8Buffer.h"
 #include "core/RowTexts.h"
 #include "framework/DateTimeText.h"
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 #include "stats/StatsPages.h"
 
 // The HTML pages of the connection table and the network statistics, as lists of lines that the

@@ -3,7 +3,7 @@
 #include "framework/widgets/EditKeys.h"
 #include "framework/widgets/GuiSeams.h"
 #include "platform/NetLinks.h"
-#include "tuner/Unit1.h"
+#include "tuner/forms/Unit1.h"
 
 using namespace Qt::StringLiterals;
 

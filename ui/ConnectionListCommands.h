@@ -9,7 +9,7 @@
 
 #include <QObject>
 
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 #include "names/LookupTools.h"
 
 class ConnectionTable;

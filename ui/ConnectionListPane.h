@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "controls/listview/AdvListRows.h"
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 #include "core/Connection.h"
 #include "core/ConnectionFilter.h"
 

@@ -13,7 +13,7 @@
 
 #include "controls/listview/AdvListRows.h"
 #include "controls/listview/AdvListV.h"
-#include "controls/listview/export/SaveTarget.h"
+#include "toolkit/export/SaveTarget.h"
 #include "core/ProgramState.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"

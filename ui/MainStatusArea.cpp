@@ -21,16 +21,16 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "controls/toolbars/AdvStatusBar.h"
-#include "controls/toolbars/LED.h"
+#include "controls/smallcontrols/AdvStatusBar.h"
+#include "controls/smallcontrols/LED.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
 #include "framework/AppHint.h"
 #include "framework/Clock.h"
 #include "framework/widgets/DesignScale.h"
 #include "stats/StatsPages.h"
-#include "stats/unStats.h"
-#include "ui/LightsTimer.h"
+#include "stats/forms/unStats.h"
+#include "ui/logic/LightsTimer.h"
 #include "ui/unStatBarCust.h"
 
 using namespace Qt::StringLiterals;

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "ui/StatusPanels.h"
+#include "ui/logic/StatusPanels.h"
 
 class ConnectionTable;
 class QLabel;

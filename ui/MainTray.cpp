@@ -14,16 +14,16 @@
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 
-#include "controls/toolbars/TrayBackend.h"
-#include "controls/toolbars/TrayIcon.h"
+#include "controls/trayicon/TrayBackend.h"
+#include "controls/trayicon/TrayIcon.h"
 #include "core/ConnectionTable.h"
 #include "rules/RulesData.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unRecentMessages.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "ui/MainStatusArea.h"
-#include "ui/TrayPacer.h"
+#include "ui/logic/TrayPacer.h"
 
 using namespace Qt::StringLiterals;
 

@@ -31,7 +31,7 @@
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unRules.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "ui/InfoPanel.h"
 #include "ui/MainTray.h"
 #include "ui/MainViewBar.h"

@@ -1,7 +1,7 @@
 // The main window's commands of the status server: "Quorvel Server" switches it on and off,
 // "Show WebServer status" shows its window, and so does a double-click on the server picture (which
 // offers to start a stopped server). The server itself and its window are the program's
-// (stats/unWebServ.h); the window only follows the settings.
+// (stats/forms/unWebServ.h); the window only follows the settings.
 #include "ui/main.h"
 
 #include <QAction>

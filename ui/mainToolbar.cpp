@@ -197,7 +197,8 @@ void TfrmMain::setupLayout()
     props << u"toolbar.Visible"_s << u"toolbar.DockedTo"_s << u"tbOnTop.Visible"_s << u"tbPause.Visible"_s;
     FormStorage1->SetStoredProps(props);
     // The Pause button shows with autorefresh, whatever was stored.
-    FormStorage1->OnRestorePlacement = [this](TFormPlacement*) { setPauseVisible(m_settings.autorefresh); };
+    connect(FormStorage1, &TFormPlacement::OnRestorePlacement, this,
+        [this] { setPauseVisible(m_settings.autorefresh); });
     FormStorage1->ApplicationIconic = [this] { return isMinimized() || !isVisible(); };
     FormStorage1->Loaded();
 }

@@ -20,8 +20,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "controls/extended/ExCombos.h"
-#include "controls/extended/ExSpin.h"
+#include "controls/combos/ExCombos.h"
+#include "controls/spin/ExSpin.h"
 #include "core/ProgramsIni.h"
 #include "core/WebPassword.h"
 #include "core/fontSaver1.h"

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "ui/StatusPanels.h"
+#include "ui/logic/StatusPanels.h"
 
 class QCheckBox;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "controls/extended/StrHlder.h"
+#include "toolkit/extended/StrHlder.h"
 #include "framework/widgets/Form.h"
 
 struct SettingsValues;

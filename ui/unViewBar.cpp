@@ -16,7 +16,7 @@
 #include "controls/extended/ExClock.h"
 #include "controls/extended/ExMenus.h"
 #include "controls/listview/AdvListV.h"
-#include "controls/toolbars/LED.h"
+#include "controls/smallcontrols/LED.h"
 #include "core/Columns.h"
 #include "core/Settings.h"
 #include "framework/widgets/ColorsQt.h"

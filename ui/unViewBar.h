@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "controls/listview/export/ListItem.h"
-#include "controls/toolbars/AppBar.h"
+#include "toolkit/export/ListItem.h"
+#include "controls/appbar/AppBar.h"
 #include "core/Connection.h"
 
 class QAction;

@@ -5,7 +5,7 @@
 #include <QSize>
 #include <QString>
 
-#include "controls/extended/IcoList.h"
+#include "toolkit/extended/IcoList.h"
 
 class QMimeData;
 

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QString>
 
-#include "controls/extended/CtlUtilsCore.h"
+#include "toolkit/extended/CtlUtilsCore.h"
 #include "framework/Colors.h"
 
 class QWidget;

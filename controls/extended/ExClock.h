@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QTime>
 
-#include "controls/extended/ExClockCore.h"
+#include "toolkit/extended/ExClockCore.h"
 #include "framework/Colors.h"
 
 class TExTimer;

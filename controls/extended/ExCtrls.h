@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 
-#include "controls/extended/ExCtrlsCore.h"
+#include "toolkit/extended/ExCtrlsCore.h"
 #include "controls/extended/ExMenus.h"
 
 class QAction;

@@ -4,7 +4,7 @@
 #include <QRect>
 #include <QString>
 
-#include "controls/extended/ExGIF.h"
+#include "toolkit/extended/ExGIF.h"
 
 class QMimeData;
 class QPainter;

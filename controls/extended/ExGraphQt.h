@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "controls/extended/ExGraph.h"
+#include "toolkit/extended/ExGraph.h"
 
 // The QImage edge of the bitmap codecs (GUI thread or any thread; no widgets are touched).
 namespace ExGraph {

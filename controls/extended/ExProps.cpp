@@ -7,7 +7,7 @@
 #include <QMetaProperty>
 #include <QWidget>
 
-#include "controls/extended/ExPropsCodec.h"
+#include "toolkit/extended/ExPropsCodec.h"
 
 namespace ExProps {
 

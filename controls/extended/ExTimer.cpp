@@ -5,7 +5,7 @@
 #include <QThread>
 #include <QTimerEvent>
 
-#include "controls/extended/ExTimerCore.h"
+#include "toolkit/extended/ExTimerCore.h"
 #include "framework/Exceptions.h"
 #include "framework/GuiThread.h"
 #include "framework/widgets/Application.h"

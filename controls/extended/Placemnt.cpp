@@ -364,8 +364,7 @@ void TFormPlacement::SaveFormPlacement()
     StoreScope scope(this, false);
     WriteInteger(QStringLiteral("FormVersion"), m_version);
     SavePlacement();
-    if (OnSavePlacement)
-        OnSavePlacement(this);
+    emit OnSavePlacement();
     m_saved = true;
 }
 
@@ -377,8 +376,7 @@ void TFormPlacement::RestoreFormPlacement()
         if (ReadInteger(QStringLiteral("FormVersion"), 0) >= m_version) {
             RestorePlacement();
             m_restored = true;
-            if (OnRestorePlacement)
-                OnRestorePlacement(this);
+            emit OnRestorePlacement();
             if ((m_options & fpActiveControl) && m_form) {
                 const QString name = ReadString(QStringLiteral("ActiveControl"), QString());
                 for (QWidget* child : m_form->findChildren<QWidget*>()) {

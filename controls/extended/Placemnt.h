@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "controls/extended/AppUtils.h"
+#include "toolkit/extended/AppUtils.h"
 
 class QWidget;
 class TExWindowHook;
@@ -67,8 +67,6 @@ class TFormPlacement : public QObject {
     Q_DISABLE_COPY_MOVE(TFormPlacement)
 
 public:
-    using NotifyEvent = std::function<void(TFormPlacement* sender)>;
-
     // form: the owning form (the component's parent). Options default to fpState | fpPosition.
     explicit TFormPlacement(QWidget* form);
     ~TFormPlacement() override;
@@ -130,11 +128,14 @@ public:
     bool Saved() const { return m_saved; }
     QWidget* Form() const { return m_form; }
 
-    NotifyEvent OnSavePlacement;
-    NotifyEvent OnRestorePlacement;
     // Set on the main window's storage: true while the application counts as iconic (the main
     // window minimised or kept in the tray); the saved ShowCmd is then 2.
     std::function<bool()> ApplicationIconic;
+
+signals:
+    // After the placement values were written, within the same store; after they were read.
+    void OnSavePlacement();
+    void OnRestorePlacement();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

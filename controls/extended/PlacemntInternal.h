@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "controls/extended/AppUtils.h"
+#include "toolkit/extended/AppUtils.h"
 
 class QWidget;
 

@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "controls/extended/ExProps.h"
-#include "controls/extended/StrHlder.h"
-#include "controls/extended/exStrUtils.h"
+#include "toolkit/extended/StrHlder.h"
+#include "toolkit/extended/exStrUtils.h"
 
 // ---- TStoredValues ----
 

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVariant>
 
-#include "controls/extended/ToolEditCore.h"
+#include "toolkit/extended/ToolEditCore.h"
 #include "framework/Exceptions.h"
 
 class TCustomComboEdit;

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "controls/extended/CtlUtils.h"
-#include "controls/extended/FileUtil.h"
+#include "toolkit/extended/FileUtil.h"
 
 using namespace Qt::StringLiterals;
 using namespace ToolEdit;

@@ -14,7 +14,7 @@
 #include <QToolButton>
 
 #include "controls/listview/AdvListV.h"
-#include "controls/listview/HTMLText.h"
+#include "toolkit/htmltext/HTMLText.h"
 #include "framework/widgets/ColorsQt.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListModel.h"
 #include "controls/listview/AlvUtil.h"
-#include "controls/listview/HTMLText.h"
-#include "controls/listview/PictureContainer.h"
-#include "controls/listview/markup/RTFReader.h"
+#include "toolkit/htmltext/HTMLText.h"
+#include "toolkit/htmltext/PictureContainer.h"
+#include "toolkit/markup/RTFReader.h"
 #include "framework/widgets/ColorsQt.h"
 
 using namespace Qt::Literals::StringLiterals;

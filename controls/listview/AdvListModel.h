@@ -6,7 +6,7 @@
 
 #include <QAbstractTableModel>
 
-#include "controls/listview/export/ListItem.h"
+#include "toolkit/export/ListItem.h"
 
 // The model behind TAdvListView. Model columns are the list's logical columns
 // (0 = caption, n = sub-item n - 1); the header keeps the display order apart.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 
 class TAdvListView;
 

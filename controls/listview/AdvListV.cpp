@@ -9,8 +9,8 @@
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListDelegate.h"
 #include "controls/listview/AdvListModel.h"
-#include "controls/listview/PictureContainer.h"
-#include "controls/listview/markup/HTMLMarkup.h"
+#include "toolkit/htmltext/PictureContainer.h"
+#include "toolkit/markup/HTMLMarkup.h"
 
 TAdvListView::TAdvListView(QWidget* parent)
     : QTreeView(parent)

@@ -17,8 +17,8 @@
 
 #include "controls/listview/AdvListSettings.h"
 #include "controls/listview/AdvSort.h"
-#include "controls/listview/export/ListItem.h"
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListItem.h"
+#include "toolkit/export/ListExport.h"
 
 class TAdvHeaderView;
 class TAdvListModel;

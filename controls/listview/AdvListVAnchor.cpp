@@ -6,8 +6,8 @@
 
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListModel.h"
-#include "controls/listview/HTMLText.h"
-#include "controls/listview/PictureContainer.h"
+#include "toolkit/htmltext/HTMLText.h"
+#include "toolkit/htmltext/PictureContainer.h"
 #include "framework/Launcher.h"
 #include "framework/widgets/ColorsQt.h"
 

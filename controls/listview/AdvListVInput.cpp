@@ -15,8 +15,8 @@
 #include "controls/listview/AdvListDelegate.h"
 #include "controls/listview/AdvListModel.h"
 #include "controls/listview/HTMLHint.h"
-#include "controls/listview/HTMLText.h"
-#include "controls/listview/markup/RTFReader.h"
+#include "toolkit/htmltext/HTMLText.h"
+#include "toolkit/markup/RTFReader.h"
 
 namespace {
 constexpr int kDragScrollMs = 300;

@@ -4,6 +4,8 @@
 #include <QWidget>
 
 // A hint window that shows a cell's HTML-formatted text as the cell paints it (HTMLHint on).
+// A plain QWidget: Qt's tool tip window is private to QToolTip, and a QLabel would lay the HTML
+// out with QTextDocument, not with the cells' own engine.
 class THTMLHintWindow final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(THTMLHintWindow)

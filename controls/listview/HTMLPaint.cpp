@@ -2,7 +2,7 @@
 #include <QPainter>
 
 #include "controls/listview/AlvUtil.h"
-#include "controls/listview/HTMLText.h"
+#include "toolkit/htmltext/HTMLText.h"
 #include "framework/widgets/ColorsQt.h"
 
 namespace {

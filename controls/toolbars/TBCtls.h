@@ -12,7 +12,7 @@
 #include <QAbstractButton>
 
 #include "controls/toolbars/TBCmn.h"
-#include "controls/toolbars/TBCtlsLayout.h"
+#include "toolkit/tbarrange/TBCtlsLayout.h"
 #include "controls/toolbars/TBImageList.h"
 #include "framework/Colors.h"
 

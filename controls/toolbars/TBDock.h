@@ -7,8 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "controls/toolbars/TBDockArrange.h"
-#include "controls/toolbars/TBDragController.h"
+#include "toolkit/tbarrange/TBDockArrange.h"
+#include "toolkit/tbarrange/TBDragController.h"
 #include "framework/Colors.h"
 
 class QFontMetrics;
@@ -46,6 +46,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TDockBoundLines)
 // The dock type of a position (horizontal for top and bottom, vertical for left and right).
 TDockType DockTypeOf(TDockPosition position);
 
+// A plain QWidget: Qt's toolbar areas belong to QMainWindow and lay out QToolBars by Qt's rules;
+// a dock is any widget of a form, and it arranges its bars in rows by its own (TBDockArrange).
 class TDock : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TDock)
@@ -280,6 +282,8 @@ enum class TResizeEdge;
 // and joins the dock's visible bars (OnInsertRemoveBar, arrangement) from the event loop, once the
 // derived class is constructed. Receivers may delete the bar: it holds a QPointer to itself across
 // every signal it emits.
+// A plain QWidget: QToolBar and QDockWidget dock only into QMainWindow's areas and float in Qt's
+// own frame; a bar here docks into a TDock and floats in a TFloatingWindowParent, dragged by our rules.
 class TCustomToolWindow : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TCustomToolWindow)
@@ -511,6 +515,7 @@ private:
 // The frameless tool window of the form that hosts a floating bar. Transient for its form (it
 // stays above it and goes with it) or, for fmOnTopOfAllForms, above all windows; it never takes
 // the focus. Its objectName is "TBFloatingWindowParent_%.8x".
+// A plain QWidget: a frameless top-level holder; Qt's floating frames exist only for QDockWidget.
 class TFloatingWindowParent final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFloatingWindowParent)

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "controls/toolbars/TBDock.h"
-#include "controls/toolbars/TBTlbrLayout.h"
+#include "toolkit/tbarrange/TBTlbrLayout.h"
 
 // The toolbar and its separator.
 //
@@ -78,6 +78,8 @@ public:
 
 // A gap between groups of a toolbar's controls with an etched line (none when Blank). A press on it
 // reaches the toolbar, so it drags the bar.
+// A plain QWidget: QFrame's line shapes draw the style's line in a fixed direction, while the gap
+// draws the toolbar's etched line (or none) across the way its dock runs.
 class TToolbarSep final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TToolbarSep)

@@ -14,10 +14,11 @@
 #include <QWindow>
 
 #include "controls/toolbars/TBCmn.h"
-#include "controls/toolbars/TBTlbrLayout.h"
+#include "toolkit/tbarrange/TBTlbrLayout.h"
 
 // The drag outline: an on-top window that takes no input, shaped to the ring and filled with the
 // 8 x 8 halftone.
+// A plain QWidget: QRubberBand draws the style's band, not a ring of halftone shaped by a mask.
 class OutlineWindow final : public QWidget {
 public:
     OutlineWindow()

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "controls/extended/StrHlder.h"
+#include "toolkit/extended/StrHlder.h"
 #include "framework/widgets/Form.h"
 
 // The "Port Info" tool window: a port's short name, description and note from the port

@@ -15,9 +15,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "controls/extended/ExSpin.h"
+#include "controls/spin/ExSpin.h"
 #include "controls/extended/ToolEdit.h"
-#include "controls/toolbars/PelLine.h"
+#include "controls/pelline/PelLine.h"
 #include "framework/MessageBox.h"
 #include "rules/unRules.h"
 

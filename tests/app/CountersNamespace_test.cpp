@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "app/Program.h"
-#include "controls/toolbars/Clrgrid.h"
+#include "controls/smallcontrols/Clrgrid.h"
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "stats/StatsPages.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuietProgram.h"

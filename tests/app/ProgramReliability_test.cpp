@@ -22,7 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "rules/unRecentMessages.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "tests/support/QuietProgram.h"
 #include "tests/support/RecordingLauncher.h"
 #include "ui/main.h"

@@ -40,6 +40,7 @@
 #include "names/NBLookupThreadUnit.h"
 #include "platform/LocalIdentity.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "rules/RuleEngine.h"

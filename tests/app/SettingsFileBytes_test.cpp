@@ -20,7 +20,7 @@
 
 #include "app/Program.h"
 #include "controls/extended/ExMenus.h"
-#include "controls/extended/ExSpin.h"
+#include "controls/spin/ExSpin.h"
 #include "controls/listview/AdvHeader.h"
 #include "core/Settings.h"
 #include "names/forms/unLookup.h"

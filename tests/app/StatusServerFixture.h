@@ -13,7 +13,7 @@
 #include "core/WebPassword.h"
 #include "names/LookupCache.h"
 #include "names/NameService.h"
-#include "stats/unWebServ.h"
+#include "stats/forms/unWebServ.h"
 #include "tests/support/HttpProbe.h"
 #include "tests/ui/MainWindowFixture.h"
 

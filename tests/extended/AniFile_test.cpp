@@ -1,4 +1,4 @@
-#include "controls/extended/AniFile.h"
+#include "toolkit/extended/AniFile.h"
 
 #include <gtest/gtest.h>
 

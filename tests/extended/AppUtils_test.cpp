@@ -1,5 +1,5 @@
-#include "controls/extended/AppUtils.h"
-#include "controls/extended/ExPropsCodec.h"
+#include "toolkit/extended/AppUtils.h"
+#include "toolkit/extended/ExPropsCodec.h"
 
 #include <limits>
 

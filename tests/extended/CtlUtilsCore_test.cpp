@@ -1,4 +1,4 @@
-#include "controls/extended/CtlUtilsCore.h"
+#include "toolkit/extended/CtlUtilsCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The clock panel's rules without a window: the digital text and its cells, what a tick redraws,
 // the alarm's state, the time separator, the dial's geometry, the lighter mark colour and the font
 // fitted to the panel.
-#include "controls/extended/ExClockCore.h"
+#include "toolkit/extended/ExClockCore.h"
 
 #include <gtest/gtest.h>
 

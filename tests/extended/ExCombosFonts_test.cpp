@@ -1,6 +1,6 @@
 // The font combo box on the desktop's own font database, with fontconfig pointed at a folder of
 // two fonts (copies from Debian's fonts-dejavu-core), so the list is known exactly.
-#include "controls/extended/ExCombos.h"
+#include "controls/combos/ExCombos.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // The font combo box on a list of families of its own: the filters, the order, the choice and its
 // change events, typing, rebuilding, and the fonts the items are drawn in.
-#include "controls/extended/ExCombos.h"
+#include "controls/combos/ExCombos.h"
 
 #include <gtest/gtest.h>
 

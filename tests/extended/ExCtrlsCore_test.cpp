@@ -1,4 +1,4 @@
-#include "controls/extended/ExCtrlsCore.h"
+#include "toolkit/extended/ExCtrlsCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "controls/extended/ExGIF.h"
+#include "toolkit/extended/ExGIF.h"
 
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
-#include "controls/extended/AniFile.h"
+#include "toolkit/extended/AniFile.h"
 #include "tests/support/ErrorText.h"
 
 using namespace ExGraph;

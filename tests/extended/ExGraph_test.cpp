@@ -1,4 +1,4 @@
-#include "controls/extended/ExGraph.h"
+#include "toolkit/extended/ExGraph.h"
 
 #include <gtest/gtest.h>
 

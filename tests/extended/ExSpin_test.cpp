@@ -1,4 +1,4 @@
-#include "controls/extended/ExSpin.h"
+#include "controls/spin/ExSpin.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "controls/extended/ExSpinButton.h"
+#include "controls/spin/ExSpinButton.h"
 #include "tests/extended/SpinFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 // The spin edit under real keyboard and pointer input (xdotool on a private desktop, see
 // tests/support/X11Desktop.h): keys arrive with the texts the X server gives them, and a held
 // button keeps the pointer grab while the pointer wanders.
-#include "controls/extended/ExSpin.h"
+#include "controls/spin/ExSpin.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "controls/extended/ExSpinButton.h"
+#include "controls/spin/ExSpinButton.h"
 #include "tests/support/X11Desktop.h"
 
 using namespace Qt::StringLiterals;

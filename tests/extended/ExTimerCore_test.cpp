@@ -2,7 +2,7 @@
 // thread is the test's, which runs what the worker hands over from a queue of its own. Ticks, stop
 // and restart, the wait for a synchronised tick, Terminate while a tick is pending, exceptions, and
 // a stress of start and terminate. Real time with wide margins (CI may have two cores).
-#include "controls/extended/ExTimerCore.h"
+#include "toolkit/extended/ExTimerCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "controls/extended/FileUtil.h"
-#include "controls/extended/DateUtil.h"
+#include "toolkit/extended/FileUtil.h"
+#include "toolkit/extended/DateUtil.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "controls/extended/GifCore.h"
+#include "toolkit/extended/GifCore.h"
 
 #include <gtest/gtest.h>
 

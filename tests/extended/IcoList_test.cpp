@@ -1,4 +1,4 @@
-#include "controls/extended/IcoList.h"
+#include "toolkit/extended/IcoList.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/extended/ExGraph.h"
+#include "toolkit/extended/ExGraph.h"
 
 namespace fixtures {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageFixtures.h"
-#include "controls/extended/ExGIF.h"
+#include "toolkit/extended/ExGIF.h"
 #include "controls/extended/ExGIFQt.h"
 #include "controls/extended/ExGraphQt.h"
 #include "tests/support/TestPaths.h"

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/extended/ExHook.h"
-#include "controls/extended/StrHlder.h"
+#include "toolkit/extended/StrHlder.h"
 #include "framework/IniFile.h"
-#include "controls/extended/exStrUtils.h"
+#include "toolkit/extended/exStrUtils.h"
 #include "controls/toolbars/TBCtls.h"
 #include "controls/toolbars/TBTlbr.h"
 #include "framework/widgets/Form.h"

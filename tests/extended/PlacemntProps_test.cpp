@@ -1,6 +1,6 @@
 #include "tests/extended/PlacemntFixture.h"
 
-#include "controls/extended/StrHlder.h"
+#include "toolkit/extended/StrHlder.h"
 
 using namespace PlacemntFixture;
 

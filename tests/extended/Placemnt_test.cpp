@@ -96,6 +96,33 @@ TEST(Placemnt, HigherVersionSkipsTheRestore)
     EXPECT_TRUE(main.storage->Restored());
 }
 
+// The restore and save events come after their step's values were read or written, and only when
+// the step ran (a higher stored version skips the restore; a storage never restored never saves).
+TEST(Placemnt, PlacementEventsFollowTheirSteps)
+{
+    TempHome home;
+    writeValue(mainSection(), QStringLiteral("FormVersion"), QStringLiteral("0"));
+    writeValue(mainSection(), QStringLiteral("tb1_Visible"), QStringLiteral("False"));
+    for (const int version : { 0, 1 }) {
+        SCOPED_TRACE(version);
+        MainForm main;
+        main.storage->SetVersion(version);
+        QStringList log;
+        QObject::connect(main.storage, &TFormPlacement::OnRestorePlacement, main.storage,
+            [&] { log << QStringLiteral("restore, tb1 hidden: %1").arg(main.buttons[0]->isHidden()); });
+        QObject::connect(main.storage, &TFormPlacement::OnSavePlacement, main.storage,
+            [&] { log << QStringLiteral("save, saved before: %1").arg(main.storage->Saved()); });
+        main.storage->SaveFormPlacement(); // before any restore: nothing
+        EXPECT_TRUE(log.isEmpty());
+        main.form.show();
+        ASSERT_TRUE(main.form.close());
+        const QStringList expected = version == 0 ? QStringList { QStringLiteral("restore, tb1 hidden: 1"),
+            QStringLiteral("save, saved before: 0") }
+                                                  : QStringList { QStringLiteral("save, saved before: 0") };
+        EXPECT_EQ(log, expected);
+    }
+}
+
 TEST(Placemnt, OffEveryScreenComesBackOntoOne)
 {
     TempHome home;

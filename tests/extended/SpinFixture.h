@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "controls/extended/ExSpin.h"
+#include "controls/spin/ExSpin.h"
 
 class SpinEditTest : public ::testing::Test {
 protected:

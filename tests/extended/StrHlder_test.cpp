@@ -1,8 +1,8 @@
-#include "controls/extended/StrHlder.h"
+#include "toolkit/extended/StrHlder.h"
 
 #include <gtest/gtest.h>
 
-#include "controls/extended/exStrUtils.h"
+#include "toolkit/extended/exStrUtils.h"
 
 namespace {
 
@@ -88,8 +88,10 @@ TEST(StrHlder, ChangeEventsInOrderAndNoneWhileLoading)
 {
     TStrHolder holder;
     QStringList log;
-    holder.OnChanging = [&](TStrHolder* h) { log << QStringLiteral("changing %1").arg(h->Count()); };
-    holder.OnChange = [&](TStrHolder* h) { log << QStringLiteral("change %1").arg(h->Count()); };
+    QObject::connect(&holder, &TStrHolder::OnChanging, &holder,
+        [&] { log << QStringLiteral("changing %1").arg(holder.Count()); });
+    QObject::connect(&holder, &TStrHolder::OnChange, &holder,
+        [&] { log << QStringLiteral("change %1").arg(holder.Count()); });
     holder.Add(QStringLiteral("a"));
     holder.Clear();
     holder.Clear(); // nothing to clear: no events

@@ -1,6 +1,6 @@
 // The file-name rules of the edits with a button, the filter text of their dialog and the
 // ellipsis glyph, apart from any widget.
-#include "controls/extended/ToolEditCore.h"
+#include "toolkit/extended/ToolEditCore.h"
 
 #include <gtest/gtest.h>
 

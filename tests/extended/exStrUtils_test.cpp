@@ -1,4 +1,4 @@
-#include "controls/extended/exStrUtils.h"
+#include "toolkit/extended/exStrUtils.h"
 
 #include <random>
 

@@ -10,7 +10,7 @@
 
 #include "controls/listview/AdvHeader.h"
 #include "controls/listview/AdvListV.h"
-#include "controls/listview/HTMLText.h"
+#include "toolkit/htmltext/HTMLText.h"
 #include "framework/Launcher.h"
 #include "tests/support/RecordingLauncher.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 #include "tests/listview/AwkwardRows.h"
 #include "tests/support/SameBytes.h"
 #include "tests/support/TestPaths.h"

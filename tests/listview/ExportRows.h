@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 
 // A row source for the export tests: fixed rows (as an item-mode list keeps them) or rows made
 // on request from their index (as an owner-data list gives them), counting the requests.

@@ -1,4 +1,4 @@
-#include "controls/listview/markup/GifFrames.h"
+#include "toolkit/markup/GifFrames.h"
 
 #include <gtest/gtest.h>
 

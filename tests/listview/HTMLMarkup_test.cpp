@@ -1,4 +1,4 @@
-#include "controls/listview/markup/HTMLMarkup.h"
+#include "toolkit/markup/HTMLMarkup.h"
 
 #include <iterator>
 #include <utility>

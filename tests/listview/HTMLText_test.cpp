@@ -1,6 +1,6 @@
 // The HTML-formatted text engine, pinned on its layout trace (runs with font, colour and place)
 // rather than on pixels; a few pixel checks on a QImage for what only painting shows.
-#include "controls/listview/HTMLText.h"
+#include "toolkit/htmltext/HTMLText.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <QPainter>
 
 #include "controls/listview/AlvUtil.h"
-#include "controls/listview/PictureContainer.h"
+#include "toolkit/htmltext/PictureContainer.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/listview/export/ListExport.h"
+#include "toolkit/export/ListExport.h"
 #include "tests/listview/ExportRows.h"
 #include "tests/support/OfficeReader.h"
 #include "tests/support/ReadOnlyFolder.h"

@@ -18,6 +18,7 @@
 #include "core/Settings.h"
 #include "framework/Clock.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "tests/support/TempHome.h"
 #include "tests/listview/ListViewFixture.h"
 #include "tests/ui/MainWindowParts.h"

@@ -1,4 +1,4 @@
-#include "controls/listview/PictureContainer.h"
+#include "toolkit/htmltext/PictureContainer.h"
 
 #include <gtest/gtest.h>
 

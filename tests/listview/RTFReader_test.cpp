@@ -1,4 +1,4 @@
-#include "controls/listview/markup/RTFReader.h"
+#include "toolkit/markup/RTFReader.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/listview/export/ListExport.h"
-#include "controls/listview/export/SaveTarget.h"
-#include "controls/listview/export/Utf8Buffer.h"
+#include "toolkit/export/ListExport.h"
+#include "toolkit/export/SaveTarget.h"
+#include "toolkit/export/Utf8Buffer.h"
 #include "tests/support/SameBytes.h"
 
 using namespace Qt::StringLiterals;

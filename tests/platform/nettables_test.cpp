@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Processes.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/support/Unprivileged.h"

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "RulesFixture.h"
-#include "controls/extended/ExSpin.h"
+#include "controls/spin/ExSpin.h"
 #include "controls/extended/ToolEdit.h"
 #include "core/ProgramsIni.h"
 #include "rules/forms/frmAddProg.h"

@@ -13,13 +13,13 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "controls/toolbars/Clrgrid.h"
-#include "controls/toolbars/SimpleTimer.h"
+#include "controls/smallcontrols/Clrgrid.h"
+#include "toolkit/simpletimer/SimpleTimer.h"
 #include "framework/Clock.h"
 #include "framework/DateTimeText.h"
 #include "framework/widgets/DesignScale.h"
 #include "stats/HTMLPages.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "tests/stats/StatsFixture.h"
 #include "tests/support/LiveSockets.h"
 

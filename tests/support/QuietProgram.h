@@ -16,6 +16,7 @@
 #include "core/ConnectionTable.h"
 #include "core/Settings.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"

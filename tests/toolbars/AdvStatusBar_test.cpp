@@ -1,4 +1,4 @@
-#include "controls/toolbars/AdvStatusBar.h"
+#include "controls/smallcontrols/AdvStatusBar.h"
 
 #include <gtest/gtest.h>
 

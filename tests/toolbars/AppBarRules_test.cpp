@@ -2,7 +2,7 @@
 // area with the bar's own strip added back, auto-hide placement and the timer's distance, the slide's
 // frames and end, the hit-test and sizing rules, the size limits, the end of a move and the 84-byte
 // settings record.
-#include "controls/toolbars/AppBarRules.h"
+#include "toolkit/appbarrules/AppBarRules.h"
 
 #include <gtest/gtest.h>
 

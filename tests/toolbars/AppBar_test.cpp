@@ -2,7 +2,7 @@
 // and the dock type of each edge, docking twice in the same place, the bar below another one,
 // auto-hide with its slide on a timer, the refused second auto-hidden bar, the move and size loop
 // driven by the mouse, the stored record, and a desktop that cannot reserve an edge.
-#include "controls/toolbars/AppBar.h"
+#include "controls/appbar/AppBar.h"
 
 #include <gtest/gtest.h>
 

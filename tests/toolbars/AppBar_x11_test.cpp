@@ -3,7 +3,7 @@
 // maximised window keeps to; moving the bar to the other edge, auto-hide with real pointer input,
 // and the space given back when the bar goes.
 // Runs on the private desktop of the x11 harness; without it every test is skipped.
-#include "controls/toolbars/AppBar.h"
+#include "controls/appbar/AppBar.h"
 #include "platform/x11/X11DesktopShell.h"
 #include "tests/support/X11Desktop.h"
 

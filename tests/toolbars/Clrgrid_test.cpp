@@ -1,4 +1,4 @@
-#include "controls/toolbars/Clrgrid.h"
+#include "controls/smallcontrols/Clrgrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "controls/toolbars/LED.h"
+#include "controls/smallcontrols/LED.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "controls/toolbars/PelLine.h"
+#include "controls/pelline/PelLine.h"
 
 namespace {
 

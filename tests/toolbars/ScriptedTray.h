@@ -7,7 +7,7 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
-#include "controls/toolbars/TrayBackend.h"
+#include "controls/trayicon/TrayBackend.h"
 
 // A tray that records what it is told and reports the clicks a test scripts.
 class ScriptedTray final : public TrayBackend {

@@ -1,4 +1,4 @@
-#include "controls/toolbars/SimpleTimer.h"
+#include "toolkit/simpletimer/SimpleTimer.h"
 
 #include <gtest/gtest.h>
 

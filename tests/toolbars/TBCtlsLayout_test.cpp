@@ -1,5 +1,5 @@
 // The toolbar button's glyph, caption and arrow layout as a table.
-#include "controls/toolbars/TBCtlsLayout.h"
+#include "toolkit/tbarrange/TBCtlsLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The dock's arrangement and row-at-point rules as tables.
-#include "controls/toolbars/TBDockArrange.h"
+#include "toolkit/tbarrange/TBDockArrange.h"
 
 #include <gtest/gtest.h>
 

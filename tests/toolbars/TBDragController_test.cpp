@@ -1,6 +1,6 @@
 // The drag decisions of a tool window as tables: the rounding of the grab scaling, the 32/20 reach
 // of a dock, Ctrl, the veto, the dock modes, the cursor and the floating outline.
-#include "controls/toolbars/TBDragController.h"
+#include "toolkit/tbarrange/TBDragController.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The toolbar's layout, wrapping, possible floating sizes and resize snapping as tables.
-#include "controls/toolbars/TBTlbrLayout.h"
+#include "toolkit/tbarrange/TBTlbrLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Balloons against a scripted notification service on a private bus: the test decides when and how
 // each Notify call is answered, so the moments in between (a hide while the call is on its way) are
 // reached every time.
-#include "controls/toolbars/TrayIcon.h"
+#include "controls/trayicon/TrayIcon.h"
 
 #include <gtest/gtest.h>
 

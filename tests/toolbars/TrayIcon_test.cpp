@@ -1,4 +1,4 @@
-#include "controls/toolbars/TrayIcon.h"
+#include "controls/trayicon/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QWidget>
 
-#include "controls/toolbars/TrayBackend.h"
+#include "controls/trayicon/TrayBackend.h"
 #include "tests/toolbars/ScriptedTray.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 // The tray icon on a real desktop: an XEmbed tray (trayer), a notification server (dunst) on a private
 // session bus, and real pointer input (xdotool). See tests/support/X11Desktop.h.
-#include "controls/toolbars/TrayIcon.h"
+#include "controls/trayicon/TrayIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include "controls/toolbars/TrayBackend.h"
+#include "controls/trayicon/TrayBackend.h"
 #include "tests/support/X11Desktop.h"
 
 using namespace Qt::StringLiterals;

@@ -1,5 +1,5 @@
 // The file version reader component over a scripted version source and the real one.
-#include "controls/toolbars/VersInfo.h"
+#include "toolkit/versinfo/VersInfo.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "tests/tuner/FakeLinkTable.h"
 #include "tests/tuner/SysctlFixture.h"
 #include "tuner/TcpipValues.h"
-#include "tuner/Unit1.h"
+#include "tuner/forms/Unit1.h"
 
 using namespace TcpipValues;
 

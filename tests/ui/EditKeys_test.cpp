@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "controls/extended/ExSpin.h"
+#include "controls/spin/ExSpin.h"
 #include "controls/listview/AdvHeader.h"
 #include "names/forms/unLookup.h"
 #include "tests/ui/MainWindowFixture.h"

@@ -24,6 +24,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "platform/Paths.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/unAlerts.h"

@@ -9,8 +9,8 @@
 
 #include "app/Program.h"
 #include "controls/extended/ExMenus.h"
-#include "controls/toolbars/TrayBackend.h"
-#include "controls/toolbars/TrayIcon.h"
+#include "controls/trayicon/TrayBackend.h"
+#include "controls/trayicon/TrayIcon.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/ProgramState.h"
@@ -18,6 +18,7 @@
 #include "framework/Clock.h"
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"

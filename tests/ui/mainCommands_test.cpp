@@ -32,7 +32,7 @@
 #include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmRecentMessages.h"
 #include "rules/unRecentMessages.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "tests/names/PortDbBuilder.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
@@ -714,6 +714,28 @@ TEST_F(MainCommandsTest, PlacementAndToolbarAreStoredAndRestored)
     EXPECT_EQ(toolbar(window)->DockedTo(), dock(window, "Dock1"));
     EXPECT_EQ(formStorage(window)->Placement().normal.topLeft(), QPoint(123, 145))
         << placementValue(u"NormPos"_s).toStdString();
+}
+
+// The stored toolbar brings the Pause button back as it was saved; the restore then shows it only
+// while the countdown runs.
+TEST_F(MainCommandsTest, TheRestoredPauseButtonFollowsAutoRefresh)
+{
+    for (const bool autorefresh : { false, true }) {
+        SCOPED_TRACE(autorefresh);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->setPauseVisible(!autorefresh);
+        window->close();
+        EXPECT_EQ(placementValue(u"tbPause_Visible"_s), autorefresh ? u"False"_s : u"True"_s);
+
+        program.reset();
+        program = std::make_unique<Program>();
+        window = &program->mainWindow();
+        Settings().autorefresh = autorefresh;
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_EQ(window->pauseVisible(), autorefresh);
+    }
 }
 
 // Regression: a floating toolbar stored an empty dock, so the next run floated it.

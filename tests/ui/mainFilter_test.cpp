@@ -26,6 +26,7 @@
 #include "framework/Clock.h"
 #include "framework/Problems.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "platform/Paths.h"
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"

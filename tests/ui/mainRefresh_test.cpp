@@ -14,7 +14,7 @@
 
 #include "app/Program.h"
 #include "controls/listview/AdvListV.h"
-#include "controls/toolbars/AdvStatusBar.h"
+#include "controls/smallcontrols/AdvStatusBar.h"
 #include "core/ConnectionList.h"
 #include "core/ConnectionTable.h"
 #include "core/NameSource.h"
@@ -26,6 +26,7 @@
 #include "framework/Problems.h"
 #include "names/NameService.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "platform/Paths.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmAlert.h"

@@ -10,12 +10,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "controls/toolbars/AdvStatusBar.h"
-#include "controls/toolbars/LED.h"
+#include "controls/smallcontrols/AdvStatusBar.h"
+#include "controls/smallcontrols/LED.h"
 #include "controls/toolbars/TBCtls.h"
 #include "framework/AppHint.h"
 #include "framework/widgets/DesignScale.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "tests/stats/StatsFixture.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/ui/TrayStatusFixture.h"

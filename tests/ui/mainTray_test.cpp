@@ -6,15 +6,15 @@
 #include <QWindowStateChangeEvent>
 
 #include "controls/toolbars/TBCtls.h"
-#include "controls/toolbars/TrayBalloon.h"
+#include "controls/trayicon/TrayBalloon.h"
 #include "core/ConnectionEvents.h"
 #include "rules/RuleActions.h"
 #include "rules/forms/RulesWindows.h"
 #include "rules/forms/frmAlert.h"
 #include "rules/forms/frmRecentMessages.h"
-#include "stats/unStats.h"
+#include "stats/forms/unStats.h"
 #include "tests/ui/TrayStatusFixture.h"
-#include "ui/TrayPacer.h"
+#include "ui/logic/TrayPacer.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
 #include "ui/MainTray.h"

@@ -24,8 +24,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "controls/extended/ExCombos.h"
-#include "controls/extended/ExSpin.h"
+#include "controls/combos/ExCombos.h"
+#include "controls/spin/ExSpin.h"
 #include "controls/extended/ToolEdit.h"
 #include "core/ProgramsIni.h"
 #include "core/WebPassword.h"

@@ -13,7 +13,7 @@
 #include "controls/extended/ExClock.h"
 #include "controls/extended/ExMenus.h"
 #include "controls/extended/ExTimer.h"
-#include "controls/toolbars/LED.h"
+#include "controls/smallcontrols/LED.h"
 #include "platform/Registry.h"
 #include "rules/unRecentMessages.h"
 #include "tests/ui/MainWindowFixture.h"

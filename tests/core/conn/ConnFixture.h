@@ -22,6 +22,7 @@
 #include "framework/Clock.h"
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 // A connection table (with its own, fresh list) on a scripted table source, clean settings, with a clock the

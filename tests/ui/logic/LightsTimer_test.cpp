@@ -2,7 +2,7 @@
 // there is to show: its first two readings (the count starts, the first rate), a move, the reading
 // after a move (the lamps go out), and a reading that fails or works again. It counts its readings,
 // so the tests wait on readings, never on time.
-#include "ui/LightsTimer.h"
+#include "ui/logic/LightsTimer.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The status bar's arithmetic and texts: panel widths by the Panels flags, the rates of the lights,
 // the radar's frames, the customisation window's place, and section Panels in the store.
-#include "ui/StatusPanels.h"
+#include "ui/logic/StatusPanels.h"
 
 #include <deque>
 

@@ -1,6 +1,6 @@
 // Balloons queued on the tray, each on screen for its time, and the flashing icon, paced by the
 // program's clock: the tests move the clock and run what is due, nothing waits.
-#include "ui/TrayPacer.h"
+#include "ui/logic/TrayPacer.h"
 
 #include <gtest/gtest.h>
 

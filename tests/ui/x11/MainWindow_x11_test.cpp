@@ -11,12 +11,12 @@
 #include <QTest>
 
 #include "controls/listview/AdvHeader.h"
-#include "controls/toolbars/AdvStatusBar.h"
-#include "controls/toolbars/Clrgrid.h"
+#include "controls/smallcontrols/AdvStatusBar.h"
+#include "controls/smallcontrols/Clrgrid.h"
 #include "framework/widgets/DesignScale.h"
 #include "names/forms/unPortInfo.h"
-#include "stats/unStats.h"
-#include "ui/StatusPanels.h"
+#include "stats/forms/unStats.h"
+#include "ui/logic/StatusPanels.h"
 #include "ui/unAbout2.h"
 #include "ui/unDontShowAgain.h"
 #include "ui/unSimpleMessage.h"

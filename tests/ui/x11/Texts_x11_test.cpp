@@ -35,7 +35,7 @@
 #include "names/forms/TTracePage.h"
 #include "names/forms/unLookup.h"
 #include "rules/RulesData.h"
-#include "stats/unWebServ.h"
+#include "stats/forms/unWebServ.h"
 #include "tests/names/PortDbBuilder.h"
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
