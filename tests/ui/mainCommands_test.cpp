@@ -260,8 +260,16 @@ TEST_F(MainCommandsTest, ClosingTheTipsWindowStoresItsBox)
 
 TEST_F(MainCommandsTest, ClearDNSCacheAsksInTheWindowAndClearsOnYes)
 {
+    // One line, loaded: a lookup of its own could end (and, finding no name, take its line away)
+    // between the two questions.
     DNSCache().clear();
-    DNSCache().ResolveHostName(u"10.9.8.7"_s); // one pending line
+    {
+        QFile file(dnsCacheFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("10.9.8.7=host.example\n");
+    }
+    ASSERT_TRUE(DNSCache().load(dnsCacheFile()));
+    ASSERT_EQ(DNSCache().count(), 1);
     boxes.answer = MsgBox::kIdNo;
     act("actClearCache")->trigger();
     ASSERT_EQ(boxes.all.size(), 1);
