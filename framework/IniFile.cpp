@@ -14,6 +14,7 @@
 #include "framework/IniFile.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
@@ -149,6 +150,16 @@ IniFile::TextRef IniFile::addText(QStringView text)
     } while (length != 0);
     m_texts.append(utf8);
     return ref;
+}
+
+QString IniFile::toString(QUtf8StringView held)
+{
+    const QByteArrayView bytes(held.data(), held.size());
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(held);
+    QStringDecoder decoder(QStringConverter::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 QUtf8StringView IniFile::textAt(TextRef ref) const
@@ -364,7 +375,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     if (s < 0)
         return def;
     const std::optional<QUtf8StringView> value = valueAt(s, key);
-    return value ? QString::fromUtf8(*value) : def;
+    return value ? toString(*value) : def;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
@@ -373,7 +384,7 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     const std::optional<QUtf8StringView> value = s >= 0 ? valueAt(s, key) : std::nullopt;
     if (!value)
         return def;
-    return parseInteger(QString::fromUtf8(*value)).value_or(def);
+    return parseInteger(toString(*value)).value_or(def);
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const

@@ -82,6 +82,10 @@ public:
     // The value of key in the section at a position; nullopt when the section has no such key.
     std::optional<QUtf8StringView> valueAt(qsizetype section, QStringView key) const;
     quint64 generation() const { return m_generation; }
+    // A held text as the string it was given. QString::fromUtf8 takes a byte order mark at the
+    // start for an encoding mark and drops it: a name that began with U+FEFF would no longer find
+    // itself.
+    static QString toString(QUtf8StringView held);
 
 private:
     // Every text of the file (section names, keys, values) lives in one buffer, as UTF-8 after its
@@ -101,7 +105,7 @@ private:
 
     TextRef addText(QStringView text);
     QUtf8StringView textAt(TextRef ref) const;
-    QString stringAt(TextRef ref) const { return QString::fromUtf8(textAt(ref)); }
+    QString stringAt(TextRef ref) const { return toString(textAt(ref)); }
     qsizetype findSection(QStringView name) const; // its position, or -1
     qsizetype findKey(const Section& section, QStringView key) const; // its index in m_entries, or -1
     qsizetype sectionForWrite(const QString& name);

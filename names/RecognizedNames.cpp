@@ -66,13 +66,13 @@ void FriendlyNames::index()
     m_rowNames.clear();
     m_partial.assign(size_t(m_count), false);
     for (int i = 0; i < m_count; ++i) {
-        const QString name = QString::fromUtf8(m_ini.sectionNameAt(i));
+        const QString name = IniFile::toString(m_ini.sectionNameAt(i));
         const std::optional<QUtf8StringView> host = m_ini.valueAt(i, kHostKey);
         const std::optional<QUtf8StringView> ip = m_ini.valueAt(i, kIpKey);
         const bool partial = m_ini.readBool(name, kPartialKey, false);
         m_partial[size_t(i)] = partial;
-        const Entry read { name, host ? QString::fromUtf8(*host) : kUnknown,
-            ip ? QString::fromUtf8(*ip) : kUnknown, partial };
+        const Entry read { name, host ? IniFile::toString(*host) : kUnknown,
+            ip ? IniFile::toString(*ip) : kUnknown, partial };
         const Entry cleaned { clean(read.name), clean(read.host), clean(read.ip), partial };
         if (!cleaned.name.isSharedWith(read.name) || !cleaned.host.isSharedWith(read.host)
             || !cleaned.ip.isSharedWith(read.ip))
@@ -97,7 +97,7 @@ FriendlyNames::Entry FriendlyNames::entryAt(int entry) const
     const auto cleaned = m_cleaned.constFind(entry);
     if (cleaned != m_cleaned.cend())
         return *cleaned;
-    return Entry { QString::fromUtf8(m_ini.sectionNameAt(entry)), textOf(entry, true).toString(),
+    return Entry { IniFile::toString(m_ini.sectionNameAt(entry)), textOf(entry, true).toString(),
         textOf(entry, false).toString(), bool(m_partial[size_t(entry)]) };
 }
 
@@ -125,7 +125,7 @@ QStringList FriendlyNames::FriendlyNamesList() const
     const auto count = m_ini.sectionCount();
     names.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
-        names.append(clean(QString::fromUtf8(m_ini.sectionNameAt(i))));
+        names.append(clean(IniFile::toString(m_ini.sectionNameAt(i))));
     return names;
 }
 

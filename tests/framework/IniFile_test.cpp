@@ -163,6 +163,26 @@ TEST_F(IniFileTest, EveryAcceptedValueRoundTrips)
         EXPECT_EQ(again.readString(u"V"_s, u"k"_s + QString::number(i), u"<missing>"_s), values[i]) << i;
 }
 
+// Regression: a key, a section name or a value that begins with U+FEFF (a byte order mark inside a
+// file, where it is an ordinary character) came back without it, so the key that keys() gave found
+// nothing and the file written back differed from what was read.
+TEST_F(IniFileTest, NamesAndValuesBeginningWithAByteOrderMarkKeepIt)
+{
+    const QString bom(QChar(0xFEFF));
+    IniFile ini { QString() };
+    ini.setText(u"[Good]\r\na=1\r\n"_s + bom + u"orphan=1\r\n["_s + bom + u"Marked]\r\nk="_s + bom + bom
+        + u"v\r\n"_s);
+    EXPECT_EQ(ini.sections(), QStringList({ u"Good"_s, bom + u"Marked"_s }));
+    EXPECT_EQ(ini.keys(u"Good"_s), QStringList({ u"a"_s, bom + u"orphan"_s }));
+    EXPECT_EQ(ini.readString(u"Good"_s, bom + u"orphan"_s, u"<missing>"_s), u"1"_s);
+    EXPECT_EQ(ini.readInteger(u"Good"_s, bom + u"orphan"_s, -1), 1);
+    EXPECT_EQ(ini.readString(bom + u"Marked"_s, u"k"_s, u"<missing>"_s), bom + bom + u"v"_s);
+    IniFile again { QString() };
+    again.setText(ini.toText());
+    EXPECT_EQ(again.toText(), ini.toText());
+    EXPECT_EQ(again.readString(u"Good"_s, bom + u"orphan"_s, u"<missing>"_s), u"1"_s);
+}
+
 // A host name from outside must never plant a section or a key.
 TEST_F(IniFileTest, RefusesControlCharactersAndBadNames)
 {
