@@ -61,7 +61,10 @@ TEST_F(LightsTimerTest, TheGuiThreadHearsOnlyOfChanges)
     timer.start();
     EXPECT_TRUE(timer.isActive());
     ASSERT_TRUE(passReadings(timer, 1));
-    ASSERT_EQ(ticks, QList<int> { 0 }); // the first reading
+    // The first reading ticks with no time before it (the second, five milliseconds later, may
+    // have ticked too by the time the first is taken, on a slow machine).
+    ASSERT_FALSE(ticks.isEmpty());
+    ASSERT_EQ(ticks.front(), 0);
     ASSERT_TRUE(passReadings(timer, 20));
     ASSERT_EQ(ticks.size(), 2) << "an idle interface woke the GUI thread"; // and the second
 
