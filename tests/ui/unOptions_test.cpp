@@ -1,8 +1,12 @@
 // The Options dialog in the program's own wiring: every setting loaded into its control and stored
 // back, what OK applies seen where it lands, values refused with nothing applied, Cancel, the
 // passwords, and the three lists written at once.
+#include <algorithm>
+#include <array>
 #include <functional>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -1061,4 +1065,72 @@ TEST_F(OptionsTest, RulesAndNamesWaitWhileARefreshRuns)
     options.page<TRulesPage>()->rulesLV->setCurrentItem(options.page<TRulesPage>()->rulesLV->topLevelItem(0));
     options.page<TRulesPage>()->btnRuleDelete->click();
     EXPECT_EQ(RuleList().Count(), 0);
+}
+
+// Each setting the dialog shows is tied to one control of one page, and each control that edits a
+// value is tied to its setting: a control left out would show its default and never be stored, a
+// setting tied twice would be read back from whichever page came last. Every tied value reads back
+// as it was filled in.
+TEST_F(OptionsTest, EverySettingIsTiedToOneControlAndReadsBackAsFilled)
+{
+    TfrmOptions& options = open();
+    // The window's own layout and the values no page shows.
+    const SettingSet notShown { Setting::infoPanHeight, Setting::InfoPanelUp, Setting::lastCol,
+        Setting::wsStyle, Setting::wasMAXd };
+    std::array<int, kSettingCount> ties {};
+    for (const TOptionsPage* page : options.optionPages()) {
+        for (Setting id : page->fields().settings())
+            ++ties[size_t(id)];
+    }
+    for (const SettingsField& field : SettingsFields()) {
+        SCOPED_TRACE(field.valueName().toStdString());
+        EXPECT_EQ(ties[size_t(field.id)], notShown.contains(field.id) ? 0 : 1);
+    }
+
+    // Every value other than its default (a number within what its control takes), filled in and
+    // read back into the defaults. The passwords are never shown, so they are not read back from an
+    // untouched field (PasswordsAreNeverShownAndKeptUntilReplaced).
+    const SettingsValues defaults;
+    SettingsValues filled;
+    for (const SettingsField& field : SettingsFields()) {
+        if (const auto* flag = std::get_if<bool SettingsValues::*>(&field.member))
+            filled.*(*flag) = !(defaults.*(*flag));
+        else if (const auto* number = std::get_if<int SettingsValues::*>(&field.member))
+            filled.*(*number) = field.range
+                ? (defaults.*(*number) == field.range->max ? field.range->min : field.range->max)
+                : defaults.*(*number) + 1;
+    }
+    filled.lvFontStr = u",DejaVu Sans Mono,14,b,clNavy,1,"_s;
+    filled.smtpServer = u"mail.example.org:2525"_s;
+    filled.smtpUsername = u"mailer"_s;
+    filled.wsUsername = u"watcher"_s;
+    for (TOptionsPage* page : options.optionPages()) {
+        page->fill(filled);
+        SettingsValues back = defaults;
+        page->read(back);
+        for (Setting id : page->fields().settings()) {
+            const SettingsField& field = FieldOf(id);
+            if (field.kind == SettingsField::Kind::Secret || field.kind == SettingsField::Kind::Hash)
+                continue;
+            SCOPED_TRACE(field.valueName().toStdString());
+            std::visit([&](auto member) { EXPECT_EQ(back.*member, filled.*member); }, field.member);
+        }
+    }
+
+    // The controls that edit a value: check boxes, line edits (other than a spin's or a combo's
+    // own), combo boxes, spins and buttons that stay down.
+    for (const TOptionsPage* page : options.optionPages()) {
+        const std::vector<QWidget*> tied = page->fields().controls();
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            const auto* button = qobject_cast<QAbstractButton*>(w);
+            const bool edits = (button && button->isCheckable())
+                || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+                    && !qobject_cast<QComboBox*>(w->parentWidget()))
+                || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+            if (edits) {
+                EXPECT_NE(std::find(tied.begin(), tied.end(), w), tied.end())
+                    << page->metaObject()->className() << " " << w->objectName().toStdString();
+            }
+        }
+    }
 }
