@@ -69,8 +69,7 @@ void TRulesPage::ruleTicked(QTreeWidgetItem* item, int column)
     if (rule->enabled == on)
         return;
     rule->enabled = on;
-    if (m_saveRules && !m_saveRules())
-        MsgBox::show(u"The rules could not be saved to "_s + RulesFileName(), u"Error"_s, MsgBox::kIconError);
+    saveRulesOrSay();
 }
 
 bool TRulesPage::refreshBusy() const
@@ -132,11 +131,17 @@ QString TRulesPage::RuleActionsText(const TRule& rule)
     return text + u"."_s;
 }
 
-void TRulesPage::showRuleSummary()
+int TRulesPage::selectedRule() const
 {
     QTreeWidgetItem* item = rulesLV->currentItem();
     const int number = item && item->isSelected() ? rulesLV->indexOfTopLevelItem(item) : -1;
-    if (!m_rules || number < 0 || number >= m_rules->Count()) {
+    return m_rules && number >= 0 && number < m_rules->Count() ? number : -1;
+}
+
+void TRulesPage::showRuleSummary()
+{
+    const int number = selectedRule();
+    if (number < 0) {
         for (QLabel* l :
             { lblRuleAddr, lblRulePorts, lblRuleConns, lblRuleTime, lblRuleProcess, lblRuleActions })
             l->clear();
@@ -170,9 +175,8 @@ void TRulesPage::editRule()
 {
     if (refreshBusy())
         return;
-    QTreeWidgetItem* item = rulesLV->currentItem();
-    const int number = item && item->isSelected() ? rulesLV->indexOfTopLevelItem(item) : -1;
-    if (!m_rules || number < 0 || number >= m_rules->Count())
+    const int number = selectedRule();
+    if (number < 0)
         return;
     if (!ExecRuleEditor(window(), *m_rules->Items(number), u"Edit Rule #"_s + QString::number(number)))
         return;
@@ -188,9 +192,8 @@ void TRulesPage::deleteRule()
 {
     if (refreshBusy())
         return;
-    QTreeWidgetItem* item = rulesLV->currentItem();
-    const int number = item && item->isSelected() ? rulesLV->indexOfTopLevelItem(item) : -1;
-    if (!m_rules || number < 0 || number >= m_rules->Count())
+    const int number = selectedRule();
+    if (number < 0)
         return;
     m_rules->Delete(number);
     saveRulesOrSay();

@@ -48,6 +48,8 @@ private:
     void addRule();
     void editRule();
     void updateRuleButtons();
+    // The number of the selected rule; -1 when none is.
+    int selectedRule() const;
     void ruleTicked(QTreeWidgetItem* item, int column);
     bool refreshBusy() const;
     void saveRulesOrSay();
