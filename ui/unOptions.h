@@ -7,26 +7,28 @@
 
 #include "core/Columns.h"
 #include "core/Settings.h"
-#include "framework/Colors.h"
 #include "framework/widgets/Form.h"
 #include "names/forms/unRecognize.h"
+#include "ui/options/OptionsPage.h"
 
 class Launcher;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TExSpinEdit;
-class TFontComboBox;
+class TAdvancedPage;
+class TConnectionTablePage;
+class TExtraOptionsPage;
+class TFriendlyNamesPage;
+class TGeneralPage;
+class TLoggingPage;
+class TOptionsPage;
+class TProgramsPage;
+class TRemoteAccessPage;
+class TRulesPage;
 class TRuleList;
-class QListWidget;
-class QTreeWidget;
-struct TRule;
+class TViewbarPage;
 
 // What the Options dialog needs of the running program: it stores and applies what OK took, and
 // the name cache's commands.
@@ -92,6 +94,18 @@ public:
     void showPage(int page);
     int currentPage() const;
 
+    // The page of a class (TGeneralPage, ...): every node's page is made with the dialog.
+    template <class P> P* page() const
+    {
+        for (TOptionsPage* p : m_pages) {
+            if (auto* found = qobject_cast<P*>(p))
+                return found;
+        }
+        return nullptr;
+    }
+    // Every node's page, in the order of their numbers.
+    const QList<TOptionsPage*>& optionPages() const { return m_pages; }
+
     // Why the controls cannot be stored, and the control at fault; nullopt when they can.
     struct Problem {
         int page = GeneralPage;
@@ -110,179 +124,16 @@ public:
     // OK: checks, then copies back and applies; stays open on a problem.
     void accept() override;
 
-    // The lists.
-    void fillPrograms();
-    void fillRules();
-    void fillFriendlyNames();
-    void deleteProgram();
-    void clearPrograms();
-    void deleteRule();
-    void clearRules();
-    void deleteFriendlyName();
-    void clearFriendlyNames();
-    // The summary below the rules list for the selected rule.
-    void showRuleSummary();
-    void showFriendlyName();
-    // The Remote Access page's addresses from the port text.
-    void updateServerUrls();
-
-    // The rule summary's action line.
-    static QString RuleActionsText(const TRule& rule);
-
     static inline const QString kHeaderStart = QStringLiteral("Quorvel Options  >  ");
-    static inline const QString kPasswordSet = QStringLiteral("(a password is set)");
 
     QTreeWidget* tree = nullptr;
     QLabel* header = nullptr;
-    QStackedWidget* pages = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    // General
-    QCheckBox* chkAutoRefresh = nullptr;
-    TExSpinEdit* spin1 = nullptr;
-    QCheckBox* chkCountDown = nullptr;
-    QCheckBox* chkAutoResolve = nullptr;
-    QCheckBox* chkCacheDNS = nullptr;
-    QPushButton* lblEditCache = nullptr;
-    QPushButton* lblClearCache = nullptr;
-    QCheckBox* chkStartInTray = nullptr;
-    QCheckBox* chkRunOnWinStart = nullptr;
-    QCheckBox* chkShowTips = nullptr;
-    QCheckBox* chkAdvApi = nullptr;
-    QCheckBox* chkCheckUpdates = nullptr;
-    // Connection Table
-    QListWidget* colsCLB = nullptr;
-    TFontComboBox* cboFonts = nullptr;
-    QComboBox* cboFontSize = nullptr;
-    QPushButton* tbFontColor = nullptr;
-    QPushButton* tbFontBold = nullptr;
-    QCheckBox* chkHotTrack = nullptr;
-    QCheckBox* chkGridLines = nullptr;
-    QCheckBox* chkShowUDPs = nullptr;
-    QCheckBox* chkShowListens = nullptr;
-    QCheckBox* chkPortName = nullptr;
-    QCheckBox* chkShowFilterBar = nullptr;
-    // Friendly Names
-    QTreeWidget* fnLv = nullptr;
-    QPushButton* btnFnAdd = nullptr;
-    QPushButton* btnFnEdit = nullptr;
-    QPushButton* btnFnDelete = nullptr;
-    QPushButton* btnFnClear = nullptr;
-    QLabel* lblFnIPCaption = nullptr; // "IP:"
-    QLabel* lblFnHostCaption = nullptr; // "Hostname:"
-    QLabel* lblFnIP = nullptr;
-    QLabel* lblFnHost = nullptr;
-    QLabel* lblFnMatch = nullptr;
-    // Rules
-    QTreeWidget* rulesLV = nullptr;
-    QPushButton* btnRuleAdd = nullptr;
-    QPushButton* btnRuleEdit = nullptr;
-    QPushButton* btnRuleDelete = nullptr;
-    QPushButton* btnRuleClear = nullptr;
-    QLabel* lblRuleAddr = nullptr;
-    QLabel* lblRulePorts = nullptr;
-    QLabel* lblRuleConns = nullptr;
-    QLabel* lblRuleTime = nullptr;
-    QLabel* lblRuleProcess = nullptr;
-    QLabel* lblRuleActions = nullptr;
-    // Programs (and the second set of buttons on Extra Options)
-    QTreeWidget* programsLV = nullptr;
-    QPushButton* btnProgAdd = nullptr;
-    QPushButton* btnProgEdit = nullptr;
-    QPushButton* btnProgDelete = nullptr;
-    QPushButton* btnProgClear = nullptr;
-    QPushButton* btnProgAdd2 = nullptr;
-    QPushButton* btnProgEdit2 = nullptr;
-    QPushButton* btnProgDelete2 = nullptr;
-    QPushButton* btnProgClear2 = nullptr;
-    // Viewbar
-    QCheckBox* chkVbEnabled = nullptr;
-    QComboBox* cboVbDock = nullptr;
-    QCheckBox* chkVbAutoHide = nullptr;
-    QCheckBox* chkVbShowClock = nullptr;
-    QCheckBox* chkVbShowClockSecs = nullptr;
-    QCheckBox* chkVbShowBorder = nullptr;
-    QCheckBox* chkVbShowLights = nullptr;
-    QCheckBox* chkVbSlideEffect = nullptr;
-    QCheckBox* chkVbAltStyle = nullptr;
-    QCheckBox* chkVbAutoScroll = nullptr;
-    TExSpinEdit* spinVbScrollTime = nullptr;
-    // Remote Access
-    QCheckBox* chkEnableWS = nullptr;
-    QLineEdit* edWSporttouse = nullptr;
-    QCheckBox* chkWSincludeStats = nullptr;
-    QCheckBox* chkMetaRefresh = nullptr;
-    TExSpinEdit* spinMetaRefresh = nullptr;
-    QCheckBox* chkWSneedauth = nullptr;
-    QLineEdit* edWSusername = nullptr;
-    QLineEdit* edWSpassword = nullptr;
-    QLabel* lblWSwarning = nullptr;
-    QPushButton* lblUrlHost = nullptr;
-    QPushButton* lblUrlAddress = nullptr;
-    QPushButton* btnCopyUrlHost = nullptr;
-    QPushButton* btnCopyUrlAddress = nullptr;
-    // Logging
-    QCheckBox* chkEnableLog = nullptr;
-    QCheckBox* chkLogNew = nullptr;
-    QCheckBox* chkLogChanges = nullptr;
-    QCheckBox* chkLogCloses = nullptr;
-    QCheckBox* chkLogRules = nullptr;
-    QCheckBox* chkLogRemote = nullptr;
-    QCheckBox* chkLogKills = nullptr;
-    QCheckBox* chkLogLRP = nullptr;
-    QCheckBox* chkLogPRC = nullptr;
-    QCheckBox* chkLogTS = nullptr;
-    // Advanced
-    QLineEdit* edtEmailServer = nullptr;
-    QLineEdit* edtEmailServerUsername = nullptr;
-    QLineEdit* edtEmailServerPassword = nullptr;
-    QCheckBox* chkFlashStats = nullptr;
-    QCheckBox* chkShowSplash = nullptr;
-    TExSpinEdit* updateStatsSpin = nullptr;
-    TExSpinEdit* updateLEDspin = nullptr;
-    // Extra Options
-    QCheckBox* chkTBhighlight = nullptr;
-    QCheckBox* chkFlatHead = nullptr;
-    QCheckBox* chkConfirmExit = nullptr;
-    QCheckBox* chkCheckIPChanges = nullptr;
-    QCheckBox* chkStopMemLeaks = nullptr;
-    QCheckBox* chkContinuousRepaints = nullptr;
-    QComboBox* cboShowConnEvents = nullptr;
-    QCheckBox* chkNumbersWithShort = nullptr;
-    QCheckBox* chkDontWarnOnTerminate = nullptr;
-
-    // The font colour the colour button holds.
-    TColor fontColor() const { return m_fontColor; }
-    void setFontColor(TColor color);
-
 private:
-    QWidget* buildGeneral();
-    QWidget* buildConnectionTable();
-    QWidget* buildFriendlyNames();
-    QWidget* buildRules();
-    QWidget* buildPrograms();
-    QWidget* buildViewbar();
-    QWidget* buildRemoteAccess();
-    QWidget* buildLogging();
-    QWidget* buildAdvanced();
-    QWidget* buildExtraOptions();
-    void loadControls();
+    void buildPages();
     void treeClicked(QTreeWidgetItem* item);
-    void addProgram();
-    void editProgram();
-    void addRule();
-    void editRule();
-    void addFriendlyName();
-    void editFriendlyName();
-    void updateProgramButtons();
-    void updateRuleButtons();
-    void updateFriendlyButtons();
-    // A password field: shows that one is set; typing replaces it.
-    void setupPasswordField(QLineEdit* edit, bool isSet);
-    // True (after saying so) while a refresh walks the rules and the rows: the lists wait.
-    bool refreshBusy() const;
-    void saveRulesOrSay();
 
     OptionsHost& m_host;
     OptionsContext m_context;
@@ -292,11 +143,15 @@ private:
     ColumnValues m_columns;
     SettingsValues m_shown; // what the controls held when the dialog opened
     ColumnValues m_shownColumns;
-    TColor m_fontColor = 0;
-    int m_fontCharset = 1;
-    bool m_smtpPasswordEdited = false;
-    bool m_wsPasswordEdited = false;
-    bool m_fillingRules = false;
+    QStackedWidget* m_stack = nullptr;
+    // Each page by its number (7 is a blank page no node opens), and the nodes' pages among them.
+    QList<QWidget*> m_byNumber;
+    QList<TOptionsPage*> m_pages;
+    TGeneralPage* m_general = nullptr;
+    TConnectionTablePage* m_connectionTable = nullptr;
+    TProgramsPage* m_programs = nullptr;
+    TRulesPage* m_rules = nullptr;
+    TFriendlyNamesPage* m_friendlyNames = nullptr;
 };
 
 // The page shown for each node of the tree, in tree order.

@@ -59,6 +59,7 @@
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
 #include "ui/main.h"
+#include "ui/options/RulesPage.h"
 #include "ui/unOptions.h"
 #include <QTreeWidget>
 #include "ui/unSplash.h"
@@ -240,7 +241,7 @@ TEST_F(WiringTest, EveryRuleActionReachesItsProviderOrSaysItIsNotAvailable)
                 TfrmOptions* options = program->optionsWindow();
                 const bool shown = options && options->isVisible()
                     && options->currentPage() == TfrmOptions::RulesPage
-                    && options->rulesLV->topLevelItemCount() == RuleList().Count();
+                    && options->page<TRulesPage>()->rulesLV->topLevelItemCount() == RuleList().Count();
                 if (options)
                     options->close();
                 return shown;

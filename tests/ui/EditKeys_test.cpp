@@ -13,6 +13,9 @@
 #include "names/forms/unLookup.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "ui/options/AdvancedPage.h"
+#include "ui/options/ConnectionTablePage.h"
+#include "ui/options/GeneralPage.h"
 #include "ui/unOptions.h"
 
 using namespace Qt::StringLiterals;
@@ -53,9 +56,13 @@ const EditCase kEdits[] = {
             return lv->advHeader()->filterEdit(lv->ColumnIndexOfCaption(u"Protocol"_s));
         },
         lineText },
-    { "line edit", [](Program& p) -> QWidget* { return optionsOf(p).edtEmailServer; }, lineText },
-    { "spin edit", [](Program& p) -> QWidget* { return optionsOf(p).spin1; }, lineText },
-    { "editable combo box", [](Program& p) -> QWidget* { return optionsOf(p).cboFontSize; }, comboText },
+    { "line edit", [](Program& p) -> QWidget* { return optionsOf(p).page<TAdvancedPage>()->edtEmailServer; },
+        lineText },
+    { "spin edit", [](Program& p) -> QWidget* { return optionsOf(p).page<TGeneralPage>()->spin1; },
+        lineText },
+    { "editable combo box",
+        [](Program& p) -> QWidget* { return optionsOf(p).page<TConnectionTablePage>()->cboFontSize; },
+        comboText },
     { "lookup query", [](Program& p) -> QWidget* { return p.lookupWindow().cboWhoisQuery; }, comboText },
 };
 

@@ -39,6 +39,7 @@
 #include "ui/MainStatusArea.h"
 #include "ui/unAbout2.h"
 #include "ui/unConnInfo.h"
+#include "ui/options/ProgramsPage.h"
 #include "ui/unOptions.h"
 #include "ui/unTips.h"
 #include "tests/ui/MainWindowParts.h"
@@ -643,10 +644,10 @@ TEST_F(MainCommandsTest, EditProgramsOpensTheProgramsPageWhoseAddTheMenuThenList
     TfrmOptions* options = program->optionsWindow();
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->currentPage(), TfrmOptions::ProgramsPage);
-    options->btnProgAdd->click();
+    options->page<TProgramsPage>()->btnProgAdd->click();
     ASSERT_TRUE(shown);
-    ASSERT_EQ(options->programsLV->topLevelItemCount(), 1);
-    EXPECT_EQ(options->programsLV->topLevelItem(0)->text(0), u"Top"_s);
+    ASSERT_EQ(options->page<TProgramsPage>()->programsLV->topLevelItemCount(), 1);
+    EXPECT_EQ(options->page<TProgramsPage>()->programsLV->topLevelItem(0)->text(0), u"Top"_s);
     options->close();
     window->FillProgramsPop();
     QAction* item = popupMenu(window, "progspop")->findChild<QAction*>(u"progMenu0"_s);

@@ -1,8 +1,12 @@
 // The Options dialog in the program's own wiring: every setting loaded into its control and stored
 // back, what OK applies seen where it lands, values refused with nothing applied, Cancel, the
 // passwords, and the three lists written at once.
+#include <algorithm>
+#include <array>
 #include <functional>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -36,6 +40,16 @@
 #include "ui/MainStatusArea.h"
 #include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmEditRule.h"
+#include "ui/options/AdvancedPage.h"
+#include "ui/options/ConnectionTablePage.h"
+#include "ui/options/ExtraOptionsPage.h"
+#include "ui/options/FriendlyNamesPage.h"
+#include "ui/options/GeneralPage.h"
+#include "ui/options/PageControls.h"
+#include "ui/options/ProgramsPage.h"
+#include "ui/options/RemoteAccessPage.h"
+#include "ui/options/RulesPage.h"
+#include "ui/options/ViewbarPage.h"
 #include "ui/unOptions.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
@@ -262,11 +276,11 @@ TEST_F(OptionsTest, EveryPageOpensFromItsNodeWithItsHeader)
     }
     EXPECT_EQ(options.windowTitle(), u"Options"_s);
     // Regression: the Viewbar page read "Show transmisson lights".
-    EXPECT_EQ(options.chkVbShowLights->text(), u"Show transmission &lights"_s);
-    EXPECT_FALSE(options.chkVbAutoHide->isEnabled());
+    EXPECT_EQ(options.page<TViewbarPage>()->chkVbShowLights->text(), u"Show transmission &lights"_s);
+    EXPECT_FALSE(options.page<TViewbarPage>()->chkVbAutoHide->isEnabled());
     // The name cache's commands are the main window's: Clear asks first.
     boxes.answer = MsgBox::kIdNo;
-    options.lblClearCache->click();
+    options.page<TGeneralPage>()->lblClearCache->click();
     ASSERT_EQ(boxes.all.size(), 1);
     EXPECT_EQ(boxes.all[0].caption, u"Confirm"_s);
 }
@@ -308,26 +322,31 @@ TEST_F(OptionsTest, EverySettingIsLoadedAndStoredBothWays)
             setTextOf(options, c.field, fromDefaults ? QString::fromLatin1(c.other) : defaults.*c.setting);
         }
         // The combos: the dock edge and where connection events show.
-        EXPECT_EQ(options.cboVbDock->currentText(), fromDefaults ? u"Bottom"_s : u"Top"_s);
-        options.cboVbDock->setCurrentIndex(fromDefaults ? 0 : 1);
         EXPECT_EQ(
-            options.cboShowConnEvents->currentText(), fromDefaults ? u"In the ViewBar"_s : u"Neither"_s);
-        options.cboShowConnEvents->setCurrentText(fromDefaults ? u"Neither"_s : u"In the ViewBar"_s);
+            options.page<TViewbarPage>()->cboVbDock->currentText(), fromDefaults ? u"Bottom"_s : u"Top"_s);
+        options.page<TViewbarPage>()->cboVbDock->setCurrentIndex(fromDefaults ? 0 : 1);
+        EXPECT_EQ(options.page<TExtraOptionsPage>()->cboShowConnEvents->currentText(),
+            fromDefaults ? u"In the ViewBar"_s : u"Neither"_s);
+        options.page<TExtraOptionsPage>()->cboShowConnEvents->setCurrentText(
+            fromDefaults ? u"Neither"_s : u"In the ViewBar"_s);
         // The font: name, size, colour and bold.
         // The default family is not installed here: the box shows the one the list is drawn in.
-        EXPECT_EQ(options.cboFonts->FontName(), fromDefaults ? u"DejaVu Sans"_s : u"DejaVu Sans Mono"_s);
-        EXPECT_EQ(options.cboFontSize->currentText(), fromDefaults ? u"8"_s : u"14"_s);
-        EXPECT_EQ(options.fontColor(), fromDefaults ? clWindowText : clNavy);
-        EXPECT_EQ(options.tbFontBold->isChecked(), !fromDefaults);
-        options.cboFonts->SetFontName(fromDefaults ? u"DejaVu Sans Mono"_s : u"Tahoma"_s);
-        options.cboFontSize->setEditText(fromDefaults ? u"14"_s : u"8"_s);
-        options.setFontColor(fromDefaults ? clNavy : clWindowText);
-        options.tbFontBold->setChecked(fromDefaults);
+        EXPECT_EQ(options.page<TConnectionTablePage>()->cboFonts->FontName(),
+            fromDefaults ? u"DejaVu Sans"_s : u"DejaVu Sans Mono"_s);
+        EXPECT_EQ(options.page<TConnectionTablePage>()->cboFontSize->currentText(),
+            fromDefaults ? u"8"_s : u"14"_s);
+        EXPECT_EQ(options.page<TConnectionTablePage>()->fontColor(), fromDefaults ? clWindowText : clNavy);
+        EXPECT_EQ(options.page<TConnectionTablePage>()->tbFontBold->isChecked(), !fromDefaults);
+        options.page<TConnectionTablePage>()->cboFonts->SetFontName(
+            fromDefaults ? u"DejaVu Sans Mono"_s : u"Tahoma"_s);
+        options.page<TConnectionTablePage>()->cboFontSize->setEditText(fromDefaults ? u"14"_s : u"8"_s);
+        options.page<TConnectionTablePage>()->setFontColor(fromDefaults ? clNavy : clWindowText);
+        options.page<TConnectionTablePage>()->tbFontBold->setChecked(fromDefaults);
         // The eleven column checks.
         const ColumnValues defaultColumns = DefaultColumnValues(true);
-        ASSERT_EQ(options.colsCLB->count(), kColumnCount);
+        ASSERT_EQ(options.page<TConnectionTablePage>()->colsCLB->count(), kColumnCount);
         for (int i = 0; i < kColumnCount; ++i) {
-            QListWidgetItem* item = options.colsCLB->item(i);
+            QListWidgetItem* item = options.page<TConnectionTablePage>()->colsCLB->item(i);
             SCOPED_TRACE(item->text().toStdString());
             EXPECT_EQ(item->text(), QString::fromUtf16(ColumnInfoOf(i).caption));
             const bool shown
@@ -336,10 +355,11 @@ TEST_F(OptionsTest, EverySettingIsLoadedAndStoredBothWays)
             item->setCheckState(shown ? Qt::Unchecked : Qt::Checked);
         }
         // wsEnabled starts the server; it is stored like the others.
-        EXPECT_EQ(options.chkEnableWS->isChecked(), !fromDefaults);
-        options.chkEnableWS->setChecked(fromDefaults);
+        EXPECT_EQ(options.page<TRemoteAccessPage>()->chkEnableWS->isChecked(), !fromDefaults);
+        options.page<TRemoteAccessPage>()->chkEnableWS->setChecked(fromDefaults);
         if (fromDefaults)
-            options.edWSpassword->setText(u"secret"_s), emit options.edWSpassword->textEdited(u"secret"_s);
+            options.page<TRemoteAccessPage>()->edWSpassword->setText(u"secret"_s),
+                emit options.page<TRemoteAccessPage>()->edWSpassword->textEdited(u"secret"_s);
 
         options.btnOK->click();
         ASSERT_TRUE(boxes.all.isEmpty()) << boxes.all.first().text.toStdString();
@@ -392,7 +412,7 @@ TEST_F(OptionsTest, TheFontBoxShowsAndStoresTheFamilyTheListIsDrawnIn)
         program->ApplySettings();
         EXPECT_EQ(QFontInfo(listView(window)->font()).family(), shown); // what the list draws
         TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
-        EXPECT_EQ(options.cboFonts->FontName(), shown);
+        EXPECT_EQ(options.page<TConnectionTablePage>()->cboFonts->FontName(), shown);
         options.btnOK->click();
         ASSERT_TRUE(boxes.all.isEmpty()) << boxes.all.first().text.toStdString();
         QString expected = kept;
@@ -402,7 +422,7 @@ TEST_F(OptionsTest, TheFontBoxShowsAndStoresTheFamilyTheListIsDrawnIn)
     }
 
     TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
-    TFontComboBox* box = options.cboFonts;
+    TFontComboBox* box = options.page<TConnectionTablePage>()->cboFonts;
     EXPECT_TRUE(box->Options().testFlag(foNoSymbolFonts));
     EXPECT_TRUE(box->UseFonts());
     ASSERT_GT(box->count(), 0);
@@ -420,16 +440,16 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     window->listPane().applyColumns();
     showRows({ row(1, 443), row(2, 80) }, 0);
     TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
-    options.spin1->setText(u"3"_s);
-    options.updateLEDspin->setText(u"150"_s);
-    options.chkGridLines->setChecked(false);
-    options.chkHotTrack->setChecked(true);
-    options.chkRunOnWinStart->setChecked(true);
-    options.cboFonts->SetFontName(u"Courier New"_s);
-    options.cboFontSize->setEditText(u"16"_s);
+    options.page<TGeneralPage>()->spin1->setText(u"3"_s);
+    options.page<TAdvancedPage>()->updateLEDspin->setText(u"150"_s);
+    options.page<TConnectionTablePage>()->chkGridLines->setChecked(false);
+    options.page<TConnectionTablePage>()->chkHotTrack->setChecked(true);
+    options.page<TGeneralPage>()->chkRunOnWinStart->setChecked(true);
+    options.page<TConnectionTablePage>()->cboFonts->SetFontName(u"Courier New"_s);
+    options.page<TConnectionTablePage>()->cboFontSize->setEditText(u"16"_s);
     // "Remote Addr" hidden, "Local Addr" shown.
-    options.colsCLB->item(1)->setCheckState(Qt::Unchecked);
-    options.colsCLB->item(8)->setCheckState(Qt::Checked);
+    options.page<TConnectionTablePage>()->colsCLB->item(1)->setCheckState(Qt::Unchecked);
+    options.page<TConnectionTablePage>()->colsCLB->item(8)->setCheckState(Qt::Checked);
     const int remote = listView(window)->ColumnIndexOfCaption(u"Remote Addr"_s);
     const int local = listView(window)->ColumnIndexOfCaption(u"Local Addr"_s);
     ASSERT_GT(listView(window)->ColumnWidth(remote), 0);
@@ -455,7 +475,7 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
 
     // Unticked again, the entry goes.
     TfrmOptions& again = open();
-    again.chkRunOnWinStart->setChecked(false);
+    again.page<TGeneralPage>()->chkRunOnWinStart->setChecked(false);
     again.btnOK->click();
     EXPECT_FALSE(Autostart::exists());
 }
@@ -480,7 +500,8 @@ TEST_F(OptionsTest, TheCountdownStartsAgainOnlyWhenItsIntervalChanged)
         { "an OK that changed the grid lines",
             [&] {
                 TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
-                options.chkGridLines->setChecked(!options.chkGridLines->isChecked());
+                options.page<TConnectionTablePage>()->chkGridLines->setChecked(
+                    !options.page<TConnectionTablePage>()->chkGridLines->isChecked());
                 options.btnOK->click();
             } },
         { "an OK that changed nothing", [&] { open().btnOK->click(); } },
@@ -492,7 +513,7 @@ TEST_F(OptionsTest, TheCountdownStartsAgainOnlyWhenItsIntervalChanged)
     }
 
     TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
-    options.spin1->setText(QString::number(interval + 10));
+    options.page<TGeneralPage>()->spin1->setText(QString::number(interval + 10));
     options.btnOK->click();
     ASSERT_TRUE(boxes.all.isEmpty());
     EXPECT_EQ(window->secondsToRefresh(), interval + 10);
@@ -530,7 +551,7 @@ TEST_F(OptionsTest, OkKeepsWhatTheMenusChangedWhileTheDialogWasOpen)
     ASSERT_EQ(listView(window)->ColumnWidth(process), 0);
 
     // In the dialog the user changes one value only.
-    options.chkGridLines->setChecked(false);
+    options.page<TConnectionTablePage>()->chkGridLines->setChecked(false);
     options.btnOK->click();
     ASSERT_TRUE(boxes.all.isEmpty()) << boxes.all.first().text.toStdString();
     window->tb1Click();
@@ -556,11 +577,12 @@ TEST_F(OptionsTest, ServerStartsAndMovesToANewPort)
 {
     const int first = freePort();
     TfrmOptions& options = open(TfrmOptions::RemoteAccessPage);
-    options.chkEnableWS->setChecked(true);
-    options.edWSporttouse->setText(QString::number(first));
-    EXPECT_TRUE(options.lblUrlAddress->text().endsWith(u":"_s + QString::number(first) + u"/"_s));
-    options.edWSpassword->setText(u"pw"_s);
-    emit options.edWSpassword->textEdited(u"pw"_s);
+    options.page<TRemoteAccessPage>()->chkEnableWS->setChecked(true);
+    options.page<TRemoteAccessPage>()->edWSporttouse->setText(QString::number(first));
+    EXPECT_TRUE(options.page<TRemoteAccessPage>()->lblUrlAddress->text().endsWith(
+        u":"_s + QString::number(first) + u"/"_s));
+    options.page<TRemoteAccessPage>()->edWSpassword->setText(u"pw"_s);
+    emit options.page<TRemoteAccessPage>()->edWSpassword->textEdited(u"pw"_s);
     options.btnOK->click();
     ASSERT_TRUE(boxes.all.isEmpty());
     ASSERT_EQ(program->statusServerPort(), first) << window->statusArea().panelText(0).toStdString();
@@ -569,21 +591,22 @@ TEST_F(OptionsTest, ServerStartsAndMovesToANewPort)
     // The addresses follow the port: a click opens one, Copy puts it on the clipboard.
     TfrmOptions& shown = open(TfrmOptions::RemoteAccessPage);
     const QString address = u"http://127.0.0.1:"_s + QString::number(first) + u"/"_s;
-    EXPECT_EQ(shown.lblUrlAddress->text(), address);
-    EXPECT_EQ(shown.lblUrlHost->text(), u"http://monitor:"_s + QString::number(first) + u"/"_s);
-    shown.lblUrlAddress->click();
+    EXPECT_EQ(shown.page<TRemoteAccessPage>()->lblUrlAddress->text(), address);
+    EXPECT_EQ(shown.page<TRemoteAccessPage>()->lblUrlHost->text(),
+        u"http://monitor:"_s + QString::number(first) + u"/"_s);
+    shown.page<TRemoteAccessPage>()->lblUrlAddress->click();
     EXPECT_EQ(launcher.urls, QStringList { address });
-    shown.btnCopyUrlHost->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), shown.lblUrlHost->text());
-    shown.edWSporttouse->setText(u"8080"_s);
-    EXPECT_EQ(shown.lblUrlAddress->text(), u"http://127.0.0.1:8080/"_s);
+    shown.page<TRemoteAccessPage>()->btnCopyUrlHost->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), shown.page<TRemoteAccessPage>()->lblUrlHost->text());
+    shown.page<TRemoteAccessPage>()->edWSporttouse->setText(u"8080"_s);
+    EXPECT_EQ(shown.page<TRemoteAccessPage>()->lblUrlAddress->text(), u"http://127.0.0.1:8080/"_s);
     shown.btnCancel->click();
 
     int second = freePort();
     while (second == first)
         second = freePort();
     TfrmOptions& again = open(TfrmOptions::RemoteAccessPage);
-    again.edWSporttouse->setText(QString::number(second));
+    again.page<TRemoteAccessPage>()->edWSporttouse->setText(QString::number(second));
     again.btnOK->click();
     ASSERT_TRUE(boxes.all.isEmpty());
     EXPECT_EQ(program->statusServerPort(), second);
@@ -606,10 +629,10 @@ TEST_F(OptionsTest, BadValuesAreRefusedWithNothingApplied)
         const QByteArray fileBefore = settingsFile();
         TfrmOptions& options = open(TfrmOptions::LoggingPage);
         // Other changes that would apply at once, were anything applied.
-        options.chkGridLines->setChecked(!before.gridlines);
-        options.spin1->setText(u"7"_s);
-        options.chkRunOnWinStart->setChecked(true);
-        options.chkEnableWS->setChecked(true);
+        options.page<TConnectionTablePage>()->chkGridLines->setChecked(!before.gridlines);
+        options.page<TGeneralPage>()->spin1->setText(u"7"_s);
+        options.page<TGeneralPage>()->chkRunOnWinStart->setChecked(true);
+        options.page<TRemoteAccessPage>()->chkEnableWS->setChecked(true);
         setTextOf(options, c.field, QString::fromLatin1(c.text));
         options.btnOK->click();
         ASSERT_EQ(boxes.all.size(), 1);
@@ -629,19 +652,19 @@ TEST_F(OptionsTest, BadValuesAreRefusedWithNothingApplied)
 TEST_F(OptionsTest, AnEnabledServerWithAuthenticationNeedsAPassword)
 {
     TfrmOptions& options = open(TfrmOptions::RemoteAccessPage);
-    EXPECT_TRUE(options.chkWSneedauth->isChecked());
-    options.chkEnableWS->setChecked(true);
+    EXPECT_TRUE(options.page<TRemoteAccessPage>()->chkWSneedauth->isChecked());
+    options.page<TRemoteAccessPage>()->chkEnableWS->setChecked(true);
     // The password erased: refused while authentication is required.
-    options.edWSpassword->setText(u"x"_s);
-    options.edWSpassword->clear();
-    emit options.edWSpassword->textEdited(QString());
+    options.page<TRemoteAccessPage>()->edWSpassword->setText(u"x"_s);
+    options.page<TRemoteAccessPage>()->edWSpassword->clear();
+    emit options.page<TRemoteAccessPage>()->edWSpassword->textEdited(QString());
     options.btnOK->click();
     ASSERT_EQ(boxes.all.size(), 1);
     EXPECT_TRUE(boxes.all[0].text.contains(u"Password"_s));
     EXPECT_FALSE(Settings().wsEnabled);
     EXPECT_EQ(program->statusServerPort(), 0);
     // Without authentication no password is needed.
-    options.chkWSneedauth->setChecked(false);
+    options.page<TRemoteAccessPage>()->chkWSneedauth->setChecked(false);
     options.btnOK->click();
     EXPECT_EQ(boxes.all.size(), 1);
     EXPECT_FALSE(Settings().wsNeedAuth);
@@ -654,10 +677,10 @@ TEST_F(OptionsTest, CancelAndEscapeChangeNothing)
         const SettingsValues before = Settings();
         const QByteArray fileBefore = settingsFile();
         TfrmOptions& options = open();
-        options.chkGridLines->setChecked(!before.gridlines);
-        options.spin1->setText(u"5"_s);
-        options.chkRunOnWinStart->setChecked(true);
-        options.colsCLB->item(1)->setCheckState(Qt::Unchecked);
+        options.page<TConnectionTablePage>()->chkGridLines->setChecked(!before.gridlines);
+        options.page<TGeneralPage>()->spin1->setText(u"5"_s);
+        options.page<TGeneralPage>()->chkRunOnWinStart->setChecked(true);
+        options.page<TConnectionTablePage>()->colsCLB->item(1)->setCheckState(Qt::Unchecked);
         if (how == 0) {
             options.btnCancel->click();
         } else {
@@ -679,10 +702,11 @@ TEST_F(OptionsTest, PasswordsAreNeverShownAndKeptUntilReplaced)
     Settings().wsPasswordHash = WebPassword::hash(u"web-secret"_s, 1000);
     const QString hashBefore = Settings().wsPasswordHash;
     TfrmOptions& options = open(TfrmOptions::AdvancedPage);
-    for (QLineEdit* edit : { options.edtEmailServerPassword, options.edWSpassword }) {
+    for (QLineEdit* edit : { options.page<TAdvancedPage>()->edtEmailServerPassword,
+             options.page<TRemoteAccessPage>()->edWSpassword }) {
         EXPECT_TRUE(edit->text().isEmpty());
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(edit->placeholderText(), TfrmOptions::kPasswordSet);
+        EXPECT_EQ(edit->placeholderText(), PageControls::kPasswordSet);
     }
     // Untouched: kept.
     options.btnOK->click();
@@ -695,16 +719,16 @@ TEST_F(OptionsTest, PasswordsAreNeverShownAndKeptUntilReplaced)
 
     // Typed: replaced, the web one as a hash of the new password.
     TfrmOptions& again = open(TfrmOptions::RemoteAccessPage);
-    again.edtEmailServerPassword->setText(u"new-mail"_s);
-    emit again.edtEmailServerPassword->textEdited(u"new-mail"_s);
-    again.edWSpassword->setText(u"new-web"_s);
-    emit again.edWSpassword->textEdited(u"new-web"_s);
+    again.page<TAdvancedPage>()->edtEmailServerPassword->setText(u"new-mail"_s);
+    emit again.page<TAdvancedPage>()->edtEmailServerPassword->textEdited(u"new-mail"_s);
+    again.page<TRemoteAccessPage>()->edWSpassword->setText(u"new-web"_s);
+    emit again.page<TRemoteAccessPage>()->edWSpassword->textEdited(u"new-web"_s);
     again.btnOK->click();
     ASSERT_TRUE(boxes.all.isEmpty());
     EXPECT_EQ(stored().smtpPassword, u"new-mail"_s);
     EXPECT_TRUE(WebPassword::verify(u"new-web"_s, stored().wsPasswordHash));
     EXPECT_FALSE(settingsFile().contains("new-web"));
-    EXPECT_TRUE(options.lblWSwarning->text().contains(u"plain HTTP"_s));
+    EXPECT_TRUE(options.page<TRemoteAccessPage>()->lblWSwarning->text().contains(u"plain HTTP"_s));
 }
 
 TEST_F(OptionsTest, ProgramsListIsWrittenAtOnce)
@@ -717,32 +741,33 @@ TEST_F(OptionsTest, ProgramsListIsWrittenAtOnce)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     TfrmOptions& options = open(TfrmOptions::ProgramsPage);
-    ASSERT_EQ(options.programsLV->topLevelItemCount(), 3);
-    EXPECT_EQ(options.programsLV->topLevelItem(1)->text(0), u"Empty"_s);
-    EXPECT_EQ(options.programsLV->topLevelItem(1)->text(1), u"nothing"_s);
-    EXPECT_FALSE(options.btnProgDelete->isEnabled());
-    EXPECT_TRUE(options.btnProgClear->isEnabled());
+    ASSERT_EQ(options.page<TProgramsPage>()->programsLV->topLevelItemCount(), 3);
+    EXPECT_EQ(options.page<TProgramsPage>()->programsLV->topLevelItem(1)->text(0), u"Empty"_s);
+    EXPECT_EQ(options.page<TProgramsPage>()->programsLV->topLevelItem(1)->text(1), u"nothing"_s);
+    EXPECT_FALSE(options.page<TProgramsPage>()->btnProgDelete->isEnabled());
+    EXPECT_TRUE(options.page<TProgramsPage>()->btnProgClear->isEnabled());
 
-    options.programsLV->setCurrentItem(options.programsLV->topLevelItem(0));
-    EXPECT_TRUE(options.btnProgDelete->isEnabled());
-    options.btnProgDelete->click();
+    options.page<TProgramsPage>()->programsLV->setCurrentItem(
+        options.page<TProgramsPage>()->programsLV->topLevelItem(0));
+    EXPECT_TRUE(options.page<TProgramsPage>()->btnProgDelete->isEnabled());
+    options.page<TProgramsPage>()->btnProgDelete->click();
     QList<ProgramEntry> entries;
     ASSERT_EQ(LoadProgramEntries(ini, entries), ProgramsLoad::Loaded);
     EXPECT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].caption, u"Empty"_s);
-    ASSERT_EQ(options.programsLV->topLevelItemCount(), 2);
+    ASSERT_EQ(options.page<TProgramsPage>()->programsLV->topLevelItemCount(), 2);
 
     // Clear all, refused, then agreed (the Extra Options page's button does the same).
     boxes.answer = MsgBox::kIdCancel;
-    options.btnProgClear2->click();
+    options.page<TExtraOptionsPage>()->btnProgClear2->click();
     ASSERT_EQ(boxes.all.size(), 1);
     EXPECT_EQ(boxes.all[0].text, u"Clear all external programs?"_s);
     EXPECT_EQ(boxes.all[0].caption, u"Confirm"_s);
-    EXPECT_EQ(options.programsLV->topLevelItemCount(), 2);
+    EXPECT_EQ(options.page<TProgramsPage>()->programsLV->topLevelItemCount(), 2);
     boxes.answer = MsgBox::kIdOk;
-    options.btnProgClear2->click();
-    EXPECT_EQ(options.programsLV->topLevelItemCount(), 0);
-    EXPECT_FALSE(options.btnProgClear->isEnabled());
+    options.page<TExtraOptionsPage>()->btnProgClear2->click();
+    EXPECT_EQ(options.page<TProgramsPage>()->programsLV->topLevelItemCount(), 0);
+    EXPECT_FALSE(options.page<TProgramsPage>()->btnProgClear->isEnabled());
     // The file changed whatever the dialog's end.
     options.btnCancel->click();
     ASSERT_EQ(LoadProgramEntries(ini, entries), ProgramsLoad::Loaded);
@@ -769,25 +794,25 @@ TEST_F(OptionsTest, RulesListTicksDeletesAndSummarises)
     ASSERT_TRUE(SaveRules(program->rulesData()));
 
     TfrmOptions& options = open(TfrmOptions::RulesPage);
-    ASSERT_EQ(options.rulesLV->topLevelItemCount(), 2);
-    EXPECT_EQ(options.rulesLV->topLevelItem(1)->text(0), u"1"_s);
-    EXPECT_EQ(options.rulesLV->topLevelItem(1)->text(1), u"10.0.0."_s);
-    EXPECT_EQ(options.rulesLV->topLevelItem(0)->checkState(0), Qt::Checked);
-    EXPECT_EQ(options.rulesLV->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    ASSERT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItemCount(), 2);
+    EXPECT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItem(1)->text(0), u"1"_s);
+    EXPECT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItem(1)->text(1), u"10.0.0."_s);
+    EXPECT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItem(1)->checkState(0), Qt::Unchecked);
 
-    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
-    EXPECT_EQ(options.lblRuleAddr->text(), u"Addr: anyone"_s);
-    EXPECT_EQ(options.lblRulePorts->text(), u"Lport [any] --- Rport [any]"_s);
-    EXPECT_EQ(options.lblRuleActions->text(), u"No actions for this rule."_s);
-    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(1));
-    EXPECT_EQ(options.lblRulePorts->text(), u"Lport [8080] --- Rport [any]"_s);
-    EXPECT_EQ(options.lblRuleConns->text(), u"Req. 3 connections"_s);
-    EXPECT_EQ(options.lblRuleTime->text(), u"Present for 60 seconds"_s);
-    EXPECT_EQ(options.lblRuleProcess->text(), u"Process: curl"_s);
-    EXPECT_EQ(options.lblRuleActions->text(), u"Load URL, Send Email, Lookup."_s);
+    options.page<TRulesPage>()->rulesLV->setCurrentItem(options.page<TRulesPage>()->rulesLV->topLevelItem(0));
+    EXPECT_EQ(options.page<TRulesPage>()->lblRuleAddr->text(), u"Addr: anyone"_s);
+    EXPECT_EQ(options.page<TRulesPage>()->lblRulePorts->text(), u"Lport [any] --- Rport [any]"_s);
+    EXPECT_EQ(options.page<TRulesPage>()->lblRuleActions->text(), u"No actions for this rule."_s);
+    options.page<TRulesPage>()->rulesLV->setCurrentItem(options.page<TRulesPage>()->rulesLV->topLevelItem(1));
+    EXPECT_EQ(options.page<TRulesPage>()->lblRulePorts->text(), u"Lport [8080] --- Rport [any]"_s);
+    EXPECT_EQ(options.page<TRulesPage>()->lblRuleConns->text(), u"Req. 3 connections"_s);
+    EXPECT_EQ(options.page<TRulesPage>()->lblRuleTime->text(), u"Present for 60 seconds"_s);
+    EXPECT_EQ(options.page<TRulesPage>()->lblRuleProcess->text(), u"Process: curl"_s);
+    EXPECT_EQ(options.page<TRulesPage>()->lblRuleActions->text(), u"Load URL, Send Email, Lookup."_s);
 
     // A tick sets the rule's flag at once, and the file follows.
-    options.rulesLV->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    options.page<TRulesPage>()->rulesLV->topLevelItem(1)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(RuleList()[1]->enabled);
     TRuleList reread;
     ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
@@ -795,21 +820,21 @@ TEST_F(OptionsTest, RulesListTicksDeletesAndSummarises)
     EXPECT_TRUE(reread[1]->enabled);
 
     // Delete the first; Clear all asks first.
-    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
-    options.btnRuleDelete->click();
+    options.page<TRulesPage>()->rulesLV->setCurrentItem(options.page<TRulesPage>()->rulesLV->topLevelItem(0));
+    options.page<TRulesPage>()->btnRuleDelete->click();
     ASSERT_EQ(RuleList().Count(), 1);
     EXPECT_EQ(RuleList()[0]->ipTrig, u"10.0.0."_s);
     ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
     EXPECT_EQ(reread.Count(), 1);
     boxes.answer = MsgBox::kIdCancel;
-    options.btnRuleClear->click();
+    options.page<TRulesPage>()->btnRuleClear->click();
     EXPECT_EQ(RuleList().Count(), 1);
     boxes.answer = MsgBox::kIdOk;
-    options.btnRuleClear->click();
+    options.page<TRulesPage>()->btnRuleClear->click();
     ASSERT_EQ(boxes.all.size(), 2);
     EXPECT_EQ(boxes.all[1].text, u"Delete all rules?"_s);
     EXPECT_EQ(RuleList().Count(), 0);
-    EXPECT_EQ(options.rulesLV->topLevelItemCount(), 0);
+    EXPECT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItemCount(), 0);
     ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
     EXPECT_EQ(reread.Count(), 0);
 }
@@ -834,33 +859,38 @@ TEST_F(OptionsTest, FriendlyNamesListShowsAndErases)
     file.close();
 
     TfrmOptions& options = open(TfrmOptions::FriendlyNamesPage);
-    ASSERT_EQ(options.fnLv->topLevelItemCount(), 2);
-    EXPECT_EQ(options.fnLv->topLevelItem(0)->text(0), u"0"_s);
-    EXPECT_EQ(options.fnLv->topLevelItem(0)->text(1), u"Mail"_s);
-    EXPECT_FALSE(options.btnFnEdit->isEnabled());
-    EXPECT_TRUE(options.lblFnMatch->text().isEmpty());
-    EXPECT_FALSE(options.lblFnIPCaption->isEnabled());
+    ASSERT_EQ(options.page<TFriendlyNamesPage>()->fnLv->topLevelItemCount(), 2);
+    EXPECT_EQ(options.page<TFriendlyNamesPage>()->fnLv->topLevelItem(0)->text(0), u"0"_s);
+    EXPECT_EQ(options.page<TFriendlyNamesPage>()->fnLv->topLevelItem(0)->text(1), u"Mail"_s);
+    EXPECT_FALSE(options.page<TFriendlyNamesPage>()->btnFnEdit->isEnabled());
+    EXPECT_TRUE(options.page<TFriendlyNamesPage>()->lblFnMatch->text().isEmpty());
+    EXPECT_FALSE(options.page<TFriendlyNamesPage>()->lblFnIPCaption->isEnabled());
 
-    options.fnLv->setCurrentItem(options.fnLv->topLevelItem(0));
-    EXPECT_EQ(options.lblFnHost->text(), u"mail.example.org"_s);
-    EXPECT_EQ(options.lblFnIP->text(), QString()) << "the stored marker of an empty address is not shown";
-    EXPECT_TRUE(options.lblFnIPCaption->isEnabled());
-    EXPECT_TRUE(options.btnFnEdit->isEnabled());
-    EXPECT_EQ(options.lblFnMatch->text(), u"Recognize as Mail on partial match"_s);
-    options.fnLv->setCurrentItem(options.fnLv->topLevelItem(1));
-    EXPECT_EQ(options.lblFnIP->text(), u"10.0.0.9"_s);
-    EXPECT_EQ(options.lblFnHost->text(), u"???"_s);
-    EXPECT_EQ(options.lblFnMatch->text(), u"Recognize as Backup on exact match only"_s);
+    options.page<TFriendlyNamesPage>()->fnLv->setCurrentItem(
+        options.page<TFriendlyNamesPage>()->fnLv->topLevelItem(0));
+    EXPECT_EQ(options.page<TFriendlyNamesPage>()->lblFnHost->text(), u"mail.example.org"_s);
+    EXPECT_EQ(options.page<TFriendlyNamesPage>()->lblFnIP->text(), QString())
+        << "the stored marker of an empty address is not shown";
+    EXPECT_TRUE(options.page<TFriendlyNamesPage>()->lblFnIPCaption->isEnabled());
+    EXPECT_TRUE(options.page<TFriendlyNamesPage>()->btnFnEdit->isEnabled());
+    EXPECT_EQ(
+        options.page<TFriendlyNamesPage>()->lblFnMatch->text(), u"Recognize as Mail on partial match"_s);
+    options.page<TFriendlyNamesPage>()->fnLv->setCurrentItem(
+        options.page<TFriendlyNamesPage>()->fnLv->topLevelItem(1));
+    EXPECT_EQ(options.page<TFriendlyNamesPage>()->lblFnIP->text(), u"10.0.0.9"_s);
+    EXPECT_EQ(options.page<TFriendlyNamesPage>()->lblFnHost->text(), u"???"_s);
+    EXPECT_EQ(
+        options.page<TFriendlyNamesPage>()->lblFnMatch->text(), u"Recognize as Backup on exact match only"_s);
 
-    options.btnFnDelete->click();
-    ASSERT_EQ(options.fnLv->topLevelItemCount(), 1);
+    options.page<TFriendlyNamesPage>()->btnFnDelete->click();
+    ASSERT_EQ(options.page<TFriendlyNamesPage>()->fnLv->topLevelItemCount(), 1);
     EXPECT_TRUE(RecognizedNames().entryFor(u"Backup"_s).ip.isEmpty());
     EXPECT_EQ(RecognizedNames().entryFor(u"Mail"_s).host, u"mail.example.org"_s);
     boxes.answer = MsgBox::kIdOk;
-    options.btnFnClear->click();
+    options.page<TFriendlyNamesPage>()->btnFnClear->click();
     ASSERT_EQ(boxes.all.size(), 1);
     EXPECT_EQ(boxes.all[0].text, u"Delete all friendly names?"_s);
-    EXPECT_EQ(options.fnLv->topLevelItemCount(), 0);
+    EXPECT_EQ(options.page<TFriendlyNamesPage>()->fnLv->topLevelItemCount(), 0);
     EXPECT_TRUE(RecognizedNames().reloadEntries().empty());
 }
 
@@ -926,9 +956,9 @@ TEST_F(OptionsTest, RuleEditorAddsAnEnabledRuleAndEditsTheSelectedOne)
 {
     LoadRules(program->rulesData());
     TfrmOptions& options = open(TfrmOptions::RulesPage);
-    ASSERT_EQ(options.rulesLV->topLevelItemCount(), 0);
+    ASSERT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItemCount(), 0);
     QString header;
-    ASSERT_TRUE(withModal<TfrmEditRule>([&] { options.btnRuleAdd->click(); },
+    ASSERT_TRUE(withModal<TfrmEditRule>([&] { options.page<TRulesPage>()->btnRuleAdd->click(); },
         [&](TfrmEditRule& editor) {
             header = editor.header->text();
             editor.rbAddrMustContain->setChecked(true);
@@ -943,15 +973,15 @@ TEST_F(OptionsTest, RuleEditorAddsAnEnabledRuleAndEditsTheSelectedOne)
     EXPECT_TRUE(RuleList()[0]->enabled);
     EXPECT_EQ(RuleList()[0]->ipTrig, u"example.org"_s);
     EXPECT_EQ(RuleList()[0]->rportTrig, 443);
-    ASSERT_EQ(options.rulesLV->topLevelItemCount(), 1);
-    EXPECT_EQ(options.rulesLV->topLevelItem(0)->checkState(0), Qt::Checked);
+    ASSERT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItemCount(), 1);
+    EXPECT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItem(0)->checkState(0), Qt::Checked);
 
     // Edit: the editor shows the rule; "anyone" is any remote address.
     RuleList()[0]->ipTrig = u"anyone"_s;
-    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    options.page<TRulesPage>()->rulesLV->setCurrentItem(options.page<TRulesPage>()->rulesLV->topLevelItem(0));
     bool anyAddress = false;
     bool remotePort = false;
-    ASSERT_TRUE(withModal<TfrmEditRule>([&] { options.btnRuleEdit->click(); },
+    ASSERT_TRUE(withModal<TfrmEditRule>([&] { options.page<TRulesPage>()->btnRuleEdit->click(); },
         [&](TfrmEditRule& editor) {
             header = editor.header->text();
             anyAddress = editor.rbAnyAddress->isChecked();
@@ -965,7 +995,7 @@ TEST_F(OptionsTest, RuleEditorAddsAnEnabledRuleAndEditsTheSelectedOne)
     EXPECT_TRUE(remotePort);
     EXPECT_FALSE(RuleList()[0]->killConn);
     EXPECT_TRUE(RuleList()[0]->lookup);
-    EXPECT_EQ(options.lblRuleActions->text(), u"Lookup."_s);
+    EXPECT_EQ(options.page<TRulesPage>()->lblRuleActions->text(), u"Lookup."_s);
     TRuleList reread;
     ASSERT_EQ(LoadRules(reread, RulesFileName()), RulesLoadResult::Loaded);
     ASSERT_EQ(reread.Count(), 1);
@@ -976,7 +1006,7 @@ TEST_F(OptionsTest, ProgramAddedThenCancelledDialogKeepsIt)
 {
     TfrmOptions& options = open(TfrmOptions::ExtraOptionsPage);
     QString header;
-    ASSERT_TRUE(withModal<TfrmAddProg>([&] { options.btnProgAdd2->click(); },
+    ASSERT_TRUE(withModal<TfrmAddProg>([&] { options.page<TExtraOptionsPage>()->btnProgAdd2->click(); },
         [&](TfrmAddProg& editor) {
             header = editor.header->text();
             editor.edtName->setText(u"Top"_s);
@@ -995,9 +1025,9 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
 {
     const SettingsValues before = Settings();
     TfrmOptions& options = open();
-    options.chkGridLines->setChecked(!before.gridlines);
-    options.spin1->setText(u"4"_s);
-    options.chkRunOnWinStart->setChecked(true);
+    options.page<TConnectionTablePage>()->chkGridLines->setChecked(!before.gridlines);
+    options.page<TGeneralPage>()->spin1->setText(u"4"_s);
+    options.page<TGeneralPage>()->chkRunOnWinStart->setChecked(true);
     // A folder where the settings file goes: no write can replace it.
     const QString hive = Registry::hiveFileName(Registry::Hive::CurrentUser);
     QFile::remove(hive);
@@ -1021,18 +1051,86 @@ TEST_F(OptionsTest, RulesAndNamesWaitWhileARefreshRuns)
     rule->ipTrig = u"anyone"_s;
     RuleList().Add(std::move(rule));
     TfrmOptions& options = open(TfrmOptions::RulesPage);
-    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
+    options.page<TRulesPage>()->rulesLV->setCurrentItem(options.page<TRulesPage>()->rulesLV->topLevelItem(0));
     Refreshing() = true;
-    options.btnRuleDelete->click();
-    options.rulesLV->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    options.page<TRulesPage>()->btnRuleDelete->click();
+    options.page<TRulesPage>()->rulesLV->topLevelItem(0)->setCheckState(0, Qt::Checked);
     Refreshing() = false;
     ASSERT_EQ(boxes.all.size(), 2);
     EXPECT_TRUE(boxes.all[0].text.contains(u"refreshing"_s));
     ASSERT_EQ(RuleList().Count(), 1);
     EXPECT_FALSE(RuleList()[0]->enabled);
-    EXPECT_EQ(options.rulesLV->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(options.page<TRulesPage>()->rulesLV->topLevelItem(0)->checkState(0), Qt::Unchecked);
     // After the refresh, the same commands work.
-    options.rulesLV->setCurrentItem(options.rulesLV->topLevelItem(0));
-    options.btnRuleDelete->click();
+    options.page<TRulesPage>()->rulesLV->setCurrentItem(options.page<TRulesPage>()->rulesLV->topLevelItem(0));
+    options.page<TRulesPage>()->btnRuleDelete->click();
     EXPECT_EQ(RuleList().Count(), 0);
+}
+
+// Each setting the dialog shows is tied to one control of one page, and each control that edits a
+// value is tied to its setting: a control left out would show its default and never be stored, a
+// setting tied twice would be read back from whichever page came last. Every tied value reads back
+// as it was filled in.
+TEST_F(OptionsTest, EverySettingIsTiedToOneControlAndReadsBackAsFilled)
+{
+    TfrmOptions& options = open();
+    // The window's own layout and the values no page shows.
+    const SettingSet notShown { Setting::infoPanHeight, Setting::InfoPanelUp, Setting::lastCol,
+        Setting::wsStyle, Setting::wasMAXd };
+    std::array<int, kSettingCount> ties {};
+    for (const TOptionsPage* page : options.optionPages()) {
+        for (Setting id : page->fields().settings())
+            ++ties[size_t(id)];
+    }
+    for (const SettingsField& field : SettingsFields()) {
+        SCOPED_TRACE(field.valueName().toStdString());
+        EXPECT_EQ(ties[size_t(field.id)], notShown.contains(field.id) ? 0 : 1);
+    }
+
+    // Every value other than its default (a number within what its control takes), filled in and
+    // read back into the defaults. The passwords are never shown, so they are not read back from an
+    // untouched field (PasswordsAreNeverShownAndKeptUntilReplaced).
+    const SettingsValues defaults;
+    SettingsValues filled;
+    for (const SettingsField& field : SettingsFields()) {
+        if (const auto* flag = std::get_if<bool SettingsValues::*>(&field.member))
+            filled.*(*flag) = !(defaults.*(*flag));
+        else if (const auto* number = std::get_if<int SettingsValues::*>(&field.member))
+            filled.*(*number) = field.range
+                ? (defaults.*(*number) == field.range->max ? field.range->min : field.range->max)
+                : defaults.*(*number) + 1;
+    }
+    filled.lvFontStr = u",DejaVu Sans Mono,14,b,clNavy,1,"_s;
+    filled.smtpServer = u"mail.example.org:2525"_s;
+    filled.smtpUsername = u"mailer"_s;
+    filled.wsUsername = u"watcher"_s;
+    for (TOptionsPage* page : options.optionPages()) {
+        page->fill(filled);
+        SettingsValues back = defaults;
+        page->read(back);
+        for (Setting id : page->fields().settings()) {
+            const SettingsField& field = FieldOf(id);
+            if (field.kind == SettingsField::Kind::Secret || field.kind == SettingsField::Kind::Hash)
+                continue;
+            SCOPED_TRACE(field.valueName().toStdString());
+            std::visit([&](auto member) { EXPECT_EQ(back.*member, filled.*member); }, field.member);
+        }
+    }
+
+    // The controls that edit a value: check boxes, line edits (other than a spin's or a combo's
+    // own), combo boxes, spins and buttons that stay down.
+    for (const TOptionsPage* page : options.optionPages()) {
+        const std::vector<QWidget*> tied = page->fields().controls();
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            const auto* button = qobject_cast<QAbstractButton*>(w);
+            const bool edits = (button && button->isCheckable())
+                || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget())
+                    && !qobject_cast<QComboBox*>(w->parentWidget()))
+                || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+            if (edits) {
+                EXPECT_NE(std::find(tied.begin(), tied.end(), w), tied.end())
+                    << page->metaObject()->className() << " " << w->objectName().toStdString();
+            }
+        }
+    }
 }

@@ -21,6 +21,8 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "ui/options/ConnectionTablePage.h"
+#include "ui/options/RemoteAccessPage.h"
 #include "ui/unOptions.h"
 #include "tests/ui/MainWindowParts.h"
 
@@ -103,14 +105,15 @@ TEST_F(OptionsX11Test, EveryPageFromRealClicksFitsTheScreenAndIsKept)
                 visited << node->text(0);
 
             if (page == TfrmOptions::ConnectionTablePage) {
-                const bool was = options->chkGridLines->isChecked();
-                desktop.click(
-                    options->chkGridLines->mapToGlobal(QPoint(8, options->chkGridLines->height() / 2)));
-                gridBoxToggled
-                    = X11Desktop::waitFor([&] { return options->chkGridLines->isChecked() != was; }, 10000);
+                const bool was = options->page<TConnectionTablePage>()->chkGridLines->isChecked();
+                desktop.click(options->page<TConnectionTablePage>()->chkGridLines->mapToGlobal(
+                    QPoint(8, options->page<TConnectionTablePage>()->chkGridLines->height() / 2)));
+                gridBoxToggled = X11Desktop::waitFor(
+                    [&] { return options->page<TConnectionTablePage>()->chkGridLines->isChecked() != was; },
+                    10000);
             }
             if (page == TfrmOptions::RemoteAccessPage) {
-                QLineEdit* port = options->edWSporttouse;
+                QLineEdit* port = options->page<TRemoteAccessPage>()->edWSporttouse;
                 desktop.click(port->mapToGlobal(port->rect().center()));
                 X11Desktop::waitFor([&] { return port->hasFocus(); }, 10000);
                 port->clear();
