@@ -45,6 +45,7 @@
 #include "ui/options/ExtraOptionsPage.h"
 #include "ui/options/FriendlyNamesPage.h"
 #include "ui/options/GeneralPage.h"
+#include "ui/options/LoggingPage.h"
 #include "ui/options/PageControls.h"
 #include "ui/options/ProgramsPage.h"
 #include "ui/options/RemoteAccessPage.h"
@@ -278,6 +279,14 @@ TEST_F(OptionsTest, EveryPageOpensFromItsNodeWithItsHeader)
     // Regression: the Viewbar page read "Show transmisson lights".
     EXPECT_EQ(options.page<TViewbarPage>()->chkVbShowLights->text(), u"Show transmission &lights"_s);
     EXPECT_FALSE(options.page<TViewbarPage>()->chkVbAutoHide->isEnabled());
+    // Logging is off in the fixture: what to log and what to record with it wait for the box.
+    TLoggingPage* logging = options.page<TLoggingPage>();
+    ASSERT_FALSE(logging->chkEnableLog->isChecked());
+    EXPECT_FALSE(logging->chkLogNew->isEnabled());
+    EXPECT_FALSE(logging->chkLogTS->isEnabled());
+    logging->chkEnableLog->click();
+    EXPECT_TRUE(logging->chkLogNew->isEnabled());
+    EXPECT_TRUE(logging->chkLogTS->isEnabled());
     // The name cache's commands are the main window's: Clear asks first.
     boxes.answer = MsgBox::kIdNo;
     options.page<TGeneralPage>()->lblClearCache->click();

@@ -48,4 +48,7 @@ TLoggingPage::TLoggingPage(QWidget* parent)
     v->addWidget(record);
     connect(chkEnableLog, &QCheckBox::toggled, what, &QWidget::setEnabled);
     connect(chkEnableLog, &QCheckBox::toggled, record, &QWidget::setEnabled);
+    // The box starts unticked: filling it from a stored "off" sends no toggled().
+    what->setEnabled(chkEnableLog->isChecked());
+    record->setEnabled(chkEnableLog->isChecked());
 }
