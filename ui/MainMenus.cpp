@@ -28,8 +28,8 @@
 #include "ui/ToolsCommands.h"
 #include "ui/WebCommands.h"
 #include "ui/frmShutDown.h"
-#include "ui/mainImages.h"
-#include "ui/mainPrograms.h"
+#include "ui/MainImages.h"
+#include "ui/ProgramsMenu.h"
 
 using namespace Qt::StringLiterals;
 

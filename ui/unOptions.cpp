@@ -33,7 +33,6 @@
 #include "rules/forms/frmAddProg.h"
 #include "rules/forms/frmEditRule.h"
 #include "rules/unRules.h"
-#include "ui/main.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,9 +48,6 @@ const OptionsNode kOptionsNodes[10] = {
     { u"Advanced", TfrmOptions::AdvancedPage },
     { u"Extra Options", TfrmOptions::ExtraOptionsPage },
 };
-
-static_assert(kOptionsFirstPage == TfrmOptions::GeneralPage);
-static_assert(kOptionsProgramsPage == TfrmOptions::ProgramsPage);
 
 namespace {
 

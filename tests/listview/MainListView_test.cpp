@@ -22,7 +22,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/listview/ListViewFixture.h"
 #include "tests/ui/MainWindowParts.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 using MainWindowParts::listView;
 

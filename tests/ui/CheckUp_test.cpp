@@ -7,7 +7,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/HttpPeer.h"
 #include "tests/ui/MainWindowFixture.h"
-#include "ui/CheckUpThreadUnit.h"
+#include "ui/main/CheckUpThreadUnit.h"
 #include "ui/ExternalIP.h"
 #include "ui/MainStatusArea.h"
 

@@ -26,7 +26,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/toolbars/ScriptedTray.h"
 #include "ui/MainTray.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 class TrayStatusTest : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
-#include "ui/mainImages.h"
+#include "ui/MainImages.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;

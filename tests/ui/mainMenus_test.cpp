@@ -6,7 +6,7 @@
 
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
-#include "ui/mainImages.h"
+#include "ui/MainImages.h"
 #include "tests/ui/MainWindowParts.h"
 
 using namespace Qt::StringLiterals;

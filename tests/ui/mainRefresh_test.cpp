@@ -44,7 +44,7 @@
 #include "ui/MainStatusArea.h"
 #include "ui/MainTray.h"
 #include "ui/MainViewBar.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
 

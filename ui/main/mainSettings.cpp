@@ -1,6 +1,6 @@
 // The main window follows the settings: the countdown, the Pause button and the timer intervals; and
 // the store its commands set them through.
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 #include <QTimer>
 

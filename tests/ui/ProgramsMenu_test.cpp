@@ -1,6 +1,6 @@
 // The Programs menu from a temporary programs.ini: item names, order, separators, and what a click
 // starts (through a recording launcher; nothing is really run).
-#include "ui/mainPrograms.h"
+#include "ui/ProgramsMenu.h"
 
 #include <gtest/gtest.h>
 

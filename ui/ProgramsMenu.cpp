@@ -1,4 +1,4 @@
-#include "ui/mainPrograms.h"
+#include "ui/ProgramsMenu.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -12,7 +12,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
 #include "ui/frmRun.h"
-#include "ui/mainImages.h"
+#include "ui/MainImages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 // The main window's shared helpers: time spans, uptime, quotes, combo history, marking a row and
 // the "All information fields" copy block.
-#include "ui/mainHelpers.h"
+#include "ui/MainHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The refresh command, the countdown and the timer pair of the main window.
-#include "ui/main.h"
+#include "ui/main/main.h"
 #include "framework/Product.h"
 
 #include <QAction>

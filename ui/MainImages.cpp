@@ -1,4 +1,4 @@
-#include "ui/mainImages.h"
+#include "ui/MainImages.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "ui/mainHelpers.h"
+#include "ui/MainHelpers.h"
 
 #include "core/Connection.h"
 #include "core/ProgramState.h"

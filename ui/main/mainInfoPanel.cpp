@@ -1,5 +1,5 @@
 // The main window's part of the info panel.
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 #include <QAction>
 #include <QEvent>

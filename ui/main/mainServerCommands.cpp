@@ -2,7 +2,7 @@
 // "Show WebServer status" shows its window, and so does a double-click on the server picture (which
 // offers to start a stopped server). The server itself and its window are the program's
 // (stats/forms/unWebServ.h); the window only follows the settings.
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 #include <QAction>
 

@@ -1,6 +1,6 @@
 // The main window's commands that open windows, switch settings or open files and pages. The
 // commands on the list's selection are the list's own (ui/ConnectionListCommands.h).
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,12 +39,17 @@
 #include "ui/WebCommands.h"
 #include "ui/frmRun.h"
 #include "ui/frmShutDown.h"
-#include "ui/mainHelpers.h"
-#include "ui/mainPrograms.h"
+#include "ui/MainHelpers.h"
+#include "ui/ProgramsMenu.h"
 #include "ui/unAbout2.h"
+#include "ui/unOptions.h"
 #include "ui/unTips.h"
 
 using namespace Qt::StringLiterals;
+
+// The pages the commands open the Options dialog on are its own.
+static_assert(kOptionsFirstPage == TfrmOptions::GeneralPage);
+static_assert(kOptionsProgramsPage == TfrmOptions::ProgramsPage);
 
 namespace {
 

@@ -3,7 +3,7 @@
 // stored placement FormStorage1. The toolbar's right-button menu lists the buttons to show. The
 // commands' actions and menus are the part TMainMenus; here the window binds it to the toolbar and
 // the list.
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 #include <QAction>
 #include <QApplication>

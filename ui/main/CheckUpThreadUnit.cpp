@@ -1,4 +1,4 @@
-#include "ui/CheckUpThreadUnit.h"
+#include "ui/main/CheckUpThreadUnit.h"
 
 #include <QPointer>
 
@@ -6,7 +6,7 @@
 #include "core/Endpoints.h"
 #include "core/HttpGet.h"
 #include "framework/MessageBox.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ui/DebugMenu.h"
+#include "ui/main/DebugMenu.h"
 
 #include <QEvent>
 #include <QKeySequence>
@@ -20,8 +20,8 @@
 #include "names/readport.h"
 #include "core/Settings.h"
 #include "ui/ExternalIP.h"
-#include "ui/main.h"
-#include "ui/mainHelpers.h"
+#include "ui/main/main.h"
+#include "ui/MainHelpers.h"
 #include "ui/unDontShowAgain.h"
 
 using namespace Qt::StringLiterals;

@@ -61,13 +61,14 @@ public:
 };
 
 // The main window of the monitor. Everything here runs on the GUI thread.
-// The window holds the frame; its slices (ui/main*.cpp) are its own methods: this file the frame
+// The window holds the frame; its slices (ui/main/main*.cpp) are its own methods: main.cpp the frame
 // (the countdown timer) and the placing of its parts, mainRefresh.cpp the refresh sequence,
-// mainToolbar.cpp the docks, the toolbar and the stored placement, mainCommands.cpp the commands
-// on the window's own state. Its parts, made by the program's wiring (app/) and handed over with
-// setParts: TConnectionListPane (ui/ConnectionListPane.h) the connection list with its filter
-// row, TConnectionListCommands (ui/ConnectionListCommands.h) the commands on its selection,
-// TMainStatusArea (ui/MainStatusArea.h) the status bar, the lights and the radar, TMainTray
+// mainLayout.cpp the docks, the toolbar and the stored placement, mainCommands.cpp the commands
+// on the window's own state, mainInfoPanel.cpp the info panel's place, mainServerCommands.cpp the
+// status server's commands, mainSettings.cpp what follows the settings. Its parts, made by the program's
+// wiring (app/) and handed over with setParts: TConnectionListPane (ui/ConnectionListPane.h) the connection
+// list with its filter row, TConnectionListCommands (ui/ConnectionListCommands.h) the commands on its
+// selection, TMainStatusArea (ui/MainStatusArea.h) the status bar, the lights and the radar, TMainTray
 // (ui/MainTray.h) the tray, TMainMenus (ui/MainMenus.h) the commands' actions and every menu. It is
 // given the objects it works with; the program's wiring connects their signals. Keep additions
 // inside their section.
@@ -112,7 +113,7 @@ public:
     };
     void setParts(const Parts& parts);
 
-    // ===== Layout and toolbar (mainToolbar.cpp) =====
+    // ===== Layout and toolbar (mainLayout.cpp) =====
     // True while the Pause button is up (the countdown may run).
     bool pauseUp() const;
     // The Pause button is shown only while autorefresh is on.
@@ -204,7 +205,7 @@ public:
     // first shows, the split is kept for its first layout.
     void placeInfoPanel();
 
-    // ===== Status server (mainServer.cpp) =====
+    // ===== Status server (mainServerCommands.cpp) =====
     // The server as the commands see it (not owned; none: never running).
     void setStatusServer(StatusServerControl* server) { m_server = server; }
     bool serverRunning() const { return m_server && m_server->serverRunning(); }
@@ -301,7 +302,7 @@ private:
     ListCommandsLink* m_listCommandsLink = nullptr; // a child of the window
     TConnectionListCommands* m_listCommands = nullptr; // a child of the window
 
-    // ----- Layout and toolbar (mainToolbar.cpp) -----
+    // ----- Layout and toolbar (mainLayout.cpp) -----
     // Top to bottom: Dock1 with the toolbar, the list column (centralLayout), Splitter1, Dock2 and
     // the info panel's place iPan, the status bar.
     TDock* Dock1 = nullptr;
