@@ -1,4 +1,4 @@
-#include "controls/listview/AdvSort.h"
+#include "toolkit/listsort/AdvSort.h"
 
 #include <charconv>
 
