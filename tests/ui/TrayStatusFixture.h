@@ -24,7 +24,7 @@
 #include "rules/unRules.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
-#include "tests/toolbars/ScriptedTray.h"
+#include "tests/controls/trayicon/ScriptedTray.h"
 #include "ui/MainTray.h"
 #include "ui/main/main.h"
 
