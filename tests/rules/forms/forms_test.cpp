@@ -15,7 +15,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 
-#include "RulesFixture.h"
+#include "tests/rules/RulesFixture.h"
 #include "core/Settings.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "RulesFixture.h"
+#include "tests/rules/RulesFixture.h"
 #include "controls/spin/ExSpin.h"
 #include "controls/extended/ToolEdit.h"
 #include "core/ProgramsIni.h"

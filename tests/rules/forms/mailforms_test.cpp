@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "RulesFixture.h"
+#include "tests/rules/RulesFixture.h"
 #include "rules/forms/frmBanish.h"
 #include "rules/forms/frmSendMail.h"
 #include "rules/unSendMail.h"
