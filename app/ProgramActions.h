@@ -20,7 +20,7 @@
 #include "ui/ConnectionListCommands.h"
 #include "ui/MainTray.h"
 #include "ui/MainViewBar.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 #include "ui/unOptions.h"
 
 // The rule actions of this program: each goes to the part that provides it. What no part provides

@@ -4,7 +4,7 @@
 // by Program (app/Program.cpp).
 
 #include "app/Program.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 #include "ui/unOptions.h"
 
 // What the Options dialog asks of the program: OK's settings stored and followed, and the name

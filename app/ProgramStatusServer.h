@@ -23,7 +23,7 @@
 #include "ui/ConnectionListPane.h"
 #include "ui/MainStatusArea.h"
 #include "ui/MainTray.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 // The status server's side of the program: what its window asks of the main window, the log and
 // the models, and what the main window's server commands ask of it.

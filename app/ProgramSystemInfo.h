@@ -17,7 +17,7 @@
 #include "stats/forms/unStats.h"
 #include "ui/InfoPanel.h"
 #include "ui/MainStatusArea.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 // The system page's facts, gathered for each showing (the machine's once).
 class Program::SystemInfo final : public SystemInfoSource {

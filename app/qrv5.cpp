@@ -16,7 +16,7 @@
 #include "framework/widgets/GuiSeams.h"
 #include "platform/SingleInstance.h"
 #include "platform/SignalBridge.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
 

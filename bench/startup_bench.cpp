@@ -40,7 +40,7 @@
 #include "framework/widgets/Application.h"
 #include "framework/widgets/GuiSeams.h"
 #include "platform/SingleInstance.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QStringList>
 
-#include "controls/listview/AdvSort.h"
+#include "toolkit/listsort/AdvSort.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

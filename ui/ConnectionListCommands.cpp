@@ -17,7 +17,7 @@
 #include "rules/forms/RulesMenus.h"
 #include "rules/unAlerts.h"
 #include "ui/ConnectionListPane.h"
-#include "ui/mainHelpers.h"
+#include "ui/MainHelpers.h"
 #include "ui/unConnInfo.h"
 #include "ui/unPrcInfo.h"
 

@@ -27,7 +27,7 @@
 #include "framework/Clock.h"
 #include "framework/widgets/DesignScale.h"
 #include "framework/widgets/FontQt.h"
-#include "ui/mainImages.h"
+#include "ui/MainImages.h"
 #include "ui/unDontShowAgain.h"
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,7 @@
 #include "core/ProcessNames.h"
 #include "core/RowTexts.h"
 #include "core/Settings.h"
-#include "ui/mainHelpers.h"
+#include "ui/MainHelpers.h"
 
 using namespace Qt::StringLiterals;
 

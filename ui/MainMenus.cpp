@@ -28,8 +28,8 @@
 #include "ui/ToolsCommands.h"
 #include "ui/WebCommands.h"
 #include "ui/frmShutDown.h"
-#include "ui/mainImages.h"
-#include "ui/mainPrograms.h"
+#include "ui/MainImages.h"
+#include "ui/ProgramsMenu.h"
 
 using namespace Qt::StringLiterals;
 
@@ -107,7 +107,8 @@ struct TMainMenus::Tables {
         const char16_t* text;
         const char16_t* shortcut; // portable key text; empty: none
         bool checkable;
-        Command run; // on a click; nullptr: the window (ui/mainCommands.cpp) or the program's wiring binds it
+        Command run; // on a click; nullptr: the window (ui/main/mainCommands.cpp) or the program's wiring
+                     // binds it
         bool onToggle = false; // run on every change of the check (a group releasing it too)
         OwnCommand own = nullptr;
     };
@@ -254,7 +255,7 @@ const TMainMenus::Tables::CommandRow TMainMenus::Tables::kCommands[] = {
     // window's.
     { u"actFilter", u"", u"", true, [](Parts& p, bool on) { p.pane.ShowFilterBar(on); } },
     { u"actOnTop", u"", u"", true, nullptr },
-    // Tools (nullptr: the window's, bound in ui/mainCommands.cpp)
+    // Tools (nullptr: the window's, bound in ui/main/mainCommands.cpp)
     { u"actPortInformation", u"Port Information", u"Ctrl+P", false,
         [](Parts& p, bool) { p.list.PortInformation1Click(); } },
     { u"actNetStats", u"Network Statistics", u"Ctrl+S", false, nullptr },

@@ -5,7 +5,7 @@
 // progspop and the Logs button's logsPop. One action per command, shared by every menu that shows
 // it, so that a shortcut belongs to exactly one action. Actions and menus are made from tables
 // (MainMenus.cpp); the commands themselves are the methods of the parts whose state they use: the
-// list's commands are bound here, the window binds its own (ui/mainCommands.cpp) by action name.
+// list's commands are bound here, the window binds its own (ui/main/mainCommands.cpp) by action name.
 #include <memory>
 
 #include <QObject>

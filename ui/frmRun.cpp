@@ -10,7 +10,7 @@
 #include "core/ProgramsIni.h"
 #include "framework/Launcher.h"
 #include "framework/MessageBox.h"
-#include "ui/mainHelpers.h"
+#include "ui/MainHelpers.h"
 
 using namespace Qt::StringLiterals;
 

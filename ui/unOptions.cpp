@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "framework/MessageBox.h"
-#include "ui/main.h"
 #include "ui/options/AdvancedPage.h"
 #include "ui/options/ConnectionTablePage.h"
 #include "ui/options/ExtraOptionsPage.h"
@@ -36,9 +35,6 @@ const OptionsNode kOptionsNodes[10] = {
     { u"Advanced", TfrmOptions::AdvancedPage },
     { u"Extra Options", TfrmOptions::ExtraOptionsPage },
 };
-
-static_assert(kOptionsFirstPage == TfrmOptions::GeneralPage);
-static_assert(kOptionsProgramsPage == TfrmOptions::ProgramsPage);
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <QTreeView>
 
 #include "controls/listview/AdvListSettings.h"
-#include "controls/listview/AdvSort.h"
+#include "toolkit/listsort/AdvSort.h"
 #include "toolkit/export/ListItem.h"
 #include "toolkit/export/ListExport.h"
 

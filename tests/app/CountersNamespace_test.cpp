@@ -18,7 +18,7 @@
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuietProgram.h"
 #include "ui/MainStatusArea.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
 

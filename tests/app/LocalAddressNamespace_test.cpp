@@ -21,7 +21,7 @@
 #include "tests/support/RecordingLauncher.h"
 #include "ui/ConnectionListCommands.h"
 #include "ui/MainStatusArea.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
 

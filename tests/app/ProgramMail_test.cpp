@@ -32,7 +32,7 @@
 #include "tests/support/QuietProgram.h"
 #include "tests/support/SmtpPeer.h"
 #include "tests/ui/MainWindowParts.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;

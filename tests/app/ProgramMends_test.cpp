@@ -28,7 +28,7 @@
 #include "rules/unRules.h"
 #include "tests/support/QuietProgram.h"
 #include "tests/ui/MainWindowParts.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;

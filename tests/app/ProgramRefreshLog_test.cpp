@@ -20,7 +20,7 @@
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "tests/support/QuietProgram.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
 

@@ -25,7 +25,7 @@
 #include "stats/forms/unStats.h"
 #include "tests/support/QuietProgram.h"
 #include "tests/support/RecordingLauncher.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
 

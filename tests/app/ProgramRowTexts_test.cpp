@@ -11,7 +11,7 @@
 #include "core/Settings.h"
 #include "platform/Paths.h"
 #include "tests/support/QuietProgram.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
 

@@ -58,7 +58,7 @@
 #include "tests/support/TcpRows.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 #include "ui/options/RulesPage.h"
 #include "ui/unOptions.h"
 #include <QTreeWidget>

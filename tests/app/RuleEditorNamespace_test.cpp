@@ -27,7 +27,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuietProgram.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
 using namespace LiveSockets;

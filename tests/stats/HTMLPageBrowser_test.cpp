@@ -12,7 +12,7 @@
 
 #include "stats/HTMLPages.h"
 #include "tests/support/TestPaths.h"
-#include "tests/listview/ExportRows.h"
+#include "tests/toolkit/export/ExportRows.h"
 
 using namespace Qt::StringLiterals;
 

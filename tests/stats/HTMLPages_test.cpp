@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 #include "stats/HTMLPages.h"
-#include "tests/listview/AwkwardRows.h"
-#include "tests/listview/ExportRows.h"
+#include "tests/toolkit/export/AwkwardRows.h"
+#include "tests/toolkit/export/ExportRows.h"
 #include "tests/stats/StatsFixture.h"
 #include "tests/support/SameBytes.h"
 #include "tests/support/TestPaths.h"

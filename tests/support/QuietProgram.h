@@ -21,7 +21,7 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "ui/ConnectionListCommands.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 class QuietProgram final {
 public:

@@ -19,6 +19,7 @@
 #include "platform/NetTables.h"
 #include "rules/RulesData.h"
 #include "tests/rules/RulesFixture.h"
+#include "tests/support/FakeNetTableSource.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"

@@ -52,6 +52,7 @@
 #include "stats/forms/unStats.h"
 #include "ui/ConnectionPage.h"
 #include "ui/InfoPanel.h"
+#include "ui/MainStatusArea.h"
 #include "ui/unConnInfo.h"
 #include "ui/unPrcInfo.h"
 #include "tests/ui/MainWindowParts.h"

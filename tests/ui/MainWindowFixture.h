@@ -35,7 +35,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/ConnectionListCommands.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 namespace MainWindowFixture {
 

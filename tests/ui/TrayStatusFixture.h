@@ -24,9 +24,9 @@
 #include "rules/unRules.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
-#include "tests/toolbars/ScriptedTray.h"
+#include "tests/controls/trayicon/ScriptedTray.h"
 #include "ui/MainTray.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 
 class TrayStatusTest : public ::testing::Test {
 protected:

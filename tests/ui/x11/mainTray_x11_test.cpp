@@ -33,7 +33,7 @@
 #include "controls/smallcontrols/AdvStatusBar.h"
 #include "controls/smallcontrols/LED.h"
 #include "ui/MainTray.h"
-#include "ui/main.h"
+#include "ui/main/main.h"
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainStatusArea.h"
 
