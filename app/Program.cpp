@@ -296,8 +296,8 @@ Program::~Program()
 TfrmLookup& Program::lookupWindow()
 {
     if (!m_lookup) {
-        m_lookup = std::make_unique<TfrmLookup>(
-            DNSCache(), Launcher::instance(), m_facts.ExeDir() + u"OnlineTools.ini"_s);
+        m_lookup = std::make_unique<TfrmLookup>(DNSCache(), Launcher::instance(),
+            m_facts.ExeDir() + u"OnlineTools.ini"_s, m_settings->sections(u"Combos"_s));
         connect(m_lookup.get(), &TfrmLookup::minimizeProgram, m_window.get(), &TfrmMain::minimizeProgram);
         // The traceroute page, placed before the window is first shown so that its stored address
         // history reaches the page's combo box.

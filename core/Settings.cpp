@@ -392,6 +392,19 @@ bool SettingsStore::setFlags(
     return batch.commit() && ok;
 }
 
+std::shared_ptr<SectionStorage> SettingsStore::sections(const QString& subKey) const
+{
+    QString path = QString::fromUtf16(kSettingsKeyPath);
+    if (!subKey.isEmpty())
+        path += u'\\' + subKey;
+    return std::make_shared<Registry::RegIniFile>(Registry::Hive::CurrentUser, path);
+}
+
+std::shared_ptr<RecordStorage> SettingsStore::records() const
+{
+    return std::make_shared<Registry::KeyRecords>(Registry::Hive::CurrentUser);
+}
+
 void SettingsStore::scheduleSave()
 {
     // Settings that were never read are not written over.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,6 +15,7 @@ class QTimer;
 #include "core/Endpoints.h"
 #include "core/SettingsFields.h"
 #include "framework/Owned.h"
+#include "framework/SettingsStorage.h"
 #include "platform/Registry.h"
 
 // The user settings: the values of the program (SettingsValues, one member per row of the field
@@ -138,6 +140,12 @@ public:
     bool flag(const QString& section, const QString& name, bool fallback) const;
     bool setFlags(
         const QString& section, const QList<std::pair<QString, bool>>& flags, bool withValues = false);
+
+    // What the controls keep in the settings file without knowing it: the sections of the settings
+    // key, or of the key subKey below it (a window's stored placement), and the records kept under
+    // a key path of the current user (the view bar's). Each opens what it reaches when asked.
+    std::shared_ptr<SectionStorage> sections(const QString& subKey = {}) const;
+    std::shared_ptr<RecordStorage> records() const;
 
     // The values the commands switch, by name (each is set(&SettingsValues::...)).
     bool setShowUDPs(bool on) { return set(&SettingsValues::showUDPs, on); }

@@ -98,4 +98,42 @@ void RegIniFile::deleteKey(const QString& section, const QString& name)
         key->deleteValue(name);
 }
 
+namespace {
+
+    class BatchHold final : public SectionStorage::WriteHold {
+    public:
+        explicit BatchHold(Hive hive)
+            : m_batch(hive)
+        {
+        }
+        bool commit() override { return m_batch.commit(); }
+
+    private:
+        Batch m_batch;
+    };
+
+} // namespace
+
+std::unique_ptr<SectionStorage::WriteHold> RegIniFile::holdWrites()
+{
+    return std::make_unique<BatchHold>(m_hive);
+}
+
+std::optional<QByteArray> KeyRecords::readRecord(const QString& name) const
+{
+    const std::optional<Key> key = Key::open(m_hive, name, false);
+    if (!key)
+        return std::nullopt;
+    const std::optional<Value> value = key->value(QString());
+    if (!value || value->type != ValueType::Binary)
+        return std::nullopt;
+    return value->binary;
+}
+
+bool KeyRecords::writeRecord(const QString& name, const QByteArray& record)
+{
+    std::optional<Key> key = Key::open(m_hive, name, true);
+    return key && key->writeBinary(QString(), record);
+}
+
 } // namespace Registry

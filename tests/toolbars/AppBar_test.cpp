@@ -75,6 +75,7 @@ protected:
     std::unique_ptr<TAppBar> make()
     {
         auto b = std::make_unique<TAppBar>(shell);
+        b->SetRecordStorage(std::make_shared<Registry::KeyRecords>(Registry::Hive::CurrentUser));
         b->resize(300, 30);
         b->SetHorzDockSize(30);
         b->SetVertDockSize(40);
