@@ -249,12 +249,12 @@ void SettingsStore::load(bool advApiDefault)
 
 void SettingsStore::loadEndpoints()
 {
-    LoadEndpoints(m_endpoints.get());
+    LoadEndpoints(m_endpoints.get(), SettingsReg());
 }
 
 void SettingsStore::loadColumns(bool advApi)
 {
-    LoadColumns(m_columns.get(), advApi);
+    LoadColumns(m_columns.get(), advApi, SettingsReg());
 }
 
 bool SettingsStore::save(std::optional<bool> windowMaximized)
@@ -324,7 +324,7 @@ bool SettingsStore::takeValues(
         Registry::Batch batch(SettingsReg().hive());
         saved = save();
         if (visibleColumns)
-            saved = SaveColumns(m_columns.get(), nullptr) && saved;
+            saved = SaveColumns(m_columns.get(), nullptr, SettingsReg()) && saved;
         saved = batch.commit() && saved;
     }
     if (!saved) {
@@ -371,7 +371,7 @@ void SettingsStore::setColumnPlaces(const ColumnSink& view)
 
 bool SettingsStore::writeColumns()
 {
-    return SaveColumns(m_columns.get(), nullptr);
+    return SaveColumns(m_columns.get(), nullptr, SettingsReg());
 }
 
 bool SettingsStore::flag(const QString& section, const QString& name, bool fallback) const
@@ -403,6 +403,22 @@ std::shared_ptr<SectionStorage> SettingsStore::sections(const QString& subKey) c
 std::shared_ptr<RecordStorage> SettingsStore::records() const
 {
     return std::make_shared<Registry::KeyRecords>(Registry::Hive::CurrentUser);
+}
+
+std::unique_ptr<SectionStorage::WriteHold> SettingsStore::holdWrites() const
+{
+    return SettingsReg().holdWrites();
+}
+
+QString SettingsStore::fileName() const
+{
+    return Registry::hiveFileName(Registry::Hive::CurrentUser);
+}
+
+QStringList SettingsStore::fileNames()
+{
+    return { Registry::hiveFileName(Registry::Hive::CurrentUser),
+        Registry::hiveFileName(Registry::Hive::LocalMachine) };
 }
 
 void SettingsStore::scheduleSave()

@@ -146,6 +146,12 @@ public:
     // a key path of the current user (the view bar's). Each opens what it reaches when asked.
     std::shared_ptr<SectionStorage> sections(const QString& subKey = {}) const;
     std::shared_ptr<RecordStorage> records() const;
+    // Holds back the writes of the settings file while it lives: what is written meanwhile (the
+    // values, the columns, the controls' sections) goes to the file in one write at its end.
+    std::unique_ptr<SectionStorage::WriteHold> holdWrites() const;
+    // The settings file, and every file the store writes (to clear what a cut-short write left).
+    QString fileName() const;
+    static QStringList fileNames();
 
     // The values the commands switch, by name (each is set(&SettingsValues::...)).
     bool setShowUDPs(bool on) { return set(&SettingsValues::showUDPs, on); }

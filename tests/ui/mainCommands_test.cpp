@@ -346,7 +346,7 @@ TEST_F(MainCommandsTest, CopyItemsPutTheSelectedRowOnTheClipboard)
 
 TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
 {
-    LoadColumns(ColumnSettings(), true);
+    LoadColumns(ColumnSettings(), true, SettingsReg());
     window->listPane().applyColumns();
     QMenu* columns = window->findChild<QMenu*>(u"mnuColumns"_s);
     emit columns->aboutToShow();
