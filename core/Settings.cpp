@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/WebPassword.h"
+#include "core/settingsfile/Registry.h"
 #include "core/xcrypt_unit.h"
 
 using namespace Qt::StringLiterals;
@@ -75,7 +76,10 @@ QString loadWebPasswordHash(Registry::RegIniFile& reg)
 
 } // namespace
 
-Registry::RegIniFile& SettingsReg()
+namespace {
+
+// The settings key in its file's form.
+Registry::RegIniFile& settingsKey()
 {
     // Built without reading the file: loading it may report a problem, and nothing that reports
     // (or waits for an answer) may run inside this initialiser, or a shut-down that reaches the
@@ -83,6 +87,13 @@ Registry::RegIniFile& SettingsReg()
     static Registry::RegIniFile reg
         = Registry::RegIniFile::deferred(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     return reg;
+}
+
+} // namespace
+
+SectionStorage& SettingsReg()
+{
+    return settingsKey();
 }
 
 bool SettingsLoaded()
@@ -94,7 +105,7 @@ namespace {
 
 void loadValues(SettingsValues& values, bool advApiDefault, SecretStore* secrets)
 {
-    Registry::RegIniFile& reg = SettingsReg();
+    Registry::RegIniFile& reg = settingsKey();
     SettingsValues defaults;
     defaults.useAdvApi = advApiDefault;
     SettingsValues loaded = defaults;
@@ -133,7 +144,7 @@ void loadValues(SettingsValues& values, bool advApiDefault, SecretStore* secrets
 
 bool saveValues(SettingsValues& values, SecretStore* secrets, std::optional<bool> windowMaximized)
 {
-    Registry::RegIniFile& reg = SettingsReg();
+    Registry::RegIniFile& reg = settingsKey();
     // One write of the hive file for the whole set.
     Registry::Batch batch(reg.hive());
     bool ok = true;
@@ -321,7 +332,7 @@ bool SettingsStore::takeValues(
         m_columns.get().visible = *visibleColumns;
     bool saved = false;
     {
-        Registry::Batch batch(SettingsReg().hive());
+        Registry::Batch batch(settingsKey().hive());
         saved = save();
         if (visibleColumns)
             saved = SaveColumns(m_columns.get(), nullptr, SettingsReg()) && saved;
@@ -382,7 +393,7 @@ bool SettingsStore::flag(const QString& section, const QString& name, bool fallb
 bool SettingsStore::setFlags(
     const QString& section, const QList<std::pair<QString, bool>>& flags, bool withValues)
 {
-    Registry::RegIniFile& reg = SettingsReg();
+    Registry::RegIniFile& reg = settingsKey();
     Registry::Batch batch(reg.hive());
     bool ok = true;
     for (const auto& [name, on] : flags)
@@ -397,7 +408,10 @@ std::shared_ptr<SectionStorage> SettingsStore::sections(const QString& subKey) c
     QString path = QString::fromUtf16(kSettingsKeyPath);
     if (!subKey.isEmpty())
         path += u'\\' + subKey;
-    return std::make_shared<Registry::RegIniFile>(Registry::Hive::CurrentUser, path);
+    // The key is not touched now: the store may hand it out before the file may be read (the main
+    // window is built before start-up loads the settings).
+    return std::make_shared<Registry::RegIniFile>(
+        Registry::RegIniFile::createdOnFirstUse(Registry::Hive::CurrentUser, path));
 }
 
 std::shared_ptr<RecordStorage> SettingsStore::records() const
@@ -407,7 +421,7 @@ std::shared_ptr<RecordStorage> SettingsStore::records() const
 
 std::unique_ptr<SectionStorage::WriteHold> SettingsStore::holdWrites() const
 {
-    return SettingsReg().holdWrites();
+    return settingsKey().holdWrites();
 }
 
 QString SettingsStore::fileName() const

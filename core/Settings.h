@@ -16,7 +16,6 @@ class QTimer;
 #include "core/SettingsFields.h"
 #include "framework/Owned.h"
 #include "framework/SettingsStorage.h"
-#include "platform/Registry.h"
 
 // The user settings: the values of the program (SettingsValues, one member per row of the field
 // table in core/SettingsFields.h), loaded once at start-up, written back in one atomic write of the
@@ -32,10 +31,11 @@ SettingsValues& Settings();
 // The settings key under HKEY_CURRENT_USER; sections are its subkeys.
 inline constexpr char16_t kSettingsKeyPath[] = u"\\SOFTWARE\\Quorvel Professional 5";
 
-// The settings key, kept for the whole run; the file is read on the first read or write through it
-// (LoadSettings at start-up), never while the key object itself is being built.
-// The Columns, Panels and DontShowAgain sections live in it too.
-Registry::RegIniFile& SettingsReg();
+// The settings key's sections, kept for the whole run; the file is read on the first read or write
+// through them (LoadSettings at start-up), never while the object itself is being built.
+// The Columns, Panels and DontShowAgain sections live in it too. The store reads and writes
+// through it; it is declared here for the wiring's and the tests' reads.
+SectionStorage& SettingsReg();
 
 class SecretStore;
 

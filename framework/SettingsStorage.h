@@ -28,6 +28,7 @@ public:
     // Stored as "1" or "0".
     virtual bool writeBool(const QString& section, const QString& name, bool value) = 0;
 
+    virtual bool sectionExists(const QString& section) const = 0;
     // The names of the values in a section.
     virtual QStringList readSection(const QString& section) const = 0;
     virtual void eraseSection(const QString& section) = 0;

@@ -15,7 +15,7 @@
 #include "core/Settings.h"
 #include "framework/Owned.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "controls/toolbars/TBCtls.h"
 #include "controls/toolbars/TBTlbr.h"
 #include "framework/widgets/Form.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/support/TempHome.h"
 
 namespace PlacemntFixture {

@@ -5,7 +5,7 @@
 #include <QToolTip>
 
 #include "framework/IniFile.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/support/TempHome.h"
 #include "tests/listview/ListViewFixture.h"
 

@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "framework/MessageBox.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
 

@@ -25,7 +25,7 @@
 #include "names/forms/unPortInfo.h"
 #include "names/readport.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "rules/RuleActions.h"
 #include "controls/extended/ToolEdit.h"
 #include "rules/forms/RulesWindows.h"

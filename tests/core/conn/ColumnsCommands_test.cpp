@@ -7,7 +7,7 @@
 #include "core/Columns.h"
 #include "core/ConnectionCommands.h"
 #include "framework/Owned.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;

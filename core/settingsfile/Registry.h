@@ -85,6 +85,9 @@ public:
     // a write creates it): safe to build inside a static initialiser, since loading the hive may
     // report a problem.
     static RegIniFile deferred(Hive hive, QString path);
+    // A view that creates its key when it is first used, read or written, not when it is built:
+    // what the settings store hands a control, which may be built before the file may be read.
+    static RegIniFile createdOnFirstUse(Hive hive, QString path);
 
     QString readString(const QString& section, const QString& name, const QString& def) const override;
     // Reads a string value as a decimal integer (a DWORD value as it is); missing or not a number
@@ -96,7 +99,7 @@ public:
     bool writeInteger(const QString& section, const QString& name, int value) override;
     bool writeBool(const QString& section, const QString& name, bool value) override;
 
-    bool sectionExists(const QString& section) const;
+    bool sectionExists(const QString& section) const override;
     QStringList readSection(const QString& section) const override; // value names in the section
     void eraseSection(const QString& section) override;
     void deleteKey(const QString& section, const QString& name) override;
@@ -109,9 +112,11 @@ public:
 private:
     struct Deferred { };
     RegIniFile(Deferred, Hive hive, QString path);
+    // The key path of a section; creates the key first when it waits for its first use.
     QString sectionPath(const QString& section) const;
     Hive m_hive;
     QString m_path;
+    mutable bool m_createPending = false;
 };
 
 // Records kept as the binary default value of a key of a hive: a record's name is the key's path.

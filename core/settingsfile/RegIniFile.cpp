@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 
 namespace Registry {
 
@@ -37,8 +37,19 @@ RegIniFile RegIniFile::deferred(Hive hive, QString path)
     return RegIniFile(Deferred {}, hive, std::move(path));
 }
 
+RegIniFile RegIniFile::createdOnFirstUse(Hive hive, QString path)
+{
+    RegIniFile ini(Deferred {}, hive, std::move(path));
+    ini.m_createPending = true;
+    return ini;
+}
+
 QString RegIniFile::sectionPath(const QString& section) const
 {
+    if (m_createPending) {
+        m_createPending = false;
+        Key::open(m_hive, m_path, true);
+    }
     return section.isEmpty() ? m_path : m_path + u'\\' + section;
 }
 
