@@ -385,6 +385,20 @@ TEST_F(AppBarTest, TheRecordIsStoredAndOnlyAn84ByteValueIsRead)
     EXPECT_FALSE(third->LoadBarSettings());
 }
 
+// A bar whose owner handed it no storage keeps nothing, and says so.
+TEST_F(AppBarTest, WithoutAStorageTheRecordIsNeitherStoredNorRead)
+{
+    ASSERT_TRUE(bar->SaveBarSettings());
+    bar->SetRecordStorage(nullptr);
+    bar->SetSlideTime(250);
+    EXPECT_FALSE(bar->SaveBarSettings());
+    EXPECT_FALSE(bar->LoadBarSettings());
+    EXPECT_EQ(bar->SlideTime(), 250);
+    std::unique_ptr<TAppBar> other = make();
+    ASSERT_TRUE(other->LoadBarSettings());
+    EXPECT_EQ(other->SlideTime(), 400);
+}
+
 TEST_F(AppBarTest, WhereNoEdgeCanBeReservedTheBarFloatsAtItsEdgeAndSaysWhyOnce)
 {
     shell.can = false;
