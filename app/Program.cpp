@@ -51,7 +51,6 @@
 #include "platform/Autostart.h"
 #include "platform/HostsFile.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
 #include "platform/x11/X11DesktopShell.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/RulesWindows.h"
@@ -166,9 +165,8 @@ Program::Program(QObject* parent)
     // they change, and a write that fails is reported.
     connect(m_settings.get(), &SettingsStore::changed, this, &Program::settingsChanged);
     connect(m_settings.get(), &SettingsStore::columnsChanged, m_listPane, &TConnectionListPane::applyColumns);
-    connect(m_settings.get(), &SettingsStore::saveFailed, this, [] {
-        Problems::report(
-            u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser));
+    connect(m_settings.get(), &SettingsStore::saveFailed, this, [settings = m_settings.get()] {
+        Problems::report(u"The settings could not be saved to "_s + settings->fileName());
     });
     // The view bar docks to the session's desktop.
     m_viewBar->setDesktopShell(m_desktopShell.get());
@@ -296,8 +294,8 @@ Program::~Program()
 TfrmLookup& Program::lookupWindow()
 {
     if (!m_lookup) {
-        m_lookup = std::make_unique<TfrmLookup>(
-            DNSCache(), Launcher::instance(), m_facts.ExeDir() + u"OnlineTools.ini"_s);
+        m_lookup = std::make_unique<TfrmLookup>(DNSCache(), Launcher::instance(),
+            m_facts.ExeDir() + u"OnlineTools.ini"_s, m_settings->sections(u"Combos"_s));
         connect(m_lookup.get(), &TfrmLookup::minimizeProgram, m_window.get(), &TfrmMain::minimizeProgram);
         // The traceroute page, placed before the window is first shown so that its stored address
         // history reaches the page's combo box.
@@ -417,7 +415,7 @@ void Program::StartUp()
     ShuttingDown() = false;
     // What start-up stores (defaults of values not there yet, the placement it restores) goes to
     // the settings file in one write at its end.
-    Registry::Batch settingsWrites(Registry::Hive::CurrentUser);
+    const auto settingsWrites = m_settings->holdWrites();
 
     // Window size, system folders, the rest text of the status bar.
     m_window->resize(DesignScale::scaled(QSize(770, 510)));
@@ -433,10 +431,8 @@ void Program::StartUp()
         m_keyring = std::make_unique<KeyringStore>();
     m_settings->setSecretStore(m_keyring.get());
     // What saves cut short by a kill left beside our files (never renamed over them).
-    SaveFile::removeStaleTemporaries({ Registry::hiveFileName(Registry::Hive::CurrentUser),
-        Registry::hiveFileName(Registry::Hive::LocalMachine), RulesFileName(), dnsCacheFile(),
-        m_facts.ExeDir() + u"qrvfnames.ini"_s });
-    SettingsReg();
+    SaveFile::removeStaleTemporaries(SettingsStore::fileNames()
+        + QStringList { RulesFileName(), dnsCacheFile(), m_facts.ExeDir() + u"qrvfnames.ini"_s });
     m_settings->load(m_table->HasAdvApi());
     m_settings->loadEndpoints();
 
@@ -637,8 +633,7 @@ bool Program::applyOptions(const SettingsValues& settings, const ColumnValues& c
     SaveRules(m_rulesData.get());
     m_listPane->takeColumnPlaces();
     if (!m_settings->setValues(settings, columns.visible)) {
-        why = u"The settings could not be saved to "_s + Registry::hiveFileName(Registry::Hive::CurrentUser)
-            + u". Nothing was changed."_s;
+        why = u"The settings could not be saved to "_s + m_settings->fileName() + u". Nothing was changed."_s;
         return false;
     }
     const SettingsValues& values = m_settings->values();
@@ -695,15 +690,14 @@ void Program::ShutDownProgram(ShutDownCause cause)
     if (SettingsLoaded()) {
         SetRunAtStartup(m_settings->values().runOnWinStart);
         // The settings, the columns and the window's placement: one write of the settings file.
-        Registry::Batch batch(Registry::Hive::CurrentUser);
+        const auto batch = m_settings->holdWrites();
         bool saved = m_settings->save(m_window->isMaximized());
         m_listPane->saveColumns();
         // The window's position, the toolbar and its buttons (once, when closing saved nothing yet).
         m_window->savePlacement();
-        saved = batch.commit() && saved;
+        saved = batch->commit() && saved;
         if (!saved)
-            Problems::report(u"The settings could not be saved to "_s
-                + Registry::hiveFileName(Registry::Hive::CurrentUser));
+            Problems::report(u"The settings could not be saved to "_s + m_settings->fileName());
     }
     SaveRules(m_rulesData.get());
     SaveDNSCacheIfEnabled(m_settings->values());

@@ -9,7 +9,7 @@
 #include "core/Settings.h"
 #include "framework/IniFile.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/Settings.h"
 #include "framework/Owned.h"
 #include "framework/Problems.h"
-#include "platform/Registry.h"
+#include "framework/SettingsStorage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,11 +41,6 @@ QString str(const char16_t* text)
     return QString::fromUtf16(text);
 }
 
-Registry::RegIniFile openStore()
-{
-    return Registry::RegIniFile(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
-}
-
 } // namespace
 
 const ColumnInfo& ColumnInfoOf(int number)
@@ -64,9 +59,8 @@ ColumnValues DefaultColumnValues(bool processVisible)
     return v;
 }
 
-void LoadColumns(ColumnValues& columns, bool advApi)
+void LoadColumns(ColumnValues& columns, bool advApi, const SectionStorage& ini)
 {
-    const Registry::RegIniFile ini = openStore();
     const ColumnValues def = DefaultColumnValues(advApi);
     for (size_t i = 0; i < kColumnCount; ++i) {
         const ColumnInfo& info = kColumns[i];
@@ -91,11 +85,10 @@ void TakeColumnPlaces(ColumnValues& columns, const ColumnSink& view)
     }
 }
 
-bool SaveColumns(ColumnValues& columns, const ColumnSink* view)
+bool SaveColumns(ColumnValues& columns, const ColumnSink* view, SectionStorage& ini)
 {
     if (view)
         TakeColumnPlaces(columns, *view);
-    Registry::RegIniFile ini = openStore();
     bool ok = true;
     for (size_t i = 0; i < kColumnCount; ++i)
         ok &= ini.writeBool(kSection, str(kColumns[i].visibleName), columns.visible[i]);

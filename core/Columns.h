@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class SectionStorage;
+
 // The eleven columns of the connection list: captions, the stored visibility, widths and positions
 // (registry section "Columns" under the settings key), and how the list view follows them.
 
@@ -45,15 +47,16 @@ public:
     virtual void setColumnPosition(int index, int position) = 0;
 };
 
-// Reads the 33 values of section Columns into columns (defaults where missing; the Process column
-// is shown by default when advApi: owning processes can be found).
-void LoadColumns(ColumnValues& columns, bool advApi);
+// Reads the 33 values of section Columns of settings (the settings key's sections, which the
+// settings store hands in) into columns (defaults where missing; the Process column is shown by
+// default when advApi: owning processes can be found).
+void LoadColumns(ColumnValues& columns, bool advApi, const SectionStorage& settings);
 // Takes the widths (of the shown columns only, so a hidden one keeps its last width) and the
 // positions from view into columns.
 void TakeColumnPlaces(ColumnValues& columns, const ColumnSink& view);
 // Takes the widths and positions from view when given (TakeColumnPlaces), then writes the 33
-// values. False when the store could not be written.
-bool SaveColumns(ColumnValues& columns, const ColumnSink* view);
+// values to section Columns of settings. False when they could not be written.
+bool SaveColumns(ColumnValues& columns, const ColumnSink* view, SectionStorage& settings);
 // Makes view follow columns: widths (0 for hidden columns), then positions.
 void ApplyColumns(const ColumnValues& columns, ColumnSink& view);
 // Index of the column with caption; -1 after reporting "Col <caption>not found! ..." (Problems).

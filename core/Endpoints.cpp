@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "core/Settings.h"
+#include "framework/SettingsStorage.h"
 #include "framework/Owned.h"
 
 using namespace Qt::StringLiterals;
@@ -122,14 +122,8 @@ EndpointValues DefaultEndpoints()
     return v;
 }
 
-void LoadEndpoints()
+void LoadEndpoints(EndpointValues& values, SectionStorage& reg)
 {
-    LoadEndpoints(Endpoints());
-}
-
-void LoadEndpoints(EndpointValues& values)
-{
-    Registry::RegIniFile& reg = SettingsReg();
     const EndpointValues defaults = DefaultEndpoints();
     EndpointValues loaded = defaults;
     const QStringList present = reg.readSection(kSection);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class SectionStorage;
+
 // The outside addresses the program may contact or show (update check, external-address echo,
 // home pages, web search, RWHOIS). They are settings in the section "Endpoints" of the settings
 // key, so no address is built in: an empty value means the feature makes no request and its
@@ -33,6 +35,5 @@ EndpointValues DefaultEndpoints();
 // Reads the section into values. A URL that is not http or https (a mail address that is not
 // one) reads as empty; a time-out outside 1000..120000 ms reads as the default. Values that are
 // missing are written with their defaults, so the section shows every name that can be set.
-void LoadEndpoints(EndpointValues& values);
-// The same into Endpoints().
-void LoadEndpoints();
+// settings: the settings key's sections, which the settings store hands in.
+void LoadEndpoints(EndpointValues& values, SectionStorage& settings);

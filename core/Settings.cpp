@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/WebPassword.h"
+#include "core/settingsfile/Registry.h"
 #include "core/xcrypt_unit.h"
 
 using namespace Qt::StringLiterals;
@@ -75,7 +76,10 @@ QString loadWebPasswordHash(Registry::RegIniFile& reg)
 
 } // namespace
 
-Registry::RegIniFile& SettingsReg()
+namespace {
+
+// The settings key in its file's form.
+Registry::RegIniFile& settingsKey()
 {
     // Built without reading the file: loading it may report a problem, and nothing that reports
     // (or waits for an answer) may run inside this initialiser, or a shut-down that reaches the
@@ -83,6 +87,13 @@ Registry::RegIniFile& SettingsReg()
     static Registry::RegIniFile reg
         = Registry::RegIniFile::deferred(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     return reg;
+}
+
+} // namespace
+
+SectionStorage& SettingsReg()
+{
+    return settingsKey();
 }
 
 bool SettingsLoaded()
@@ -94,7 +105,7 @@ namespace {
 
 void loadValues(SettingsValues& values, bool advApiDefault, SecretStore* secrets)
 {
-    Registry::RegIniFile& reg = SettingsReg();
+    Registry::RegIniFile& reg = settingsKey();
     SettingsValues defaults;
     defaults.useAdvApi = advApiDefault;
     SettingsValues loaded = defaults;
@@ -133,7 +144,7 @@ void loadValues(SettingsValues& values, bool advApiDefault, SecretStore* secrets
 
 bool saveValues(SettingsValues& values, SecretStore* secrets, std::optional<bool> windowMaximized)
 {
-    Registry::RegIniFile& reg = SettingsReg();
+    Registry::RegIniFile& reg = settingsKey();
     // One write of the hive file for the whole set.
     Registry::Batch batch(reg.hive());
     bool ok = true;
@@ -249,12 +260,12 @@ void SettingsStore::load(bool advApiDefault)
 
 void SettingsStore::loadEndpoints()
 {
-    LoadEndpoints(m_endpoints.get());
+    LoadEndpoints(m_endpoints.get(), SettingsReg());
 }
 
 void SettingsStore::loadColumns(bool advApi)
 {
-    LoadColumns(m_columns.get(), advApi);
+    LoadColumns(m_columns.get(), advApi, SettingsReg());
 }
 
 bool SettingsStore::save(std::optional<bool> windowMaximized)
@@ -321,10 +332,10 @@ bool SettingsStore::takeValues(
         m_columns.get().visible = *visibleColumns;
     bool saved = false;
     {
-        Registry::Batch batch(SettingsReg().hive());
+        Registry::Batch batch(settingsKey().hive());
         saved = save();
         if (visibleColumns)
-            saved = SaveColumns(m_columns.get(), nullptr) && saved;
+            saved = SaveColumns(m_columns.get(), nullptr, SettingsReg()) && saved;
         saved = batch.commit() && saved;
     }
     if (!saved) {
@@ -371,7 +382,7 @@ void SettingsStore::setColumnPlaces(const ColumnSink& view)
 
 bool SettingsStore::writeColumns()
 {
-    return SaveColumns(m_columns.get(), nullptr);
+    return SaveColumns(m_columns.get(), nullptr, SettingsReg());
 }
 
 bool SettingsStore::flag(const QString& section, const QString& name, bool fallback) const
@@ -382,7 +393,7 @@ bool SettingsStore::flag(const QString& section, const QString& name, bool fallb
 bool SettingsStore::setFlags(
     const QString& section, const QList<std::pair<QString, bool>>& flags, bool withValues)
 {
-    Registry::RegIniFile& reg = SettingsReg();
+    Registry::RegIniFile& reg = settingsKey();
     Registry::Batch batch(reg.hive());
     bool ok = true;
     for (const auto& [name, on] : flags)
@@ -390,6 +401,38 @@ bool SettingsStore::setFlags(
     if (withValues)
         ok = save() && ok;
     return batch.commit() && ok;
+}
+
+std::shared_ptr<SectionStorage> SettingsStore::sections(const QString& subKey) const
+{
+    QString path = QString::fromUtf16(kSettingsKeyPath);
+    if (!subKey.isEmpty())
+        path += u'\\' + subKey;
+    // The key is not touched now: the store may hand it out before the file may be read (the main
+    // window is built before start-up loads the settings).
+    return std::make_shared<Registry::RegIniFile>(
+        Registry::RegIniFile::createdOnFirstUse(Registry::Hive::CurrentUser, path));
+}
+
+std::shared_ptr<RecordStorage> SettingsStore::records() const
+{
+    return std::make_shared<Registry::KeyRecords>(Registry::Hive::CurrentUser);
+}
+
+std::unique_ptr<SectionStorage::WriteHold> SettingsStore::holdWrites() const
+{
+    return settingsKey().holdWrites();
+}
+
+QString SettingsStore::fileName() const
+{
+    return Registry::hiveFileName(Registry::Hive::CurrentUser);
+}
+
+QStringList SettingsStore::fileNames()
+{
+    return { Registry::hiveFileName(Registry::Hive::CurrentUser),
+        Registry::hiveFileName(Registry::Hive::LocalMachine) };
 }
 
 void SettingsStore::scheduleSave()

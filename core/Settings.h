@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,7 +15,7 @@ class QTimer;
 #include "core/Endpoints.h"
 #include "core/SettingsFields.h"
 #include "framework/Owned.h"
-#include "platform/Registry.h"
+#include "framework/SettingsStorage.h"
 
 // The user settings: the values of the program (SettingsValues, one member per row of the field
 // table in core/SettingsFields.h), loaded once at start-up, written back in one atomic write of the
@@ -30,10 +31,11 @@ SettingsValues& Settings();
 // The settings key under HKEY_CURRENT_USER; sections are its subkeys.
 inline constexpr char16_t kSettingsKeyPath[] = u"\\SOFTWARE\\Quorvel Professional 5";
 
-// The settings key, kept for the whole run; the file is read on the first read or write through it
-// (LoadSettings at start-up), never while the key object itself is being built.
-// The Columns, Panels and DontShowAgain sections live in it too.
-Registry::RegIniFile& SettingsReg();
+// The settings key's sections, kept for the whole run; the file is read on the first read or write
+// through them (LoadSettings at start-up), never while the object itself is being built.
+// The Columns, Panels and DontShowAgain sections live in it too. The store reads and writes
+// through it; it is declared here for the wiring's and the tests' reads.
+SectionStorage& SettingsReg();
 
 class SecretStore;
 
@@ -138,6 +140,18 @@ public:
     bool flag(const QString& section, const QString& name, bool fallback) const;
     bool setFlags(
         const QString& section, const QList<std::pair<QString, bool>>& flags, bool withValues = false);
+
+    // What the controls keep in the settings file without knowing it: the sections of the settings
+    // key, or of the key subKey below it (a window's stored placement), and the records kept under
+    // a key path of the current user (the view bar's). Each opens what it reaches when asked.
+    std::shared_ptr<SectionStorage> sections(const QString& subKey = {}) const;
+    std::shared_ptr<RecordStorage> records() const;
+    // Holds back the writes of the settings file while it lives: what is written meanwhile (the
+    // values, the columns, the controls' sections) goes to the file in one write at its end.
+    std::unique_ptr<SectionStorage::WriteHold> holdWrites() const;
+    // The settings file, and every file the store writes (to clear what a cut-short write left).
+    QString fileName() const;
+    static QStringList fileNames();
 
     // The values the commands switch, by name (each is set(&SettingsValues::...)).
     bool setShowUDPs(bool on) { return set(&SettingsValues::showUDPs, on); }

@@ -15,7 +15,7 @@
 #include "core/Settings.h"
 #include "framework/Owned.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     Owned<ColumnValues> values { DefaultColumnValues(true) };
-    LoadColumns(values.get(), true);
+    LoadColumns(values.get(), true, SettingsReg());
     Header header;
     ApplyColumns(values.get(), header);
 

@@ -124,6 +124,7 @@ void TMainViewBar::OpenViewBar()
     if (!m_link)
         m_link = new Link(*this);
     auto* bar = new Tvb(*m_desktopShell, *m_link);
+    bar->SetRecordStorage(m_store.records());
     m_link->bar = bar;
     connect(bar, &TAppBar::dockingUnavailable, this, [this](const QString& why) {
         std::fprintf(stderr, "qrv5: %s\n", why.toLocal8Bit().constData());

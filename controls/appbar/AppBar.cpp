@@ -332,10 +332,10 @@ void TAppBar::WindowArrange(bool) { }
 
 bool TAppBar::LoadBarSettings()
 {
-    const std::optional<Registry::Key> key = Registry::Key::open(m_rootKey, m_keyName, false);
-    if (!key)
+    const std::optional<QByteArray> bytes = m_records ? m_records->readRecord(m_keyName) : std::nullopt;
+    if (!bytes)
         return false;
-    const std::optional<TAppBarSettings> record = TAppBarSettings::fromBytes(key->readBinary(QString()));
+    const std::optional<TAppBarSettings> record = TAppBarSettings::fromBytes(*bytes);
     if (!record)
         return false;
     SetBarSettings(*record);
@@ -344,11 +344,7 @@ bool TAppBar::LoadBarSettings()
 
 bool TAppBar::SaveBarSettings()
 {
-    std::optional<Registry::Key> key = Registry::Key::open(m_rootKey, m_keyName, true);
-    if (!key)
-        return false;
-    key->writeBinary(QString(), m_s.toBytes());
-    return true;
+    return m_records && m_records->writeRecord(m_keyName, m_s.toBytes());
 }
 
 // ---------------------------------------------------------------- auto-hide and slides

@@ -5,15 +5,16 @@
 #include <QWidget>
 
 #include "toolkit/appbarrules/AppBarRules.h"
+#include "framework/SettingsStorage.h"
 #include "platform/DesktopShell.h"
-#include "platform/Registry.h"
 
 // A top-level window that docks to a screen edge and reserves that strip of the desktop, or floats
 // as an ordinary tool window. Docked it can auto-hide: it slides out of view to a strip of two
 // pixels and back in when the pointer touches the strip. The user moves it between the edges and
 // floating by dragging its client area (not a child), with Ctrl held to float; a docked bar sizes
 // from its inner side. The settings are one 84-byte record (TAppBarSettings) that SaveBarSettings
-// and LoadBarSettings keep in the registry store under KeyName.
+// and LoadBarSettings keep under KeyName in the RecordStorage its owner hands it (the settings
+// store's); without one they keep nothing.
 //
 // IMPLEMENTATION NOTES
 // - The desktop is reached only through DesktopShell: on X11 a docked bar is a window of the dock
@@ -82,8 +83,8 @@ public:
     void SetDockLow(bool on) { m_dockLow = on; }
     int DockedHeight() const { return m_dockedHeight; }
     void SetDockedHeight(int value) { m_dockedHeight = value; }
-    Registry::Hive RootKey() const { return m_rootKey; }
-    void SetRootKey(Registry::Hive hive) { m_rootKey = hive; }
+    // Where the record is kept (nullptr: nowhere).
+    void SetRecordStorage(std::shared_ptr<RecordStorage> storage) { m_records = std::move(storage); }
     QString KeyName() const { return m_keyName; }
     void SetKeyName(const QString& name) { m_keyName = name; }
 
@@ -101,9 +102,9 @@ public:
     virtual void WindowArrange(bool beginning);
     // SetEdge with the current edge.
     virtual void UpdateBar();
-    // The record from the registry store (only a value of exactly 84 bytes); true when read.
+    // The record from the storage (only a record of exactly 84 bytes); true when read.
     virtual bool LoadBarSettings();
-    // The record to the registry store (creating the key); true when the key opened.
+    // The record to the storage; true when it was stored.
     virtual bool SaveBarSettings();
     virtual bool IsFullScreenAppOpen() const { return m_fullScreenOpen; }
 
@@ -194,7 +195,7 @@ private:
     bool m_fixedSize = false;
     bool m_dockLow = false;
     int m_dockedHeight = 0;
-    Registry::Hive m_rootKey = Registry::Hive::CurrentUser;
+    std::shared_ptr<RecordStorage> m_records;
     QString m_keyName;
     QRect m_strip; // reserved now (logical)
     QRect m_reservedNative; // as handed to the shell

@@ -17,7 +17,6 @@
 #include "framework/IniFile.h"
 #include "framework/widgets/Application.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
 
 using namespace AppUtils;
 using namespace PlacemntInternal;
@@ -32,29 +31,29 @@ public:
     virtual void erase(const QString& section) = 0;
 };
 
-// The registry store: IniFileName is the key, a section its subkey. A save is one batch, written
-// to the file once when the store closes.
-class TFormPlacement::RegistryStore final : public Store {
+// The storage handed in (the settings store's). A save is one hold of its writes, written to the
+// file once when the store closes.
+class TFormPlacement::SectionsStore final : public Store {
 public:
-    RegistryStore(Registry::Hive hive, const QString& path, bool readOnly)
-        : m_ini(hive, path)
+    SectionsStore(SectionStorage& storage, bool readOnly)
+        : m_storage(storage)
     {
         if (!readOnly)
-            m_batch.emplace(hive);
+            m_hold = storage.holdWrites();
     }
     QString read(const QString& section, const QString& name, const QString& def) override
     {
-        return m_ini.readString(section, name, def);
+        return m_storage.readString(section, name, def);
     }
     void write(const QString& section, const QString& name, const QString& value) override
     {
-        m_ini.writeString(section, name, value);
+        m_storage.writeString(section, name, value);
     }
-    void erase(const QString& section) override { m_ini.eraseSection(section); }
+    void erase(const QString& section) override { m_storage.eraseSection(section); }
 
 private:
-    Registry::RegIniFile m_ini;
-    std::optional<Registry::Batch> m_batch;
+    SectionStorage& m_storage;
+    std::unique_ptr<SectionStorage::WriteHold> m_hold;
 };
 
 // The INI store, with the profile rule for quotes: one pair of surrounding quotes is stripped on
@@ -302,8 +301,6 @@ QString TFormPlacement::EffectiveIniFileName() const
 {
     if (!m_iniFileName.isEmpty())
         return m_iniFileName;
-    if (m_useRegistry)
-        return QStringLiteral("Software\\") + exeBaseName();
     return exeBaseName() + QStringLiteral(".INI");
 }
 
@@ -316,11 +313,8 @@ QString TFormPlacement::EffectiveIniSection() const
 
 std::unique_ptr<TFormPlacement::Store> TFormPlacement::openStore(bool readOnly) const
 {
-    if (m_useRegistry) {
-        const auto hive = m_root == TPlacementRegRoot::prLocalMachine ? Registry::Hive::LocalMachine
-                                                                      : Registry::Hive::CurrentUser;
-        return std::make_unique<RegistryStore>(hive, EffectiveIniFileName(), readOnly);
-    }
+    if (m_storage)
+        return std::make_unique<SectionsStore>(*m_storage, readOnly);
     QString file = EffectiveIniFileName();
     if (QFileInfo(file).isRelative())
         file = Paths::ExeDir() + file;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "framework/SettingsStorage.h"
 #include "toolkit/extended/AppUtils.h"
 
 class QWidget;
@@ -21,9 +22,9 @@ class TExWindowHook;
 // placement (and, for TFormStorage, the stored properties and values) on every show that the
 // program makes (not on a restore from minimised), and saves them when the form agrees to close;
 // FormDestroy() saves once more when nothing was saved since the last restore. A placement that
-// was never restored never writes. All values are texts in section IniSection of the store: with
-// UseRegistry a key of the registry store (IniFileName is the key path, a section a subkey), else
-// an INI file. Values written (in order): FormVersion; with fpState or fpPosition Flags, ShowCmd,
+// was never restored never writes. All values are texts in section IniSection of the store: the
+// SectionStorage handed in (SetStorage: the settings store's, which knows its file), else the INI
+// file IniFileName. Values written (in order): FormVersion; with fpState or fpPosition Flags, ShowCmd,
 // PixelsPerInch, MinMaxPos, MinMaxPos(WxH), NormPos, NormPos(WxH) and Visible ("1" only when
 // saved from FormDestroy); then "<component>_<property>" per stored property and the stored
 // values. Lists go to the sibling key "<section>.<component>_<property>" (Count, Item0...).
@@ -57,11 +58,6 @@ private:
     std::array<int, 8> m_values {};
 };
 
-enum class TPlacementRegRoot {
-    prCurrentUser,
-    prLocalMachine,
-};
-
 class TFormPlacement : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormPlacement)
@@ -86,17 +82,16 @@ public:
     void SetIniSection(const QString& section) { m_iniSection = section; }
     AppUtils::TPlacementOptions Options() const { return m_options; }
     void SetOptions(AppUtils::TPlacementOptions options) { m_options = options; }
-    bool UseRegistry() const { return m_useRegistry; }
-    void SetUseRegistry(bool on) { m_useRegistry = on; }
-    TPlacementRegRoot RegistryRoot() const { return m_root; }
-    void SetRegistryRoot(TPlacementRegRoot root) { m_root = root; }
+    // Where the values are kept instead of the INI file (nullptr: the INI file).
+    SectionStorage* Storage() const { return m_storage.get(); }
+    void SetStorage(std::shared_ptr<SectionStorage> storage) { m_storage = std::move(storage); }
     int Version() const { return m_version; }
     void SetVersion(int version) { m_version = version; }
     bool PreventResize() const { return m_preventResize; }
     void SetPreventResize(bool on);
     TWinMinMaxInfo& MinMaxInfo() { return m_minMaxInfo; }
 
-    // The key path and section actually used (defaults applied).
+    // The INI file and section actually used (defaults applied).
     QString EffectiveIniFileName() const;
     QString EffectiveIniSection() const;
 
@@ -143,7 +138,7 @@ protected:
 
 private:
     class Store;
-    class RegistryStore;
+    class SectionsStore;
     class IniStore;
     struct StoreScope;
 
@@ -165,10 +160,9 @@ private:
     QString m_iniFileName;
     QString m_iniSection;
     AppUtils::TPlacementOptions m_options = AppUtils::fpState | AppUtils::fpPosition;
-    TPlacementRegRoot m_root = TPlacementRegRoot::prCurrentUser;
+    std::shared_ptr<SectionStorage> m_storage;
     int m_version = 0;
     bool m_active = true;
-    bool m_useRegistry = false;
     bool m_preventResize = false;
     bool m_loaded = false;
     bool m_restored = false;

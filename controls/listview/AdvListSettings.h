@@ -1,23 +1,28 @@
 #pragma once
 
+#include <memory>
+
 #include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QString>
+
+#include "framework/SettingsStorage.h"
 
 // The settings objects of TAdvListView. Colours are QColor; an invalid colour means "none"
 // (the palette's own colour is used).
 
 enum class TSizeStorage {
     stInifile,
-    stRegistry,
+    stRegistry, // the settings' storage handed in (TColumnSize::Sections)
 };
 
 // Column stretching and column-width saving.
 struct TColumnSize {
     bool Save = false;
     QString Key; // INI file name (stInifile; a bare name is in the program's data folder)
-                 // or a key of the current user (stRegistry)
+    // Where the widths go with stRegistry: the settings store's sections, which know their file.
+    std::shared_ptr<SectionStorage> Sections;
     QString Section;
     bool Stretch = false; // set through TAdvListView::SetColumnStretch, which stretches at once
     TSizeStorage Storage = TSizeStorage::stInifile;

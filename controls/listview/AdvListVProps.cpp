@@ -8,7 +8,6 @@
 #include "controls/listview/AdvListModel.h"
 #include "framework/IniFile.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
 
 // ---- Look ----
 
@@ -334,9 +333,11 @@ void TAdvListView::StretchRightColumn(bool afterBoundsChange)
 
 bool TAdvListView::SaveColumnSizes() const
 {
-    if (!m_columnSize.Save || m_columnSize.Key.isEmpty() || m_columnSize.Section.isEmpty())
+    if (!m_columnSize.Save || m_columnSize.Section.isEmpty())
         return false;
     if (m_columnSize.Storage == TSizeStorage::stInifile) {
+        if (m_columnSize.Key.isEmpty())
+            return false;
         // A bare name lives in the program's data folder, never in the current directory.
         QString path = m_columnSize.Key;
         if (!path.contains(u'/'))
@@ -347,10 +348,12 @@ bool TAdvListView::SaveColumnSizes() const
             ini.writeInteger(m_columnSize.Section, u"col" + QString::number(i), ColumnWidth(i));
         return ini.updateFile();
     }
-    Registry::RegIniFile reg(Registry::Hive::CurrentUser, m_columnSize.Key);
+    SectionStorage* sections = m_columnSize.Sections.get();
+    if (!sections)
+        return false;
     bool ok = true;
     for (int i = 0; i < ColumnCount(); ++i)
-        ok = reg.writeInteger(m_columnSize.Section, u"col" + QString::number(i), ColumnWidth(i)) && ok;
+        ok = sections->writeInteger(m_columnSize.Section, u"col" + QString::number(i), ColumnWidth(i)) && ok;
     return ok;
 }
 

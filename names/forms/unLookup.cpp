@@ -15,7 +15,7 @@
 
 #include "controls/extended/AnswerMemo.h"
 #include "controls/extended/Placemnt.h"
-#include "core/Settings.h"
+#include "framework/SettingsStorage.h"
 #include "core/ip_misc.h"
 #include "core/stools.h"
 #include "framework/GuiThread.h"
@@ -119,7 +119,8 @@ void appendLine(QPlainTextEdit* m, const QString& line)
 
 } // namespace
 
-TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineToolsFile, QWidget* parent)
+TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineToolsFile,
+    std::shared_ptr<SectionStorage> histories, QWidget* parent)
     : TForm(parent, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_cache(cache)
     , m_launcher(launcher)
@@ -214,8 +215,7 @@ TfrmLookup::TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineTools
     // The query histories, the DNS type and the whois server, kept between runs.
     FormStorage1 = new TFormStorage(this);
     FormStorage1->setObjectName(u"FormStorage1"_s);
-    FormStorage1->SetUseRegistry(true);
-    FormStorage1->SetIniFileName(QString::fromUtf16(kSettingsKeyPath) + u"\\Combos\\"_s);
+    FormStorage1->SetStorage(std::move(histories));
     FormStorage1->SetIniSection(u"FormSettings2"_s);
     FormStorage1->SetOptions(AppUtils::TPlacementOptions());
     FormStorage1->SetStoredProps({ u"cboDnsQuery.Items"_s, u"cboFingerQuery.Items"_s, u"cboNbLookup.Items"_s,

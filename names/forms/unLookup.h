@@ -20,6 +20,7 @@
 
 class Launcher;
 class NameCache;
+class SectionStorage;
 class TAnswerMemo;
 class TDnsQuery;
 class TFormStorage;
@@ -38,8 +39,10 @@ class TfrmLookup final : public TForm {
 
 public:
     // cache: the name cache the DNS page asks and refreshes; launcher: opens web addresses;
-    // onlineToolsFile: the online tools' INI file.
-    TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineToolsFile, QWidget* parent = nullptr);
+    // onlineToolsFile: the online tools' INI file; histories: where the query histories, the DNS
+    // type and the whois server are kept between runs (the settings store's).
+    TfrmLookup(NameCache& cache, Launcher& launcher, QString onlineToolsFile,
+        std::shared_ptr<SectionStorage> histories, QWidget* parent = nullptr);
     ~TfrmLookup() override;
 
     // The tools' pages: tab i shows page i + 1 of nb (page 0 is not used).

@@ -20,7 +20,7 @@
 #include "framework/MessageBox.h"
 #include "platform/NetTables.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "rules/unRecentMessages.h"
 #include "stats/forms/unStats.h"
 #include "tests/support/QuietProgram.h"

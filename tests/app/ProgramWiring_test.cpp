@@ -42,7 +42,7 @@
 #include "platform/NetTables.h"
 #include "tests/support/FakeNetTableSource.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
 #include "rules/forms/frmSendMail.h"

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/app/Qrv5ProcessFixture.h"
 #include "tests/support/TempHome.h"
 

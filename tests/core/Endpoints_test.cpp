@@ -23,7 +23,7 @@ TEST(Endpoints, FreshKeyGivesTheDefaultsAndListsEveryName)
     TempHome home;
     Owned<EndpointValues> endpoints { DefaultEndpoints() }; // as the settings store owns them
     Endpoints().updateCheckUrl = u"https://stale.example/"_s;
-    LoadEndpoints();
+    LoadEndpoints(Endpoints(), SettingsReg());
     EXPECT_EQ(Endpoints(), DefaultEndpoints());
     EXPECT_TRUE(Endpoints().updateCheckUrl.isEmpty()); // no built-in address: no traffic
     EXPECT_EQ(Endpoints().searchBaseUrl, u"https://www.google.com/"_s);
@@ -70,7 +70,7 @@ TEST(Endpoints, StoredValuesAreCheckedBeforeUse)
     for (const Case& c : cases) {
         TempHome home;
         endpointsKey().writeString(QString::fromUtf16(c.name), c.stored);
-        LoadEndpoints();
+        LoadEndpoints(Endpoints(), SettingsReg());
         EXPECT_TRUE(c.check()) << QString::fromUtf16(c.name).toStdString() << " = " << c.stored.toStdString();
         // A value the user set is never overwritten by the default.
         EXPECT_EQ(endpointsKey().readString(QString::fromUtf16(c.name)), c.stored);

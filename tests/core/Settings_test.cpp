@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/WebPassword.h"
 #include "core/xcrypt_unit.h"
+#include "framework/Problems.h"
 #include "tests/support/FileWrites.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TempHome.h"
@@ -529,6 +532,42 @@ TEST_F(SettingsTest, AScheduledWriteThatFailsIsSaid)
     }
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(store.values().vbScroll, scroll);
+}
+
+// What the store hands the controls touches the settings file only when it is used: the main
+// window, with its placement's storage, is built before start-up reads the file, and a file that
+// cannot be read must be told when start-up can show it, not while the window is being built.
+TEST_F(SettingsTest, StorageHandedOutReadsTheFileOnlyWhenUsed)
+{
+    const QString file = Registry::hiveFileName(Registry::Hive::CurrentUser);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    const QByteArray damaged = "QRV-HIVE 1\nK\nS a b c\n";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(damaged);
+    }
+    QStringList problems;
+    const Problems::Sink old = Problems::setSink([&problems](const QString& text) { problems.append(text); });
+    SettingsStore store;
+    const std::shared_ptr<SectionStorage> placement = store.sections();
+    const std::shared_ptr<SectionStorage> histories = store.sections(u"Combos"_s);
+    const std::shared_ptr<RecordStorage> records = store.records();
+    EXPECT_TRUE(problems.isEmpty());
+    {
+        QFile in(file);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), damaged);
+    }
+    // The first use reads the file (and tells of it once) and makes the key.
+    EXPECT_EQ(histories->readString(u"FormSettings2"_s, u"FormVersion"_s, u"none"_s), u"none"_s);
+    EXPECT_EQ(problems.size(), 1);
+    EXPECT_TRUE(Registry::Key::exists(
+        Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath) + u"\\Combos"_s));
+    EXPECT_FALSE(records->readRecord(u"Software\\AppBar\\1.4\\Vendel"_s).has_value());
+    EXPECT_EQ(placement->readString(u"FormSettings2"_s, u"FormVersion"_s, u"none"_s), u"none"_s);
+    EXPECT_EQ(problems.size(), 1);
+    Problems::setSink(old);
 }
 
 // changed() names the settings a change touched, and only those: each part of the program follows

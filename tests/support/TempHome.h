@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 
 // Points QRV_HOME, QRV_CONFIG, XDG_CONFIG_HOME (where the autostart entry goes) and
 // QRV_HOSTS_FILE (the hosts file banish writes to; <folder>/hosts, not made) at a fresh

@@ -236,7 +236,7 @@ protected:
     {
         Registry::resetForTesting();
         Owned<ColumnValues> fresh;
-        LoadColumns(fresh.get(), true);
+        LoadColumns(fresh.get(), true, SettingsReg());
         return ColumnSettings();
     }
     static QByteArray settingsFile()

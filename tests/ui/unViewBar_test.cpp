@@ -14,7 +14,7 @@
 #include "controls/extended/ExMenus.h"
 #include "controls/extended/ExTimer.h"
 #include "controls/smallcontrols/LED.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "rules/unRecentMessages.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"

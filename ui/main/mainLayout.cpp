@@ -187,8 +187,7 @@ void TfrmMain::setupLayout()
     // ----- Stored placement -----
     FormStorage1 = new TFormStorage(this);
     FormStorage1->setObjectName(u"FormStorage1"_s);
-    FormStorage1->SetUseRegistry(true);
-    FormStorage1->SetIniFileName(QString::fromUtf16(kSettingsKeyPath));
+    FormStorage1->SetStorage(m_store.sections());
     FormStorage1->SetIniSection(u"FormSettings2"_s);
     FormStorage1->SetOptions(AppUtils::fpPosition);
     QStringList props;

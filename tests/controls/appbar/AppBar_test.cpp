@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include "framework/MessageBox.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
 
@@ -75,6 +75,7 @@ protected:
     std::unique_ptr<TAppBar> make()
     {
         auto b = std::make_unique<TAppBar>(shell);
+        b->SetRecordStorage(std::make_shared<Registry::KeyRecords>(Registry::Hive::CurrentUser));
         b->resize(300, 30);
         b->SetHorzDockSize(30);
         b->SetVertDockSize(40);
@@ -382,6 +383,20 @@ TEST_F(AppBarTest, TheRecordIsStoredAndOnlyAn84ByteValueIsRead)
     EXPECT_EQ(third->HorzDockSize(), 30);
     third->SetKeyName(u"Software\\AppBar\\missing"_s);
     EXPECT_FALSE(third->LoadBarSettings());
+}
+
+// A bar whose owner handed it no storage keeps nothing, and says so.
+TEST_F(AppBarTest, WithoutAStorageTheRecordIsNeitherStoredNorRead)
+{
+    ASSERT_TRUE(bar->SaveBarSettings());
+    bar->SetRecordStorage(nullptr);
+    bar->SetSlideTime(250);
+    EXPECT_FALSE(bar->SaveBarSettings());
+    EXPECT_FALSE(bar->LoadBarSettings());
+    EXPECT_EQ(bar->SlideTime(), 250);
+    std::unique_ptr<TAppBar> other = make();
+    ASSERT_TRUE(other->LoadBarSettings());
+    EXPECT_EQ(other->SlideTime(), 400);
 }
 
 TEST_F(AppBarTest, WhereNoEdgeCanBeReservedTheBarFloatsAtItsEdgeAndSaysWhyOnce)

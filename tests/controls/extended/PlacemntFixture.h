@@ -19,13 +19,19 @@
 #include "controls/toolbars/TBCtls.h"
 #include "controls/toolbars/TBTlbr.h"
 #include "framework/widgets/Form.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/support/TempHome.h"
 
 namespace PlacemntFixture {
 
 inline const QString kMainKey = QStringLiteral("\\SOFTWARE\\Quorvel Professional 5");
 inline const QString kCombosKey = QStringLiteral("\\SOFTWARE\\Quorvel Professional 5\\Combos\\");
+
+// The sections of a key of the settings file, as the settings store hands them to a placement.
+inline std::shared_ptr<SectionStorage> sectionsAt(const QString& key)
+{
+    return std::make_shared<Registry::RegIniFile>(Registry::Hive::CurrentUser, key);
+}
 
 // The stored components are those of the main window: its toolbar on the top dock, a bottom dock,
 // the toolbar's buttons.
@@ -73,8 +79,7 @@ struct MainForm {
         props << QStringLiteral("toolbar.Visible") << QStringLiteral("toolbar.DockedTo")
               << QStringLiteral("tbOnTop.Visible") << QStringLiteral("tbPause.Visible");
         storage = new TFormStorage(&form);
-        storage->SetUseRegistry(true);
-        storage->SetIniFileName(kMainKey);
+        storage->SetStorage(PlacemntFixture::sectionsAt(kMainKey));
         storage->SetIniSection(QStringLiteral("FormSettings2"));
         storage->SetOptions(AppUtils::fpPosition);
         storage->SetStoredProps(props);
@@ -109,8 +114,7 @@ struct LookupForm {
             { "cboFingerQuery", "cboNbLookup", "cboNetspyAddr", "cboTraceAddr", "cboWhoisQuery" })
             makeCombo(name, true);
         storage = new TFormStorage(&form);
-        storage->SetUseRegistry(true);
-        storage->SetIniFileName(kCombosKey);
+        storage->SetStorage(PlacemntFixture::sectionsAt(kCombosKey));
         storage->SetIniSection(QStringLiteral("FormSettings2"));
         storage->SetOptions(0);
         storage->SetStoredProps({ QStringLiteral("cboDnsQuery.Items"), QStringLiteral("cboDnsType.ItemIndex"),

@@ -174,8 +174,7 @@ TEST(PlacemntProps, StoredPropsLinesAreRewritten)
     // A renamed component is written under its new name.
     a->setObjectName(QStringLiteral("gamma"));
     TempHome home;
-    storage->SetUseRegistry(true);
-    storage->SetIniFileName(kMainKey);
+    storage->SetStorage(PlacemntFixture::sectionsAt(kMainKey));
     storage->SetIniSection(QStringLiteral("Rewrite"));
     storage->SetOptions(0);
     form.show();

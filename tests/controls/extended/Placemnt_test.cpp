@@ -225,8 +225,7 @@ TEST(Placemnt, ACloseThatIsRefusedSavesNothing)
         void closeEvent(QCloseEvent* e) override { e->ignore(); }
     } form;
     auto* placement = new TFormPlacement(&form);
-    placement->SetUseRegistry(true);
-    placement->SetIniFileName(kMainKey);
+    placement->SetStorage(PlacemntFixture::sectionsAt(kMainKey));
     placement->SetIniSection(QStringLiteral("Refusing"));
     form.show();
     EXPECT_FALSE(form.close());
@@ -240,8 +239,7 @@ TEST(Placemnt, FreeOnCloseFormSavesOnce)
     auto* form = new TForm;
     form->setFreeOnClose(true);
     auto* placement = new TFormPlacement(form);
-    placement->SetUseRegistry(true);
-    placement->SetIniFileName(kMainKey);
+    placement->SetStorage(PlacemntFixture::sectionsAt(kMainKey));
     placement->SetIniSection(QStringLiteral("Freed"));
     placement->SetOptions(AppUtils::fpPosition);
     QPointer<TForm> guard(form);

@@ -5,7 +5,7 @@
 #include <QToolTip>
 
 #include "framework/IniFile.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/support/TempHome.h"
 #include "tests/controls/listview/ListViewFixture.h"
 
@@ -258,7 +258,8 @@ TEST(WidthSaving, RegistryStorage)
     list.AddColumn(QStringLiteral("A"), 52);
     list.ColumnSize().Save = true;
     list.ColumnSize().Storage = TSizeStorage::stRegistry;
-    list.ColumnSize().Key = QStringLiteral("\\SOFTWARE\\ListTest");
+    list.ColumnSize().Sections = std::make_shared<Registry::RegIniFile>(
+        Registry::Hive::CurrentUser, QStringLiteral("\\SOFTWARE\\ListTest"));
     list.ColumnSize().Section = QStringLiteral("sizes");
     ASSERT_TRUE(list.SaveColumnSizes());
     Registry::RegIniFile reg(Registry::Hive::CurrentUser, QStringLiteral("\\SOFTWARE\\ListTest"));

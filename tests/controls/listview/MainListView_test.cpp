@@ -294,7 +294,7 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
         window->listPane().applyColumns();
         window->listPane().saveColumns();
         ColumnSettings() = DefaultColumnValues(true);
-        LoadColumns(ColumnSettings(), true);
+        LoadColumns(ColumnSettings(), true, SettingsReg());
         EXPECT_EQ(ColumnSettings().position, positions);
         window->listPane().applyColumns();
         for (int n = 0; n < kColumnCount; ++n)

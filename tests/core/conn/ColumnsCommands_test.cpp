@@ -7,7 +7,7 @@
 #include "core/Columns.h"
 #include "core/ConnectionCommands.h"
 #include "framework/Owned.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;
@@ -55,7 +55,7 @@ TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
 {
     for (bool advApi : { true, false }) {
         fake.advApi = advApi;
-        LoadColumns(columns.get(), table.HasAdvApi());
+        LoadColumns(columns.get(), table.HasAdvApi(), SettingsReg());
         const std::array<bool, kColumnCount> visible { true, true, true, true, true, false, true, false,
             false, true, advApi };
         EXPECT_EQ(ColumnSettings().visible, visible);
@@ -75,22 +75,22 @@ TEST_F(ColumnsTest, AFreshKeyGivesTheDefaults)
 
 TEST_F(ColumnsTest, AHiddenColumnKeepsItsWidthAcrossSaves)
 {
-    LoadColumns(columns.get(), table.HasAdvApi());
+    LoadColumns(columns.get(), table.HasAdvApi(), SettingsReg());
     FakeColumns view;
     ApplyColumns(columns.get(), view);
     view.columns[1].width = 180; // the user widened Remote Addr
-    ASSERT_TRUE(SaveColumns(columns.get(), &view));
+    ASSERT_TRUE(SaveColumns(columns.get(), &view, SettingsReg()));
     EXPECT_EQ(store().readString(u"Columns"_s, u"w0"_s, {}), u"180"_s);
 
     ColumnSettings().visible[1] = false; // hidden from the column menu
     ApplyColumns(columns.get(), view);
     EXPECT_EQ(view.columns[1].width, 0);
-    ASSERT_TRUE(SaveColumns(columns.get(), &view));
+    ASSERT_TRUE(SaveColumns(columns.get(), &view, SettingsReg()));
     EXPECT_EQ(store().readString(u"Columns"_s, u"remoteAddr"_s, {}), u"0"_s);
     EXPECT_EQ(store().readString(u"Columns"_s, u"w0"_s, {}), u"180"_s);
 
     ColumnSettings() = DefaultColumnValues(true);
-    LoadColumns(columns.get(), table.HasAdvApi());
+    LoadColumns(columns.get(), table.HasAdvApi(), SettingsReg());
     EXPECT_FALSE(ColumnSettings().visible[1]);
     ColumnSettings().visible[1] = true;
     ApplyColumns(columns.get(), view);
@@ -99,19 +99,19 @@ TEST_F(ColumnsTest, AHiddenColumnKeepsItsWidthAcrossSaves)
 
 TEST_F(ColumnsTest, PositionsFollowTheViewAndValuesAreSixteenBit)
 {
-    LoadColumns(columns.get(), table.HasAdvApi());
+    LoadColumns(columns.get(), table.HasAdvApi(), SettingsReg());
     FakeColumns view;
     ApplyColumns(columns.get(), view);
     view.columns[3].position = 0; // Remote Port dragged to the front
     view.columns[0].position = 3;
-    ASSERT_TRUE(SaveColumns(columns.get(), &view));
+    ASSERT_TRUE(SaveColumns(columns.get(), &view, SettingsReg()));
     EXPECT_EQ(store().readString(u"Columns"_s, u"l2"_s, {}), u"0"_s);
     EXPECT_EQ(store().readString(u"Columns"_s, u"li"_s, {}), u"3"_s);
 
     Registry::RegIniFile ini = store();
     ini.writeString(u"Columns"_s, u"w3"_s, u"70000"_s);
     ini.writeString(u"Columns"_s, u"l4"_s, u"-1"_s);
-    LoadColumns(columns.get(), table.HasAdvApi());
+    LoadColumns(columns.get(), table.HasAdvApi(), SettingsReg());
     EXPECT_EQ(ColumnSettings().width[4], 4464); // 70000 as a signed 16-bit value
     EXPECT_EQ(ColumnSettings().position[5], -1);
     EXPECT_EQ(ColumnSettings().position[3], 0);

@@ -215,8 +215,8 @@ TEST(TracePage, HistoryKeptByTheWindowsFormStorage)
     const auto makeForm = [&names](QWidget& form) {
         auto* page = new TTracePage(names, &form);
         auto* storage = new TFormStorage(&form);
-        storage->SetUseRegistry(true);
-        storage->SetIniFileName(u"\\SOFTWARE\\Quorvel Professional 5\\Combos"_s);
+        storage->SetStorage(std::make_shared<Registry::RegIniFile>(
+            Registry::Hive::CurrentUser, u"\\SOFTWARE\\Quorvel Professional 5\\Combos"_s));
         storage->SetIniSection(u"FormSettings2"_s);
         storage->SetOptions(0);
         storage->SetStoredProps({ u"cboTraceAddr.Items"_s });

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "controls/extended/AnswerMemo.h"
+#include "core/Settings.h"
 #include "framework/InputBox.h"
 #include "framework/MessageBox.h"
 #include "framework/Problems.h"
@@ -42,7 +43,8 @@ protected:
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[OnlineTools]\r\nSecond=https://second.test/\r\nFirst=\r\n");
         ini.close();
-        window = std::make_unique<TfrmLookup>(cache, launcher, dir.filePath(u"OnlineTools.ini"_s));
+        window = std::make_unique<TfrmLookup>(
+            cache, launcher, dir.filePath(u"OnlineTools.ini"_s), store.sections(u"Combos"_s));
     }
     ~LookupWindowTest() override { window.reset(); }
 
@@ -64,6 +66,8 @@ protected:
     NameCache cache { NameCache::Options { resolver.resolver(), 4, {} } };
     RecordingLauncher launcher;
     MessageBoxRecorder boxes;
+    // Where the program's settings store keeps the window's histories.
+    SettingsStore store;
     std::unique_ptr<TfrmLookup> window;
 };
 
@@ -163,7 +167,7 @@ TEST_F(LookupWindowTest, OnlineToolsListInFileOrderAndOpen)
 TEST_F(LookupWindowTest, EditingOnlineToolsMakesTheUsersOwnListAndSaysWhatCannotBeOpened)
 {
     const QString own = dir.filePath(u"own/OnlineTools.ini"_s);
-    TfrmLookup fresh(cache, launcher, own);
+    TfrmLookup fresh(cache, launcher, own, store.sections(u"Combos"_s));
     fresh.btnEditTools->click();
     ASSERT_TRUE(QFile::exists(own));
     EXPECT_EQ(QFile(own).permissions()
@@ -206,7 +210,7 @@ TEST_F(LookupWindowTest, AnUnreadableOnlineToolsFileIsReported)
         const QString file = HostileFiles::make(other.filePath(u"OnlineTools.ini"_s), c.kind);
         ASSERT_FALSE(file.isEmpty());
         problems.clear();
-        TfrmLookup tools(cache, launcher, file);
+        TfrmLookup tools(cache, launcher, file, store.sections(u"Combos"_s));
         EXPECT_EQ(tools.olb->count(), 0);
         tools.btnReloadTools->click();
         ASSERT_EQ(problems.size(), 2);
@@ -218,7 +222,7 @@ TEST_F(LookupWindowTest, AnUnreadableOnlineToolsFileIsReported)
     // The readable file of the fixture, and a missing one, are no problem.
     problems.clear();
     window->btnReloadTools->click();
-    TfrmLookup none(cache, launcher, dir.filePath(u"none.ini"_s));
+    TfrmLookup none(cache, launcher, dir.filePath(u"none.ini"_s), store.sections(u"Combos"_s));
     EXPECT_TRUE(problems.isEmpty());
     Problems::setSink(old);
 }
@@ -558,7 +562,8 @@ TEST_F(LookupWindowTest, HistoriesAndChoicesAreKeptBetweenRuns)
     window->cboWhoisServer->setCurrentText(u"whois.kept.test"_s);
     window->close();
     window.reset();
-    window = std::make_unique<TfrmLookup>(cache, launcher, dir.filePath(u"OnlineTools.ini"_s));
+    window = std::make_unique<TfrmLookup>(
+        cache, launcher, dir.filePath(u"OnlineTools.ini"_s), store.sections(u"Combos"_s));
     window->show();
     for (const auto& h : histories) {
         QComboBox* box = window.get()->*h.box;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Settings.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "tests/support/TempHome.h"
 
 using namespace Qt::StringLiterals;

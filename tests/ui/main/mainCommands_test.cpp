@@ -25,7 +25,7 @@
 #include "names/forms/unPortInfo.h"
 #include "names/readport.h"
 #include "platform/Paths.h"
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 #include "rules/RuleActions.h"
 #include "controls/extended/ToolEdit.h"
 #include "rules/forms/RulesWindows.h"
@@ -347,7 +347,7 @@ TEST_F(MainCommandsTest, CopyItemsPutTheSelectedRowOnTheClipboard)
 
 TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
 {
-    LoadColumns(ColumnSettings(), true);
+    LoadColumns(ColumnSettings(), true, SettingsReg());
     window->listPane().applyColumns();
     QMenu* columns = window->findChild<QMenu*>(u"mnuColumns"_s);
     emit columns->aboutToShow();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "framework/SettingsStorage.h"
+
 // The registry store that stands in for the Windows registry.
 // One file per hive under the config folder ($QRV_CONFIG, else $XDG_CONFIG_HOME/quorvel, mode 0700;
 // files 0600). Key paths use "\" separators ("\SOFTWARE\Quorvel Professional 5\Settings");
@@ -73,8 +75,9 @@ private:
 };
 
 // An INI-style view of a key: a section is a subkey, a setting is a string value in it.
-// This is how the program reads and writes its settings.
-class RegIniFile final {
+// This is how the program reads and writes its settings, and what the settings store hands the
+// controls as their SectionStorage.
+class RegIniFile final : public SectionStorage {
 public:
     // Opens (creating when missing) the key at path.
     RegIniFile(Hive hive, QString path);
@@ -82,22 +85,26 @@ public:
     // a write creates it): safe to build inside a static initialiser, since loading the hive may
     // report a problem.
     static RegIniFile deferred(Hive hive, QString path);
+    // A view that creates its key when it is first used, read or written, not when it is built:
+    // what the settings store hands a control, which may be built before the file may be read.
+    static RegIniFile createdOnFirstUse(Hive hive, QString path);
 
-    QString readString(const QString& section, const QString& name, const QString& def) const;
-    // Reads a string value as a decimal integer; missing or not a number gives def.
-    int readInteger(const QString& section, const QString& name, int def) const;
-    // Reads as an integer: any value other than 0 is true; missing or not a number gives def.
-    bool readBool(const QString& section, const QString& name, bool def) const;
+    QString readString(const QString& section, const QString& name, const QString& def) const override;
+    // Reads a string value as a decimal integer (a DWORD value as it is); missing or not a number
+    // gives def.
+    int readInteger(const QString& section, const QString& name, int def) const override;
+    bool readBool(const QString& section, const QString& name, bool def) const override;
 
-    bool writeString(const QString& section, const QString& name, const QString& value);
-    bool writeInteger(const QString& section, const QString& name, int value);
-    // Stored as "1" or "0".
-    bool writeBool(const QString& section, const QString& name, bool value);
+    bool writeString(const QString& section, const QString& name, const QString& value) override;
+    bool writeInteger(const QString& section, const QString& name, int value) override;
+    bool writeBool(const QString& section, const QString& name, bool value) override;
 
-    bool sectionExists(const QString& section) const;
-    QStringList readSection(const QString& section) const; // value names in the section
-    void eraseSection(const QString& section);
-    void deleteKey(const QString& section, const QString& name);
+    bool sectionExists(const QString& section) const override;
+    QStringList readSection(const QString& section) const override; // value names in the section
+    void eraseSection(const QString& section) override;
+    void deleteKey(const QString& section, const QString& name) override;
+    // A Batch of the key's hive.
+    std::unique_ptr<WriteHold> holdWrites() override;
 
     Hive hive() const { return m_hive; }
     const QString& path() const { return m_path; }
@@ -105,9 +112,27 @@ public:
 private:
     struct Deferred { };
     RegIniFile(Deferred, Hive hive, QString path);
+    // The key path of a section; creates the key first when it waits for its first use.
     QString sectionPath(const QString& section) const;
     Hive m_hive;
     QString m_path;
+    mutable bool m_createPending = false;
+};
+
+// Records kept as the binary default value of a key of a hive: a record's name is the key's path.
+class KeyRecords final : public RecordStorage {
+public:
+    explicit KeyRecords(Hive hive)
+        : m_hive(hive)
+    {
+    }
+    // The key's default value when it is binary; nullopt when the key or the value is missing.
+    std::optional<QByteArray> readRecord(const QString& name) const override;
+    // Creates the key when missing.
+    bool writeRecord(const QString& name, const QByteArray& record) override;
+
+private:
+    Hive m_hive;
 };
 
 // Holds back the file writes of a hive while it lives, so a run of changes (saving every setting)

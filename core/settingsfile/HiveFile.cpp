@@ -1,4 +1,4 @@
-#include "platform/HiveFile.h"
+#include "core/settingsfile/HiveFile.h"
 
 namespace HiveFile {
 

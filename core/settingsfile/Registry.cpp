@@ -5,7 +5,7 @@
 // given after every lock is released, because the GUI's handler may run an event loop that
 // reaches the registry again. A file that cannot be read at all is left alone and the hive is
 // never saved over it.
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 
 #include <array>
 #include <mutex>
@@ -17,7 +17,7 @@
 #include "framework/Problems.h"
 #include "framework/SaveFile.h"
 #include "framework/TextFile.h"
-#include "platform/HiveFile.h"
+#include "core/settingsfile/HiveFile.h"
 #include "platform/Paths.h"
 
 namespace Registry {

@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 
 #include <csignal>
 #include <random>
@@ -15,7 +15,7 @@
 #include <QThread>
 
 #include "framework/MessageBox.h"
-#include "platform/HiveFile.h"
+#include "core/settingsfile/HiveFile.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 
 // The in-memory tree of one registry hive and its file form.
 //

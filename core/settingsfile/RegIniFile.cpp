@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "core/settingsfile/Registry.h"
 
 namespace Registry {
 
@@ -37,8 +37,19 @@ RegIniFile RegIniFile::deferred(Hive hive, QString path)
     return RegIniFile(Deferred {}, hive, std::move(path));
 }
 
+RegIniFile RegIniFile::createdOnFirstUse(Hive hive, QString path)
+{
+    RegIniFile ini(Deferred {}, hive, std::move(path));
+    ini.m_createPending = true;
+    return ini;
+}
+
 QString RegIniFile::sectionPath(const QString& section) const
 {
+    if (m_createPending) {
+        m_createPending = false;
+        Key::open(m_hive, m_path, true);
+    }
     return section.isEmpty() ? m_path : m_path + u'\\' + section;
 }
 
@@ -96,6 +107,44 @@ void RegIniFile::deleteKey(const QString& section, const QString& name)
 {
     if (auto key = Key::open(m_hive, sectionPath(section), false))
         key->deleteValue(name);
+}
+
+namespace {
+
+    class BatchHold final : public SectionStorage::WriteHold {
+    public:
+        explicit BatchHold(Hive hive)
+            : m_batch(hive)
+        {
+        }
+        bool commit() override { return m_batch.commit(); }
+
+    private:
+        Batch m_batch;
+    };
+
+} // namespace
+
+std::unique_ptr<SectionStorage::WriteHold> RegIniFile::holdWrites()
+{
+    return std::make_unique<BatchHold>(m_hive);
+}
+
+std::optional<QByteArray> KeyRecords::readRecord(const QString& name) const
+{
+    const std::optional<Key> key = Key::open(m_hive, name, false);
+    if (!key)
+        return std::nullopt;
+    const std::optional<Value> value = key->value(QString());
+    if (!value || value->type != ValueType::Binary)
+        return std::nullopt;
+    return value->binary;
+}
+
+bool KeyRecords::writeRecord(const QString& name, const QByteArray& record)
+{
+    std::optional<Key> key = Key::open(m_hive, name, true);
+    return key && key->writeBinary(QString(), record);
 }
 
 } // namespace Registry
