@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include <QApplication>
 #include <QClipboard>
@@ -255,29 +256,47 @@ TEST_F(LookupWindowTest, WhoisRunsAgainstTheServerTypedAndReturnsItsButton)
 
 namespace {
 
-// The window's event loop as the user feels it: the largest gap between the ticks of a timer
-// that asks for one every frame (16 ms) while the test waits.
+// The window's event loop as the user feels it, from a timer that asks for a tick every frame
+// (16 ms) while the test waits: the largest stretch of the thread's own CPU time between two ticks
+// (work done without coming back to the loop, which a busy machine does not lengthen), and the
+// largest gap between ticks on the clock (which a busy machine does).
 class FrameWatch {
 public:
     FrameWatch()
     {
         m_timer.setInterval(16);
-        QObject::connect(
-            &m_timer, &QTimer::timeout, [this] { m_largest = qMax(m_largest, m_since.restart()); });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_largest = qMax(m_largest, m_since.restart());
+            const qint64 cpu = threadCpuMs();
+            m_largestBusy = qMax(m_largestBusy, cpu - m_cpuAtTick);
+            m_cpuAtTick = cpu;
+        });
         m_since.start();
+        m_cpuAtTick = threadCpuMs();
         m_timer.start();
     }
+    qint64 largestBusyMs() const { return qMax(m_largestBusy, threadCpuMs() - m_cpuAtTick); }
     qint64 largestGapMs() const { return qMax(m_largest, m_since.elapsed()); }
 
 private:
+    static qint64 threadCpuMs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
     QTimer m_timer;
     QElapsedTimer m_since;
     qint64 m_largest = 0;
+    qint64 m_largestBusy = 0;
+    qint64 m_cpuAtTick = 0;
 };
 
-// A window answers within a frame; a loaded machine is given far more than that, but nothing
-// near the seconds a peer could take from it.
+// A window does a frame's work at a time; a loaded machine is given far more than that, but nothing
+// near the seconds a peer could take from it. On the clock, a loaded machine may keep the window
+// from running for a while: only a wait of many seconds (a read that blocks) is a fault there.
 constexpr qint64 kGenerousFrameMs = 1000;
+constexpr qint64 kLongestWaitMs = 15000;
 
 } // namespace
 
@@ -331,7 +350,8 @@ TEST_F(LookupWindowTest, AFastLargeAnswerNeverHoldsTheWindow)
             window->btnNetspyGo->click();
         }
         ASSERT_TRUE(waitFor([&] { return !finished.isEmpty() && memo->waitingLines() == 0; }, 120000));
-        EXPECT_LT(frames.largestGapMs(), kGenerousFrameMs);
+        EXPECT_LT(frames.largestBusyMs(), kGenerousFrameMs);
+        EXPECT_LT(frames.largestGapMs(), kLongestWaitMs);
         const QStringList lines = memo->lines();
         EXPECT_LE(lines.size(), c.maxLines);
         EXPECT_LE(memo->document()->characterCount(), c.maxChars);
