@@ -32,6 +32,7 @@
 #include "core/ShownRows.h"
 #include "platform/NetTables.h"
 #include "tests/support/FakeNetTableSource.h"
+#include "tests/support/TestSettings.h"
 
 namespace {
 
@@ -192,9 +193,9 @@ int main(int argc, char** argv)
     // rows it shows. Each round flips the state of 1% of the rows on screen (at least one); the
     // table's report goes to the list and the repaint runs. The median of kRepeats.
     Owned<SettingsValues> settings; // the settings of this run
-    Settings().useAdvApi = false;
-    Settings().showUDPs = false;
-    Settings().lDoLog = false;
+    TestSettings().useAdvApi = false;
+    TestSettings().showUDPs = false;
+    TestSettings().lDoLog = false;
     BenchNames names;
     BenchEvents events;
     NetTables::FakeNetTableSource source;

@@ -30,6 +30,7 @@
 #include "core/Settings.h"
 #include "platform/NetTables.h"
 #include "tests/support/FakeNetTableSource.h"
+#include "tests/support/TestSettings.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ void filterBench(int count, int runs, ConnectionTable& table, NameSource& names)
         r.remotePort = qToBigEndian<quint16>(quint16(1 + i % 7));
         fake.tcp.rows.push_back(r);
     }
-    Settings().useAdvApi = false;
-    Settings().showlistens = false;
+    TestSettings().useAdvApi = false;
+    TestSettings().showlistens = false;
     table.setSource(&fake);
     ConnectionList().Clear();
     table.RefreshConnections();
@@ -114,10 +115,10 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--filter") == 0 && i + 1 < argc)
             filterRows = std::max(1, std::atoi(argv[++i]));
     }
-    Settings().useAdvApi = true;
-    Settings().showlistens = true;
-    Settings().showUDPs = false;
-    Settings().lDoLog = false;
+    TestSettings().useAdvApi = true;
+    TestSettings().showlistens = true;
+    TestSettings().showUDPs = false;
+    TestSettings().lDoLog = false;
 
     AddressesOnly names;
     NoConnectionEvents events;

@@ -39,6 +39,7 @@
 #include "rules/unAlerts.h"
 #include "rules/unRecentMessages.h"
 #include "rules/unRules.h"
+#include "tests/support/TestSettings.h"
 
 namespace {
 
@@ -325,11 +326,11 @@ void BM_KillRule(benchmark::State& state)
             QStringLiteral("closing connections needs CAP_NET_ADMIN, which this process does not hold"));
         return;
     }
-    Settings().useAdvApi = false; // the owners play no part in the close
-    Settings().showlistens = false;
-    Settings().showUDPs = false;
-    Settings().autoresolve = false;
-    Settings().lDoLog = false;
+    TestSettings().useAdvApi = false; // the owners play no part in the close
+    TestSettings().showlistens = false;
+    TestSettings().showUDPs = false;
+    TestSettings().autoresolve = false;
+    TestSettings().lDoLog = false;
     QuietActions actions;
     NoConnectionEvents events;
     AddressesOnly names;

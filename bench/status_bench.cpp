@@ -50,6 +50,7 @@
 #include "stats/StatusHttpServer.h"
 #include "stats/StatusPage.h"
 #include "stats/forms/unWebServ.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 namespace asio = boost::asio;
@@ -422,7 +423,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Owned<SettingsValues> settings;
-    Settings().lDoLog = false;
+    TestSettings().lDoLog = false;
 
     // page: 20,000 rows.
     {

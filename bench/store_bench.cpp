@@ -10,6 +10,7 @@
 #include "framework/IniFile.h"
 #include "platform/Paths.h"
 #include "core/settingsfile/Registry.h"
+#include "tests/support/TestSettings.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void BM_SaveSettings(benchmark::State& state)
     LoadSettings();
     int round = 0;
     for (auto _ : state) {
-        Settings().autorefreshtime = 10 + (round++ % 50); // a changed value, as a menu toggle gives
+        TestSettings().autorefreshtime = 10 + (round++ % 50); // a changed value, as a menu toggle gives
         if (!SaveSettings())
             state.SkipWithError("the settings file could not be written");
     }

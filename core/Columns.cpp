@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-ColumnValues& ColumnSettings()
+const ColumnValues& ColumnSettings()
 {
     ColumnValues* values = Owned<ColumnValues>::current();
     if (!values)

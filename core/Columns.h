@@ -29,7 +29,7 @@ struct ColumnValues {
 };
 // The column values of the current owner: the newest SettingsStore (or Owned<ColumnValues>) still
 // alive, as for Settings(). There must be one.
-ColumnValues& ColumnSettings();
+const ColumnValues& ColumnSettings();
 // The values of a fresh settings key (the Process column shows when owning processes can be found).
 ColumnValues DefaultColumnValues(bool processVisible);
 

@@ -41,7 +41,7 @@ using namespace Qt::StringLiterals;
 #define QRV_ENDPOINT_RWHOISSERVER2 ""
 #endif
 
-EndpointValues& Endpoints()
+const EndpointValues& Endpoints()
 {
     EndpointValues* values = Owned<EndpointValues>::current();
     if (!values)

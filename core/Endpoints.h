@@ -28,7 +28,7 @@ struct EndpointValues {
 
 // The addresses of the current owner: the newest SettingsStore (or Owned<EndpointValues>) still
 // alive, as for Settings(). There must be one.
-EndpointValues& Endpoints();
+const EndpointValues& Endpoints();
 
 // The values of a fresh settings key (the build's defaults).
 EndpointValues DefaultEndpoints();

@@ -13,15 +13,15 @@
 
 using namespace Qt::StringLiterals;
 
-SettingsValues& Settings()
+namespace {
+
+SettingsValues& currentValues()
 {
     SettingsValues* values = Owned<SettingsValues>::current();
     if (!values)
         qFatal("the settings were reached with no settings store alive");
     return *values;
 }
-
-namespace {
 
 bool g_settingsLoaded = false;
 
@@ -212,14 +212,19 @@ bool saveValues(SettingsValues& values, SecretStore* secrets, std::optional<bool
 
 } // namespace
 
+const SettingsValues& Settings()
+{
+    return currentValues();
+}
+
 void LoadSettings(bool advApiDefault, SecretStore* secrets)
 {
-    loadValues(Settings(), advApiDefault, secrets);
+    loadValues(currentValues(), advApiDefault, secrets);
 }
 
 bool SaveSettings(SecretStore* secrets, std::optional<bool> windowMaximized)
 {
-    return saveValues(Settings(), secrets, windowMaximized);
+    return saveValues(currentValues(), secrets, windowMaximized);
 }
 
 SettingsValues SettingsWithEdits(

@@ -25,8 +25,9 @@ class QTimer;
 // Settings, Viewbar, Webserve and Logging, every value as a string ("1"/"0" for flags).
 
 // The settings of the current owner: the newest SettingsStore (or Owned<SettingsValues>) still
-// alive. The program's store owns them; a test owns its own. There must be one.
-SettingsValues& Settings();
+// alive. The program's store owns them; a test owns its own. There must be one. Read only: a
+// setting changes through the store (its setters and setValues), which saves it and says so.
+const SettingsValues& Settings();
 
 // The settings key under HKEY_CURRENT_USER; sections are its subkeys.
 inline constexpr char16_t kSettingsKeyPath[] = u"\\SOFTWARE\\Quorvel Professional 5";

@@ -17,6 +17,7 @@
 #include "tests/support/LiveSockets.h"
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuietProgram.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 #include "ui/main/main.h"
 
@@ -45,7 +46,7 @@ TEST(CountersInNamespaceChild, LoopbackTrafficOfThisNamespace)
     qint64 tick = 100000;
     Clock::setClockForTesting({ {}, [&tick] { return tick; } });
     QuietProgram quiet;
-    Settings().ledUpdateTime = 300;
+    TestSettings().ledUpdateTime = 300;
     ASSERT_TRUE(SaveSettings());
     TfrmMain& window = quiet.start(nullptr).mainWindow(); // the system's own tables, in this namespace
     TMainStatusArea& status = window.statusArea();

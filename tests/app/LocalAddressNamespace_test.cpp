@@ -19,6 +19,7 @@
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuietProgram.h"
 #include "tests/support/RecordingLauncher.h"
+#include "tests/support/TestSettings.h"
 #include "ui/ConnectionListCommands.h"
 #include "ui/MainStatusArea.h"
 #include "ui/main/main.h"
@@ -49,7 +50,7 @@ TEST(LocalAddressInNamespaceChild, ShownServedAndFollowedByTheRefresh)
     RecordingLauncher launcher;
     Launcher::setInstance(&launcher);
     QuietProgram quiet;
-    Settings().checkIPChanges = true;
+    TestSettings().checkIPChanges = true;
     ASSERT_TRUE(SaveSettings());
     NetTables::FakeNetTableSource source;
     Program& program = quiet.start(&source);
@@ -64,7 +65,7 @@ TEST(LocalAddressInNamespaceChild, ShownServedAndFollowedByTheRefresh)
     EXPECT_TRUE(page.contains(u"<H3>"_s + program.facts().LocalHostName() + u" (127.0.0.1)</H3><br>"_s))
         << page.left(400).toStdString();
     program.setStatusServerOptions(u"127.0.0.1"_s, StatusHttpServer::Limits {}, 0);
-    Settings().wsEnabled = true;
+    TestSettings().wsEnabled = true;
     program.ApplySettings();
     ASSERT_NE(program.webServWindow(), nullptr);
     program.webServWindow()->ShowReport1->trigger();

@@ -20,6 +20,7 @@
 #include "rules/unLog.h"
 #include "rules/unRecentMessages.h"
 #include "tests/support/QuietProgram.h"
+#include "tests/support/TestSettings.h"
 #include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
@@ -32,8 +33,8 @@ class ProgramRefreshLogTest : public QuietProgramTest {
 protected:
     void SetUp() override
     {
-        Settings().lDoLog = true; // the defaults: new connections, time, ports and process logged
-        Settings().useAdvApi = true;
+        TestSettings().lDoLog = true; // the defaults: new connections, time, ports and process logged
+        TestSettings().useAdvApi = true;
     }
     void TearDown() override
     {
@@ -164,7 +165,7 @@ TEST_F(ProgramRefreshLogTest, ARefreshsLinesCarryOneReadingOfTheClock)
 TEST_F(ProgramRefreshLogTest, ARefreshsEventsCarryOneReadingOfTheClock)
 {
     // Names from the cache file only: no lookup is started.
-    Settings().autoresolve = true;
+    TestSettings().autoresolve = true;
     QFile cache(Paths::ExeDir() + u"cache.dat"_s);
     ASSERT_TRUE(cache.open(QIODevice::WriteOnly));
     for (int host = 1; host <= 30; ++host)

@@ -27,6 +27,7 @@
 #include "tests/support/RecordingLauncher.h"
 #include "ui/main/main.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
@@ -201,7 +202,7 @@ TEST_F(ProgramReliabilityTest, DailyRestartRunsOnlyARestartProgramOfTheUsersAlon
 // its hints as "alive.com".
 TEST_F(ProgramReliabilityTest, NamesFromTheCacheFileReachTheListClean)
 {
-    Settings().autoresolve = true;
+    TestSettings().autoresolve = true;
     ASSERT_TRUE(SaveSettings());
     QFile cache(Paths::ExeDir() + u"cache.dat"_s);
     ASSERT_TRUE(cache.open(QIODevice::WriteOnly));

@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "platform/Paths.h"
 #include "tests/support/QuietProgram.h"
+#include "tests/support/TestSettings.h"
 #include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
@@ -41,8 +42,8 @@ protected:
 // Every row used to hold copies of its own: its state text, process name and both addresses.
 TEST_F(ProgramRowTextsTest, RowsShowingTheSameTextShareIt)
 {
-    Settings().useAdvApi = true;
-    Settings().autoresolve = true;
+    TestSettings().useAdvApi = true;
+    TestSettings().autoresolve = true;
     // Names from the cache file only: no lookup is started.
     QFile cache(Paths::ExeDir() + u"cache.dat"_s);
     ASSERT_TRUE(cache.open(QIODevice::WriteOnly));

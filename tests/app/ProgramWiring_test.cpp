@@ -66,6 +66,7 @@
 #include "ui/MainViewBar.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowParts;
@@ -341,8 +342,8 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
         << RecentMessagesText().toStdString();
 
     // A table error reaches the message box.
-    Settings().showUDPs = true;
-    Settings().useAdvApi = true;
+    TestSettings().showUDPs = true;
+    TestSettings().useAdvApi = true;
     source.udp.error = 13;
     window->tb1Click();
     EXPECT_TRUE(boxes.lines.contains(u"Error: Error 13 in GetUdpConnectionsEx"_s))
@@ -362,12 +363,12 @@ TEST_F(WiringTest, WhatTheTableTheSettingsAndTheEventsReportReachesItsPlace)
 TEST_F(WiringTest, AMenuToggleRunsTheApplyStep)
 {
     ASSERT_TRUE(listView(window)->GridLines());
-    Settings().gridlines = false; // not followed yet
+    TestSettings().gridlines = false; // not followed yet
     window->action(u"actShowUDP"_s)->trigger();
     EXPECT_TRUE(Settings().showUDPs);
     EXPECT_FALSE(listView(window)->GridLines()) << "the toggle ran the apply step";
 
-    Settings().lDoLog = true;
+    TestSettings().lDoLog = true;
     const QString log = DailyLog().pathFor(Clock::now().date());
     const auto started = [&log] { return QString::fromUtf8(readAll(log)).count(u"Started Recording"_s); };
     const qsizetype before = started();
@@ -467,7 +468,7 @@ TEST(StartUpSplash, ShowsWhileLoadingWhenAskedAndClosesBeforeTheFirstRefresh)
         NetTables::FakeNetTableSource source;
         source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
         QuietProgram quiet;
-        Settings().showSplash = showSplash;
+        TestSettings().showSplash = showSplash;
         ASSERT_TRUE(SaveSettings());
 
         struct Watch : QObject {
@@ -502,8 +503,8 @@ TEST(StartUpViewBar, OpensWhenStoredOnAndStaysOnAfterShutDown)
     NetTables::FakeNetTableSource source;
     source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
     QuietProgram quiet;
-    Settings().vbEnabled = true;
-    Settings().vbStartBottom = false;
+    TestSettings().vbEnabled = true;
+    TestSettings().vbStartBottom = false;
     ASSERT_TRUE(SaveSettings());
     Program& program = quiet.start(&source);
     Tvb* bar = program.mainWindow().viewBar().vb();
@@ -525,7 +526,7 @@ TEST(SettingsFileWrites, StartAndShutDownWriteItAtMostOnceEach)
     NetTables::FakeNetTableSource source;
     source.tcp.rows = { TestTcpRow(1, 80, 0x7F000000u) };
     QuietProgram quiet;
-    Settings().lDoLog = true;
+    TestSettings().lDoLog = true;
     ASSERT_TRUE(SaveSettings());
     FileWrites writes(Registry::hiveFileName(Registry::Hive::CurrentUser));
     ASSERT_TRUE(writes.watching());

@@ -27,6 +27,7 @@
 #include "tests/support/ModalDialogs.h"
 #include "tests/support/PrivateNetwork.h"
 #include "tests/support/QuietProgram.h"
+#include "tests/support/TestSettings.h"
 #include "ui/main/main.h"
 
 using namespace Qt::StringLiterals;
@@ -60,7 +61,7 @@ TEST(RuleEditorInNamespaceChild, KillRuleFromTheEditor)
               ADD_FAILURE() << "message box: " << caption.toStdString() << ": " << text.toStdString();
               return int(MsgBox::kIdOk);
           });
-    Settings().showlistens = false;
+    TestSettings().showlistens = false;
     ASSERT_TRUE(SaveSettings());
     TfrmMain& window = quiet.start(nullptr).mainWindow(); // the system's own tables, in this namespace
 

@@ -16,6 +16,7 @@
 #include "stats/forms/unWebServ.h"
 #include "tests/support/HttpProbe.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/support/TestSettings.h"
 
 namespace StatusServerFixture {
 
@@ -86,13 +87,13 @@ protected:
             &Program::ApplySettings, Qt::UniqueConnection);
         program->facts().setLocalHostName(QStringLiteral("testhost"));
         program->facts().setLocalAddress(QStringLiteral("127.0.0.1"));
-        Settings().wsUsername = QStringLiteral("qrv");
-        Settings().wsPasswordHash = WebPassword::hash(QStringLiteral("s3cret"), 1000);
-        Settings().wsNeedAuth = false;
+        TestSettings().wsUsername = QStringLiteral("qrv");
+        TestSettings().wsPasswordHash = WebPassword::hash(QStringLiteral("s3cret"), 1000);
+        TestSettings().wsNeedAuth = false;
         // No name lookups: the kept page is built again when one ends, which a test of the kept
         // page must not meet at a random moment. A refresh asks the cache again for the rows it
         // finds, so the rows' addresses are in it already.
-        Settings().autoresolve = false;
+        TestSettings().autoresolve = false;
         QFile seed(home.home() + QStringLiteral("seed-cache.dat"));
         ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
         for (int host = 1; host <= 1000; ++host) {

@@ -15,6 +15,7 @@
 #include "tests/app/StatusServerFixture.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -114,11 +115,11 @@ TEST_F(StatusServerTest, LoadFromWrkIsServedWholeWhileTheGuiKeepsItsPace)
         rows.push_back(row(i, 1000 + i));
     showRows(rows, 0);
     ASSERT_EQ(listView(window)->ItemCount(), 500);
-    Settings().lDoLog = true;
-    Settings().lLogServer = true;
-    Settings().wsNeedAuth = true;
-    Settings().autorefresh = true;
-    Settings().autorefreshtime = 1;
+    TestSettings().lDoLog = true;
+    TestSettings().lLogServer = true;
+    TestSettings().wsNeedAuth = true;
+    TestSettings().autorefresh = true;
+    TestSettings().autorefreshtime = 1;
     // wrk's fifty connections all come from 127.0.0.1: here one address stands for many clients.
     limits.connectionsPerAddress = limits.maxConnections;
     program->setStatusServerOptions(u"127.0.0.1"_s, limits, 0);
@@ -198,7 +199,7 @@ TEST_F(StatusServerTest, SlowClientsLockNoOneOutAndLoadWithoutKeepAliveIsServedW
     for (int i = 1; i <= 500; ++i)
         rows.push_back(row(i, 1000 + i));
     showRows(rows, 0);
-    Settings().wsNeedAuth = true;
+    TestSettings().wsNeedAuth = true;
     limits.maxConnections = 20;
     limits.connectionsPerAddress = 10;
     program->setStatusServerOptions(u"127.0.0.1"_s, limits, 0);

@@ -19,6 +19,7 @@
 #include "tests/app/StatusServerFixture.h"
 #include "tests/support/LiveSockets.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 #include "ui/unStatBarCust.h"
 
@@ -126,9 +127,9 @@ TEST_F(StatusServerWiring, TheServerCommandStartsAndStopsItAndTheMenusFollow)
 
 TEST_F(StatusServerWiring, LoginsWithCurlAndTheLogLines)
 {
-    Settings().lDoLog = true;
-    Settings().lLogServer = true;
-    Settings().wsNeedAuth = true;
+    TestSettings().lDoLog = true;
+    TestSettings().lLogServer = true;
+    TestSettings().wsNeedAuth = true;
     toggleServer();
     ASSERT_GT(port(), 0);
 
@@ -154,15 +155,15 @@ TEST_F(StatusServerWiring, LoginsWithCurlAndTheLogLines)
     EXPECT_FALSE(logText().contains(u"wrong"_s));
 
     // Logging of the server switched off: no more server lines.
-    Settings().lLogServer = false;
+    TestSettings().lLogServer = false;
     EXPECT_EQ(statusOf(curl({ u"-u"_s, u"qrv:s3cret"_s, url() })), 200);
     EXPECT_EQ(serverLogLines().size(), 6);
 }
 
 TEST_F(StatusServerWiring, WithoutLoginEveryPathHeadAndTheCounts)
 {
-    Settings().wsMetaRefresh = true;
-    Settings().wsMetaTime = 10;
+    TestSettings().wsMetaRefresh = true;
+    TestSettings().wsMetaTime = 10;
     toggleServer();
     const ProcessRun plain = curl({ url() });
     const ProcessRun withCredentials = curl({ u"-u"_s, u"anyone:anything"_s, url() });
@@ -235,9 +236,9 @@ TEST_F(StatusServerWiring, TheKeptPageFollowsTheTableAndTheClock)
 
 TEST_F(StatusServerWiring, ThePublishedPageIsServedWhileTheGuiThreadIsBusy)
 {
-    Settings().lDoLog = true;
-    Settings().lLogServer = true;
-    Settings().wsNeedAuth = true;
+    TestSettings().lDoLog = true;
+    TestSettings().lLogServer = true;
+    TestSettings().wsNeedAuth = true;
     toggleServer();
     const auto get = [&] {
         HttpProbe::Client client(port());
@@ -341,8 +342,8 @@ TEST_F(StatusServerWiring, ThePageShowsTheTableAsTheListShowsIt)
     for (const std::array<int, kColumnCount>& positions :
         { std::array<int, kColumnCount> { 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 },
             std::array<int, kColumnCount> { 3, 3, 3, 0, 0, 99, -4, 7, 1, 1, 2 } }) {
-        ColumnSettings().position = positions;
-        ColumnSettings().visible.fill(true);
+        TestColumnSettings().position = positions;
+        TestColumnSettings().visible.fill(true);
         window->listPane().applyColumns();
         EXPECT_EQ(texts(ShownConnectionColumns(ColumnSettings())),
             texts(TAdvListRows(*listView(window)).shownColumns()));
@@ -378,7 +379,7 @@ TEST_F(StatusServerWiring, AChangedPortListensAnew)
     a.reset();
     b.reset();
     program->setStatusServerOptions(u"127.0.0.1"_s, limits, -1);
-    Settings().wsPort = portA;
+    TestSettings().wsPort = portA;
     toggleServer();
     ASSERT_EQ(port(), portA);
     TfrmWebServ* const first = web();

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "framework/Owned.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +23,8 @@ TEST(Endpoints, FreshKeyGivesTheDefaultsAndListsEveryName)
 {
     TempHome home;
     Owned<EndpointValues> endpoints { DefaultEndpoints() }; // as the settings store owns them
-    Endpoints().updateCheckUrl = u"https://stale.example/"_s;
-    LoadEndpoints(Endpoints(), SettingsReg());
+    TestEndpoints().updateCheckUrl = u"https://stale.example/"_s;
+    LoadEndpoints(TestEndpoints(), SettingsReg());
     EXPECT_EQ(Endpoints(), DefaultEndpoints());
     EXPECT_TRUE(Endpoints().updateCheckUrl.isEmpty()); // no built-in address: no traffic
     EXPECT_EQ(Endpoints().searchBaseUrl, u"https://www.google.com/"_s);
@@ -70,7 +71,7 @@ TEST(Endpoints, StoredValuesAreCheckedBeforeUse)
     for (const Case& c : cases) {
         TempHome home;
         endpointsKey().writeString(QString::fromUtf16(c.name), c.stored);
-        LoadEndpoints(Endpoints(), SettingsReg());
+        LoadEndpoints(TestEndpoints(), SettingsReg());
         EXPECT_TRUE(c.check()) << QString::fromUtf16(c.name).toStdString() << " = " << c.stored.toStdString();
         // A value the user set is never overwritten by the default.
         EXPECT_EQ(endpointsKey().readString(QString::fromUtf16(c.name)), c.stored);

@@ -20,6 +20,7 @@
 #include "tests/support/FileWrites.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,18 +65,18 @@ protected:
 
 } // namespace
 
-// Settings() reaches the newest store's values: a new store starts from the defaults, and when it
+// TestSettings() reaches the newest store's values: a new store starts from the defaults, and when it
 // ends the values of the owner before it are current again, untouched.
 TEST_F(SettingsTest, EachStoreOwnsItsValues)
 {
-    Settings().autorefreshtime = 42;
-    SettingsValues* const before = &Settings();
+    TestSettings().autorefreshtime = 42;
+    SettingsValues* const before = &TestSettings();
     {
         SettingsStore store;
         EXPECT_EQ(&Settings(), &store.values());
         EXPECT_NE(&Settings(), before);
         EXPECT_EQ(Settings(), SettingsValues());
-        Settings().autorefreshtime = 7;
+        TestSettings().autorefreshtime = 7;
         {
             SettingsStore inner;
             EXPECT_EQ(Settings().autorefreshtime, 10);
@@ -89,7 +90,7 @@ TEST_F(SettingsTest, EachStoreOwnsItsValues)
 TEST_F(SettingsTest, FreshKeyGivesDefaults)
 {
     for (const bool advApi : { true, false }) {
-        Settings().autorefreshtime = 99;
+        TestSettings().autorefreshtime = 99;
         LoadSettings(advApi);
         SettingsValues expected;
         expected.useAdvApi = advApi;
@@ -227,9 +228,9 @@ TEST_F(SettingsTest, EveryValueRoundTrips)
     changed.llProcess = false;
     ASSERT_FALSE(changed == SettingsValues());
 
-    Settings() = changed;
+    TestSettings() = changed;
     SaveSettings();
-    Settings() = SettingsValues();
+    TestSettings() = SettingsValues();
     restart();
     LoadSettings(true);
     EXPECT_EQ(Settings(), changed);
@@ -237,7 +238,7 @@ TEST_F(SettingsTest, EveryValueRoundTrips)
 
 TEST_F(SettingsTest, EverythingIsStoredAsText)
 {
-    Settings().wsIncludeStats = true;
+    TestSettings().wsIncludeStats = true;
     SaveSettings();
     for (const QString& section : { u"Settings"_s, u"Viewbar"_s, u"Webserve"_s, u"Logging"_s }) {
         const Registry::Key key = settingsKey(section);
@@ -249,7 +250,7 @@ TEST_F(SettingsTest, EverythingIsStoredAsText)
     EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"autorefreshtime"_s), u"10"_s);
     EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"hotTracking"_s), u"0"_s);
     // wsIncludeStats survives a restart.
-    Settings() = SettingsValues();
+    TestSettings() = SettingsValues();
     restart();
     LoadSettings();
     EXPECT_TRUE(Settings().wsIncludeStats);
@@ -285,11 +286,11 @@ TEST_F(SettingsTest, SmtpPasswordIsScrambledWithoutAKeyring)
         { u"p,w;d=\"x\""_s, u"\",v;r=\"bh"_s },
     };
     for (const Case& c : cases) {
-        Settings().smtpPassword = c.plain;
+        TestSettings().smtpPassword = c.plain;
         SaveSettings();
         EXPECT_EQ(settingsKey(u"Settings"_s).readString(u"smtpPassword"_s), c.stored)
             << c.plain.toStdString();
-        Settings().smtpPassword = u"other"_s;
+        TestSettings().smtpPassword = u"other"_s;
         restart();
         LoadSettings();
         EXPECT_EQ(Settings().smtpPassword, c.plain);
@@ -310,7 +311,7 @@ TEST_F(SettingsTest, SmtpPasswordGoesToTheKeyringWhenOneRuns)
     store.save();
     EXPECT_EQ(keyring.secrets[u"smtpPassword"_s], u"old-pass"_s);
     EXPECT_FALSE(settingsKey(u"Settings"_s).hasValue(u"smtpPassword"_s));
-    Settings().smtpPassword = u"new-pass"_s;
+    TestSettings().smtpPassword = u"new-pass"_s;
     store.save();
     restart();
     store.load(true);
@@ -318,7 +319,7 @@ TEST_F(SettingsTest, SmtpPasswordGoesToTheKeyringWhenOneRuns)
 
     // A keyring that refuses: the scrambled form keeps the password.
     keyring.working = false;
-    Settings().smtpPassword = u"third"_s;
+    TestSettings().smtpPassword = u"third"_s;
     store.save();
     EXPECT_EQ(
         settingsKey(u"Settings"_s).readString(u"smtpPassword"_s), SwapEndChars(ScramblePassword(u"third"_s)));
@@ -327,7 +328,7 @@ TEST_F(SettingsTest, SmtpPasswordGoesToTheKeyringWhenOneRuns)
 TEST_F(SettingsTest, WebPasswordIsAHash)
 {
     LoadSettings();
-    Settings().wsPasswordHash = WebPassword::hash(u"Hunter2"_s, 10);
+    TestSettings().wsPasswordHash = WebPassword::hash(u"Hunter2"_s, 10);
     SaveSettings();
     const QString stored = settingsKey(u"Webserve"_s).readString(u"wsPasswordHash"_s);
     EXPECT_FALSE(stored.contains(u"Hunter2"_s));
@@ -612,7 +613,7 @@ TEST_F(SettingsTest, ChangedNamesTheSettingsThatChanged)
         { "a setter back to the value last told, after a write around the store",
             [&] {
                 const bool told = store.values().gridlines;
-                Settings().gridlines = !told;
+                TestSettings().gridlines = !told;
                 store.set(&SettingsValues::gridlines, told);
             },
             SettingSet { Setting::gridlines } },

@@ -28,6 +28,7 @@
 #include "rules/unRules.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -253,7 +254,7 @@ protected:
     ScriptedActions actions;
     ScriptedEvents events;
     // The program's own events: the recent messages and the daily log.
-    ProgramEvents programEvents { actions, rulesData.get(), Settings() };
+    ProgramEvents programEvents { actions, rulesData.get(), TestSettings() };
     QDateTime m_now;
     qint64 m_tick = 0;
     QStringList log; // shared, ordered record of actions

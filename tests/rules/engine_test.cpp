@@ -6,6 +6,7 @@
 
 #include "RulesFixture.h"
 #include "rules/RuleEngine.h"
+#include "tests/support/TestSettings.h"
 
 namespace {
 
@@ -217,9 +218,9 @@ TEST_F(EngineTest, ActionsRunInOrderWithTheirArguments)
 {
     conns.Add(makeRow(u"10.0.0.17"_s, u"a.example"_s, 1000, 80, 100, 11));
     actions.TrayIconVisible = [] { return true; };
-    Settings().lLogRules = true;
-    Settings().llPorts = true;
-    Settings().llProcess = true;
+    TestSettings().lLogRules = true;
+    TestSettings().llPorts = true;
+    TestSettings().llProcess = true;
     TRule& r = addRule();
     r.ipTrig = u"a.example"_s;
     r.runProg = u"/usr/bin/prog -t \"my tag\" $(touch pwned)"_s;
@@ -650,10 +651,10 @@ namespace {
 // The program's own path: rule lines through the program's events into today's file, in one batch.
 TEST_F(RulesTest, RuleLinesReachTheDailyLog)
 {
-    Settings().lLogRules = true;
-    Settings().llTimestamp = false;
-    Settings().llPorts = false;
-    Settings().llProcess = false;
+    TestSettings().lLogRules = true;
+    TestSettings().llTimestamp = false;
+    TestSettings().llPorts = false;
+    TestSettings().llProcess = false;
     actions.KillConnection = [](const TConnKey&) { return false; };
     ConnectionList().Add(makeRow(u"10.0.0.1"_s, u"one.example"_s, 1, 2));
     ConnectionList().Add(makeRow(u"10.0.0.2"_s, u"two.example"_s, 3, 4));

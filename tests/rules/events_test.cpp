@@ -1,4 +1,5 @@
 #include "RulesFixture.h"
+#include "tests/support/TestSettings.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(EventsTest, RoutingFollowsConnEventsBarAndTray)
             testing::Message() << "connEvents " << c.connEvents << " bar " << c.bar << " tray " << c.tray);
         routed.clear();
         RecentMessages().clear();
-        Settings().connEvents = c.connEvents;
+        TestSettings().connEvents = c.connEvents;
         barOpen = c.bar;
         trayVisible = c.tray;
         AddConnectionEvent(data(), Settings(), u"New Connection"_s, u"host"_s, actions);
@@ -104,7 +105,7 @@ TEST_F(EventsTest, LastEventWasRuleFollowsTheTitle)
 
 TEST_F(EventsTest, ViewBarEntryIsOneLine)
 {
-    Settings().connEvents = 1;
+    TestSettings().connEvents = 1;
     barOpen = true;
     AddConnectionEvent(data(), Settings(), u"Connection Closed"_s, u"a\r\nb\r\nc"_s, actions);
     ASSERT_EQ(routed.size(), 1);
@@ -113,7 +114,7 @@ TEST_F(EventsTest, ViewBarEntryIsOneLine)
 
 TEST_F(EventsTest, HostileTextKeepsLineBreaksButNoOtherControls)
 {
-    Settings().connEvents = 0;
+    TestSettings().connEvents = 0;
     trayVisible = true;
     AddConnectionEvent(
         data(), Settings(), u"New\x1b[2J Connection"_s, u"evil\x07host\r\n<script>"_s, actions);

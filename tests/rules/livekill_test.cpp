@@ -12,6 +12,7 @@
 #include "core/NameSource.h"
 #include "platform/Processes.h"
 #include "tests/support/LiveSockets.h"
+#include "tests/support/TestSettings.h"
 #include "rules/RuleEngine.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST_F(RulesTest, KillRuleAbortsALiveLoopbackConnection)
     const int clientPort = localPort(client.get());
 
     Clock::resetClock(); // the refresh stamps rows with the real clock
-    Settings().showlistens = false;
+    TestSettings().showlistens = false;
     // The program's kill: the connection table's.
     AddressesOnly names;
     ConnectionTable table(Settings(), names, events);

@@ -6,6 +6,7 @@
 
 #include "RulesFixture.h"
 #include "tests/support/HostileFiles.h"
+#include "tests/support/TestSettings.h"
 #include "core/LogLines.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(LogTest, TheLogFolderAndFilesAreTheUsersAlone)
 TEST_F(LogTest, PassingMidnightContinuesInTheNewDaysFile)
 {
     m_now = QDateTime(QDate(2025, 12, 12), QTime(23, 59, 59));
-    Settings().llTimestamp = false;
+    TestSettings().llTimestamp = false;
     writer->AddLogLine(u"before"_s, Settings());
     advance(2000);
     writer->AddLogLine(u"after"_s, Settings());
@@ -101,13 +102,13 @@ TEST_F(LogTest, PassingMidnightContinuesInTheNewDaysFile)
 
 TEST_F(LogTest, LoggingOffWritesOnlyIntoAnExistingFile)
 {
-    Settings().lDoLog = false;
+    TestSettings().lDoLog = false;
     EXPECT_FALSE(writer->AddLogLine(u"nothing"_s, Settings()));
     EXPECT_FALSE(QFileInfo::exists(today()));
     // Callers test lDoLog first; a file that exists still takes the line.
-    Settings().lDoLog = true;
+    TestSettings().lDoLog = true;
     writer->AddLogLine(u"one"_s, Settings());
-    Settings().lDoLog = false;
+    TestSettings().lDoLog = false;
     EXPECT_TRUE(writer->AddLogLine(u"two"_s, Settings()));
     EXPECT_TRUE(readAll(today()).endsWith(u"[1:05:09 PM] one\r\n[1:05:09 PM] two\r\n"_s));
 }
@@ -186,7 +187,7 @@ TEST_F(LogTest, LineKindsAgainstGoldenTexts)
 
 TEST_F(LogTest, TimestampPrefixOnlyOnLinesNeverOnTheHeader)
 {
-    Settings().llTimestamp = false;
+    TestSettings().llTimestamp = false;
     writer->AddLogLine(u"plain"_s, Settings());
     EXPECT_EQ(readAll(today()),
         u"-- Quorvel log file -- created 12/12/25 1:05:09 PM\r\n\r\nExisting Connections:\r\n\r\nplain\r\n"_s);
@@ -281,7 +282,7 @@ TEST_F(LogTest, DaysListedNewestFirstWithinTheirRange)
 
 TEST_F(LogTest, ProgramLogFollowsTheDataFolder)
 {
-    Settings().llTimestamp = false;
+    TestSettings().llTimestamp = false;
     programEvents.addLogLine(u"through the hook"_s);
     EXPECT_TRUE(readAll(home.home() + u"Logs/Dec-12-25.txt"_s).endsWith(u"\r\nthrough the hook\r\n"_s));
 }

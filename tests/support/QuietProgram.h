@@ -3,7 +3,7 @@
 // The program started as the user starts it (Program::StartUp, which ends with the first refresh),
 // in a data folder of the test's own and from stored settings that keep it quiet: no log file, no
 // name lookups, no countdown to the next refresh, no splash and no tips, so no dialog comes up and
-// no name is looked up. A test changes Settings() for what it needs otherwise, then stores them
+// no name is looked up. A test changes TestSettings() for what it needs otherwise, then stores them
 // (SaveSettings) before start().
 
 #include <memory>
@@ -20,6 +20,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestSettings.h"
 #include "ui/ConnectionListCommands.h"
 #include "ui/main/main.h"
 
@@ -27,11 +28,11 @@ class QuietProgram final {
 public:
     QuietProgram()
     {
-        Settings().lDoLog = false;
-        Settings().autoresolve = false;
-        Settings().autorefresh = false;
-        Settings().showSplash = false;
-        Settings().showTips = false;
+        TestSettings().lDoLog = false;
+        TestSettings().autoresolve = false;
+        TestSettings().autorefresh = false;
+        TestSettings().showSplash = false;
+        TestSettings().showTips = false;
     }
     QuietProgram(const QuietProgram&) = delete;
     QuietProgram& operator=(const QuietProgram&) = delete;

@@ -56,6 +56,7 @@
 #include "ui/unConnInfo.h"
 #include "ui/unPrcInfo.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -84,7 +85,7 @@ protected:
         ASSERT_NE(panel, nullptr);
         window->resize(900, 700);
         window->show();
-        Endpoints().searchBaseUrl = u"https://search.test/"_s;
+        TestEndpoints().searchBaseUrl = u"https://search.test/"_s;
     }
 
     // A row of the scripted table owned by pid.
@@ -141,7 +142,7 @@ TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
     seed.close();
     ASSERT_TRUE(DNSCache().load(seed.fileName()));
     const auto forget = qScopeGuard([] { DNSCache().clear(); });
-    Settings().autoresolve = true;
+    TestSettings().autoresolve = true;
 
     showRows({ row(1, 443), row(2, 80) }, 1);
     showPage(TInfoPanel::ConnectionPage);
@@ -163,7 +164,7 @@ TEST_F(InfoPanelTest, ConnectionPageOfAScriptedRow)
     EXPECT_EQ(panel->infProc->text(), u"(no owning process)"_s);
 
     // Without a resolved name the address stands in the host fields.
-    Settings().autoresolve = false;
+    TestSettings().autoresolve = false;
     showRows({ row(3, 22) }, 0);
     EXPECT_EQ(panel->infHostname->text(), u"10.0.0.3"_s);
     EXPECT_EQ(panel->infLocalHostname->text(), u"127.0.0.1"_s);
@@ -196,7 +197,7 @@ TEST_F(InfoPanelTest, TheProcessFieldSaysWhetherTheSocketHasAnOwnerThisUserMaySe
         { "owners not asked for", 0, true, false, u"Unknown"_s },
     };
     for (const Case& c : cases) {
-        Settings().useAdvApi = c.useAdvApi;
+        TestSettings().useAdvApi = c.useAdvApi;
         NetTables::TcpRow r = row(1, 443);
         r.pid = c.pid;
         r.ownerHidden = c.ownerHidden;
@@ -294,7 +295,7 @@ TEST_F(InfoPanelTest, LiveLoopbackConnectionOfAChildProcess)
     ASSERT_TRUE(server.waitForNewConnection(5000));
 
     program->table().setSource(nullptr); // the system's own tables
-    Settings().useAdvApi = true;
+    TestSettings().useAdvApi = true;
     window->tb1Click();
     ASSERT_TRUE(selectConnection(childPort, server.serverPort()));
     const TConnection* c = window->listPane().selectedConnection();
@@ -322,7 +323,7 @@ TEST_F(InfoPanelTest, LiveLoopbackConnectionOfAChildProcess)
     EXPECT_EQ(launcher.opened[0], QUrl::fromLocalFile(QFileInfo(exe).absolutePath()));
 
     // Cancel leaves it running; OK ends it and refreshes.
-    Settings().DontWarnOnTerminate = false;
+    TestSettings().DontWarnOnTerminate = false;
     boxes.answer = MsgBox::kIdCancel;
     panel->tbPrcTerminate->click();
     ASSERT_EQ(boxes.all.size(), 1);
@@ -377,7 +378,7 @@ TEST_F(InfoPanelTest, ASocketWhoseOwnerThisUserMayNotSeeIsNotCalledOwnerless)
         10000));
 
     program->table().setSource(nullptr); // the system's own tables
-    Settings().useAdvApi = true;
+    TestSettings().useAdvApi = true;
     {
         AsUnprivilegedUser user;
         window->tb1Click();
@@ -414,7 +415,7 @@ TEST_F(InfoPanelTest, RestartStartsTheSameExecutableWithTheSameArguments)
     RunningCopy copy(u"/bin/sleep"_s, dir.filePath(u"qrv sleeper"_s), { "1000", "5s" });
     ASSERT_GT(copy.pid(), 0);
     RetakeProcessSnapshot();
-    Settings().DontWarnOnTerminate = true;
+    TestSettings().DontWarnOnTerminate = true;
     launcher.startForReal = true;
     showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
     showPage(TInfoPanel::ProcessPage);
@@ -464,7 +465,7 @@ TEST_F(InfoPanelTest, RestartOfAProcessStartedByARelativePath)
         { "the new copy ends at once", { u"../pid"_s, u"../started"_s }, Then::EndsAtOnce },
         { "its folder is gone", { u"../pid"_s }, Then::FolderGone },
     };
-    Settings().DontWarnOnTerminate = true;
+    TestSettings().DontWarnOnTerminate = true;
     launcher.startForReal = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -539,7 +540,7 @@ TEST_F(InfoPanelTest, AnEndedProcessIsRefused)
     const pid_t pid = copy->pid();
     ASSERT_GT(pid, 0);
     RetakeProcessSnapshot();
-    Settings().DontWarnOnTerminate = true;
+    TestSettings().DontWarnOnTerminate = true;
     showRows({ ownedRow(1, 443, quint32(pid)) }, 0);
     showPage(TInfoPanel::ProcessPage);
     ASSERT_TRUE(panel->tbPrcTerminate->isEnabled());
@@ -568,7 +569,7 @@ TEST_F(InfoPanelTest, WebSearchForTheProcessIsEncoded)
     EXPECT_EQ(launcher.urls[0],
         u"https://search.test/search?hl=en&lr=&ie=UTF-8&oe=UTF-8&q=a%20b%26q%3Dc%23d%2B%25e&btnG=Google+Search"_s);
     // Without a search address the button is hidden.
-    Endpoints().searchBaseUrl.clear();
+    TestEndpoints().searchBaseUrl.clear();
     showPage(TInfoPanel::ProcessPage);
     EXPECT_FALSE(panel->tbPrcGoogle->isVisible());
 }
@@ -829,7 +830,7 @@ TEST_F(InfoPanelTest, ProcessInfoWindowFromTheConnectionMenu)
     EXPECT_EQ(shownCaption(form->GoogleFor->text()), u"Google Search: info&sleeper"_s);
     EXPECT_TRUE(form->actTerminate->isEnabled());
 
-    Settings().DontWarnOnTerminate = true;
+    TestSettings().DontWarnOnTerminate = true;
     form->actTerminate->trigger();
     int status = 0;
     ASSERT_EQ(::waitpid(copy.pid(), &status, 0), copy.pid());
@@ -911,7 +912,7 @@ TEST_F(InfoPanelTest, SplitterMoveAndWindowResizeKeepThePanelHeight)
     emit splitter(window)->splitterMoved(sizes[0] - 40, 1);
     EXPECT_EQ(Settings().infoPanHeight, infoPanelPlace(window)->height());
     // A window too low for the panel: the panel gets the window's height less 100.
-    Settings().infoPanHeight = 400;
+    TestSettings().infoPanHeight = 400;
     window->resize(900, 450);
     QCoreApplication::processEvents();
     EXPECT_EQ(Settings().infoPanHeight, window->height() - 100);
@@ -949,7 +950,7 @@ TEST_F(InfoPanelTest, AProcessWhoseIdNowBelongsToAnotherIsRefused)
     stat.close();
     ASSERT_TRUE(QFile::link(dir.filePath(u"sleeper"_s), proc.filePath(pid + u"/exe"_s)));
     FakeProcessList list(proc.path());
-    Settings().DontWarnOnTerminate = true;
+    TestSettings().DontWarnOnTerminate = true;
     showRows({ ownedRow(1, 443, quint32(copy.pid())) }, 0);
     showPage(TInfoPanel::ProcessPage);
     EXPECT_FALSE(panel->tbPrcTerminate->isEnabled());
@@ -996,12 +997,12 @@ TEST_F(InfoPanelTest, FocusQueryItemsStartALookupOfTheirNetwork)
 
 TEST_F(InfoPanelTest, SettingsOpenOrCollapseThePanel)
 {
-    Settings().InfoPanelUp = false;
+    TestSettings().InfoPanelUp = false;
     program->ApplySettings();
     EXPECT_FALSE(panel->isOpen());
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Up"_s);
     EXPECT_EQ(infoPanelPlace(window)->maximumHeight(), TInfoPanel::kCollapsedHeight);
-    Settings().InfoPanelUp = true;
+    TestSettings().InfoPanelUp = true;
     program->ApplySettings();
     EXPECT_TRUE(panel->isOpen());
     EXPECT_EQ(panel->btnInfoPanUpDown->text(), u"Down"_s);
@@ -1100,7 +1101,7 @@ TEST_F(InfoPanelStartTest, TheSplitComesBackAtTheNextStart)
         quiet.program->ShutDownProgram();
         quiet.program.reset();
         // The next case starts from the first start's layout.
-        Settings() = SettingsValues {};
+        TestSettings() = SettingsValues {};
         ASSERT_TRUE(SaveSettings());
     }
 }

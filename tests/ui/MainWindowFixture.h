@@ -34,6 +34,7 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/ConnectionListCommands.h"
 #include "ui/main/main.h"
 
@@ -57,8 +58,8 @@ protected:
         Clock::setClockForTesting({ [this] { return now; }, [this] { return tick; } });
         Launcher::setInstance(&launcher);
         program = std::make_unique<Program>();
-        Settings().lDoLog = false; // the program's own settings
-        Settings().showTips = false;
+        TestSettings().lDoLog = false; // the program's own settings
+        TestSettings().showTips = false;
         program->actions().rebuildLogsMenu(); // the Logs menus follow lDoLog, as when logging is switched
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();

@@ -22,6 +22,7 @@
 #include "tests/app/StatusServerFixture.h"
 #include "tests/support/ModalDialogs.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
@@ -165,8 +166,8 @@ TEST_F(TablePrintJobTest, TheWindowTheRefreshAndTheServerGoOnWhileTheTablePrints
         rows.push_back(row(host, 443));
     showRows(rows, 0);
     ASSERT_EQ(listView(window)->ItemCount(), 200);
-    Settings().autorefresh = true;
-    Settings().autorefreshtime = 1;
+    TestSettings().autorefresh = true;
+    TestSettings().autorefreshtime = 1;
     program->ApplySettings();
     window->QuorvelServer1Click();
     ASSERT_GT(port(), 0);

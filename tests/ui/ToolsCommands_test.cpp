@@ -12,6 +12,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/ToolsCommands.h"
 #include "ui/frmConsole.h"
 #include "ui/unSimpleMessage.h"
@@ -364,8 +365,8 @@ TEST_F(ToolsCommandsTest, DebugItemsShowTheirResults)
     EXPECT_TRUE(debugWindow->isVisible());
 
     // lft: 61 lines "Test" in the daily log.
-    Settings().lDoLog = true;
-    Settings().llTimestamp = false;
+    TestSettings().lDoLog = true;
+    TestSettings().llTimestamp = false;
     item("dbgLft")->trigger();
     QFile log(DailyLog().pathFor(now.date()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();

@@ -25,6 +25,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempHome.h"
 #include "tests/controls/trayicon/ScriptedTray.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainTray.h"
 #include "ui/main/main.h"
 
@@ -32,10 +33,10 @@ class TrayStatusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Settings().lDoLog = false;
-        Settings().autoresolve = false;
-        Settings().autorefresh = false;
-        Settings().ledUpdateTime = 300;
+        TestSettings().lDoLog = false;
+        TestSettings().autoresolve = false;
+        TestSettings().autorefresh = false;
+        TestSettings().ledUpdateTime = 300;
         ASSERT_TRUE(SaveSettings());
         Clock::setClockForTesting({ {}, [this] { return tick; } });
         NetTables::TcpRow r;

@@ -54,6 +54,7 @@
 #include "ui/unOptions.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
@@ -181,9 +182,9 @@ protected:
         MainWindowTest::SetUp();
         // The status server, should a case start it, listens on loopback only.
         program->setStatusServerOptions(u"127.0.0.1"_s, {}, -1);
-        Settings().wsPort = freePort();
+        TestSettings().wsPort = freePort();
         // A loaded settings file always holds a web password (the default one at first).
-        Settings().wsPasswordHash = WebPassword::hash(u"web"_s, 1000);
+        TestSettings().wsPasswordHash = WebPassword::hash(u"web"_s, 1000);
         program->facts().setLocalHostName(u"monitor"_s);
         program->facts().setLocalAddress(u"127.0.0.1"_s);
     }
@@ -230,7 +231,7 @@ protected:
         Owned<SettingsValues> fresh;
         Owned<ColumnValues> freshColumns;
         LoadSettings(true);
-        return Settings();
+        return TestSettings();
     }
     static ColumnValues storedColumns()
     {
@@ -304,8 +305,8 @@ TEST_F(OptionsTest, EverySettingIsLoadedAndStoredBothWays)
         d.showTips = false;
         return d;
     }();
-    Settings().wsPort = defaults.wsPort;
-    Settings().wsMetaTime = defaults.wsMetaTime;
+    TestSettings().wsPort = defaults.wsPort;
+    TestSettings().wsMetaTime = defaults.wsMetaTime;
     program->setStatusServerOptions(u"127.0.0.1"_s, {}, 0); // any free port while the server runs
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "from the defaults" : "back to the defaults");
@@ -379,7 +380,7 @@ TEST_F(OptionsTest, EverySettingIsLoadedAndStoredBothWays)
         for (const BoxCase& c : kBoxes) {
             SCOPED_TRACE(c.box);
             EXPECT_EQ(file.*c.setting, fromDefaults ? !(defaults.*c.setting) : defaults.*c.setting);
-            EXPECT_EQ(Settings().*c.setting, file.*c.setting);
+            EXPECT_EQ(TestSettings().*c.setting, file.*c.setting);
         }
         for (const NumberCase& c : kNumbers) {
             SCOPED_TRACE(c.field);
@@ -417,7 +418,7 @@ TEST_F(OptionsTest, TheFontBoxShowsAndStoresTheFamilyTheListIsDrawnIn)
         const QString kept = QString::fromUtf16(c.kept);
         const QString shown = QString::fromUtf16(c.shown);
         SCOPED_TRACE(kept.toStdString());
-        Settings().lvFontStr = kept;
+        TestSettings().lvFontStr = kept;
         program->ApplySettings();
         EXPECT_EQ(QFontInfo(listView(window)->font()).family(), shown); // what the list draws
         TfrmOptions& options = open(TfrmOptions::ConnectionTablePage);
@@ -465,7 +466,7 @@ TEST_F(OptionsTest, OkAppliesWhereEachSettingLands)
     ASSERT_EQ(listView(window)->ColumnWidth(local), 0);
     ASSERT_FALSE(Autostart::exists());
     // What the dialog does not edit, changed by the window while it is open, stays.
-    Settings().infoPanHeight = 300;
+    TestSettings().infoPanHeight = 300;
     options.btnOK->click();
     ASSERT_TRUE(boxes.all.isEmpty()) << boxes.all.first().text.toStdString();
     EXPECT_EQ(Settings().infoPanHeight, 300);
@@ -634,7 +635,7 @@ TEST_F(OptionsTest, BadValuesAreRefusedWithNothingApplied)
     for (const BadCase& c : kBad) {
         SCOPED_TRACE(std::string(c.field) + " = '" + c.text + "'");
         boxes.clear();
-        const SettingsValues before = Settings();
+        const SettingsValues before = TestSettings();
         const QByteArray fileBefore = settingsFile();
         TfrmOptions& options = open(TfrmOptions::LoggingPage);
         // Other changes that would apply at once, were anything applied.
@@ -650,7 +651,7 @@ TEST_F(OptionsTest, BadValuesAreRefusedWithNothingApplied)
         EXPECT_EQ(program->optionsWindow(), &options);
         EXPECT_TRUE(options.isVisible());
         EXPECT_EQ(options.currentPage(), c.page);
-        EXPECT_TRUE(Settings() == before);
+        EXPECT_TRUE(TestSettings() == before);
         EXPECT_EQ(settingsFile(), fileBefore);
         EXPECT_EQ(listView(window)->GridLines(), before.gridlines);
         EXPECT_FALSE(Autostart::exists());
@@ -683,7 +684,7 @@ TEST_F(OptionsTest, AnEnabledServerWithAuthenticationNeedsAPassword)
 TEST_F(OptionsTest, CancelAndEscapeChangeNothing)
 {
     for (int how = 0; how < 2; ++how) {
-        const SettingsValues before = Settings();
+        const SettingsValues before = TestSettings();
         const QByteArray fileBefore = settingsFile();
         TfrmOptions& options = open();
         options.page<TConnectionTablePage>()->chkGridLines->setChecked(!before.gridlines);
@@ -698,7 +699,7 @@ TEST_F(OptionsTest, CancelAndEscapeChangeNothing)
         }
         QApplication::processEvents();
         EXPECT_EQ(program->optionsWindow(), nullptr);
-        EXPECT_TRUE(Settings() == before);
+        EXPECT_TRUE(TestSettings() == before);
         EXPECT_EQ(settingsFile(), fileBefore);
         EXPECT_TRUE(ColumnSettings().visible[1]);
         EXPECT_FALSE(Autostart::exists());
@@ -707,8 +708,8 @@ TEST_F(OptionsTest, CancelAndEscapeChangeNothing)
 
 TEST_F(OptionsTest, PasswordsAreNeverShownAndKeptUntilReplaced)
 {
-    Settings().smtpPassword = u"mail-secret"_s;
-    Settings().wsPasswordHash = WebPassword::hash(u"web-secret"_s, 1000);
+    TestSettings().smtpPassword = u"mail-secret"_s;
+    TestSettings().wsPasswordHash = WebPassword::hash(u"web-secret"_s, 1000);
     const QString hashBefore = Settings().wsPasswordHash;
     TfrmOptions& options = open(TfrmOptions::AdvancedPage);
     for (QLineEdit* edit : { options.page<TAdvancedPage>()->edtEmailServerPassword,
@@ -905,7 +906,7 @@ TEST_F(OptionsTest, FriendlyNamesListShowsAndErases)
 
 TEST_F(OptionsTest, OkWithCacheDnsReloadsTheEditedCacheFile)
 {
-    Settings().cachedns = true;
+    TestSettings().cachedns = true;
     TfrmOptions& options = open();
     // An edit of cache.dat made while the dialog is open (Edit DNS Cache) counts on OK.
     QFile cache(dnsCacheFile());
@@ -1032,7 +1033,7 @@ TEST_F(OptionsTest, ProgramAddedThenCancelledDialogKeepsIt)
 // Settings that cannot be written are not applied either: the dialog stays open and says so.
 TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
 {
-    const SettingsValues before = Settings();
+    const SettingsValues before = TestSettings();
     TfrmOptions& options = open();
     options.page<TConnectionTablePage>()->chkGridLines->setChecked(!before.gridlines);
     options.page<TGeneralPage>()->spin1->setText(u"4"_s);
@@ -1045,7 +1046,7 @@ TEST_F(OptionsTest, ASettingsFileThatCannotBeWrittenAppliesNothing)
     ASSERT_EQ(boxes.all.size(), 1);
     EXPECT_TRUE(boxes.all[0].text.contains(u"could not be saved"_s)) << boxes.all[0].text.toStdString();
     EXPECT_TRUE(options.isVisible());
-    EXPECT_TRUE(Settings() == before);
+    EXPECT_TRUE(TestSettings() == before);
     EXPECT_EQ(listView(window)->GridLines(), before.gridlines);
     EXPECT_NE(window->secondsToRefresh(), 4);
     EXPECT_FALSE(Autostart::exists());

@@ -24,6 +24,7 @@
 #include "ui/MainViewBar.h"
 #include "ui/unViewBar.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
@@ -38,8 +39,8 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        Settings().connEvents = 1;
-        Settings().vbScrollTime = 5;
+        TestSettings().connEvents = 1;
+        TestSettings().vbScrollTime = 5;
     }
     Tvb* open()
     {
@@ -110,10 +111,10 @@ TEST_F(ViewBarTest, ShowViewbarOpensTheBarAtItsEdgeAndClosesIt)
 
 TEST_F(ViewBarTest, TheSettingsOpenCloseAndRestyleTheBar)
 {
-    Settings().vbEnabled = true;
-    Settings().vbStartBottom = false;
-    Settings().vbShowClock = false;
-    Settings().vbShowLights = false;
+    TestSettings().vbEnabled = true;
+    TestSettings().vbStartBottom = false;
+    TestSettings().vbShowClock = false;
+    TestSettings().vbShowLights = false;
     program->ApplySettings();
     Tvb* bar = window->viewBar().vb();
     ASSERT_NE(bar, nullptr);
@@ -122,11 +123,11 @@ TEST_F(ViewBarTest, TheSettingsOpenCloseAndRestyleTheBar)
     EXPECT_TRUE(bar->ledPan->isHidden());
     EXPECT_EQ(bar->ledPan->width(), 0);
 
-    Settings().vbShowClock = true;
-    Settings().vbShowSecs = false;
-    Settings().vbShowBorder = true;
-    Settings().vbShowLights = true;
-    Settings().vbNoSlide = true;
+    TestSettings().vbShowClock = true;
+    TestSettings().vbShowSecs = false;
+    TestSettings().vbShowBorder = true;
+    TestSettings().vbShowLights = true;
+    TestSettings().vbNoSlide = true;
     program->ApplySettings();
     ASSERT_EQ(window->viewBar().vb(), bar);
     EXPECT_FALSE(bar->clock1->isHidden());
@@ -139,7 +140,7 @@ TEST_F(ViewBarTest, TheSettingsOpenCloseAndRestyleTheBar)
     EXPECT_TRUE(bar->clock1->TwelveHour());
     EXPECT_FALSE(bar->clock1->LeadingZero());
 
-    Settings().vbEnabled = false;
+    TestSettings().vbEnabled = false;
     program->ApplySettings();
     EXPECT_EQ(window->viewBar().vb(), nullptr);
 }
@@ -185,7 +186,7 @@ TEST_F(ViewBarTest, ConnectionEventsQueueAndShowOneIntervalEachBeforeTheRowSteps
     EXPECT_EQ(bar->CellText(0), listView(window)->Item(row + 1).Caption);
 
     // With connEvents 0 (the tray), the bar's queue gets nothing.
-    Settings().connEvents = 0;
+    TestSettings().connEvents = 0;
     program->events().addConnectionEvent(u"New Connection"_s, u"fourth"_s);
     EXPECT_TRUE(bar->EventQueue().isEmpty());
 }
@@ -222,8 +223,8 @@ TEST_F(ViewBarTest, RowsStepAndWrapAndAnEmptyListChangesNothing)
 TEST_F(ViewBarTest, ColumnWidthsFollowTheMainListsColumns)
 {
     showRows({ row(1, 443), row(2, 80) }, 0);
-    ColumnSettings().visible[2] = false; // Local Port hidden in the main list
-    ColumnSettings().visible[0] = true;
+    TestColumnSettings().visible[2] = false; // Local Port hidden in the main list
+    TestColumnSettings().visible[0] = true;
     Tvb* bar = open();
     bar->tbDownClick();
     EXPECT_EQ(bar->lv->ColumnWidth(2), 0);
@@ -233,7 +234,7 @@ TEST_F(ViewBarTest, ColumnWidthsFollowTheMainListsColumns)
     bar->tbUPClick();
     EXPECT_NE(bar->lv->ColumnWidth(1), 150); // fits its text after "previous"
     EXPECT_GT(bar->lv->ColumnWidth(1), 0);
-    ColumnSettings().visible[1] = false;
+    TestColumnSettings().visible[1] = false;
     bar->tbDownClick();
     EXPECT_EQ(bar->lv->ColumnWidth(1), 0);
 }
@@ -445,7 +446,7 @@ TEST_F(ViewBarTest, ABurstOfEventsKeepsOnlyTheNewestWaiting)
              Case { "scrolling off", false, false } }) {
         SCOPED_TRACE(c.name);
         showRows({ row(1, 443), row(2, 80), row(3, 22) }, 0);
-        Settings().vbScroll = c.scroll;
+        TestSettings().vbScroll = c.scroll;
         Tvb* bar = open();
         ASSERT_NE(bar, nullptr);
         if (bar->tbPause->isChecked() != c.paused)
@@ -508,10 +509,10 @@ TEST_F(ViewBarTest, AnIdleBarPaintsOnlyWhatChanged)
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     EXPECT_FALSE(bar->AutoHideTimerRunning());
-    Settings().vbAutoHide = true;
+    TestSettings().vbAutoHide = true;
     program->ApplySettings();
     EXPECT_TRUE(bar->AutoHideTimerRunning());
-    Settings().vbAutoHide = false;
+    TestSettings().vbAutoHide = false;
     program->ApplySettings();
     EXPECT_FALSE(bar->AutoHideTimerRunning());
 
@@ -574,7 +575,7 @@ TEST_F(ViewBarTest, TheTimerPairAndTheLightsReachTheBar)
     EXPECT_TRUE(bar->ledSent->lit());
     EXPECT_FALSE(bar->ledRcvd->lit());
     EXPECT_EQ(bar->ledSent->toolTip(), u"1,234 bytes Sent"_s);
-    Settings().vbShowLights = false;
+    TestSettings().vbShowLights = false;
     MainWindowParts::ledRcvd(window)->setLit(true);
     window->viewBar().copyLightsToViewBar();
     EXPECT_FALSE(bar->ledRcvd->lit());

@@ -22,6 +22,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/controls/listview/ListViewFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/main/main.h"
 
 using MainWindowParts::listView;
@@ -35,8 +36,8 @@ protected:
         for (int i = 0; i < 300; ++i)
             addRow(i, static_cast<quint16>(1000 + (i * 37) % 900));
         program = std::make_unique<Program>();
-        Settings().lDoLog = false; // the program's own settings
-        Settings().autorefresh = false;
+        TestSettings().lDoLog = false; // the program's own settings
+        TestSettings().autorefresh = false;
         program->table().setSource(&source);
         window = &program->mainWindow();
         window->resize(770, 510);
@@ -135,7 +136,7 @@ TEST_F(MainList, MovedColumnSortsByItsOwnField)
 
 TEST_F(MainList, SelectionFollowsItsConnectionAcrossRefresh)
 {
-    Settings().lastCol = 3;
+    TestSettings().lastCol = 3;
     window->tb1Click();
     lv()->SelectItem(10);
     const TConnKey key = ConnectionList()[10]->Key;
@@ -171,21 +172,21 @@ TEST_F(MainList, ScrollPositionKeptAcrossRefresh)
 
 TEST_F(MainList, StoredGlyphAppliedAtStart)
 {
-    Settings().lastCol = -4;
+    TestSettings().lastCol = -4;
     window->listPane().applyColumns();
     EXPECT_EQ(lv()->SortColumn(), lv()->ColumnIndexOfCaption(QStringLiteral("Status")));
     EXPECT_EQ(lv()->SortDirection(), TSortDirection::sdDescending);
-    Settings().lastCol = 0;
+    TestSettings().lastCol = 0;
     window->listPane().applyColumns();
     EXPECT_EQ(lv()->SortColumn(), -2);
 }
 
 TEST_F(MainList, SettingsApplyToTheList)
 {
-    Settings().gridlines = false;
-    Settings().hotTracking = true;
-    Settings().flatHead = true;
-    Settings().lvFontStr = QStringLiteral(",DejaVu Sans,14,b,clRed,1,");
+    TestSettings().gridlines = false;
+    TestSettings().hotTracking = true;
+    TestSettings().flatHead = true;
+    TestSettings().lvFontStr = QStringLiteral(",DejaVu Sans,14,b,clRed,1,");
     window->listPane().applyListSettings();
     EXPECT_FALSE(lv()->GridLines());
     EXPECT_TRUE(lv()->HotTrack());
@@ -200,7 +201,7 @@ TEST_F(MainList, SettingsApplyToTheList)
     EXPECT_TRUE(lv()->font().bold());
     EXPECT_EQ(lv()->FontColor(), QColor(255, 0, 0));
     // A damaged font text leaves the font as it was.
-    Settings().lvFontStr = QStringLiteral(",DejaVu Sans,huge,,clRed,1,");
+    TestSettings().lvFontStr = QStringLiteral(",DejaVu Sans,huge,,clRed,1,");
     window->listPane().applyListSettings();
     EXPECT_EQ(lv()->font().pointSize(), 14);
 }
@@ -216,7 +217,7 @@ TEST_F(MainList, HostAndProcessNamesAreNeverMarkup)
 
 TEST_F(MainList, UserScrollIsKeptWhenTheSelectionComesBack)
 {
-    Settings().lastCol = 3;
+    TestSettings().lastCol = 3;
     window->tb1Click();
     lv()->SelectItem(10);
     const TConnKey key = ConnectionList()[10]->Key;
@@ -243,7 +244,7 @@ TEST_F(MainList, UserScrollIsKeptWhenTheSelectionComesBack)
 
 TEST_F(MainList, HeaderSortKeepsTheSelectedConnection)
 {
-    Settings().lastCol = 3;
+    TestSettings().lastCol = 3;
     window->tb1Click();
     lv()->SelectItem(5);
     const TConnKey key = ConnectionList()[5]->Key;
@@ -282,7 +283,7 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
             for (int n = 0; n < kColumnCount; ++n)
                 order[before[size_t(n)]] = indexOf(n);
             ASSERT_TRUE(lv()->SetColumnOrder(order));
-            ColumnSettings().position = positions;
+            TestColumnSettings().position = positions;
             window->listPane().applyColumns();
             for (int n = 0; n < kColumnCount; ++n)
                 EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
@@ -290,18 +291,18 @@ TEST_F(MainList, StoredColumnOrdersComeBackExactly)
     }
     // What is saved at exit comes back at the next start.
     for (const Positions& positions : stored) {
-        ColumnSettings().position = positions;
+        TestColumnSettings().position = positions;
         window->listPane().applyColumns();
         window->listPane().saveColumns();
-        ColumnSettings() = DefaultColumnValues(true);
-        LoadColumns(ColumnSettings(), true, SettingsReg());
+        TestColumnSettings() = DefaultColumnValues(true);
+        LoadColumns(TestColumnSettings(), true, SettingsReg());
         EXPECT_EQ(ColumnSettings().position, positions);
         window->listPane().applyColumns();
         for (int n = 0; n < kColumnCount; ++n)
             EXPECT_EQ(lv()->ColumnPosition(indexOf(n)), positions[size_t(n)]) << n;
     }
     // A damaged store (two columns at one place, one beyond the end) still gives every column a place.
-    ColumnSettings().position = { 0, 0, 2, 3, 40, 5, 6, 7, 8, 9, -3 };
+    TestColumnSettings().position = { 0, 0, 2, 3, 40, 5, 6, 7, 8, 9, -3 };
     window->listPane().applyColumns();
     QList<int> order = lv()->GetColumnOrder();
     std::sort(order.begin(), order.end());

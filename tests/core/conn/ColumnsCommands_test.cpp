@@ -9,6 +9,7 @@
 #include "framework/Owned.h"
 #include "core/settingsfile/Registry.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,17 +83,17 @@ TEST_F(ColumnsTest, AHiddenColumnKeepsItsWidthAcrossSaves)
     ASSERT_TRUE(SaveColumns(columns.get(), &view, SettingsReg()));
     EXPECT_EQ(store().readString(u"Columns"_s, u"w0"_s, {}), u"180"_s);
 
-    ColumnSettings().visible[1] = false; // hidden from the column menu
+    TestColumnSettings().visible[1] = false; // hidden from the column menu
     ApplyColumns(columns.get(), view);
     EXPECT_EQ(view.columns[1].width, 0);
     ASSERT_TRUE(SaveColumns(columns.get(), &view, SettingsReg()));
     EXPECT_EQ(store().readString(u"Columns"_s, u"remoteAddr"_s, {}), u"0"_s);
     EXPECT_EQ(store().readString(u"Columns"_s, u"w0"_s, {}), u"180"_s);
 
-    ColumnSettings() = DefaultColumnValues(true);
+    TestColumnSettings() = DefaultColumnValues(true);
     LoadColumns(columns.get(), table.HasAdvApi(), SettingsReg());
-    EXPECT_FALSE(ColumnSettings().visible[1]);
-    ColumnSettings().visible[1] = true;
+    EXPECT_FALSE(TestColumnSettings().visible[1]);
+    TestColumnSettings().visible[1] = true;
     ApplyColumns(columns.get(), view);
     EXPECT_EQ(view.columns[1].width, 180);
 }
@@ -112,9 +113,9 @@ TEST_F(ColumnsTest, PositionsFollowTheViewAndValuesAreSixteenBit)
     ini.writeString(u"Columns"_s, u"w3"_s, u"70000"_s);
     ini.writeString(u"Columns"_s, u"l4"_s, u"-1"_s);
     LoadColumns(columns.get(), table.HasAdvApi(), SettingsReg());
-    EXPECT_EQ(ColumnSettings().width[4], 4464); // 70000 as a signed 16-bit value
-    EXPECT_EQ(ColumnSettings().position[5], -1);
-    EXPECT_EQ(ColumnSettings().position[3], 0);
+    EXPECT_EQ(TestColumnSettings().width[4], 4464); // 70000 as a signed 16-bit value
+    EXPECT_EQ(TestColumnSettings().position[5], -1);
+    EXPECT_EQ(TestColumnSettings().position[3], 0);
     FakeColumns fresh;
     ApplyColumns(columns.get(), fresh);
     EXPECT_EQ(fresh.columns[3].position, 0);
@@ -136,7 +137,7 @@ protected:
     void SetUp() override
     {
         ConnFixture::SetUp();
-        Settings().showUDPs = true;
+        TestSettings().showUDPs = true;
         fake.tcp.rows = { tcp("192.168.1.2", 1000, "10.0.0.5", 80, NetTables::kTcpEstablished),
             tcp("192.168.1.2", 1001, "10.0.0.6", 443, NetTables::kTcpEstablished) };
         fake.udp.rows = { udp("0.0.0.0", 53) };

@@ -24,6 +24,7 @@
 #include "platform/NetTables.h"
 #include "tests/support/FakeNetTableSource.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/TestSettings.h"
 
 // A connection table (with its own, fresh list) on a scripted table source, clean settings, with a clock the
 // test moves. The fixture is the table's name source and event sink and records what the table tells the rest
@@ -128,7 +129,7 @@ protected:
 
     NetTables::FakeNetTableSource fake;
     // The values the table follows: this test's fresh settings.
-    SettingsValues& settings = Settings();
+    SettingsValues& settings = TestSettings();
     ConnectionTable table { settings, *this, *this };
     int pending = 0;
     std::function<QString(int port)> portNames;

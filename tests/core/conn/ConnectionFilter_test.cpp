@@ -5,6 +5,7 @@
 #include "ConnFixture.h"
 #include "core/ConnectionFilter.h"
 #include "core/RowTexts.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -101,8 +102,8 @@ TEST_F(ConnectionFilterTest, EachColumnFiltersByItsCellText)
         { 0, u"%1", false, all() },
     };
     for (const Case& c : cases) {
-        Settings().useShortNames = c.shortNames;
-        Settings().NumbersWithShorts = true;
+        TestSettings().useShortNames = c.shortNames;
+        TestSettings().NumbersWithShorts = true;
         fill();
         ConnectionFilter f;
         f.setText(c.column, QString::fromUtf16(c.text));
@@ -212,8 +213,8 @@ TEST_F(ConnectionFilterTest, RowsAndEntriesMapBothWays)
 TEST_F(ConnectionFilterTest, CellTextIsWhatTheListShows)
 {
     for (bool shortNames : { false, true }) {
-        Settings().useShortNames = shortNames;
-        Settings().NumbersWithShorts = shortNames;
+        TestSettings().useShortNames = shortNames;
+        TestSettings().NumbersWithShorts = shortNames;
         fill();
         for (int i = 0; i < ConnectionList().Count(); ++i) {
             ConnectionRowTexts texts;
@@ -232,8 +233,8 @@ TEST_F(ConnectionFilterTest, CellTextIsWhatTheListShows)
 TEST_F(ConnectionFilterTest, HiddenConnectionStaysInTheTableAcrossRefreshes)
 {
     ConnectionList().Clear();
-    Settings().lDoLog = true;
-    Settings().lLogNewConns = true;
+    TestSettings().lDoLog = true;
+    TestSettings().lLogNewConns = true;
     names[u"10.0.0.7"_s] = u"hidden.example"_s;
     names[u"10.0.0.8"_s] = u"shown.example"_s;
     fake.tcp.rows = { tcp("127.0.0.1", 40007, "10.0.0.7", 443, NetTables::kTcpEstablished, 7),

@@ -10,6 +10,7 @@
 
 #include "ConnFixture.h"
 #include "core/LogPad.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,8 +31,8 @@ protected:
 
 TEST_F(RefreshTest, NewChangedAndClosedConnectionWithEventsAndLogLines)
 {
-    Settings().lLogChanges = true;
-    Settings().lLogCloses = true;
+    TestSettings().lLogChanges = true;
+    TestSettings().lLogCloses = true;
     fake.tcp.rows = { tcp("192.168.1.2", 50000, "10.0.0.5", 443, NetTables::kTcpEstablished, me),
         tcp("0.0.0.0", 22, "0.0.0.0", 0, NetTables::kTcpListen, me) };
     table.RefreshConnections();
@@ -124,11 +125,11 @@ TEST_F(RefreshTest, LogLinesFollowTheirSwitches)
     for (const Case& k : cases) {
         ConnectionList().Clear();
         logLines.clear();
-        Settings().lDoLog = k.doLog;
-        Settings().lLogNewConns = k.news;
-        Settings().llPorts = k.ports;
-        Settings().llProcess = k.process;
-        Settings().useAdvApi = k.advApi;
+        TestSettings().lDoLog = k.doLog;
+        TestSettings().lLogNewConns = k.news;
+        TestSettings().llPorts = k.ports;
+        TestSettings().llProcess = k.process;
+        TestSettings().useAdvApi = k.advApi;
         fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, 0) };
         table.RefreshConnections();
         EXPECT_EQ(logLines, k.line.isEmpty() ? QStringList() : QStringList { k.line })
@@ -138,7 +139,7 @@ TEST_F(RefreshTest, LogLinesFollowTheirSwitches)
 
 TEST_F(RefreshTest, ListeningRowsWithShowListens)
 {
-    Settings().showlistens = true;
+    TestSettings().showlistens = true;
     NetTables::TcpRow listen = tcp("0.0.0.0", 8080, "0.0.0.0", 0, NetTables::kTcpListen, me);
     listen.remotePort = port(4321); // the remote port of a listening row is taken as 0
     fake.tcp.rows = { listen };
@@ -167,7 +168,7 @@ TEST_F(RefreshTest, ListeningRowsWithShowListens)
 
 TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
 {
-    Settings().autoresolve = false;
+    TestSettings().autoresolve = false;
     fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me) };
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 1);
@@ -188,8 +189,8 @@ TEST_F(RefreshTest, AutoresolveOffShowsTheAddressUntilTheNextPoll)
 
 TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
 {
-    Settings().useAdvApi = false;
-    Settings().showUDPs = true;
+    TestSettings().useAdvApi = false;
+    TestSettings().showUDPs = true;
     fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me) };
     fake.udp.rows = { udp("0.0.0.0", 53, me) };
     table.RefreshConnections();
@@ -205,7 +206,7 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
     fake.udp.rows.clear();
     table.RefreshConnections();
     EXPECT_TRUE(boxes.lines.isEmpty());
-    Settings().useAdvApi = true;
+    TestSettings().useAdvApi = true;
     table.RefreshConnections();
     EXPECT_EQ(boxes.lines, QStringList { u"Error: Error %1 in GetUdpConnectionsEx"_s.arg(EACCES) });
     EXPECT_EQ(boxes.flags(), std::vector<unsigned> { MsgBox::kIconError });
@@ -213,8 +214,8 @@ TEST_F(RefreshTest, PlainTablesGiveNoProcessAndNoNewEvent)
 
 TEST_F(RefreshTest, UdpEndpointsOnOnePortAreOneRowPerLocalAddress)
 {
-    Settings().showUDPs = true;
-    Settings().lLogNewConns = true;
+    TestSettings().showUDPs = true;
+    TestSettings().lLogNewConns = true;
     fake.udp.rows = { udp("127.0.0.1", 5353, me), udp("0.0.0.0", 68, 0), udp("192.168.1.2", 5353, me) };
     table.RefreshConnections();
     ASSERT_EQ(ConnectionList().Count(), 3);
@@ -240,8 +241,8 @@ TEST_F(RefreshTest, UdpEndpointsOnOnePortAreOneRowPerLocalAddress)
 // whose port a row on another address already used was never shown.
 TEST_F(RefreshTest, SocketsThatDifferInAnyAddressOrPortAreRowsOfTheirOwn)
 {
-    Settings().showlistens = true;
-    Settings().showUDPs = true;
+    TestSettings().showlistens = true;
+    TestSettings().showUDPs = true;
     NetTables::TcpRow mappedListener = tcp("127.0.0.1", 8080, "0.0.0.0", 0, NetTables::kTcpListen, me);
     mappedListener.mapped = true;
     NetTables::UdpRow mappedUdp = udp("127.0.0.1", 5353, me);
@@ -352,7 +353,7 @@ TEST_F(RefreshTest, PendingLookupsAndTheBulkWindow)
 
 TEST_F(RefreshTest, KillClosesTheFirstMatchingRowAndReports)
 {
-    Settings().lLogKills = true;
+    TestSettings().lLogKills = true;
     fake.tcp.rows = { tcp("192.168.1.2", 1234, "10.0.0.5", 80, NetTables::kTcpEstablished, me) };
     table.RefreshConnections();
     events.clear();
@@ -552,7 +553,7 @@ TEST_F(RefreshTest, ReportsTheRowsEachRefreshAddedRemovedAndChanged)
     }
 
     // UDP rows are reported as they come and go too.
-    Settings().showUDPs = true;
+    TestSettings().showUDPs = true;
     ConnectionList().Clear();
     fake.tcp.rows.clear();
     fake.udp.rows = { udp("0.0.0.0", 53) };

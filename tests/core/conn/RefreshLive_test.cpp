@@ -20,6 +20,7 @@
 #include "core/LogPad.h"
 #include "platform/Processes.h"
 #include "tests/support/LiveSockets.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,10 +46,10 @@ protected:
         ConnFixture::SetUp();
         table.setSource(nullptr); // the real system tables
         Clock::resetClock();
-        Settings().showlistens = true;
-        Settings().showUDPs = true;
-        Settings().lLogChanges = true;
-        Settings().lLogKills = true;
+        TestSettings().showlistens = true;
+        TestSettings().showUDPs = true;
+        TestSettings().lLogChanges = true;
+        TestSettings().lLogKills = true;
         me = quint32(getpid());
         myName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         lo = u"127.0.0.1"_s;

@@ -4,6 +4,7 @@
 #include "ConnFixture.h"
 #include "core/RowTexts.h"
 #include "core/SortConnections.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -74,8 +75,8 @@ TEST_F(SortTest, UnsortedAndUnknownColumnsLeaveTheOrder)
 TEST_F(SortTest, HeaderClicksOnRemotePort)
 {
     fill();
-    Settings().lastCol = 0;
-    Settings().lastCol = SortColumnAfterClick(Settings().lastCol, 3);
+    TestSettings().lastCol = 0;
+    TestSettings().lastCol = SortColumnAfterClick(Settings().lastCol, 3);
     EXPECT_EQ(Settings().lastCol, 3);
     SortConnectionList(table.list(), settings);
     std::vector<int> ports;
@@ -83,7 +84,7 @@ TEST_F(SortTest, HeaderClicksOnRemotePort)
         ports.push_back(c->RemotePort);
     EXPECT_EQ(ports, (std::vector<int> { 80, 80, 443, 1025 }));
 
-    Settings().lastCol = SortColumnAfterClick(Settings().lastCol, 3);
+    TestSettings().lastCol = SortColumnAfterClick(Settings().lastCol, 3);
     EXPECT_EQ(Settings().lastCol, -3);
     SortConnectionList(table.list(), settings);
     EXPECT_EQ(ConnectionList().Items(0)->RemotePort, 1025);
@@ -152,13 +153,13 @@ TEST_F(TextsTest, PortTextsBySettings)
         { true, true, 9999, QString(25, u'n') + u" (9999)"_s },
     };
     for (const Case& k : cases) {
-        Settings().useShortNames = k.shortNames;
-        Settings().NumbersWithShorts = k.withNumbers;
+        TestSettings().useShortNames = k.shortNames;
+        TestSettings().NumbersWithShorts = k.withNumbers;
         EXPECT_EQ(PortText(k.port, *this, settings), k.text) << k.port;
     }
     // A row's port cells ask the port database's cache for its own ports.
-    Settings().useShortNames = true;
-    Settings().NumbersWithShorts = false;
+    TestSettings().useShortNames = true;
+    TestSettings().NumbersWithShorts = false;
     TConnection c;
     c.RemotePort = 443;
     c.LocalPort = 9999;

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "tests/rules/RulesFixture.h"
+#include "tests/support/TestSettings.h"
 #include "core/Settings.h"
 #include "rules/RuleEngine.h"
 #include "rules/forms/RulesMenus.h"
@@ -301,7 +302,7 @@ TEST_F(FormsTest, LogsMenusListElevenDaysAndSwitchLogging)
     QMenu pop;
     QMenu main;
     SettingsStore settings;
-    Settings().lDoLog = false; // the store's own values
+    TestSettings().lDoLog = false; // the store's own values
     TLogsMenus menus(settings, data(), &pop, &main);
     QStringList names;
     for (QAction* a : main.actions())

@@ -7,6 +7,7 @@
 #include "tests/support/CaseNames.h"
 #include "tests/support/HttpPeer.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/support/TestSettings.h"
 #include "ui/main/CheckUpThreadUnit.h"
 #include "ui/ExternalIP.h"
 #include "ui/MainStatusArea.h"
@@ -23,8 +24,8 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        Endpoints().updateCheckUrl = peer.url(u"/version.txt"_s);
-        Endpoints().productHomepageUrl = kHomepage;
+        TestEndpoints().updateCheckUrl = peer.url(u"/version.txt"_s);
+        TestEndpoints().productHomepageUrl = kHomepage;
         m_oldInput
             = InputBox::setHandler([this](const QString& caption, const QString& prompt, QString& value) {
                   inputs.append({ value, caption, 0 });
@@ -104,7 +105,7 @@ TEST_F(CheckUpTest, VersionNumberIsTheFirstFiveDigits)
 TEST_F(CheckUpTest, OkOpensTheHomepageAndMinimises)
 {
     peer.body = "38409";
-    Settings().checkUpdates = false; // the start-up timer checks nothing: the test does
+    TestSettings().checkUpdates = false; // the start-up timer checks nothing: the test does
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     emit window->updateCheckDue();
@@ -124,7 +125,7 @@ TEST_F(CheckUpTest, OkOpensTheHomepageAndMinimises)
 
 TEST_F(CheckUpTest, FailuresSayNothing)
 {
-    Endpoints().httpTimeoutMs = 200;
+    TestEndpoints().httpTimeoutMs = 200;
     const auto check = [this](const char* what) {
         SCOPED_TRACE(what);
         boxes.clear();
@@ -140,16 +141,16 @@ TEST_F(CheckUpTest, FailuresSayNothing)
     peer.mode = HttpPeer::Mode::Silent;
     check("silent peer");
     EXPECT_EQ(peer.requests.size(), 3);
-    Endpoints().updateCheckUrl = u"http://127.0.0.1:1/version.txt"_s;
+    TestEndpoints().updateCheckUrl = u"http://127.0.0.1:1/version.txt"_s;
     check("refused");
-    Endpoints().updateCheckUrl = u"ftp://127.0.0.1:%1/version.txt"_s.arg(peer.port());
+    TestEndpoints().updateCheckUrl = u"ftp://127.0.0.1:%1/version.txt"_s.arg(peer.port());
     check("not http");
     EXPECT_EQ(peer.connections, 3);
 }
 
 TEST_F(CheckUpTest, NoAddressMeansNoRequestAndNoStatusText)
 {
-    Endpoints().updateCheckUrl.clear();
+    TestEndpoints().updateCheckUrl.clear();
     const QString before = statusText();
     emit window->updateCheckDue();
     EXPECT_FALSE(checkRunning());
@@ -161,10 +162,10 @@ TEST_F(CheckUpTest, NoAddressMeansNoRequestAndNoStatusText)
 TEST_F(CheckUpTest, StartUpTimerChecksOnlyWhenSwitchedOn)
 {
     peer.body = "38408";
-    Settings().checkUpdates = false;
+    TestSettings().checkUpdates = false;
     window->runonceTimer();
     EXPECT_FALSE(checkRunning());
-    Settings().checkUpdates = true;
+    TestSettings().checkUpdates = true;
     window->runonceTimer();
     EXPECT_TRUE(checkRunning());
     EXPECT_TRUE(QTest::qWaitFor([this] { return !checkRunning(); }, 10000));
@@ -185,7 +186,7 @@ TEST_F(CheckUpTest, AClosingProgramEndsTheCheck)
 TEST_F(CheckUpTest, ExternalAddressShowsTheAnswerWithoutLineEnds)
 {
     peer.body = "203.0.113.7\r\n";
-    Endpoints().externalIpUrl = peer.url(u"/ip"_s);
+    TestEndpoints().externalIpUrl = peer.url(u"/ip"_s);
     act("actExternalIp")->trigger();
     EXPECT_TRUE(act("actExternalIp")->isEnabled());
     EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -199,7 +200,7 @@ TEST_F(CheckUpTest, ExternalAddressShowsTheAnswerWithoutLineEnds)
 
 TEST_F(CheckUpTest, ExternalAddressFailureAndLongAnswer)
 {
-    Endpoints().externalIpUrl = peer.url(u"/ip"_s);
+    TestEndpoints().externalIpUrl = peer.url(u"/ip"_s);
     peer.status = 500;
     peer.body = "203.0.113.7";
     act("actExternalIp")->trigger();
@@ -215,7 +216,7 @@ TEST_F(CheckUpTest, ExternalAddressFailureAndLongAnswer)
 
 TEST_F(CheckUpTest, ExternalAddressNotConfigured)
 {
-    Endpoints().externalIpUrl.clear();
+    TestEndpoints().externalIpUrl.clear();
     act("actExternalIp")->trigger();
     EXPECT_TRUE(inputs.isEmpty());
     ASSERT_EQ(boxes.all.size(), 1);
@@ -227,7 +228,7 @@ TEST_F(CheckUpTest, ExternalAddressNotConfigured)
 TEST_F(CheckUpTest, ExternalAddressEndsWithTheWindow)
 {
     peer.mode = HttpPeer::Mode::Silent;
-    Endpoints().externalIpUrl = peer.url(u"/ip"_s);
+    TestEndpoints().externalIpUrl = peer.url(u"/ip"_s);
     act("actExternalIp")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return peer.requests.size() == 1; }, 5000));
     program.reset();

@@ -43,6 +43,7 @@
 #include "ui/unOptions.h"
 #include "ui/unTips.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
@@ -183,7 +184,7 @@ TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAndRefresh)
 {
     struct Case {
         const char* item;
-        bool* setting;
+        const bool* setting;
         const char* stored;
     };
     const Case cases[] = { { "actShowUDP", &Settings().showUDPs, "showUDPs" },
@@ -209,10 +210,10 @@ TEST_F(MainCommandsTest, ViewTogglesSwitchSaveAndRefresh)
 TEST_F(MainCommandsTest, TheWindowWorksOnTheProgramsObjectsNotTheNewestOnes)
 {
     SettingsStore& own = program->settings();
-    Endpoints().faqUrl = u"https://example.org/faq"_s; // the program's
+    TestEndpoints().faqUrl = u"https://example.org/faq"_s; // the program's
     SettingsStore newer;
-    Settings().showUDPs = true; // the newer store's
-    Endpoints().faqUrl.clear();
+    TestSettings().showUDPs = true; // the newer store's
+    TestEndpoints().faqUrl.clear();
     Owned<RunState> newerRun;
     newerRun.get().StartingUp = false;
     newerRun.get().Refreshing = true;
@@ -347,7 +348,7 @@ TEST_F(MainCommandsTest, CopyItemsPutTheSelectedRowOnTheClipboard)
 
 TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
 {
-    LoadColumns(ColumnSettings(), true, SettingsReg());
+    LoadColumns(TestColumnSettings(), true, SettingsReg());
     window->listPane().applyColumns();
     QMenu* columns = window->findChild<QMenu*>(u"mnuColumns"_s);
     emit columns->aboutToShow();
@@ -356,7 +357,7 @@ TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
             item->trigger(); // unchecks
     }
     for (int n = 0; n < kColumnCount; ++n) {
-        EXPECT_FALSE(ColumnSettings().visible[size_t(n)]) << n;
+        EXPECT_FALSE(TestColumnSettings().visible[size_t(n)]) << n;
         EXPECT_EQ(listView(window)->ColumnWidth(
                       listView(window)->ColumnIndexOfCaption(QString::fromUtf16(ColumnInfoOf(n).caption))),
             0);
@@ -364,7 +365,7 @@ TEST_F(MainCommandsTest, ShowColumnsSavesAndAppliesEvenTheLastColumn)
     const Registry::RegIniFile ini(Registry::Hive::CurrentUser, QString::fromUtf16(kSettingsKeyPath));
     EXPECT_FALSE(ini.readBool(u"Columns"_s, QString::fromUtf16(ColumnInfoOf(10).visibleName), true));
     columns->actions()[4]->trigger(); // Status back
-    EXPECT_TRUE(ColumnSettings().visible[4]);
+    EXPECT_TRUE(TestColumnSettings().visible[4]);
     EXPECT_GT(listView(window)->ColumnWidth(listView(window)->ColumnIndexOfCaption(u"Status"_s)), 0);
 }
 
@@ -431,7 +432,7 @@ TEST_F(MainCommandsTest, FilterAndOnTopReleaseEachOtherAndMayBothBeUp)
 // in the status bar.
 TEST_F(MainCommandsTest, BulkImportStopsTheTimersWhileItsWindowIsOpen)
 {
-    Settings().autorefresh = true;
+    TestSettings().autorefresh = true;
     program->ApplySettings();
     ASSERT_TRUE(MainWindowParts::refreshCountdown(window)->isActive());
     window->statusArea().setPanelText(6, u"before"_s);
@@ -669,7 +670,7 @@ TEST_F(MainCommandsTest, ShutDownShowsOnlyWithASessionManager)
 
 TEST_F(MainCommandsTest, ClosingAsksWhenWantedAndShutsDownOnce)
 {
-    Settings().confirmExit = true;
+    TestSettings().confirmExit = true;
     window->show();
     boxes.answer = MsgBox::kIdCancel;
     act("actExit")->trigger();
@@ -692,7 +693,7 @@ TEST_F(MainCommandsTest, ClosingAsksWhenWantedAndShutsDownOnce)
 
 TEST_F(MainCommandsTest, ClosingWithoutTheQuestion)
 {
-    Settings().confirmExit = false;
+    TestSettings().confirmExit = false;
     window->show();
     window->close();
     EXPECT_TRUE(boxes.all.isEmpty());
@@ -740,7 +741,7 @@ TEST_F(MainCommandsTest, TheRestoredPauseButtonFollowsAutoRefresh)
         program.reset();
         program = std::make_unique<Program>();
         window = &program->mainWindow();
-        Settings().autorefresh = autorefresh;
+        TestSettings().autorefresh = autorefresh;
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_EQ(window->pauseVisible(), autorefresh);
@@ -778,9 +779,9 @@ TEST_F(MainCommandsTest, AFloatingToolbarComesBackOnTheDockStoredBefore)
 
 TEST_F(MainCommandsTest, FirstShowingStartsRunonceOnceAndFollowsTheStartSettings)
 {
-    Settings().wasMAXd = true;
-    Settings().startintray = true;
-    Settings().showTips = true;
+    TestSettings().wasMAXd = true;
+    TestSettings().startintray = true;
+    TestSettings().showTips = true;
     window->ShowStartUpTips(); // the end of the start-up routine
     ASSERT_FALSE(frmTips.isNull());
     window->show();
@@ -825,7 +826,7 @@ TEST_F(MainCommandsTest, ShortNamesWithoutThePortDatabaseSayWhy)
 {
     const QString problem = PortNameCache().problem();
     ASSERT_FALSE(problem.isEmpty()) << "no port database is shipped next to the tests";
-    Settings().useShortNames = false;
+    TestSettings().useShortNames = false;
     act("actShortNames")->trigger();
     EXPECT_TRUE(Settings().useShortNames);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->statusArea().panelText(0).contains(problem); }, 5000));
@@ -841,7 +842,7 @@ TEST_F(MainCommandsTest, ShortNamesWithoutThePortDatabaseSayWhy)
 // tips window; a showing only brings an open one to the front.
 TEST_F(MainCommandsTest, ShowingTheWindowOpensNoTipsWindowAndRaisesAnOpenOne)
 {
-    Settings().showTips = true;
+    TestSettings().showTips = true;
     const auto tipsWindows = [] {
         int n = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -899,12 +900,12 @@ TEST_F(MainCommandsTest, InfoShowsTheAlertOfARowClosedByARuleOrTheConnectionInfo
 
 TEST_F(MainCommandsTest, HighlightedButtonCaptionsTurnBlueUnderTheCursor)
 {
-    Settings().TBhighlight = true;
+    TestSettings().TBhighlight = true;
     emit toolbarButton(window, "tb1")->OnMouseEnter();
     EXPECT_EQ(toolbarButton(window, "tb1")->FontColor(), QColor(0, 0, 255));
     emit toolbarButton(window, "tb1")->OnMouseExit();
     EXPECT_FALSE(toolbarButton(window, "tb1")->FontColor().isValid());
-    Settings().TBhighlight = false;
+    TestSettings().TBhighlight = false;
     emit toolbarButton(window, "tb1")->OnMouseEnter();
     EXPECT_FALSE(toolbarButton(window, "tb1")->FontColor().isValid());
 }

@@ -34,6 +34,7 @@
 #include "tests/support/TcpRows.h"
 #include "tests/support/TempHome.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/ConnectionListCommands.h"
 #include "ui/main/main.h"
 #include "ui/unDontShowAgain.h"
@@ -51,7 +52,7 @@ protected:
         LoadSettings();
         Clock::setClockForTesting({ [this] { return now; }, [this] { return tick; } });
         program = std::make_unique<Program>();
-        Settings().autorefresh = false; // no countdown ticks while a test waits on the event loop
+        TestSettings().autorefresh = false; // no countdown ticks while a test waits on the event loop
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
         rowCommands = &program->listCommands();
@@ -129,7 +130,7 @@ protected:
 TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
 {
     explained(u"1"_s);
-    Settings().autoresolve = false;
+    TestSettings().autoresolve = false;
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080), row(4, 22) };
     window->tb1Click();
     ASSERT_EQ(listView(window)->ItemCount(), 4);
@@ -168,8 +169,8 @@ TEST_F(MainFilterTest, TypedFiltersHideRowsAndEveryRefreshKeepsThem)
 TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeetsItsRules)
 {
     explained(u"1"_s);
-    Settings().lDoLog = true;
-    Settings().lLogNewConns = true;
+    TestSettings().lDoLog = true;
+    TestSettings().lLogNewConns = true;
     source.tcp.rows = { row(1, 443), row(2, 80) };
     window->tb1Click();
     ASSERT_EQ(ConnectionList().Count(), 2);
@@ -212,8 +213,8 @@ TEST_F(MainFilterTest, FilteredConnectionStaysInTheTableWithoutNewEventsAndMeets
 TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn)
 {
     explained(u"1"_s);
-    Settings().autoresolve = false;
-    Settings().lastCol = 3; // remote port, ascending
+    TestSettings().autoresolve = false;
+    TestSettings().lastCol = 3; // remote port, ascending
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
     window->tb1Click();
     window->listPane().ShowFilterBar(true);
@@ -244,8 +245,8 @@ TEST_F(MainFilterTest, SelectionFollowsItsConnectionAndHiddenRowsCannotBeActedOn
 TEST_F(MainFilterTest, AlertCommandsFollowThePickedRowWhileFiltered)
 {
     explained(u"1"_s);
-    Settings().autoresolve = false;
-    Settings().lastCol = 3; // remote port, ascending: 10.0.0.2:80, 10.0.0.1:443, 10.0.0.3:8080
+    TestSettings().autoresolve = false;
+    TestSettings().lastCol = 3; // remote port, ascending: 10.0.0.2:80, 10.0.0.1:443, 10.0.0.3:8080
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
     window->tb1Click();
     window->listPane().ShowFilterBar(true);
@@ -276,7 +277,7 @@ TEST_F(MainFilterTest, AlertCommandsFollowThePickedRowWhileFiltered)
 TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
 {
     explained(u"1"_s);
-    Settings().autoresolve = false;
+    TestSettings().autoresolve = false;
     source.tcp.rows = { row(1, 443), row(2, 80) };
     window->tb1Click();
     QList<bool> toggled;
@@ -312,7 +313,7 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
     EXPECT_EQ(listView(window)->ItemCount(), 2);
 
     // The stored setting brings the row back at the next start.
-    Settings().showFilterBar = true;
+    TestSettings().showFilterBar = true;
     program->ApplySettings();
     EXPECT_TRUE(listView(window)->FilterBar());
 }
@@ -371,8 +372,8 @@ TEST_F(MainFilterTest, FirstUseExplainsTheRowUntilTheBoxIsTicked)
 
 TEST_F(MainFilterTest, ClickingAColumnHeaderSortsTheListAndKeepsTheSelectedConnection)
 {
-    Settings().autoresolve = false;
-    Settings().lastCol = 0;
+    TestSettings().autoresolve = false;
+    TestSettings().lastCol = 0;
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
     window->tb1Click();
     const int port = column(u"Remote Port"_s);

@@ -8,6 +8,7 @@
 #include "tests/ui/MainWindowParts.h"
 #include "ui/MainImages.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 using MainWindowParts::listView;
@@ -329,7 +330,7 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
 {
     for (const RowCase& c : kRowCases) {
         SCOPED_TRACE(c.name);
-        Settings().useAdvApi = c.advApi;
+        TestSettings().useAdvApi = c.advApi;
         showRows({ row(1, 443) }, -1);
         ConnectionList().Items(0)->RuleIcon = c.icon;
         if (c.listening) {
@@ -374,7 +375,7 @@ TEST_F(MainMenusTest, RowCommandsFollowTheSelectedRow)
 // and its rules for View Alert and Process Info are not swapped for the Connection menu's.
 TEST_F(MainMenusTest, AnOpenRowMenuKeepsItsItemsThroughARefresh)
 {
-    Settings().useAdvApi = false;
+    TestSettings().useAdvApi = false;
     showRows({ row(1, 443) }, 0);
     TExPopupMenu* cmenu1 = popupMenu(window, "cmenu1");
     cmenu1->popup(window->mapToGlobal(QPoint(50, 120)));
@@ -460,9 +461,9 @@ TEST_F(MainMenusTest, EachMenuTitleHasAMnemonicOfItsOwn)
 
 TEST_F(MainMenusTest, ViewMenuChecksFollowTheSettingsAndTheToolbar)
 {
-    Settings().showUDPs = true;
-    Settings().useShortNames = true;
-    Settings().vbEnabled = true;
+    TestSettings().showUDPs = true;
+    TestSettings().useShortNames = true;
+    TestSettings().vbEnabled = true;
     toolbar(window)->hide();
     emit menu(window, "mnuView")->aboutToShow();
     EXPECT_TRUE(act("actShowUDP")->isChecked());
@@ -474,9 +475,9 @@ TEST_F(MainMenusTest, ViewMenuChecksFollowTheSettingsAndTheToolbar)
 
 TEST_F(MainMenusTest, HelpPagesShowOnceConfiguredAndMinimiseByTheMenuTheyCameFrom)
 {
-    Endpoints().faqUrl = u"https://example.org/faq"_s;
-    Endpoints().productHomepageUrl = u"https://example.org/"_s;
-    Endpoints().feedbackMail = u"team@example.org"_s;
+    TestEndpoints().faqUrl = u"https://example.org/faq"_s;
+    TestEndpoints().productHomepageUrl = u"https://example.org/"_s;
+    TestEndpoints().feedbackMail = u"team@example.org"_s;
     window->show();
     struct Case {
         QMenu* menu;

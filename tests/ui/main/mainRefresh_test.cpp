@@ -46,6 +46,7 @@
 #include "ui/MainViewBar.h"
 #include "ui/main/main.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
@@ -77,7 +78,7 @@ protected:
         Clock::setClockForTesting({ [this] { return now; }, [this] { return tick; } });
         program = std::make_unique<Program>();
         program->facts().setStartTick(0);
-        Settings().lDoLog = false; // the program's own settings
+        TestSettings().lDoLog = false; // the program's own settings
         StartingUp() = false; // the start-up routine has ended
         window = &program->mainWindow();
         program->table().setSource(&source);
@@ -107,8 +108,8 @@ protected:
 
 TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
 {
-    Settings().autorefreshtime = 10;
-    Settings().showCountDown = true;
+    TestSettings().autorefreshtime = 10;
+    TestSettings().showCountDown = true;
     program->ApplySettings();
     EXPECT_TRUE(refreshCountdown(window)->isActive());
     EXPECT_EQ(refreshCountdown(window)->interval(), 1000);
@@ -139,8 +140,8 @@ TEST_F(MainRefreshTest, CountdownShowsFiveToZeroThenRefreshes)
 
 TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
 {
-    Settings().autorefreshtime = 3;
-    Settings().showCountDown = false;
+    TestSettings().autorefreshtime = 3;
+    TestSettings().showCountDown = false;
     program->ApplySettings();
     const QString before = window->statusArea().panelText(0);
     window->refresherTimer();
@@ -153,7 +154,7 @@ TEST_F(MainRefreshTest, NoCountdownTextWhenItIsOff)
 TEST_F(MainRefreshTest, IntervalOfZeroOrLessStillRefreshes)
 {
     for (const int stored : { 0, -5 }) {
-        Settings().autorefreshtime = stored;
+        TestSettings().autorefreshtime = stored;
         program->ApplySettings();
         EXPECT_EQ(window->secondsToRefresh(), 1);
         const int before = window->refreshCount();
@@ -164,7 +165,7 @@ TEST_F(MainRefreshTest, IntervalOfZeroOrLessStillRefreshes)
 
 TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
 {
-    Settings().autorefresh = false;
+    TestSettings().autorefresh = false;
     program->ApplySettings();
     EXPECT_FALSE(refreshCountdown(window)->isActive());
     EXPECT_FALSE(window->pauseVisible());
@@ -174,7 +175,7 @@ TEST_F(MainRefreshTest, AutorefreshOffKeepsTheCountdownOffAndPauseHidden)
     StartTimers();
     EXPECT_FALSE(refreshCountdown(window)->isActive());
 
-    Settings().autorefresh = true;
+    TestSettings().autorefresh = true;
     program->ApplySettings();
     EXPECT_TRUE(refreshCountdown(window)->isActive());
     EXPECT_TRUE(window->pauseVisible());
@@ -236,7 +237,7 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
     const Case cases[]
         = { { 300, 300 }, { 0, 300 }, { -1, 300 }, { 1, 1 }, { 65535, 65535 }, { 70000, 65535 } };
     for (const Case& c : cases) {
-        Settings().ledUpdateTime = c.stored;
+        TestSettings().ledUpdateTime = c.stored;
         program->ApplySettings();
         EXPECT_EQ(MainWindowParts::lightsTimer(window)->interval(), c.applied) << c.stored;
     }
@@ -250,7 +251,7 @@ TEST_F(MainRefreshTest, TimerIntervalsAreClamped)
 TEST_F(MainRefreshTest, RefreshPollsSortsChecksRulesThenSelectsAndShowsTheAlert)
 {
     CreateRulesWindows(window, program->table().list(), program->rulesData(), program->actions());
-    Settings().lastCol = 3; // remote port, ascending
+    TestSettings().lastCol = 3; // remote port, ascending
     source.tcp.rows = { row(1, 443), row(2, 80), row(3, 8080) };
     window->tb1Click();
     ASSERT_EQ(ConnectionList().Count(), 3);
@@ -333,7 +334,7 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
 {
     RestartLauncher launcher;
     Launcher::setInstance(&launcher);
-    Settings().stopMemLeaks = true;
+    TestSettings().stopMemLeaks = true;
     program->facts().setStartTick(5000);
     const qint64 start = program->facts().StartTick();
 
@@ -343,13 +344,13 @@ TEST_F(MainRefreshTest, DailyRestartAfter1440Minutes)
     EXPECT_EQ(launcher.calls.size(), 0);
     EXPECT_FALSE(ShuttingDown());
 
-    Settings().stopMemLeaks = false;
+    TestSettings().stopMemLeaks = false;
     tick = start + 1440 * 60000;
     window->tb1Click();
     EXPECT_EQ(window->refreshCount(), 2);
     EXPECT_EQ(launcher.calls.size(), 0);
 
-    Settings().stopMemLeaks = true;
+    TestSettings().stopMemLeaks = true;
     window->tb1Click();
     EXPECT_EQ(launcher.calls.size(), 1);
     EXPECT_EQ(window->refreshCount(), 2); // no poll: the program restarts instead
@@ -424,11 +425,11 @@ TEST_F(MainRefreshTest, ClosingTheWindowShutsDownInOrder)
         SCOPED_TRACE(timestamps);
         ShuttingDown() = false;
         terminated = 0;
-        Settings().runOnWinStart = true;
-        Settings().cachedns = false;
-        Settings().lDoLog = true;
-        Settings().llTimestamp = timestamps;
-        Settings().autorefreshtime = 21;
+        TestSettings().runOnWinStart = true;
+        TestSettings().cachedns = false;
+        TestSettings().lDoLog = true;
+        TestSettings().llTimestamp = timestamps;
+        TestSettings().autorefreshtime = 21;
         QFile::remove(Paths::ExeDir() + u"cache.dat"_s);
         SettingsReg().eraseSection(u"Columns"_s);
 
@@ -485,8 +486,8 @@ TEST_F(MainRefreshTest, ApplySettingsLogsTheStartOfRecording)
     };
     for (const Case& c : cases) {
         QFile::remove(DailyLog().pathFor(Clock::now().date()));
-        Settings().lDoLog = c.doLog;
-        Settings().llTimestamp = c.timestamps;
+        TestSettings().lDoLog = c.doLog;
+        TestSettings().llTimestamp = c.timestamps;
         program->ApplySettings();
         const QString line = lastLogLine();
         if (c.expected.isEmpty()) {
@@ -540,7 +541,7 @@ TEST_F(MainRefreshTest, FailedSaveAtAUserExitIsShownOnce)
     MessageBoxRecorder boxes;
     LoadDNSCache(); // no file yet: loaded
     ASSERT_TRUE(DNSCacheLoaded());
-    Settings().cachedns = true;
+    TestSettings().cachedns = true;
     const QString cache = Paths::ExeDir() + u"cache.dat"_s;
     ASSERT_TRUE(QDir().mkpath(cache + u"/inside"_s));
     window->show();
@@ -588,7 +589,7 @@ int rowOfKey(TfrmMain* window, const TConnKey& key)
 
 TEST_F(MainRefreshTest, ARefreshInWhichOneRowChangedStateSignalsThatRowOnly)
 {
-    Settings().lastCol = 3; // remote port, ascending: the order stays
+    TestSettings().lastCol = 3; // remote port, ascending: the order stays
     window->resize(900, 600);
     window->show();
     source.tcp.rows = { row(1, 21), row(2, 22), row(3, 23), row(4, 24), row(5, 25) };
@@ -628,7 +629,7 @@ TEST_F(MainRefreshTest, ARefreshInWhichOneRowChangedStateSignalsThatRowOnly)
 
 TEST_F(MainRefreshTest, RowsAddedAndRemovedKeepTheSelectionAndCurrentRowOnTheirConnection)
 {
-    Settings().lastCol = 3; // remote port, ascending
+    TestSettings().lastCol = 3; // remote port, ascending
     window->resize(900, 600);
     window->show();
     source.tcp.rows = { row(1, 21), row(2, 23), row(3, 25), row(4, 27), row(5, 29) };

@@ -16,6 +16,7 @@
 #include "tests/ui/TrayStatusFixture.h"
 #include "ui/logic/TrayPacer.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 #include "ui/MainTray.h"
 
@@ -102,7 +103,7 @@ TEST_F(MainTrayTest, TheWindowManagersMinimiseGoesToTheTray)
 
 TEST_F(MainTrayTest, ConnectionEventBalloonsQueueEachForItsTime)
 {
-    Settings().connEvents = 0; // in the tray
+    TestSettings().connEvents = 0; // in the tray
     window->show();
     window->tray().MinimizeToTray();
     tick += 1500;
@@ -127,7 +128,7 @@ TEST_F(MainTrayTest, ConnectionEventBalloonsQueueEachForItsTime)
 
 TEST_F(MainTrayTest, BalloonTextsFromOutsideShowAsPlainText)
 {
-    Settings().connEvents = 0;
+    TestSettings().connEvents = 0;
     window->tray().MinimizeToTray();
     tick += 1500;
     MainWindowParts::balloons(window)->pump();

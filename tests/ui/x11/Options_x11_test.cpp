@@ -25,6 +25,7 @@
 #include "ui/options/RemoteAccessPage.h"
 #include "ui/unOptions.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 
 using namespace Qt::StringLiterals;
 using namespace MainWindowFixture;
@@ -46,7 +47,7 @@ TEST_F(OptionsX11Test, EveryPageFromRealClicksFitsTheScreenAndIsKept)
     // Something on every page: the machine's name and address, a set password, a rule, a program.
     program->facts().setLocalHostName(u"monitor"_s);
     program->facts().setLocalAddress(u"192.168.1.20"_s);
-    Settings().wsPasswordHash = WebPassword::hash(u"web"_s, 1000);
+    TestSettings().wsPasswordHash = WebPassword::hash(u"web"_s, 1000);
     auto rule = std::make_unique<TRule>();
     rule->ipTrig = u"anyone"_s;
     rule->rportTrig = 25;
@@ -58,7 +59,7 @@ TEST_F(OptionsX11Test, EveryPageFromRealClicksFitsTheScreenAndIsKept)
     programs.write("[Programs]\r\nTop=/usr/bin/top\r\nManual=https://example.org/manual\r\n");
     programs.close();
     programs.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const SettingsValues before = Settings();
+    const SettingsValues before = TestSettings();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QDir().mkpath(TestBinaryDir() + QStringLiteral("/screenshots"));
@@ -139,5 +140,5 @@ TEST_F(OptionsX11Test, EveryPageFromRealClicksFitsTheScreenAndIsKept)
     EXPECT_EQ(typed, u"808"_s);
     // Cancel: nothing of it was kept.
     EXPECT_EQ(program->optionsWindow(), nullptr);
-    EXPECT_TRUE(Settings() == before);
+    EXPECT_TRUE(TestSettings() == before);
 }

@@ -40,6 +40,7 @@
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/InfoPanel.h"
 #include "ui/MainStatusArea.h"
 #include "ui/unPrcInfo.h"
@@ -151,7 +152,7 @@ TEST_F(TextsTest, TheLookupWindowShowsEveryTabTheQueryAndTheTraceStatusWhole)
 TEST_F(TextsTest, TheLocalAddrColumnHoldsAnAddress)
 {
     QRV_REQUIRE_DESKTOP();
-    ColumnSettings().visible[8] = true; // Local Addr, hidden by default
+    TestColumnSettings().visible[8] = true; // Local Addr, hidden by default
     window->listPane().applyColumns();
     TAdvListView* lv = listView(window);
     const int column = lv->ColumnIndexOfCaption(u"Local Addr"_s);
@@ -204,7 +205,7 @@ TEST_F(TextsTest, TheServerWindowOpensOverTheMainWindowOnTheScreen)
 {
     QRV_REQUIRE_DESKTOP();
     program->setStatusServerOptions(u"127.0.0.1"_s, {}, 0);
-    Settings().wsEnabled = true;
+    TestSettings().wsEnabled = true;
     program->ApplySettings();
     TfrmWebServ* server = program->webServWindow();
     ASSERT_NE(server, nullptr);

@@ -14,6 +14,7 @@
 #include "tests/support/TestPaths.h"
 #include "tests/support/X11Desktop.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainViewBar.h"
 #include "ui/unViewBar.h"
 
@@ -59,7 +60,7 @@ TEST_F(ViewBarX11Test, TheViewBarDocksAtTheBottomShowsItsEventsAndGivesTheSpaceB
     ASSERT_FALSE(baseArea.isEmpty());
     const int baseBottom = baseArea.top() + baseArea.height();
     showRows({ row(1, 443), row(2, 80) }, 0);
-    Settings().connEvents = 1;
+    TestSettings().connEvents = 1;
 
     act("actShowViewbar")->trigger();
     Tvb* bar = window->viewBar().vb();

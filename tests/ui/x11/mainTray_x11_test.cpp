@@ -35,6 +35,7 @@
 #include "ui/MainTray.h"
 #include "ui/main/main.h"
 #include "tests/ui/MainWindowParts.h"
+#include "tests/support/TestSettings.h"
 #include "ui/MainStatusArea.h"
 
 using namespace Qt::StringLiterals;
@@ -73,10 +74,10 @@ protected:
     {
         QRV_REQUIRE_DESKTOP();
         desktop = X11Desktop::instance();
-        Settings().lDoLog = false;
-        Settings().autoresolve = false;
-        Settings().autorefresh = false;
-        Settings().connEvents = 0; // events as tray balloons
+        TestSettings().lDoLog = false;
+        TestSettings().autoresolve = false;
+        TestSettings().autorefresh = false;
+        TestSettings().connEvents = 0; // events as tray balloons
         ASSERT_TRUE(SaveSettings());
         program = std::make_unique<Program>();
         program->table().setSource(&source);
