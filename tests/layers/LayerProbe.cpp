@@ -1,2 +1,2 @@
-// Compiled only by the layer_probe test: includes the header QRV_PROBE_HEADER names.
+// Preprocessed only by the layer probes: includes the header QRV_PROBE_HEADER names.
 #include QRV_PROBE_HEADER
