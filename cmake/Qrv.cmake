@@ -127,6 +127,12 @@ function(qrv_test name)
     # third more compile time than -O1 for a batch of test files; unoptimised test code compiles a
     # fifth faster than -O1 but made the tests' run take about 150 CPU-seconds more.
     target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
+    if(QRV_SANITIZE)
+        # The tests' own code under AddressSanitizer only; the code under test (the libraries) keeps
+        # UndefinedBehaviorSanitizer too. Its checks doubled the compile time of a test file, whose
+        # Qt and GoogleTest expansions they instrument.
+        target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    endif()
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
     set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
     if(ARG_X11)
