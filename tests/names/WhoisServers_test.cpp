@@ -13,12 +13,13 @@
 #include "names/WhoisText.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestPaths.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kShippedList = QStringLiteral(QRV_SOURCE_DIR "/data/whoislist.dat");
+const QString kShippedList = TestSourceDir() + u"/data/whoislist.dat"_s;
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

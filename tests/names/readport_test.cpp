@@ -403,7 +403,7 @@ TEST(PortDbSource, IanaListFormsAndOrderOfLists)
 
 TEST(PortDbShipped, GeneratedDatabaseHoldsEverySourceEntry)
 {
-    QFile srcFile(QStringLiteral(QRV_SOURCE_DIR "/data/ports.src"));
+    QFile srcFile(TestSourceDir() + QStringLiteral("/data/ports.src"));
     ASSERT_TRUE(srcFile.open(QIODevice::ReadOnly));
     const QByteArray text = srcFile.readAll();
     const auto src = PortDb::parseSource(std::string_view(text.data(), size_t(text.size())));
@@ -420,18 +420,18 @@ TEST(PortDbShipped, GeneratedDatabaseHoldsEverySourceEntry)
         for (const TrojanLink& t : ParseTrojans(rec.Trojans()))
             EXPECT_FALSE(trojanUrlToOpen(t.url).isEmpty()) << e.port << " " << qPrintable(t.url);
     }
-#ifdef QRV_IANA_SERVICES
-    // Built with the IANA-derived list: thousands of registered ports (1024-49151) are described.
-    QFile db(shipped);
-    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
-    const QByteArray bytes = db.readAll();
-    int registered = 0;
-    for (qint64 port = 1024; port <= 49151; ++port)
-        registered += readPortRecordFrom(bytes, port).Found ? 1 : 0;
-    EXPECT_GT(registered, 4000);
-    EXPECT_EQ(readPortShortNameFrom(bytes, 3306), u"mysql"_s);
-    EXPECT_EQ(checkPortDatabase(bytes), QString());
-#endif
+    if (!TestIanaServicesFile().isEmpty()) {
+        // Built with the IANA-derived list: thousands of registered ports (1024-49151) are described.
+        QFile db(shipped);
+        ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+        const QByteArray bytes = db.readAll();
+        int registered = 0;
+        for (qint64 port = 1024; port <= 49151; ++port)
+            registered += readPortRecordFrom(bytes, port).Found ? 1 : 0;
+        EXPECT_GT(registered, 4000);
+        EXPECT_EQ(readPortShortNameFrom(bytes, 3306), u"mysql"_s);
+        EXPECT_EQ(checkPortDatabase(bytes), QString());
+    }
 }
 
 } // namespace
