@@ -14,7 +14,13 @@ target_compile_definitions(qrv_options INTERFACE
     QT_USE_QSTRINGBUILDER
     QRV_SHARE_DIR="${CMAKE_INSTALL_PREFIX}/share/quorvel")
 if(QRV_SANITIZE)
-    target_compile_options(qrv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_compile_options(qrv_options INTERFACE -fsanitize=address -fno-omit-frame-pointer)
+    # UBSan's checks for the code under test; a test executable's own code (its QRV_TEST_CODE
+    # property, set by qrv_test) leaves them out. They doubled the compile time of a test file, whose
+    # Qt and GoogleTest expansions they instrument.
+    set(not_test_code "$<NOT:$<BOOL:$<TARGET_PROPERTY:QRV_TEST_CODE>>>")
+    target_compile_options(qrv_options INTERFACE
+        "$<${not_test_code}:-fsanitize=undefined>" "$<${not_test_code}:-fno-sanitize-recover=undefined>")
     target_link_options(qrv_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(QRV_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -127,12 +133,9 @@ function(qrv_test name)
     # third more compile time than -O1 for a batch of test files; unoptimised test code compiles a
     # fifth faster than -O1 but made the tests' run take about 150 CPU-seconds more.
     target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
-    if(QRV_SANITIZE)
-        # The tests' own code under AddressSanitizer only; the code under test (the libraries) keeps
-        # UndefinedBehaviorSanitizer too. Its checks doubled the compile time of a test file, whose
-        # Qt and GoogleTest expansions they instrument.
-        target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
-    endif()
+    # The tests' own code under AddressSanitizer only in the sanitizer build (qrv_options): the
+    # libraries under test keep UndefinedBehaviorSanitizer too.
+    set_target_properties(${name} PROPERTIES QRV_TEST_CODE ON)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
     set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
     if(ARG_X11)
