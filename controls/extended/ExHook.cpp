@@ -111,7 +111,10 @@ bool TControlHook::controlDestroying() const
 {
     // Qt has no public "being destroyed" flag. Once the widget's own class destructor has run,
     // its dynamic type is a base class: the widget is on its way out.
-    return m_destroying || !m_control || typeid(*m_control.data()) != *m_class;
+    if (m_destroying || !m_control)
+        return true;
+    const QWidget& control = *m_control.data();
+    return typeid(control) != *m_class;
 }
 
 void TControlHook::controlDestroyed()

@@ -248,8 +248,9 @@ TEST_F(StatusServerWiring, ThePublishedPageIsServedWhileTheGuiThreadIsBusy)
                      : std::make_pair(0, QByteArray());
     };
     // The first request's page is built on the GUI thread, given, and published to the worker.
-    const auto [firstStatus, page] = HttpProbe::ServeWhile(get);
-    ASSERT_EQ(firstStatus, 200);
+    const auto first = HttpProbe::ServeWhile(get);
+    ASSERT_EQ(first.first, 200);
+    const QByteArray page = first.second;
     EXPECT_EQ(page.count("<tr>"), 4);
 
     // Then the GUI thread handles no event while three more come: the worker answers them alone.

@@ -77,7 +77,7 @@ protected:
     TConnectionList list;
     ConnectionFilter filter;
     mutable AddressesOnly names;
-    const SettingsValues settings; // the defaults: port numbers, no names
+    const SettingsValues settings {}; // the defaults: port numbers, no names
 };
 
 } // namespace

@@ -288,8 +288,7 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
     EXPECT_TRUE(window->listPane().filterBarShown());
     EXPECT_TRUE(listView(window)->FilterBar());
     EXPECT_TRUE(Settings().showFilterBar);
-    EXPECT_TRUE(
-        QTest::qWaitFor([this] { return stored(u"Settings"_s, u"showFilterBar"_s) == u"1"_s; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored(u"Settings"_s, u"showFilterBar"_s) == u"1"_s; }, 5000));
 
     type(u"Remote Port"_s, u"443"_s);
     type(u"Process"_s, u"x"_s);
@@ -297,8 +296,7 @@ TEST_F(MainFilterTest, ShowingAndHidingIsStoredAtOnceAndHidingClearsTheTexts)
 
     window->listPane().ShowFilterBar(false);
     EXPECT_FALSE(listView(window)->FilterBar());
-    EXPECT_TRUE(
-        QTest::qWaitFor([this] { return stored(u"Settings"_s, u"showFilterBar"_s) == u"0"_s; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored(u"Settings"_s, u"showFilterBar"_s) == u"0"_s; }, 5000));
     for (int c = 0; c < listView(window)->ColumnCount(); ++c) {
         QString text = u"?"_s;
         listView(window)->GetColumnFilter(c, false, text);
