@@ -193,7 +193,9 @@ endfunction()
 # Precompiled headers: one for the logic targets (Qt Core and the standard library), one for the
 # widget targets (with Qt Widgets), and the same two with GoogleTest for the tests. Each is compiled
 # once per build folder and reused by every target of its kind (REUSE_FROM), which all compile with
-# the same options. GCC only: clang builds (the fuzz build) compile without.
+# the same options: a test host is test code (QRV_TEST_CODE) at the test code's optimisation, as
+# qrv_test compiles its executables. clang's header is written without the input files' times, so
+# that a clone in another folder can take it from the compiler cache (its headers' times differ).
 set(QRV_PCH_LOGIC
     <algorithm> <array> <chrono> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional>
     <string> <utility> <vector>
@@ -235,7 +237,7 @@ function(qrv_links_widgets target out)
 endfunction()
 
 function(qrv_precompile_headers)
-    if(NOT QRV_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(NOT QRV_PCH)
         return()
     endif()
     get_property(targets GLOBAL PROPERTY QRV_PCH_TARGETS)
@@ -250,12 +252,15 @@ function(qrv_precompile_headers)
             list(APPEND headers ${QRV_PCH_WIDGETS})
             list(APPEND links Qt6::Widgets)
         endif()
+        add_library(${host} STATIC "${PROJECT_SOURCE_DIR}/cmake/pch.cpp")
+        set_target_properties(${host} PROPERTIES AUTOMOC OFF)
+        target_compile_options(${host} PRIVATE "$<$<CXX_COMPILER_ID:Clang>:SHELL:-Xclang -fno-pch-timestamp>")
         if(kind MATCHES "test")
             list(APPEND headers ${QRV_PCH_TESTS})
             list(APPEND links GTest::gtest GTest::gmock)
+            set_target_properties(${host} PROPERTIES QRV_TEST_CODE ON)
+            target_compile_options(${host} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
         endif()
-        add_library(${host} STATIC "${PROJECT_SOURCE_DIR}/cmake/pch.cpp")
-        set_target_properties(${host} PROPERTIES AUTOMOC OFF)
         target_link_libraries(${host} PRIVATE ${links})
         target_precompile_headers(${host} PRIVATE ${headers})
     endforeach()
