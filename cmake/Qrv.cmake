@@ -194,8 +194,9 @@ endfunction()
 # widget targets (with Qt Widgets), and the same two with GoogleTest for the tests. Each is compiled
 # once per build folder and reused by every target of its kind (REUSE_FROM), which all compile with
 # the same options: a test host is test code (QRV_TEST_CODE) at the test code's optimisation, as
-# qrv_test compiles its executables. clang's header is written without the input files' times, so
-# that a clone in another folder can take it from the compiler cache (its headers' times differ).
+# qrv_test compiles its executables. clang's header is written without its input files' times, as
+# the compiler cache needs to serve the files that use it after a checkout changed those times. It
+# holds the path of its build folder, so another clone's cache does not serve them.
 set(QRV_PCH_LOGIC
     <algorithm> <array> <chrono> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional>
     <string> <utility> <vector>
