@@ -1,7 +1,7 @@
 // The main window's save and print commands on the program's own wiring: each format from the rows
 // the list shows, the extension, the save dialog, a folder that cannot be written, a full disk (a
 // small file system of the test's own, in a mount namespace), printing to PDF (checked with
-// pdftotext) and through the print dialog.
+// pdftotext) and through the print dialog, and the system's own table (in a network namespace).
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -67,8 +67,8 @@ protected:
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // The print command on a PDF file, to its end; false when it could not start or did not end.
-    // A print takes some milliseconds a row, and the machine's own table may hold thousands of rows
-    // while other programs run: the wait is long, and ends as soon as the print does.
+    // A print takes some milliseconds a row, more on a loaded machine: the wait is long, and ends as
+    // soon as the print does.
     bool printToPdf(const QString& pdf)
     {
         auto job = std::make_unique<TablePrintJob>();
@@ -356,9 +356,30 @@ TEST_F(MainExportTest, PrintDialogPrintsToAFileOrIsCancelled)
     EXPECT_TRUE(pdfText(pdf).contains(u"Quorvel Connections"_s));
 }
 
-TEST_F(MainExportTest, SavesAndPrintsTheLiveTable)
+// The system's own table, read in a private network namespace: the test runs itself again under
+// `unshare --net`, where the table holds only the loopback connection it opens. On the machine's own
+// network the rows would be as many as the machine's connections, thousands on a busy machine, and the
+// print alone would take minutes.
+TEST(MainExportOnTheLiveTable, SavesAndPrintsItsRows)
 {
-    // The machine's own table, with a loopback connection of the test's own among its rows.
+    PrivateNetwork::Child child;
+    child.unshareOptions = { u"--map-root-user"_s };
+    child.script = uR"(
+QRV_LIVE_TABLE_CHILD=1 exec "$1" --gtest_filter='MainExportOnTheLiveTableChild.*'
+)"_s;
+    child.arguments = { QCoreApplication::applicationFilePath() };
+    PrivateNetwork::expectChildTestsPass(child, 1);
+}
+
+// BEGIN: inside the namespace
+
+using MainExportOnTheLiveTableChild = MainExportTest;
+
+TEST_F(MainExportOnTheLiveTableChild, SavesAndPrints)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("QRV_LIVE_TABLE_CHILD"))
+        << "run by MainExportOnTheLiveTable only";
+    // The namespace's table, with a loopback connection of the test's own among its rows.
     const LiveSockets::Fd listener = LiveSockets::tcpListener();
     const auto pair = LiveSockets::tcpPair(listener.get());
     const QString port = QString::number(LiveSockets::localPort(listener.get()));
@@ -379,5 +400,7 @@ TEST_F(MainExportTest, SavesAndPrintsTheLiveTable)
 
     ASSERT_TRUE(printToPdf(path(u"live.pdf"_s)));
     EXPECT_TRUE(boxes.all.isEmpty());
-    EXPECT_TRUE(pdfText(path(u"live.pdf"_s)).contains(u"Quorvel Connections"_s));
+    const QString text = pdfText(path(u"live.pdf"_s));
+    EXPECT_TRUE(text.contains(u"Quorvel Connections"_s));
+    EXPECT_TRUE(text.contains(port)) << "the test's own connection";
 }
