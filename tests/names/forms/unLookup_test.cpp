@@ -295,7 +295,20 @@ private:
 // A window does a frame's work at a time; a loaded machine is given far more than that, but nothing
 // near the seconds a peer could take from it. On the clock, a loaded machine may keep the window
 // from running for a while: only a wait of many seconds (a read that blocks) is a fault there.
+// AddressSanitizer multiplies the cost of fresh memory: the frame that takes in the line of 3.5 MB
+// below (its bytes copied, then decoded into a new text of 7 MB) took about 130 ms of the thread's
+// time without it and up to 1,024 ms with it while the machine's other CPUs were busy.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kGenerousFrameMs = 3000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 kGenerousFrameMs = 3000;
+#else
 constexpr qint64 kGenerousFrameMs = 1000;
+#endif
+#else
+constexpr qint64 kGenerousFrameMs = 1000;
+#endif
 constexpr qint64 kLongestWaitMs = 15000;
 
 } // namespace
