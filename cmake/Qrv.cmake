@@ -104,6 +104,17 @@ function(qrv_library name)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
 endfunction()
 
+# qrv_test_code(<target>): <target> compiles as the tests' own code.
+# - At -O1 in optimised builds (the code under test keeps -O2): -O2 costs a third more compile time
+#   than -O1 for a batch of test files; unoptimised test code compiles a fifth faster than -O1 but
+#   made the tests' run take about 150 CPU-seconds more.
+# - Under AddressSanitizer only in the sanitizer build (QRV_TEST_CODE, read by qrv_options): the
+#   libraries under test keep UndefinedBehaviorSanitizer too.
+function(qrv_test_code target)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
+    set_target_properties(${target} PROPERTIES QRV_TEST_CODE ON)
+endfunction()
+
 # qrv_test(<name> [LOGIC] [GUI] [X11] SOURCES ... DEPS ... LABELS ... [CHILD_TESTS <filter>])
 # One GoogleTest executable registered with CTest. GUI tests run on the offscreen platform.
 # X11 tests run on a private desktop of their own (tests/support/X11Desktop.h) and carry the label x11.
@@ -129,13 +140,7 @@ function(qrv_test name)
         set(main qrv_testmain)
     endif()
     target_link_libraries(${name} PRIVATE qrv_options ${ARG_DEPS} ${main} qrv_test_paths GTest::gtest GTest::gmock)
-    # The test code itself at -O1 in optimised builds (the code under test keeps -O2): -O2 costs a
-    # third more compile time than -O1 for a batch of test files; unoptimised test code compiles a
-    # fifth faster than -O1 but made the tests' run take about 150 CPU-seconds more.
-    target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
-    # The tests' own code under AddressSanitizer only in the sanitizer build (qrv_options): the
-    # libraries under test keep UndefinedBehaviorSanitizer too.
-    set_target_properties(${name} PROPERTIES QRV_TEST_CODE ON)
+    qrv_test_code(${name})
     cmake_language(EVAL CODE "cmake_language(DEFER CALL qrv_unity [[${name}]])")
     set_property(GLOBAL APPEND PROPERTY QRV_PCH_TARGETS ${name})
     if(ARG_X11)
@@ -193,10 +198,10 @@ endfunction()
 # Precompiled headers: one for the logic targets (Qt Core and the standard library), one for the
 # widget targets (with Qt Widgets), and the same two with GoogleTest for the tests. Each is compiled
 # once per build folder and reused by every target of its kind (REUSE_FROM), which all compile with
-# the same options: a test host is test code (QRV_TEST_CODE) at the test code's optimisation, as
-# qrv_test compiles its executables. clang's header is written without its input files' times, as
-# the compiler cache needs to serve the files that use it after a checkout changed those times. It
-# holds the path of its build folder, so another clone's cache does not serve them.
+# the same options: a test host compiles as test code (qrv_test_code), as qrv_test's executables do.
+# clang's header is written without its input files' times, as the compiler cache needs to serve
+# the files that use it after a checkout changed those times. It holds the path of its build folder,
+# so another clone's cache does not serve them.
 set(QRV_PCH_LOGIC
     <algorithm> <array> <chrono> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional>
     <string> <utility> <vector>
@@ -259,8 +264,7 @@ function(qrv_precompile_headers)
         if(kind MATCHES "test")
             list(APPEND headers ${QRV_PCH_TESTS})
             list(APPEND links GTest::gtest GTest::gmock)
-            set_target_properties(${host} PROPERTIES QRV_TEST_CODE ON)
-            target_compile_options(${host} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1>")
+            qrv_test_code(${host})
         endif()
         target_link_libraries(${host} PRIVATE ${links})
         target_precompile_headers(${host} PRIVATE ${headers})

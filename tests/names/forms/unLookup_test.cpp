@@ -298,14 +298,14 @@ private:
 // AddressSanitizer multiplies the cost of fresh memory: the frame that takes in the line of 3.5 MB
 // below (its bytes copied, then decoded into a new text of 7 MB) took about 130 ms of the thread's
 // time without it and up to 1,024 ms with it while the machine's other CPUs were busy.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kGenerousFrameMs = 3000;
-#elif defined(__has_feature)
+// GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature.
+#if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr qint64 kGenerousFrameMs = 3000;
-#else
-constexpr qint64 kGenerousFrameMs = 1000;
+#define QRV_TEST_UNDER_ASAN
 #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(QRV_TEST_UNDER_ASAN)
+constexpr qint64 kGenerousFrameMs = 3000;
 #else
 constexpr qint64 kGenerousFrameMs = 1000;
 #endif
