@@ -27,8 +27,9 @@ function(qrv_automoc_if_needed target)
         return()
     endif()
     get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
     foreach(source IN LISTS sources)
-        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
         set(candidates "${path}")
         if(path MATCHES "\\.cpp$")
             string(REGEX REPLACE "\\.cpp$" ".h" header "${path}")
@@ -123,4 +124,60 @@ function(qrv_unity target)
     # batch, GCC reports that as if it were in a header.
     set_source_files_properties(${batches} PROPERTIES SKIP_AUTOGEN ON COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
     target_sources(${target} PRIVATE ${batches})
+endfunction()
+
+# moc for AUTOMOC without the compiler's own include directories. AUTOMOC passes moc the target's
+# include directories and then the compiler's implicit ones (the C++ standard library's, /usr/include),
+# and moc reads every header an #include names that it finds there: with the standard library's
+# headers the full build's 113 moc runs took 205 CPU-seconds against 86 without them, and AUTOMOC runs moc
+# afresh in every build folder (no compiler cache serves it). moc needs the Qt headers (a
+# Q_MOC_INCLUDE in them names a header the output must include) and the project's own, never the
+# standard library's: its output is the same without them. So, called once every target is defined,
+# this turns AUTOMOC off where it has nothing to do (the targets not made by qrv_library or qrv_test
+# too) and has every other target run moc through a small script that leaves out exactly those
+# directories.
+function(qrv_targets_under dir out)
+    get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        qrv_targets_under("${subdir}" more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(qrv_finish_automoc)
+    get_target_property(moc Qt6::moc LOCATION)
+    set(patterns)
+    foreach(dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+        if(NOT dir MATCHES "[\"$`\\\\]")
+            list(APPEND patterns "\"-I${dir}\"")
+        endif()
+    endforeach()
+    set(script)
+    if(moc AND patterns)
+        list(JOIN patterns "|" patterns)
+        set(script "${PROJECT_BINARY_DIR}/moc-without-compiler-paths")
+        file(CONFIGURE OUTPUT "${script}" CONTENT [[#!/bin/sh
+# Written by cmake/Unity.cmake: runs moc without the compiler's implicit include directories.
+for arg do
+    shift
+    case $arg in
+        @patterns@) continue ;;
+    esac
+    set -- "$@" "$arg"
+done
+exec "@moc@" "$@"
+]] @ONLY)
+        file(CHMOD "${script}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+            WORLD_READ WORLD_EXECUTE)
+    endif()
+    qrv_targets_under("${PROJECT_SOURCE_DIR}" targets)
+    foreach(target IN LISTS targets)
+        qrv_automoc_if_needed(${target})
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc AND script)
+            set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${script}")
+        endif()
+    endforeach()
 endfunction()
