@@ -127,6 +127,16 @@ void LightsTimer::changed()
     m_shared->wake.notify_all();
 }
 
+void LightsTimer::deliver(quint64 generation, int sinceLastReadingMs)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->generation != generation)
+            return;
+    }
+    emit timeout(sinceLastReadingMs);
+}
+
 void LightsTimer::ensureThread()
 {
     if (m_shared->thread.joinable())
@@ -176,9 +186,10 @@ void LightsTimer::ensureThread()
             ++readings;
             lastMoved = move;
             lock.lock();
-            // Handed over under the lock: once stop() or a change returned, nothing of before comes.
+            // Handed over under the lock, and raised only if nothing changed meanwhile: once stop() or
+            // a change returned, nothing of before comes, not even what was already queued.
             if (tell && shared->generation == seen)
-                GuiThread::post(self, [self, since] { emit self->timeout(since); });
+                GuiThread::post(self, [self, since, generation = seen] { self->deliver(generation, since); });
             // Counted once handed over: a reading counted is one whose tick is on its way.
             shared->readings.fetch_add(1);
         }

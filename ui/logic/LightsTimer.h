@@ -16,6 +16,8 @@
 // Its interface is that of the QTimer it stands for: start, stop, interval, isActive, timeout.
 // timeout() carries the time between the reading that raised it and the one before, so that a rate
 // taken at the tick spans only the last interval, however long the counters stood still before.
+// Once start, stop, setInterval or setCounters returned, no timeout() of a reading made before comes,
+// not even one already queued on the GUI thread.
 class LightsTimer final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LightsTimer)
@@ -50,6 +52,8 @@ private:
     struct Shared;
     void ensureThread();
     void changed();
+    // On the GUI thread: raises timeout() for a reading made under `generation`, if still current.
+    void deliver(quint64 generation, int sinceLastReadingMs);
 
     std::shared_ptr<Shared> m_shared;
     int m_interval = 500;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QThread>
 
 #include "tests/stats/StatsFixture.h"
 
@@ -133,6 +134,35 @@ TEST_F(LightsTimerTest, StoppedItReadsNothingAndAStartOrAnotherInterfaceBeginsAf
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     EXPECT_EQ(timer.readings(), idle);
+}
+
+// Readings handed over while the GUI thread was busy, then a stop or a change before it took them:
+// they are of before, and never arrive.
+TEST_F(LightsTimerTest, WhatWasOnItsWayAtAStopOrAChangeNeverArrives)
+{
+    // Waits, without taking anything on the GUI thread, until `readings` readings were handed over.
+    const auto handedOver = [&](quint64 readings) {
+        QDeadlineTimer deadline(10000);
+        while (timer.readings() < readings && !deadline.hasExpired())
+            QThread::msleep(1);
+        return timer.readings() >= readings;
+    };
+    timer.start();
+    ASSERT_TRUE(handedOver(2)); // the first two tell
+    timer.stop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ticks.isEmpty()) << ticks.size() << " ticks from before the stop";
+
+    timer.start();
+    ASSERT_TRUE(handedOver(timer.readings() + 2));
+    timer.setCounters(tree.root() + u"/proc"_s, QString()); // nothing to read from now on
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ticks.isEmpty()) << ticks.size() << " ticks from before the change";
+
+    // Taken in time, they arrive.
+    timer.setCounters(tree.root() + u"/proc"_s, u"eth0"_s);
+    ASSERT_TRUE(passReadings(timer, 3));
+    EXPECT_EQ(ticks.size(), 2);
 }
 
 // Destroyed while reading fast, with moves on their way: its thread ends with it (the test runs
