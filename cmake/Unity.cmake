@@ -129,15 +129,15 @@ function(qrv_unity target)
 endfunction()
 
 # moc for AUTOMOC without the compiler's own include directories. AUTOMOC passes moc the target's
-# include directories and then the compiler's implicit ones (the C++ standard library's, /usr/include),
-# and moc reads every header an #include names that it finds there: with the standard library's
-# headers the full build's 113 moc runs took 205 CPU-seconds against 86 without them, and AUTOMOC runs moc
-# afresh in every build folder (no compiler cache serves it). moc needs the Qt headers (a
-# Q_MOC_INCLUDE in them names a header the output must include) and the project's own, never the
-# standard library's: its output is the same without them. So, called once every target is defined,
-# this turns AUTOMOC off where it has nothing to do (the targets not made by qrv_library or qrv_test
-# too) and has every other target run moc through a small script that leaves out exactly those
-# directories.
+# include directories and then the compiler's implicit ones (the C++ standard library's,
+# /usr/include), and moc reads every header an #include names that it finds there: with the standard
+# library's headers the full build's 113 moc runs took 205 CPU-seconds against 86 without them, and
+# AUTOMOC runs moc afresh in every build folder (no compiler cache serves it). moc needs the Qt
+# headers (a Q_MOC_INCLUDE in them names a header the output must include) and the project's own,
+# never the standard library's: its output is the same without them. So, called once every target
+# is defined, this turns AUTOMOC off where it has nothing to do (the targets not made by qrv_library
+# or qrv_test too) and has every other target run moc through a small script that leaves out
+# exactly those directories.
 function(qrv_targets_under dir out)
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
     get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
