@@ -137,7 +137,8 @@ endfunction()
 # never the standard library's: its output is the same without them. So, called once every target
 # is defined, this turns AUTOMOC off where it has nothing to do (the targets not made by qrv_library
 # or qrv_test too) and has every other target run moc through a small script that leaves out
-# exactly those directories.
+# exactly those directories (CMake 4.1's AUTOMOC_INCLUDE_DIRECTORIES would say it without one; the
+# CMake 3.25 of Debian 12 has none).
 function(qrv_targets_under dir out)
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
     get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
