@@ -90,9 +90,10 @@ bool isWellFormed(const QString& stored)
 
 QString defaultHash()
 {
-    // Derived once per run: every fresh settings key of this process shares it.
-    static const QString stored = hash(QString::fromUtf16(kDefaultPassword));
-    return stored;
+    // Derived once, when the default was chosen, instead of at every start on a fresh settings key
+    // (a derivation costs tens of milliseconds). A salt of its own per machine would protect nothing:
+    // the password it hashes is the documented one, which anyone can try against any stored hash.
+    return u"pbkdf2-sha256$100000$wmxRWEiacqnFbtha0Jea4w==$OSjzqr5YXSKxUWXkSffqrtPR/zY1CTR0U81eJaqYsQw="_s;
 }
 
 } // namespace WebPassword

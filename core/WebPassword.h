@@ -22,7 +22,7 @@ QString hash(const QString& password, int iterations = kIterations);
 bool verify(const QString& password, const QString& stored);
 // True when stored has the form hash() gives.
 bool isWellFormed(const QString& stored);
-// The stored hash of the default password (derived once per run).
+// The stored hash of the default password, with kIterations (a fixed text: no derivation).
 QString defaultHash();
 
 } // namespace WebPassword

@@ -49,8 +49,12 @@ TEST(WebPassword, SaltMakesEachHashDifferent)
 TEST(WebPassword, DefaultIsTheDocumentedPassword)
 {
     const QString stored = WebPassword::defaultHash();
+    EXPECT_TRUE(WebPassword::isWellFormed(stored));
+    EXPECT_EQ(stored.section(u'$', 1, 1), QString::number(WebPassword::kIterations));
+    EXPECT_TRUE(WebPassword::verify(QString::fromUtf16(WebPassword::kDefaultPassword), stored));
     EXPECT_TRUE(WebPassword::verify(u"58261"_s, stored));
     EXPECT_FALSE(WebPassword::verify(u"58262"_s, stored));
+    EXPECT_FALSE(WebPassword::verify(QString(), stored));
 }
 
 TEST(WebPassword, MalformedStoredTextNeverMatches)
