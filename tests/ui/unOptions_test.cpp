@@ -855,12 +855,15 @@ TEST_F(OptionsTest, FriendlyNamesListShowsAndErases)
     // another test's, gone since.
     const QString path = FriendlyNamesIni().fileName();
     const QString folder = QFileInfo(path).absolutePath();
-    const bool madeFolder = !QDir(folder).exists();
+    // The outermost folder mkpath makes (that test's temporary folder too) goes again at the end.
+    QString made;
+    for (QString f = folder; !QDir(f).exists(); f = QFileInfo(f).absolutePath())
+        made = f;
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto cleanUp = qScopeGuard([&] {
         QFile::remove(path);
-        if (madeFolder)
-            QDir(folder).removeRecursively();
+        if (!made.isEmpty())
+            QDir(made).removeRecursively();
     });
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
