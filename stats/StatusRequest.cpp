@@ -25,6 +25,9 @@ struct Reader::Impl {
     std::optional<http::request_parser<http::string_body>> parser;
     bool started = false;
     std::size_t headerRead = 0; // bytes of the request line and header lines the parser has taken
+    // The parser asked for more than the buffer holds: it is given the buffer again only with new
+    // bytes (offered the same bytes again, Beast's chunk parser fails an assertion).
+    bool waiting = false;
 };
 
 namespace {
@@ -66,6 +69,7 @@ void Reader::reset()
     m_impl->parser->eager(true);
     m_impl->started = m_impl->buffer.size() > 0;
     m_impl->headerRead = 0;
+    m_impl->waiting = false;
     m_state = State::NeedMore;
     m_failure = Failure::None;
     m_request = Request();
@@ -87,6 +91,7 @@ Reader::State Reader::feed(const char* data, std::size_t size)
         return m_state;
     if (size > 0) {
         m_impl->started = true;
+        m_impl->waiting = false;
         const auto space = m_impl->buffer.prepare(size);
         std::memcpy(space.data(), data, size);
         m_impl->buffer.commit(size);
@@ -98,7 +103,7 @@ Reader::State Reader::parse()
 {
     auto& parser = *m_impl->parser;
     auto& buffer = m_impl->buffer;
-    while (buffer.size() > 0) {
+    while (buffer.size() > 0 && !m_impl->waiting) {
         // The parser limits the request line and the header lines each on its own (it takes the
         // line before it reads on): it is given only what is left of the limit for both together.
         const bool inHeader = !parser.is_header_done();
@@ -131,8 +136,10 @@ Reader::State Reader::parse()
                 || buffer.size() >= m_limits.headerBytes - m_impl->headerRead)
                 return fail(Failure::HeaderTooLarge);
         }
-        if (ec == http::error::need_more || used == 0)
+        if (ec == http::error::need_more || used == 0) {
+            m_impl->waiting = true;
             break;
+        }
     }
     // The parser never keeps more than a header's worth unread; anything beyond is a fault.
     if (buffer.size() > m_limits.headerBytes + m_limits.bodyBytes + 65536)

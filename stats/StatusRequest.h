@@ -59,8 +59,9 @@ public:
         Failed, // failure() says why; nothing more is read from the connection
     };
 
-    // Takes the next bytes of the connection (size may be 0: the bytes kept from before are read
-    // again, as after reset()). Bytes beyond the request are kept for the next one.
+    // Takes the next bytes of the connection (size may be 0: after reset() the bytes kept from before
+    // are read; a request waiting for more stays as it is). Bytes beyond the request are kept for the
+    // next one.
     State feed(const char* data, std::size_t size);
     State state() const { return m_state; }
     Failure failure() const { return m_failure; }

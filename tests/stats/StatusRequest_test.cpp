@@ -177,6 +177,26 @@ TEST(StatusRequest, RequestsSentTogetherAreReadOneAfterAnother)
     EXPECT_EQ(reader.pending(), 0u);
 }
 
+// A request waiting for more is not read again until more comes: offered the same bytes again,
+// Beast's chunk parser fails an assertion (in builds that keep them) in the trailer after the last
+// chunk.
+TEST(StatusRequest, AWaitingRequestIsNotReadAgainWithoutNewBytes)
+{
+    const std::string start = "POST / HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nh";
+    const std::string rest = ": x\r\n\r\n";
+    Reader whole;
+    const std::string all = start + rest;
+    const State expected = whole.feed(all.data(), all.size());
+    ASSERT_NE(expected, State::NeedMore);
+
+    Reader reader;
+    EXPECT_EQ(reader.feed(start.data(), start.size()), State::NeedMore);
+    EXPECT_EQ(reader.feed(nullptr, 0), State::NeedMore);
+    EXPECT_EQ(reader.feed(nullptr, 0), State::NeedMore);
+    EXPECT_EQ(reader.feed(rest.data(), rest.size()), expected);
+    EXPECT_EQ(reader.failure(), whole.failure());
+}
+
 TEST(StatusRequest, LimitsAreTheOnesGiven)
 {
     StatusRequest::Limits limits;
